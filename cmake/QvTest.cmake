@@ -1,0 +1,30 @@
+# qv_add_test(<name> SOURCES <files...> LIBS <targets...> [X11] [BENCHMARK])
+#   Builds one GoogleTest executable and registers it with ctest.
+#   Without X11 it runs on Qt's offscreen platform. With X11 it runs under its own
+#   Xvfb display with openbox (tests/run-x11.sh). BENCHMARK builds a Google Benchmark
+#   program that ctest does not run (label "bench").
+set(QV_TEST_MAIN ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+function(qv_add_test name)
+  cmake_parse_arguments(T "X11;BENCHMARK" "" "SOURCES;LIBS" ${ARGN})
+  if(T_BENCHMARK)
+    if(NOT benchmark_FOUND)
+      return()
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark Qt6::Widgets)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES} ${QV_TEST_MAIN})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_X11)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-x11.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS x11 TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_PROGRAM_DIR=${QV_PROGRAM_DIR}")
+  endif()
+endfunction()

@@ -1,0 +1,88 @@
+#include "app/globals.h"
+
+QString g_StartCommon;
+QString g_StartProductKnowledge;
+QString g_StartGoodsType;
+QString g_StartProduct;
+QString g_StartCompanyAffairs;
+QString g_StartExpress;
+QString g_StartTop;
+QString g_StartInterface;
+QString g_DbClickChat;
+QString g_EndNewLineOne;
+QString g_EndNewLineTwo;
+QString g_SendCaptionDesc;
+QString g_AutoPressSendKey;
+QString g_AutoPressKey;
+QString g_StartHotKey;
+QString g_DefaultShowHotKeyContent;
+QString g_AddHotKeyEndNewLine;
+QString g_QueryShowSimpleFlag;
+QString g_QueryShowFileFlag;
+QString g_QueryShowToolsFlag;
+QString g_QueryShowPersonalFlag;
+QString g_StartLoadSimple;
+QString g_StartLoadFile;
+QString g_StartLoadTools;
+QString g_StartLoadPersonal;
+QString g_TypeDelMode;
+QString g_MainNewAfterFlag;
+QString g_StartLoadQuery;
+QString g_MessageSound;
+QString g_CloseMainNewEditPrompt;
+QString g_QueryBarShowFlag;
+QString g_KeepInputFocus;
+QString g_DatabasePath;
+QString g_BackupInitPath;
+QString g_BackupInitPathPer;
+QString g_Sort;
+QString g_MainFontSize;
+QString g_XiFuQQ;
+QString g_XiFuWeiXin;
+QString g_XiFuQiYeWeiXin;
+QString g_XiFuQianNiu;
+QString g_XiFuWangWang;
+QString g_XiFuDingDing;
+QString g_XiFuBaiduShangQiao;
+QString g_XiFuMainShowPos;
+QString g_LeftAndRightHideMini;
+QString g_WinToolTip;
+QString g_TreeToolTip;
+int32_t g_MainStartTopSize = 0;
+int32_t g_StartMainWidth = 0;
+int32_t g_StartMainHeight = 0;
+QString g_CustomSortInitialize;
+QString g_FileTitleExtName;
+QString g_ToolsTitleExtName;
+
+QString g_HotKeySendContent[12];
+QString g_HotKeyCaptionDescFlag[12];
+
+QString g_IniPath;
+QString g_MainShown;
+QString g_CurrentVersion;
+QString g_AppVersion;
+QString g_OsVersion;
+QString g_ExcelVersion;
+QString g_HomePageUrl;
+QString g_FeedbackUrl;
+QString g_UserName;
+int16_t g_UserGrade = 1;
+int16_t g_MaxPicMB = 0;
+int16_t g_MaxFileMB = 0;
+QString g_UpdateFlag;
+QString g_NewestVersion;
+
+QString g_ChatWindowTable;
+
+QString g_MessageText;
+QString g_MessageTitle;
+QString g_ComfirmText;
+QString g_ComfirmAnswer;
+
+QString g_DockMode;
+bool g_SubWindowOpen = false;
+bool g_SetWindowOpen = false;
+bool g_MainCollapsed = false;
+int16_t g_BottomEditForm = 0;
+QString g_HotKeyMessageOwner;

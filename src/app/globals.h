@@ -1,0 +1,101 @@
+#pragma once
+// Module-level state shared by the whole program, in one place.
+// Settings variables are named after their config.ini keys and filled once at start-up
+// by LoadSettings; windows that change a setting write both the file and the variable.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// ---- [Set] section ----
+extern QString g_StartCommon;
+extern QString g_StartProductKnowledge;
+extern QString g_StartGoodsType;
+extern QString g_StartProduct;
+extern QString g_StartCompanyAffairs;
+extern QString g_StartExpress;
+extern QString g_StartTop;
+extern QString g_StartInterface;
+extern QString g_DbClickChat;
+extern QString g_EndNewLineOne;
+extern QString g_EndNewLineTwo;
+extern QString g_SendCaptionDesc;
+extern QString g_AutoPressSendKey;  // first field of AutoPressSendKey: "1" press a send key
+extern QString g_AutoPressKey;      // second field: "Enter", "CtrlEnter" or "0"
+extern QString g_StartHotKey;
+extern QString g_DefaultShowHotKeyContent;
+extern QString g_AddHotKeyEndNewLine;
+extern QString g_QueryShowSimpleFlag;
+extern QString g_QueryShowFileFlag;
+extern QString g_QueryShowToolsFlag;
+extern QString g_QueryShowPersonalFlag;
+extern QString g_StartLoadSimple;
+extern QString g_StartLoadFile;
+extern QString g_StartLoadTools;
+extern QString g_StartLoadPersonal;
+extern QString g_TypeDelMode;
+extern QString g_MainNewAfterFlag;
+extern QString g_StartLoadQuery;
+extern QString g_MessageSound;
+extern QString g_CloseMainNewEditPrompt;
+extern QString g_QueryBarShowFlag;
+extern QString g_KeepInputFocus;
+extern QString g_DatabasePath;
+extern QString g_BackupInitPath;
+extern QString g_BackupInitPathPer;
+extern QString g_Sort;
+extern QString g_MainFontSize;
+extern QString g_XiFuQQ;
+extern QString g_XiFuWeiXin;
+extern QString g_XiFuQiYeWeiXin;
+extern QString g_XiFuQianNiu;
+extern QString g_XiFuWangWang;
+extern QString g_XiFuDingDing;
+extern QString g_XiFuBaiduShangQiao;
+extern QString g_XiFuMainShowPos;
+extern QString g_LeftAndRightHideMini;
+extern QString g_WinToolTip;
+extern QString g_TreeToolTip;
+extern int32_t g_MainStartTopSize;
+extern int32_t g_StartMainWidth;
+extern int32_t g_StartMainHeight;
+extern QString g_CustomSortInitialize;
+extern QString g_FileTitleExtName;
+extern QString g_ToolsTitleExtName;
+
+// ---- [HotKey] section: contents of the twelve hot keys, index n-1 for hot key n ----
+extern QString g_HotKeySendContent[12];
+extern QString g_HotKeyCaptionDescFlag[12];
+
+// ---- start-up ----
+extern QString g_IniPath;
+extern QString g_MainShown;
+extern QString g_CurrentVersion;
+extern QString g_AppVersion;
+extern QString g_OsVersion;
+extern QString g_ExcelVersion;
+extern QString g_HomePageUrl;
+extern QString g_FeedbackUrl;
+// Values given at start-up (see app/startup_values.h for where they come from).
+extern QString g_UserName;
+extern int16_t g_UserGrade;
+extern int16_t g_MaxPicMB;
+extern int16_t g_MaxFileMB;
+extern QString g_UpdateFlag;
+extern QString g_NewestVersion;
+
+// ---- chat-window recognition ----
+extern QString g_ChatWindowTable;
+
+// ---- message and confirmation boxes ----
+extern QString g_MessageText;
+extern QString g_MessageTitle;
+extern QString g_ComfirmText;
+extern QString g_ComfirmAnswer;  // "yes" or "no"
+
+// ---- main-window state shared by several windows ----
+extern QString g_DockMode;          // "1" docked, anything else floating
+extern bool g_SubWindowOpen;        // a dialog is open or a grip is held
+extern bool g_SetWindowOpen;
+extern bool g_MainCollapsed;
+extern int16_t g_BottomEditForm;    // 0, or 1..7: edit window opened from the quick-search bar
+extern QString g_HotKeyMessageOwner;
