@@ -1,0 +1,31 @@
+#include "app/messages.h"
+
+#include <cstdio>
+
+namespace {
+MessageHandlers g_handlers;
+}
+
+void SetMessageHandlers(MessageHandlers handlers) { g_handlers = std::move(handlers); }
+const MessageHandlers& CurrentMessageHandlers() { return g_handlers; }
+
+void ShowProgramMessage(const QString& text, const QString& title)
+{
+    if (g_handlers.message) {
+        g_handlers.message(text, title);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+QString AskConfirmation(const QString& text)
+{
+    if (g_handlers.confirm)
+        return g_handlers.confirm(text) == "yes" ? QStringLiteral("yes") : QStringLiteral("no");
+    return QStringLiteral("no");
+}
+
+QString FormatErrorMessage(int number, const QString& description)
+{
+    return QStringLiteral("错误号为：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") + description;
+}
