@@ -10,8 +10,12 @@ void SetIniPath(const QString& fileName);
 // The key's value from g_IniPath; the default when the key, the section or the file is absent
 // (and when g_IniPath is empty, without touching the disk); "" for a key with an empty value.
 QString ReadIni(const QString& section, const QString& key, const QString& defaultValue);
-// Replaces the value in place, or appends the key (and section); keeps every other line as it
-// was; never leaves a half-written file. Errors are ignored.
+// Replaces the value in place (keeping the line's own key spelling), or appends the key to the
+// end of its section, or the section to the end of the file; keeps every other line byte for
+// byte, line ends included; never leaves a half-written file. Line breaks inside the value are
+// written as blanks, since a line cannot hold them. Does nothing while g_IniPath is empty.
+// Errors are ignored (the file keeps its old content).
 void WriteIni(const QString& section, const QString& key, const QString& value);
-// Writes the default file into the program folder when no file of that name exists there.
+// Writes the default file (CR LF line ends) into the program folder when no file of that name
+// exists there; g_IniPath is left alone. Errors are ignored: the file is then simply missing.
 void WriteDefaultConfig(const QString& fileName);

@@ -1,0 +1,263 @@
+#include "app/settings_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+#include "app/file_utils.h"
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/settings.h"
+
+namespace {
+
+// A read value is at most this many bytes of UTF-8; longer values are cut at a character boundary.
+constexpr qsizetype kMaxValueBytes = 254;
+
+QByteArray TrimBlanks(QByteArrayView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.sliced(begin, end - begin).toByteArray();
+}
+
+bool SameName(const QByteArray& utf8, const QString& name)
+{
+    return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray CutToLimit(QByteArray value)
+{
+    if (value.size() <= kMaxValueBytes)
+        return value;
+    qsizetype cut = kMaxValueBytes;
+    // Step back over continuation bytes so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;
+    value.truncate(cut);
+    return value;
+}
+
+// One line of the file: its text without the line end, and the line end as it was ("\r\n",
+// "\n" or "" for a last line without one).
+struct Line {
+    QByteArray text;
+    QByteArray end;
+};
+
+std::vector<Line> SplitLines(const QByteArray& bytes)
+{
+    std::vector<Line> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', pos);
+        if (nl < 0) {
+            lines.push_back({bytes.mid(pos), QByteArray()});
+            break;
+        }
+        qsizetype textEnd = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+        lines.push_back({bytes.mid(pos, textEnd - pos), bytes.mid(textEnd, nl + 1 - textEnd)});
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+// The section name of a "[name]" line, or a null array when the line is no section header.
+QByteArray SectionName(const QByteArray& text)
+{
+    QByteArray t = TrimBlanks(text);
+    if (!t.startsWith('['))
+        return QByteArray();
+    qsizetype close = t.indexOf(']');
+    QByteArray name = TrimBlanks(QByteArrayView(t).sliced(1, (close < 0 ? t.size() : close) - 1));
+    if (name.isNull())
+        name = QByteArray("");  // "[]" is a section header with an empty name
+    return name;
+}
+
+bool IsBlank(const QByteArray& text)
+{
+    return TrimBlanks(text).isEmpty();
+}
+
+// Where a section sits among the lines. Only the first section of a name counts, and in it only
+// the first key of a name: later duplicates are never looked at, as with the profile functions.
+struct Location {
+    qsizetype sectionLine = -1;  // the "[section]" line
+    qsizetype sectionEnd = -1;   // the first line after the section
+};
+
+Location FindSection(const std::vector<Line>& lines, const QString& section)
+{
+    Location loc;
+    const qsizetype count = static_cast<qsizetype>(lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray name = SectionName(lines[i].text);
+        if (name.isNull())
+            continue;
+        if (loc.sectionLine >= 0) {
+            loc.sectionEnd = i;
+            return loc;
+        }
+        if (SameName(name, section))
+            loc.sectionLine = i;
+    }
+    if (loc.sectionLine >= 0)
+        loc.sectionEnd = count;
+    return loc;
+}
+
+qsizetype FindKey(const std::vector<Line>& lines, const Location& loc, const QString& key)
+{
+    for (qsizetype i = loc.sectionLine + 1; i < loc.sectionEnd; ++i) {
+        const QByteArray& text = lines[i].text;
+        qsizetype eq = text.indexOf('=');
+        if (eq < 0)
+            continue;
+        if (SameName(TrimBlanks(QByteArrayView(text).first(eq)), key))
+            return i;
+    }
+    return -1;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Writes the bytes through a temporary file that replaces the target only when complete.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;  // the temporary file is discarded; the target stays as it was
+    return file.commit();
+}
+
+void StripBom(QByteArray* bytes)
+{
+    if (bytes->startsWith("\xEF\xBB\xBF"))
+        bytes->remove(0, 3);
+}
+
+QByteArray DefaultConfigText()
+{
+    const QByteArray eol = "\r\n";
+    QByteArray out = "[Set]" + eol;
+    for (const SetSectionKey& k : SetSectionKeys()) {
+        QByteArray key = k.key;
+        // The default file has always carried this one line with a blank before "=".
+        if (key == "DefaultShowHotKeyContent")
+            key += ' ';
+        out += key + '=' + k.fileValue + eol;
+    }
+    out += "[HotKey]" + eol;
+    for (int n = 1; n <= 12; ++n) {
+        const QByteArray num = QByteArray::number(n);
+        const QByteArray keyText = n < 12 ? "F" + num : "Ctrl + F12";
+        out += "K" + num + "=" + keyText + eol;
+        out += "K" + num + "KeyCode=" + QByteArray::number(111 + n) + eol;
+        out += "k" + num + "ModKeyCode=" + (n < 12 ? "0" : "2") + eol;
+        out += "K" + num + "SendContent=" + eol;
+        out += "K" + num + "CaptionDescFlag=0" + eol;
+    }
+    return out;
+}
+
+} // namespace
+
+void SetIniPath(const QString& fileName)
+{
+    g_IniPath = JoinProgramPath(ProgramFolder(), fileName);
+}
+
+QString ReadIni(const QString& section, const QString& key, const QString& defaultValue)
+{
+    QByteArray result = defaultValue.toUtf8();
+    QByteArray bytes;
+    if (!g_IniPath.isEmpty() && ReadWholeFile(g_IniPath, &bytes)) {
+        StripBom(&bytes);
+        const std::vector<Line> lines = SplitLines(bytes);
+        const Location loc = FindSection(lines, section);
+        if (loc.sectionLine >= 0) {
+            const qsizetype keyLine = FindKey(lines, loc, key);
+            if (keyLine >= 0) {
+                const QByteArray& text = lines[keyLine].text;
+                result = TrimBlanks(QByteArrayView(text).sliced(text.indexOf('=') + 1));
+            }
+        }
+    }
+    return QString::fromUtf8(CutToLimit(result));
+}
+
+void WriteIni(const QString& section, const QString& key, const QString& value)
+{
+    if (g_IniPath.isEmpty())
+        return;
+    QByteArray bytes;
+    if (QFile::exists(g_IniPath) && !ReadWholeFile(g_IniPath, &bytes))
+        return;  // present but unreadable: keep it as it is
+
+    // A line break inside a value would end the line early and turn the rest into keys or
+    // sections of their own; the format has no way to hold one, so it becomes a blank.
+    QByteArray valueBytes = value.toUtf8();
+    valueBytes.replace('\r', ' ').replace('\n', ' ');
+
+    QByteArray bom;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bom = bytes.left(3);
+        bytes.remove(0, 3);
+    }
+    std::vector<Line> lines = SplitLines(bytes);
+    QByteArray eol = "\r\n";
+    for (const Line& line : lines) {
+        if (!line.end.isEmpty()) {
+            eol = line.end;
+            break;
+        }
+    }
+    const QByteArray newEntry = key.toUtf8() + '=' + valueBytes;
+
+    const Location loc = FindSection(lines, section);
+    if (loc.sectionLine < 0) {
+        if (!lines.empty() && lines.back().end.isEmpty())
+            lines.back().end = eol;
+        lines.push_back({'[' + section.toUtf8() + ']', eol});
+        lines.push_back({newEntry, eol});
+    } else if (qsizetype keyLine = FindKey(lines, loc, key); keyLine >= 0) {
+        // Keep the line's own spelling up to and including "=", replace only the value.
+        QByteArray& text = lines[keyLine].text;
+        text = text.left(text.indexOf('=') + 1) + valueBytes;
+    } else {
+        // After the section's last non-blank line, so blank lines before the next section stay.
+        qsizetype at = loc.sectionEnd;
+        while (at - 1 > loc.sectionLine && IsBlank(lines[at - 1].text))
+            --at;
+        if (lines[at - 1].end.isEmpty())
+            lines[at - 1].end = eol;
+        lines.insert(lines.begin() + at, Line{newEntry, eol});
+    }
+
+    QByteArray out = bom;
+    for (const Line& line : lines)
+        out += line.text + line.end;
+    if (out != bom + bytes || !QFile::exists(g_IniPath))
+        WriteWholeFile(g_IniPath, out);
+}
+
+void WriteDefaultConfig(const QString& fileName)
+{
+    const QString path = JoinProgramPath(ProgramFolder(), fileName);
+    if (FileExists(path))
+        return;
+    WriteWholeFile(path, DefaultConfigText());
+}
