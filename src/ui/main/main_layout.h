@@ -1,0 +1,148 @@
+#pragma once
+// The main window's geometry as plain twip arithmetic. MainLayout holds every placed control of
+// frmMain by its objectName (position and size in twips relative to its container, visibility,
+// caption and back colour where the layout sets them) and the column widths of the five lists.
+// The window applies the model to its widgets at 15 twips per pixel; nothing here needs a widget.
+//
+// Who changes what: Resize() is the window's resize event; SelectTab() and the Fold*() methods are
+// the tab strip's and the fold buttons' clicks; PlaceCategoryToggle() puts a fold button at its
+// list's corner. The category-bar builders of the browsing panels set their container's height and
+// visibility, the list's Top and Height and the button count through at()/setButtonCount() and then
+// ask the window to apply the model.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+constexpr int kTwipsPerPixel = 15;
+
+struct TwipRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool operator==(const TwipRect&) const = default;
+};
+
+struct LayoutControl {
+    QString container;    // objectName of the container, "frmMain" for the window itself
+    TwipRect rect;
+    bool visible = true;
+    QString caption;      // only for controls whose caption the layout or the clicks set
+    int64_t backColor = -1;  // &HBBGGRR, -1 for the designed colour
+};
+
+// The twelve rows of the size table of MainFontSize.
+struct FontSizeRow {
+    int pointSize;
+    int iconSize;            // pixels, width and height
+    int iconColumnWidth;     // twips: column 1 of the five lists
+    int titleColumnReserve;  // twips: list width minus this is column 3
+};
+// Exact, case-sensitive "small", "middle", "big"; anything else reads as "small".
+FontSizeRow FontSizeFor(const QString& mainFontSize);
+
+// The size clamps of the set-up and the grips: width 4500..9000, height 7380..screen height - 420
+// (the upper height rule wins on a screen lower than 7800 twips).
+struct TwipSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const TwipSize&) const = default;
+};
+TwipSize ClampMainWindowSize(TwipSize size, int screenHeightTwips);
+
+// The tab selected at start from StartInterface: its position 1..6. A value that is no whole
+// number, or lies outside 1..6, selects the tree tab.
+int StartTabFromSetting(const QString& startInterface);
+// chkTop's value from StartTop: 1 for "1", 0 for everything else.
+int StartTopValue(const QString& startTop);
+
+// The eight pieces of the skin picture (PW x PH twips) painted onto a W x H main window, in
+// painting order: destination and source rectangles; a larger destination stretches the piece.
+struct SkinPiece {
+    TwipRect dest;
+    TwipRect src;
+};
+std::vector<SkinPiece> MainSkinPieces(int W, int H, int PW, int PH);
+
+// The six tabs in their order: caption and panel.
+struct TabInfo {
+    const char* caption;
+    const char* panel;
+};
+extern const TabInfo kMainTabs[6];
+// The five lists in layout order: lvQuery, lvSimple, lvFile, lvTools, lvPersonal.
+extern const char* const kMainLists[5];
+
+class MainLayout {
+public:
+    MainLayout();  // every control where the window design puts it, for a 4500 x 7380 window
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    bool has(const QString& name) const { return m_controls.count(name) != 0; }
+    LayoutControl& at(const QString& name);
+    const LayoutControl& at(const QString& name) const;
+    const std::map<QString, LayoutControl>& controls() const { return m_controls; }
+
+    // Column widths (twips) of a list, column 1 first.
+    std::vector<int>& columns(const QString& list) { return m_columns.at(list); }
+    const std::vector<int>& columns(const QString& list) const { return m_columns.at(list); }
+
+    // Number of buttons in a category-button array, its hidden template element 0 included.
+    int buttonCount(const QString& array) const;
+    void setButtonCount(const QString& array, int count);
+
+    // From ApplyFontSize: the widths the resize gives columns 1 and 3.
+    int iconColumnWidth = 290;
+    int titleColumnReserve = 570;
+    // False until the first resize; from the second resize on the height is remembered.
+    bool firstResizeDone = false;
+    // "1".."6" after the first tab selection, empty before.
+    QString currentTab;
+    bool queryTabVisited = false;
+
+    // A height or width that would come out negative is refused and the control keeps its value,
+    // as a control refuses such a size; returns whether the value was taken.
+    bool setWidth(const QString& name, int width);
+    bool setHeight(const QString& name, int height);
+
+    // The window's size changes. Runs the resize layout only when the size really changed
+    // (a window that is given its own size raises no resize).
+    void SetWindowSize(int width, int height);
+    // The window's resize event: lays out every control for the current size, writes
+    // g_StartMainWidth and (from the second resize on) g_StartMainHeight; does nothing while
+    // g_MainCollapsed is set.
+    void Resize();
+
+    // The set-up's first step: start size from g_StartMainWidth/g_StartMainHeight, then the clamps,
+    // each change a resize of its own as the window raises them.
+    void ApplyStartSize(int screenHeightTwips);
+
+    // Puts the fold button of panel "1".."5" at the top-right corner of its list and sets its arrow
+    // from its bar's visibility; "1" (cmdQueryHide) is visible only in query mode "3".
+    void PlaceCategoryToggle(const QString& panel, const QString& list);
+
+    // The tab strip's click on tab k (1..6). Returns true when this was the first selection of
+    // the query tab (query mode "1" and the filter colours were set).
+    bool SelectTab(int k);
+    // The fold buttons' clicks.
+    void ClickFoldButton(const QString& button);
+
+private:
+    void add(const QString& name, const QString& container, TwipRect rect, bool visible = true);
+    void foldPanelBar(const QString& container, const QString& array, const QString& list,
+                      const QString& panel, bool& collapsedFlag, const QString& panelNumber,
+                      const QString& button, int reserve);
+    void foldQueryBars();
+
+    int m_width = 4500;
+    int m_height = 7380;
+    std::map<QString, LayoutControl> m_controls;
+    std::map<QString, std::vector<int>> m_columns;
+    std::map<QString, int> m_buttonCounts;
+};
