@@ -1,0 +1,98 @@
+#include "chat/chat_window_table.h"
+
+#include <QStringList>
+
+#include "app/globals.h"
+
+namespace {
+
+// Titles of QQ windows of class "TXGuiFoundation" that are not chat windows. The title of
+// a window is looked for anywhere in this text, commas included.
+const QString kQQExclusions = QStringLiteral(
+    "QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,我的购物,"
+    "腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
+
+// Removes blanks (spaces only) from both ends.
+QString TrimSpaces(const QString& s)
+{
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s.at(begin) == u' ')
+        ++begin;
+    while (end > begin && s.at(end - 1) == u' ')
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+} // namespace
+
+void BuildChatWindowTable()
+{
+    struct Entry {
+        const QString* sw;
+        const char16_t* className;
+        QString text;
+    };
+    const Entry entries[] = {
+        {&g_XiFuQQ, u"TXGuiFoundation", kQQExclusions},
+        {&g_XiFuWeiXin, u"WeChatMainWndForPC", QStringLiteral("微信")},
+        {&g_XiFuQiYeWeiXin, u"WeWorkWindow", QStringLiteral("企业微信")},
+        {&g_XiFuQianNiu, u"StandardFrame", QStringLiteral("接待中心")},
+        {&g_XiFuWangWang, u"StandardFrame", QStringLiteral("阿里旺旺")},
+        {&g_XiFuDingDing, u"StandardFrame_DingTalk", QStringLiteral("钉钉")},
+        {&g_XiFuBaiduShangQiao, u"BaseGui", QStringLiteral("百度商桥")},
+    };
+    g_ChatWindowTable.clear();
+    for (const Entry& e : entries) {
+        if (*e.sw != QLatin1String("1"))
+            continue;
+        if (!g_ChatWindowTable.isEmpty())
+            g_ChatWindowTable += u'@';
+        g_ChatWindowTable += QString::fromUtf16(e.className) + u'|' + e.text;
+    }
+}
+
+QString GetChatWindowKind(const QString& className, const QString& title)
+{
+    if (g_ChatWindowTable.isEmpty())
+        return QStringLiteral("0,empty");
+
+    const QStringList entries = g_ChatWindowTable.split(u'@');
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(u'|');
+        if (parts.size() < 2)
+            continue;
+        const QString& entryClass = parts.at(0);
+        const QString& entryText = parts.at(1);
+        if (entryClass != className)
+            continue;
+
+        if (entryClass == u"TXGuiFoundation") {
+            if (!title.isEmpty() && !entryText.contains(title))
+                return QStringLiteral("1,qq");
+        } else if (entryClass == u"WeChatMainWndForPC") {
+            if (title == entryText)
+                return QStringLiteral("1,weixin");
+        } else if (entryClass == u"WeWorkWindow") {
+            if (title == entryText)
+                return QStringLiteral("1,qiyeweixin");
+        } else if (entryClass == u"StandardFrame") {
+            if (title.contains(u'-')) {
+                const QStringList pieces = title.split(u'-');
+                if (TrimSpaces(pieces.at(1)) == entryText)
+                    return QStringLiteral("1,qianniu");
+                if (TrimSpaces(pieces.at(0)) == entryText)
+                    return QStringLiteral("1,wangwang");
+            }
+        } else if (entryClass == u"StandardFrame_DingTalk") {
+            if (title == entryText)
+                return QStringLiteral("1,dingding");
+        } else if (entryClass == u"BaseGui") {
+            if (title.contains(u'-')) {
+                const QStringList pieces = title.split(u'-');
+                if (TrimSpaces(pieces.at(1)) == entryText)
+                    return QStringLiteral("1,baidushangqiao");
+            }
+        }
+    }
+    return QStringLiteral("0,empty");
+}
