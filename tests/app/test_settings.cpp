@@ -1,0 +1,186 @@
+// LoadSettings: File versus Missing defaults, the AutoPressSendKey split, size conversion and
+// the moment the chat-window table is built.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "test_support.h"
+
+namespace {
+
+class LoadSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetIniPath("config.ini"); }
+    void TearDown() override { g_IniPath.clear(); }
+    qvtest::TempProgramFolder folder;
+};
+
+struct Expect {
+    const char* name;
+    const QString* variable;
+    const char* value;
+};
+
+void CheckAll(const std::vector<Expect>& expectations)
+{
+    for (const Expect& e : expectations)
+        EXPECT_EQ(*e.variable, QString::fromUtf8(e.value)) << e.name;
+}
+
+} // namespace
+
+TEST_F(LoadSettingsTest, FreshDefaultFileGivesTheFileValues)
+{
+    WriteDefaultConfig("config.ini");
+    LoadSettings();
+
+    EXPECT_EQ(g_StartMainHeight, 9450);
+    EXPECT_EQ(g_MainStartTopSize, 360);
+    EXPECT_EQ(g_StartMainWidth, 4500);
+    CheckAll({{"StartHotKey", &g_StartHotKey, "0"},
+              {"EndNewLineTwo", &g_EndNewLineTwo, "0"},
+              {"AddHotKeyEndNewLine", &g_AddHotKeyEndNewLine, "0"},
+              {"CloseMainNewEditPrompt", &g_CloseMainNewEditPrompt, "1"},
+              {"LeftAndRightHideMini", &g_LeftAndRightHideMini, "1"},
+              {"DefaultShowHotKeyContent", &g_DefaultShowHotKeyContent, "1"},
+              {"AutoPressSendKey", &g_AutoPressSendKey, "0"},
+              {"AutoPressKey", &g_AutoPressKey, "CtrlEnter"},
+              {"DatabasePath", &g_DatabasePath, ""},
+              {"MainFontSize", &g_MainFontSize, "small"},
+              {"XiFuMainShowPos", &g_XiFuMainShowPos, "2"},
+              {"MessageSound", &g_MessageSound, "1"},
+              {"ToolsTitleExtName", &g_ToolsTitleExtName, "0"},
+              {"HotKeySendContent[0]", &g_HotKeySendContent[0], ""},
+              {"HotKeyCaptionDescFlag[11]", &g_HotKeyCaptionDescFlag[11], "0"}});
+}
+
+TEST_F(LoadSettingsTest, AbsentKeysGiveTheMissingValuesAndNothingIsWritten)
+{
+    // A file without sections, and no file at all.
+    const char* const fixtures[] = {"; nothing here\r\nStartMainHeight=1\r\n", nullptr};
+    for (const char* fixture : fixtures) {
+        QFile::remove(folder.file("config.ini"));
+        if (fixture)
+            folder.write("config.ini", fixture);
+        g_StartMainHeight = 0;
+        LoadSettings();
+
+        EXPECT_EQ(g_StartMainHeight, 7380);
+        EXPECT_EQ(g_MainStartTopSize, 80);
+        EXPECT_EQ(g_StartMainWidth, 4500);
+        CheckAll({{"StartHotKey", &g_StartHotKey, "1"},
+                  {"EndNewLineTwo", &g_EndNewLineTwo, "1"},
+                  {"AddHotKeyEndNewLine", &g_AddHotKeyEndNewLine, "1"},
+                  {"CloseMainNewEditPrompt", &g_CloseMainNewEditPrompt, "0"},
+                  {"LeftAndRightHideMini", &g_LeftAndRightHideMini, "0"},
+                  {"SendCaptionDesc", &g_SendCaptionDesc, "0"},
+                  {"AutoPressSendKey", &g_AutoPressSendKey, "0"},
+                  {"AutoPressKey", &g_AutoPressKey, "CtrlEnter"},
+                  {"Sort", &g_Sort, "1"},
+                  {"XiFuMainShowPos", &g_XiFuMainShowPos, "2"},
+                  {"HotKeySendContent[5]", &g_HotKeySendContent[5], ""},
+                  {"HotKeyCaptionDescFlag[0]", &g_HotKeyCaptionDescFlag[0], "0"}});
+        if (fixture)
+            EXPECT_EQ(folder.read("config.ini"), QByteArray(fixture));
+        else
+            EXPECT_FALSE(QFile::exists(folder.file("config.ini")));
+    }
+}
+
+TEST_F(LoadSettingsTest, FileValuesReachTheirVariables)
+{
+    folder.write("config.ini",
+                 "[Set]\r\n"
+                 "AutoPressSendKey=1|Enter\r\n"
+                 "DatabasePath=/srv/共享\r\n"
+                 "StartMainWidth=5200\r\n"
+                 "[HotKey]\r\n"
+                 "K3SendContent=1,2,3\r\n"
+                 "K12CaptionDescFlag=1\r\n");
+    LoadSettings();
+
+    EXPECT_EQ(g_AutoPressSendKey, "1");
+    EXPECT_EQ(g_AutoPressKey, "Enter");
+    EXPECT_EQ(g_DatabasePath, "/srv/共享");
+    EXPECT_EQ(g_StartMainWidth, 5200);
+    EXPECT_EQ(g_HotKeySendContent[2], "1,2,3");
+    EXPECT_EQ(g_HotKeyCaptionDescFlag[11], "1");
+    EXPECT_EQ(g_HotKeyCaptionDescFlag[2], "0");
+}
+
+TEST(AutoPressSendKeySplit, FieldsAtTheFirstBar)
+{
+    struct Case {
+        const char* value;
+        const char* flag;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"1|Enter", "1", "Enter"},
+        {"0|CtrlEnter", "0", "CtrlEnter"},
+        {"1|0", "1", "0"},
+        {"1", "1", ""},            // no bar: the whole value is the flag, no key
+        {"", "", ""},
+        {"|Enter", "", "Enter"},
+        {"1 | Enter", "1", "Enter"},
+        {"1|Enter|x", "1", "Enter"},
+    };
+    for (const Case& c : cases) {
+        QString flag = "?", key = "?";
+        SplitAutoPressSendKey(c.value, &flag, &key);
+        EXPECT_EQ(flag, c.flag) << c.value;
+        EXPECT_EQ(key, c.key) << c.value;
+    }
+}
+
+TEST_F(LoadSettingsTest, SizesThatAreNoWholeNumberTakeTheMissingValue)
+{
+    struct Case {
+        const char* text;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {"8000", 8000}, {" 8000 ", 8000}, {"-15", -15}, {"", 7380}, {"abc", 7380},
+        {"12.5", 7380}, {"99999999999", 7380}, {"2147483647", 2147483647},
+    };
+    for (const Case& c : cases) {
+        folder.write("config.ini", QByteArray("[Set]\r\nStartMainHeight=") + c.text + "\r\n");
+        LoadSettings();
+        EXPECT_EQ(g_StartMainHeight, c.height) << c.text;
+    }
+}
+
+TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition)
+{
+    folder.write("config.ini",
+                 "[Set]\r\n"
+                 "XiFuQQ=0\r\nXiFuWeiXin=1\r\nXiFuQiYeWeiXin=1\r\nXiFuQianNiu=1\r\n"
+                 "XiFuWangWang=1\r\nXiFuDingDing=1\r\nXiFuBaiduShangQiao=1\r\n"
+                 "XiFuMainShowPos=1\r\n"
+                 "[HotKey]\r\nK1SendContent=5\r\n");
+    g_XiFuQQ = g_XiFuBaiduShangQiao = "unset";
+    g_XiFuMainShowPos = "unset";
+    g_HotKeySendContent[0] = "unset";
+
+    int calls = 0;
+    QStringList seenSwitches;
+    QString seenShowPos, seenHotKey;
+    LoadSettings([&] {
+        ++calls;
+        seenSwitches = {g_XiFuQQ, g_XiFuWeiXin, g_XiFuQiYeWeiXin, g_XiFuQianNiu,
+                        g_XiFuWangWang, g_XiFuDingDing, g_XiFuBaiduShangQiao};
+        seenShowPos = g_XiFuMainShowPos;
+        seenHotKey = g_HotKeySendContent[0];
+    });
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenSwitches, QStringList({"0", "1", "1", "1", "1", "1", "1"}));
+    EXPECT_EQ(seenShowPos, "unset");
+    EXPECT_EQ(seenHotKey, "unset");
+    EXPECT_EQ(g_XiFuMainShowPos, "1");
+    EXPECT_EQ(g_HotKeySendContent[0], "5");
+}
