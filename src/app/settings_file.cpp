@@ -1,6 +1,7 @@
 #include "app/settings_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <vector>
 
@@ -257,7 +258,8 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
 void WriteDefaultConfig(const QString& fileName)
 {
     const QString path = JoinProgramPath(ProgramFolder(), fileName);
-    if (FileExists(path))
+    // FileExists does not see hidden entries; whatever is there already is never replaced.
+    if (FileExists(path) || QFileInfo::exists(path))
         return;
     WriteWholeFile(path, DefaultConfigText());
 }

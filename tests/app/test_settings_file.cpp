@@ -284,6 +284,9 @@ TEST_F(SettingsFile, DefaultFileIsWrittenByteForByteOnlyWhenMissing)
     folder.write("config.ini", "[Set]\nStartTop=0\n");
     WriteDefaultConfig("config.ini");
     EXPECT_EQ(fileBytes(), "[Set]\nStartTop=0\n");
+    folder.write(".hidden.ini", "keep");  // not found by FileExists, still never replaced
+    WriteDefaultConfig(".hidden.ini");
+    EXPECT_EQ(folder.read(".hidden.ini"), "keep");
 }
 
 TEST_F(SettingsFile, DefaultFileInAFolderThatCannotTakeItLeavesNothing)
