@@ -1,0 +1,27 @@
+#include "ui/main/main_exit.h"
+
+#include "app/messages.h"
+#include "app/settings_file.h"
+
+#include <QString>
+
+bool MainExit::Run(int widthTwips, int heightTwips, const MainExitSteps& steps)
+{
+    m_exiting = true;
+    if (AskConfirmation(QStringLiteral("您确认要退出吗？")) != QLatin1String("yes")) {
+        m_exiting = false;
+        return false;
+    }
+    auto run = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    run(steps.removeWheelHook);
+    run(steps.hideTrayIcon);
+    run(steps.unhookListHeaders);
+    run(steps.releasePinyin);
+    WriteIni("Set", "StartMainWidth", QString::number(widthTwips));
+    WriteIni("Set", "StartMainHeight", QString::number(heightTwips));
+    run(steps.unloadAllForms);
+    return true;
+}

@@ -1,0 +1,40 @@
+#include "ui/main/startup_sequence.h"
+
+#include "app/file_utils.h"
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+
+StartupResult RunStartupSequence(const StartupServices& services, const StartupValues& values)
+{
+    // No settings file is known yet, so this reads the default.
+    g_IniPath.clear();
+    g_MessageSound = ReadIni("Set", "MessageSound", "0");
+
+    WriteDefaultConfig("config.ini");
+    if (!FileExists(JoinProgramPath(ProgramFolder(), "config.ini"))) {
+        g_MessageText = QStringLiteral("配置文件不存在！");
+        ShowProgramMessage(g_MessageText);
+        return StartupResult::ConfigMissing;
+    }
+    SetIniPath("config.ini");
+
+    g_HomePageUrl = HomePageUrl();
+    g_FeedbackUrl = FeedbackUrl();
+    TakeUpdateAndSizeValues(values);
+    g_CurrentVersion = ProgramVersionText();
+    g_MainShown = "0";
+
+    LoadSettings(services.buildChatWindowTable);
+
+    g_AppVersion = ProgramMajorMinorText();
+    g_OsVersion = GetOsVersion();
+    g_ExcelVersion = GetExcelVersion();
+    TakeUserValues(values);
+
+    if (services.createMissingDatabases)
+        services.createMissingDatabases();
+    return StartupResult::Ready;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The program's start-up, up to the moment the main window is shown: default config.ini, the
+// settings, the versions and the values given at start-up.
+#include <functional>
+
+#include "app/startup_values.h"
+
+struct StartupServices {
+    // Builds g_ChatWindowTable from the seven XiFu... switches; runs right after they are read.
+    std::function<void()> buildChatWindowTable;
+    // Creates the databases that do not exist yet; runs once the settings are read.
+    std::function<void()> createMissingDatabases;
+};
+
+enum class StartupResult {
+    Ready,          // show the main window now
+    ConfigMissing,  // "配置文件不存在！" was shown: end the program
+};
+
+// Runs the start-up in its fixed order. When config.ini can neither be found nor written in the
+// program folder, shows "配置文件不存在！" in the program's message box and returns
+// ConfigMissing without reading any setting.
+StartupResult RunStartupSequence(const StartupServices& services,
+                                 const StartupValues& values = GivenStartupValues());

@@ -1,0 +1,205 @@
+// Start-up in fresh, read-only, missing and section-less program folders; the exit question and
+// the window size it writes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <unistd.h>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/settings_file.h"
+#include "test_support.h"
+#include "ui/main/main_exit.h"
+#include "ui/main/startup_sequence.h"
+
+namespace {
+
+// Records the program's messages and answers its questions.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(QString answer = "no") : m_answer(std::move(answer))
+    {
+        MessageHandlers h;
+        h.message = [this](const QString& text, const QString&) { messages << text; };
+        h.confirm = [this](const QString& text) {
+            questions << text;
+            if (onQuestion)
+                onQuestion();
+            return m_answer;
+        };
+        SetMessageHandlers(h);
+    }
+    ~BoxRecorder() { SetMessageHandlers({}); }
+    QStringList messages;
+    QStringList questions;
+    std::function<void()> onQuestion;
+
+private:
+    QString m_answer;
+};
+
+struct StartupCalls {
+    int chatTable = 0;
+    int databases = 0;
+    QString xiFuQQAtChatTable;
+    StartupServices services()
+    {
+        StartupServices s;
+        s.buildChatWindowTable = [this] {
+            ++chatTable;
+            xiFuQQAtChatTable = g_XiFuQQ;
+        };
+        s.createMissingDatabases = [this] { ++databases; };
+        return s;
+    }
+};
+
+void ResetSettings()
+{
+    g_StartHotKey = "unset";
+    g_StartMainHeight = -1;
+    g_XiFuQQ.clear();
+    g_UserName.clear();
+    g_UpdateFlag.clear();
+    g_IniPath.clear();
+}
+
+TEST(Startup, FirstStartWritesTheDefaultFileAndTakesItsValues)
+{
+    qvtest::TempProgramFolder folder;
+    BoxRecorder boxes;
+    StartupCalls calls;
+    ResetSettings();
+
+    ASSERT_EQ(RunStartupSequence(calls.services()), StartupResult::Ready);
+    EXPECT_TRUE(QFile::exists(folder.file("config.ini")));
+    EXPECT_TRUE(boxes.messages.isEmpty());
+    EXPECT_EQ(g_IniPath, folder.file("config.ini"));
+    EXPECT_EQ(g_StartHotKey, "0");
+    EXPECT_EQ(g_StartMainHeight, 9450);
+    EXPECT_EQ(g_MainStartTopSize, 360);
+    EXPECT_EQ(calls.chatTable, 1);
+    EXPECT_EQ(calls.xiFuQQAtChatTable, "1");
+    EXPECT_EQ(calls.databases, 1);
+    EXPECT_EQ(g_CurrentVersion, "2.0.1");
+    EXPECT_EQ(g_AppVersion, "2.0");
+    EXPECT_EQ(g_MainShown, "0");
+    EXPECT_EQ(g_UserName, OperatingSystemUserName());
+    EXPECT_FALSE(g_UserName.isEmpty());
+    EXPECT_EQ(g_UserGrade, 1);
+    EXPECT_EQ(g_UpdateFlag, "0");
+    EXPECT_EQ(g_NewestVersion, g_CurrentVersion);
+    EXPECT_GT(g_MaxPicMB, 0);
+    EXPECT_GT(g_MaxFileMB, 0);
+    EXPECT_TRUE(g_FeedbackUrl.endsWith("/suggest.aspx"));
+}
+
+TEST(Startup, FileWithoutSectionsGivesTheMissingDefaultsAndIsNotRewritten)
+{
+    qvtest::TempProgramFolder folder;
+    BoxRecorder boxes;
+    StartupCalls calls;
+    ResetSettings();
+    folder.write("config.ini", "; nothing here\r\n");
+    StartupValues given = GivenStartupValues();
+    given.userName = "kefu01";
+    given.userGrade = 0;
+
+    ASSERT_EQ(RunStartupSequence(calls.services(), given), StartupResult::Ready);
+    EXPECT_EQ(folder.read("config.ini"), QByteArray("; nothing here\r\n"));
+    EXPECT_EQ(g_StartHotKey, "1");
+    EXPECT_EQ(g_StartMainHeight, 7380);
+    EXPECT_EQ(g_UserName, "kefu01");
+    EXPECT_EQ(g_UserGrade, 0);
+}
+
+TEST(Startup, FolderThatCannotHoldTheSettingsFileEndsAfterTheMessage)
+{
+    struct Case {
+        const char* what;
+        bool readOnly;  // else: the folder does not exist at all
+    };
+    for (Case c : {Case{"read-only folder", true}, Case{"missing folder", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnly && geteuid() == 0) {
+            // root writes into read-only folders; the missing folder still covers the path.
+            continue;
+        }
+        qvtest::TempProgramFolder folder;
+        QString programFolder = folder.path();
+        if (c.readOnly) {
+            QFile::setPermissions(programFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        } else {
+            programFolder = folder.path() + "/not-there";
+            SetProgramFolder(programFolder);
+        }
+        BoxRecorder boxes;
+        StartupCalls calls;
+        ResetSettings();
+
+        EXPECT_EQ(RunStartupSequence(calls.services()), StartupResult::ConfigMissing);
+        EXPECT_EQ(boxes.messages, QStringList{"配置文件不存在！"});
+        EXPECT_FALSE(QFile::exists(programFolder + "/config.ini"));
+        EXPECT_EQ(g_StartHotKey, "unset");
+        EXPECT_EQ(g_StartMainHeight, -1);
+        EXPECT_TRUE(g_IniPath.isEmpty());
+        EXPECT_EQ(calls.chatTable, 0);
+        EXPECT_EQ(calls.databases, 0);
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+class MainExitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        before = folder.read("config.ini");
+        steps.removeWheelHook = [this] { order << "wheel"; };
+        steps.hideTrayIcon = [this] { order << "tray"; };
+        steps.unhookListHeaders = [this] { order << "headers"; };
+        steps.releasePinyin = [this] { order << "pinyin"; };
+        steps.unloadAllForms = [this] {
+            order << "unload:" + ReadIni("Set", "StartMainWidth", "") + "x" + ReadIni("Set", "StartMainHeight", "");
+        };
+    }
+    qvtest::TempProgramFolder folder;
+    QByteArray before;
+    QStringList order;
+    MainExitSteps steps;
+    MainExit exitFlow;
+};
+
+TEST_F(MainExitTest, AnsweringNoChangesNothing)
+{
+    BoxRecorder boxes("no");
+    bool exitingDuringQuestion = false;
+    boxes.onQuestion = [&] { exitingDuringQuestion = exitFlow.exiting(); };
+
+    EXPECT_FALSE(exitFlow.Run(6000, 9000, steps));
+    EXPECT_EQ(boxes.questions, QStringList{"您确认要退出吗？"});
+    EXPECT_TRUE(exitingDuringQuestion);
+    EXPECT_FALSE(exitFlow.exiting());
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_EQ(folder.read("config.ini"), before);
+}
+
+TEST_F(MainExitTest, AnsweringYesTearsDownAndWritesTheSizeBeforeUnloading)
+{
+    BoxRecorder boxes("yes");
+    EXPECT_TRUE(exitFlow.Run(6000, 9000, steps));
+    EXPECT_TRUE(exitFlow.exiting());
+    EXPECT_EQ(order, (QStringList{"wheel", "tray", "headers", "pinyin", "unload:6000x9000"}));
+    // Only the two size lines changed.
+    QString text = QString::fromUtf8(folder.read("config.ini"));
+    QString expected = QString::fromUtf8(before)
+                           .replace("StartMainWidth=4500", "StartMainWidth=6000")
+                           .replace("StartMainHeight=9450", "StartMainHeight=9000");
+    EXPECT_EQ(text, expected);
+}
+
+} // namespace
