@@ -15,12 +15,17 @@ namespace {
 // A read value is at most this many bytes of UTF-8; longer values are cut at a character boundary.
 constexpr qsizetype kMaxValueBytes = 254;
 
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';  // a stray CR (last line "A=1\r") is no part of a value
+}
+
 QByteArray TrimBlanks(QByteArrayView text)
 {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+    while (begin < end && IsBlankChar(text[begin]))
         ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    while (end > begin && IsBlankChar(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin).toByteArray();
 }

@@ -175,6 +175,12 @@ TEST_F(SettingsFile, WriteFollowsTheFilesLineEndsAndCreatesAMissingFile)
     }
 }
 
+TEST_F(SettingsFile, AStrayCarriageReturnAtTheEndIsNoPartOfTheValue)
+{
+    folder.write("config.ini", "[Set]\r\nA=1\r");
+    EXPECT_EQ(ReadIni("Set", "A", ""), "1");
+}
+
 TEST_F(SettingsFile, ALineBreakInAValueCannotAddKeysOrSections)
 {
     folder.write("config.ini", "[Set]\r\nA=1\r\n[HotKey]\r\nK1=F1\r\n");
