@@ -1,0 +1,392 @@
+#include "controls/cls_tooltip.h"
+
+#include <QAbstractScrollArea>
+#include <QBitmap>
+#include <QCursor>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QScreen>
+
+namespace {
+constexpr int kPad = 6;        // inner margin
+constexpr int kStem = 12;      // balloon stem height
+constexpr int kStemOffset = 16; // stem tip's distance from the balloon's left edge
+constexpr int kRadius = 7;
+constexpr int kIconSize = 16;
+} // namespace
+
+// ---------------- TipWindow ----------------
+
+TipWindow::TipWindow() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    SetLook(false, false);
+}
+
+void TipWindow::SetLook(bool balloon, bool topMost)
+{
+    const bool changed = balloon != m_balloon || topMost != m_topMost || !windowFlags().testFlag(Qt::FramelessWindowHint);
+    m_balloon = balloon;
+    m_topMost = topMost;
+    if (!changed)
+        return;
+    Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (topMost)
+        f |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = isVisible();
+    setWindowFlags(f);
+    relayout();
+    if (wasVisible)
+        ShowAt(m_anchor, m_centred);
+}
+
+void TipWindow::SetContent(const QString& title, int icon, const QString& text)
+{
+    m_title = title;
+    m_icon = icon;
+    m_text = text;
+    relayout();
+}
+
+void TipWindow::SetColours(std::optional<QColor> fore, std::optional<QColor> back)
+{
+    m_fore = fore;
+    m_back = back;
+    update();
+}
+
+QColor TipWindow::ForeColour() const
+{
+    return m_fore ? *m_fore : QGuiApplication::palette().color(QPalette::ToolTipText);
+}
+
+QColor TipWindow::BackColour() const
+{
+    return m_back ? *m_back : QGuiApplication::palette().color(QPalette::ToolTipBase);
+}
+
+QSize TipWindow::contentSize() const
+{
+    const QFontMetrics fm(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics bfm(bold);
+    int w = 0, h = 0;
+    const bool hasTitle = !m_title.isEmpty() || (m_icon >= 1 && m_icon <= 3);
+    if (hasTitle) {
+        int tw = bfm.horizontalAdvance(m_title);
+        if (m_icon >= 1 && m_icon <= 3)
+            tw += kIconSize + (m_title.isEmpty() ? 0 : 5);
+        w = tw;
+        h = std::max(bfm.height(), m_icon >= 1 && m_icon <= 3 ? kIconSize : 0) + 4;
+    }
+    const QRect r = fm.boundingRect(QRect(0, 0, 600, 10000), Qt::TextWordWrap | Qt::TextExpandTabs, m_text);
+    w = std::max(w, r.width());
+    h += r.height();
+    return QSize(w + 2 * kPad, h + 2 * kPad);
+}
+
+void TipWindow::relayout()
+{
+    QSize s = contentSize();
+    if (m_balloon)
+        s.rheight() += kStem;
+    resize(s);
+    if (m_balloon) {
+        // The balloon's shape: rounded body plus the stem.
+        QBitmap mask(s);
+        mask.fill(Qt::color0);
+        QPainter p(&mask);
+        p.setPen(Qt::color1);
+        p.setBrush(Qt::color1);
+        QPainterPath path;
+        const int bodyTop = m_stemUp ? kStem : 0;
+        path.addRoundedRect(QRectF(0, bodyTop, s.width(), s.height() - kStem), kRadius, kRadius);
+        const int sx = m_centred ? s.width() / 2 : std::min(kStemOffset, s.width() / 2);
+        QPolygonF stem;
+        if (m_stemUp)
+            stem << QPointF(sx, 0) << QPointF(sx, kStem + 1) << QPointF(sx + kStem, kStem + 1);
+        else
+            stem << QPointF(sx, s.height()) << QPointF(sx, s.height() - kStem - 1)
+                 << QPointF(sx + kStem, s.height() - kStem - 1);
+        path.addPolygon(stem);
+        path.setFillRule(Qt::WindingFill);
+        p.drawPath(path.simplified());
+        p.end();
+        setMask(mask);
+    } else {
+        clearMask();
+    }
+    update();
+}
+
+void TipWindow::ShowAt(QPoint anchor, bool centred)
+{
+    m_anchor = anchor;
+    m_centred = centred;
+    m_stemUp = true;
+    relayout();
+    QPoint topLeft;
+    if (m_balloon)
+        topLeft = QPoint(anchor.x() - (centred ? width() / 2 : std::min(kStemOffset, width() / 2)), anchor.y());
+    else if (centred)
+        topLeft = QPoint(anchor.x() - width() / 2, anchor.y());
+    else
+        topLeft = anchor + QPoint(0, 20); // below the cursor
+    // Keep the tip on the screen; a balloon that does not fit below points upwards from above.
+    if (QScreen* scr = QGuiApplication::screenAt(anchor)) {
+        const QRect area = scr->availableGeometry();
+        if (topLeft.y() + height() > area.bottom()) {
+            if (m_balloon) {
+                m_stemUp = false;
+                relayout();
+                topLeft.setY(anchor.y() - height());
+            } else {
+                topLeft.setY(anchor.y() - height() - 2);
+            }
+        }
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
+    }
+    move(topLeft);
+    show();
+    raise();
+}
+
+void TipWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor back = BackColour(), fore = ForeColour();
+    QRectF body = rect();
+    if (m_balloon) {
+        body = QRectF(0, m_stemUp ? kStem : 0, width(), height() - kStem);
+        p.fillRect(rect(), back);
+        QPainterPath path;
+        path.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        const double sx = m_centred ? width() / 2.0 : std::min(kStemOffset, width() / 2);
+        QPolygonF stem;
+        if (m_stemUp)
+            stem << QPointF(sx + 0.5, 0.5) << QPointF(sx + 0.5, kStem + 1.0) << QPointF(sx + kStem, kStem + 1.0);
+        else
+            stem << QPointF(sx + 0.5, height() - 0.5) << QPointF(sx + 0.5, height() - kStem - 1.0)
+                 << QPointF(sx + kStem, height() - kStem - 1.0);
+        QPainterPath stemPath;
+        stemPath.addPolygon(stem);
+        stemPath.closeSubpath();
+        path = path.united(stemPath);
+        p.setPen(QPen(fore.lighter(100), 1.0));
+        p.setBrush(back);
+        p.drawPath(path);
+    } else {
+        p.fillRect(rect(), back);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(fore);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    int x = int(body.left()) + kPad;
+    int y = int(body.top()) + kPad;
+    const bool hasIcon = m_icon >= 1 && m_icon <= 3;
+    if (!m_title.isEmpty() || hasIcon) {
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics bfm(bold);
+        const int lineH = std::max(bfm.height(), hasIcon ? kIconSize : 0);
+        int tx = x;
+        if (hasIcon) {
+            p.drawPixmap(x, y + (lineH - kIconSize) / 2, qvdraw::TipTitleIcon(m_icon));
+            tx += kIconSize + 5;
+        }
+        p.setFont(bold);
+        p.setPen(fore);
+        p.drawText(QRect(tx, y, width(), lineH), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        y += lineH + 4;
+    }
+    p.setFont(font());
+    p.setPen(fore);
+    p.drawText(QRect(x, y, width() - 2 * kPad, height()), Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop, m_text);
+}
+
+// ---------------- clsTooltip ----------------
+
+clsTooltip::clsTooltip(QObject* parent) : QObject(parent)
+{
+    m_delay.setSingleShot(true);
+    m_autoPop.setSingleShot(true);
+    connect(&m_delay, &QTimer::timeout, this, &clsTooltip::showTip);
+    connect(&m_autoPop, &QTimer::timeout, this, [this] {
+        hideTip();
+        m_popped = true;
+    });
+}
+
+clsTooltip::~clsTooltip()
+{
+    Destroy();
+    delete m_window;
+}
+
+void clsTooltip::Create(QWidget* tool)
+{
+    const bool sameTool = m_attached && tool == m_tool;
+    if (!sameTool) {
+        detachTool();
+        hideTip();
+        m_popped = false;
+    }
+    if (!m_window) {
+        m_window = new TipWindow();
+        m_window->setObjectName("clsTooltipWindow");
+    }
+    m_window->SetLook(m_style == 1, m_topMost == 1);
+    if (!m_title.isEmpty() || m_icon != 0)
+        m_window->SetContent(m_title, m_icon, m_tipText);
+    else
+        m_window->SetContent(QString(), 0, m_tipText);
+    m_window->SetColours(m_foreColor != 0 ? std::optional<QColor>(qvdraw::ToQColor(m_foreColor)) : std::nullopt,
+                         m_backColor != 0 ? std::optional<QColor>(qvdraw::ToQColor(m_backColor)) : std::nullopt);
+    m_delay.setInterval(std::max(0, m_delayTime));
+    m_autoPop.setInterval(std::max(0, m_visibleTime));
+    m_attached = true;
+    if (!sameTool && tool) {
+        m_tool = tool;
+        tool->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(tool)) {
+            m_toolViewport = area->viewport();
+            m_toolViewport->installEventFilter(this);
+        }
+        // The mouse is usually over the tool already (hosts attach on a mouse move).
+        if (tool->isVisible() && tool->rect().contains(tool->mapFromGlobal(QCursor::pos())))
+            m_delay.start();
+    }
+}
+
+void clsTooltip::detachTool()
+{
+    if (m_tool)
+        m_tool->removeEventFilter(this);
+    if (m_toolViewport)
+        m_toolViewport->removeEventFilter(this);
+    m_tool = nullptr;
+    m_toolViewport = nullptr;
+}
+
+void clsTooltip::Destroy()
+{
+    if (!m_attached)
+        return;
+    detachTool();
+    hideTip();
+    m_attached = false;
+}
+
+void clsTooltip::setIcon(int32_t icon)
+{
+    m_icon = icon;
+    applyTitle();
+}
+
+void clsTooltip::setTitle(const QString& t)
+{
+    m_title = t;
+    applyTitle();
+}
+
+void clsTooltip::applyTitle()
+{
+    if (m_attached && m_window && !m_title.isEmpty() && m_icon != 0)
+        m_window->SetContent(m_title, m_icon, m_tipText);
+}
+
+void clsTooltip::setForeColor(qvdraw::OleColor c)
+{
+    m_foreColor = c;
+    if (m_attached && m_window) {
+        const std::optional<QColor> back = m_window->BackColour();
+        m_window->SetColours(qvdraw::ToQColor(c), back);
+    }
+}
+
+void clsTooltip::setBackColor(qvdraw::OleColor c)
+{
+    m_backColor = c;
+    if (m_attached && m_window) {
+        const std::optional<QColor> fore = m_window->ForeColour();
+        m_window->SetColours(fore, qvdraw::ToQColor(c));
+    }
+}
+
+void clsTooltip::setTipText(const QString& t)
+{
+    const bool changed = t != m_tipText;
+    m_tipText = t;
+    if (!m_attached || !m_window)
+        return;
+    m_window->SetContent(m_window->Title(), m_window->TitleIcon(), t);
+    if (changed)
+        m_popped = false;
+    if (m_window->isVisible() && t.isEmpty())
+        hideTip();
+}
+
+void clsTooltip::showTip()
+{
+    if (!m_attached || !m_window || !m_tool || m_tipText.isEmpty() || m_popped)
+        return;
+    if (m_centered != 0) {
+        const QPoint bottomMiddle = m_tool->mapToGlobal(QPoint(m_tool->width() / 2, m_tool->height()));
+        m_window->ShowAt(bottomMiddle, true);
+    } else {
+        m_window->ShowAt(QCursor::pos(), false);
+    }
+    m_autoPop.start();
+}
+
+void clsTooltip::hideTip()
+{
+    m_delay.stop();
+    m_autoPop.stop();
+    if (m_window)
+        m_window->hide();
+}
+
+bool clsTooltip::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_tool || watched == m_toolViewport) {
+        switch (e->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+            if (m_window && !m_window->isVisible() && !m_popped)
+                m_delay.start();
+            break;
+        case QEvent::Leave:
+            if (watched == m_tool) {
+                hideTip();
+                m_popped = false;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Hide:
+            hideTip();
+            break;
+        case QEvent::Destroy:
+            if (watched == m_tool) {
+                hideTip();
+                m_attached = false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}

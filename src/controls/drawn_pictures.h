@@ -1,0 +1,58 @@
+#pragma once
+// Colour values and built-in pictures of the drawn controls (drawn button, picture scroll bar,
+// tray-icon control, tooltip window). Every picture here is painted in code.
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <cstdint>
+
+namespace qvdraw {
+
+// Twips per pixel used by every conversion of the drawn controls.
+inline constexpr int kTwipsPerPixel = 15;
+
+// Colour value as the program stores it: &H00BBGGRR, or &H800000nn for system colour nn.
+using OleColor = uint32_t;
+
+// r + 256 * g + 65536 * b.
+constexpr OleColor RGBValue(int r, int g, int b)
+{
+    return OleColor(r & 255) | (OleColor(g & 255) << 8) | (OleColor(b & 255) << 16);
+}
+
+// The colour a value stands for; system colours (&H800000nn) take the application palette's
+// nearest role, or the classic desktop value where the palette has none.
+QColor ToQColor(OleColor value);
+
+// The value of a plain colour (&H00BBGGRR).
+OleColor FromQColor(const QColor& c);
+
+// True for &H800000nn values.
+constexpr bool IsSystemColor(OleColor value) { return (value & 0xFF000000u) == 0x80000000u; }
+
+// Nearest whole number, a half going to the even neighbour.
+int RoundHalfEven(double v);
+
+// Twips <-> pixels at 15 twips per pixel (pixels rounded half to even).
+int TwipsToPixels(double twips);
+constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+
+// Grey of a colour by the BT.601 weights scaled by 32768 (red, green and blue all equal).
+OleColor GrayColor(OleColor v);
+
+// ---- Picture scroll bar: the seven default images ----
+QPixmap ScrollTrackStrip();        // 15 x 174, track strip
+QPixmap ScrollUpArrow(bool hot);   // 15 x 15; hot: the look after a layout and while pressed
+QPixmap ScrollTallThumb();         // 15 x 58
+QPixmap ScrollDownArrow(bool hot); // 15 x 15
+QPixmap ScrollThumb();             // 13 x 30, the thumb a user sees
+
+// ---- Tray-icon control ----
+QPixmap TrayControlPicture(); // 32 x 32, 16 colours: what the control shows on its host
+QPixmap TrayIconPicture();    // 32 x 32: the program's notification-area icon
+
+// ---- Tooltip window ----
+// Title icons: 1 information, 2 warning, 3 error; 16 x 16. Other kinds give a null pixmap.
+QPixmap TipTitleIcon(int kind);
+
+} // namespace qvdraw

@@ -1,0 +1,144 @@
+#include "controls/tray_notify.h"
+
+#include <QSystemTrayIcon>
+
+#include "controls/drawn_pictures.h"
+
+namespace {
+
+class SystemTrayBackend : public TrayBackend {
+public:
+    ~SystemTrayBackend() override { delete m_tray; }
+
+    bool Add(const QIcon& icon, const QString& tip) override
+    {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return false;
+        if (!m_tray) {
+            m_tray = new QSystemTrayIcon();
+            QObject::connect(m_tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
+                if (!notify)
+                    return;
+                switch (r) {
+                case QSystemTrayIcon::Trigger:
+                    notify(trayNotify::kLButtonDown);
+                    notify(trayNotify::kLButtonUp);
+                    break;
+                case QSystemTrayIcon::Context:
+                    notify(trayNotify::kRButtonDown);
+                    notify(trayNotify::kRButtonUp);
+                    break;
+                case QSystemTrayIcon::DoubleClick:
+                    notify(trayNotify::kLButtonDblClk);
+                    break;
+                case QSystemTrayIcon::MiddleClick:
+                    notify(519);
+                    break;
+                default:
+                    break;
+                }
+            });
+        }
+        m_tray->setIcon(icon);
+        m_tray->setToolTip(tip);
+        m_tray->show();
+        return m_tray->isVisible();
+    }
+    void ModifyIcon(const QIcon& icon) override
+    {
+        if (m_tray)
+            m_tray->setIcon(icon);
+    }
+    void ModifyTip(const QString& tip) override
+    {
+        if (m_tray)
+            m_tray->setToolTip(tip);
+    }
+    void Delete() override
+    {
+        if (m_tray)
+            m_tray->hide();
+    }
+
+private:
+    QSystemTrayIcon* m_tray = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<TrayBackend> MakeSystemTrayBackend()
+{
+    return std::make_unique<SystemTrayBackend>();
+}
+
+trayNotify::trayNotify(QObject* parent) : QObject(parent), m_img(qvdraw::TrayControlPicture())
+{
+    SetBackend(MakeSystemTrayBackend());
+}
+
+trayNotify::~trayNotify()
+{
+    if (m_backend)
+        m_backend->Delete();
+}
+
+void trayNotify::SetBackend(std::unique_ptr<TrayBackend> backend)
+{
+    if (m_backend && m_shown)
+        m_backend->Delete();
+    m_shown = false;
+    m_backend = std::move(backend);
+    if (m_backend)
+        m_backend->notify = [this](int m) { HandleNotification(m); };
+}
+
+void trayNotify::setIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    m_hasIcon = true;
+    if (m_shown && m_backend)
+        m_backend->ModifyIcon(m_icon);
+}
+
+void trayNotify::RemoveIcon()
+{
+    m_icon = QIcon();
+    m_hasIcon = false;
+    setVisible(false);
+}
+
+void trayNotify::setToolTip(const QString& text)
+{
+    m_tip = text.trimmed();
+    if (m_backend)
+        m_backend->ModifyTip(m_tip);
+}
+
+void trayNotify::setVisible(bool v)
+{
+    if (v == m_shown)
+        return;
+    if (v) {
+        // Only an icon that really reached the notification area counts as shown.
+        m_shown = m_backend && m_backend->Add(m_hasIcon ? m_icon : QIcon(), m_tip);
+    } else {
+        m_shown = false;
+        if (m_backend)
+            m_backend->Delete();
+    }
+}
+
+void trayNotify::HandleNotification(int mouseMessage)
+{
+    short button = 0;
+    switch (mouseMessage) {
+    case kMouseMove: emit MouseMove(); break;
+    case kLButtonDown: button = 1; emit MouseDown(button); break;
+    case kLButtonUp: button = 1; emit MouseUp(button); break;
+    case kLButtonDblClk: emit DblClick(); break;
+    case kRButtonDown: button = 2; emit MouseDown(button); break;
+    case kRButtonUp: button = 2; emit MouseUp(button); break;
+    case kRButtonDblClk: emit DblClick(); break;
+    default: break; // middle button and anything else: no event
+    }
+}
