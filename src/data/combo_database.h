@@ -1,0 +1,154 @@
+#pragma once
+// Category combo boxes filled from and matched against the databases. Table and column names come
+// from code and are checked against the schema; values in where clauses are bound ("?" + params).
+//
+// Defined inline here: the functions need Qt Widgets, which the plain data library does not link,
+// so each window that uses them compiles them with its own Widgets dependency.
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+
+#include "app/messages.h"
+#include "data/database.h"
+#include "data/db_schema.h"
+
+// Clears the combo box, adds firstEntry ("请选择分类", "请选择大类", "请选择小类"), then the column of
+// every row of "select column from table" + where (for example " where itemid=?" with params {2},
+// or empty), ordered by AppendOrderBy(..., "serialnum"), and selects entry 0. Null gives "".
+inline void FillComboShared(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
+                            const QString& where = {}, const QVariantList& params = {});
+inline void FillComboPersonal(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
+                              const QString& where = {}, const QVariantList& params = {});
+inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
+                      QComboBox* combo, const QString& where = {}, const QVariantList& params = {});
+
+// The id, as text, of the first row of table whose column equals the selected entry (letter case
+// ignored for names) + extra (for example " and itemid=?" with params {2}). "" without opening the
+// database when the leading entry (index 0) or nothing is selected. No such row: DbError
+// kDbErrorNoRow.
+inline QString LookupComboIdShared(const QString& column, const QString& table, QComboBox* combo,
+                                   const QString& extra = {}, const QVariantList& params = {});
+inline QString LookupComboIdPersonal(const QString& column, const QString& table, QComboBox* combo,
+                                     const QString& extra = {}, const QVariantList& params = {});
+inline QString LookupComboId(DbKind kind, const QString& column, const QString& table, QComboBox* combo,
+                             const QString& extra = {}, const QVariantList& params = {});
+
+// Reads "select column as TypeName from source where id=?" (source a table or view, for example
+// name of simpletype or typename of v_simple), trims it ("" for Null) and selects the entry with
+// that text (SelectComboItemByText). Reports its own errors in the program's message box
+// (FormatErrorMessage) and returns.
+inline void SelectComboByIdShared(int64_t id, const QString& column, const QString& source, QComboBox* combo);
+inline void SelectComboByIdPersonal(int64_t id, const QString& column, const QString& source, QComboBox* combo);
+inline void SelectComboById(DbKind kind, int64_t id, const QString& column, const QString& source, QComboBox* combo);
+
+// Selects the first entry whose text equals text exactly (letter case counts); when none does,
+// the selection stays as it was.
+inline void SelectComboItemByText(QComboBox* combo, const QString& text);
+
+namespace combo_detail {
+inline QString Quote(const QString& name)
+{
+    return '"' + name + '"';
+}
+} // namespace combo_detail
+
+inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
+                      QComboBox* combo, const QString& where, const QVariantList& params)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table);
+    RequireSchemaColumn(def, column);
+    combo->clear();
+    combo->addItem(firstEntry);
+    const QString sql = AppendOrderBy(QString("select %1 from %2").arg(combo_detail::Quote(column), combo_detail::Quote(def.name)) + where,
+                                      QStringLiteral("serialnum"));
+    {
+        DbSession session(kind);
+        QSqlQuery q = session.exec(sql, params);
+        while (q.next())
+            combo->addItem(q.value(0).isNull() ? QString("") : q.value(0).toString());
+    }
+    combo->setCurrentIndex(0);
+}
+
+inline void FillComboShared(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
+                            const QString& where, const QVariantList& params)
+{
+    FillCombo(DbKind::Shared, firstEntry, column, table, combo, where, params);
+}
+
+inline void FillComboPersonal(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
+                              const QString& where, const QVariantList& params)
+{
+    FillCombo(DbKind::Personal, firstEntry, column, table, combo, where, params);
+}
+
+inline QString LookupComboId(DbKind kind, const QString& column, const QString& table, QComboBox* combo,
+                             const QString& extra, const QVariantList& params)
+{
+    if (combo->currentIndex() <= 0)
+        return QString("");
+    const DbTableDef& def = RequireSchemaTable(kind, table);
+    RequireSchemaColumn(def, column);
+    const QString sql = QString("select id from %1 where %2 = ?").arg(combo_detail::Quote(def.name), combo_detail::Quote(column)) + extra;
+    QVariantList all{combo->currentText()};
+    all.append(params);
+    DbSession session(kind);
+    QSqlQuery q = session.exec(sql, all);
+    if (!q.next())
+        throw DbError(kDbErrorNoRow, QStringLiteral("找不到“") + combo->currentText() + QStringLiteral("”"), sql);
+    return QString::number(q.value(0).toLongLong());
+}
+
+inline QString LookupComboIdShared(const QString& column, const QString& table, QComboBox* combo, const QString& extra,
+                                   const QVariantList& params)
+{
+    return LookupComboId(DbKind::Shared, column, table, combo, extra, params);
+}
+
+inline QString LookupComboIdPersonal(const QString& column, const QString& table, QComboBox* combo, const QString& extra,
+                                     const QVariantList& params)
+{
+    return LookupComboId(DbKind::Personal, column, table, combo, extra, params);
+}
+
+inline void SelectComboById(DbKind kind, int64_t id, const QString& column, const QString& source, QComboBox* combo)
+{
+    QString text;
+    try {
+        const DbTableDef& def = RequireSchemaTable(kind, source);
+        RequireSchemaColumn(def, column);
+        const QString sql = QString("select %1 as TypeName from %2 where id = ?").arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
+        DbSession session(kind);
+        QSqlQuery q = session.exec(sql, {QVariant::fromValue<qlonglong>(id)});
+        if (!q.next())
+            throw DbError(kDbErrorNoRow, QStringLiteral("找不到编号为 ") + QString::number(id) + QStringLiteral(" 的记录"),
+                          sql);
+        text = q.value(0).isNull() ? QString("") : q.value(0).toString().trimmed();
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    SelectComboItemByText(combo, text);
+}
+
+inline void SelectComboByIdShared(int64_t id, const QString& column, const QString& source, QComboBox* combo)
+{
+    SelectComboById(DbKind::Shared, id, column, source, combo);
+}
+
+inline void SelectComboByIdPersonal(int64_t id, const QString& column, const QString& source, QComboBox* combo)
+{
+    SelectComboById(DbKind::Personal, id, column, source, combo);
+}
+
+inline void SelectComboItemByText(QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}

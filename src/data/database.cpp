@@ -1,0 +1,561 @@
+#include "data/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <limits>
+
+#include "app/file_utils.h"
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/system_hooks.h"
+#include "data/db_schema.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kSqliteCantOpen = 14;  // SQLite's "unable to open database file"
+constexpr int kDbErrorDriver = 1;    // a failure the driver reports without an SQLite code
+
+struct KindState {
+    int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
+};
+
+KindState& State(DbKind kind)
+{
+    static KindState shared;
+    static KindState personal;
+    return kind == DbKind::Shared ? shared : personal;
+}
+
+QString ConnectionName(DbKind kind)
+{
+    return kind == DbKind::Shared ? QStringLiteral("qv_db_shared") : QStringLiteral("qv_db_personal");
+}
+
+QSqlDatabase Connection(DbKind kind)
+{
+    const QString name = ConnectionName(kind);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+int ErrorNumber(const QSqlError& error)
+{
+    bool ok = false;
+    const int n = error.nativeErrorCode().toInt(&ok);
+    return ok ? n : kDbErrorDriver;
+}
+
+QString ErrorDescription(const QSqlError& error)
+{
+    if (!error.databaseText().isEmpty())
+        return error.databaseText();
+    if (!error.driverText().isEmpty())
+        return error.driverText();
+    return error.text();
+}
+
+DbError ToDbError(const QSqlError& error, const QString& sql)
+{
+    return DbError(ErrorNumber(error), ErrorDescription(error), sql);
+}
+
+QString ApplicationCaption()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Quorvel") : name;
+}
+
+// A database that cannot be opened is not the caller's to handle: report it in the system message
+// box and end the program. Should the end hook return (it does not in the program), throw so that
+// nothing goes on with a database that is not there.
+[[noreturn]] void FailOpen(int number, const QString& description)
+{
+    ShowSystemMessage(QStringLiteral("错误号：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") +
+                          description,
+                      ApplicationCaption());
+    EndProgram(1);
+    throw DbError(number, description);
+}
+
+QString DescribeFile(const QString& text, const QString& path)
+{
+    return text + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
+}
+
+// SQLite creates a missing file on open; a URI with mode=rw makes a missing file an error instead,
+// so a wrong folder never yields a new empty database.
+QString ReadWriteUri(const QString& path)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
+}
+
+// Settings every connection needs: a rollback journal (which works on network folders, unlike a
+// write-ahead log) and the first read of the file, which finds a file that is not a database.
+std::optional<QSqlError> PrepareConnection(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
+        return q.lastError();
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return q.lastError();
+    return std::nullopt;
+}
+
+void OpenConnection(DbKind kind)
+{
+    const QString path = DbPath(kind);
+    if (!QFileInfo(path).isFile())
+        FailOpen(kSqliteCantOpen, DescribeFile(QStringLiteral("找不到数据库文件"), path));
+    QSqlDatabase db = Connection(kind);
+    if (!db.isValid())
+        FailOpen(kDbErrorDriver, QStringLiteral("数据库驱动 QSQLITE 不可用"));
+    db.setDatabaseName(ReadWriteUri(path));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db.close();
+        FailOpen(ErrorNumber(e), DescribeFile(ErrorDescription(e), path));
+    }
+    if (auto e = PrepareConnection(db)) {
+        db.close();
+        FailOpen(ErrorNumber(*e), DescribeFile(ErrorDescription(*e), path));
+    }
+}
+
+void CloseConnection(DbKind kind)
+{
+    if (QSqlDatabase::contains(ConnectionName(kind)))
+        QSqlDatabase::database(ConnectionName(kind), false).close();
+}
+
+// Creates a database file with its tables under a temporary name and renames it when complete.
+void CreateDatabaseFile(DbKind kind, const QString& path)
+{
+    const QString temp = path + ".new-" + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    const QString connection = QStringLiteral("qv_db_create");
+    std::optional<QSqlError> failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(temp);
+        if (!db.open()) {
+            failure = db.lastError();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !db.transaction()) {
+                failure = q.lastError().isValid() ? q.lastError() : db.lastError();
+            } else {
+                for (const QString& statement : SchemaCreateStatements(kind)) {
+                    if (!q.exec(statement)) {
+                        failure = q.lastError();
+                        break;
+                    }
+                }
+                if (!failure && !db.commit())
+                    failure = db.lastError();
+            }
+            q = QSqlQuery();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (failure) {
+        QFile::remove(temp);
+        QFile::remove(temp + "-journal");
+        FailOpen(ErrorNumber(*failure), DescribeFile(ErrorDescription(*failure), path));
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        // Another instance may have created it in the meantime; that file is as good as ours.
+        if (!QFileInfo(path).isFile())
+            FailOpen(kSqliteCantOpen, DescribeFile(QStringLiteral("无法创建数据库文件"), path));
+    }
+}
+
+QVariant BindableValue(const QVariant& value)
+{
+    // A null QString would be stored as Null; texts are stored as "" instead. Pass QVariant() for Null.
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QString(""));
+    return value;
+}
+
+QString QuoteName(const QString& name)
+{
+    return '"' + name + '"';
+}
+
+std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QString& column, int64_t id)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table);
+    RequireSchemaColumn(def, column);
+    DbSession session(kind);
+    QSqlQuery q = session.exec(QString("SELECT %1 FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)),
+                               {QVariant::fromValue<qlonglong>(id)});
+    if (!q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return q.value(0).toByteArray();
+}
+
+int32_t ReadCount(DbKind kind, const QString& sql, const QVariantList& params)
+{
+    DbSession session(kind);
+    QSqlQuery q = session.exec(sql, params);
+    if (!q.next())
+        throw DbError(kDbErrorNoRow, QStringLiteral("查询没有返回记录"), sql);
+    const QVariant v = q.value(0);
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (v.isNull() || !ok || n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+        throw DbError(kDbErrorNotNumber, QStringLiteral("计数不是整数：") + v.toString(), sql);
+    return static_cast<int32_t>(n);
+}
+
+} // namespace
+
+// ---- DbError --------------------------------------------------------------------------------------
+
+DbError::DbError(int number, QString description, QString sql)
+    : m_number(number), m_description(std::move(description)), m_sql(std::move(sql))
+{
+    m_what = (QString::number(m_number) + ": " + m_description).toUtf8();
+}
+
+QString DbError::message() const
+{
+    return FormatErrorMessage(m_number, m_description);
+}
+
+// ---- files ----------------------------------------------------------------------------------------
+
+QString SharedDbPath()
+{
+    const QString folder = g_DatabasePath.isEmpty() ? ProgramFolder() : g_DatabasePath;
+    return StripTrailingBackslash(folder) + QStringLiteral("/corvix.dll");
+}
+
+QString PersonalDbPath()
+{
+    return StripTrailingBackslash(ProgramFolder()) + QStringLiteral("/personal.dll");
+}
+
+QString DbPath(DbKind kind)
+{
+    return kind == DbKind::Shared ? SharedDbPath() : PersonalDbPath();
+}
+
+void EnsureDatabases()
+{
+    if (!QFileInfo::exists(PersonalDbPath()))
+        CreateDatabaseFile(DbKind::Personal, PersonalDbPath());
+    if (g_DatabasePath.isEmpty() && !QFileInfo::exists(SharedDbPath()))
+        CreateDatabaseFile(DbKind::Shared, SharedDbPath());
+    { DbSession personal(DbKind::Personal); }
+    { DbSession shared(DbKind::Shared); }
+}
+
+// ---- DbSession ------------------------------------------------------------------------------------
+
+DbSession::DbSession(DbKind kind) : m_kind(kind)
+{
+    KindState& state = State(kind);
+    if (state.depth == 0)
+        OpenConnection(kind);
+    ++state.depth;
+    m_open = true;
+}
+
+DbSession::DbSession(DbSession&& other) noexcept
+    : m_kind(other.m_kind), m_open(other.m_open), m_inTransaction(other.m_inTransaction)
+{
+    other.m_open = false;
+    other.m_inTransaction = false;
+}
+
+DbSession::~DbSession()
+{
+    close();
+}
+
+void DbSession::close()
+{
+    if (!m_open)
+        return;
+    if (m_inTransaction)
+        rollback();
+    m_open = false;
+    KindState& state = State(m_kind);
+    if (--state.depth == 0)
+        CloseConnection(m_kind);
+}
+
+void DbSession::requireOpen(const QString& sql) const
+{
+    if (!m_open)
+        throw DbError(kDbErrorNotOpen, QStringLiteral("数据库连接已关闭"), sql);
+}
+
+QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
+{
+    requireOpen(sql);
+    QSqlQuery q(Connection(m_kind));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw ToDbError(q.lastError(), sql);
+    for (const QVariant& p : params)
+        q.addBindValue(BindableValue(p));
+    if (!q.exec())
+        throw ToDbError(q.lastError(), sql);
+    return q;
+}
+
+QList<QSqlRecord> DbSession::rows(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = exec(sql, params);
+    QList<QSqlRecord> result;
+    while (q.next())
+        result.append(q.record());
+    if (q.lastError().isValid())
+        throw ToDbError(q.lastError(), sql);
+    return result;
+}
+
+QString DbSession::scalarText(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (!q.next() || q.value(0).isNull())
+        return QString("");
+    return q.value(0).toString();
+}
+
+int64_t DbSession::insertRow(const QString& table, const DbValues& values)
+{
+    const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        RequireSchemaColumn(def, column);
+        columns << QuoteName(column);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    const QString sql = columns.isEmpty()
+                            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(def.name))
+                            : QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QuoteName(def.name), columns.join(", "), marks.join(", "));
+    QSqlQuery q = exec(sql, params);
+    const QVariant id = q.lastInsertId();
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok)
+        throw DbError(kDbErrorNotNumber, QStringLiteral("无法读取新记录的编号"), sql);
+    return n;
+}
+
+int DbSession::updateRow(const QString& table, int64_t id, const DbValues& values)
+{
+    const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
+    RequireSchemaColumn(def, QStringLiteral("id"));
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        RequireSchemaColumn(def, column);
+        sets << QuoteName(column) + QStringLiteral(" = ?");
+        params << value;
+    }
+    params << QVariant::fromValue<qlonglong>(id);
+    const QString sql = QString("UPDATE %1 SET %2 WHERE id = ?").arg(QuoteName(def.name), sets.join(", "));
+    return exec(sql, params).numRowsAffected();
+}
+
+void DbSession::beginTransaction()
+{
+    requireOpen(QStringLiteral("BEGIN"));
+    QSqlDatabase db = Connection(m_kind);
+    if (!db.transaction())
+        throw ToDbError(db.lastError(), QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void DbSession::commit()
+{
+    requireOpen(QStringLiteral("COMMIT"));
+    QSqlDatabase db = Connection(m_kind);
+    if (!db.commit())
+        throw ToDbError(db.lastError(), QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void DbSession::rollback()
+{
+    if (m_open && m_inTransaction)
+        Connection(m_kind).rollback();
+    m_inTransaction = false;
+}
+
+bool IsDatabaseOpen(DbKind kind)
+{
+    return State(kind).depth > 0 && QSqlDatabase::contains(ConnectionName(kind)) &&
+           QSqlDatabase::database(ConnectionName(kind), false).isOpen();
+}
+
+// ---- procedures -----------------------------------------------------------------------------------
+
+DbSession OpenSharedDb()
+{
+    return DbSession(DbKind::Shared);
+}
+
+DbSession OpenPersonalDb()
+{
+    return DbSession(DbKind::Personal);
+}
+
+void CloseDb(DbSession& session)
+{
+    session.close();
+}
+
+int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params)
+{
+    DbSession session(kind);
+    return session.exec(sql, params).numRowsAffected();
+}
+
+int ExecuteSharedSql(const QString& sql, const QVariantList& params)
+{
+    return ExecuteSql(DbKind::Shared, sql, params);
+}
+
+int ExecutePersonalSql(const QString& sql, const QVariantList& params)
+{
+    return ExecuteSql(DbKind::Personal, sql, params);
+}
+
+QString ExecuteScalarText(DbSession& session, const QString& sql, const QVariantList& params)
+{
+    return session.scalarText(sql, params);
+}
+
+int32_t CountShared(const QString& sql, const QVariantList& params)
+{
+    return ReadCount(DbKind::Shared, sql, params);
+}
+
+int32_t CountPersonal(const QString& sql, const QVariantList& params)
+{
+    return ReadCount(DbKind::Personal, sql, params);
+}
+
+QString QueryStringShared(const QString& sql, const QVariantList& params)
+{
+    DbSession session(DbKind::Shared);
+    QSqlQuery q = session.exec(sql, params);
+    if (!q.next())
+        throw DbError(kDbErrorNoRow, QStringLiteral("查询没有返回记录"), sql);
+    return q.value(0).isNull() ? QString("") : q.value(0).toString();
+}
+
+QList<QSqlRecord> QueryRows(DbKind kind, const QString& sql, const QVariantList& params)
+{
+    DbSession session(kind);
+    return session.rows(sql, params);
+}
+
+QList<QSqlRecord> QueryRowsShared(const QString& sql, const QVariantList& params)
+{
+    return QueryRows(DbKind::Shared, sql, params);
+}
+
+QList<QSqlRecord> QueryRowsPersonal(const QString& sql, const QVariantList& params)
+{
+    return QueryRows(DbKind::Personal, sql, params);
+}
+
+int64_t InsertRowShared(const QString& table, const DbValues& values)
+{
+    DbSession session(DbKind::Shared);
+    return session.insertRow(table, values);
+}
+
+int64_t InsertRowPersonal(const QString& table, const DbValues& values)
+{
+    DbSession session(DbKind::Personal);
+    return session.insertRow(table, values);
+}
+
+int UpdateRowShared(const QString& table, int64_t id, const DbValues& values)
+{
+    DbSession session(DbKind::Shared);
+    return session.updateRow(table, id, values);
+}
+
+int UpdateRowPersonal(const QString& table, int64_t id, const DbValues& values)
+{
+    DbSession session(DbKind::Personal);
+    return session.updateRow(table, id, values);
+}
+
+std::optional<QByteArray> GetPictureShared(const QString& table, int64_t id)
+{
+    return ReadBlob(DbKind::Shared, table, QStringLiteral("pic"), id);
+}
+
+std::optional<QByteArray> GetPicturePersonal(const QString& table, int64_t id)
+{
+    return ReadBlob(DbKind::Personal, table, QStringLiteral("pic"), id);
+}
+
+std::optional<QByteArray> GetStoredFileShared(const QString& table, int64_t id)
+{
+    return ReadBlob(DbKind::Shared, table, QStringLiteral("file"), id);
+}
+
+QString AppendOrderBy(const QString& sql, const QString& serialColumn)
+{
+    static const QStringList serialColumns{"serialnum", "typeserialnum", "bigserialnum", "littleserialnum",
+                                           "commonserialnum"};
+    if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
+    if (g_Sort == "2")
+        return sql + " order by id desc";
+    if (g_Sort == "3")
+        return sql + " order by usetime desc";
+    if (g_Sort == "4")
+        return sql + " order by " + serialColumn + " asc";
+    return sql + " order by id asc";
+}
+
+QString LikeContains(const QString& column)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!identifier.match(column).hasMatch())
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + column);
+    return column + QStringLiteral(" like '%' || ? || '%' escape '\\'");
+}
+
+QString EscapeLikeText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == '\\' || c == '%' || c == '_')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}

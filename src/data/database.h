@@ -1,0 +1,176 @@
+#pragma once
+// The database layer: the one way into the shared database (corvix.dll, in the folder of
+// g_DatabasePath or the program folder) and the private database (personal.dll, always in the
+// program folder). Both files are SQLite databases reached through Qt SQL (QSQLITE).
+//
+// Rules every caller follows:
+// - Statements are written in code. Every value (a name, a search text, an id from a key) is a
+//   bound parameter: write "?" in the statement and pass the value in `params`, in order. No
+//   text a user types or a file supplies is ever pasted into a statement.
+// - Table and column names come from code only; procedures that take a table or column name check
+//   it against the fixed schema (database_schema.h) and throw DbError(kDbErrorBadName) otherwise.
+// - A LIKE search binds its text: sql += " and " + LikeContains("name"); params << text; the text
+//   is escaped by LikeContains' partner EscapeLikeText (see below) so that "%" and "_" typed by a
+//   user match themselves.
+// - Every operation opens its database and closes it again (DbSession is the scope); nothing stays
+//   open between two user actions, and a connection is never left open after an error.
+//
+// Errors:
+// - A database that cannot be opened (missing file, wrong folder, a file that is not a database,
+//   no permission) is never seen by a caller: the system message box shows "错误号：" number CR LF
+//   "错误描述为：" description with the application's name as caption, and the program ends
+//   (ShowSystemMessage/EndProgram of app/system_hooks.h). A missing file is never replaced by a
+//   new empty one, except by EnsureDatabases on first start.
+// - Every other failure of a statement throws DbError to the caller, who reports it, normally with
+//   ShowProgramMessage(error.message()). SelectComboByIdShared/Personal report their own errors.
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <utility>
+
+enum class DbKind { Shared, Personal };
+
+// Error numbers of DbError: SQLite's own result code (1 SQL error, 5 busy, 14 cannot open,
+// 19 constraint, 26 not a database, ...) or one of these for faults the layer finds itself.
+constexpr int kDbErrorNoRow = -1;      // a statement that must return a row returned none
+constexpr int kDbErrorBadName = -2;    // a table or column name that the schema does not know
+constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole number
+constexpr int kDbErrorNotOpen = -4;    // a session used after it was closed
+
+class DbError : public std::exception {
+public:
+    DbError(int number, QString description, QString sql = {});
+    int number() const { return m_number; }
+    const QString& description() const { return m_description; }
+    const QString& sql() const { return m_sql; }  // the statement that failed, for logs
+    // "错误号为：" number CR LF "错误描述为：" description (FormatErrorMessage of app/messages.h).
+    QString message() const;
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_description;
+    QString m_sql;
+    QByteArray m_what;
+};
+
+// Column values for InsertRow/UpdateRow, in order: {{"name", name}, {"typeid", id}}.
+using DbValues = QList<std::pair<QString, QVariant>>;
+
+// ---- files -------------------------------------------------------------------------------------
+// Full path of corvix.dll: g_DatabasePath (one trailing "/" ignored), or the program folder when
+// g_DatabasePath is empty.
+QString SharedDbPath();
+// Full path of personal.dll: always in the program folder.
+QString PersonalDbPath();
+QString DbPath(DbKind kind);
+
+// First start: creates personal.dll with its tables when it is missing, and corvix.dll with its
+// tables and the four item rows when g_DatabasePath is empty and it is missing from the program
+// folder. Then opens both once, so that a shared database that cannot be opened is reported (and
+// the program ends) at start-up rather than at the first click. A file is created under a
+// temporary name and renamed when complete, so a failed creation leaves nothing behind.
+void EnsureDatabases();
+
+// ---- sessions ----------------------------------------------------------------------------------
+// A scoped session: the constructor opens the database, the destructor (or close()) closes it, so a
+// connection is never left open when a statement throws. Sessions of one kind may nest (an inner
+// session reuses the open connection and the outermost one closes it). QSqlQuery objects obtained
+// from exec() must not outlive the session. A transaction begun and not committed is rolled back
+// when the session ends.
+class DbSession {
+public:
+    explicit DbSession(DbKind kind);
+    DbSession(DbSession&& other) noexcept;
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+    DbSession& operator=(DbSession&&) = delete;
+    ~DbSession();
+
+    DbKind kind() const { return m_kind; }
+    bool isOpen() const { return m_open; }
+    void close();
+
+    // Prepares, binds and executes one statement; throws DbError on failure. Forward-only.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // All rows of a select statement.
+    QList<QSqlRecord> rows(const QString& sql, const QVariantList& params = {});
+    // First column of the first row as text; "" when there is no row or the value is Null.
+    QString scalarText(const QString& sql, const QVariantList& params = {});
+    // Inserts one row and returns the id the database gave it (read back from the insert itself).
+    int64_t insertRow(const QString& table, const DbValues& values);
+    // Updates the row with this id; returns the number of rows changed (0 when it is gone).
+    int updateRow(const QString& table, int64_t id, const DbValues& values);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+private:
+    void requireOpen(const QString& sql) const;
+    DbKind m_kind;
+    bool m_open = false;
+    bool m_inTransaction = false;
+};
+
+// True while a session of this kind holds its database open.
+bool IsDatabaseOpen(DbKind kind);
+
+// ---- the procedures ----------------------------------------------------------------------------
+// Open the database into a new session (an open failure reports and ends the program).
+[[nodiscard]] DbSession OpenSharedDb();
+[[nodiscard]] DbSession OpenPersonalDb();
+// Closes the session's connection if it is open; otherwise does nothing.
+void CloseDb(DbSession& session);
+
+// Open, execute one insert/update/delete statement, close. Returns the number of rows changed.
+int ExecuteSharedSql(const QString& sql, const QVariantList& params = {});
+int ExecutePersonalSql(const QString& sql, const QVariantList& params = {});
+int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params = {});
+
+// On an open session: the first column of the first row as text, "" for no row or Null.
+QString ExecuteScalarText(DbSession& session, const QString& sql, const QVariantList& params = {});
+
+// Open, run a "select count(0) ..." statement, close: the first column of the first row as a
+// 32-bit integer (DbError kDbErrorNoRow / kDbErrorNotNumber when there is none or it is not one).
+int32_t CountShared(const QString& sql, const QVariantList& params = {});
+int32_t CountPersonal(const QString& sql, const QVariantList& params = {});
+
+// Open the shared database, read the first column of the first row as text ("" for Null), close.
+// No row at all is an error (DbError kDbErrorNoRow).
+QString QueryStringShared(const QString& sql, const QVariantList& params = {});
+
+// Open, read all rows of a select statement, close. For filling lists and trees.
+QList<QSqlRecord> QueryRowsShared(const QString& sql, const QVariantList& params = {});
+QList<QSqlRecord> QueryRowsPersonal(const QString& sql, const QVariantList& params = {});
+QList<QSqlRecord> QueryRows(DbKind kind, const QString& sql, const QVariantList& params = {});
+
+// Open, insert one row, close: the new row's id. Table and column names are checked.
+int64_t InsertRowShared(const QString& table, const DbValues& values);
+int64_t InsertRowPersonal(const QString& table, const DbValues& values);
+// Open, update the row with this id, close: the number of rows changed.
+int UpdateRowShared(const QString& table, int64_t id, const DbValues& values);
+int UpdateRowPersonal(const QString& table, int64_t id, const DbValues& values);
+
+// The bytes of the row's pic column (knowledge, personal) or file column (file); std::nullopt
+// when the column is Null or the row no longer exists.
+std::optional<QByteArray> GetPictureShared(const QString& table, int64_t id);
+std::optional<QByteArray> GetPicturePersonal(const QString& table, int64_t id);
+std::optional<QByteArray> GetStoredFileShared(const QString& table, int64_t id);
+
+// The statement followed by the ordering clause of g_Sort: "1" " order by id asc", "2" " order by
+// id desc", "3" " order by usetime desc", "4" " order by " column " asc", anything else
+// " order by id asc". The column must be one of serialnum, typeserialnum, bigserialnum,
+// littleserialnum, commonserialnum (DbError kDbErrorBadName otherwise).
+QString AppendOrderBy(const QString& sql, const QString& serialColumn);
+
+// A condition "column like '%' || ? || '%' escape '\'" for a search; bind EscapeLikeText(text).
+QString LikeContains(const QString& column);
+// The text with "\", "%" and "_" escaped by "\" so that LIKE matches them literally.
+QString EscapeLikeText(const QString& text);

@@ -1,0 +1,212 @@
+#include "data/db_schema.h"
+
+#include <QList>
+
+namespace {
+
+// Column declarations shared by the tables.
+// Ids are never reused (AUTOINCREMENT), so a key held by a window never names a later row.
+constexpr const char* kId = "INTEGER PRIMARY KEY AUTOINCREMENT";
+// Names compare without regard to letter case, as users expect of titles and categories.
+constexpr const char* kName = "TEXT COLLATE NOCASE DEFAULT ''";
+constexpr const char* kText = "TEXT DEFAULT ''";
+// Counters, custom positions and 0/1 flags: whole numbers that start at 0.
+constexpr const char* kNumber = "INTEGER NOT NULL DEFAULT 0";
+// The id of a category row; 0 (or Null) when the entry has none.
+constexpr const char* kRef = "INTEGER DEFAULT 0";
+constexpr const char* kBlob = "BLOB";
+
+struct TableSpec {
+    const char* name;
+    QList<DbColumnDef> columns;
+};
+
+struct ViewSpec {
+    const char* name;
+    const char* base;
+    QStringList added;
+    const char* select;
+};
+
+QList<DbColumnDef> Entry(std::initializer_list<DbColumnDef> own)
+{
+    QList<DbColumnDef> cols{{"id", kId}, {"name", kName}};
+    cols.append(QList<DbColumnDef>(own));
+    cols.append(DbColumnDef{"username", kText});
+    cols.append(DbColumnDef{"usetime", kNumber});
+    return cols;
+}
+
+const QList<TableSpec>& SharedTables()
+{
+    static const QList<TableSpec> tables{
+        {"item", {{"id", kId}, {"name", kName}}},
+        {"type", Entry({{"description", kText}, {"flag", kNumber}, {"url", kText}, {"itemid", kNumber},
+                        {"pycode", kText}, {"serialnum", kNumber}})},
+        {"goods", Entry({{"typeid", kRef}, {"serialnum", kNumber}})},
+        {"knowledge", Entry({{"description", kText}, {"pic", kBlob}, {"extname", kText}, {"typeid", kRef},
+                             {"goodsid", kRef}, {"commonflag", kNumber}, {"pycode", kText}, {"serialnum", kNumber},
+                             {"bigserialnum", kNumber}, {"littleserialnum", kNumber},
+                             {"commonserialnum", kNumber}})},
+        {"simple", Entry({{"pycode", kText}, {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"simpletype", Entry({{"serialnum", kNumber}})},
+        {"file", Entry({{"file", kBlob}, {"extname", kText}, {"filedesc", kText}, {"pycode", kText}, {"typeid", kRef},
+                        {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"filetype", Entry({{"serialnum", kNumber}})},
+        // Local user accounts; rows are found by username (no id column).
+        {"Users", {{"username", kName}, {"userpw", kText}, {"defaultuser", kNumber}, {"grade", kNumber}}},
+    };
+    return tables;
+}
+
+const QList<TableSpec>& PersonalTables()
+{
+    static const QList<TableSpec> tables{
+        {"tools", Entry({{"path", kText}, {"tooldesc", kText}, {"type", kNumber}, {"pycode", kText}, {"typeid", kRef},
+                         {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"toolstype", Entry({{"serialnum", kNumber}})},
+        {"personal", Entry({{"description", kText}, {"pic", kBlob}, {"extname", kText}, {"pycode", kText},
+                            {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"personaltype", Entry({{"serialnum", kNumber}})},
+    };
+    return tables;
+}
+
+// Each view adds the name of the row's category to all columns of its base table; a missing
+// category gives Null (LEFT JOIN).
+const QList<ViewSpec>& SharedViews()
+{
+    static const QList<ViewSpec> views{
+        {"v_knowledge", "knowledge", {"TypeName", "goodsname"},
+         "SELECT knowledge.*, type.name AS TypeName, goods.name AS goodsname FROM knowledge"
+         " LEFT JOIN type ON type.id = knowledge.typeid LEFT JOIN goods ON goods.id = knowledge.goodsid"},
+        {"v_goods", "goods", {"TypeName"},
+         "SELECT goods.*, type.name AS TypeName FROM goods LEFT JOIN type ON type.id = goods.typeid"},
+        {"v_simple", "simple", {"TypeName"},
+         "SELECT simple.*, simpletype.name AS TypeName FROM simple"
+         " LEFT JOIN simpletype ON simpletype.id = simple.typeid"},
+        {"v_file", "file", {"TypeName"},
+         "SELECT file.*, filetype.name AS TypeName FROM file LEFT JOIN filetype ON filetype.id = file.typeid"},
+    };
+    return views;
+}
+
+const QList<ViewSpec>& PersonalViews()
+{
+    static const QList<ViewSpec> views{
+        {"v_tools", "tools", {"TypeName"},
+         "SELECT tools.*, toolstype.name AS TypeName FROM tools LEFT JOIN toolstype ON toolstype.id = tools.typeid"},
+        {"v_personal", "personal", {"TypeName"},
+         "SELECT personal.*, personaltype.name AS TypeName FROM personal"
+         " LEFT JOIN personaltype ON personaltype.id = personal.typeid"},
+    };
+    return views;
+}
+
+// Lookups by category and by tree parent.
+const QStringList& SharedIndexes()
+{
+    static const QStringList indexes{
+        "CREATE INDEX ix_type_itemid ON type(itemid)",
+        "CREATE INDEX ix_goods_typeid ON goods(typeid)",
+        "CREATE INDEX ix_knowledge_typeid ON knowledge(typeid)",
+        "CREATE INDEX ix_knowledge_goodsid ON knowledge(goodsid)",
+        "CREATE INDEX ix_simple_typeid ON simple(typeid)",
+        "CREATE INDEX ix_file_typeid ON file(typeid)",
+    };
+    return indexes;
+}
+
+const QStringList& PersonalIndexes()
+{
+    static const QStringList indexes{
+        "CREATE INDEX ix_tools_typeid ON tools(typeid)",
+        "CREATE INDEX ix_personal_typeid ON personal(typeid)",
+    };
+    return indexes;
+}
+
+QList<DbTableDef> BuildDefs(const QList<TableSpec>& tables, const QList<ViewSpec>& views)
+{
+    QList<DbTableDef> defs;
+    for (const auto& t : tables) {
+        QStringList cols;
+        for (const auto& c : t.columns)
+            cols << QString::fromLatin1(c.name);
+        defs.append({t.name, false, cols});
+    }
+    for (const auto& v : views) {
+        QStringList cols;
+        for (const auto& t : tables)
+            if (qstrcmp(t.name, v.base) == 0)
+                for (const auto& c : t.columns)
+                    cols << QString::fromLatin1(c.name);
+        cols << v.added;
+        defs.append({v.name, true, cols});
+    }
+    return defs;
+}
+
+} // namespace
+
+const QList<DbTableDef>& SchemaTables(DbKind kind)
+{
+    static const QList<DbTableDef> shared = BuildDefs(SharedTables(), SharedViews());
+    static const QList<DbTableDef> personal = BuildDefs(PersonalTables(), PersonalViews());
+    return kind == DbKind::Shared ? shared : personal;
+}
+
+QStringList ItemRootNames()
+{
+    return {QStringLiteral("常用列表"), QStringLiteral("产品知识"), QStringLiteral("公司事务"), QStringLiteral("快递查询")};
+}
+
+QStringList SchemaCreateStatements(DbKind kind)
+{
+    const bool shared = kind == DbKind::Shared;
+    QStringList statements;
+    for (const auto& t : shared ? SharedTables() : PersonalTables()) {
+        QStringList cols;
+        for (const auto& c : t.columns)
+            cols << QString::fromLatin1(c.name) + " " + QString::fromLatin1(c.declaration);
+        statements << QString("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(t.name), cols.join(", "));
+    }
+    statements << (shared ? SharedIndexes() : PersonalIndexes());
+    for (const auto& v : shared ? SharedViews() : PersonalViews())
+        statements << QString("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(v.name), QString::fromLatin1(v.select));
+    if (shared) {
+        // The roots of the knowledge tree; names are fixed text of this program, not user input.
+        const QStringList names = ItemRootNames();
+        for (int i = 0; i < names.size(); ++i)
+            statements << QString("INSERT INTO item (id, name) VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
+    }
+    return statements;
+}
+
+const DbTableDef* FindSchemaTable(DbKind kind, const QString& name)
+{
+    for (const auto& t : SchemaTables(kind))
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+bool SchemaHasColumn(const DbTableDef& table, const QString& column)
+{
+    return table.columns.contains(column, Qt::CaseInsensitive);
+}
+
+const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allowViews)
+{
+    const DbTableDef* t = FindSchemaTable(kind, name);
+    if (!t || (t->isView && !allowViews))
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的表名：") + name);
+    return *t;
+}
+
+void RequireSchemaColumn(const DbTableDef& table, const QString& column)
+{
+    if (!SchemaHasColumn(table, column))
+        throw DbError(kDbErrorBadName,
+                      QStringLiteral("未知的列名：") + QLatin1String(table.name) + "." + column);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The fixed format of the two database files: tables, columns and views, and the statements that
+// create them. The layer checks every table or column name a procedure is given against this list.
+#include <QString>
+#include <QStringList>
+
+#include "data/database.h"
+
+struct DbColumnDef {
+    const char* name;
+    const char* declaration;  // SQL type and constraints
+};
+
+struct DbTableDef {
+    const char* name;
+    bool isView;
+    QStringList columns;  // every column name, in order (views: base table + added columns)
+};
+
+// Tables and views of a database, tables first.
+const QList<DbTableDef>& SchemaTables(DbKind kind);
+
+// The statements that create an empty database of this kind, in order (tables, indexes, views and,
+// for the shared database, the four item rows).
+QStringList SchemaCreateStatements(DbKind kind);
+
+// The table or view of this database with this name (letter case ignored), or nullptr.
+const DbTableDef* FindSchemaTable(DbKind kind, const QString& name);
+// True when the table or view has the column (letter case ignored).
+bool SchemaHasColumn(const DbTableDef& table, const QString& column);
+
+// Throw DbError(kDbErrorBadName) when the name is not a table/view of the database, or the column
+// not a column of it. Return the table's definition.
+const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allowViews = true);
+void RequireSchemaColumn(const DbTableDef& table, const QString& column);
+
+// The names of the four roots of the knowledge tree, ids 1 to 4.
+QStringList ItemRootNames();

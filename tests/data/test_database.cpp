@@ -1,0 +1,570 @@
+// The database layer on real SQLite files in a temporary program folder: first start, opening
+// failures, bound values, ids, defaults, views, ordering clause and the category combo boxes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/system_hooks.h"
+#include "data/combo_database.h"
+#include "data/database.h"
+#include "data/db_schema.h"
+#include "test_support.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Thrown by the test's end-of-program hook so that the code under test unwinds.
+struct ProgramEnded {
+    int code;
+};
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_Sort = "1";
+        SetSystemMessageHandler([this](const QString& text, const QString& caption) {
+            systemMessages << text;
+            captions << caption;
+        });
+        SetEndProgramHandler([this](int code) {
+            ++endCalls;
+            throw ProgramEnded{code};
+        });
+        SetMessageHandlers({[this](const QString& text, const QString&) { programMessages << text; }, {}});
+        EnsureDatabases();
+    }
+    void TearDown() override
+    {
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+        SetSystemMessageHandler({});
+        SetEndProgramHandler({});
+        SetMessageHandlers({});
+        g_DatabasePath.clear();
+        g_Sort.clear();
+    }
+
+    // Runs f and expects the database-cannot-be-opened path: one system message, then the end.
+    template <typename F>
+    QString ExpectOpenFailure(F f)
+    {
+        systemMessages.clear();
+        endCalls = 0;
+        EXPECT_THROW(f(), ProgramEnded);
+        EXPECT_EQ(endCalls, 1);
+        EXPECT_EQ(systemMessages.size(), 1);
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        return systemMessages.value(0);
+    }
+
+    qvtest::TempProgramFolder folder;
+    QStringList systemMessages;
+    QStringList captions;
+    QStringList programMessages;
+    int endCalls = 0;
+};
+
+// ---- ordering clause ---------------------------------------------------------------------------
+
+TEST(AppendOrderByTest, EachSortValue)
+{
+    struct Case {
+        const char* sort;
+        const char* column;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1", "serialnum", "select * from simple order by id asc"},
+        {"2", "serialnum", "select * from simple order by id desc"},
+        {"3", "serialnum", "select * from simple order by usetime desc"},
+        {"4", "typeserialnum", "select * from simple order by typeserialnum asc"},
+        {"4", "commonserialnum", "select * from simple order by commonserialnum asc"},
+        {"7", "serialnum", "select * from simple order by id asc"},
+        {"", "bigserialnum", "select * from simple order by id asc"},
+    };
+    for (const Case& c : cases) {
+        g_Sort = c.sort;
+        EXPECT_EQ(AppendOrderBy("select * from simple", c.column), QString(c.expected)) << "Sort " << c.sort;
+    }
+    g_Sort = "4";
+    for (const char* bad : {"name", "serialnum; drop table simple", ""}) {
+        try {
+            AppendOrderBy("select * from simple", bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), kDbErrorBadName);
+        }
+    }
+    g_Sort.clear();
+}
+
+// ---- first start -------------------------------------------------------------------------------
+
+TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)
+{
+    ASSERT_TRUE(QFile::exists(folder.file("corvix.dll")));
+    ASSERT_TRUE(QFile::exists(folder.file("personal.dll")));
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.new-*", "*-journal"}, QDir::Files).isEmpty());
+
+    const auto items = QueryRowsShared("select id, name from item order by id");
+    ASSERT_EQ(items.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[i].value("id").toInt(), i + 1);
+        EXPECT_EQ(items[i].value("name").toString(), ItemRootNames()[i]);
+    }
+
+    // Every table and view, with every column, answers a select in its own file.
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        for (const DbTableDef& t : SchemaTables(kind)) {
+            const QString sql = "select " + t.columns.join(", ") + " from " + t.name;
+            EXPECT_NO_THROW(QueryRows(kind, sql)) << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(CountShared("select count(0) from sqlite_master where name in ('tools','personal')"), 0);
+    EXPECT_EQ(CountPersonal("select count(0) from sqlite_master where name in ('knowledge','Users')"), 0);
+    EXPECT_EQ(QueryStringShared("pragma journal_mode"), "delete");
+
+    // A second start leaves existing files alone.
+    InsertRowShared("simple", {{"name", "保留"}});
+    InsertRowPersonal("tools", {{"name", "保留"}});
+    EnsureDatabases();
+    EXPECT_EQ(CountShared("select count(0) from simple"), 1);
+    EXPECT_EQ(CountPersonal("select count(0) from tools"), 1);
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
+{
+    const QString shared = folder.path() + "/net";
+    QDir().mkpath(shared);
+    g_DatabasePath = shared;
+    QFile::remove(folder.file("personal.dll"));
+
+    const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：14\r\n错误描述为：")));
+    EXPECT_TRUE(text.contains("corvix.dll"));
+    EXPECT_EQ(captions.value(0), QCoreApplication::applicationName());
+    EXPECT_FALSE(QFile::exists(shared + "/corvix.dll"));
+    // The private file is always created in the program folder.
+    EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
+
+    // Every way in ends the same way, and none of them leaves a file behind, also for a folder
+    // that does not exist.
+    for (const QString& path : {shared, folder.path() + "/missing/"}) {
+        g_DatabasePath = path;
+        ExpectOpenFailure([] { ExecuteSharedSql("delete from simple"); });
+        ExpectOpenFailure([] { CountShared("select count(0) from simple"); });
+        ExpectOpenFailure([] { DbSession s = OpenSharedDb(); });
+        EXPECT_FALSE(QFile::exists(QDir::cleanPath(path + "/corvix.dll")));
+    }
+    EXPECT_FALSE(QDir(folder.path() + "/missing").exists());
+}
+
+TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
+{
+    const QString shared = folder.path() + "/net";
+    QDir().mkpath(shared);
+    g_DatabasePath = shared;
+    const QByteArray junk = QByteArray("this is not a database file\n").repeated(200);
+    {
+        QFile f(shared + "/corvix.dll");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    const QString text = ExpectOpenFailure([] { CountShared("select count(0) from item"); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：26\r\n错误描述为：")));
+    QFile f(shared + "/corvix.dll");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+
+    // The same for a damaged file in the program folder: it is not replaced at start-up either.
+    g_DatabasePath.clear();
+    folder.write("corvix.dll", junk);
+    ExpectOpenFailure([] { EnsureDatabases(); });
+    EXPECT_EQ(folder.read("corvix.dll"), junk);
+}
+
+TEST_F(DatabaseTest, DatabasePathWithAndWithoutTrailingSeparator)
+{
+    // A folder name with blanks, Chinese, "#", "%" and "'" in it.
+    const QString shared = folder.path() + "/共享 #50%'s";
+    QDir().mkpath(shared);
+    ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), shared + "/corvix.dll"));
+    g_DatabasePath = shared;
+    EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
+    InsertRowShared("simple", {{"name", "那边"}});
+    g_DatabasePath = shared + "/";
+    EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
+    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"那边"}), 1);
+    g_DatabasePath.clear();
+    EXPECT_EQ(SharedDbPath(), folder.file("corvix.dll"));
+    EXPECT_EQ(CountShared("select count(0) from simple"), 0);
+    EXPECT_EQ(PersonalDbPath(), folder.file("personal.dll"));
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+// ---- statements ----------------------------------------------------------------------------------
+
+TEST_F(DatabaseTest, ValuesWithQuotesAndWildcardsAreBound)
+{
+    const QStringList names{"O'Brien", "50% off", "a_b", "ab", "5 0", "back\\slash", "';delete from simple;--"};
+    for (const QString& n : names)
+        ExecuteSharedSql("insert into simple (name, pycode) values (?, ?)", {n, "X"});
+    EXPECT_EQ(CountShared("select count(0) from simple"), names.size());
+    for (const QString& n : names)
+        EXPECT_EQ(CountShared("select count(0) from simple where name=?", {n}), 1) << n.toStdString();
+
+    struct Search {
+        const char* text;
+        QStringList found;
+    };
+    const Search searches[] = {
+        {"%", {"50% off"}},
+        {"_", {"a_b"}},
+        {"'", {"O'Brien", "';delete from simple;--"}},
+        {"\\", {"back\\slash"}},
+        {"AB", {"ab"}},  // letter case ignored; "_" in the search matched only itself above
+        {"", names},
+    };
+    for (const Search& s : searches) {
+        QStringList found;
+        for (const QSqlRecord& r :
+             QueryRowsShared("select name from simple where " + LikeContains("name") + " order by id",
+                             {EscapeLikeText(s.text)}))
+            found << r.value(0).toString();
+        EXPECT_EQ(found, s.found) << "search " << s.text;
+    }
+
+    // An update and a delete by a quoted name touch exactly that row.
+    EXPECT_EQ(ExecuteSharedSql("update simple set pycode=? where name=?", {"Q", "O'Brien"}), 1);
+    EXPECT_EQ(ExecuteSharedSql("delete from simple where name=?", {"50% off"}), 1);
+    EXPECT_EQ(CountShared("select count(0) from simple"), names.size() - 1);
+}
+
+TEST_F(DatabaseTest, NamesCompareWithoutLetterCase)
+{
+    InsertRowShared("type", {{"name", "Express"}, {"itemid", 4}});
+    InsertRowPersonal("toolstype", {{"name", "Notepad"}});
+    InsertRowShared("Users", {{"username", "Admin"}, {"grade", 1}});
+    EXPECT_EQ(CountShared("select count(0) from type where name=? and itemid=?", {"EXPRESS", 4}), 1);
+    EXPECT_EQ(CountPersonal("select count(0) from toolstype where name=?", {"notepad"}), 1);
+    EXPECT_EQ(QueryStringShared("select grade from users where username=?", {"admin"}), "1");
+    // Table and column names are case-blind as well.
+    EXPECT_EQ(CountPersonal("select count(0) from Toolstype where Name=?", {"NOTEPAD"}), 1);
+}
+
+TEST_F(DatabaseTest, IdsComeFromTheInsertAndAreNeverReused)
+{
+    DbSession session = OpenSharedDb();
+    EXPECT_EQ(ExecuteScalarText(session, "select max(id) from knowledge"), "");
+    const int64_t a = session.insertRow("knowledge", {{"name", "甲"}});
+    const int64_t b = session.insertRow("knowledge", {{"name", "乙"}});
+    EXPECT_EQ(ExecuteScalarText(session, "select name from knowledge where id=?", {QVariant::fromValue(b)}), "乙");
+    EXPECT_EQ(ExecuteScalarText(session, "select max(id) from knowledge"), QString::number(b));
+    session.exec("delete from knowledge where id=?", {QVariant::fromValue(b)});
+    const int64_t c = session.insertRow("knowledge", {{"name", "丙"}});
+    EXPECT_GT(c, b);
+    EXPECT_GT(b, a);
+    CloseDb(session);
+    EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+    CloseDb(session);  // closing twice does nothing
+
+    // Deleting every row does not bring the numbers back either.
+    ExecuteSharedSql("delete from knowledge");
+    EXPECT_GT(InsertRowShared("knowledge", {{"name", "丁"}}), c);
+    EXPECT_GT(InsertRowPersonal("personal", {{"name", "戊"}}), 0);
+}
+
+TEST_F(DatabaseTest, NewRowsStartWithZeroCountersAndPositions)
+{
+    const QStringList numbers{"usetime",    "serialnum",       "typeserialnum",   "bigserialnum", "littleserialnum",
+                              "commonserialnum", "flag", "commonflag", "type", "defaultuser", "grade"};
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        for (const DbTableDef& t : SchemaTables(kind)) {
+            if (t.isView)
+                continue;
+            DbSession session(kind);
+            const QString nameColumn = t.columns.contains("name") ? "name" : "username";
+            session.insertRow(t.name, {{nameColumn, "新"}});
+            const QSqlRecord row = session.rows(QString("select * from %1").arg(t.name)).last();
+            for (const QString& column : numbers) {
+                if (!t.columns.contains(column))
+                    continue;
+                EXPECT_EQ(row.value(column).toString(), "0") << t.name << "." << column.toStdString();
+            }
+            // Texts never read back as Null, also when given as a null string.
+            if (t.columns.contains("pycode")) {
+                const int64_t id = session.insertRow(t.name, {{"name", "空"}, {"pycode", QString()}});
+                EXPECT_EQ(session.scalarText(QString("select pycode is null from %1 where id=?").arg(t.name),
+                                             {QVariant::fromValue(id)}),
+                          "0");
+            }
+        }
+    }
+    // The use counter counts from there.
+    const int64_t id = InsertRowShared("simple", {{"name", "用"}});
+    ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {QVariant::fromValue(id)});
+    EXPECT_EQ(QueryStringShared("select usetime from simple where id=?", {QVariant::fromValue(id)}), "1");
+}
+
+TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int number;
+    };
+    const std::vector<Case> cases{
+        {"syntax", [] { ExecuteSharedSql("select from where"); }, 1},
+        {"missing table", [] { CountShared("select count(0) from nosuch"); }, 1},
+        {"missing parameter", [] { ExecuteSharedSql("delete from simple where id=?"); }, 0},
+        {"no row", [] { QueryStringShared("select name from item where id=?", {99}); }, kDbErrorNoRow},
+        {"not a number", [] { CountShared("select 'abc'"); }, kDbErrorNotNumber},
+        {"bad table", [] { InsertRowShared("simple; drop table item", {{"name", "x"}}); }, kDbErrorBadName},
+        {"table of the other file", [] { InsertRowShared("tools", {{"name", "x"}}); }, kDbErrorBadName},
+        {"view", [] { InsertRowShared("v_simple", {{"name", "x"}}); }, kDbErrorBadName},
+        {"bad column", [] { InsertRowPersonal("tools", {{"name", "x"}, {"nosuch", 1}}); }, kDbErrorBadName},
+        {"update without id", [] { UpdateRowShared("Users", 1, {{"grade", 1}}); }, kDbErrorBadName},
+        {"picture of a table without one", [] { GetPictureShared("simple", 1); }, kDbErrorBadName},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const DbError& e) {
+            if (c.number != 0)
+                EXPECT_EQ(e.number(), c.number) << c.what;
+            EXPECT_FALSE(e.description().isEmpty()) << c.what;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("错误号为："))) << c.what;
+        }
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared)) << c.what;
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal)) << c.what;
+    }
+    EXPECT_EQ(CountShared("select count(0) from item"), 4);
+    EXPECT_EQ(CountPersonal("select count(0) from tools"), 0);
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)
+{
+    {
+        DbSession outer = OpenSharedDb();
+        outer.insertRow("simpletype", {{"name", "外"}});
+        EXPECT_EQ(CountShared("select count(0) from simpletype"), 1);  // inner session on the same file
+        EXPECT_TRUE(IsDatabaseOpen(DbKind::Shared));
+        EXPECT_EQ(outer.scalarText("select name from simpletype"), "外");
+    }
+    EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+    try {
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        session.insertRow("simpletype", {{"name", "半"}});
+        session.exec("insert into nosuch values (1)");
+        session.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(CountShared("select count(0) from simpletype"), 1);
+    {
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        session.insertRow("simpletype", {{"name", "全"}});
+        session.commit();
+    }
+    EXPECT_EQ(CountShared("select count(0) from simpletype"), 2);
+    DbSession closed = OpenSharedDb();
+    closed.close();
+    EXPECT_THROW(closed.exec("select 1"), DbError);
+}
+
+TEST_F(DatabaseTest, UpdateRowChangesOneRow)
+{
+    const int64_t a = InsertRowPersonal("tools", {{"name", "编辑器"}, {"path", "/usr/bin/editor"}, {"type", 1}});
+    const int64_t b = InsertRowPersonal("tools", {{"name", "文件夹"}, {"path", "/home"}});
+    EXPECT_EQ(UpdateRowPersonal("tools", a, {{"name", "It's new"}, {"tooldesc", "100%"}}), 1);
+    EXPECT_EQ(UpdateRowPersonal("tools", 999, {{"name", "无"}}), 0);
+    const auto rows = QueryRowsPersonal("select name, tooldesc, type from tools order by id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("name").toString(), "It's new");
+    EXPECT_EQ(rows[0].value("tooldesc").toString(), "100%");
+    EXPECT_EQ(rows[0].value("type").toString(), "1");
+    EXPECT_EQ(rows[1].value("name").toString(), "文件夹");
+    Q_UNUSED(b);
+}
+
+TEST_F(DatabaseTest, PicturesAndStoredFiles)
+{
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    const int64_t with = InsertRowShared("knowledge", {{"name", "有图"}, {"pic", png}, {"extname", "png"}});
+    const int64_t without = InsertRowShared("knowledge", {{"name", "无图"}});
+    EXPECT_EQ(GetPictureShared("knowledge", with), std::optional<QByteArray>(png));
+    EXPECT_EQ(GetPictureShared("v_knowledge", with), std::optional<QByteArray>(png));
+    EXPECT_FALSE(GetPictureShared("knowledge", without).has_value());
+    EXPECT_FALSE(GetPictureShared("knowledge", 12345).has_value());
+
+    const int64_t p = InsertRowPersonal("personal", {{"name", "私"}, {"pic", png}});
+    EXPECT_EQ(GetPicturePersonal("personal", p), std::optional<QByteArray>(png));
+    const int64_t f = InsertRowShared("file", {{"name", "文档"}, {"file", QByteArray("doc\0bytes", 9)}});
+    EXPECT_EQ(GetStoredFileShared("file", f), std::optional<QByteArray>(QByteArray("doc\0bytes", 9)));
+}
+
+TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
+{
+    const int64_t big = InsertRowShared("type", {{"name", "手机"}, {"itemid", 2}});
+    const int64_t small = InsertRowShared("goods", {{"name", "配件"}, {"typeid", QVariant::fromValue(big)}});
+    InsertRowShared("knowledge", {{"name", "有类"}, {"typeid", QVariant::fromValue(big)}, {"goodsid", QVariant::fromValue(small)}});
+    InsertRowShared("knowledge", {{"name", "无类"}, {"typeid", 999}, {"goodsid", 999}});
+    auto rows = QueryRowsShared("select name, TypeName, goodsname, usetime, serialnum from v_knowledge order by id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("typename").toString(), "手机");
+    EXPECT_EQ(rows[0].value("goodsname").toString(), "配件");
+    EXPECT_TRUE(rows[1].value("TypeName").isNull());
+    EXPECT_TRUE(rows[1].value("goodsname").isNull());
+
+    // Every other view: one row in its category, one in a category that is gone.
+    struct ViewCase {
+        DbKind kind;
+        const char* view;
+        const char* table;
+        const char* category;
+    };
+    const ViewCase views[] = {
+        {DbKind::Shared, "v_goods", "goods", "type"},          {DbKind::Shared, "v_simple", "simple", "simpletype"},
+        {DbKind::Shared, "v_file", "file", "filetype"},        {DbKind::Personal, "v_tools", "tools", "toolstype"},
+        {DbKind::Personal, "v_personal", "personal", "personaltype"},
+    };
+    for (const ViewCase& v : views) {
+        DbSession session(v.kind);
+        const int64_t cat = session.insertRow(v.category, {{"name", "类别"}});
+        session.insertRow(v.table, {{"name", "在类"}, {"typeid", QVariant::fromValue(cat)}});
+        const int64_t orphan = session.insertRow(v.table, {{"name", "失类"}, {"typeid", QVariant::fromValue(cat)}});
+        session.exec(QString("update %1 set typeid=0 where id=?").arg(v.table), {QVariant::fromValue(orphan)});
+        const auto r = session.rows(QString("select name, typename from %1 where name in ('在类','失类') order by id").arg(v.view));
+        ASSERT_EQ(r.size(), 2) << v.view;
+        EXPECT_EQ(r[0].value(1).toString(), "类别") << v.view;
+        EXPECT_TRUE(r[1].value(1).isNull()) << v.view;
+        EXPECT_EQ(session.scalarText(QString("select typename from %1 where id=?").arg(v.view),
+                                     {QVariant::fromValue(orphan)}),
+                  "")
+            << v.view;
+    }
+}
+
+// ---- category combo boxes ------------------------------------------------------------------------
+
+class ComboTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        // Big categories of knowledge (itemid 2) with custom positions, and one company affair.
+        ids << InsertRowShared("type", {{"name", "乙's"}, {"itemid", 2}, {"serialnum", 2}});
+        ids << InsertRowShared("type", {{"name", "甲"}, {"itemid", 2}, {"serialnum", 3}});
+        ids << InsertRowShared("type", {{"name", "丙%"}, {"itemid", 2}, {"serialnum", 1}});
+        ids << InsertRowShared("type", {{"name", "事务"}, {"itemid", 3}});
+    }
+    QList<int64_t> ids;
+    QComboBox combo;
+
+    QStringList Entries() const
+    {
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items << combo.itemText(i);
+        return items;
+    }
+};
+
+TEST_F(ComboTest, FillFollowsTheOrderingAndSelectsTheLeadingEntry)
+{
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    EXPECT_EQ(Entries(), (QStringList{"请选择大类", "乙's", "甲", "丙%"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    g_Sort = "4";
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    EXPECT_EQ(Entries(), (QStringList{"请选择大类", "丙%", "乙's", "甲"}));
+    g_Sort = "2";
+    combo.setCurrentIndex(2);
+    FillComboShared(QStringLiteral("请选择分类"), "name", "type", &combo);
+    EXPECT_EQ(Entries(), (QStringList{"请选择分类", "事务", "丙%", "甲", "乙's"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+
+    InsertRowPersonal("toolstype", {{"name", "常用"}});
+    FillComboPersonal(QStringLiteral("请选择分类"), "name", "toolstype", &combo);
+    EXPECT_EQ(Entries(), (QStringList{"请选择分类", "常用"}));
+    EXPECT_THROW(FillComboShared("x", "name", "toolstype", &combo), DbError);
+    EXPECT_THROW(FillComboShared("x", "name from item; --", "type", &combo), DbError);
+}
+
+TEST_F(ComboTest, LookupGivesTheIdOfTheSelectedEntry)
+{
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(LookupComboIdShared("name", "type", &combo, " and itemid=?", {2}), QString::number(ids[0]));
+    combo.setCurrentIndex(3);
+    EXPECT_EQ(LookupComboIdShared("name", "type", &combo), QString::number(ids[2]));
+    // A category that another workstation deleted meanwhile is the caller's error to report.
+    ExecuteSharedSql("delete from type where id=?", {QVariant::fromValue(ids[2])});
+    EXPECT_THROW(LookupComboIdShared("name", "type", &combo), DbError);
+
+    // The leading entry gives "" without opening the database: with a folder that does not
+    // exist, an open would end the program.
+    g_DatabasePath = folder.path() + "/nowhere";
+    combo.setCurrentIndex(0);
+    EXPECT_EQ(LookupComboIdShared("name", "type", &combo), "");
+    EXPECT_EQ(LookupComboIdPersonal("name", "toolstype", &combo), "");
+    EXPECT_TRUE(systemMessages.isEmpty());
+    EXPECT_EQ(endCalls, 0);
+}
+
+TEST_F(ComboTest, SelectByTextTakesTheFirstExactMatch)
+{
+    combo.addItems({"请选择分类", "Abc", "abc", "重复", "重复"});
+    combo.setCurrentIndex(1);
+    SelectComboItemByText(&combo, "重复");
+    EXPECT_EQ(combo.currentIndex(), 3);
+    SelectComboItemByText(&combo, "abc");
+    EXPECT_EQ(combo.currentIndex(), 2);
+    for (const char* none : {"", "ABC", "重"}) {
+        SelectComboItemByText(&combo, none);
+        EXPECT_EQ(combo.currentIndex(), 2) << none;
+    }
+}
+
+TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
+{
+    const int64_t goods = InsertRowShared("goods", {{"name", "配件"}, {"typeid", QVariant::fromValue(ids[1])}});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    SelectComboByIdShared(goods, "typename", "v_goods", &combo);
+    EXPECT_EQ(combo.currentText(), "甲");
+    // Blanks around a stored name do not matter.
+    ExecuteSharedSql("update type set name=? where id=?", {"  丙%  ", QVariant::fromValue(ids[2])});
+    SelectComboByIdShared(ids[2], "name", "type", &combo);
+    EXPECT_EQ(combo.currentText(), "丙%");
+    EXPECT_TRUE(programMessages.isEmpty());
+
+    // A category that is gone (Null through the view) leaves the selection alone.
+    ExecuteSharedSql("update goods set typeid=0 where id=?", {QVariant::fromValue(goods)});
+    SelectComboByIdShared(goods, "typename", "v_goods", &combo);
+    EXPECT_EQ(combo.currentText(), "丙%");
+    EXPECT_TRUE(programMessages.isEmpty());
+
+    // A row that is gone, or a bad name, shows the program's message and changes nothing.
+    SelectComboByIdShared(9999, "name", "type", &combo);
+    ASSERT_EQ(programMessages.size(), 1);
+    EXPECT_TRUE(programMessages[0].startsWith(QStringLiteral("错误号为：-1\r\n错误描述为：")));
+    SelectComboByIdPersonal(1, "name", "type", &combo);
+    ASSERT_EQ(programMessages.size(), 2);
+    EXPECT_TRUE(programMessages[1].startsWith(QStringLiteral("错误号为：-2\r\n")));
+    EXPECT_EQ(combo.currentText(), "丙%");
+}
+
+} // namespace
