@@ -1,0 +1,63 @@
+#pragma once
+// The paste target and the paste sequence every send ends with.
+//
+// A click that brings one of our windows to the front first remembers the window the user was
+// working in (CaptureTargetWindow). A send puts its content on the clipboard and then runs
+// PasteToTarget: activate the remembered window again when needed and confirm it became active,
+// wait, press Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs
+// PressPasteKeys alone, into whatever window has the focus.
+//
+// Everything waits with timers: the event loop keeps running (it serves the clipboard to the
+// target). Runs never overlap; a run started while another is busy starts when it ends.
+#include <QString>
+#include <functional>
+
+#include "platform/desktop.h"
+
+// ---- paste target (shared by the main window and the quick-search bar) ----
+extern qv::WindowId g_TargetWindow;  // 0 until the first capture
+extern bool g_TargetNeedsFocus;      // the next PasteToTarget activates g_TargetWindow first
+
+// The own captions the capture compares with.
+inline const QString kMainWindowCaption = QStringLiteral("Quorvel(Tandemyx)");
+inline const QString kQueryBarCaption = QStringLiteral("TandemyxBottomQuery");
+
+// Remembers the foreground window as paste target, unless its title (cut at the first NUL and to
+// 255 characters, blanks trimmed) is ownCaption or the window is one of this program's windows
+// or there is no foreground window; in those cases the previous target stays. Always flags the
+// target for activation. Returns the title read (what txtWinTitle shows). The caller then
+// brings its own window to the front.
+QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop = qv::CurrentDesktop());
+
+enum class PasteOutcome {
+    Pasted,        // the keys were pressed
+    TargetGone,    // the flagged target no longer exists (or was never captured): nothing typed
+    NotActivated,  // the target did not become active in time: nothing typed
+};
+
+// Waits and limits of the sequence; tests and the benchmark may change them.
+struct PasteTimings {
+    int pollMs = 5;               // how often activation and key release are checked
+    int managerGraceMs = 150;     // then the window is raised and focused directly
+    int activateTimeoutMs = 1500; // then the paste is given up
+    int modifierWaitMs = 400;     // modifiers still held after this are released by us
+};
+PasteTimings& CurrentPasteTimings();
+
+using PasteDone = std::function<void(PasteOutcome)>;
+
+// The paste sequence: activation of the flagged target, a wait of waitMs, then PressPasteKeys.
+// done (optional) is called when the run has ended.
+void PasteToTarget(int waitMs, PasteDone done = {}, qv::Desktop& desktop = qv::CurrentDesktop());
+
+// Ctrl+V and the configured send key, into the window that has the focus. Keys the user still
+// holds (the modifiers of a hot key) are waited for, up to modifierWaitMs, and then released,
+// so that they do not turn Ctrl+V into another combination.
+void PressPasteKeys(PasteDone done = {}, qv::Desktop& desktop = qv::CurrentDesktop());
+
+// The keys the sequence presses after the modifiers are free, as (virtual key, down) pairs:
+// Ctrl down, V down, V up, Ctrl up, then the send key of g_AutoPressSendKey/g_AutoPressKey.
+QList<QPair<int, bool>> PasteKeyStrokes();
+
+// True while a run is in progress or waiting.
+bool PasteBusy();

@@ -1,0 +1,107 @@
+#pragma once
+// Everything the program asks of the desktop, behind one interface: the foreground window and
+// what it looks like, activation, synthesised keys, global hot keys, the clipboard, opening
+// addresses and documents, starting programs and the tray. The running program installs the X11
+// implementation (x11_desktop.h); tests install a RecordingDesktop (recording_desktop.h).
+//
+// Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
+// window has vanished: it answers "no"/empty and never fails hard.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace qv {
+
+using WindowId = quint64;
+
+// Modifier bits, as hot keys and key combinations carry them.
+enum ModifierBits : int {
+    kModAlt = 1,
+    kModCtrl = 2,
+    kModShift = 4,
+    kModWin = 8,
+};
+
+// What RegisterHotKey answers besides a positive id.
+enum HotKeyError : int {
+    kHotKeyClash = -1,    // another program or another of our own hot keys holds the combination
+    kHotKeyInvalid = -2,  // the key code cannot be mapped to a key of this keyboard
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // ---- windows ----
+    // The window the user works in (the active top-level window), 0 when none.
+    virtual WindowId ForegroundWindow() = 0;
+    // The window class, translated to the class names the chat-window table knows
+    // (window_class_map.h); "" for an unknown id.
+    virtual QString WindowClassName(WindowId id) = 0;
+    // The title as the user sees it; "" for an unknown id.
+    virtual QString WindowTitle(WindowId id) = 0;
+    // Screen pixels. frame includes the window manager's decoration; client is the inside.
+    // False (and both left untouched) for an unknown id.
+    virtual bool WindowRect(WindowId id, QRect* frame, QRect* client) = 0;
+    virtual bool WindowExists(WindowId id) = 0;
+    // Minimised (iconic) windows count as visible, as on the system the program comes from.
+    virtual bool IsWindowVisible(WindowId id) = 0;
+    virtual bool IsWindowMinimised(WindowId id) = 0;
+    // The window is the active window and the keyboard focus is inside it.
+    virtual bool IsWindowActive(WindowId id) = 0;
+    // True when the window belongs to this program.
+    virtual bool IsOwnWindow(WindowId id) = 0;
+    // Asks the window manager to activate the window (restoring it when minimised). Returns
+    // false when the request could not be made (unknown id). Activation is asynchronous:
+    // poll IsWindowActive to see it happen.
+    virtual bool ActivateWindow(WindowId id) = 0;
+    // Raises the window and gives it the keyboard focus directly, for desktops where no window
+    // manager answers activation requests.
+    virtual bool RaiseWindow(WindowId id) = 0;
+    // True when a window manager answers activation requests.
+    virtual bool HasWindowManager() = 0;
+
+    // ---- keys ----
+    // Synthesised key presses by virtual-key code (vk_codes.h). Unknown codes do nothing.
+    virtual void KeyDown(int vk) = 0;
+    virtual void KeyUp(int vk) = 0;
+    // The modifiers (ModifierBits) the user holds down right now.
+    virtual int HeldModifiers() = 0;
+    // The virtual-key codes of the held modifier keys (left and right keys told apart), so that
+    // they can be released one by one.
+    virtual QList<int> HeldModifierKeys() = 0;
+
+    // ---- global hot keys ----
+    // Registers vk with the modifier mask (ModifierBits, Win excluded by the callers) for the
+    // whole desktop. The callback runs on the event loop, once per press, after the desktop
+    // has stopped holding the keyboard, so keys synthesised from it reach the focused window.
+    // Returns a positive id, or a HotKeyError.
+    virtual int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) = 0;
+    // Unknown ids are ignored.
+    virtual void UnregisterHotKey(int id) = 0;
+
+    // ---- clipboard ----
+    virtual void SetClipboardText(const QString& text) = 0;
+    virtual void SetClipboardImage(const QImage& image) = 0;
+    // Offers the files as a file copy (a list of file addresses and the "copy" marker file
+    // managers read).
+    virtual void SetClipboardFiles(const QStringList& paths) = 0;
+
+    // ---- the rest of the desktop ----
+    virtual bool OpenUrl(const QString& url) = 0;
+    virtual bool OpenDocument(const QString& path) = 0;
+    virtual bool LaunchProgram(const QString& program, const QStringList& arguments = {},
+                               const QString& workingFolder = QString()) = 0;
+    virtual bool TrayAvailable() = 0;
+};
+
+// The desktop the program uses. Until one is installed this is a RecordingDesktop with no
+// windows, so code never meets a null desktop.
+Desktop& CurrentDesktop();
+// Installs a desktop (not owned); nullptr goes back to the default.
+void SetCurrentDesktop(Desktop* desktop);
+
+}  // namespace qv

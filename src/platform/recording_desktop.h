@@ -1,0 +1,93 @@
+#pragma once
+// A desktop for tests: logs every call in order and answers from a scriptable table of windows.
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+
+#include "platform/desktop.h"
+
+namespace qv {
+
+struct FakeWindow {
+    QString className;  // already as the chat-window table knows it
+    QString title;
+    QRect frame;
+    QRect client;
+    bool minimised = false;
+    bool visible = true;
+    bool own = false;                // belongs to this program
+    bool acceptsActivation = true;   // false: activation requests are ignored
+};
+
+class RecordingDesktop : public Desktop {
+public:
+    // ---- script ----
+    WindowId AddWindow(const FakeWindow& window);  // ids count from 1
+    FakeWindow* Window(WindowId id);               // nullptr when absent
+    void RemoveWindow(WindowId id);                // the window vanishes
+    void SetForeground(WindowId id);               // becomes the active window (0: none)
+    WindowId Active() const { return m_active; }
+    void SetWindowManager(bool present) { m_windowManager = present; }
+    // Modifier keys the "user" holds (virtual-key codes); KeyUp of one releases it.
+    void HoldKeys(const QList<int>& vks) { m_held = vks; }
+    // Combinations another program holds: registering them fails with kHotKeyClash.
+    void AddForeignHotKey(int vk, int modifiers) { m_foreign.append({vk, modifiers}); }
+    // Presses a registered combination; false when none is registered.
+    bool PressHotKey(int vk, int modifiers);
+
+    // ---- what happened ----
+    QStringList log;                     // every call, e.g. "KeyDown 17", "ActivateWindow 2"
+    QStringList Calls(const QString& prefix) const;  // the log entries starting with prefix
+    QStringList KeyLog() const;          // only "KeyDown n" and "KeyUp n"
+    QString clipboardKind;               // "text", "image", "files" or ""
+    QString clipboardText;
+    QImage clipboardImage;
+    QStringList clipboardFiles;
+
+    // ---- Desktop ----
+    WindowId ForegroundWindow() override;
+    QString WindowClassName(WindowId id) override;
+    QString WindowTitle(WindowId id) override;
+    bool WindowRect(WindowId id, QRect* frame, QRect* client) override;
+    bool WindowExists(WindowId id) override;
+    bool IsWindowVisible(WindowId id) override;
+    bool IsWindowMinimised(WindowId id) override;
+    bool IsWindowActive(WindowId id) override;
+    bool IsOwnWindow(WindowId id) override;
+    bool ActivateWindow(WindowId id) override;
+    bool RaiseWindow(WindowId id) override;
+    bool HasWindowManager() override;
+    void KeyDown(int vk) override;
+    void KeyUp(int vk) override;
+    int HeldModifiers() override;
+    QList<int> HeldModifierKeys() override;
+    int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
+    void UnregisterHotKey(int id) override;
+    void SetClipboardText(const QString& text) override;
+    void SetClipboardImage(const QImage& image) override;
+    void SetClipboardFiles(const QStringList& paths) override;
+    bool OpenUrl(const QString& url) override;
+    bool OpenDocument(const QString& path) override;
+    bool LaunchProgram(const QString& program, const QStringList& arguments,
+                       const QString& workingFolder) override;
+    bool TrayAvailable() override;
+    bool trayAvailable = true;
+
+private:
+    struct HotKey {
+        int vk;
+        int modifiers;
+        std::function<void()> callback;
+    };
+    QMap<WindowId, FakeWindow> m_windows;
+    WindowId m_nextId = 1;
+    WindowId m_active = 0;
+    bool m_windowManager = true;
+    QList<int> m_held;
+    QList<QPair<int, int>> m_foreign;
+    QMap<int, HotKey> m_hotKeys;
+    int m_nextHotKey = 1;
+};
+
+}  // namespace qv

@@ -1,0 +1,727 @@
+#include "platform/x11_desktop.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/vk_codes.h"
+#include "platform/window_class_map.h"
+
+namespace qv {
+
+// ---------------------------------------------------------------------------------------------
+// Error trap. Xlib's error handler is one per process and Qt may have its own; the trap puts ours
+// in place only while our requests run, forwards errors of other connections to the handler it
+// replaced, and restores that handler at the end. Errors of our connection are only recorded.
+namespace {
+Display* s_trapDisplay = nullptr;
+int s_trapDepth = 0;
+int s_trapError = 0;
+XErrorHandler s_previousHandler = nullptr;
+
+int TrapHandler(Display* d, XErrorEvent* e)
+{
+    if (d == s_trapDisplay) {
+        if (!s_trapError)
+            s_trapError = e->error_code;
+        return 0;
+    }
+    return s_previousHandler ? s_previousHandler(d, e) : 0;
+}
+}  // namespace
+
+class X11Desktop::Trap {
+public:
+    explicit Trap(X11Desktop* owner) : m_owner(owner)
+    {
+        if (s_trapDepth++ == 0) {
+            s_trapDisplay = owner->m_dpy;
+            s_trapError = 0;
+            s_previousHandler = XSetErrorHandler(TrapHandler);
+        }
+    }
+    // Waits for the server to answer everything sent so far; the first error code, 0 for none.
+    int Sync()
+    {
+        XSync(m_owner->m_dpy, False);
+        int e = s_trapError;
+        s_trapError = 0;
+        return e;
+    }
+    ~Trap()
+    {
+        XSync(m_owner->m_dpy, False);
+        if (--s_trapDepth == 0) {
+            XSetErrorHandler(s_previousHandler);
+            s_previousHandler = nullptr;
+            s_trapDisplay = nullptr;
+            s_trapError = 0;
+            m_owner->ScheduleDrain();
+        }
+    }
+
+private:
+    X11Desktop* m_owner;
+};
+
+#define QV_TRAP_OR(value) \
+    if (!m_dpy) return value; \
+    Trap trap(this)
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+// Reads a property; an empty array when it is missing or the window is gone.
+QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* format = nullptr,
+                        unsigned long* count = nullptr, Atom* actualTypeOut = nullptr)
+{
+    Atom actualType = 0;
+    int actualFormat = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items,
+                           &after, &data) != Success || !data) {
+        if (count)
+            *count = 0;
+        return QByteArray();
+    }
+    int bytesPerItem = actualFormat == 8 ? 1 : actualFormat == 16 ? sizeof(short) : sizeof(long);
+    QByteArray out(reinterpret_cast<const char*>(data), int(items * bytesPerItem));
+    XFree(data);
+    if (format)
+        *format = actualFormat;
+    if (count)
+        *count = items;
+    if (actualTypeOut)
+        *actualTypeOut = actualType;
+    return out;
+}
+
+QList<long> ReadLongs(Display* d, Window w, Atom property, Atom type)
+{
+    int format = 0;
+    unsigned long count = 0;
+    QByteArray raw = ReadProperty(d, w, property, type, &format, &count);
+    QList<long> out;
+    if (format != 32)
+        return out;
+    const long* values = reinterpret_cast<const long*>(raw.constData());
+    for (unsigned long i = 0; i < count; ++i)
+        out << values[i];
+    return out;
+}
+}  // namespace
+
+X11Desktop::X11Desktop(const QString& displayName, QObject* parent) : QObject(parent)
+{
+    QByteArray name = displayName.toLocal8Bit();
+    m_dpy = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
+    if (!m_dpy)
+        return;
+    m_root = DefaultRootWindow(m_dpy);
+    // NumLock is whichever modifier carries the Num_Lock key.
+    KeyCode numLock = XKeysymToKeycode(m_dpy, XK_Num_Lock);
+    if (XModifierKeymap* map = XGetModifierMapping(m_dpy)) {
+        for (int mod = 0; mod < 8; ++mod)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (numLock && map->modifiermap[mod * map->max_keypermod + k] == numLock)
+                    m_numLockMask = 1u << mod;
+        XFreeModifiermap(map);
+    }
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Desktop::ProcessXEvents);
+    m_releasePoll = new QTimer(this);
+    m_releasePoll->setInterval(kReleasePollMs);
+    connect(m_releasePoll, &QTimer::timeout, this, &X11Desktop::PollHeldHotKeys);
+}
+
+X11Desktop::~X11Desktop()
+{
+    if (!m_dpy)
+        return;
+    {
+        Trap trap(this);
+        for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it)
+            for (unsigned v : LockVariants())
+                XUngrabKey(m_dpy, it->keycode, it->xmods | v, m_root);
+    }
+    delete m_notifier;
+    m_notifier = nullptr;
+    XCloseDisplay(m_dpy);
+    m_dpy = nullptr;
+}
+
+unsigned long X11Desktop::AtomOf(const char* name)
+{
+    auto it = m_atoms.constFind(name);
+    if (it != m_atoms.constEnd())
+        return *it;
+    Atom a = XInternAtom(m_dpy, name, False);
+    m_atoms.insert(name, a);
+    return a;
+}
+
+void X11Desktop::ScheduleDrain()
+{
+    if (m_dpy && XQLength(m_dpy) > 0)
+        QMetaObject::invokeMethod(this, &X11Desktop::ProcessXEvents, Qt::QueuedConnection);
+}
+
+// ---- windows ---------------------------------------------------------------------------------
+
+bool X11Desktop::HasWindowManager()
+{
+    QV_TRAP_OR(false);
+    QList<long> check = ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    if (check.isEmpty() || check[0] == 0)
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(m_dpy, Window(check[0]), &a) != 0;
+}
+
+WindowId X11Desktop::ActiveFromManager(bool* known)
+{
+    QList<long> active = ReadLongs(m_dpy, m_root, AtomOf("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    *known = !active.isEmpty();
+    return active.isEmpty() ? 0 : WindowId(active[0]);
+}
+
+// The top-level window (a child of the root) that contains the window.
+WindowId X11Desktop::TopLevelOf(unsigned long window)
+{
+    Window w = window;
+    for (int guard = 0; guard < 64 && w && w != m_root; ++guard) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == m_root)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
+
+WindowId X11Desktop::ForegroundWindow()
+{
+    QV_TRAP_OR(0);
+    bool known = false;
+    WindowId active = ActiveFromManager(&known);
+    if (known)
+        return active;
+    // No window manager keeps _NET_ACTIVE_WINDOW: the top-level that holds the focus.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == m_root)
+        return 0;
+    return TopLevelOf(focus);
+}
+
+QString X11Desktop::WindowClassName(WindowId id)
+{
+    QV_TRAP_OR(QString());
+    if (!id)
+        return QString();
+    XClassHint hint{nullptr, nullptr};
+    if (!XGetClassHint(m_dpy, Window(id), &hint))
+        return QString();
+    QString resName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+    QString resClass = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return TranslateWindowClass(resClass, resName);
+}
+
+QString X11Desktop::WindowTitle(WindowId id)
+{
+    QV_TRAP_OR(QString());
+    if (!id)
+        return QString();
+    QByteArray utf8 = ReadProperty(m_dpy, Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
+    if (!utf8.isEmpty())
+        return QString::fromUtf8(utf8);
+    XTextProperty prop{};
+    if (!XGetWMName(m_dpy, Window(id), &prop) || !prop.value)
+        return QString();
+    QString title;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(m_dpy, &prop, &list, &count) >= Success && list && count > 0)
+        title = QString::fromUtf8(list[0]);
+    else
+        title = QString::fromLatin1(reinterpret_cast<const char*>(prop.value), int(prop.nitems));
+    if (list)
+        XFreeStringList(list);
+    XFree(prop.value);
+    return title;
+}
+
+bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
+{
+    QV_TRAP_OR(false);
+    if (!id)
+        return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
+        return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_dpy, Window(id), m_root, 0, 0, &x, &y, &child))
+        return false;
+    QRect inside(x, y, a.width, a.height);
+    QList<long> ext = ReadLongs(m_dpy, Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    QRect outside = inside;
+    if (ext.size() == 4)
+        outside = inside.adjusted(-int(ext[0]), -int(ext[2]), int(ext[1]), int(ext[3]));
+    if (trap.Sync())
+        return false;
+    if (frame)
+        *frame = outside;
+    if (client)
+        *client = inside;
+    return true;
+}
+
+bool X11Desktop::WindowExists(WindowId id)
+{
+    QV_TRAP_OR(false);
+    XWindowAttributes a;
+    return id && XGetWindowAttributes(m_dpy, Window(id), &a) != 0;
+}
+
+bool X11Desktop::Minimised(WindowId id)
+{
+    const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
+    for (long s : ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
+        if (Atom(s) == hidden)
+            return true;
+    QList<long> wmState = ReadLongs(m_dpy, Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
+    return !wmState.isEmpty() && wmState[0] == IconicState;
+}
+
+bool X11Desktop::IsWindowMinimised(WindowId id)
+{
+    QV_TRAP_OR(false);
+    return id && Minimised(id);
+}
+
+bool X11Desktop::IsWindowVisible(WindowId id)
+{
+    QV_TRAP_OR(false);
+    XWindowAttributes a;
+    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+        return false;
+    return a.map_state == IsViewable || Minimised(id);
+}
+
+bool X11Desktop::FocusInside(WindowId id)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    Window w = focus;
+    for (int guard = 0; guard < 64 && w && w != PointerRoot && w != m_root; ++guard) {
+        if (w == Window(id))
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+bool X11Desktop::IsWindowActive(WindowId id)
+{
+    QV_TRAP_OR(false);
+    if (!id)
+        return false;
+    bool known = false;
+    WindowId active = ActiveFromManager(&known);
+    if (known && active != id)
+        return false;
+    return FocusInside(id);
+}
+
+bool X11Desktop::IsOwnWindow(WindowId id)
+{
+    QV_TRAP_OR(false);
+    if (!id)
+        return false;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle() && WindowId(w->winId()) == id)
+                return true;
+    }
+    QList<long> pid = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    return !pid.isEmpty() && pid[0] == long(getpid());
+}
+
+bool X11Desktop::ActivateWindow(WindowId id)
+{
+    if (!m_dpy || !id)
+        return false;
+    if (!HasWindowManager())
+        return RaiseWindow(id);
+    Trap trap(this);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(id);
+    e.xclient.message_type = AtomOf("_NET_ACTIVE_WINDOW");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // the request comes from a pager-like tool acting for the user
+    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[2] = 0;
+    XSendEvent(m_dpy, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    return trap.Sync() == 0;
+}
+
+bool X11Desktop::RaiseWindow(WindowId id)
+{
+    QV_TRAP_OR(false);
+    XWindowAttributes a;
+    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+        return false;
+    XRaiseWindow(m_dpy, Window(id));
+    if (a.map_state == IsViewable)
+        XSetInputFocus(m_dpy, Window(id), RevertToParent, CurrentTime);
+    return trap.Sync() == 0 && a.map_state == IsViewable;
+}
+
+// ---- keys ------------------------------------------------------------------------------------
+
+unsigned long X11Desktop::KeysymForVk(int vk)
+{
+    if (vk >= kVkA && vk <= 0x5A)
+        return XK_a + (vk - kVkA);
+    if (vk >= 0x30 && vk <= 0x39)
+        return XK_0 + (vk - 0x30);
+    if (vk >= kVkF1 && vk <= kVkF24)
+        return XK_F1 + (vk - kVkF1);
+    if (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9)
+        return XK_KP_0 + (vk - kVkNumpad0);
+    switch (vk) {
+    case kVkBack: return XK_BackSpace;
+    case kVkTab: return XK_Tab;
+    case kVkReturn: return XK_Return;
+    case kVkShift:
+    case kVkLShift: return XK_Shift_L;
+    case kVkRShift: return XK_Shift_R;
+    case kVkControl:
+    case kVkLControl: return XK_Control_L;
+    case kVkRControl: return XK_Control_R;
+    case kVkMenu:
+    case kVkLMenu: return XK_Alt_L;
+    case kVkRMenu: return XK_Alt_R;
+    case kVkPause: return XK_Pause;
+    case kVkCapital: return XK_Caps_Lock;
+    case kVkEscape: return XK_Escape;
+    case kVkSpace: return XK_space;
+    case kVkPrior: return XK_Prior;
+    case kVkNext: return XK_Next;
+    case kVkEnd: return XK_End;
+    case kVkHome: return XK_Home;
+    case kVkLeft: return XK_Left;
+    case kVkUp: return XK_Up;
+    case kVkRight: return XK_Right;
+    case kVkDown: return XK_Down;
+    case kVkSnapshot: return XK_Print;
+    case kVkInsert: return XK_Insert;
+    case kVkDelete: return XK_Delete;
+    case kVkLWin: return XK_Super_L;
+    case kVkRWin: return XK_Super_R;
+    case kVkApps: return XK_Menu;
+    case kVkMultiply: return XK_KP_Multiply;
+    case kVkAdd: return XK_KP_Add;
+    case kVkSubtract: return XK_KP_Subtract;
+    case kVkDecimal: return XK_KP_Decimal;
+    case kVkDivide: return XK_KP_Divide;
+    case kVkNumLock: return XK_Num_Lock;
+    case kVkScroll: return XK_Scroll_Lock;
+    case 0xBA: return XK_semicolon;
+    case 0xBB: return XK_equal;
+    case 0xBC: return XK_comma;
+    case 0xBD: return XK_minus;
+    case 0xBE: return XK_period;
+    case 0xBF: return XK_slash;
+    case 0xC0: return XK_grave;
+    case 0xDB: return XK_bracketleft;
+    case 0xDC: return XK_backslash;
+    case 0xDD: return XK_bracketright;
+    case 0xDE: return XK_apostrophe;
+    default: return 0;
+    }
+}
+
+void X11Desktop::SendKey(int vk, bool down)
+{
+    if (!m_dpy)
+        return;
+    KeySym sym = KeysymForVk(vk);
+    if (!sym)
+        return;
+    Trap trap(this);
+    KeyCode code = XKeysymToKeycode(m_dpy, sym);
+    if (!code)
+        return;
+    XTestFakeKeyEvent(m_dpy, code, down ? True : False, CurrentTime);
+}
+
+void X11Desktop::KeyDown(int vk) { SendKey(vk, true); }
+void X11Desktop::KeyUp(int vk) { SendKey(vk, false); }
+
+QList<int> X11Desktop::HeldModifierKeys()
+{
+    QList<int> held;
+    if (!m_dpy)
+        return held;
+    Trap trap(this);
+    char keys[32] = {};
+    XQueryKeymap(m_dpy, keys);
+    static const int kModifierVks[] = {kVkLControl, kVkRControl, kVkLMenu, kVkRMenu,
+                                       kVkLShift,   kVkRShift,   kVkLWin,  kVkRWin};
+    for (int vk : kModifierVks) {
+        KeyCode code = XKeysymToKeycode(m_dpy, KeysymForVk(vk));
+        if (code && (keys[code / 8] & (1 << (code % 8))))
+            held << vk;
+    }
+    return held;
+}
+
+int X11Desktop::HeldModifiers()
+{
+    int mask = 0;
+    for (int vk : HeldModifierKeys())
+        mask |= VkModifierBit(vk);
+    return mask;
+}
+
+// ---- hot keys --------------------------------------------------------------------------------
+
+QList<unsigned> X11Desktop::LockVariants() const
+{
+    QList<unsigned> v{0u, unsigned(LockMask)};
+    if (m_numLockMask)
+        v << m_numLockMask << (m_numLockMask | LockMask);
+    return v;
+}
+
+namespace {
+unsigned XModsFor(int modifiers)
+{
+    unsigned x = 0;
+    if (modifiers & kModAlt)
+        x |= Mod1Mask;
+    if (modifiers & kModCtrl)
+        x |= ControlMask;
+    if (modifiers & kModShift)
+        x |= ShiftMask;
+    if (modifiers & kModWin)
+        x |= Mod4Mask;
+    return x;
+}
+}  // namespace
+
+int X11Desktop::RegisterHotKey(int vk, int modifiers, std::function<void()> callback)
+{
+    if (!m_dpy)
+        return kHotKeyInvalid;
+    KeySym sym = KeysymForVk(vk);
+    if (!sym)
+        return kHotKeyInvalid;
+    Trap trap(this);
+    KeyCode code = XKeysymToKeycode(m_dpy, sym);
+    if (!code)
+        return kHotKeyInvalid;
+    const unsigned xmods = XModsFor(modifiers);
+    // X lets one client grab a key twice, so clashes between our own hot keys are ours to find.
+    for (const Grab& g : std::as_const(m_grabs))
+        if (g.keycode == code && g.xmods == xmods)
+            return kHotKeyClash;
+    trap.Sync();
+    for (unsigned v : LockVariants())
+        XGrabKey(m_dpy, code, xmods | v, m_root, True, GrabModeAsync, GrabModeAsync);
+    if (trap.Sync() != 0) {
+        // Another client holds at least one variant (BadAccess): give back what we got.
+        for (unsigned v : LockVariants())
+            XUngrabKey(m_dpy, code, xmods | v, m_root);
+        trap.Sync();
+        return kHotKeyClash;
+    }
+    int id = m_nextGrab++;
+    Grab g;
+    g.vk = vk;
+    g.modifiers = modifiers;
+    g.keycode = code;
+    g.xmods = xmods;
+    g.callback = std::move(callback);
+    m_grabs.insert(id, g);
+    return id;
+}
+
+void X11Desktop::UnregisterHotKey(int id)
+{
+    auto it = m_grabs.find(id);
+    if (it == m_grabs.end())
+        return;
+    if (m_dpy) {
+        Trap trap(this);
+        for (unsigned v : LockVariants())
+            XUngrabKey(m_dpy, it->keycode, it->xmods | v, m_root);
+    }
+    m_grabs.erase(it);
+}
+
+void X11Desktop::ProcessXEvents()
+{
+    if (!m_dpy)
+        return;
+    const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+    QList<int> fire;
+    {
+        Trap trap(this);
+        while (XPending(m_dpy) > 0) {
+            XEvent e;
+            XNextEvent(m_dpy, &e);
+            if (e.type != KeyPress)
+                continue;
+            // The passive grab made the whole keyboard ours while the key is down. Give it back
+            // at once, so keys synthesised for this press reach the focused window.
+            XUngrabKeyboard(m_dpy, e.xkey.time);
+            for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
+                if (it->keycode != e.xkey.keycode || (e.xkey.state & relevant) != it->xmods)
+                    continue;
+                if (!it->down) {  // repeats of a held key are not new presses
+                    it->down = true;
+                    fire << it.key();
+                }
+            }
+        }
+        XFlush(m_dpy);
+    }
+    if (!fire.isEmpty() && !m_releasePoll->isActive())
+        m_releasePoll->start();
+    for (int id : fire) {
+        // Looked up at call time: a callback may unregister other hot keys.
+        QTimer::singleShot(0, this, [this, id] {
+            auto it = m_grabs.constFind(id);
+            if (it != m_grabs.constEnd() && it->callback) {
+                auto cb = it->callback;
+                cb();
+            }
+        });
+    }
+}
+
+void X11Desktop::PollHeldHotKeys()
+{
+    if (!m_dpy) {
+        m_releasePoll->stop();
+        return;
+    }
+    char keys[32] = {};
+    {
+        Trap trap(this);
+        XQueryKeymap(m_dpy, keys);
+    }
+    bool anyDown = false;
+    for (Grab& g : m_grabs) {
+        if (!g.down)
+            continue;
+        if (keys[g.keycode / 8] & (1 << (g.keycode % 8)))
+            anyDown = true;
+        else
+            g.down = false;
+    }
+    if (!anyDown)
+        m_releasePoll->stop();
+}
+
+// ---- clipboard -------------------------------------------------------------------------------
+
+void X11Desktop::SetClipboardText(const QString& text)
+{
+    if (QClipboard* c = QGuiApplication::clipboard()) {
+        c->clear();
+        c->setText(text);
+    }
+}
+
+void X11Desktop::SetClipboardImage(const QImage& image)
+{
+    if (QClipboard* c = QGuiApplication::clipboard()) {
+        auto* mime = new QMimeData;
+        mime->setImageData(image);
+        c->setMimeData(mime);
+    }
+}
+
+void X11Desktop::SetClipboardFiles(const QStringList& paths)
+{
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c)
+        return;
+    QList<QUrl> urls;
+    QByteArray gnome("copy");
+    for (const QString& p : paths) {
+        QUrl u = QUrl::fromLocalFile(p);
+        urls << u;
+        gnome += '\n' + u.toEncoded();
+    }
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+    c->setMimeData(mime);
+}
+
+// ---- the rest --------------------------------------------------------------------------------
+
+bool X11Desktop::OpenUrl(const QString& url)
+{
+    QUrl u = QUrl::fromUserInput(url);
+    return u.isValid() && QDesktopServices::openUrl(u);
+}
+
+bool X11Desktop::OpenDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool X11Desktop::LaunchProgram(const QString& program, const QStringList& arguments,
+                               const QString& workingFolder)
+{
+    return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+bool X11Desktop::TrayAvailable()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+#pragma once
+// The desktop on X11: window facts from EWMH properties, activation through the window manager
+// (_NET_ACTIVE_WINDOW) with a direct raise-and-focus fallback, keys through XTest, global hot keys
+// grabbed on the root window, the clipboard through Qt.
+//
+// It talks to the X server over a connection of its own (not Qt's), so its X errors never reach
+// Qt: every request runs inside an error trap that installs a handler for the moment and puts the
+// previous one back. Without a display (offscreen tests) every call answers "no"/empty.
+#include <QHash>
+#include <QObject>
+
+#include "platform/desktop.h"
+
+struct _XDisplay;
+class QSocketNotifier;
+class QTimer;
+
+namespace qv {
+
+class X11Desktop : public QObject, public Desktop {
+    Q_OBJECT
+public:
+    // Connects to the display named by $DISPLAY (or displayName).
+    explicit X11Desktop(const QString& displayName = QString(), QObject* parent = nullptr);
+    ~X11Desktop() override;
+    bool IsConnected() const { return m_dpy != nullptr; }
+    _XDisplay* XDisplay() const { return m_dpy; }
+    // How long a pressed hot key is watched for its release (repeats while held are ignored).
+    static constexpr int kReleasePollMs = 15;
+
+    WindowId ForegroundWindow() override;
+    QString WindowClassName(WindowId id) override;
+    QString WindowTitle(WindowId id) override;
+    bool WindowRect(WindowId id, QRect* frame, QRect* client) override;
+    bool WindowExists(WindowId id) override;
+    bool IsWindowVisible(WindowId id) override;
+    bool IsWindowMinimised(WindowId id) override;
+    bool IsWindowActive(WindowId id) override;
+    bool IsOwnWindow(WindowId id) override;
+    bool ActivateWindow(WindowId id) override;
+    bool RaiseWindow(WindowId id) override;
+    bool HasWindowManager() override;
+    void KeyDown(int vk) override;
+    void KeyUp(int vk) override;
+    int HeldModifiers() override;
+    QList<int> HeldModifierKeys() override;
+    int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
+    void UnregisterHotKey(int id) override;
+    void SetClipboardText(const QString& text) override;
+    void SetClipboardImage(const QImage& image) override;
+    void SetClipboardFiles(const QStringList& paths) override;
+    bool OpenUrl(const QString& url) override;
+    bool OpenDocument(const QString& path) override;
+    bool LaunchProgram(const QString& program, const QStringList& arguments,
+                       const QString& workingFolder) override;
+    bool TrayAvailable() override;
+
+    // The X keysym a virtual-key code stands for (0 when none).
+    static unsigned long KeysymForVk(int vk);
+
+private slots:
+    void ProcessXEvents();
+    void PollHeldHotKeys();
+
+private:
+    struct Grab {
+        int vk = 0;
+        int modifiers = 0;
+        unsigned keycode = 0;
+        unsigned xmods = 0;
+        bool down = false;  // pressed and not yet released
+        std::function<void()> callback;
+    };
+    class Trap;
+    unsigned long AtomOf(const char* name);
+    WindowId ActiveFromManager(bool* known);
+    WindowId TopLevelOf(unsigned long window);
+    bool FocusInside(WindowId id);
+    bool Minimised(WindowId id);
+    void SendKey(int vk, bool down);
+    QList<unsigned> LockVariants() const;
+    void ScheduleDrain();
+
+    _XDisplay* m_dpy = nullptr;
+    unsigned long m_root = 0;
+    unsigned m_numLockMask = 0;
+    QHash<QByteArray, unsigned long> m_atoms;
+    QHash<int, Grab> m_grabs;
+    int m_nextGrab = 1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_releasePoll = nullptr;
+};
+
+}  // namespace qv
