@@ -5,6 +5,7 @@
 // Defined inline here: the functions need Qt Widgets, which the plain data library does not link,
 // so each window that uses them compiles them with its own Widgets dependency.
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -16,7 +17,8 @@
 
 // Clears the combo box, adds firstEntry ("请选择分类", "请选择大类", "请选择小类"), then the column of
 // every row of "select column from table" + where (for example " where itemid=?" with params {2},
-// or empty), ordered by AppendOrderBy(..., "serialnum"), and selects entry 0. Null gives "".
+// or empty), ordered by AppendOrderBy(..., "serialnum"), and selects entry 0: currentIndexChanged
+// is emitted once, after the last entry was added. Null gives "".
 inline void FillComboShared(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
                             const QString& where = {}, const QVariantList& params = {});
 inline void FillComboPersonal(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
@@ -59,15 +61,20 @@ inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& col
 {
     const DbTableDef& def = RequireSchemaTable(kind, table);
     RequireSchemaColumn(def, column);
-    combo->clear();
-    combo->addItem(firstEntry);
-    const QString sql = AppendOrderBy(QString("select %1 from %2").arg(combo_detail::Quote(column), combo_detail::Quote(def.name)) + where,
-                                      QStringLiteral("serialnum"));
+    const QString sql = AppendOrderBy(
+        QString("select %1 from %2").arg(combo_detail::Quote(column), combo_detail::Quote(def.name)) + where,
+        QStringLiteral("serialnum"));
     {
+        // Filled silently, so that the selection of entry 0 below is signalled once, with every
+        // entry in place.
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItem(firstEntry);
         DbSession session(kind);
         QSqlQuery q = session.exec(sql, params);
         while (q.next())
             combo->addItem(q.value(0).isNull() ? QString("") : q.value(0).toString());
+        combo->setCurrentIndex(-1);
     }
     combo->setCurrentIndex(0);
 }
@@ -91,7 +98,9 @@ inline QString LookupComboId(DbKind kind, const QString& column, const QString& 
         return QString("");
     const DbTableDef& def = RequireSchemaTable(kind, table);
     RequireSchemaColumn(def, column);
-    const QString sql = QString("select id from %1 where %2 = ?").arg(combo_detail::Quote(def.name), combo_detail::Quote(column)) + extra;
+    const QString sql =
+        QString("select id from %1 where %2 = ?").arg(combo_detail::Quote(def.name), combo_detail::Quote(column)) +
+        extra;
     QVariantList all{combo->currentText()};
     all.append(params);
     DbSession session(kind);

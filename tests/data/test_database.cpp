@@ -131,7 +131,11 @@ TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)
     }
     EXPECT_EQ(CountShared("select count(0) from sqlite_master where name in ('tools','personal')"), 0);
     EXPECT_EQ(CountPersonal("select count(0) from sqlite_master where name in ('knowledge','Users')"), 0);
-    EXPECT_EQ(QueryStringShared("pragma journal_mode"), "delete");
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        DbSession session(kind);
+        EXPECT_EQ(session.scalarText("pragma journal_mode"), "delete");
+        EXPECT_EQ(session.scalarText("pragma busy_timeout"), "5000");
+    }
 
     // A second start leaves existing files alone.
     InsertRowShared("simple", {{"name", "保留"}});
@@ -326,7 +330,7 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
     const std::vector<Case> cases{
         {"syntax", [] { ExecuteSharedSql("select from where"); }, 1},
         {"missing table", [] { CountShared("select count(0) from nosuch"); }, 1},
-        {"missing parameter", [] { ExecuteSharedSql("delete from simple where id=?"); }, 0},
+        {"missing parameter", [] { ExecuteSharedSql("delete from simple where id=?"); }, 1},
         {"no row", [] { QueryStringShared("select name from item where id=?", {99}); }, kDbErrorNoRow},
         {"not a number", [] { CountShared("select 'abc'"); }, kDbErrorNotNumber},
         {"bad table", [] { InsertRowShared("simple; drop table item", {{"name", "x"}}); }, kDbErrorBadName},
@@ -341,8 +345,7 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
             c.call();
             ADD_FAILURE() << c.what << ": no error";
         } catch (const DbError& e) {
-            if (c.number != 0)
-                EXPECT_EQ(e.number(), c.number) << c.what;
+            EXPECT_EQ(e.number(), c.number) << c.what;
             EXPECT_FALSE(e.description().isEmpty()) << c.what;
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("错误号为："))) << c.what;
         }
@@ -485,9 +488,17 @@ protected:
 
 TEST_F(ComboTest, FillFollowsTheOrderingAndSelectsTheLeadingEntry)
 {
+    // The selection of the leading entry is signalled once, when the list is complete.
+    QList<int> countsAtSignal;
+    QObject::connect(&combo, &QComboBox::currentIndexChanged, [&](int index) {
+        if (index == 0)
+            countsAtSignal << combo.count();
+    });
     FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
     EXPECT_EQ(Entries(), (QStringList{"请选择大类", "乙's", "甲", "丙%"}));
     EXPECT_EQ(combo.currentIndex(), 0);
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    EXPECT_EQ(countsAtSignal, (QList<int>{4, 4}));
     g_Sort = "4";
     FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
     EXPECT_EQ(Entries(), (QStringList{"请选择大类", "丙%", "乙's", "甲"}));
