@@ -1,0 +1,117 @@
+// Tray-icon control: when the icon is added, changed and removed, and how mouse messages decode.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <string>
+#include <vector>
+
+#include "controls/drawn_pictures.h"
+#include "controls/tray_notify.h"
+
+namespace {
+
+struct Calls {
+    std::vector<std::string> log;
+    bool addSucceeds = true;
+    QIcon lastIcon;
+    QString lastTip;
+};
+
+class RecordingTray : public TrayBackend {
+public:
+    explicit RecordingTray(Calls* calls) : c(calls) {}
+    bool Add(const QIcon& icon, const QString& tip) override
+    {
+        c->log.push_back("add");
+        c->lastIcon = icon;
+        c->lastTip = tip;
+        return c->addSucceeds;
+    }
+    void ModifyIcon(const QIcon& icon) override { c->log.push_back("icon"); c->lastIcon = icon; }
+    void ModifyTip(const QString& tip) override { c->log.push_back("tip:" + tip.toStdString()); }
+    void Delete() override { c->log.push_back("delete"); }
+    Calls* c;
+};
+
+using Log = std::vector<std::string>;
+
+QIcon SomeIcon()
+{
+    return QIcon(qvdraw::TrayIconPicture());
+}
+
+TEST(TrayNotify, NotShownWhenTheDesktopHasNoNotificationArea)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // offscreen
+    trayNotify tray;
+    tray.setIcon(SomeIcon());
+    tray.setVisible(true);
+    EXPECT_FALSE(tray.Visible());
+}
+
+TEST(TrayNotify, FailedAddIsNotRecordedAndIsTriedAgain)
+{
+    Calls calls;
+    calls.addSucceeds = false;
+    trayNotify tray;
+    tray.SetBackend(std::make_unique<RecordingTray>(&calls));
+    tray.setVisible(true);
+    EXPECT_FALSE(tray.Visible());
+    calls.addSucceeds = true;
+    tray.setVisible(true);
+    EXPECT_TRUE(tray.Visible());
+    EXPECT_EQ(calls.log, (Log{"add", "add"}));
+}
+
+TEST(TrayNotify, AddChangeAndRemove)
+{
+    Calls calls;
+    {
+        trayNotify tray;
+        tray.SetBackend(std::make_unique<RecordingTray>(&calls));
+        tray.setVisible(false);          // hidden already: nothing
+        tray.setIcon(SomeIcon());        // hidden: only stored
+        tray.setToolTip("  abc  ");     // stored trimmed, passed on at once
+        EXPECT_EQ(tray.ToolTip(), "abc");
+        tray.setVisible(true);
+        tray.setVisible(true);           // shown already: one add
+        EXPECT_FALSE(calls.lastIcon.isNull());
+        EXPECT_EQ(calls.lastTip, "abc");
+        tray.setIcon(SomeIcon());        // shown: changed in place
+        tray.RemoveIcon();               // no picture: the icon goes
+        EXPECT_FALSE(tray.Visible());
+        EXPECT_FALSE(tray.HasIcon());
+        tray.setVisible(true);           // added again, without an icon
+        EXPECT_TRUE(calls.lastIcon.isNull());
+        EXPECT_EQ(calls.log, (Log{"tip:abc", "add", "icon", "delete", "add"}));
+    }
+    EXPECT_EQ(calls.log.back(), "delete"); // the end of the control removes the icon
+}
+
+TEST(TrayNotify, MouseMessagesDecodeToEvents)
+{
+    trayNotify tray;
+    Log log;
+    QObject::connect(&tray, &trayNotify::MouseMove, [&] { log.push_back("Move"); });
+    QObject::connect(&tray, &trayNotify::MouseDown, [&](short& b) { log.push_back("Down" + std::to_string(b)); });
+    QObject::connect(&tray, &trayNotify::MouseUp, [&](short& b) { log.push_back("Up" + std::to_string(b)); });
+    QObject::connect(&tray, &trayNotify::DblClick, [&] { log.push_back("Dbl"); });
+    struct { int message; const char* event; } cases[] = {
+        {512, "Move"}, {513, "Down1"}, {514, "Up1"}, {515, "Dbl"}, {516, "Down2"}, {517, "Up2"},
+        {518, "Dbl"}, {519, nullptr}, {520, nullptr}, {521, nullptr}, {0, nullptr},
+    };
+    for (auto c : cases) {
+        log.clear();
+        tray.HandleNotification(c.message);
+        EXPECT_EQ(log, c.event ? Log{c.event} : Log{}) << c.message;
+    }
+}
+
+TEST(TrayNotify, ControlPictureIs32Square)
+{
+    trayNotify tray;
+    EXPECT_EQ(tray.ControlPicture().size(), QSize(32, 32));
+}
+
+} // namespace
