@@ -1,0 +1,107 @@
+#pragma once
+// The frame every dialog of the program shares: a borderless window painted with the dialog
+// skin, cut to shape by the magenta colour key, with a logo, a title label and a close image.
+//
+// A dialog calls SetupDialogWindow(this, widthTwips, heightTwips) before it is shown. That
+// creates the frame elements it does not have yet (imgLogo, lblTitle, imgClose and the hidden
+// pictures imgClose1..imgClose3), attaches the DialogFrame behaviour, sizes and lays out the
+// window and paints the skin. The dialog then sets its title with
+// DialogTitleLabel(this)->setText(...) (a new title label starts with the window title).
+//
+// Behaviour (DialogFrame): pressing on the window body (where no child widget is) or on
+// lblTitle and moving with the left button alone drags the window; the close image shows the
+// pressed picture on a press, the hover picture on any movement over it, the normal picture on
+// release and on any movement over the body; a left click on it closes the window
+// (QWidget::close), after emitting closeClicked().
+#include <QColor>
+#include <QObject>
+#include <QPixmap>
+#include <QPointF>
+#include <QRect>
+#include <array>
+
+class QLabel;
+class QWidget;
+
+// ---- twips ----
+inline constexpr int kDialogTwipsPerPixel = 15;
+// Nearest pixel of a twips value (halves to even).
+int DialogTwipsToPixels(double twips);
+// A twips rectangle in pixels; each edge is rounded on its own, so neighbouring rectangles meet.
+QRect DialogTwipsRectToPixels(const QRect& twips);
+
+// ---- skin painting ----
+// One slice of the skin: where it goes on the window and where it comes from in the picture,
+// both in twips.
+struct SkinFramePiece {
+    QRect destination;
+    QRect source;
+};
+// The eight slices for a window of W x H twips and a skin picture of PW x PH twips, in painting
+// order: top edge, bottom band, top-left, top-right, left edge, right edge, bottom-left,
+// bottom-right.
+std::array<SkinFramePiece, 8> SkinFramePieces(int windowWidth, int windowHeight, int pictureWidth,
+                                              int pictureHeight);
+
+// Makes `key` the window's transparent colour: from now on every pixel of the window's painted
+// background in exactly that colour is cut out of the window's shape (QWidget::setMask) and lets
+// clicks through. With a skin painted by PaintSkinFrame the
+// shape follows that skin (and every repaint for a new size); otherwise the window is rendered
+// once and its key-coloured pixels are cut.
+void SetColorKeyWindow(QWidget* window, const QColor& key);
+
+// Paints the window's background: the window's background colour, then the eight slices of the
+// skin picture (stretched where the window is larger). The painting stays as the window's
+// background beneath its children and is redone when the window's size changes.
+void PaintSkinFrame(QWidget* window, const QPixmap& skin);
+
+// The picture behind a window's skinned background (null when none was painted).
+QPixmap SkinBackgroundOf(const QWidget* window);
+
+// The common set-up of a dialog (see the top of this file): background colour &HFEFDFB, size
+// widthTwips x heightTwips, imgLogo at (105, 90), lblTitle at (420, 120) in white, imgClose at
+// (width - 520, 20) twips, magenta colour key, skin painted.
+void SetupDialogWindow(QWidget* window, int widthTwips, int heightTwips);
+
+// The frame's title label of a dialog (created by SetupDialogWindow), or nullptr.
+QLabel* DialogTitleLabel(QWidget* window);
+
+// The frame behaviour of one dialog window. Owned by the window.
+class DialogFrame : public QObject {
+    Q_OBJECT
+public:
+    enum CloseLook { CloseNormal = 1, CloseHover = 2, ClosePressed = 3 };
+
+    // Attaches the frame to the window, creating the frame elements it lacks. Returns the
+    // existing frame when one is attached already.
+    static DialogFrame* Attach(QWidget* window);
+    // The frame attached to the window, or nullptr.
+    static DialogFrame* Of(const QWidget* window);
+
+    QWidget* frameWindow() const { return m_window; }
+    CloseLook closeLook() const { return m_look; }
+    // The grab point of the last press on the body or the title, in pixels of the element
+    // pressed; (0, 0) until the first press.
+    QPointF grabPoint() const { return m_grab; }
+
+signals:
+    // A click on the close image, just before the window is closed.
+    void closeClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit DialogFrame(QWidget* window);
+    void setLook(CloseLook look);
+    void drag(const QPointF& pos);
+
+    QWidget* m_window;
+    QLabel* m_title;
+    QLabel* m_close;
+    QLabel* m_closePictures[3];
+    QPointF m_grab;
+    CloseLook m_look = CloseNormal;
+    bool m_bodyPressed = false;
+    bool m_closePressed = false;
+};
