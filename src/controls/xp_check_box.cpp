@@ -1,0 +1,378 @@
+#include "controls/xp_check_box.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "controls/skin_strips.h"
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kCaptionLeftTwips = 260;
+constexpr quint32 kButtonFace = 0x8000000F;
+
+int TwipsToPixels(int twips)
+{
+    return qRound(double(twips) / kTwipsPerPixel);
+}
+
+QFont AmbientFont(const QWidget* w)
+{
+    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
+}
+
+} // namespace
+
+// =============================================================================================
+// XPSkinToggle
+
+XPSkinToggle::XPSkinToggle(const PictureClip& pictures, Shape shape, QWidget* parent)
+    : QWidget(parent), m_pictures(pictures), m_shape(shape)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_watch.setInterval(10);
+    connect(&m_watch, &QTimer::timeout, this, &XPSkinToggle::WatchTick);
+    m_watch.start();  // the hover watch runs from creation
+}
+
+XPSkinToggle::LayoutTwips XPSkinToggle::Layout(int heightTwips, int captionHeightTwips, const Shape& shape)
+{
+    // Integer quotients truncate toward zero.
+    return {(heightTwips - shape.glyphTwips) / 2, (heightTwips - captionHeightTwips) / 2 + shape.captionShiftTwips,
+            kCaptionLeftTwips};
+}
+
+QRect XPSkinToggle::glyphRect() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
+    const LayoutTwips l = Layout(height() * kTwipsPerPixel, caption.height() * kTwipsPerPixel, m_shape);
+    const int side = m_shape.glyphTwips / kTwipsPerPixel;
+    return QRect(0, TwipsToPixels(l.glyphTop), side, side);
+}
+
+QRect XPSkinToggle::captionRect() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
+    const LayoutTwips l = Layout(height() * kTwipsPerPixel, caption.height() * kTwipsPerPixel, m_shape);
+    return QRect(QPoint(TwipsToPixels(l.captionLeft), TwipsToPixels(l.captionTop)), caption);
+}
+
+QSize XPSkinToggle::sizeHint() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
+    return {TwipsToPixels(kCaptionLeftTwips) + caption.width() + 2,
+            qMax(m_shape.glyphTwips / kTwipsPerPixel, caption.height() + 4)};
+}
+
+void XPSkinToggle::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    emit propertyChanged(QStringLiteral("Caption"));
+    update();
+}
+
+void XPSkinToggle::setBackColor(quint32 ole)
+{
+    m_backColor = ole;
+    emit propertyChanged(QStringLiteral("BackColor"));
+    update();
+}
+
+void XPSkinToggle::setForeColor(quint32 ole)
+{
+    m_foreColor = ole;
+    emit propertyChanged(QStringLiteral("ForeColor"));
+    update();
+}
+
+void XPSkinToggle::DrawNormal()
+{
+    if (!isEnabled()) {
+        DrawDisabled();
+        return;
+    }
+    ShowPicture(PictureFor(0));
+}
+
+void XPSkinToggle::DrawDisabled()
+{
+    ShowPicture(PictureFor(3));
+}
+
+void XPSkinToggle::ShowPicture(int index)
+{
+    if (index < 0)
+        return;  // the glyph keeps its picture
+    m_shown = index;
+    update();
+}
+
+void XPSkinToggle::InitCommon()
+{
+    setCaption(objectName());
+    setEnabled(true);
+}
+
+void XPSkinToggle::ReadCommon(const QVariantMap& bag)
+{
+    setCaption(bag.value(QStringLiteral("Caption"), objectName()).toString());
+    setEnabled(bag.value(QStringLiteral("Enabled"), true).toBool());
+    if (bag.contains(QStringLiteral("Font")))
+        setFont(bag.value(QStringLiteral("Font")).value<QFont>());
+    else
+        setFont(QFont());
+    setBackColor(bag.value(QStringLiteral("BackColor"), kButtonFace).toUInt());
+    setForeColor(bag.value(QStringLiteral("ForeColor"), 0u).toUInt());
+}
+
+void XPSkinToggle::WriteCommon(QVariantMap& bag) const
+{
+    if (font() != AmbientFont(this))
+        bag.insert(QStringLiteral("Font"), font());
+    if (m_caption != objectName())
+        bag.insert(QStringLiteral("Caption"), m_caption);
+    if (!isEnabled())
+        bag.insert(QStringLiteral("Enabled"), false);
+    if (m_backColor != kButtonFace)
+        bag.insert(QStringLiteral("BackColor"), m_backColor);
+    if (m_foreColor != 0)
+        bag.insert(QStringLiteral("ForeColor"), m_foreColor);
+}
+
+void XPSkinToggle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OleColor(m_backColor));
+    p.drawImage(glyphRect().topLeft(), m_pictures.cell(m_shown));
+    p.setFont(font());
+    p.setPen(OleColor(isEnabled() ? m_foreColor : kDisabledCaption));
+    const int align = (m_shape.captionCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
+    p.drawText(captionRect(), align | Qt::TextShowMnemonic, m_caption);
+}
+
+void XPSkinToggle::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        m_clickArmed = false;
+        if (isEnabled())
+            DrawNormal();
+        else
+            DrawDisabled();
+        update();
+    } else if (e->type() == QEvent::FontChange) {
+        emit propertyChanged(QStringLiteral("Font"));
+        update();
+    }
+    QWidget::changeEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer input. The glyph and the caption pass their input on: a press or release in their
+// own coordinates; a move over the caption (and, for the option button, over the glyph) as
+// its top-left corner in the control's coordinates, a move over the check box's box in the
+// box's coordinates.
+
+XPSkinToggle::Element XPSkinToggle::HitElement(QPointF p) const
+{
+    const QPoint at = p.toPoint();
+    if (!rect().contains(at))
+        return Element::Surface;  // held outside after a press: the surface has the mouse
+    if (captionRect().contains(at))
+        return Element::Caption;
+    if (glyphRect().contains(at))
+        return Element::Glyph;
+    return Element::Surface;
+}
+
+QPointF XPSkinToggle::EventPoint(QPointF p, bool move) const
+{
+    switch (HitElement(p)) {
+    case Element::Caption: {
+        const QPointF corner = captionRect().topLeft();
+        return move ? corner : p - corner;
+    }
+    case Element::Glyph: {
+        const QPointF corner = glyphRect().topLeft();
+        return move && m_shape.glyphMoveAtCorner ? corner : p - corner;
+    }
+    case Element::Surface:
+        break;
+    }
+    return p;
+}
+
+bool XPSkinToggle::Inside(QPointF p) const
+{
+    return p.x() >= 0 && p.y() >= 0 && p.x() <= width() && p.y() <= height();
+}
+
+void XPSkinToggle::mousePressEvent(QMouseEvent* e)
+{
+    if (e->flags() & Qt::MouseEventCreatedDoubleClick) {
+        // The second press of a double-click: neither a press nor a click of its own.
+        m_clickArmed = false;
+        return;
+    }
+    // A press of the left or the right button alone starts a click; a further press cancels it.
+    m_clickArmed = (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) && e->buttons() == e->button();
+    if (isEnabled())
+        ShowPicture(PictureFor(2));
+    const QPointF at = EventPoint(e->position(), false);
+    emit MouseDown(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+}
+
+void XPSkinToggle::mouseDoubleClickEvent(QMouseEvent*)
+{
+    m_clickArmed = false;
+}
+
+void XPSkinToggle::mouseMoveEvent(QMouseEvent* e)
+{
+    m_watch.start();
+    const QPointF at = EventPoint(e->position(), true);
+    if (!Inside(at))
+        return;
+    QPointer<XPSkinToggle> self(this);
+    const int button = PointerButtonCode(e->buttons());
+    emit MouseMove(button, ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+    if (self && isEnabled())
+        ShowPicture(PictureFor(button == 1 ? 2 : 1));
+}
+
+void XPSkinToggle::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = m_clickArmed && e->button() != Qt::NoButton && e->buttons() == Qt::NoButton &&
+                       Inside(e->position());
+    if (e->buttons() == Qt::NoButton)
+        m_clickArmed = false;
+    QPointer<XPSkinToggle> self(this);
+    const QPointF at = EventPoint(e->position(), false);
+    emit MouseUp(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+    if (self && click && isEnabled())
+        ClickAction();
+}
+
+void XPSkinToggle::keyPressEvent(QKeyEvent* e)
+{
+    QPointer<XPSkinToggle> self(this);
+    emit KeyDown(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    if (self && !e->text().isEmpty())
+        emit KeyPress(e->text().at(0).unicode());
+    e->ignore();  // the host window may act on the key as well
+}
+
+void XPSkinToggle::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!e->isAutoRepeat())
+        emit KeyUp(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    e->ignore();
+}
+
+void XPSkinToggle::WatchTick()
+{
+    if (!Inside(mapFromGlobal(QCursor::pos())))
+        WatchOutside();
+}
+
+// =============================================================================================
+// XPCheckBox
+
+XPCheckBox::XPCheckBox(QWidget* parent)
+    : XPSkinToggle(CheckBoxPictures(), Shape{195, -20, true, false}, parent)
+{
+    DrawNormal();
+    InitProperties();
+}
+
+XPCheckBox::XPCheckBox(const QString& name, QWidget* parent) : XPCheckBox(parent)
+{
+    setObjectName(name);
+    setCaption(name);
+}
+
+XPSkinToggle::LayoutTwips XPCheckBox::LayoutFor(int heightTwips, int captionHeightTwips)
+{
+    return Layout(heightTwips, captionHeightTwips, Shape{195, -20, true, false});
+}
+
+int XPCheckBox::PictureFor(int look) const
+{
+    return m_value >= 0 && m_value <= 2 ? 4 * m_value + look : -1;
+}
+
+void XPCheckBox::setValue(int value)
+{
+    m_value = value;
+    DrawNormal();
+    emit propertyChanged(QStringLiteral("Value"));
+}
+
+void XPCheckBox::setMousePointer(int code)
+{
+    if (!IsPointerShape(code))
+        return;
+    m_mousePointer = code;
+    ApplyPointerShape(this, m_mousePointer, m_mouseIcon);
+    emit propertyChanged(QStringLiteral("MPTR"));
+}
+
+void XPCheckBox::setMouseIcon(const QPixmap& picture)
+{
+    m_mouseIcon = picture;
+    ApplyPointerShape(this, m_mousePointer, m_mouseIcon);
+    emit propertyChanged(QStringLiteral("MICON"));
+}
+
+void XPCheckBox::ClickAction()
+{
+    switch (m_value) {
+    case 0: setValue(1); break;
+    case 1: setValue(0); break;
+    case 2: setValue(0); break;
+    default: break;  // a value outside 0 to 2 stays
+    }
+    DrawNormal();
+    emit Click();
+}
+
+void XPCheckBox::WatchOutside()
+{
+    DrawNormal();
+    StopWatch();
+    emit MOUSEOUT();
+}
+
+void XPCheckBox::InitProperties()
+{
+    InitCommon();
+    setValue(0);
+    setFont(QFont());  // the host's font
+    setBackColor(0x8000000F);
+    setForeColor(0);
+}
+
+void XPCheckBox::ReadProperties(const QVariantMap& bag)
+{
+    setValue(bag.value(QStringLiteral("Value"), 0).toInt());
+    ReadCommon(bag);
+    const int code = bag.value(QStringLiteral("MPTR"), 0).toInt();
+    m_mousePointer = IsPointerShape(code) ? code : 0;
+    m_mouseIcon = bag.value(QStringLiteral("MICON")).value<QPixmap>();
+    ApplyPointerShape(this, m_mousePointer, m_mouseIcon);
+}
+
+QVariantMap XPCheckBox::WriteProperties() const
+{
+    QVariantMap bag;
+    WriteCommon(bag);
+    if (m_value != 0)
+        bag.insert(QStringLiteral("Value"), m_value);
+    bag.insert(QStringLiteral("MPTR"), m_mousePointer);
+    bag.insert(QStringLiteral("MICON"), m_mouseIcon);
+    return bag;
+}

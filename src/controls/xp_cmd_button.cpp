@@ -1,0 +1,338 @@
+#include "controls/xp_cmd_button.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "controls/skin_strips.h"
+
+namespace {
+
+// Fits one 18 x 21 face cell to W x H: corners copied, edges stretched along their length,
+// the middle stretched both ways.
+void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
+{
+    if (cell.isNull())
+        return;
+    struct Piece {
+        QRect dst, src;
+    };
+    const Piece pieces[9] = {
+        {{0, 0, 3, 3}, {0, 0, 3, 3}},
+        {{W - 3, 0, 3, 3}, {15, 0, 3, 3}},
+        {{W - 3, H - 3, 3, 3}, {15, 18, 3, 3}},
+        {{0, H - 3, 3, 3}, {0, 18, 3, 3}},
+        {{3, 0, W - 6, 3}, {3, 0, 12, 3}},
+        {{W - 3, 3, 3, H - 6}, {15, 3, 3, 15}},
+        {{0, 3, 3, H - 6}, {0, 3, 3, 15}},
+        {{3, H - 3, W - 6, 3}, {3, 18, 12, 3}},
+        {{3, 3, W - 6, H - 6}, {3, 3, 12, 15}},
+    };
+    for (const Piece& piece : pieces) {
+        if (piece.dst.width() <= 0 || piece.dst.height() <= 0)
+            continue;
+        QImage img = cell.copy(piece.src);
+        if (img.size() != piece.dst.size())
+            img = img.scaled(piece.dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(piece.dst.topLeft(), img);
+    }
+}
+
+QFont AmbientFont(const QWidget* w)
+{
+    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
+}
+
+} // namespace
+
+XPCmdButton::XPCmdButton(QWidget* parent) : QWidget(parent)
+{
+    m_watch.setInterval(10);
+    connect(&m_watch, &QTimer::timeout, this, &XPCmdButton::WatchTick);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover, false);
+    resize(sizeHint());
+    Redraw();
+    InitProperties();
+}
+
+XPCmdButton::XPCmdButton(const QString& name, QWidget* parent) : XPCmdButton(parent)
+{
+    setObjectName(name);
+    setCaption(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void XPCmdButton::setState(int state)
+{
+    m_state = state;
+    emit propertyChanged(QStringLiteral("State"));
+    Redraw();
+}
+
+void XPCmdButton::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    if (m_shortcut) {
+        releaseShortcut(m_shortcut);
+        m_shortcut = 0;
+    }
+    const QKeySequence access = QKeySequence::mnemonic(caption);
+    if (!access.isEmpty())
+        m_shortcut = grabShortcut(access);
+    emit propertyChanged(QStringLiteral("Caption"));
+    Redraw();  // the label re-centres itself with the resize handling
+}
+
+void XPCmdButton::setMousePointer(int code)
+{
+    if (!IsPointerShape(code))
+        return;
+    m_mousePointer = code;
+    ApplyMousePointer();
+    emit propertyChanged(QStringLiteral("MPTR"));
+}
+
+void XPCmdButton::setMouseIcon(const QPixmap& picture)
+{
+    m_mouseIcon = picture;
+    ApplyMousePointer();
+    emit propertyChanged(QStringLiteral("MICON"));
+}
+
+void XPCmdButton::ApplyMousePointer()
+{
+    ApplyPointerShape(this, m_mousePointer, m_mouseIcon);
+}
+
+void XPCmdButton::InitProperties()
+{
+    setState(0);
+    setEnabled(true);
+    setCaption(objectName());
+    setFont(QFont());  // the host's font
+}
+
+void XPCmdButton::ReadProperties(const QVariantMap& bag)
+{
+    m_state = bag.value(QStringLiteral("State"), 0).toInt();
+    setEnabled(bag.value(QStringLiteral("Enabled"), true).toBool());
+    Redraw();
+    setCaption(bag.value(QStringLiteral("Caption"), objectName()).toString());
+    if (bag.contains(QStringLiteral("Font")))
+        setFont(bag.value(QStringLiteral("Font")).value<QFont>());
+    else
+        setFont(QFont());
+    const int code = bag.value(QStringLiteral("MPTR"), 0).toInt();
+    m_mousePointer = IsPointerShape(code) ? code : 0;
+    m_mouseIcon = bag.value(QStringLiteral("MICON")).value<QPixmap>();
+    ApplyMousePointer();
+}
+
+QVariantMap XPCmdButton::WriteProperties() const
+{
+    QVariantMap bag;
+    if (m_state != 0)
+        bag.insert(QStringLiteral("State"), m_state);
+    if (!isEnabled())
+        bag.insert(QStringLiteral("Enabled"), false);
+    if (m_caption != objectName())
+        bag.insert(QStringLiteral("Caption"), m_caption);
+    if (font() != AmbientFont(this))
+        bag.insert(QStringLiteral("Font"), font());
+    bag.insert(QStringLiteral("MPTR"), m_mousePointer);
+    bag.insert(QStringLiteral("MICON"), m_mouseIcon);
+    return bag;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+QRect XPCmdButton::LabelRect(QSize control, QSize label)
+{
+    return QRect(QPoint((control.width() - label.width()) / 2 + 1, (control.height() - label.height()) / 2), label);
+}
+
+QRect XPCmdButton::labelRect() const
+{
+    return LabelRect(size(), fontMetrics().size(Qt::TextShowMnemonic, m_caption));
+}
+
+void XPCmdButton::Redraw()
+{
+    if (m_state == 1)
+        m_restCell = 4;
+    else if (m_state == 0)
+        m_restCell = 0;
+    PaintState(isEnabled() ? m_restCell : 2);
+}
+
+void XPCmdButton::PaintState(int cell)
+{
+    m_cell = cell;
+    update();
+}
+
+void XPCmdButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    DrawNineSlice(p, CmdButtonFaces().cell(m_cell), width(), height());
+    p.setFont(font());
+    p.setPen(isEnabled() ? QColor(Qt::black) : OleColor(kDisabledCaption));
+    p.drawText(labelRect(), Qt::AlignCenter | Qt::TextShowMnemonic, m_caption);
+}
+
+void XPCmdButton::resizeEvent(QResizeEvent*)
+{
+    Redraw();
+}
+
+void XPCmdButton::showEvent(QShowEvent*)
+{
+    Redraw();
+}
+
+void XPCmdButton::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        m_clickArmed = false;
+        emit propertyChanged(QStringLiteral("Enabled"));
+        Redraw();
+    } else if (e->type() == QEvent::FontChange) {
+        emit propertyChanged(QStringLiteral("Font"));
+        Redraw();
+    }
+    QWidget::changeEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and keys
+
+void XPCmdButton::focusInEvent(QFocusEvent* e)
+{
+    setState(1);
+    QWidget::focusInEvent(e);
+}
+
+void XPCmdButton::focusOutEvent(QFocusEvent* e)
+{
+    // The focus stays with the button while its window is inactive or a popup is open.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        setState(0);
+    QWidget::focusOutEvent(e);
+}
+
+bool XPCmdButton::event(QEvent* e)
+{
+    if (e->type() == QEvent::Shortcut) {
+        // The access key of the caption.
+        if (isEnabled())
+            emit Click();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void XPCmdButton::keyPressEvent(QKeyEvent* e)
+{
+    QPointer<XPCmdButton> self(this);
+    emit KeyDown(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    if (self && !e->text().isEmpty())
+        emit KeyPress(e->text().at(0).unicode());
+    e->ignore();  // the host window may act on the key as well
+}
+
+void XPCmdButton::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!e->isAutoRepeat())
+        emit KeyUp(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    e->ignore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+bool XPCmdButton::Inside(QPointF p) const
+{
+    return p.x() >= 0 && p.y() >= 0 && p.x() <= width() && p.y() <= height();
+}
+
+// The position a pointer event reports: over the caption, a press or release is given in the
+// caption's own coordinates and a move as the caption's top-left corner.
+QPointF XPCmdButton::EventPoint(QPointF p, bool move) const
+{
+    const QRect label = labelRect();
+    if (!rect().contains(p.toPoint()) || !label.contains(p.toPoint()))
+        return p;
+    return move ? QPointF(label.topLeft()) : p - QPointF(label.topLeft());
+}
+
+void XPCmdButton::mousePressEvent(QMouseEvent* e)
+{
+    if (e->flags() & Qt::MouseEventCreatedDoubleClick) {
+        // The second press of a double-click: no press and no click of its own.
+        m_clickArmed = false;
+        return;
+    }
+    // Only a press of the left button alone starts a click; any further press cancels it.
+    m_clickArmed = e->button() == Qt::LeftButton && e->buttons() == Qt::LeftButton;
+    QPointer<XPCmdButton> self(this);
+    const QPointF at = EventPoint(e->position(), false);
+    emit MouseDown(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+    if (self)
+        PaintState(1);
+}
+
+void XPCmdButton::mouseDoubleClickEvent(QMouseEvent*)
+{
+    m_clickArmed = false;
+}
+
+void XPCmdButton::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_watch.isActive())
+        m_watch.start();
+    const QPointF at = EventPoint(e->position(), true);
+    if (!Inside(at))
+        return;
+    QPointer<XPCmdButton> self(this);
+    const int button = PointerButtonCode(e->buttons());
+    emit MouseMove(button, ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+    if (self)
+        PaintState(button == 1 ? 1 : 3);
+}
+
+void XPCmdButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = m_clickArmed && e->button() == Qt::LeftButton && e->buttons() == Qt::NoButton &&
+                       Inside(e->position());
+    if (e->buttons() == Qt::NoButton)
+        m_clickArmed = false;
+    QPointer<XPCmdButton> self(this);
+    const QPointF at = EventPoint(e->position(), false);
+    emit MouseUp(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+    if (!self)
+        return;
+    Redraw();
+    if (click && isEnabled())
+        emit Click();
+}
+
+void XPCmdButton::WatchTick()
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (Inside(p))
+        return;
+    m_watch.stop();
+    QPointer<XPCmdButton> self(this);
+    emit MOUSEOUT();
+    if (self)
+        Redraw();
+}
