@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -386,6 +391,38 @@ TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)
     DbSession closed = OpenSharedDb();
     closed.close();
     EXPECT_THROW(closed.exec("select 1"), DbError);
+}
+
+TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
+{
+    // Another program holds the shared file locked for a moment, as a second workstation would.
+    std::atomic<bool> locked{false};
+    std::atomic<bool> lockFailed{false};
+    const QString path = SharedDbPath();
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            if (!db.open() || !q.exec("BEGIN EXCLUSIVE") || !q.exec("INSERT INTO simple (name) VALUES ('他')")) {
+                lockFailed = true;
+                locked = true;
+                return;
+            }
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            q.exec("COMMIT");
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other_workstation");
+    });
+    while (!locked)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(InsertRowShared("simple", {{"name", "我"}}));
+    other.join();
+    ASSERT_FALSE(lockFailed);
+    EXPECT_EQ(CountShared("select count(0) from simple"), 2);
 }
 
 TEST_F(DatabaseTest, UpdateRowChangesOneRow)
