@@ -1,0 +1,220 @@
+#pragma once
+// A stand-in chat window in a child process, for the desktop tests and the paste benchmark.
+//
+// The test program starts itself again with QV_STANDIN_MODE set; the hook below runs before main
+// and turns that copy into:
+//   chat: a window with the X11 class QV_STANDIN_CLASS and title QV_STANDIN_TITLE holding one
+//         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
+//         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
+//         inserted). It reads commands on stdin: MIN, CLEAR, QUIT.
+//   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
+//         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/desktop.h"
+
+namespace standin {
+
+inline void Say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class ReturnLogger : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (qEnvironmentVariableIsSet("QV_STANDIN_DEBUG"))
+                std::fprintf(stderr, "standin key %x mods %x\n", k->key(), int(k->modifiers()));
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                Say(k->modifiers() & Qt::ControlModifier ? "CTRLENTER" : "ENTER");
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+inline int RunChat(QApplication& app)
+{
+    QPlainTextEdit edit;
+    edit.setWindowTitle(qEnvironmentVariable("QV_STANDIN_TITLE"));
+    edit.resize(420, 300);
+    edit.move(200, 150);
+    ReturnLogger logger;
+    edit.installEventFilter(&logger);
+    QObject::connect(&edit, &QPlainTextEdit::textChanged, [&] {
+        Say("TEXT " + edit.toPlainText().toUtf8().toBase64());
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[256];
+        ssize_t n = ::read(0, buf, sizeof buf - 1);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        for (const QByteArray& cmd : QByteArray(buf, int(n)).split('\n')) {
+            if (cmd == "MIN")
+                edit.showMinimized();
+            else if (cmd == "CLEAR")
+                edit.clear();
+            else if (cmd == "QUIT")
+                app.quit();
+        }
+    });
+    edit.show();  // the window manager activates new windows
+    edit.setFocus();
+    QTimer::singleShot(0, [&] { Say("READY " + QByteArray::number(quint64(edit.winId()))); });
+    return app.exec();
+}
+
+inline int RunClip(QApplication& app)
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return 1;
+    Say("FORMATS " + mime->formats().join(',').toUtf8());
+    for (const QString& f : qEnvironmentVariable("QV_STANDIN_FORMATS").split(',', Qt::SkipEmptyParts))
+        Say("DATA " + f.toUtf8() + " " + mime->data(f).toBase64());
+    if (mime->hasImage()) {
+        QImage img = qvariant_cast<QImage>(mime->imageData());
+        Say("PIXEL " + QByteArray::number(img.width()) + " " + QByteArray::number(img.height()) + " " +
+            QByteArray::number(img.isNull() ? 0 : img.pixel(0, 0), 16));
+    }
+    return 0;
+}
+
+inline int MainIfAsked()
+{
+    const QByteArray mode = qgetenv("QV_STANDIN_MODE");
+    if (mode.isEmpty())
+        return 0;
+    static int argc = 1;
+    static char name[] = "standin";
+    static char* argv[] = {name, nullptr};
+    // The X11 class of the windows comes from the application name.
+    QCoreApplication::setApplicationName(qEnvironmentVariable("QV_STANDIN_CLASS", "standin"));
+    QApplication app(argc, argv);
+    int rc = mode == "clip" ? RunClip(app) : RunChat(app);
+    std::fflush(stdout);
+    _exit(rc);
+}
+
+inline const int kHook = MainIfAsked();
+
+// ---- the test's side ----
+class ChatWindow {
+public:
+    ~ChatWindow() { Stop(); }
+    bool Start(const QString& x11Class = QStringLiteral("WeChatMainWndForPC"),
+               const QString& title = QStringLiteral("微信"))
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_STANDIN_MODE", "chat");
+        env.insert("QV_STANDIN_CLASS", x11Class);
+        env.insert("QV_STANDIN_TITLE", title);
+        env.insert("RESOURCE_NAME", x11Class.toLower());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
+        m_process.start(QStringLiteral("/proc/self/exe"), {});
+        return QTest::qWaitFor([this] { return id != 0; }, 10000);
+    }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        Send("QUIT");
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+    void Send(const QByteArray& command) { m_process.write(command + "\n"); }
+    void Clear()
+    {
+        Send("CLEAR");
+        QTest::qWaitFor([this] { return text.isEmpty(); }, 3000);
+        keys.clear();
+    }
+    bool WaitText(const QString& expected, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return text == expected; }, ms);
+    }
+
+    qv::WindowId id = 0;
+    QString text;
+    QStringList keys;  // "ENTER" / "CTRLENTER" in arrival order
+    int textEvents = 0;
+
+private:
+    void Read()
+    {
+        m_buffer += m_process.readAllStandardOutput();
+        int nl;
+        while ((nl = m_buffer.indexOf('\n')) >= 0) {
+            QByteArray line = m_buffer.left(nl);
+            m_buffer.remove(0, nl + 1);
+            if (line.startsWith("READY "))
+                id = line.mid(6).toULongLong();
+            else if (line.startsWith("TEXT ")) {
+                text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+                ++textEvents;
+            } else if (line == "ENTER" || line == "CTRLENTER")
+                keys << QString::fromLatin1(line);
+        }
+    }
+    QProcess m_process;
+    QByteArray m_buffer;
+};
+
+// Reads the clipboard from another process: formats, the data of some formats, pixel 0,0.
+struct ClipboardReport {
+    QStringList formats;
+    QMap<QString, QByteArray> data;
+    QString pixel;  // "<w> <h> <argb hex>" or ""
+};
+
+inline ClipboardReport ReadClipboardElsewhere(const QStringList& formats)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_STANDIN_MODE", "clip");
+    env.insert("QV_STANDIN_FORMATS", formats.join(','));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("/proc/self/exe"), {});
+    // Our own event loop must run meanwhile: it serves the clipboard to the reader.
+    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    ClipboardReport r;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("FORMATS "))
+            r.formats = QString::fromUtf8(line.mid(8)).split(',');
+        else if (line.startsWith("DATA ")) {
+            QList<QByteArray> parts = line.split(' ');
+            r.data.insert(QString::fromUtf8(parts.value(1)), QByteArray::fromBase64(parts.value(2)));
+        } else if (line.startsWith("PIXEL "))
+            r.pixel = QString::fromUtf8(line.mid(6));
+    }
+    return r;
+}
+
+}  // namespace standin
