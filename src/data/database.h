@@ -8,21 +8,30 @@
 //   bound parameter: write "?" in the statement and pass the value in `params`, in order. No
 //   text a user types or a file supplies is ever pasted into a statement.
 // - Table and column names come from code only; procedures that take a table or column name check
-//   it against the fixed schema (database_schema.h) and throw DbError(kDbErrorBadName) otherwise.
-// - A LIKE search binds its text: sql += " and " + LikeContains("name"); params << text; the text
-//   is escaped by LikeContains' partner EscapeLikeText (see below) so that "%" and "_" typed by a
-//   user match themselves.
+//   it against the fixed schema (db_schema.h) and throw DbError(kDbErrorBadName) otherwise.
+// - A LIKE search binds its escaped text, so that "%" and "_" typed by a user match themselves:
+//     sql += " and " + LikeContains("name"); params << EscapeLikeText(text);
 // - Every operation opens its database and closes it again (DbSession is the scope); nothing stays
 //   open between two user actions, and a connection is never left open after an error.
 //
 // Errors:
 // - A database that cannot be opened (missing file, wrong folder, a file that is not a database,
-//   no permission) is never seen by a caller: the system message box shows "错误号：" number CR LF
+//   no permission, a file another workstation keeps locked for over 5 s) is never seen by a caller: the system message box shows "错误号：" number CR LF
 //   "错误描述为：" description with the application's name as caption, and the program ends
 //   (ShowSystemMessage/EndProgram of app/system_hooks.h). A missing file is never replaced by a
 //   new empty one, except by EnsureDatabases on first start.
 // - Every other failure of a statement throws DbError to the caller, who reports it, normally with
 //   ShowProgramMessage(error.message()). SelectComboByIdShared/Personal report their own errors.
+// - A text value bound as a null QString is stored as "" (pass QVariant() to store Null).
+//
+// Typical use:
+//   if (CountShared("select count(0) from simple where name=?", {name}) > 0) ...   // exists?
+//   const int64_t id = InsertRowShared("simple", {{"name", name}, {"pycode", code}, {"typeid", typeId}});
+//   UpdateRowShared("simple", id, {{"name", name}});
+//   ExecuteSharedSql("delete from simple where id=?", {id});
+//   for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy("select * from v_simple where typeid=?",
+//                                                            "typeserialnum"), {typeId})) ...
+//   { DbSession s = OpenSharedDb(); s.beginTransaction(); ...; s.commit(); }  // several statements
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
