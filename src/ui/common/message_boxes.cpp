@@ -1,0 +1,332 @@
+#include "ui/common/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "app/file_utils.h"
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "controls/dialog_frame.h"
+#include "controls/dialog_skin.h"
+
+QString g_ComfirmTitle;
+
+namespace {
+
+// The boxes' command button: caption, size and click; Enter and Space do not click it.
+class BoxButton : public QPushButton {
+public:
+    BoxButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+    {
+        setAutoDefault(false);
+        setDefault(false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+QFont WindowFont()
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(9);
+    return f;
+}
+
+QString DisplayText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void Place(QWidget* w, const QRect& twips)
+{
+    w->setGeometry(DialogTwipsRectToPixels(twips));
+}
+
+int ClampTwips(int v)
+{
+    return qBound(0, v, qvui::kMaxBoxTwips);
+}
+
+class SoundEffectPlayer : public qvui::BoxSoundPlayer {
+public:
+    void play(const QString& wavPath) override
+    {
+        if (!qApp)
+            return;
+        if (!m_effect)
+            m_effect = new QSoundEffect(qApp);
+        m_effect->setSource(QUrl::fromLocalFile(wavPath));
+        m_effect->play();
+    }
+
+private:
+    QPointer<QSoundEffect> m_effect;
+};
+
+SoundEffectPlayer g_defaultPlayer;
+qvui::BoxSoundPlayer* g_player = nullptr;
+std::function<bool()> g_topCheck;
+
+void PlaySoundIfWanted(bool numeric)
+{
+    const QString path = qvui::BoxSoundPath();
+    if (qvui::BoxSoundWanted(g_MessageSound, numeric) && FileExists(path))
+        qvui::CurrentBoxSoundPlayer().play(path);
+}
+
+} // namespace
+
+namespace qvui {
+
+QSize MeasureBoxText(const QString& text, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return QSize(widest * kDialogTwipsPerPixel, int(lines.size()) * fm.lineSpacing() * kDialogTwipsPerPixel);
+}
+
+BoxLayout MessageBoxLayout(QSize text)
+{
+    BoxLayout l;
+    l.window = QSize(ClampTwips(text.width() + 1480), ClampTwips(text.height() + 1530));
+    l.label = QRect(1095, 750, text.width() + 300, text.height());
+    l.icon = QRect(375, text.height() >= 420 ? l.label.top() + 10 : 610, 480, 480);
+    const int buttonWidth = 1215;
+    l.buttons = QRect((l.window.width() - buttonWidth) / 2, l.label.top() + text.height() + 190, buttonWidth, 360);
+    return l;
+}
+
+BoxLayout ConfirmBoxLayout(QSize text)
+{
+    BoxLayout l;
+    l.window = QSize(ClampTwips(text.width() + 1480), ClampTwips(text.height() + 1530));
+    l.label = QRect(1140, 700, text.width() + 300, text.height());
+    l.icon = QRect(420, text.height() >= 420 ? l.label.top() + 10 : 560, 480, 480);
+    const int rowWidth = 2325;
+    l.buttons = QRect((l.window.width() - rowWidth) / 2, l.label.top() + text.height() + 200, rowWidth, 360);
+    return l;
+}
+
+void SetBoxSoundPlayer(BoxSoundPlayer* player) { g_player = player; }
+
+BoxSoundPlayer& CurrentBoxSoundPlayer() { return g_player ? *g_player : g_defaultPlayer; }
+
+QString BoxSoundPath() { return JoinProgramPath(ProgramFolder(), QStringLiteral("sound.wav")); }
+
+bool BoxSoundWanted(const QString& messageSound, bool numeric)
+{
+    if (!numeric)
+        return messageSound == QLatin1String("0");
+    bool ok = false;
+    const double v = messageSound.trimmed().toDouble(&ok);
+    return ok && v == 0.0;
+}
+
+void SetMainWindowTopCheck(std::function<bool()> check) { g_topCheck = std::move(check); }
+
+bool MainWindowTopTicked()
+{
+    if (g_topCheck)
+        return g_topCheck();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("frmMain"))
+            continue;
+        QObject* chk = w->findChild<QObject*>(QStringLiteral("chkTop"));
+        if (!chk)
+            return false;
+        const QVariant value = chk->property("Value");
+        if (value.isValid())
+            return value.toInt() == 1;
+        if (auto* button = qobject_cast<QAbstractButton*>(chk))
+            return button->isChecked();
+        return false;
+    }
+    return false;
+}
+
+QWidget* DefaultBoxOwner()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace qvui
+
+// ---- frmMessage ----
+
+frmMessage::frmMessage(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmMessage"));
+    setFont(WindowFont());
+    setWindowTitle(QStringLiteral("提示"));
+    setModal(true);
+    DialogFrame::Attach(this);
+    DialogTitleLabel(this)->setText(QStringLiteral("提示"));
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("imgIcon"));
+    m_icon->setPixmap(qvskin::DialogInfoIcon());
+    m_icon->setScaledContents(true);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lblMessage"));
+    QFont song(QStringLiteral("SimSun"));
+    song.setPointSize(9);
+    m_message->setFont(song);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(false);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* ok = new BoxButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btnComfirm"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    m_ok = ok;
+
+    Load();
+}
+
+void frmMessage::Load()
+{
+    const QString text = g_MessageText;
+    if (!g_MessageTitle.isEmpty())
+        setWindowTitle(g_MessageTitle);
+    const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, font()));
+    SetupDialogWindow(this, l.window.width(), l.window.height());
+    Place(m_icon, l.icon);
+    Place(m_message, l.label);
+    Place(m_ok, l.buttons);
+    m_message->setText(DisplayText(text));
+    PlaySoundIfWanted(false);
+    if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked()))
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// ---- frmComfirm ----
+
+frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmComfirm"));
+    setFont(WindowFont());
+    setWindowTitle(QStringLiteral("提示"));
+    setModal(true);
+    DialogFrame::Attach(this);
+    DialogTitleLabel(this)->setText(QStringLiteral("提示"));
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("imgIcon"));
+    m_icon->setPixmap(qvskin::DialogInfoIcon());
+    m_icon->setScaledContents(true);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lblMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(false);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_location = new QWidget(this);
+    m_location->setObjectName(QStringLiteral("picLocation"));
+    QPalette pal = m_location->palette();
+    pal.setColor(QPalette::Window, qvskin::DialogBackColor());
+    m_location->setPalette(pal);
+    m_location->setAutoFillBackground(true);
+    m_location->resize(DialogTwipsToPixels(2325), DialogTwipsToPixels(360));
+
+    auto* ok = new BoxButton(QStringLiteral("确定"), m_location);
+    ok->setObjectName(QStringLiteral("btnComfirm"));
+    Place(ok, QRect(0, 0, 1100, 360));
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_yes = true;
+        accept();
+    });
+    m_ok = ok;
+
+    auto* cancel = new BoxButton(QStringLiteral("取消"), m_location);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    Place(cancel, QRect(1230, 0, 1095, 360));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel = cancel;
+
+    Load();
+}
+
+void frmComfirm::Load()
+{
+    const QString text = g_ComfirmText;
+    if (!g_ComfirmTitle.isEmpty())
+        setWindowTitle(g_ComfirmTitle);
+    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, font()));
+    SetupDialogWindow(this, l.window.width(), l.window.height());
+    Place(m_icon, l.icon);
+    Place(m_message, l.label);
+    Place(m_location, l.buttons);
+    m_message->setText(DisplayText(text));
+    PlaySoundIfWanted(true);
+    if (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked())
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (text == ExitQuestion())
+        g_SubWindowOpen = true;
+}
+
+void frmComfirm::done(int result)
+{
+    // Only the confirm button answers "yes"; Esc, 取消, the close image and the window
+    // manager's close all end here with "no".
+    g_ComfirmAnswer = (result == QDialog::Accepted && m_yes) ? QStringLiteral("yes") : QStringLiteral("no");
+    m_yes = false;
+    if (g_ComfirmText == ExitQuestion())
+        g_SubWindowOpen = false;
+    QDialog::done(result);
+}
+
+// ---- showing ----
+
+void ShowMessageBox(QWidget* owner)
+{
+    if (!owner)
+        owner = qvui::DefaultBoxOwner();
+    QPointer<frmMessage> box = new frmMessage(owner);
+    box->exec();
+    delete box.data();
+}
+
+QString ShowConfirmBox(QWidget* owner)
+{
+    if (!owner)
+        owner = qvui::DefaultBoxOwner();
+    QPointer<frmComfirm> box = new frmComfirm(owner);
+    box->exec();
+    delete box.data();
+    return g_ComfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+void InstallMessageBoxes()
+{
+    MessageHandlers handlers;
+    handlers.message = [](const QString& text, const QString& title) {
+        g_MessageText = text;
+        if (!title.isEmpty())
+            g_MessageTitle = title;
+        ShowMessageBox();
+    };
+    handlers.confirm = [](const QString& text) {
+        g_ComfirmText = text;
+        return ShowConfirmBox();
+    };
+    SetMessageHandlers(std::move(handlers));
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The program's own message box frmMessage (one button "确定") and confirmation box frmComfirm
+// ("确定" and "取消"): skinned dialogs with the shared dialog frame that size themselves to their
+// text, can play sound.wav and stay above an always-on-top main window.
+//
+// Callers normally go through app/messages.h: ShowProgramMessage(text, title) and
+// AskConfirmation(text) reach these boxes once InstallMessageBoxes() has run (the program does
+// it at start-up). Tests of other windows answer through SetMessageHandlers instead, for example
+// with qvui::RecordedMessageBoxes (ui/common/recorded_message_boxes.h), without a modal loop.
+//
+// The boxes read their texts from the module variables g_MessageText / g_MessageTitle and
+// g_ComfirmText / g_ComfirmTitle and leave the confirmation's answer in g_ComfirmAnswer:
+// "yes" only for its "确定" button, "no" for every other way of closing it (取消, Esc, the close
+// image, the window manager's close).
+#include <QDialog>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QFont;
+class QPushButton;
+class QWidget;
+
+// Window caption of the confirmation box when not empty (the frame's title label always reads
+// "提示"). Like g_MessageTitle it stays in force until a caller changes it.
+extern QString g_ComfirmTitle;
+
+// The exit question of the main window; while it is open g_SubWindowOpen is true.
+inline QString ExitQuestion() { return QStringLiteral("您确认要退出吗？"); }
+
+namespace qvui {
+
+// ---- layout (twips) ----
+struct BoxLayout {
+    QSize window;  // whole window
+    QRect icon;    // imgIcon
+    QRect label;   // lblMessage
+    QRect buttons; // btnComfirm (message box) or picLocation (confirmation box)
+};
+// Width of the widest line and height of all lines of `text` in `font`, in twips. Lines are
+// separated by CR LF (a lone LF or CR counts too).
+QSize MeasureBoxText(const QString& text, const QFont& font);
+// Largest window side in twips; bigger texts are cut.
+inline constexpr int kMaxBoxTwips = 32767;
+BoxLayout MessageBoxLayout(QSize textTwips);
+BoxLayout ConfirmBoxLayout(QSize textTwips);
+
+// ---- sound ----
+// Plays sound.wav for the boxes. Tests install a recording player; the default one plays
+// through QSoundEffect and stays silent where there is no audio device.
+class BoxSoundPlayer {
+public:
+    virtual ~BoxSoundPlayer() = default;
+    virtual void play(const QString& wavPath) = 0;
+};
+// nullptr restores the default player. The caller keeps ownership.
+void SetBoxSoundPlayer(BoxSoundPlayer* player);
+BoxSoundPlayer& CurrentBoxSoundPlayer();
+// The sound file of the boxes: sound.wav in the program folder.
+QString BoxSoundPath();
+// Whether the MessageSound setting asks for the sound: the message box plays for exactly "0",
+// the confirmation box (numeric == true) for any text that reads as the number 0 ("00", "0.0").
+bool BoxSoundWanted(const QString& messageSound, bool numeric);
+
+// ---- topmost rule ----
+// Whether the main window's always-on-top box chkTop is ticked. The main window installs its
+// check; the default looks for a top-level "frmMain" with a child "chkTop" and reads its
+// "Value" property (1 ticked) or, for a plain check box, its checked state.
+void SetMainWindowTopCheck(std::function<bool()> check);
+bool MainWindowTopTicked();
+
+// The window a box opens centred over when the caller names none: the active window, else a
+// visible "frmMain", else none (centred on the screen).
+QWidget* DefaultBoxOwner();
+
+} // namespace qvui
+
+// The message box. Constructing it runs its Load from g_MessageText and g_MessageTitle.
+class frmMessage : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMessage(QWidget* owner = nullptr);
+
+    QLabel* lblMessage() const { return m_message; }
+    QLabel* imgIcon() const { return m_icon; }
+    QWidget* btnComfirm() const { return m_ok; }
+
+private:
+    void Load();
+    QLabel* m_icon;
+    QLabel* m_message;
+    QWidget* m_ok;
+};
+
+// The confirmation box. Constructing it runs its Load from g_ComfirmText and g_ComfirmTitle.
+class frmComfirm : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmComfirm(QWidget* owner = nullptr);
+
+    QLabel* lblMessage() const { return m_message; }
+    QLabel* imgIcon() const { return m_icon; }
+    QWidget* picLocation() const { return m_location; }
+    QWidget* btnComfirm() const { return m_ok; }
+    QWidget* btnCancel() const { return m_cancel; }
+
+    void done(int result) override;
+
+private:
+    void Load();
+    QLabel* m_icon;
+    QLabel* m_message;
+    QWidget* m_location;
+    QWidget* m_ok;
+    QWidget* m_cancel;
+    bool m_yes = false;
+};
+
+// Shows frmMessage modally with g_MessageText (and g_MessageTitle); returns when it closes.
+void ShowMessageBox(QWidget* owner = nullptr);
+// Shows frmComfirm modally with g_ComfirmText; returns g_ComfirmAnswer ("yes" or "no").
+QString ShowConfirmBox(QWidget* owner = nullptr);
+
+// Makes ShowProgramMessage and AskConfirmation (app/messages.h) show these boxes: a message sets
+// g_MessageText (and g_MessageTitle when a title is given), a question sets g_ComfirmText.
+void InstallMessageBoxes();

@@ -1,0 +1,243 @@
+#include "ui/common/window_utils.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+constexpr int kTw = kDialogTwipsPerPixel;
+
+QRect ToTwips(const QRect& px)
+{
+    return QRect(px.x() * kTw, px.y() * kTw, px.width() * kTw, px.height() * kTw);
+}
+
+QPoint ToPixels(const QPoint& tw)
+{
+    return QPoint(DialogTwipsToPixels(tw.x()), DialogTwipsToPixels(tw.y()));
+}
+
+QSize OuterSize(const QWidget* w)
+{
+    return w->isVisible() ? w->frameGeometry().size() : w->size();
+}
+
+QScreen* ScreenOf(const QWidget* w)
+{
+    QScreen* s = w ? w->screen() : nullptr;
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+// Refuses close requests (and a dialog's Esc) while the close is switched off.
+class CloseGuard : public QObject {
+public:
+    explicit CloseGuard(QWidget* window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("qvCloseGuard"));
+        window->installEventFilter(this);
+    }
+    static CloseGuard* Of(const QWidget* w)
+    {
+        return w ? w->findChild<CloseGuard*>(QStringLiteral("qvCloseGuard"), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    bool disabled = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!disabled || watched != parent())
+            return false;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return false;
+    }
+};
+
+// Swallows the tooltip requests of an item view.
+class NoToolTips : public QObject {
+public:
+    explicit NoToolTips(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("qvNoToolTips")); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+std::function<QString(QWidget*, const QString&)> g_folderPicker;
+
+} // namespace
+
+namespace qvui {
+
+QPoint PlaceBesidePosition(const QRect& anchor, const QSize& dialog, const QRect& screen)
+{
+    const double half = screen.x() + screen.width() / 2.0;
+    const int anchorRight = anchor.x() + anchor.width();
+    const int left = half >= anchorRight ? anchorRight : anchor.x() - dialog.width();
+    return QPoint(left, anchor.y());
+}
+
+QPoint PlaceAbovePosition(const QRect& anchor, const QSize& dialog)
+{
+    return QPoint(anchor.x() + (anchor.width() - dialog.width()) / 2, anchor.y() - dialog.height());
+}
+
+QPoint KeepOnScreen(const QPoint& topLeft, const QSize& dialog, const QRect& available)
+{
+    int x = topLeft.x(), y = topLeft.y();
+    x = qMin(x, available.x() + available.width() - dialog.width());
+    y = qMin(y, available.y() + available.height() - dialog.height());
+    x = qMax(x, available.x());
+    y = qMax(y, available.y());
+    return QPoint(x, y);
+}
+
+int ComboVisibleItems(int heightPixels, int comboHeightPixels, int rowHeightPixels)
+{
+    if (rowHeightPixels <= 0)
+        return 1;
+    return qMax(1, (heightPixels - comboHeightPixels) / rowHeightPixels);
+}
+
+QString FolderWithTrailingSlash(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace qvui
+
+void PlaceBesideForm(QWidget* anchor, QWidget* dialog)
+{
+    if (!anchor || !dialog)
+        return;
+    QScreen* screen = ScreenOf(anchor);
+    const QSize size = OuterSize(dialog) * kTw;
+    QPoint tw = qvui::PlaceBesidePosition(ToTwips(anchor->frameGeometry()), size, ToTwips(screen->geometry()));
+    tw = qvui::KeepOnScreen(tw, size, ToTwips(screen->availableGeometry()));
+    dialog->move(ToPixels(tw));
+}
+
+void PlaceAboveForm(QWidget* anchor, QWidget* dialog)
+{
+    if (!anchor || !dialog)
+        return;
+    QScreen* screen = ScreenOf(anchor);
+    const QSize size = OuterSize(dialog) * kTw;
+    QPoint tw = qvui::PlaceAbovePosition(ToTwips(anchor->frameGeometry()), size);
+    tw = qvui::KeepOnScreen(tw, size, ToTwips(screen->availableGeometry()));
+    dialog->move(ToPixels(tw));
+}
+
+void SetNoActivateStyle(QWidget* window, bool on)
+{
+    if (!window)
+        return;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
+    QWindow* handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // Changing a shown widget's flags would hide it: change the native window and keep
+        // the widget's record in step.
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        window->overrideWindowFlags(flags);
+    } else {
+        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
+    }
+}
+
+void ActivateForTyping(QWidget* window, QWidget* focus)
+{
+    if (!window)
+        return;
+    if (QWindow* handle = window->windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    window->overrideWindowFlags(flags);
+    if (QWindow* handle = window->windowHandle())
+        handle->requestActivate();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void DisableCloseMenu(QWidget* window)
+{
+    if (!window)
+        return;
+    CloseGuard* guard = CloseGuard::Of(window);
+    if (!guard)
+        guard = new CloseGuard(window);
+    guard->disabled = true;
+}
+
+void EnableCloseMenu(QWidget* window)
+{
+    if (CloseGuard* guard = CloseGuard::Of(window))
+        guard->disabled = false;
+}
+
+bool IsCloseMenuEnabled(const QWidget* window)
+{
+    CloseGuard* guard = CloseGuard::Of(window);
+    return !guard || !guard->disabled;
+}
+
+void SetComboDropHeight(QComboBox* combo, int heightPixels)
+{
+    if (!combo)
+        return;
+    int row = (combo->view() && combo->count() > 0) ? combo->view()->sizeHintForRow(0) : 0;
+    if (row <= 0)
+        row = combo->fontMetrics().height() + 2;
+    combo->setMaxVisibleItems(qvui::ComboVisibleItems(heightPixels, combo->height(), row));
+}
+
+void DisableTreeToolTips(QAbstractItemView* tree)
+{
+    if (!tree || tree->findChild<QObject*>(QStringLiteral("qvNoToolTips"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new NoToolTips(tree);
+    tree->installEventFilter(filter);
+    tree->viewport()->installEventFilter(filter);
+}
+
+void UnloadAllForms()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w)
+            continue;
+        EnableCloseMenu(w);
+        w->close();
+    }
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& title)
+{
+    const QString chosen = g_folderPicker
+        ? g_folderPicker(owner, title)
+        : QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return qvui::FolderWithTrailingSlash(chosen);
+}
+
+void SetFolderPicker(std::function<QString(QWidget*, const QString&)> picker)
+{
+    g_folderPicker = std::move(picker);
+}

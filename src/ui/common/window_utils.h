@@ -1,0 +1,76 @@
+#pragma once
+// Small window utilities every window uses: placing a dialog beside or above another window,
+// the no-activate style, switching a window's close off during long operations, the drop-down
+// height of combo boxes, switching off a tree's own tooltips, unloading every window, and the
+// folder picker. The skinned dialog set-up itself (SetupDialogWindow, PaintSkinFrame,
+// SetColorKeyWindow) lives in controls/dialog_frame.h, included here for convenience.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+#include "controls/dialog_frame.h"
+
+class QAbstractItemView;
+class QComboBox;
+class QWidget;
+
+namespace qvui {
+
+// ---- placement arithmetic (twips; screen rectangles in twips as well) ----
+// Beside: the dialog's top at the anchor's top; on the anchor's right when the anchor's right
+// edge (Left + Width) is at or left of the middle of the screen, else on its left.
+QPoint PlaceBesidePosition(const QRect& anchor, const QSize& dialog, const QRect& screen);
+// Above: the dialog's bottom at the anchor's top, centred horizontally over the anchor.
+QPoint PlaceAbovePosition(const QRect& anchor, const QSize& dialog);
+// Moves a dialog's top-left corner so that the dialog lies inside the screen's available area
+// (its left and top edges win when the dialog is larger than the area).
+QPoint KeepOnScreen(const QPoint& topLeft, const QSize& dialog, const QRect& available);
+
+// Visible combo-list rows for a wanted total height in pixels: the drop-down list gets what is
+// left of the height under the combo's own field; at least one row.
+int ComboVisibleItems(int heightPixels, int comboHeightPixels, int rowHeightPixels);
+
+// "" on cancel; otherwise the folder with one trailing "/" ("/" stays "/").
+QString FolderWithTrailingSlash(const QString& folder);
+
+} // namespace qvui
+
+// Puts `dialog` beside `anchor` at the anchor's top (see PlaceBesidePosition), kept on the
+// anchor's screen.
+void PlaceBesideForm(QWidget* anchor, QWidget* dialog);
+// Centres `dialog` horizontally above `anchor`, kept on the anchor's screen.
+void PlaceAboveForm(QWidget* anchor, QWidget* dialog);
+
+// The no-activate style: clicks into the window leave the keyboard focus where it was
+// (Qt::WindowDoesNotAcceptFocus plus Qt::WA_ShowWithoutActivating). Works before and after the
+// window is shown; `on` false takes the style away again.
+void SetNoActivateStyle(QWidget* window, bool on = true);
+// Lets a no-activate window take typing: clears the style on its native window, asks for
+// activation and gives `focus` the keyboard focus. SetNoActivateStyle(window) puts it back.
+void ActivateForTyping(QWidget* window, QWidget* focus);
+
+// While the close is switched off, the window cannot be closed: close requests (window
+// manager, Alt+F4, QWidget::close) are refused and Esc does not reject a dialog.
+// Switching off or on twice changes nothing more.
+void DisableCloseMenu(QWidget* window);
+void EnableCloseMenu(QWidget* window);
+bool IsCloseMenuEnabled(const QWidget* window);
+
+// Sets the height, in pixels, that the combo box and its drop-down list take together.
+void SetComboDropHeight(QComboBox* combo, int heightPixels);
+
+// The tree (or any item view) shows no tooltip of its own.
+void DisableTreeToolTips(QAbstractItemView* tree);
+
+// Closes every top-level window, one after another (a window whose close was switched off is
+// closed all the same). The application ends when its last window has closed.
+void UnloadAllForms();
+
+// Lets the user pick a folder. Returns it with a trailing "/" ("/" for the root), or "" when
+// the user cancels.
+QString BrowseForFolder(QWidget* owner, const QString& title);
+// Replaces the folder dialog (for tests); an empty function restores the dialog. The picker
+// returns the chosen folder as the dialog would, "" for a cancel.
+void SetFolderPicker(std::function<QString(QWidget* owner, const QString& title)> picker);

@@ -1,0 +1,296 @@
+// The message and confirmation boxes: layout arithmetic, sizes and answers of the real windows,
+// the sound rule, the topmost rule, the exit-question flag and the program's message seam.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "controls/dialog_frame.h"
+#include "test_support.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/recorded_message_boxes.h"
+
+namespace {
+
+class FakeSound : public qvui::BoxSoundPlayer {
+public:
+    void play(const QString& path) override { played << path; }
+    QStringList played;
+};
+
+// Module state the boxes read, reset for each test; a program folder and a recording player.
+class BoxFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_MessageText.clear();
+        g_MessageTitle.clear();
+        g_ComfirmText.clear();
+        g_ComfirmTitle.clear();
+        g_ComfirmAnswer.clear();
+        g_MessageSound = "1";
+        g_MainShown.clear();
+        g_BottomEditForm = 0;
+        g_SubWindowOpen = false;
+        qvui::SetBoxSoundPlayer(&sound);
+        qvui::SetMainWindowTopCheck([this] { return mainTopTicked; });
+    }
+    void TearDown() override
+    {
+        qvui::SetBoxSoundPlayer(nullptr);
+        qvui::SetMainWindowTopCheck({});
+        SetMessageHandlers({});
+    }
+    static QRect Px(const QRect& twips) { return DialogTwipsRectToPixels(twips); }
+
+    qvtest::TempProgramFolder folder;
+    FakeSound sound;
+    bool mainTopTicked = false;
+};
+
+TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
+{
+    struct Case {
+        bool confirm;
+        QSize text;
+        QSize window;
+        int iconTop;
+        QRect buttons;
+    };
+    const Case cases[] = {
+        // one line: icon at its fixed place, buttons 190 / 200 twips under the text
+        {false, {1500, 225}, {2980, 1755}, 610, {(2980 - 1215) / 2, 750 + 225 + 190, 1215, 360}},
+        {true, {1500, 225}, {2980, 1755}, 560, {(2980 - 2325) / 2, 700 + 225 + 200, 2325, 360}},
+        // three lines: the icon moves to 10 twips under the label's top
+        {false, {3000, 675}, {4480, 2205}, 760, {(4480 - 1215) / 2, 750 + 675 + 190, 1215, 360}},
+        {true, {3000, 675}, {4480, 2205}, 710, {(4480 - 2325) / 2, 700 + 675 + 200, 2325, 360}},
+        // two lines is the threshold (420 twips)
+        {false, {3000, 420}, {4480, 1950}, 760, {(4480 - 1215) / 2, 750 + 420 + 190, 1215, 360}},
+        {false, {3000, 419}, {4480, 1949}, 610, {(4480 - 1215) / 2, 750 + 419 + 190, 1215, 360}},
+        // a text too large for a window is cut at 32767 twips
+        {true, {40000, 225}, {32767, 1755}, 560, {(32767 - 2325) / 2, 700 + 225 + 200, 2325, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.confirm ? "confirm " : "message ") << c.text.width() << "x" << c.text.height());
+        const qvui::BoxLayout l = c.confirm ? qvui::ConfirmBoxLayout(c.text) : qvui::MessageBoxLayout(c.text);
+        EXPECT_EQ(l.window, c.window);
+        EXPECT_EQ(l.icon.top(), c.iconTop);
+        EXPECT_EQ(l.icon.left(), c.confirm ? 420 : 375);
+        EXPECT_EQ(l.label, QRect(c.confirm ? 1140 : 1095, c.confirm ? 700 : 750, c.text.width() + 300, c.text.height()));
+        EXPECT_EQ(l.buttons, c.buttons);
+    }
+}
+
+TEST(BoxLayout, TextIsMeasuredByItsWidestLineAndLineCount)
+{
+    QFont f("Tahoma");
+    f.setPointSize(9);
+    const QFontMetrics fm(f);
+    const QSize one = qvui::MeasureBoxText("请选择要删除的记录!", f);
+    EXPECT_EQ(one, QSize(fm.horizontalAdvance("请选择要删除的记录!") * 15, fm.lineSpacing() * 15));
+    const QSize three = qvui::MeasureBoxText("短\r\n这一行最长的文字\r\n中", f);
+    EXPECT_EQ(three, QSize(fm.horizontalAdvance("这一行最长的文字") * 15, 3 * fm.lineSpacing() * 15));
+    EXPECT_EQ(qvui::MeasureBoxText("a\nb", f).height(), 2 * fm.lineSpacing() * 15);
+}
+
+TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
+{
+    for (const QString& text : {QStringLiteral("保存成功！"), QStringLiteral("第一行\r\n第二行稍长一些\r\n第三行")}) {
+        SCOPED_TRACE(text.toStdString());
+        g_MessageText = text;
+        frmMessage box;
+        const QSize measured = qvui::MeasureBoxText(text, box.font());
+        const qvui::BoxLayout l = qvui::MessageBoxLayout(measured);
+        EXPECT_EQ(box.size(), QSize(DialogTwipsToPixels(measured.width() + 1480), DialogTwipsToPixels(measured.height() + 1530)));
+        EXPECT_EQ(box.lblMessage()->geometry(), Px(l.label));
+        EXPECT_EQ(box.imgIcon()->geometry(), Px(l.icon));
+        EXPECT_EQ(box.imgIcon()->y(), DialogTwipsToPixels(text.contains('\n') ? 760 : 610));
+        EXPECT_EQ(box.btnComfirm()->geometry(), Px(l.buttons));
+        EXPECT_EQ(box.lblMessage()->text(), QString(text).replace("\r\n", "\n"));
+        EXPECT_EQ(DialogTitleLabel(&box)->text(), QStringLiteral("提示"));
+        EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+        ASSERT_NE(box.findChild<QPushButton*>("btnComfirm"), nullptr);
+    }
+}
+
+TEST_F(BoxFixture, MessageBoxClosesByItsButtonAndKeepsTheTitle)
+{
+    g_MessageText = "完成";
+    g_MessageTitle = "Quorvel";
+    frmMessage box;
+    EXPECT_EQ(box.windowTitle(), "Quorvel");
+    box.show();
+    QTest::mouseClick(box.findChild<QPushButton*>("btnComfirm"), Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(g_MessageTitle, "Quorvel") << "the boxes never clear their variables";
+}
+
+TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
+{
+    struct Way {
+        const char* name;
+        std::function<void(frmComfirm&)> close;
+        const char* answer;
+    };
+    const Way ways[] = {
+        {"确定", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QPushButton*>("btnComfirm"), Qt::LeftButton); }, "yes"},
+        {"取消", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QPushButton*>("btnCancel"), Qt::LeftButton); }, "no"},
+        {"Esc", [](frmComfirm& b) { QTest::keyClick(&b, Qt::Key_Escape); }, "no"},
+        {"close()", [](frmComfirm& b) { b.close(); }, "no"},
+        {"close image", [](frmComfirm& b) {
+             QLabel* img = b.findChild<QLabel*>("imgClose");
+             QTest::mousePress(img, Qt::LeftButton, {}, QPoint(10, 8));
+             QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(10, 8));
+         }, "no"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // An earlier question answered the other way must not leak into this one.
+        g_ComfirmAnswer = QString(way.answer) == "yes" ? "no" : "yes";
+        g_ComfirmText = "您确认要删除此条记录吗?";
+        frmComfirm box;
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        way.close(box);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(g_ComfirmAnswer, way.answer);
+    }
+}
+
+TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
+{
+    g_ComfirmText = "此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?";
+    g_ComfirmTitle = "Quorvel";
+    frmComfirm box;
+    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ComfirmText, box.font()));
+    EXPECT_EQ(box.size(), Px(QRect(QPoint(0, 0), l.window)).size());
+    EXPECT_EQ(box.picLocation()->geometry(), Px(l.buttons));
+    EXPECT_EQ(box.imgIcon()->y(), DialogTwipsToPixels(710));
+    EXPECT_EQ(box.btnComfirm()->parentWidget(), box.picLocation());
+    EXPECT_EQ(box.btnCancel()->geometry(), Px(QRect(1230, 0, 1095, 360)));
+    EXPECT_EQ(box.windowTitle(), "Quorvel");
+}
+
+TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
+{
+    g_ComfirmText = ExitQuestion();
+    {
+        frmComfirm box;
+        EXPECT_TRUE(g_SubWindowOpen);
+        box.show();
+        QTest::mouseClick(box.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_EQ(g_ComfirmAnswer, "no");
+    }
+    g_ComfirmText = "您确认要删除此记录吗?";
+    frmComfirm other;
+    EXPECT_FALSE(g_SubWindowOpen) << "other questions leave the flag alone";
+}
+
+TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
+{
+    struct Case {
+        const char* setting;
+        bool file;
+        bool confirm;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"0", true, false, true},   {"0", true, true, true},   {"1", true, false, false},
+        {"1", true, true, false},   {"0", false, false, false}, {"0", false, true, false},
+        {"00", true, true, true},   {"0.0", true, true, true}, {"00", true, false, false},
+        {"", true, true, false},    {"", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "MessageSound '" << c.setting << "' file " << c.file << " confirm " << c.confirm);
+        QFile::remove(folder.file("sound.wav"));
+        if (c.file)
+            folder.write("sound.wav", QByteArray("RIFF"));
+        g_MessageSound = c.setting;
+        sound.played.clear();
+        g_MessageText = g_ComfirmText = "测试";
+        if (c.confirm)
+            frmComfirm box;
+        else
+            frmMessage box;
+        EXPECT_EQ(sound.played, c.plays ? QStringList{folder.file("sound.wav")} : QStringList{});
+    }
+}
+
+TEST_F(BoxFixture, TopmostRules)
+{
+    struct Case {
+        const char* mainShown;
+        bool ticked;
+        int16_t bottomEdit;
+        bool messageTop;
+        bool confirmTop;
+    };
+    const Case cases[] = {
+        {"1", true, 0, true, true},
+        {"", true, 0, false, false},   // before the main window is set up
+        {"1", false, 0, false, false},
+        {"", false, 3, true, false},   // an edit window opened from the quick-search bar is open
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mainShown << " " << c.ticked << " " << c.bottomEdit);
+        g_MainShown = c.mainShown;
+        mainTopTicked = c.ticked;
+        g_BottomEditForm = c.bottomEdit;
+        frmMessage message;
+        frmComfirm confirm;
+        EXPECT_EQ(bool(message.windowFlags() & Qt::WindowStaysOnTopHint), c.messageTop);
+        EXPECT_EQ(bool(confirm.windowFlags() & Qt::WindowStaysOnTopHint), c.confirmTop);
+    }
+}
+
+// Clicks the named button of the modal box once it is up.
+void ClickInModalBox(const char* button)
+{
+    QTimer::singleShot(0, [button] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+}
+
+TEST_F(BoxFixture, InstalledBoxesServeTheProgramMessageSeam)
+{
+    InstallMessageBoxes();
+    ClickInModalBox("btnComfirm");
+    EXPECT_EQ(AskConfirmation("您确认要删除此条记录吗?"), "yes");
+    EXPECT_EQ(g_ComfirmText, "您确认要删除此条记录吗?");
+    ClickInModalBox("btnCancel");
+    EXPECT_EQ(AskConfirmation("再问一次?"), "no");
+
+    ClickInModalBox("btnComfirm");
+    ShowProgramMessage("已在常用列表!", "Quorvel提示");
+    EXPECT_EQ(g_MessageText, "已在常用列表!");
+    EXPECT_EQ(g_MessageTitle, "Quorvel提示");
+    ClickInModalBox("btnComfirm");
+    ShowProgramMessage("第二条");
+    EXPECT_EQ(g_MessageTitle, "Quorvel提示") << "a message without a title keeps the last one";
+}
+
+TEST(RecordedMessageBoxes, RecordsAndAnswersWithoutWindowsThenRestores)
+{
+    SetMessageHandlers({});
+    {
+        qvui::RecordedMessageBoxes boxes({"yes"});
+        ShowProgramMessage("保存成功！");
+        EXPECT_EQ(AskConfirmation("删除吗?"), "yes");
+        EXPECT_EQ(AskConfirmation("再删吗?"), "no");
+        EXPECT_EQ(boxes.messages, QStringList{"保存成功！"});
+        EXPECT_EQ(boxes.questions, (QStringList{"删除吗?", "再删吗?"}));
+    }
+    EXPECT_FALSE(CurrentMessageHandlers().confirm);
+}
+
+} // namespace
