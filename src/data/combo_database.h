@@ -41,9 +41,9 @@ inline QString LookupComboId(DbKind kind, const QString& column, const QString& 
 // name of simpletype or typename of v_simple), trims it ("" for Null) and selects the entry with
 // that text (SelectComboItemByText). Reports its own errors in the program's message box
 // (FormatErrorMessage) and returns.
-inline void SelectComboByIdShared(int64_t id, const QString& column, const QString& source, QComboBox* combo);
-inline void SelectComboByIdPersonal(int64_t id, const QString& column, const QString& source, QComboBox* combo);
-inline void SelectComboById(DbKind kind, int64_t id, const QString& column, const QString& source, QComboBox* combo);
+inline void SelectComboByIdShared(qint64 id, const QString& column, const QString& source, QComboBox* combo);
+inline void SelectComboByIdPersonal(qint64 id, const QString& column, const QString& source, QComboBox* combo);
+inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const QString& source, QComboBox* combo);
 
 // Selects the first entry whose text equals text exactly (letter case counts); when none does,
 // the selection stays as it was.
@@ -122,7 +122,7 @@ inline QString LookupComboIdPersonal(const QString& column, const QString& table
     return LookupComboId(DbKind::Personal, column, table, combo, extra, params);
 }
 
-inline void SelectComboById(DbKind kind, int64_t id, const QString& column, const QString& source, QComboBox* combo)
+inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const QString& source, QComboBox* combo)
 {
     QString text;
     try {
@@ -130,7 +130,7 @@ inline void SelectComboById(DbKind kind, int64_t id, const QString& column, cons
         RequireSchemaColumn(def, column);
         const QString sql = QString("select %1 as TypeName from %2 where id = ?").arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
         DbSession session(kind);
-        QSqlQuery q = session.exec(sql, {QVariant::fromValue<qlonglong>(id)});
+        QSqlQuery q = session.exec(sql, {id});
         if (!q.next())
             throw DbError(kDbErrorNoRow, QStringLiteral("找不到编号为 ") + QString::number(id) + QStringLiteral(" 的记录"),
                           sql);
@@ -142,12 +142,12 @@ inline void SelectComboById(DbKind kind, int64_t id, const QString& column, cons
     SelectComboItemByText(combo, text);
 }
 
-inline void SelectComboByIdShared(int64_t id, const QString& column, const QString& source, QComboBox* combo)
+inline void SelectComboByIdShared(qint64 id, const QString& column, const QString& source, QComboBox* combo)
 {
     SelectComboById(DbKind::Shared, id, column, source, combo);
 }
 
-inline void SelectComboByIdPersonal(int64_t id, const QString& column, const QString& source, QComboBox* combo)
+inline void SelectComboByIdPersonal(qint64 id, const QString& column, const QString& source, QComboBox* combo)
 {
     SelectComboById(DbKind::Personal, id, column, source, combo);
 }

@@ -196,13 +196,13 @@ QString QuoteName(const QString& name)
     return '"' + name + '"';
 }
 
-std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QString& column, int64_t id)
+std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QString& column, qint64 id)
 {
     const DbTableDef& def = RequireSchemaTable(kind, table);
     RequireSchemaColumn(def, column);
     DbSession session(kind);
     QSqlQuery q = session.exec(QString("SELECT %1 FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)),
-                               {QVariant::fromValue<qlonglong>(id)});
+                               {id});
     if (!q.next() || q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toByteArray();
@@ -339,7 +339,7 @@ QString DbSession::scalarText(const QString& sql, const QVariantList& params)
     return q.value(0).toString();
 }
 
-int64_t DbSession::insertRow(const QString& table, const DbValues& values)
+qint64 DbSession::insertRow(const QString& table, const DbValues& values)
 {
     const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
     QStringList columns;
@@ -364,7 +364,7 @@ int64_t DbSession::insertRow(const QString& table, const DbValues& values)
     return n;
 }
 
-int DbSession::updateRow(const QString& table, int64_t id, const DbValues& values)
+int DbSession::updateRow(const QString& table, qint64 id, const DbValues& values)
 {
     const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
     RequireSchemaColumn(def, QStringLiteral("id"));
@@ -377,7 +377,7 @@ int DbSession::updateRow(const QString& table, int64_t id, const DbValues& value
         sets << QuoteName(column) + QStringLiteral(" = ?");
         params << value;
     }
-    params << QVariant::fromValue<qlonglong>(id);
+    params << id;
     const QString sql = QString("UPDATE %1 SET %2 WHERE id = ?").arg(QuoteName(def.name), sets.join(", "));
     return exec(sql, params).numRowsAffected();
 }
@@ -486,41 +486,41 @@ QList<QSqlRecord> QueryRowsPersonal(const QString& sql, const QVariantList& para
     return QueryRows(DbKind::Personal, sql, params);
 }
 
-int64_t InsertRowShared(const QString& table, const DbValues& values)
+qint64 InsertRowShared(const QString& table, const DbValues& values)
 {
     DbSession session(DbKind::Shared);
     return session.insertRow(table, values);
 }
 
-int64_t InsertRowPersonal(const QString& table, const DbValues& values)
+qint64 InsertRowPersonal(const QString& table, const DbValues& values)
 {
     DbSession session(DbKind::Personal);
     return session.insertRow(table, values);
 }
 
-int UpdateRowShared(const QString& table, int64_t id, const DbValues& values)
+int UpdateRowShared(const QString& table, qint64 id, const DbValues& values)
 {
     DbSession session(DbKind::Shared);
     return session.updateRow(table, id, values);
 }
 
-int UpdateRowPersonal(const QString& table, int64_t id, const DbValues& values)
+int UpdateRowPersonal(const QString& table, qint64 id, const DbValues& values)
 {
     DbSession session(DbKind::Personal);
     return session.updateRow(table, id, values);
 }
 
-std::optional<QByteArray> GetPictureShared(const QString& table, int64_t id)
+std::optional<QByteArray> GetPictureShared(const QString& table, qint64 id)
 {
     return ReadBlob(DbKind::Shared, table, QStringLiteral("pic"), id);
 }
 
-std::optional<QByteArray> GetPicturePersonal(const QString& table, int64_t id)
+std::optional<QByteArray> GetPicturePersonal(const QString& table, qint64 id)
 {
     return ReadBlob(DbKind::Personal, table, QStringLiteral("pic"), id);
 }
 
-std::optional<QByteArray> GetStoredFileShared(const QString& table, int64_t id)
+std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id)
 {
     return ReadBlob(DbKind::Shared, table, QStringLiteral("file"), id);
 }

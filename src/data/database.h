@@ -26,7 +26,7 @@
 //
 // Typical use:
 //   if (CountShared("select count(0) from simple where name=?", {name}) > 0) ...   // exists?
-//   const int64_t id = InsertRowShared("simple", {{"name", name}, {"pycode", code}, {"typeid", typeId}});
+//   const qint64 id = InsertRowShared("simple", {{"name", name}, {"pycode", code}, {"typeid", typeId}});
 //   UpdateRowShared("simple", id, {{"name", name}});
 //   ExecuteSharedSql("delete from simple where id=?", {id});
 //   for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy("select * from v_simple where typeid=?",
@@ -113,9 +113,9 @@ public:
     // First column of the first row as text; "" when there is no row or the value is Null.
     QString scalarText(const QString& sql, const QVariantList& params = {});
     // Inserts one row and returns the id the database gave it (read back from the insert itself).
-    int64_t insertRow(const QString& table, const DbValues& values);
+    qint64 insertRow(const QString& table, const DbValues& values);
     // Updates the row with this id; returns the number of rows changed (0 when it is gone).
-    int updateRow(const QString& table, int64_t id, const DbValues& values);
+    int updateRow(const QString& table, qint64 id, const DbValues& values);
 
     void beginTransaction();
     void commit();
@@ -161,17 +161,17 @@ QList<QSqlRecord> QueryRowsPersonal(const QString& sql, const QVariantList& para
 QList<QSqlRecord> QueryRows(DbKind kind, const QString& sql, const QVariantList& params = {});
 
 // Open, insert one row, close: the new row's id. Table and column names are checked.
-int64_t InsertRowShared(const QString& table, const DbValues& values);
-int64_t InsertRowPersonal(const QString& table, const DbValues& values);
+qint64 InsertRowShared(const QString& table, const DbValues& values);
+qint64 InsertRowPersonal(const QString& table, const DbValues& values);
 // Open, update the row with this id, close: the number of rows changed.
-int UpdateRowShared(const QString& table, int64_t id, const DbValues& values);
-int UpdateRowPersonal(const QString& table, int64_t id, const DbValues& values);
+int UpdateRowShared(const QString& table, qint64 id, const DbValues& values);
+int UpdateRowPersonal(const QString& table, qint64 id, const DbValues& values);
 
 // The bytes of the row's pic column (knowledge, personal) or file column (file); std::nullopt
 // when the column is Null or the row no longer exists.
-std::optional<QByteArray> GetPictureShared(const QString& table, int64_t id);
-std::optional<QByteArray> GetPicturePersonal(const QString& table, int64_t id);
-std::optional<QByteArray> GetStoredFileShared(const QString& table, int64_t id);
+std::optional<QByteArray> GetPictureShared(const QString& table, qint64 id);
+std::optional<QByteArray> GetPicturePersonal(const QString& table, qint64 id);
+std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id);
 
 // The statement followed by the ordering clause of g_Sort: "1" " order by id asc", "2" " order by
 // id desc", "3" " order by usetime desc", "4" " order by " column " asc", anything else

@@ -275,12 +275,12 @@ TEST_F(DatabaseTest, IdsComeFromTheInsertAndAreNeverReused)
 {
     DbSession session = OpenSharedDb();
     EXPECT_EQ(ExecuteScalarText(session, "select max(id) from knowledge"), "");
-    const int64_t a = session.insertRow("knowledge", {{"name", "甲"}});
-    const int64_t b = session.insertRow("knowledge", {{"name", "乙"}});
-    EXPECT_EQ(ExecuteScalarText(session, "select name from knowledge where id=?", {QVariant::fromValue(b)}), "乙");
+    const qint64 a = session.insertRow("knowledge", {{"name", "甲"}});
+    const qint64 b = session.insertRow("knowledge", {{"name", "乙"}});
+    EXPECT_EQ(ExecuteScalarText(session, "select name from knowledge where id=?", {b}), "乙");
     EXPECT_EQ(ExecuteScalarText(session, "select max(id) from knowledge"), QString::number(b));
-    session.exec("delete from knowledge where id=?", {QVariant::fromValue(b)});
-    const int64_t c = session.insertRow("knowledge", {{"name", "丙"}});
+    session.exec("delete from knowledge where id=?", {b});
+    const qint64 c = session.insertRow("knowledge", {{"name", "丙"}});
     EXPECT_GT(c, b);
     EXPECT_GT(b, a);
     CloseDb(session);
@@ -312,17 +312,17 @@ TEST_F(DatabaseTest, NewRowsStartWithZeroCountersAndPositions)
             }
             // Texts never read back as Null, also when given as a null string.
             if (t.columns.contains("pycode")) {
-                const int64_t id = session.insertRow(t.name, {{"name", "空"}, {"pycode", QString()}});
+                const qint64 id = session.insertRow(t.name, {{"name", "空"}, {"pycode", QString()}});
                 EXPECT_EQ(session.scalarText(QString("select pycode is null from %1 where id=?").arg(t.name),
-                                             {QVariant::fromValue(id)}),
+                                             {id}),
                           "0");
             }
         }
     }
     // The use counter counts from there.
-    const int64_t id = InsertRowShared("simple", {{"name", "用"}});
-    ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {QVariant::fromValue(id)});
-    EXPECT_EQ(QueryStringShared("select usetime from simple where id=?", {QVariant::fromValue(id)}), "1");
+    const qint64 id = InsertRowShared("simple", {{"name", "用"}});
+    ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {id});
+    EXPECT_EQ(QueryStringShared("select usetime from simple where id=?", {id}), "1");
 }
 
 TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
@@ -427,8 +427,8 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
 
 TEST_F(DatabaseTest, UpdateRowChangesOneRow)
 {
-    const int64_t a = InsertRowPersonal("tools", {{"name", "编辑器"}, {"path", "/usr/bin/editor"}, {"type", 1}});
-    const int64_t b = InsertRowPersonal("tools", {{"name", "文件夹"}, {"path", "/home"}});
+    const qint64 a = InsertRowPersonal("tools", {{"name", "编辑器"}, {"path", "/usr/bin/editor"}, {"type", 1}});
+    const qint64 b = InsertRowPersonal("tools", {{"name", "文件夹"}, {"path", "/home"}});
     EXPECT_EQ(UpdateRowPersonal("tools", a, {{"name", "It's new"}, {"tooldesc", "100%"}}), 1);
     EXPECT_EQ(UpdateRowPersonal("tools", 999, {{"name", "无"}}), 0);
     const auto rows = QueryRowsPersonal("select name, tooldesc, type from tools order by id");
@@ -443,24 +443,24 @@ TEST_F(DatabaseTest, UpdateRowChangesOneRow)
 TEST_F(DatabaseTest, PicturesAndStoredFiles)
 {
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0binary", 18);
-    const int64_t with = InsertRowShared("knowledge", {{"name", "有图"}, {"pic", png}, {"extname", "png"}});
-    const int64_t without = InsertRowShared("knowledge", {{"name", "无图"}});
+    const qint64 with = InsertRowShared("knowledge", {{"name", "有图"}, {"pic", png}, {"extname", "png"}});
+    const qint64 without = InsertRowShared("knowledge", {{"name", "无图"}});
     EXPECT_EQ(GetPictureShared("knowledge", with), std::optional<QByteArray>(png));
     EXPECT_EQ(GetPictureShared("v_knowledge", with), std::optional<QByteArray>(png));
     EXPECT_FALSE(GetPictureShared("knowledge", without).has_value());
     EXPECT_FALSE(GetPictureShared("knowledge", 12345).has_value());
 
-    const int64_t p = InsertRowPersonal("personal", {{"name", "私"}, {"pic", png}});
+    const qint64 p = InsertRowPersonal("personal", {{"name", "私"}, {"pic", png}});
     EXPECT_EQ(GetPicturePersonal("personal", p), std::optional<QByteArray>(png));
-    const int64_t f = InsertRowShared("file", {{"name", "文档"}, {"file", QByteArray("doc\0bytes", 9)}});
+    const qint64 f = InsertRowShared("file", {{"name", "文档"}, {"file", QByteArray("doc\0bytes", 9)}});
     EXPECT_EQ(GetStoredFileShared("file", f), std::optional<QByteArray>(QByteArray("doc\0bytes", 9)));
 }
 
 TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
 {
-    const int64_t big = InsertRowShared("type", {{"name", "手机"}, {"itemid", 2}});
-    const int64_t small = InsertRowShared("goods", {{"name", "配件"}, {"typeid", QVariant::fromValue(big)}});
-    InsertRowShared("knowledge", {{"name", "有类"}, {"typeid", QVariant::fromValue(big)}, {"goodsid", QVariant::fromValue(small)}});
+    const qint64 big = InsertRowShared("type", {{"name", "手机"}, {"itemid", 2}});
+    const qint64 small = InsertRowShared("goods", {{"name", "配件"}, {"typeid", big}});
+    InsertRowShared("knowledge", {{"name", "有类"}, {"typeid", big}, {"goodsid", small}});
     InsertRowShared("knowledge", {{"name", "无类"}, {"typeid", 999}, {"goodsid", 999}});
     auto rows = QueryRowsShared("select name, TypeName, goodsname, usetime, serialnum from v_knowledge order by id");
     ASSERT_EQ(rows.size(), 2);
@@ -483,16 +483,16 @@ TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
     };
     for (const ViewCase& v : views) {
         DbSession session(v.kind);
-        const int64_t cat = session.insertRow(v.category, {{"name", "类别"}});
-        session.insertRow(v.table, {{"name", "在类"}, {"typeid", QVariant::fromValue(cat)}});
-        const int64_t orphan = session.insertRow(v.table, {{"name", "失类"}, {"typeid", QVariant::fromValue(cat)}});
-        session.exec(QString("update %1 set typeid=0 where id=?").arg(v.table), {QVariant::fromValue(orphan)});
+        const qint64 cat = session.insertRow(v.category, {{"name", "类别"}});
+        session.insertRow(v.table, {{"name", "在类"}, {"typeid", cat}});
+        const qint64 orphan = session.insertRow(v.table, {{"name", "失类"}, {"typeid", cat}});
+        session.exec(QString("update %1 set typeid=0 where id=?").arg(v.table), {orphan});
         const auto r = session.rows(QString("select name, typename from %1 where name in ('在类','失类') order by id").arg(v.view));
         ASSERT_EQ(r.size(), 2) << v.view;
         EXPECT_EQ(r[0].value(1).toString(), "类别") << v.view;
         EXPECT_TRUE(r[1].value(1).isNull()) << v.view;
         EXPECT_EQ(session.scalarText(QString("select typename from %1 where id=?").arg(v.view),
-                                     {QVariant::fromValue(orphan)}),
+                                     {orphan}),
                   "")
             << v.view;
     }
@@ -511,7 +511,7 @@ protected:
         ids << InsertRowShared("type", {{"name", "丙%"}, {"itemid", 2}, {"serialnum", 1}});
         ids << InsertRowShared("type", {{"name", "事务"}, {"itemid", 3}});
     }
-    QList<int64_t> ids;
+    QList<qint64> ids;
     QComboBox combo;
 
     QStringList Entries() const
@@ -560,7 +560,7 @@ TEST_F(ComboTest, LookupGivesTheIdOfTheSelectedEntry)
     combo.setCurrentIndex(3);
     EXPECT_EQ(LookupComboIdShared("name", "type", &combo), QString::number(ids[2]));
     // A category that another workstation deleted meanwhile is the caller's error to report.
-    ExecuteSharedSql("delete from type where id=?", {QVariant::fromValue(ids[2])});
+    ExecuteSharedSql("delete from type where id=?", {ids[2]});
     EXPECT_THROW(LookupComboIdShared("name", "type", &combo), DbError);
 
     // The leading entry gives "" without opening the database: with a folder that does not
@@ -589,18 +589,18 @@ TEST_F(ComboTest, SelectByTextTakesTheFirstExactMatch)
 
 TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
 {
-    const int64_t goods = InsertRowShared("goods", {{"name", "配件"}, {"typeid", QVariant::fromValue(ids[1])}});
+    const qint64 goods = InsertRowShared("goods", {{"name", "配件"}, {"typeid", ids[1]}});
     FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
     SelectComboByIdShared(goods, "typename", "v_goods", &combo);
     EXPECT_EQ(combo.currentText(), "甲");
     // Blanks around a stored name do not matter.
-    ExecuteSharedSql("update type set name=? where id=?", {"  丙%  ", QVariant::fromValue(ids[2])});
+    ExecuteSharedSql("update type set name=? where id=?", {"  丙%  ", ids[2]});
     SelectComboByIdShared(ids[2], "name", "type", &combo);
     EXPECT_EQ(combo.currentText(), "丙%");
     EXPECT_TRUE(programMessages.isEmpty());
 
     // A category that is gone (Null through the view) leaves the selection alone.
-    ExecuteSharedSql("update goods set typeid=0 where id=?", {QVariant::fromValue(goods)});
+    ExecuteSharedSql("update goods set typeid=0 where id=?", {goods});
     SelectComboByIdShared(goods, "typename", "v_goods", &combo);
     EXPECT_EQ(combo.currentText(), "丙%");
     EXPECT_TRUE(programMessages.isEmpty());
