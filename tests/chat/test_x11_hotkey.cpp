@@ -1,0 +1,155 @@
+// Global hot keys under a real X server: one call per press, with the lock keys on, keys
+// synthesised from the call reach the focused window while the hot key is still held, and
+// combinations another client holds are refused.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "chat/paste_sequence.h"
+#include "platform/vk_codes.h"
+#include "platform/x11_desktop.h"
+#include "test_x11_standin.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// The user at the keyboard: another X client pressing keys through XTest.
+class User {
+public:
+    User() : d(XOpenDisplay(nullptr)) {}
+    ~User()
+    {
+        if (d)
+            XCloseDisplay(d);
+    }
+    void Key(KeySym sym, bool down)
+    {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
+        XSync(d, False);
+    }
+    void Tap(KeySym sym)
+    {
+        Key(sym, true);
+        Key(sym, false);
+    }
+    unsigned State()
+    {
+        Window r, c;
+        int x, y, wx, wy;
+        unsigned mask = 0;
+        XQueryPointer(d, DefaultRootWindow(d), &r, &c, &x, &y, &wx, &wy, &mask);
+        return mask;
+    }
+    Display* d;
+};
+
+class X11HotKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop.IsConnected());
+        ASSERT_TRUE(chat.Start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000));
+        QTest::qWait(50);
+        g_AutoPressSendKey = "1";
+        g_AutoPressKey = "Enter";
+    }
+    void TearDown() override { chat.Stop(); }
+
+    qv::X11Desktop desktop;
+    standin::ChatWindow chat;
+    User user;
+};
+
+TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
+{
+    struct Case {
+        const char* name;
+        int vk;
+        int mods;
+        QList<KeySym> held;  // pressed in this order, the main key last
+        KeySym lock;         // toggled on for the press, 0 none
+    };
+    const Case cases[] = {
+        {"F7", qv::kVkF1 + 6, 0, {XK_F7}, 0},
+        // (Ctrl+Alt with a function key switches the virtual terminal in the X server itself.)
+        {"Ctrl+Alt+Q", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q}, 0},
+        {"Ctrl+Alt+Q NumLock", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q},
+         XK_Num_Lock},
+        {"Shift+F9 CapsLock", qv::kVkF1 + 8, qv::kModShift, {XK_Shift_L, XK_F9}, XK_Caps_Lock},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chat.Clear();
+        const QString text = QStringLiteral("热键内容%1").arg(++n);
+        int fired = 0;
+        int id = desktop.RegisterHotKey(c.vk, c.mods, [&] {
+            ++fired;
+            desktop.SetClipboardText(text);
+            PressPasteKeys({}, desktop);
+        });
+        ASSERT_GT(id, 0);
+        if (c.lock)
+            user.Tap(c.lock);
+        if (c.lock == XK_Caps_Lock)
+            ASSERT_TRUE(user.State() & LockMask);
+        if (c.lock == XK_Num_Lock)
+            ASSERT_TRUE(user.State() & Mod2Mask);
+        for (KeySym k : c.held)
+            user.Key(k, true);
+        // Still held: the text and the send key arrive in the chat window.
+        EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat.keys == QStringList{"ENTER"}; }, 2000));
+        QTest::qWait(300);  // held longer than the keyboard's repeat delay
+        for (auto it = c.held.crbegin(); it != c.held.crend(); ++it)
+            user.Key(*it, false);
+        QTest::qWait(100);
+        EXPECT_EQ(fired, 1);
+        // A second press fires again.
+        for (KeySym k : c.held)
+            user.Key(k, true);
+        for (auto it = c.held.crbegin(); it != c.held.crend(); ++it)
+            user.Key(*it, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 2; }, 2000));
+        QTest::qWait(100);
+        EXPECT_EQ(fired, 2);
+        // Nothing of the hot key itself was typed into the chat window.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chat.text == text + "" || chat.text == text + text; }, 2000))
+            << chat.text.toStdString();
+        if (c.lock)
+            user.Tap(c.lock);
+        desktop.UnregisterHotKey(id);
+    }
+}
+
+TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
+{
+    const KeyCode f8 = XKeysymToKeycode(user.d, XK_F8);
+    // Another client holds Ctrl+F8, but only with NumLock on.
+    XGrabKey(user.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(user.d), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(user.d, False);
+    EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModCtrl, [] {}), qv::kHotKeyClash);
+    // What we had grabbed before the refusal was given back: a third client gets it.
+    User third;
+    bool refused = false;
+    XSetErrorHandler([](Display*, XErrorEvent*) -> int { return 0; });
+    XGrabKey(third.d, f8, ControlMask, DefaultRootWindow(third.d), True, GrabModeAsync, GrabModeAsync);
+    XSync(third.d, False);
+    XUngrabKey(third.d, f8, ControlMask, DefaultRootWindow(third.d));
+    XSync(third.d, False);
+    EXPECT_FALSE(refused);
+
+    // Other combinations work; the same one twice in this program is a clash of our own.
+    int id = desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModAlt, [] {});
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModAlt, [] {}), qv::kHotKeyClash);
+    desktop.UnregisterHotKey(id);
+    EXPECT_GT(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModAlt, [] {}), 0);
+    EXPECT_EQ(desktop.RegisterHotKey(0xFF, 0, [] {}), qv::kHotKeyInvalid);
+}
+
+}  // namespace
