@@ -1,0 +1,148 @@
+#include "ui/browse/main_views.h"
+
+#include "app/globals.h"
+#include "data/database.h"
+
+int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree)
+{
+    if (!tree)
+        return 0;
+    const int n = tree->nodeCount();
+    for (int i = 1; i <= n; ++i)
+        if (tree->node(i).key == key)
+            return i;
+    return 0;
+}
+
+int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mode)
+{
+    if (!list)
+        return 0;
+    const int n = mode == 1 ? list->rowCount() : list->rowCount() - 1;
+    for (int i = 1; i <= n; ++i)
+        if (list->row(i).key == key)
+            return i;
+    return 0;
+}
+
+namespace {
+int16_t LookupMode(const ListViewPatch* list) { return list->hasCountRow() ? 0 : 1; }
+}
+
+void RebuildCountRow(ListViewPatch* list)
+{
+    if (!list || !list->hasCountRow())
+        return;
+    if (list->rowCount() > 0)
+        list->removeRow(list->rowCount());
+    list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
+}
+
+void AddListRow(ListViewPatch* list, const ListRowData& row)
+{
+    if (!list)
+        return;
+    if (g_Sort == QLatin1String("1")) {
+        // Before the count row of a main-window list; RebuildCountRow then recounts.
+        const bool countRowLast = list->hasCountRow() && list->rowCount() > 0;
+        list->insertRow(countRowLast ? list->rowCount() : list->rowCount() + 1, row);
+    } else {
+        list->insertRow(1, row);
+    }
+    RebuildCountRow(list);
+}
+
+bool UpdateListRow(ListViewPatch* list, const QString& key, const ListRowData& row)
+{
+    if (!list || key.isEmpty())
+        return false;
+    const int i = FindListItemIndex(key, list, LookupMode(list));
+    if (i == 0)
+        return false;
+    list->setRow(i, row);
+    return true;
+}
+
+bool RemoveListRow(ListViewPatch* list, const QString& key)
+{
+    if (!list || key.isEmpty())
+        return false;
+    const int i = FindListItemIndex(key, list, LookupMode(list));
+    if (i == 0)
+        return false;
+    list->removeRow(i);
+    RebuildCountRow(list);
+    return true;
+}
+
+bool AddTreeNode(TreeViewPatch* tree, const TreeNodeData& node)
+{
+    if (!tree || FindTreeNodeIndex(node.key, tree) != 0)
+        return false;
+    return tree->addNode(node);
+}
+
+bool UpdateTreeNode(TreeViewPatch* tree, const TreeNodeData& node)
+{
+    const int i = FindTreeNodeIndex(node.key, tree);
+    if (i == 0)
+        return false;
+    tree->setNode(i, node);
+    return true;
+}
+
+bool RemoveTreeNode(TreeViewPatch* tree, const QString& key)
+{
+    const int i = FindTreeNodeIndex(key, tree);
+    if (i == 0)
+        return false;
+    tree->removeNode(i);
+    return true;
+}
+
+ListViewPatch* MainViewSet::list(BrowseList which) const
+{
+    switch (which) {
+    case BrowseList::Query: return lvQuery;
+    case BrowseList::Simple: return lvSimple;
+    case BrowseList::File: return lvFile;
+    case BrowseList::Tools: return lvTools;
+    case BrowseList::Personal: return lvPersonal;
+    }
+    return nullptr;
+}
+
+MainViewSet& MainViews()
+{
+    static MainViewSet views;
+    return views;
+}
+
+void RemoveKnowledgeFromMainViews(const QString& commonFlag, const QString& id)
+{
+    MainViewSet& v = MainViews();
+    // The common list holds a "C" node for every common item; one that is gone already is skipped.
+    if (commonFlag == QLatin1String("1"))
+        RemoveTreeNode(v.tree, QStringLiteral("C") + id);
+    if (v.lvQuery && v.lvQuery->rowCount() > 0) {
+        const int i = FindListItemIndex(QStringLiteral("W") + id, v.lvQuery, 0);
+        if (i > 0) {
+            v.lvQuery->removeRow(i);
+            RebuildCountRow(v.lvQuery);
+        }
+    }
+    if (v.barList && v.barList->rowCount() > 0) {
+        const int i = FindListItemIndex(QStringLiteral("W") + id, v.barList, 1);
+        if (i > 0)
+            v.barList->removeRow(i);
+    }
+}
+
+void HideLittleTypeBarForType(const QString& bigCategoryId)
+{
+    const int32_t count =
+        CountShared(QStringLiteral("select count(0) from goods where typeid=?"), {bigCategoryId.toLongLong()});
+    MainViewSet& v = MainViews();
+    if (count > 0 && v.littleBarVisible && v.littleBarVisible() && v.hideLittleBar)
+        v.hideLittleBar();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The main views as a small patch interface: the knowledge tree, the main window's five lists and
+// the quick-search bar's list. Windows that change the databases patch single nodes and rows
+// through it instead of reloading: add, update by key, remove by key, rewrite the count row. A
+// node or row that is not there is skipped, never an error.
+//
+// The widgets implement TreeViewPatch / ListViewPatch (browse_views.h for Qt's tree widget);
+// tests implement them over plain lists.
+#include <QString>
+#include <functional>
+
+#include "ui/browse/selection.h"
+#include "ui/browse/view_rows.h"
+
+class TreeViewPatch {
+public:
+    virtual ~TreeViewPatch() = default;
+    virtual int nodeCount() const = 0;
+    // Node `index`, 1..nodeCount(), in the order the nodes were added (parents before children).
+    virtual TreeNodeData node(int index) const = 0;
+    // Adds a node as the last child of parentKey (a root when parentKey is ""); false when the
+    // parent is not there or the key is taken.
+    virtual bool addNode(const TreeNodeData& node) = 0;
+    // Changes text, image and tag of node `index` (key and place stay).
+    virtual void setNode(int index, const TreeNodeData& node) = 0;
+    // Removes node `index` with all its children.
+    virtual void removeNode(int index) = 0;
+};
+
+class ListViewPatch {
+public:
+    virtual ~ListViewPatch() = default;
+    virtual int rowCount() const = 0;
+    // Row `index`, 1..rowCount().
+    virtual ListRowData row(int index) const = 0;
+    // Inserts a row so that it becomes row `index` (1..rowCount()+1).
+    virtual void insertRow(int index, const ListRowData& row) = 0;
+    virtual void setRow(int index, const ListRowData& row) = 0;
+    virtual void removeRow(int index) = 0;
+    // True for the main window's lists, which end with a count row; false for the quick-search
+    // bar's list.
+    virtual bool hasCountRow() const = 0;
+};
+
+// ---- lookups ----
+// The index of the first node whose key equals key exactly; 0 when none does (or tree is null).
+int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree);
+// The index of the first row whose sub-item 1 equals key; 0 when none does. Mode 1 scans every
+// row; any other mode leaves out the last row (the count row). Callers pass 0 for a list of the
+// main window and 1 for the quick-search bar's list.
+int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mode);
+
+// ---- patches (every one skips a missing node, row or view) ----
+// Removes the last row (when there is one) and appends a count row for the rows before it.
+void RebuildCountRow(ListViewPatch* list);
+// Adds an entry row: at the end (before the count row) when Sort is "1", at the top otherwise;
+// then rewrites the count row of a main-window list.
+void AddListRow(ListViewPatch* list, const ListRowData& row);
+// Replaces the row with this key (its key may change with the new row). False when not there.
+bool UpdateListRow(ListViewPatch* list, const QString& key, const ListRowData& row);
+// Removes the row with this key and rewrites the count row. False when not there.
+bool RemoveListRow(ListViewPatch* list, const QString& key);
+// Adds a node as the last child of its parentKey. False when the parent is missing or the key is
+// already in the tree.
+bool AddTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
+// Changes text, image and tag of the node with node.key. False when not there.
+bool UpdateTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
+// Removes the node with this key and its children. False when not there.
+bool RemoveTreeNode(TreeViewPatch* tree, const QString& key);
+
+// ---- the main views of the running program ----
+struct MainViewSet {
+    TreeViewPatch* tree = nullptr;     // TreeView1
+    ListViewPatch* lvQuery = nullptr;  // the main window's query list
+    ListViewPatch* lvSimple = nullptr;
+    ListViewPatch* lvFile = nullptr;
+    ListViewPatch* lvTools = nullptr;
+    ListViewPatch* lvPersonal = nullptr;
+    ListViewPatch* barList = nullptr;  // lvQuery of the quick-search bar (frmQuery)
+    // picContainerLittle of the main window: whether it is shown, and hiding it.
+    std::function<bool()> littleBarVisible;
+    std::function<void()> hideLittleBar;
+
+    ListViewPatch* list(BrowseList which) const;
+};
+// The views registered by the main window and the quick-search bar (each sets its own members).
+MainViewSet& MainViews();
+
+// Removes knowledge item id from the main views: its "C" node under the common list when
+// commonFlag is "1", its "W" row from the main query list (rewriting the count row) and from the
+// quick-search bar's list. The "K" node stays: callers remove the category nodes that hold it.
+void RemoveKnowledgeFromMainViews(const QString& commonFlag, const QString& id);
+
+// After a big category was deleted: when it had small categories and the small-category bar is
+// shown, hides the bar. Throws DbError when the count fails.
+void HideLittleTypeBarForType(const QString& bigCategoryId);

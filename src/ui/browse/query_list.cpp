@@ -1,0 +1,175 @@
+#include "ui/browse/query_list.h"
+
+#include <QSqlRecord>
+#include <optional>
+
+#include "app/globals.h"
+#include "ui/browse/entry_keys.h"
+
+namespace {
+
+const QString kSerial = QStringLiteral("serialnum");
+
+QString Trimmed(const QSqlRecord& r, const char* column) { return r.value(column).toString().trimmed(); }
+QString Stored(const QSqlRecord& r, const char* column) { return r.value(column).toString(); }
+
+// Base statements of each kind; the picture is never read, only whether there is one.
+QString BaseSql(QueryRowKind kind)
+{
+    switch (kind) {
+    case QueryRowKind::Knowledge: return QStringLiteral("select id,name,description,(pic is null) as nopic from knowledge");
+    case QueryRowKind::Simple: return QStringLiteral("select id,name from simple");
+    case QueryRowKind::Affair: return QStringLiteral("select id,name,description,flag,url from type where itemid=3");
+    case QueryRowKind::Express: return QStringLiteral("select id,name,description,url,flag from type where itemid=4");
+    case QueryRowKind::File: return QStringLiteral("select id,name,extname from file");
+    case QueryRowKind::Tool: return QStringLiteral("select id,name,type,path from tools");
+    case QueryRowKind::Personal: return QStringLiteral("select id,name,description,(pic is null) as nopic from personal");
+    }
+    return {};
+}
+
+DbKind DbOf(QueryRowKind kind)
+{
+    return kind == QueryRowKind::Tool || kind == QueryRowKind::Personal ? DbKind::Personal : DbKind::Shared;
+}
+
+// The kinds of the all-kinds list, in the order their rows appear, as the QueryShow* flags allow.
+QList<QueryRowKind> AllKinds()
+{
+    QList<QueryRowKind> kinds{QueryRowKind::Knowledge, QueryRowKind::Affair, QueryRowKind::Express};
+    if (g_QueryShowSimpleFlag == QLatin1String("1"))
+        kinds << QueryRowKind::Simple;
+    if (g_QueryShowFileFlag == QLatin1String("1"))
+        kinds << QueryRowKind::File;
+    if (g_QueryShowToolsFlag == QLatin1String("1"))
+        kinds << QueryRowKind::Tool;
+    if (g_QueryShowPersonalFlag == QLatin1String("1"))
+        kinds << QueryRowKind::Personal;
+    return kinds;
+}
+
+// The statement of a kind, with an extra condition (already bound in params) and its ordering.
+QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantList& params,
+                    const QString& serialColumn, bool trimTitle)
+{
+    QString sql = BaseSql(kind);
+    if (!condition.isEmpty())
+        sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
+    return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle};
+}
+
+} // namespace
+
+QList<QueryStatement> ModeStatements(const QString& mode)
+{
+    QList<QueryStatement> list;
+    if (mode == QueryMode::All) {
+        for (QueryRowKind k : AllKinds())
+            list << Make(k, {}, {}, kSerial, true);
+    } else if (mode == QueryMode::Common) {
+        list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"), false);
+    } else if (mode == QueryMode::Knowledge) {
+        list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, false);
+    } else if (mode == QueryMode::Affairs) {
+        list << Make(QueryRowKind::Affair, {}, {}, kSerial, false);
+    } else if (mode == QueryMode::Express) {
+        list << Make(QueryRowKind::Express, {}, {}, kSerial, false);
+    }
+    return list;
+}
+
+QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText)
+{
+    const QString t = EscapeLikeText(searchText.trimmed());
+    const QString match = QStringLiteral("(") + LikeContains(QStringLiteral("name")) + QStringLiteral(" or ") +
+                          LikeContains(QStringLiteral("pycode")) + QStringLiteral(")");
+    const QVariantList params{t, t};
+    QList<QueryStatement> list;
+    if (mode == QueryMode::All) {
+        for (QueryRowKind k : AllKinds())
+            list << Make(k, match, params, kSerial, true);
+    } else if (mode == QueryMode::Common) {
+        list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1 and ") + match, params,
+                     QStringLiteral("commonserialnum"), false);
+    } else if (mode == QueryMode::Knowledge) {
+        list << Make(QueryRowKind::Knowledge, match, params, kSerial, false);
+    } else if (mode == QueryMode::Affairs) {
+        list << Make(QueryRowKind::Affair, match, params, kSerial, false);
+    } else if (mode == QueryMode::Express) {
+        list << Make(QueryRowKind::Express, match, params, kSerial, false);
+    }
+    return list;
+}
+
+QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId)
+{
+    return Make(QueryRowKind::Knowledge, smallCategory ? QStringLiteral("goodsid=?") : QStringLiteral("typeid=?"),
+                {qlonglong(categoryId)}, smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"),
+                false);
+}
+
+ListRowData QueryRowFromRecord(QueryRowKind kind, const QSqlRecord& r, bool trimKnowledgeTitle)
+{
+    ListRowData row;
+    const QString id = Trimmed(r, "id");
+    switch (kind) {
+    case QueryRowKind::Knowledge:
+    case QueryRowKind::Personal:
+        row.key = (kind == QueryRowKind::Knowledge ? QStringLiteral("W") : QStringLiteral("P")) + id;
+        row.icon = PictureIcon(r.value("nopic").toInt() == 0);
+        row.title = kind == QueryRowKind::Knowledge && !trimKnowledgeTitle ? Stored(r, "name") : Trimmed(r, "name");
+        row.description = Trimmed(r, "description");
+        break;
+    case QueryRowKind::Affair:
+    case QueryRowKind::Express: {
+        const bool affair = kind == QueryRowKind::Affair;
+        const QChar letter = affair ? QChar('C') : QChar('E');
+        row.flag = Trimmed(r, "flag");
+        const int flag = FlagDigit(row.flag);
+        row.key = RowKey{letter, flag, id.toLongLong()}.text();
+        row.icon = GetTypeIcon(letter, static_cast<int16_t>(flag));
+        row.title = Stored(r, "name");
+        row.description = Trimmed(r, "description");
+        row.url = Trimmed(r, "url");
+        row.titleColorBgr = affair ? kAffairTitleColorBgr : kExpressTitleColorBgr;
+        row.hasTitleColor = true;
+        break;
+    }
+    case QueryRowKind::Simple:
+        row.key = QStringLiteral("S") + id;
+        row.icon = kIconText;
+        row.title = Trimmed(r, "name");
+        break;
+    case QueryRowKind::File:
+        row.key = QStringLiteral("F") + id;
+        row.icon = kIconFile;
+        row.title = Trimmed(r, "name");
+        row.description = Trimmed(r, "extname");
+        break;
+    case QueryRowKind::Tool:
+        row.key = QStringLiteral("L") + id;
+        row.icon = ToolIcon(r.value("type").toInt());
+        row.title = Trimmed(r, "name");
+        row.description = Trimmed(r, "path");
+        break;
+    }
+    return row;
+}
+
+QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements)
+{
+    QList<ListRowData> rows;
+    std::optional<DbSession> session;
+    for (const QueryStatement& s : statements) {
+        if (!session || session->kind() != s.db) {
+            session.reset();  // close the other database first
+            session.emplace(s.db == DbKind::Shared ? OpenSharedDb() : OpenPersonalDb());
+        }
+        QSqlQuery q = session->exec(s.sql, s.params);
+        while (q.next())
+            rows.append(QueryRowFromRecord(s.kind, q.record(), s.trimKnowledgeTitle));
+    }
+    session.reset();
+    rows.append(MakeCountRow(rows.size()));
+    return rows;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The query list lvQuery as plain data: the five modes of its buttons, the statements each mode
+// runs (with or without the text of the search box) and the rows they give, ending with the count
+// row. Every statement binds its values; the search text matches `name` or `pycode` anywhere, and
+// "%", "_", "\" and "'" in it match themselves.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "data/database.h"
+#include "ui/browse/view_rows.h"
+
+// g_QueryMode values.
+namespace QueryMode {
+inline const QString All = QStringLiteral("1");        // btnFull "全部"
+inline const QString Common = QStringLiteral("2");     // btnCommon "常用"
+inline const QString Knowledge = QStringLiteral("3");  // btnWKnowledge "知识库"
+inline const QString Affairs = QStringLiteral("4");    // btnAffairs "公司事务"
+inline const QString Express = QStringLiteral("5");    // btnExpress "快递"
+}
+
+// The kinds of rows a statement gives.
+enum class QueryRowKind { Knowledge, Simple, Affair, Express, File, Tool, Personal };
+
+// One statement of a filler: what it reads, from which database, with its bound values.
+struct QueryStatement {
+    QueryRowKind kind;
+    DbKind db;
+    QString sql;       // complete, with its ordering clause
+    QVariantList params;
+    // The title of a knowledge row is trimmed in the all-kinds list and kept as stored otherwise.
+    bool trimKnowledgeTitle = false;
+};
+
+// The statements of a mode button's click (no search text), in the order the list shows their
+// rows: mode "1" (FillQueryList) knowledge items, company affairs, courier links, then phrases,
+// files, tools and private items, each of these four only when its QueryShow*Flag is "1"; modes
+// "2".."5" one statement. Any other mode: none.
+QList<QueryStatement> ModeStatements(const QString& mode);
+
+// The statements of txtName_Change for the current mode and the trimmed search text. Mode "3"
+// searches every knowledge item, whatever category is selected. Any other mode: none.
+QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText);
+
+// The knowledge statement of a big- or small-category button of the query panel: the items with
+// typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.
+QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId);
+
+// Runs the statements in order (one open connection per run of statements on the same database)
+// and builds their rows in the order returned, ending with the count row. Throws DbError when a
+// statement fails.
+QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements);
+
+// One row of a record of the given kind (columns as the statements above select them).
+class QSqlRecord;
+ListRowData QueryRowFromRecord(QueryRowKind kind, const QSqlRecord& r, bool trimKnowledgeTitle);
