@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSoundEffect>
 #include <QUrl>
@@ -16,21 +15,19 @@
 #include "app/paths.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
+#include "controls/xp_cmd_button.h"
 
 QString g_ComfirmTitle;
 
 namespace {
 
-// The boxes' command button: caption, size and click; Enter and Space do not click it.
-class BoxButton : public QPushButton {
-public:
-    BoxButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
-    {
-        setAutoDefault(false);
-        setDefault(false);
-        setFocusPolicy(Qt::NoFocus);
-    }
-};
+// A skinned command button of the boxes, named and captioned as in their design.
+XPCmdButton* BoxButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* b = new XPCmdButton(QString::fromLatin1(name), parent);
+    b->setCaption(caption);
+    return b;
+}
 
 QFont WindowFont()
 {
@@ -193,9 +190,8 @@ frmMessage::frmMessage(QWidget* owner) : QDialog(owner)
     m_message->setWordWrap(false);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* ok = new BoxButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnComfirm"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), this);
+    connect(ok, &XPCmdButton::Click, this, &QDialog::accept);
     m_ok = ok;
 
     Load();
@@ -247,19 +243,17 @@ frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
     m_location->setAutoFillBackground(true);
     m_location->resize(DialogTwipsToPixels(2325), DialogTwipsToPixels(360));
 
-    auto* ok = new BoxButton(QStringLiteral("确定"), m_location);
-    ok->setObjectName(QStringLiteral("btnComfirm"));
+    auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), m_location);
     Place(ok, QRect(0, 0, 1100, 360));
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(ok, &XPCmdButton::Click, this, [this] {
         m_yes = true;
         accept();
     });
     m_ok = ok;
 
-    auto* cancel = new BoxButton(QStringLiteral("取消"), m_location);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* cancel = BoxButton("btnCancel", QStringLiteral("取消"), m_location);
     Place(cancel, QRect(1230, 0, 1095, 360));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &XPCmdButton::Click, this, &QDialog::reject);
     m_cancel = cancel;
 
     Load();

@@ -20,7 +20,6 @@
 
 class QLabel;
 class QFont;
-class QPushButton;
 class QWidget;
 
 // Window caption of the confirmation box when not empty (the frame's title label always reads

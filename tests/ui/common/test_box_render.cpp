@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QTest>
 
 #include "app/globals.h"

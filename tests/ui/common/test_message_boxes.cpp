@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
+#include "controls/xp_cmd_button.h"
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -116,7 +116,9 @@ TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
         EXPECT_EQ(box.lblMessage()->text(), QString(text).replace("\r\n", "\n"));
         EXPECT_EQ(DialogTitleLabel(&box)->text(), QStringLiteral("提示"));
         EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
-        ASSERT_NE(box.findChild<QPushButton*>("btnComfirm"), nullptr);
+        auto* ok = box.findChild<XPCmdButton*>("btnComfirm");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->Caption(), QStringLiteral("确定"));
     }
 }
 
@@ -127,7 +129,7 @@ TEST_F(BoxFixture, MessageBoxClosesByItsButtonAndKeepsTheTitle)
     frmMessage box;
     EXPECT_EQ(box.windowTitle(), "Quorvel");
     box.show();
-    QTest::mouseClick(box.findChild<QPushButton*>("btnComfirm"), Qt::LeftButton);
+    QTest::mouseClick(box.findChild<QWidget*>("btnComfirm"), Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(g_MessageTitle, "Quorvel") << "the boxes never clear their variables";
 }
@@ -140,8 +142,8 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
         const char* answer;
     };
     const Way ways[] = {
-        {"确定", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QPushButton*>("btnComfirm"), Qt::LeftButton); }, "yes"},
-        {"取消", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QPushButton*>("btnCancel"), Qt::LeftButton); }, "no"},
+        {"确定", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QWidget*>("btnComfirm"), Qt::LeftButton); }, "yes"},
+        {"取消", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QWidget*>("btnCancel"), Qt::LeftButton); }, "no"},
         {"Esc", [](frmComfirm& b) { QTest::keyClick(&b, Qt::Key_Escape); }, "no"},
         {"close()", [](frmComfirm& b) { b.close(); }, "no"},
         {"close image", [](frmComfirm& b) {
@@ -185,7 +187,7 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
         frmComfirm box;
         EXPECT_TRUE(g_SubWindowOpen);
         box.show();
-        QTest::mouseClick(box.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        QTest::mouseClick(box.findChild<QWidget*>("btnCancel"), Qt::LeftButton);
         EXPECT_FALSE(g_SubWindowOpen);
         EXPECT_EQ(g_ComfirmAnswer, "no");
     }
@@ -257,7 +259,7 @@ void ClickInModalBox(const char* button)
     QTimer::singleShot(0, [button] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
-        QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QWidget*>(button), Qt::LeftButton);
     });
 }
 
