@@ -1,0 +1,279 @@
+// The paste target and the paste sequence against the recording desktop.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "app/globals.h"
+#include "chat/paste_sequence.h"
+#include "platform/recording_desktop.h"
+#include "platform/vk_codes.h"
+
+#include <QRegularExpression>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using qv::FakeWindow;
+using qv::WindowId;
+
+class PasteFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_TargetWindow = 0;
+        g_TargetNeedsFocus = false;
+        g_AutoPressSendKey = "0";
+        g_AutoPressKey = "0";
+        saved = CurrentPasteTimings();
+        CurrentPasteTimings().modifierWaitMs = 60;
+        CurrentPasteTimings().managerGraceMs = 30;
+        CurrentPasteTimings().activateTimeoutMs = 150;
+        chat = desk.AddWindow({"WeChatMainWndForPC", "微信"});
+        main = desk.AddWindow({"Qt", kMainWindowCaption, {}, {}, false, true, true});
+        other = desk.AddWindow({"Notepad", "记事本"});
+    }
+    void TearDown() override { CurrentPasteTimings() = saved; }
+
+    // Runs a paste to its end; returns the outcome.
+    PasteOutcome Run(bool toTarget, int waitMs = 0)
+    {
+        bool finished = false;
+        PasteOutcome outcome{};
+        auto done = [&](PasteOutcome o) {
+            outcome = o;
+            finished = true;
+        };
+        if (toTarget)
+            PasteToTarget(waitMs, done, desk);
+        else
+            PressPasteKeys(done, desk);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 3000));
+        return outcome;
+    }
+    static QStringList Keys(std::initializer_list<std::pair<int, bool>> keys)
+    {
+        QStringList out;
+        for (auto [vk, down] : keys)
+            out << QStringLiteral("%1 %2").arg(down ? "KeyDown" : "KeyUp").arg(vk);
+        return out;
+    }
+    // The log from the first entry starting with `from`.
+    QStringList From(const QString& from) const
+    {
+        QStringList out;
+        bool on = false;
+        for (const QString& l : desk.log) {
+            on = on || l.startsWith(from);
+            if (on)
+                out << l;
+        }
+        return out;
+    }
+
+    qv::RecordingDesktop desk;
+    PasteTimings saved;
+    WindowId chat = 0, main = 0, other = 0;
+};
+
+const QStringList kCtrlV = {"KeyDown 17", "KeyDown 86", "KeyUp 86", "KeyUp 17"};
+
+TEST_F(PasteFixture, KeySequenceFollowsAutoPressSendKey)
+{
+    struct Case {
+        const char* flag;
+        const char* key;
+        QStringList extra;
+    };
+    const Case cases[] = {
+        {"1", "Enter", {"KeyDown 13", "KeyUp 13"}},
+        {"1", "CtrlEnter", {"KeyDown 17", "KeyDown 13", "KeyUp 17", "KeyUp 13"}},
+        {"1", "0", {}},
+        {"0", "Enter", {}},
+        {"0", "CtrlEnter", {}},
+        {"1", "enter", {}},  // compared exactly
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + "|" + c.key);
+        g_AutoPressSendKey = c.flag;
+        g_AutoPressKey = c.key;
+        desk.log.clear();
+        EXPECT_EQ(Run(false), PasteOutcome::Pasted);
+        EXPECT_EQ(desk.KeyLog(), kCtrlV + c.extra);
+        // The hot-key road neither activates nor touches the target.
+        EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    }
+}
+
+TEST_F(PasteFixture, CaptureRemembersTheForegroundWindowButNeverOurOwn)
+{
+    struct Case {
+        const char* name;
+        WindowId foreground;
+        QString title;  // written into the window first
+        QString ownCaption;
+        WindowId expected;  // with a previous target of `other`
+        QString titleRead;
+    };
+    const QString longTitle(300, QChar(u'长'));
+    const Case cases[] = {
+        {"chat window", chat, "微信", kMainWindowCaption, chat, "微信"},
+        {"own caption", other, "  TandemyxBottomQuery ", kQueryBarCaption, other, kQueryBarCaption},
+        {"other own window", main, kMainWindowCaption, kQueryBarCaption, other, kMainWindowCaption},
+        {"nothing in front", 0, "", kMainWindowCaption, other, ""},
+        {"title cut at NUL", chat, QStringLiteral("微信") + QChar(0) + "x", kMainWindowCaption, chat, "微信"},
+        {"long title", chat, longTitle, kMainWindowCaption, chat, longTitle.left(255)},
+        {"unreadable title", chat, "", kMainWindowCaption, chat, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_TargetWindow = other;
+        g_TargetNeedsFocus = false;
+        if (c.foreground)
+            desk.Window(c.foreground)->title = c.title;
+        desk.SetForeground(c.foreground);
+        EXPECT_EQ(CaptureTargetWindow(c.ownCaption, desk), c.titleRead);
+        EXPECT_EQ(g_TargetWindow, c.expected);
+        EXPECT_TRUE(g_TargetNeedsFocus);
+    }
+}
+
+TEST_F(PasteFixture, OnlyTheFirstPasteAfterACaptureActivatesTheTarget)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.SetForeground(main);  // our window came to the front
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.Calls("ActivateWindow"), QStringList{"ActivateWindow 1"});
+    EXPECT_EQ(desk.Active(), chat);
+    // Activation comes before any key.
+    EXPECT_EQ(From("ActivateWindow").filter(QRegularExpression("^Key(Down|Up) ")), kCtrlV);
+    EXPECT_FALSE(g_TargetNeedsFocus);
+
+    desk.SetForeground(other);
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    EXPECT_EQ(desk.Active(), other);
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+
+    // Already in front: no activation is needed.
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+}
+
+TEST_F(PasteFixture, MinimisedTargetIsRestoredAndBeforeAnyCaptureNothingIsActivated)
+{
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    EXPECT_TRUE(desk.Calls("RaiseWindow").isEmpty());
+
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.Window(chat)->minimised = true;
+    desk.SetForeground(0);
+    EXPECT_EQ(Run(true, 100), PasteOutcome::Pasted);
+    EXPECT_FALSE(desk.Window(chat)->minimised);
+    EXPECT_EQ(desk.Active(), chat);
+}
+
+TEST_F(PasteFixture, WithoutAnAnsweringWindowManagerTheTargetIsRaisedAndFocused)
+{
+    struct Case {
+        const char* name;
+        bool manager;
+        bool accepts;
+        bool minimised;
+        PasteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"no window manager", false, true, false, PasteOutcome::Pasted},
+        {"manager ignores the request", true, false, false, PasteOutcome::Pasted},
+        {"nothing brings it back", true, false, true, PasteOutcome::NotActivated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.SetWindowManager(c.manager);
+        desk.Window(chat)->acceptsActivation = c.accepts;
+        desk.Window(chat)->minimised = c.minimised;
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kMainWindowCaption, desk);
+        desk.SetForeground(other);
+        desk.log.clear();
+        EXPECT_EQ(Run(true), c.outcome);
+        EXPECT_EQ(desk.Calls("RaiseWindow").size(), 1);
+        EXPECT_EQ(desk.KeyLog().isEmpty(), c.outcome != PasteOutcome::Pasted);
+        if (c.outcome == PasteOutcome::Pasted)
+            EXPECT_EQ(desk.Active(), chat);
+    }
+}
+
+TEST_F(PasteFixture, AVanishedTargetGetsNothingTyped)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.SetForeground(other);
+    desk.RemoveWindow(chat);
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::TargetGone);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    EXPECT_TRUE(desk.KeyLog().isEmpty());
+    EXPECT_FALSE(g_TargetNeedsFocus);
+    // The next send is not held up by it.
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+}
+
+TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
+{
+    // Released by the user in time: nothing of ours is pressed before Ctrl+V.
+    desk.HoldKeys({qv::kVkLControl, qv::kVkLMenu});
+    QTimer::singleShot(20, [&] { desk.HoldKeys({}); });
+    desk.log.clear();
+    EXPECT_EQ(Run(false), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+
+    // Still held when the wait is over: released first, so Ctrl+V stays Ctrl+V.
+    g_AutoPressSendKey = "1";
+    g_AutoPressKey = "Enter";
+    desk.HoldKeys({qv::kVkLMenu, qv::kVkRShift});
+    desk.log.clear();
+    EXPECT_EQ(Run(false), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.KeyLog(), QStringList({"KeyUp 164", "KeyUp 161"}) + kCtrlV +
+                                 QStringList({"KeyDown 13", "KeyUp 13"}));
+}
+
+TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kQueryBarCaption, desk);
+    desk.SetForeground(main);
+    desk.log.clear();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    int finished = 0;
+    PasteToTarget(100, [&](PasteOutcome) { ++finished; }, desk);
+    PasteToTarget(0, [&](PasteOutcome) { ++finished; }, desk);
+    EXPECT_TRUE(PasteBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_GE(ticks, 5);
+    EXPECT_FALSE(PasteBusy());
+    EXPECT_EQ(desk.Calls("ActivateWindow").size(), 1);
+    EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
+}
+
+}  // namespace
