@@ -1,18 +1,52 @@
-// Program entry: parses the command line (--folder names another program folder) and starts up.
+// Program entry: parses the command line (--folder names another program folder), installs the
+// program's message boxes and the system message box, runs the start-up and shows frmMain.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/paths.h"
+#include "app/system_hooks.h"
+#include "chat/chat_window_table.h"
+#include "data/database.h"
+#include "ui/common/message_boxes.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName("quorvel");
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption folderOption(QStringList{"d", "folder"}, "Use <dir> as the program folder.", "dir");
     parser.addOption(folderOption);
     parser.process(app);
     if (parser.isSet(folderOption))
-        SetProgramFolder(parser.value(folderOption));
-    return 0;
+        SetProgramFolder(QDir(parser.value(folderOption)).absolutePath());
+
+    // The plain system message box, and ending the program at once (a database that cannot be
+    // opened, a restored database).
+    SetSystemMessageHandler([](const QString& text, const QString& caption) {
+        QMessageBox::critical(nullptr, caption, text);
+    });
+    SetEndProgramHandler([](int code) {
+        QCoreApplication::exit(code);
+        std::fflush(nullptr);
+        std::exit(code);
+    });
+    InstallMessageBoxes();
+
+    StartupServices services;
+    services.buildChatWindowTable = BuildChatWindowTable;
+    services.createMissingDatabases = EnsureDatabases;
+    if (RunStartupSequence(services) != StartupResult::Ready)
+        return 1;
+
+    frmMain mainWindow;
+    mainWindow.Form_Load();
+    mainWindow.show();
+    return app.exec();
 }

@@ -1,0 +1,129 @@
+#pragma once
+// frmMain: the narrow, borderless, skinned main window with its own title bar, toolbar, six
+// tabs with their panels, the always-on-top box, the tray icon and the two timers. Its geometry
+// lives in MainLayout (twips); the window applies it to its widgets at 15 twips per pixel.
+// Controls carry the design's objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...); the
+// browsing panels, menus, windows, timers and hot keys plug in through MainPlugins()
+// (main_plugins.h).
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+#include "ui/main/main_exit.h"
+#include "ui/main/main_layout.h"
+
+class QLabel;
+class QTabBar;
+class QTimer;
+class QTreeWidget;
+class JcButton;
+class XButton;
+class XPCheckBox;
+class clsTooltip;
+class trayNotify;
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    // The caption by which the chat-window tracker recognises the main window.
+    static QString Caption() { return QStringLiteral("Quorvel(Tandemyx)"); }
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The set-up; call once before the window is first shown.
+    void Form_Load();
+
+    // ---- geometry ----
+    // The twip model of every control. Change it, then ApplyLayout() to show the change.
+    MainLayout& Geometry() { return m_layout; }
+    void ApplyLayout();
+    // Screen size in twips (15 per pixel).
+    static int ScreenWidthTwips();
+    static int ScreenHeightTwips();
+    // The window's own Left/Top/Width/Height in twips.
+    int LeftTwips() const;
+    int TopTwips() const;
+    void MoveTwips(int left, int top);
+    void ResizeTwips(int width, int height);
+
+    // ---- controls ----
+    QWidget* Control(const QString& objectName) const { return m_controls.value(objectName); }
+    QTreeWidget* TreeView1() const { return m_tree; }
+    QTreeWidget* List(const QString& objectName) const;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
+    XPCheckBox* chkTop() const { return m_chkTop; }
+    trayNotify* trayNotify1() const { return m_tray; }
+    QTimer* tmrQuery() const { return m_tmrQuery; }
+    QTimer* tmrPos() const { return m_tmrPos; }
+    clsTooltip* Tooltip() const { return m_tooltip; }
+    JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
+
+    // ---- state ----
+    // imgList: picture 1..12 at the icon size of MainFontSize.
+    QIcon imgList(int index) const;
+    int IconSize() const { return m_iconSize; }
+    // The window's own font (its size follows MainFontSize): the font of text measurements.
+    QFont FormFont() const { return m_formFont; }
+    bool Exiting() const { return m_exit.exiting(); }
+    QString CurrentTab() const { return m_layout.currentTab; }
+    bool ReloadBigBar() const { return m_ReloadBigBar; }
+    void setReloadBigBar(bool on) { m_ReloadBigBar = on; }
+    bool TopTicked() const;
+    // Makes the window topmost (or not) without moving or resizing it.
+    void SetTopmost(bool on);
+
+    // ---- event handlers (public so that other windows and tests can run them) ----
+    void TabStrip1_Click(int k);
+    void FoldButton_Click(const QString& objectName);
+    void chkTop_Click();
+    void btnManage_Click();
+    void btnSet_Click();
+    void btnRefresh_Click();
+    void btnAbout_Click();
+    void trayNotify1_DblClick();
+    void trayNotify1_MouseDown(int button);
+    void Form_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void createControls();
+    void createColumns();
+    void ApplyWindowLayout();
+    void ApplyFontSize();
+    void RepaintSkin();
+    template <class T>
+    T* add(T* widget, const QString& name);
+
+    MainLayout m_layout;
+    MainExit m_exit;
+    QHash<QString, QWidget*> m_controls;
+    QPixmap m_skin;        // picMain's picture
+    QPixmap m_background;  // the painted frame, the window's background
+    QFont m_formFont;
+    int m_iconSize = 16;
+    std::vector<QIcon> m_imgList;
+
+    QTreeWidget* m_tree = nullptr;
+    QTabBar* m_tabs = nullptr;
+    XPCheckBox* m_chkTop = nullptr;
+    trayNotify* m_tray = nullptr;
+    clsTooltip* m_tooltip = nullptr;
+    QTimer* m_tmrQuery = nullptr;
+    QTimer* m_tmrPos = nullptr;
+    QLabel* m_imgClose = nullptr;
+
+    bool m_unloading = false;
+    bool m_ReloadBigBar = false;
+    bool m_SimpleBarBuilt = false;
+    bool m_FileBarBuilt = false;
+    bool m_ToolsBarBuilt = false;
+    bool m_PersonalBarBuilt = false;
+};

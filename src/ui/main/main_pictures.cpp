@@ -1,0 +1,251 @@
+#include "ui/main/main_pictures.h"
+
+#include <QLinearGradient>
+#include <cmath>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mainpic {
+
+namespace {
+const QColor kBandTop(0x2F, 0x7F, 0xD8);
+const QColor kBandBottom(0x1B, 0x5F, 0xB4);
+const QColor kEdge(0x1A, 0x55, 0xA0);
+} // namespace
+
+QPixmap SkinPicture()
+{
+    const int S = 300;
+    QPixmap pm(S, S);
+    pm.fill(ColorKey());
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(0, 0, S, S), 7, 7);
+    p.setClipPath(frame);
+    // Body.
+    p.fillRect(QRect(0, 0, S, S), MainBackColor());
+    // Title band, 950 twips = 63 pixels: caption row above, toolbar row below.
+    QLinearGradient band(0, 0, 0, 63);
+    band.setColorAt(0, kBandTop.lighter(115));
+    band.setColorAt(0.45, kBandTop);
+    band.setColorAt(1, kBandBottom);
+    p.fillRect(QRect(0, 0, S, 63), band);
+    p.fillRect(QRect(0, 31, S, 1), QColor(255, 255, 255, 60));
+    // The tab row's backing, 63 .. 84 pixels (the tab strip sits at 945 twips).
+    p.fillRect(QRect(0, 63, S, 21), QColor(0xD7, 0xE5, 0xF6));
+    // Side edges, 280 twips = 19 pixels, with a light inner line.
+    QLinearGradient left(0, 0, 19, 0);
+    left.setColorAt(0, kBandBottom);
+    left.setColorAt(0.2, QColor(0xC4, 0xD8, 0xF0));
+    left.setColorAt(1, MainBackColor());
+    p.fillRect(QRect(0, 63, 19, S - 63), left);
+    QLinearGradient right(S - 19, 0, S, 0);
+    right.setColorAt(0, MainBackColor());
+    right.setColorAt(0.8, QColor(0xC4, 0xD8, 0xF0));
+    right.setColorAt(1, kBandBottom);
+    p.fillRect(QRect(S - 19, 63, 19, S - 63), right);
+    // Bottom band, 950 twips = 63 pixels; its last 27 pixels hold the status bar.
+    QLinearGradient bottom(0, S - 27, 0, S);
+    bottom.setColorAt(0, QColor(0xC4, 0xD8, 0xF0));
+    bottom.setColorAt(1, kBandBottom);
+    p.fillRect(QRect(0, S - 27, S, 27), bottom);
+    p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.5, 0.5, S - 1, S - 1), 7, 7);
+    p.end();
+    // Anti-aliased corner pixels must not leave a rim of half-magenta: snap them.
+    QImage img = pm.toImage();
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            QColor c = img.pixelColor(x, y);
+            if (c != ColorKey() && c.red() > 200 && c.blue() > 200 && c.green() < 90)
+                img.setPixelColor(x, y, ColorKey());
+        }
+    return QPixmap::fromImage(img);
+}
+
+QPixmap TitleButtonPicture(TitleButton which, int look)
+{
+    const int w = which == TitleButton::Close ? 33 : 25;
+    const int h = 17;
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor face = which == TitleButton::Close ? QColor(0xC8, 0x3A, 0x2E) : QColor(0x3D, 0x86, 0xD9);
+    if (look == 1)
+        face.setAlpha(which == TitleButton::Close ? 190 : 0);
+    else if (look == 3)
+        face = face.darker(130);
+    else
+        face = face.lighter(115);
+    p.setPen(look == 1 ? Qt::NoPen : QPen(QColor(255, 255, 255, 120)));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 3, 3);
+    p.setPen(QPen(Qt::white, 1.6));
+    const QPointF c(w / 2.0, h / 2.0);
+    switch (which) {
+    case TitleButton::Min:
+        p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3));
+        break;
+    case TitleButton::GoUp:
+        p.drawLine(QPointF(c.x() - 4, c.y() - 4), QPointF(c.x() + 4, c.y() - 4));
+        p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x(), c.y() - 1));
+        p.drawLine(QPointF(c.x(), c.y() - 1), QPointF(c.x() + 4, c.y() + 3));
+        break;
+    case TitleButton::Close:
+        p.drawLine(QPointF(c.x() - 4, c.y() - 4), QPointF(c.x() + 4, c.y() + 4));
+        p.drawLine(QPointF(c.x() - 4, c.y() + 4), QPointF(c.x() + 4, c.y() - 4));
+        break;
+    }
+    return pm;
+}
+
+QPixmap ImageListPicture(int index, int size)
+{
+    // Designed on a 16-unit grid and scaled to the icon size.
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    QPen outline(QColor(0x40, 0x40, 0x40), 0.8);
+    auto folder = [&](QColor c) {
+        p.setPen(outline);
+        p.setBrush(c.darker(115));
+        p.drawRoundedRect(QRectF(1, 3, 6, 3), 1, 1);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(1, 4.5, 14, 9.5), 1, 1);
+    };
+    auto sheet = [&](QColor c) {
+        p.setPen(outline);
+        p.setBrush(c);
+        QPainterPath path;
+        path.moveTo(3, 1);
+        path.lineTo(10, 1);
+        path.lineTo(13, 4);
+        path.lineTo(13, 15);
+        path.lineTo(3, 15);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (index) {
+    case 1: {  // common: a star
+        p.setPen(QPen(QColor(0xB0, 0x70, 0x00), 0.8));
+        p.setBrush(QColor(0xFF, 0xC8, 0x20));
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 3.0 : 7.2;
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+        }
+        p.drawPolygon(star);
+        break;
+    }
+    case 2:  // knowledge: a book
+        p.setPen(outline);
+        p.setBrush(QColor(0x2E, 0x7D, 0xD2));
+        p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1, 1);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 3.5, 7, 3));
+        break;
+    case 3:  // home
+        p.setPen(outline);
+        p.setBrush(QColor(0xE5, 0x5B, 0x3C));
+        p.drawPolygon(QPolygonF{QPointF(1, 8), QPointF(8, 1.5), QPointF(15, 8)});
+        p.setBrush(QColor(0xF5, 0xE6, 0xC8));
+        p.drawRect(QRectF(3.5, 8, 9, 6.5));
+        p.setBrush(QColor(0x8B, 0x5A, 0x2B));
+        p.drawRect(QRectF(7, 10.5, 2.5, 4));
+        break;
+    case 4:  // express: a truck
+        p.setPen(outline);
+        p.setBrush(QColor(0xF0, 0x8C, 0x1E));
+        p.drawRect(QRectF(1, 4, 9, 7));
+        p.setBrush(QColor(0x3C, 0x8C, 0xDC));
+        p.drawPolygon(QPolygonF{QPointF(10, 6), QPointF(13, 6), QPointF(15, 9), QPointF(15, 11), QPointF(10, 11)});
+        p.setBrush(QColor(0x30, 0x30, 0x30));
+        p.drawEllipse(QPointF(4, 12.5), 1.8, 1.8);
+        p.drawEllipse(QPointF(12, 12.5), 1.8, 1.8);
+        break;
+    case 5:  // big category: a yellow folder
+        folder(QColor(0xF7, 0xC5, 0x48));
+        break;
+    case 6:  // small category: a green folder
+        folder(QColor(0x7C, 0xC5, 0x5A));
+        break;
+    case 7:  // text
+        sheet(Qt::white);
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.9));
+        for (double y : {5.5, 8.0, 10.5, 13.0})
+            p.drawLine(QPointF(5, y), QPointF(11, y));
+        break;
+    case 8:  // picture
+        p.setPen(outline);
+        p.setBrush(QColor(0xBF, 0xE3, 0xFF));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(0x4C, 0xA8, 0x4C));
+        p.drawPolygon(QPolygonF{QPointF(2, 13), QPointF(6.5, 7), QPointF(10, 11), QPointF(11.5, 9.5), QPointF(14, 13)});
+        p.setBrush(QColor(0xFF, 0xD0, 0x30));
+        p.drawEllipse(QPointF(11, 5.5), 1.5, 1.5);
+        break;
+    case 9:  // web address: a globe
+        p.setPen(QPen(QColor(0x1D, 0x5F, 0xB0), 0.9));
+        p.setBrush(QColor(0x6F, 0xB7, 0xF2));
+        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(8, 8), 3, 6.5);
+        p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        break;
+    case 10:  // affairs: a briefcase
+        p.setPen(outline);
+        p.setBrush(QColor(0x8B, 0x5A, 0x2B));
+        p.drawRoundedRect(QRectF(1.5, 5, 13, 9), 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(5.5, 2.5, 5, 2.5), 1, 1);
+        p.setPen(QPen(QColor(0xF0, 0xC0, 0x60), 1));
+        p.drawLine(QPointF(1.5, 9), QPointF(14.5, 9));
+        break;
+    case 11: {  // program: a window with a gear dot
+        p.setPen(outline);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(0x3D, 0x86, 0xD9));
+        p.drawRect(QRectF(1.5, 2.5, 13, 3));
+        p.setBrush(QColor(0x70, 0x70, 0x70));
+        p.drawEllipse(QPointF(8, 9.5), 2.2, 2.2);
+        break;
+    }
+    case 12:  // file
+        sheet(QColor(0xFF, 0xF4, 0xD6));
+        p.setPen(outline);
+        p.drawLine(QPointF(10, 1), QPointF(10, 4));
+        p.drawLine(QPointF(10, 4), QPointF(13, 4));
+        break;
+    default:
+        break;
+    }
+    return pm;
+}
+
+QIcon TrayIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kEdge, 1.5));
+    p.setBrush(kBandTop);
+    p.drawRoundedRect(QRectF(2, 4, 28, 20), 5, 5);
+    p.drawPolygon(QPolygonF{QPointF(8, 23), QPointF(8, 30), QPointF(15, 23)});
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(10 + i * 6, 14), 2.2, 2.2);
+    return QIcon(pm);
+}
+
+} // namespace mainpic

@@ -1,0 +1,30 @@
+#pragma once
+// The main window's pictures, painted in code: the skin of picMain, the title-bar buttons in
+// their three looks, the twelve pictures of imgList and the tray icon.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace mainpic {
+
+// The colour key: pixels of this colour are cut out of the window.
+inline QColor ColorKey() { return QColor(255, 0, 255); }
+// The window's back colour under the skin.
+inline QColor MainBackColor() { return QColor(0xEE, 0xF3, 0xFA); }
+
+// The skin picture: 300 x 300 pixels (4500 x 4500 twips): a 950-twip title band with rounded
+// corners, 280-twip side edges and a 950-twip bottom band; magenta outside the rounded frame.
+QPixmap SkinPicture();
+
+enum class TitleButton { Min, GoUp, Close };
+// look 1 normal, 2 hover, 3 pressed (imgMin1 .. imgClose3): 25 x 17 or 33 x 17 pixels.
+QPixmap TitleButtonPicture(TitleButton which, int look);
+
+// The twelve pictures of imgList, index 1..12: common, knowledge, home, express, big category,
+// small category, text, picture, web address, affairs, program, file; size x size pixels.
+QPixmap ImageListPicture(int index, int size);
+
+// The program's icon in the notification area.
+QIcon TrayIcon();
+
+} // namespace mainpic

@@ -1,0 +1,7 @@
+#include "ui/main/main_plugins.h"
+
+MainWindowPlugins& MainPlugins()
+{
+    static MainWindowPlugins plugins;
+    return plugins;
+}

@@ -1,0 +1,256 @@
+// frmMain's set-up and exit on the offscreen platform: controls by their names, the start
+// settings (tab, always on top, grade, font size), the layout applied in pixels, the toolbar's
+// plug-in points and the exit question.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "controls/tray_notify.h"
+#include "controls/xbutton.h"
+#include "controls/xp_check_box.h"
+#include "test_support.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/jc_button.h"
+#include "ui/main/main_plugins.h"
+
+namespace {
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_AppVersion = "2.0";
+        g_UserGrade = 1;
+        g_MainCollapsed = false;
+        g_QueryMode.clear();
+        MainPlugins() = MainWindowPlugins{};
+    }
+    void TearDown() override
+    {
+        MainPlugins() = MainWindowPlugins{};
+        SetMessageHandlers({});
+    }
+    qvtest::TempProgramFolder folder;
+};
+
+TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
+{
+    struct Case {
+        const char* startInterface;
+        const char* startTop;
+        int16_t grade;
+        const char* font;
+        int tab;
+        int points;
+        int icon;
+    } cases[] = {
+        {"1", "1", 1, "small", 1, 9, 16},
+        {"4", "0", 0, "middle", 4, 12, 20},
+        {"6", "1", 1, "big", 6, 15, 24},
+        {"9", "0", 1, "BIG", 1, 9, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startInterface);
+        g_StartInterface = c.startInterface;
+        g_StartTop = c.startTop;
+        g_UserGrade = c.grade;
+        g_MainFontSize = c.font;
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 9450;
+        frmMain w;
+        w.Form_Load();
+        w.show();
+
+        EXPECT_EQ(w.windowTitle(), "Quorvel(Tandemyx)");
+        EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_EQ(g_MainShown, "1");
+        EXPECT_EQ(g_HotKeyMessageOwner, "1");
+        EXPECT_EQ(w.findChild<QLabel*>("lblTitle")->text(), "Quorvel V2.0");
+        EXPECT_EQ(w.size(), QSize(300, 630));
+
+        EXPECT_EQ(w.CurrentTab(), QString::number(c.tab));
+        EXPECT_EQ(w.findChild<QTabBar*>("TabStrip1")->currentIndex(), c.tab - 1);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(!w.Control(kMainTabs[i].panel)->isHidden(), i + 1 == c.tab) << kMainTabs[i].panel;
+
+        const bool top = QString(c.startTop) == "1";
+        EXPECT_EQ(w.findChild<XPCheckBox*>("chkTop")->Value(), top ? 1 : 0);
+        EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), top);
+        EXPECT_EQ(w.Control("btnManage")->isEnabled(), c.grade != 0);
+
+        EXPECT_EQ(w.FormFont().pointSize(), c.points);
+        EXPECT_EQ(w.IconSize(), c.icon);
+        EXPECT_EQ(w.imgList(12).availableSizes().value(0), QSize(c.icon, c.icon));
+        EXPECT_TRUE(w.imgList(13).isNull());
+        EXPECT_EQ(w.TreeView1()->font().pointSize(), c.points);
+        FontSizeRow row = FontSizeFor(c.font);
+        for (const char* name : kMainLists) {
+            QTreeWidget* list = w.List(name);
+            EXPECT_EQ(list->font().pointSize(), c.points) << name;
+            EXPECT_EQ(list->iconSize(), QSize(c.icon, c.icon)) << name;
+            // 4410-twip list: icon column and title column from the font row.
+            EXPECT_EQ(list->header()->sectionSize(0), qRound(row.iconColumnWidth / 15.0)) << name;
+            EXPECT_EQ(list->header()->sectionSize(1), 0) << name;
+            EXPECT_EQ(list->header()->sectionSize(2), qRound((4410 - row.titleColumnReserve) / 15.0)) << name;
+        }
+        EXPECT_EQ(w.List("lvQuery")->headerItem()->text(2), "标题");
+        EXPECT_EQ(w.List("lvSimple")->headerItem()->text(2), "内容");
+        EXPECT_EQ(w.List("lvTools")->headerItem()->text(3), "路径");
+        EXPECT_EQ(w.tmrQuery()->interval(), 100);
+        EXPECT_EQ(w.tmrPos()->interval(), 300);
+        EXPECT_TRUE(w.tmrQuery()->isActive());
+        EXPECT_TRUE(w.tmrPos()->isActive());
+    }
+}
+
+TEST_F(FrmMainTest, ControlsSitWhereTheLayoutPutsThem)
+{
+    g_StartMainWidth = 6000;
+    g_StartMainHeight = 9000;
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    EXPECT_EQ(w.size(), QSize(400, 600));
+    // 15 twips per pixel: imgClose at W - 530, the panels 60 / 1260, W - 120 wide.
+    EXPECT_EQ(w.Control("imgClose")->geometry(), QRect(365, 1, 33, 17));
+    EXPECT_EQ(w.Control("btnManage")->geometry(), QRect(6, 35, 53, 22));
+    EXPECT_EQ(w.Control("picTree")->geometry(), QRect(4, 84, 392, 489));
+    EXPECT_EQ(w.Control("lvQuery")->geometry(), QRect(-1, 59, 394, 428));
+    EXPECT_EQ(w.Control("chkTop")->geometry().topLeft(), QPoint(350, 67));
+    EXPECT_EQ(w.Control("picBottom")->geometry(), QRect(56, 579, 288, 18));
+
+    // A resize by the window manager runs the layout again.
+    w.resize(500, 700);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.Geometry().width(), 7500);
+    EXPECT_EQ(w.Control("imgClose")->geometry().left(), qRound((7500 - 530) / 15.0));
+    EXPECT_EQ(g_StartMainWidth, 7500);
+}
+
+TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
+{
+    frmMain w;
+    w.Form_Load();
+    w.Geometry().setButtonCount("cmdSimpleType", 2);
+    w.TabStrip1_Click(3);
+    auto* fold = w.findChild<XButton*>("cmdSimpleHide");
+    ASSERT_TRUE(fold);
+    EXPECT_EQ(fold->Caption(), QString("▼"));
+    emit fold->Click();
+    EXPECT_EQ(fold->Caption(), QString("▲"));
+    EXPECT_FALSE(w.Control("picContainerSimple")->isHidden());
+    EXPECT_EQ(w.Control("lvSimple")->geometry().top(), 82);  // 1230 twips
+    EXPECT_FALSE(g_SimpleBarCollapsed);
+
+    w.TabStrip1_Click(2);
+    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(w.Button("btnFull")->BackColor(), 0x80C0FFu);
+    EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
+}
+
+TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
+{
+    QStringList calls;
+    auto& p = MainPlugins();
+    p.menus.popup = [&](frmMain& w, const QString& menu, const QPoint&) {
+        calls << menu + (w.tmrPos()->isActive() ? ":pos-on" : ":pos-off");
+    };
+    p.menus.setItemEnabled = [&](const QString& item, bool on) { calls << item + (on ? "+" : "-"); };
+    p.windows.showSettings = [&](frmMain&) { calls << "frmSet"; };
+    p.windows.settingsVisible = [] { return false; };
+    p.panels.loadTree = [&](frmMain&) { calls << "LoadTree"; };
+    p.panels.loadCategoryBar = [&](frmMain&, const QString& bar) { calls << "Load" + bar + "Type"; };
+    p.panels.fillList = [&](frmMain&, const QString& panel, const QString& sql) { calls << "Fill" + panel + ":" + sql; };
+    p.hooks.enableHotKeys = [&](frmMain&) { calls << "hotkeys"; };
+    p.windows.checkForUpdate = [&] { calls << "CheckForUpdate"; };
+    g_StartLoadSimple = "1";
+    g_StartLoadFile = "0";
+    g_StartLoadTools = "0";
+    g_StartLoadPersonal = "0";
+    g_StartHotKey = "0";
+    g_UserGrade = 0;
+
+    frmMain w;
+    w.Form_Load();
+    EXPECT_EQ(calls, (QStringList{"LoadTree", "LoadSimpleType", "FillSimple:select * from simple", "CheckForUpdate"}));
+
+    calls.clear();
+    w.btnManage_Click();
+    w.btnAbout_Click();
+    w.btnSet_Click();
+    EXPECT_EQ(calls, (QStringList{"mnuManage:pos-off", "mnuAboutBackup-", "mnuAboutRestore-", "mnuAboutCompact-",
+                                  "mnuAbout:pos-off", "frmSet"}));
+    EXPECT_TRUE(w.tmrPos()->isActive());
+
+    // Refresh of the file tab whose bar was never built: builds it once even while hidden.
+    calls.clear();
+    w.TabStrip1_Click(4);
+    w.btnRefresh_Click();
+    w.btnRefresh_Click();
+    EXPECT_EQ(calls, (QStringList{"LoadFileType", "FillFile:select * from file where 1=1",
+                                  "FillFile:select * from file where 1=1"}));
+    // Refresh of the query tab with its bar hidden only asks for a rebuild.
+    calls.clear();
+    w.TabStrip1_Click(2);
+    w.btnRefresh_Click();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(w.ReloadBigBar());
+
+    // A right press on the tray icon pops the tray menu, unless the settings window is open.
+    calls.clear();
+    g_SetWindowOpen = true;
+    w.trayNotify1_MouseDown(2);
+    g_SetWindowOpen = false;
+    w.trayNotify1_MouseDown(1);
+    w.trayNotify1_MouseDown(2);
+    EXPECT_EQ(calls, (QStringList{"mnuTray:pos-on"}));
+}
+
+TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
+{
+    QString answer = "no";
+    QStringList questions;
+    MessageHandlers h;
+    h.confirm = [&](const QString& text) {
+        questions << text;
+        return answer;
+    };
+    SetMessageHandlers(h);
+    g_StartMainWidth = 6000;
+    g_StartMainHeight = 9000;
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    const QByteArray before = folder.read("config.ini");
+
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(questions, QStringList{"您确认要退出吗？"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.Exiting());
+    EXPECT_EQ(folder.read("config.ini"), before);
+
+    answer = "yes";
+    w.resize(420, 600);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.Exiting());
+    EXPECT_FALSE(w.trayNotify1()->Visible());
+    EXPECT_EQ(ReadIni("Set", "StartMainWidth", ""), "6300");
+    EXPECT_EQ(ReadIni("Set", "StartMainHeight", ""), "9000");
+}
+
+} // namespace
