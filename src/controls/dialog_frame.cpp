@@ -351,6 +351,7 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
         if (me->buttons() == Qt::LeftButton)
             drag(pos);
         setLook(CloseNormal);
+        emit bodyMouseMove();
         return true;
     }
     // Release.

@@ -87,6 +87,9 @@ public:
 signals:
     // A click on the close image, just before the window is closed.
     void closeClicked();
+    // A pointer movement over the body, after the frame has handled it (a window with hover
+    // looks of its own, such as the update notice's "暂不更新" label, resets them here).
+    void bodyMouseMove();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

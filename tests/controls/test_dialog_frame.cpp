@@ -130,10 +130,12 @@ TEST_F(FrameFixture, CloseImageLooksFollowHoverPressAndRelease)
     QTest::mouseMove(win(), at(close, QPoint(10, 8)));
     QTest::mouseMove(win(), at(child("lblTitle"), QPoint(4, 4)));
     EXPECT_EQ(look(), DialogFrame::CloseHover);
+    QSignalSpy bodyMoves(frame, &DialogFrame::bodyMouseMove);
     QTest::mouseMove(win(), QPoint(200, 200));
     EXPECT_EQ(look(), DialogFrame::CloseNormal);
     QTest::mouseMove(win(), QPoint(201, 200));
     EXPECT_EQ(look(), DialogFrame::CloseNormal);
+    EXPECT_EQ(bodyMoves.count(), 2);
 }
 
 TEST_F(FrameFixture, ClickOnCloseImageClosesTheWindow)
