@@ -1,0 +1,167 @@
+// The main-view lookups and patches over the patch interface: exact key matches, the count row
+// left out in mode 0, missing nodes and rows skipped, count rows rewritten, and the knowledge
+// removal and small-category bar rules.
+#include "browse_fixture.h"
+#include "fake_views.h"
+#include "ui/browse/main_views.h"
+
+namespace {
+
+ListRowData Row(const QString& key)
+{
+    ListRowData r;
+    r.key = key;
+    r.title = key + " title";
+    return r;
+}
+
+FakeList MainList(const QStringList& keys)
+{
+    FakeList l(true);
+    for (const QString& k : keys)
+        l.rows << Row(k);
+    l.rows << MakeCountRow(keys.size());
+    return l;
+}
+
+// Registers the views for one test and forgets them at its end.
+struct ViewsScope {
+    ViewsScope(FakeTree* tree, FakeList* query, FakeList* bar)
+    {
+        MainViews() = {};
+        MainViews().tree = tree;
+        MainViews().lvQuery = query;
+        MainViews().barList = bar;
+    }
+    ~ViewsScope() { MainViews() = {}; }
+};
+
+} // namespace
+
+TEST(MainViewLookups, FindListItemIndexModes)
+{
+    FakeList empty(true);
+    EXPECT_EQ(FindListItemIndex("W1", &empty, 0), 0);
+    EXPECT_EQ(FindListItemIndex("W1", &empty, 1), 0);
+    EXPECT_EQ(FindListItemIndex("W1", nullptr, 0), 0);
+
+    FakeList onlyCount = MainList({});
+    EXPECT_EQ(FindListItemIndex("", &onlyCount, 0), 0);  // the count row's empty key is never found in mode 0
+    EXPECT_EQ(FindListItemIndex("", &onlyCount, 1), 1);
+
+    FakeList l = MainList({"W1", "C01", "W2", "W1"});
+    EXPECT_EQ(FindListItemIndex("W1", &l, 0), 1);  // the first match
+    EXPECT_EQ(FindListItemIndex("W2", &l, 0), 3);
+    EXPECT_EQ(FindListItemIndex("C11", &l, 0), 0);
+    EXPECT_EQ(FindListItemIndex("w2", &l, 0), 0);  // exact, case-sensitive
+
+    // The bar's list has no count row: mode 1 searches its last row, mode 0 would not.
+    FakeList bar(false);
+    bar.rows << Row("W5") << Row("W6");
+    EXPECT_EQ(FindListItemIndex("W6", &bar, 1), 2);
+    EXPECT_EQ(FindListItemIndex("W6", &bar, 0), 0);
+}
+
+TEST(MainViewLookups, FindTreeNodeIndexExactKeys)
+{
+    FakeTree t;
+    EXPECT_EQ(FindTreeNodeIndex("I1", &t), 0);
+    EXPECT_EQ(FindTreeNodeIndex("I1", nullptr), 0);
+    t.nodes = {{"I1", "", "常用列表"}, {"C3", "I1", "a"}, {"I2", "", "b"}, {"T205", "I2", "c"}, {"G7", "T205", "d"}};
+    EXPECT_EQ(FindTreeNodeIndex("I1", &t), 1);
+    EXPECT_EQ(FindTreeNodeIndex("G7", &t), 5);
+    EXPECT_EQ(FindTreeNodeIndex("g7", &t), 0);
+    EXPECT_EQ(FindTreeNodeIndex("T20", &t), 0);
+}
+
+TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
+{
+    g_Sort = "1";
+    FakeList l = MainList({"W1", "W2"});
+    AddListRow(&l, Row("W3"));  // Sort "1": at the end, before the count row
+    EXPECT_EQ(l.texts(), (QStringList{"W1", "W2", "W3", QStringLiteral("数量：3")}));
+    g_Sort = "3";
+    AddListRow(&l, Row("W4"));  // any other Sort: at the top
+    EXPECT_EQ(l.texts(), (QStringList{"W4", "W1", "W2", "W3", QStringLiteral("数量：4")}));
+
+    EXPECT_TRUE(UpdateListRow(&l, "W2", Row("W2b")));
+    EXPECT_FALSE(UpdateListRow(&l, "W9", Row("W9")));
+    EXPECT_FALSE(UpdateListRow(&l, "", Row("X")));  // the count row is no entry
+    EXPECT_TRUE(RemoveListRow(&l, "W1"));
+    EXPECT_FALSE(RemoveListRow(&l, "W1"));
+    EXPECT_FALSE(RemoveListRow(nullptr, "W1"));
+    EXPECT_EQ(l.texts(), (QStringList{"W4", "W2b", "W3", QStringLiteral("数量：3")}));
+
+    // An empty list gets just a count row; the bar's list never gets one.
+    FakeList empty(true);
+    RebuildCountRow(&empty);
+    EXPECT_EQ(empty.texts(), QStringList{QStringLiteral("数量：0")});
+    AddListRow(&empty, Row("S1"));
+    EXPECT_EQ(empty.texts(), (QStringList{"S1", QStringLiteral("数量：1")}));
+    FakeList bar(false);
+    AddListRow(&bar, Row("W1"));
+    EXPECT_TRUE(RemoveListRow(&bar, "W1"));
+    EXPECT_TRUE(bar.rows.isEmpty());
+    g_Sort.clear();
+}
+
+TEST(MainViewPatches, TreeAddUpdateRemove)
+{
+    FakeTree t;
+    t.nodes = {{"I1", "", "常用列表"}, {"I2", "", "产品知识"}, {"T201", "I2", "X"}, {"G4", "T201", "Y"}, {"K9", "G4", "Z"}};
+    EXPECT_TRUE(AddTreeNode(&t, {"C9", "I1", "Z", 7}));
+    EXPECT_FALSE(AddTreeNode(&t, {"C9", "I1", "Z", 7}));     // key taken
+    EXPECT_FALSE(AddTreeNode(&t, {"K10", "G99", "Q", 7}));   // parent missing
+    EXPECT_TRUE(UpdateTreeNode(&t, {"K9", "", "Z2", 8, "desc"}));
+    EXPECT_EQ(t.node(FindTreeNodeIndex("K9", &t)).text, "Z2");
+    EXPECT_EQ(t.node(FindTreeNodeIndex("K9", &t)).parentKey, "G4");
+    EXPECT_FALSE(UpdateTreeNode(&t, {"K10", "", "x"}));
+    EXPECT_TRUE(RemoveTreeNode(&t, "T201"));  // with its children
+    EXPECT_FALSE(RemoveTreeNode(&t, "T201"));
+    EXPECT_EQ(t.keys(), (QStringList{"I1", "I2", "C9"}));
+}
+
+TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
+{
+    FakeTree tree;
+    tree.nodes = {{"I1", "", "常用列表"}, {"C5", "I1", "a"}, {"C6", "I1", "b"}, {"I2", "", "k"}, {"G1", "I2", "g"},
+                  {"K5", "G1", "a"}};
+    FakeList query = MainList({"W4", "W5", "C15"});
+    FakeList bar(false);
+    bar.rows << Row("W5") << Row("W7");
+    ViewsScope scope(&tree, &query, &bar);
+
+    RemoveKnowledgeFromMainViews("1", "5");
+    EXPECT_EQ(tree.keys(), (QStringList{"I1", "C6", "I2", "G1", "K5"}));  // the "K" node stays
+    EXPECT_EQ(query.texts(), (QStringList{"W4", "C15", QStringLiteral("数量：2")}));
+    EXPECT_EQ(bar.texts(), QStringList{"W7"});
+
+    // A flag other than "1" leaves the common list alone; missing nodes and rows are skipped.
+    RemoveKnowledgeFromMainViews("0", "6");
+    EXPECT_EQ(tree.keys(), (QStringList{"I1", "C6", "I2", "G1", "K5"}));
+    RemoveKnowledgeFromMainViews("1", "99");
+    EXPECT_EQ(query.texts(), (QStringList{"W4", "C15", QStringLiteral("数量：2")}));
+    // The bar's last row is searched (mode 1).
+    RemoveKnowledgeFromMainViews("1", "7");
+    EXPECT_TRUE(bar.rows.isEmpty());
+    // With no views registered nothing happens.
+    MainViews() = {};
+    RemoveKnowledgeFromMainViews("1", "4");
+}
+
+TEST_F(BrowseDbTest, HideLittleTypeBarForType)
+{
+    bool visible = true;
+    int hides = 0;
+    MainViews() = {};
+    MainViews().littleBarVisible = [&] { return visible; };
+    MainViews().hideLittleBar = [&] { ++hides; visible = false; };
+    HideLittleTypeBarForType(QString::number(bigY));  // no small categories
+    EXPECT_EQ(hides, 0);
+    HideLittleTypeBarForType(QString::number(bigX));
+    EXPECT_EQ(hides, 1);
+    HideLittleTypeBarForType(QString::number(bigX));  // already hidden
+    EXPECT_EQ(hides, 1);
+    MainViews() = {};
+    HideLittleTypeBarForType(QString::number(bigX));  // no bar registered: skipped
+}
