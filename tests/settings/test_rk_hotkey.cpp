@@ -1,0 +1,256 @@
+// The hot-key control: capture rules, registration with its reports, and config.ini.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/settings_file.h"
+#include "platform/recording_desktop.h"
+#include "platform/vk_codes.h"
+#include "settings/hotkey_capture.h"
+#include "settings/rk_hotkey.h"
+#include "test_support.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// ---- capture rules ----
+
+struct Stroke {
+    bool down;
+    int vk;
+    int shift;  // 1 Shift, 2 Ctrl, 4 Alt
+};
+
+TEST(HotKeyCaptureRules, TextAndCodesAfterEachSequence)
+{
+    struct Case {
+        const char* name;
+        QList<Stroke> strokes;
+        QString text;
+        int keyCode;
+        int modKeyCode;
+    };
+    const int F5 = qv::kVkF1 + 4;
+    const Case cases[] = {
+        {"Ctrl held", {{true, 17, 2}}, "Ctrl + ", 0, 2},
+        {"Ctrl released", {{true, 17, 2}, {false, 17, 0}}, "无", 0, 0},
+        {"Shift, Alt, Ctrl then F5",
+         {{true, 16, 1}, {true, 18, 5}, {true, 17, 7}, {true, F5, 7}, {false, F5, 7}},
+         "Ctrl + Alt + Shift + F5", F5, 7},
+        {"combination stays after all keys are up",
+         {{true, 17, 2}, {true, 'K', 2}, {false, 'K', 2}, {false, 17, 0}}, "Ctrl + K", 'K', 2},
+        {"Backspace clears", {{true, 17, 2}, {true, 8, 2}, {false, 8, 2}}, "无", 0, 0},
+        {"Delete clears a set key", {{true, 'K', 0}, {false, 'K', 0}, {true, 46, 0}, {false, 46, 0}}, "无", 0, 0},
+        {"Page Up", {{true, 33, 4}, {false, 33, 4}}, "Alt + Page Up", 33, 1},
+        {"Page Down", {{true, 34, 0}}, "Page Down", 34, 0},
+        {"End", {{true, 35, 0}}, "End", 35, 0},
+        {"Home", {{true, 36, 0}}, "Home", 36, 0},
+        {"Insert", {{true, 45, 0}}, "Insert", 45, 0},
+        {"Up arrow by scan code", {{true, 38, 2}}, "Ctrl + Num 8", 38, 2},
+        {"keypad key", {{true, 0x61, 0}}, "Num 1", 0x61, 0},
+        {"context-menu key changes nothing", {{true, 'K', 2}, {true, 93, 2}}, "Ctrl + K", 'K', 2},
+        {"Windows key keeps earlier bits",
+         {{true, 91, 0}, {true, 17, 2}, {true, 16, 1}, {true, 'A', 1}}, "Shift + A", 'A', 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HotKeyCapture cap;
+        for (const Stroke& s : c.strokes) {
+            if (s.down)
+                cap.KeyDown(s.vk, s.shift);
+            else
+                cap.KeyUp(s.vk);
+        }
+        EXPECT_EQ(cap.text, c.text);
+        EXPECT_EQ(cap.keyCode, c.keyCode);
+        EXPECT_EQ(cap.modKeyCode, c.modKeyCode);
+    }
+    EXPECT_EQ(HotKeyText(F5, 7), "Ctrl + Alt + Shift + F5");
+    EXPECT_EQ(HotKeyText(0, 7), "无");
+}
+
+// ---- the control ----
+
+class HotKeyControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHandlers({[this](const QString& text, const QString& title) {
+                                messages << text;
+                                titles << title;
+                            },
+                            {}});
+        g_HotKeyMessageOwner = "1";
+        g_MessageTitle.clear();
+    }
+    void TearDown() override
+    {
+        SetMessageHandlers({});
+        g_MessageTitle.clear();
+    }
+    RKHotKey* Control(const char* name, int vk, int mods)
+    {
+        auto* k = new RKHotKey(&host, &desk);
+        k->setObjectName(name);
+        k->SetMKeyCode(vk);
+        k->SetModKeyCode(mods);
+        k->SetText(HotKeyText(vk, mods));
+        return k;
+    }
+
+    qv::RecordingDesktop desk;
+    QWidget host;
+    QStringList messages, titles;
+};
+
+TEST_F(HotKeyControl, TypingInTheBoxCapturesAndSwitchesTheKeyOff)
+{
+    RKHotKey* k = Control("K1", 'Q', 3);
+    k->SetHotKeyEnabled(true);
+    ASSERT_TRUE(k->HotKeyEnabled());
+    QLineEdit* box = host.findChild<QLineEdit*>("txtHotKey");
+    ASSERT_TRUE(box);
+    // Qt on X11 reports a modifier key's own press without its bit.
+    QTest::keyPress(box, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(box->text(), "Ctrl + ");
+    EXPECT_FALSE(k->HotKeyEnabled());
+    EXPECT_EQ(desk.Calls("UnregisterHotKey").size(), 1);
+    QTest::keyPress(box, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyPress(box, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(box->text(), "Ctrl + Shift + F5");
+    QTest::keyRelease(box, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(box, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(box, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(k->Text(), "Ctrl + Shift + F5");
+    EXPECT_EQ(k->KeyCode(), qv::kVkF1 + 4);
+    EXPECT_EQ(k->ModKeyCode(), 6);
+    // Typed characters never enter the box.
+    QTest::keyClicks(box, "ab");
+    EXPECT_EQ(k->Text(), "B");
+    // Ctrl alone falls back to "无" on release.
+    QTest::keyPress(box, Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(box, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(k->Text(), "无");
+    EXPECT_EQ(k->KeyCode(), 0);
+    EXPECT_EQ(k->ModKeyCode(), 0);
+    EXPECT_EQ(box->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(HotKeyControl, RegistrationRegistersOnceAndRaisesHotKeyPressed)
+{
+    RKHotKey* k = Control("K4", 'Q', 3);
+    int pressed = 0;
+    QObject::connect(k, &RKHotKey::HotKeyPressed, [&] { ++pressed; });
+    k->SetHotKeyEnabled(true);
+    k->SetHotKeyEnabled(true);
+    EXPECT_EQ(desk.Calls("RegisterHotKey"), QStringList{"RegisterHotKey 81 3"});
+    EXPECT_TRUE(desk.PressHotKey('Q', 3));
+    EXPECT_EQ(pressed, 1);
+    // New codes take effect only when the key is switched off and on again.
+    k->SetMKeyCode('W');
+    EXPECT_TRUE(desk.PressHotKey('Q', 3));
+    k->SetHotKeyEnabled(false);
+    k->SetHotKeyEnabled(false);
+    EXPECT_EQ(desk.Calls("UnregisterHotKey").size(), 1);
+    EXPECT_FALSE(desk.PressHotKey('Q', 3));
+    k->SetHotKeyEnabled(true);
+    EXPECT_TRUE(desk.PressHotKey('W', 3));
+    EXPECT_EQ(pressed, 3);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(HotKeyControl, ClashesAndMissingKeysAreReported)
+{
+    struct Case {
+        const char* owner;
+        QString titleBefore;
+        QString titleShown;
+        QString titleAfter;
+    };
+    const Case cases[] = {
+        {"1", "旧标题", "Quorvel提示", ""},
+        {"2", "旧标题", "旧标题", "旧标题"},
+        {"3", "", "", ""},
+        {"9", "旧标题", "旧标题", "旧标题"},
+    };
+    desk.AddForeignHotKey('E', 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        messages.clear();
+        titles.clear();
+        g_HotKeyMessageOwner = c.owner;
+        g_MessageTitle = c.titleBefore;
+        RKHotKey* first = Control("K1", 'R', 2);
+        RKHotKey* second = Control("K2", 'R', 2);  // the same combination in our own program
+        RKHotKey* foreign = Control("K3", 'E', 2);  // held by another program
+        first->SetHotKeyEnabled(true);
+        second->SetHotKeyEnabled(true);
+        foreign->SetHotKeyEnabled(true);
+        EXPECT_TRUE(first->HotKeyEnabled());
+        EXPECT_EQ(messages, QStringList({"K2热键冲突，请换一个热键。", "K3热键冲突，请换一个热键。"}));
+        EXPECT_EQ(titles, QStringList({c.titleShown, c.titleShown}));
+        EXPECT_EQ(g_MessageTitle, c.titleAfter);
+        for (RKHotKey* k : {second, foreign}) {
+            EXPECT_FALSE(k->HotKeyEnabled());
+            EXPECT_TRUE(k->HotKeyClash());
+            EXPECT_EQ(k->Text(), "无");
+            EXPECT_EQ(k->KeyCode(), 0);
+            EXPECT_EQ(k->ModKeyCode(), 0);
+        }
+        delete first;  // gives its key back
+        delete second;
+        delete foreign;
+    }
+    messages.clear();
+    RKHotKey* none = Control("K7", 0, 0);
+    none->SetHotKeyEnabled(true);
+    EXPECT_EQ(messages, QStringList{"K7未设置热键！"});
+    EXPECT_FALSE(none->HotKeyEnabled());
+    EXPECT_FALSE(none->HotKeyClash());
+}
+
+TEST_F(HotKeyControl, ReadsAndWritesItsSectionOfConfigIni)
+{
+    qvtest::TempProgramFolder folder;
+    folder.write("config.ini",
+                 "[Set]\r\nStartHotKey=1\r\n[HotKey]\r\nk2=Ctrl + Alt + Q\r\nK2KeyCode=81\r\n"
+                 "K2ModKeyCode=3\r\nK3=Alt + X\r\nK3KeyCode=abc\r\nK3ModKeyCode=1\r\n");
+    struct Case {
+        const char* name;
+        QString text;
+        int key;
+        int mod;
+    };
+    const Case cases[] = {
+        {"K2", "Ctrl + Alt + Q", 81, 3},
+        {"K3", "Alt + X", 0, 1},  // a code that is no number reads as 0
+        {"K9", "无", 0, 0},       // no keys at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RKHotKey k(nullptr, &desk);
+        k.setObjectName(c.name);
+        ASSERT_TRUE(k.SetINIFileName("config.ini"));
+        k.LoadSettings();
+        EXPECT_FALSE(k.SetINIFileName("other.ini"));
+        EXPECT_EQ(k.Text(), c.text);
+        EXPECT_EQ(k.KeyCode(), c.key);
+        EXPECT_EQ(k.ModKeyCode(), c.mod);
+    }
+    RKHotKey k(nullptr, &desk);
+    k.setObjectName("K9");
+    k.SetINIFileName("config.ini");
+    k.LoadSettings();
+    QTest::keyPress(k.txtHotKey(), Qt::Key_Shift, Qt::NoModifier);
+    QTest::keyPress(k.txtHotKey(), Qt::Key_F12, Qt::ShiftModifier);
+    k.SaveSettings();
+    EXPECT_EQ(ReadIni("HotKey", "K9", ""), "Shift + F12");
+    EXPECT_EQ(ReadIni("HotKey", "K9KeyCode", ""), "123");
+    EXPECT_EQ(ReadIni("HotKey", "K9ModKeyCode", ""), "4");
+    EXPECT_EQ(ReadIni("Set", "StartHotKey", ""), "1");
+}
+
+}  // namespace
