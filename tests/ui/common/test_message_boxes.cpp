@@ -226,6 +226,34 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
     }
 }
 
+// A short silent 8 kHz mono WAV file.
+QByteArray SilentWav()
+{
+    const quint32 samples = 800;
+    QByteArray b;
+    auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&b](quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
+    b.append("RIFF"); u32(36 + samples * 2); b.append("WAVEfmt "); u32(16); u16(1); u16(1);
+    u32(8000); u32(16000); u16(2); u16(16); b.append("data"); u32(samples * 2);
+    b.append(QByteArray(int(samples * 2), '\0'));
+    return b;
+}
+
+TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
+{
+    qvui::SetBoxSoundPlayer(nullptr);
+    folder.write("sound.wav", SilentWav());
+    g_MessageSound = "0";
+    g_MessageText = "有声音的消息";
+    {
+        frmMessage box;
+        QTest::qWait(200);
+    }
+    qvui::CurrentBoxSoundPlayer().play(folder.file("missing.wav"));
+    QTest::qWait(100);
+    SUCCEED();
+}
+
 TEST_F(BoxFixture, TopmostRules)
 {
     struct Case {
