@@ -299,9 +299,11 @@ void XPCmdButton::mouseMoveEvent(QMouseEvent* e)
 {
     if (!m_watch.isActive())
         m_watch.start();
-    const QPointF at = EventPoint(e->position(), true);
-    if (!Inside(at))
+    // The inside test looks at the pointer itself: a caption wider or taller than the button
+    // starts left of or above it, and its corner would fail the test.
+    if (!Inside(e->position()))
         return;
+    const QPointF at = EventPoint(e->position(), true);
     QPointer<XPCmdButton> self(this);
     const int button = PointerButtonCode(e->buttons());
     emit MouseMove(button, ShiftCode(e->modifiers()), float(at.x()), float(at.y()));

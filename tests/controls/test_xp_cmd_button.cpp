@@ -117,6 +117,23 @@ TEST_F(ButtonFixture, PointerFaces)
     EXPECT_EQ(clicks.count(), 1) << "only the first left press and release was a click";
 }
 
+TEST_F(ButtonFixture, MovesOverTheCaptionReportItsCorner)
+{
+    QSignalSpy moves(btn, &XPCmdButton::MouseMove);
+    btn->setCaption(QStringLiteral("一个比按钮还宽的标题"));  // wider than the button
+    ASSERT_LT(btn->labelRect().left(), 0);
+    Move(btn, mid);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(btn->shownCell(), Hover) << "a caption wider than the button still shows the hover face";
+    EXPECT_EQ(moves[0][2].toFloat(), float(btn->labelRect().left()));
+    EXPECT_EQ(moves[0][3].toFloat(), float(btn->labelRect().top()));
+    QSignalSpy downs(btn, &XPCmdButton::MouseDown);
+    Press(btn, mid);
+    ASSERT_EQ(downs.count(), 1);
+    EXPECT_EQ(downs[0][2].toFloat(), float(mid.x() - btn->labelRect().left())) << "a press on the caption is in its coordinates";
+    Release(btn, mid);
+}
+
 // How many Clicks each way of using the mouse gives.
 TEST_F(ButtonFixture, OneClickPerClick)
 {
