@@ -19,7 +19,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QKeyEvent>
-#include <QtTest/QTest>
+#include <QtCore/qtestsupport_core.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>

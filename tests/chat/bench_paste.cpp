@@ -1,0 +1,147 @@
+// Time from the start of a paste to the text's arrival in a stand-in chat window (another
+// process), for the program's paste sequence and for a bare sequence of the same X calls.
+// Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_paste
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "app/globals.h"
+#include "chat/paste_sequence.h"
+#include "platform/x11_desktop.h"
+#include "test_x11_standin.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+qv::X11Desktop* g_desktop = nullptr;
+standin::ChatWindow* g_chat = nullptr;
+QWidget* g_own = nullptr;
+int g_serial = 0;
+
+// Puts one of our windows in front of the chat window (not timed), or the chat window itself.
+void Prepare(bool ownInFront)
+{
+    g_chat->Clear();
+    qv::WindowId front = ownInFront ? qv::WindowId(g_own->winId()) : g_chat->id;
+    g_desktop->ActivateWindow(front);
+    QTest::qWaitFor([&] { return g_desktop->IsWindowActive(front); }, 5000);
+}
+
+void Arrived(const QString& text) { QTest::qWaitFor([&] { return g_chat->text == text; }, 5000); }
+
+// The program's sequence: clipboard, PasteToTarget (activation, Ctrl+V).
+void Sequence(benchmark::State& state, bool activate)
+{
+    for (auto _ : state) {
+        Prepare(activate);
+        const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
+        g_TargetWindow = g_chat->id;
+        g_TargetNeedsFocus = true;
+        QElapsedTimer clock;
+        clock.start();
+        g_desktop->SetClipboardText(text);
+        PasteToTarget(0, {}, *g_desktop);
+        Arrived(text);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (g_chat->text != text)
+            state.SkipWithError("text did not arrive");
+    }
+}
+
+// The same X calls in a plain loop: _NET_ACTIVE_WINDOW message, polling until the target is
+// active and focused, XTest Control_L + v. The event loop runs while polling (it serves the
+// clipboard).
+void Bare(benchmark::State& state, bool activate)
+{
+    Display* d = XOpenDisplay(nullptr);
+    const Window root = DefaultRootWindow(d);
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L), v = XKeysymToKeycode(d, XK_v);
+    const Window target = Window(g_chat->id);
+    auto isActive = [&] {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        Window a = 0;
+        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                               &data) == Success && data) {
+            if (n)
+                a = *reinterpret_cast<Window*>(data);
+            XFree(data);
+        }
+        Window focus;
+        int revert;
+        XGetInputFocus(d, &focus, &revert);
+        return a == target && focus == target;
+    };
+    for (auto _ : state) {
+        Prepare(activate);
+        const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
+        QElapsedTimer clock;
+        clock.start();
+        g_desktop->SetClipboardText(text);
+        if (activate) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = target;
+            e.xclient.message_type = active;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 2;
+            XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XFlush(d);
+            while (!isActive())
+                QCoreApplication::processEvents();
+        }
+        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(d, v, True, CurrentTime);
+        XTestFakeKeyEvent(d, v, False, CurrentTime);
+        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+        XFlush(d);
+        Arrived(text);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (g_chat->text != text)
+            state.SkipWithError("text did not arrive");
+    }
+    XCloseDisplay(d);
+}
+
+BENCHMARK_CAPTURE(Sequence, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Sequence, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qv::X11Desktop desktop;
+    if (!desktop.IsConnected()) {
+        std::fprintf(stderr, "needs an X display with a window manager\n");
+        return 1;
+    }
+    standin::ChatWindow chat;
+    if (!chat.Start()) {
+        std::fprintf(stderr, "the stand-in chat window did not start\n");
+        return 1;
+    }
+    QWidget own;
+    own.setWindowTitle(kMainWindowCaption);
+    own.resize(200, 300);
+    own.show();
+    g_desktop = &desktop;
+    g_chat = &chat;
+    g_own = &own;
+    g_AutoPressSendKey = "0";
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
