@@ -118,9 +118,10 @@ void ThumbFace(QPixmap& pm)
 {
     QPainter p(&pm);
     int w = pm.width(), h = pm.height();
+    // The body is partly see-through, so the thumb's back colour (darker while pressed) shows.
     QLinearGradient g(0, 0, w, 0);
-    g.setColorAt(0, QColor(0xD6, 0xD6, 0xD6));
-    g.setColorAt(1, QColor(0xB8, 0xB8, 0xB8));
+    g.setColorAt(0, QColor(0xE8, 0xE8, 0xE8, 150));
+    g.setColorAt(1, QColor(0xC8, 0xC8, 0xC8, 150));
     p.fillRect(1, 1, w - 2, h - 2, g);
     p.setPen(QColor(0x9A, 0x9A, 0x9A));
     p.drawRect(0, 0, w - 1, h - 1);

@@ -128,7 +128,6 @@ void VertScroll::setPicture(int index, const QPixmap& pm)
     if (index < 0 || index >= kPictureCount)
         return;
     m_slots[index] = pm;
-    m_written[index] = !pm.isNull();
     RefreshLayout();
 }
 
@@ -286,7 +285,6 @@ void VertScroll::ReadProperties(const QVariantMap& bag)
     m_value = short(bag.value("Value", 0).toInt());
     for (int i = 0; i < kPictureCount; ++i) {
         m_slots[i] = bag.value(QStringLiteral("Picture%1").arg(i)).value<QPixmap>();
-        m_written[i] = !m_slots[i].isNull();
     }
     RefreshLayout();
 }

@@ -72,7 +72,6 @@ private:
     bool m_drag = false;
     short m_arrowDirection = 0;
     QPixmap m_slots[kPictureCount];
-    bool m_written[kPictureCount] = {};
 
     QWidget* m_track = nullptr;          // bt2
     VertScrollPiece* m_up = nullptr;     // Image1
