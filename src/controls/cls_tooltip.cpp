@@ -18,6 +18,7 @@ constexpr int kStem = 12;      // balloon stem height
 constexpr int kStemOffset = 16; // stem tip's distance from the balloon's left edge
 constexpr int kRadius = 7;
 constexpr int kIconSize = 16;
+constexpr int kCursorDrop = 18; // the tip's pointing corner lies this far below the pointer
 } // namespace
 
 // ---------------- TipWindow ----------------
@@ -36,7 +37,10 @@ void TipWindow::SetLook(bool balloon, bool topMost)
     m_topMost = topMost;
     if (!changed)
         return;
-    Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    // The tip never takes the pointer: the tool window keeps its mouse moves and never sees a
+    // leave because a tip appeared.
+    Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                        Qt::WindowTransparentForInput;
     if (topMost)
         f |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = isVisible();
@@ -138,7 +142,7 @@ void TipWindow::ShowAt(QPoint anchor, bool centred)
     else if (centred)
         topLeft = QPoint(anchor.x() - width() / 2, anchor.y());
     else
-        topLeft = anchor + QPoint(0, 20); // below the cursor
+        topLeft = anchor + QPoint(0, 4);
     // Keep the tip on the screen; a balloon that does not fit below points upwards from above.
     if (QScreen* scr = QGuiApplication::screenAt(anchor)) {
         const QRect area = scr->availableGeometry();
@@ -146,9 +150,9 @@ void TipWindow::ShowAt(QPoint anchor, bool centred)
             if (m_balloon) {
                 m_stemUp = false;
                 relayout();
-                topLeft.setY(anchor.y() - height());
+                topLeft.setY(anchor.y() - kCursorDrop - height());
             } else {
-                topLeft.setY(anchor.y() - height() - 2);
+                topLeft.setY(anchor.y() - kCursorDrop - height() - 2);
             }
         }
         topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
@@ -343,7 +347,7 @@ void clsTooltip::showTip()
         const QPoint bottomMiddle = m_tool->mapToGlobal(QPoint(m_tool->width() / 2, m_tool->height()));
         m_window->ShowAt(bottomMiddle, true);
     } else {
-        m_window->ShowAt(QCursor::pos(), false);
+        m_window->ShowAt(QCursor::pos() + QPoint(0, kCursorDrop), false); // just below the pointer
     }
     m_autoPop.start();
 }
