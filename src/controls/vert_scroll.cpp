@@ -22,10 +22,10 @@ constexpr qvdraw::OleColor kThumbPressed = 0x646464;
 
 // One picture surface of the bar (arrow or thumb): back colour with its picture at the top left.
 // Pointer events go to the bar.
-class VertScrollPiece : public QWidget {
+class VertScrollElement : public QWidget {
 public:
     enum Kind { UpArrow, Thumb, DownArrow };
-    VertScrollPiece(VertScroll* bar, Kind kind, QWidget* parent) : QWidget(parent), m_bar(bar), m_kind(kind)
+    VertScrollElement(VertScroll* bar, Kind kind, QWidget* parent) : QWidget(parent), m_bar(bar), m_kind(kind)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (kind == Thumb)
@@ -81,15 +81,15 @@ VertScroll::VertScroll(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, ToQColor(kTrackBack));
     m_track->setPalette(pal);
 
-    m_up = new VertScrollPiece(this, VertScrollPiece::UpArrow, m_track);
+    m_up = new VertScrollElement(this, VertScrollElement::UpArrow, m_track);
     m_up->setObjectName("Image1");
     m_up->setBack(kArrowBack);
     m_up->resize(TwipsToPixels(225), TwipsToPixels(225));
-    m_thumb = new VertScrollPiece(this, VertScrollPiece::Thumb, m_track);
+    m_thumb = new VertScrollElement(this, VertScrollElement::Thumb, m_track);
     m_thumb->setObjectName("Image2");
     m_thumb->setBack(kThumbBack);
     m_thumb->resize(TwipsToPixels(225), TwipsToPixels(450));
-    m_down = new VertScrollPiece(this, VertScrollPiece::DownArrow, m_track);
+    m_down = new VertScrollElement(this, VertScrollElement::DownArrow, m_track);
     m_down->setObjectName("Image3");
     m_down->setBack(kArrowBack);
     m_down->resize(TwipsToPixels(225), TwipsToPixels(225));

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QTimer;
-class VertScrollPiece;
+class VertScrollElement;
 
 class VertScroll : public QWidget {
     Q_OBJECT
@@ -55,7 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    friend class VertScrollPiece;
+    friend class VertScrollElement;
     void RefreshLayout();
     void setThumbTopTwips(double twips);
     short mapValue() const;
@@ -74,8 +74,8 @@ private:
     QPixmap m_slots[kPictureCount];
 
     QWidget* m_track = nullptr;          // bt2
-    VertScrollPiece* m_up = nullptr;     // Image1
-    VertScrollPiece* m_thumb = nullptr;  // Image2
-    VertScrollPiece* m_down = nullptr;   // Image3
+    VertScrollElement* m_up = nullptr;     // Image1
+    VertScrollElement* m_thumb = nullptr;  // Image2
+    VertScrollElement* m_down = nullptr;   // Image3
     QTimer* m_timer = nullptr;           // Timer1
 };
