@@ -18,10 +18,10 @@ void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
 {
     if (cell.isNull())
         return;
-    struct Piece {
+    struct Slice {
         QRect dst, src;
     };
-    const Piece pieces[9] = {
+    const Slice slices[9] = {
         {{0, 0, 3, 3}, {0, 0, 3, 3}},
         {{W - 3, 0, 3, 3}, {15, 0, 3, 3}},
         {{W - 3, H - 3, 3, 3}, {15, 18, 3, 3}},
@@ -32,13 +32,13 @@ void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
         {{3, H - 3, W - 6, 3}, {3, 18, 12, 3}},
         {{3, 3, W - 6, H - 6}, {3, 3, 12, 15}},
     };
-    for (const Piece& piece : pieces) {
-        if (piece.dst.width() <= 0 || piece.dst.height() <= 0)
+    for (const Slice& slice : slices) {
+        if (slice.dst.width() <= 0 || slice.dst.height() <= 0)
             continue;
-        QImage img = cell.copy(piece.src);
-        if (img.size() != piece.dst.size())
-            img = img.scaled(piece.dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p.drawImage(piece.dst.topLeft(), img);
+        QImage img = cell.copy(slice.src);
+        if (img.size() != slice.dst.size())
+            img = img.scaled(slice.dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(slice.dst.topLeft(), img);
     }
 }
 
