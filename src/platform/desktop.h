@@ -1,8 +1,11 @@
 #pragma once
 // Everything the program asks of the desktop, behind one interface: the foreground window and
 // what it looks like, activation, synthesised keys, global hot keys, the clipboard, opening
-// addresses and documents, starting programs and the tray. The running program installs the X11
-// implementation (x11_desktop.h); tests install a RecordingDesktop (recording_desktop.h).
+// addresses and documents, starting programs and the tray. Sound is not part of it.
+//
+// The running program creates the X11 implementation after its QApplication and installs it:
+//     qv::X11Desktop desktop;  qv::SetCurrentDesktop(&desktop);
+// Tests install a RecordingDesktop (recording_desktop.h). Everything runs on the GUI thread.
 //
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
 // window has vanished: it answers "no"/empty and never fails hard.

@@ -46,8 +46,10 @@ void Sequence(benchmark::State& state, bool activate)
         QElapsedTimer clock;
         clock.start();
         g_desktop->SetClipboardText(text);
-        PasteToTarget(0, {}, *g_desktop);
+        qint64 keysAt = 0;
+        PasteToTarget(0, [&](PasteOutcome) { keysAt = clock.nsecsElapsed(); }, *g_desktop);
         Arrived(text);
+        state.counters["keys_ms"] += keysAt / 1e6 / state.max_iterations;
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (g_chat->text != text)
             state.SkipWithError("text did not arrive");
