@@ -11,6 +11,8 @@
 #include "app/system_hooks.h"
 #include "chat/chat_window_table.h"
 #include "data/database.h"
+#include "platform/desktop.h"
+#include "platform/x11_desktop.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/startup_sequence.h"
@@ -39,6 +41,11 @@ int main(int argc, char** argv)
     });
     InstallMessageBoxes();
 
+    // The desktop: the X display the program runs on.
+    qv::X11Desktop desktop;
+    if (desktop.IsConnected())
+        qv::SetCurrentDesktop(&desktop);
+
     StartupServices services;
     services.buildChatWindowTable = BuildChatWindowTable;
     services.createMissingDatabases = EnsureDatabases;
@@ -48,5 +55,7 @@ int main(int argc, char** argv)
     frmMain mainWindow;
     mainWindow.Form_Load();
     mainWindow.show();
-    return app.exec();
+    const int code = app.exec();
+    qv::SetCurrentDesktop(nullptr);
+    return code;
 }

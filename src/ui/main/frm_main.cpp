@@ -23,6 +23,7 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
+#include "settings/rk_hotkey.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
@@ -264,6 +265,18 @@ void frmMain::createControls()
         grip->setCursor(g.cursor);
     }
 
+    // The twelve hot-key controls: hidden, each owns one system-wide hot key.
+    for (int n = 1; n <= 12; ++n) {
+        auto* key = add(new RKHotKey(this), "K" + QString::number(n));
+        key->SetINIFileName("config.ini");
+        key->hide();
+        connect(key, &RKHotKey::HotKeyPressed, this, [this, n] {
+            if (MainPlugins().hooks.hotKeyPressed)
+                MainPlugins().hooks.hotKeyPressed(*this, n);
+        });
+        m_hotKeys.push_back(key);
+    }
+
     m_tray = new trayNotify(this);
     m_tray->setObjectName("trayNotify1");
     m_tray->setIcon(mainpic::TrayIcon());
@@ -311,6 +324,11 @@ QTreeWidget* frmMain::List(const QString& objectName) const
 JcButton* frmMain::Button(const QString& objectName) const
 {
     return qobject_cast<JcButton*>(Control(objectName));
+}
+
+RKHotKey* frmMain::HotKey(int n) const
+{
+    return n >= 1 && n <= int(m_hotKeys.size()) ? m_hotKeys[n - 1] : nullptr;
 }
 
 QIcon frmMain::imgList(int index) const
@@ -361,6 +379,9 @@ void frmMain::Form_Load()
 {
     m_tmrQuery->start();
     m_tmrPos->start();
+    // Each hot-key control reads its own key combination from [HotKey] as it loads.
+    for (RKHotKey* key : m_hotKeys)
+        key->LoadSettings();
 
     ApplyWindowLayout();
     auto* lblTitle = static_cast<QLabel*>(Control("lblTitle"));
@@ -422,8 +443,10 @@ void frmMain::Form_Load()
     if (g_StartLoadQuery == QLatin1String("1") && plugins.panels.runFullQuery)
         plugins.panels.runFullQuery(*this);
     DisableTreeToolTips(m_tree);
-    if (g_StartHotKey == QLatin1String("1") && plugins.hooks.enableHotKeys)
-        plugins.hooks.enableHotKeys(*this);
+    if (g_StartHotKey == QLatin1String("1")) {
+        for (RKHotKey* key : m_hotKeys)
+            key->SetHotKeyEnabled(true);
+    }
 
     delete g_PYLib;
     g_PYLib = new clsPYLib;

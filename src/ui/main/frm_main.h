@@ -19,6 +19,7 @@ class QTabBar;
 class QTimer;
 class QTreeWidget;
 class JcButton;
+class RKHotKey;
 class XButton;
 class XPCheckBox;
 class clsTooltip;
@@ -59,6 +60,7 @@ public:
     QTimer* tmrPos() const { return m_tmrPos; }
     clsTooltip* Tooltip() const { return m_tooltip; }
     JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
+    RKHotKey* HotKey(int n) const;                      // K1 .. K12
 
     // ---- state ----
     // imgList: picture 1..12 at the icon size of MainFontSize.
@@ -119,6 +121,7 @@ private:
     QTimer* m_tmrQuery = nullptr;
     QTimer* m_tmrPos = nullptr;
     QLabel* m_imgClose = nullptr;
+    std::vector<RKHotKey*> m_hotKeys;
 
     bool m_unloading = false;
     bool m_ReloadBigBar = false;

@@ -48,8 +48,8 @@ struct MainWindowPlugins {
     } timers;
 
     struct Hooks {
-        // HotKeyEnabled = True on K1 .. K12, in this order (when StartHotKey is "1").
-        std::function<void(frmMain&)> enableHotKeys;
+        // Hot key n (1..12, the control "K" & n of the main window) was pressed: send its content.
+        std::function<void(frmMain&, int n)> hotKeyPressed;
         std::function<void(frmMain&)> hookListHeaders;    // lvQuery, lvSimple, lvTools
         std::function<void(frmMain&)> unhookListHeaders;
         std::function<void(frmMain&)> setWheelTarget;     // g_WheelWindow = TreeView1, target 1

@@ -15,6 +15,8 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "controls/tray_notify.h"
+#include "platform/recording_desktop.h"
+#include "settings/rk_hotkey.h"
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "test_support.h"
@@ -174,7 +176,6 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
     p.panels.loadTree = [&](frmMain&) { calls << "LoadTree"; };
     p.panels.loadCategoryBar = [&](frmMain&, const QString& bar) { calls << "Load" + bar + "Type"; };
     p.panels.fillList = [&](frmMain&, const QString& panel, const QString& sql) { calls << "Fill" + panel + ":" + sql; };
-    p.hooks.enableHotKeys = [&](frmMain&) { calls << "hotkeys"; };
     p.windows.checkForUpdate = [&] { calls << "CheckForUpdate"; };
     g_StartLoadSimple = "1";
     g_StartLoadFile = "0";
@@ -217,6 +218,31 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
     w.trayNotify1_MouseDown(1);
     w.trayNotify1_MouseDown(2);
     EXPECT_EQ(calls, (QStringList{"mnuTray:pos-on"}));
+}
+
+TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
+{
+    qv::RecordingDesktop desktop;
+    qv::SetCurrentDesktop(&desktop);
+    QList<int> pressed;
+    MainPlugins().hooks.hotKeyPressed = [&](frmMain&, int n) { pressed << n; };
+    for (const char* start : {"0", "1"}) {
+        SCOPED_TRACE(start);
+        g_StartHotKey = start;
+        frmMain w;
+        w.Form_Load();
+        EXPECT_EQ(g_IniPath, folder.file("config.ini"));
+        for (int n = 1; n <= 12; ++n) {
+            RKHotKey* key = w.findChild<RKHotKey*>("K" + QString::number(n));
+            ASSERT_TRUE(key) << n;
+            EXPECT_EQ(key->KeyCode(), 111 + n);
+            EXPECT_EQ(key->HotKeyEnabled(), QString(start) == "1") << n;
+        }
+        EXPECT_EQ(w.HotKey(12)->Text(), "Ctrl + F12");
+        EXPECT_EQ(desktop.PressHotKey(0x72 /* F3 */, 0), QString(start) == "1");
+    }
+    EXPECT_EQ(pressed, QList<int>{3});
+    qv::SetCurrentDesktop(nullptr);
 }
 
 TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
