@@ -38,6 +38,9 @@ protected:
         own.activateWindow();
         own.raise();
         ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(own.winId()); }, 5000));
+        // A first show sends its activation request only once the window is exposed; let it land.
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(own.winId()); }, 5000));
     }
     PasteOutcome Paste(int waitMs = 0)
     {
