@@ -3,15 +3,18 @@
 #include "app/globals.h"
 #include "data/database.h"
 
-int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree)
+int TreeViewPatch::indexOfKey(const QString& key) const
 {
-    if (!tree)
-        return 0;
-    const int n = tree->nodeCount();
+    const int n = nodeCount();
     for (int i = 1; i <= n; ++i)
-        if (tree->node(i).key == key)
+        if (node(i).key == key)
             return i;
     return 0;
+}
+
+int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree)
+{
+    return tree ? tree->indexOfKey(key) : 0;
 }
 
 int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mode)

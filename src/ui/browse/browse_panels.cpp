@@ -1,0 +1,370 @@
+#include "ui/browse/browse_panels.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "data/database.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/tree_model.h"
+#include "ui/common/window_utils.h"
+
+BrowseHooks& BrowsePanelHooks()
+{
+    static BrowseHooks hooks;
+    return hooks;
+}
+
+MenuStateStore& BrowseMenuStates()
+{
+    static MenuStateStore store;
+    return store;
+}
+
+namespace {
+
+// Mouse buttons as the handlers count them: 1 left, 2 right, 4 middle.
+int ButtonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+bool KeepInputFocusOff() { return g_KeepInputFocus == QLatin1String("0"); }
+
+void Capture()
+{
+    if (BrowsePanelHooks().captureTargetWindow)
+        BrowsePanelHooks().captureTargetWindow();
+}
+
+// Whether the entry of a key has a picture, for the copy items of the menus.
+bool HasPicture(const QString& key)
+{
+    const auto id = key.mid(1).toLongLong();
+    try {
+        if (key.startsWith(QLatin1Char('P')))
+            return GetPicturePersonal(QStringLiteral("personal"), id).has_value();
+        return GetPictureShared(QStringLiteral("knowledge"), id).has_value();
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return false;
+    }
+}
+
+} // namespace
+
+BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost host,
+                           BrowseSelection& selection, QObject* parent)
+    : QObject(parent), m_w(widgets), m_icons(std::move(icons)), m_host(std::move(host)), m_sel(selection)
+{
+    setObjectName(QStringLiteral("BrowsePanels"));
+    if (m_w.tree) {
+        m_treePatch = std::make_unique<TreeWidgetPatch>(m_w.tree, m_icons);
+        m_w.tree->installEventFilter(this);
+        m_w.tree->viewport()->installEventFilter(this);
+        connect(m_w.tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
+    }
+    if (m_w.lvQuery) {
+        m_queryPatch = std::make_unique<ListWidgetPatch>(m_w.lvQuery, m_icons, true);
+        m_w.lvQuery->installEventFilter(this);
+        m_w.lvQuery->viewport()->installEventFilter(this);
+        connect(m_w.lvQuery, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { lvQuery_ItemClick(item); });
+    }
+    if (m_w.txtName) {
+        m_w.txtName->installEventFilter(this);
+        connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+    }
+    using Click = void (BrowsePanels::*)();
+    const Click clicks[5] = {&BrowsePanels::btnFull_Click, &BrowsePanels::btnCommon_Click,
+                             &BrowsePanels::btnWKnowledge_Click, &BrowsePanels::btnAffairs_Click,
+                             &BrowsePanels::btnExpress_Click};
+    for (int i = 0; i < 5; ++i)
+        if (m_w.modeButtons[i])
+            connect(m_w.modeButtons[i], &QAbstractButton::clicked, this, [this, c = clicks[i]] { (this->*c)(); });
+}
+
+BrowsePanels::~BrowsePanels()
+{
+    if (!m_registered)
+        return;
+    MainViewSet& v = MainViews();
+    if (v.tree == m_treePatch.get())
+        v.tree = nullptr;
+    if (v.lvQuery == m_queryPatch.get())
+        v.lvQuery = nullptr;
+    for (auto& [which, patch] : m_panelPatches) {
+        ListViewPatch*& slot = which == BrowseList::Simple ? v.lvSimple
+                               : which == BrowseList::File ? v.lvFile
+                               : which == BrowseList::Tools ? v.lvTools
+                                                             : v.lvPersonal;
+        if (slot == patch.get())
+            slot = nullptr;
+    }
+}
+
+void BrowsePanels::RegisterViews()
+{
+    MainViews().tree = m_treePatch.get();
+    MainViews().lvQuery = m_queryPatch.get();
+    m_registered = true;
+}
+
+void BrowsePanels::RegisterPanelList(BrowseList which, QTreeWidget* list)
+{
+    if (!list || which == BrowseList::Query)
+        return;
+    auto patch = std::make_unique<ListWidgetPatch>(list, m_icons, true);
+    MainViewSet& v = MainViews();
+    ListViewPatch*& slot = which == BrowseList::Simple ? v.lvSimple
+                           : which == BrowseList::File ? v.lvFile
+                           : which == BrowseList::Tools ? v.lvTools
+                                                         : v.lvPersonal;
+    slot = patch.get();
+    m_panelPatches.emplace_back(which, std::move(patch));
+    m_registered = true;
+}
+
+// ---- tree ----------------------------------------------------------------------------------------
+
+void BrowsePanels::LoadTree()
+{
+    if (!m_w.tree)
+        return;
+    QList<TreeNodeData> nodes;
+    try {
+        nodes = BuildKnowledgeTree();
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    FillTreeWidget(m_w.tree, nodes, m_icons);
+}
+
+void BrowsePanels::TreeView1_MouseDown(int button) { m_sel.m_TreeButton = static_cast<int16_t>(button); }
+
+void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
+{
+    if (node)
+        SelectTreeNode(m_sel, TreeItemData(node));
+}
+
+void BrowsePanels::TreeView1_GotFocus()
+{
+    // A focus change on a tree without a selected node copies nothing.
+    if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
+        SelectTreeNode(m_sel, TreeItemData(node));
+}
+
+void BrowsePanels::TreeView1_Click()
+{
+    if (KeepInputFocusOff())
+        Capture();
+}
+
+void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
+{
+    if (g_BottomEditForm != 0 || m_sel.m_TreeButton != 2)
+        return;
+    const QString key = m_sel.txtKey.trimmed();
+    const bool picture = TreeMenuNeedsPicture(key) && HasPicture(key);
+    if (auto setup = TreeMenuSetup(key, g_UserGrade, picture))
+        popup(*setup, globalPos);
+}
+
+// ---- query list ----------------------------------------------------------------------------------
+
+void BrowsePanels::setMode(const QString& mode)
+{
+    g_QueryMode = mode;
+    if (m_host.colourModeButtons)
+        m_host.colourModeButtons(mode);
+    if (mode == QueryMode::Knowledge) {
+        if (m_host.loadBigType)
+            m_host.loadBigType();
+    } else if (m_host.showQueryListOnly) {
+        m_host.showQueryListOnly();
+    }
+}
+
+void BrowsePanels::btnFull_Click()
+{
+    setMode(QueryMode::All);
+    FillQueryList(ModeStatements(QueryMode::All));
+}
+
+void BrowsePanels::btnCommon_Click()
+{
+    setMode(QueryMode::Common);
+    FillQueryList(ModeStatements(QueryMode::Common));
+}
+
+void BrowsePanels::btnWKnowledge_Click()
+{
+    setMode(QueryMode::Knowledge);
+    FillQueryList(ModeStatements(QueryMode::Knowledge));
+}
+
+void BrowsePanels::btnAffairs_Click()
+{
+    setMode(QueryMode::Affairs);
+    FillQueryList(ModeStatements(QueryMode::Affairs));
+}
+
+void BrowsePanels::btnExpress_Click()
+{
+    setMode(QueryMode::Express);
+    FillQueryList(ModeStatements(QueryMode::Express));
+}
+
+void BrowsePanels::txtName_Change()
+{
+    if (!m_w.txtName)
+        return;
+    const auto statements = SearchStatements(g_QueryMode, m_w.txtName->text());
+    if (!statements.isEmpty())
+        FillQueryList(statements);
+}
+
+void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements)
+{
+    if (!m_w.lvQuery)
+        return;
+    QList<ListRowData> rows;
+    try {
+        rows = BuildQueryRows(statements);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    FillListWidget(m_w.lvQuery, rows, m_icons);
+}
+
+void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)
+{
+    FillQueryList({CategoryKnowledgeStatement(smallCategory, categoryId)});
+}
+
+void BrowsePanels::txtName_Click()
+{
+    if (BrowsePanelHooks().captureTargetWindow)
+        BrowsePanelHooks().captureTargetWindow();
+    else if (m_w.txtName)  // until the tracker is there, at least let the user type
+        ActivateForTyping(m_w.txtName->window(), m_w.txtName);
+}
+
+void BrowsePanels::lvQuery_MouseDown(int button) { m_sel.m_ListButton = static_cast<int16_t>(button); }
+
+void BrowsePanels::lvQuery_ItemClick(QTreeWidgetItem* row)
+{
+    if (!row || !m_w.lvQuery)
+        return;
+    const ListRowData data = ListItemData(row);
+    SelectListItem(m_sel, BrowseList::Query, &data, m_w.lvQuery->topLevelItemCount());
+}
+
+void BrowsePanels::lvQuery_GotFocus()
+{
+    if (!m_w.lvQuery)
+        return;
+    if (QTreeWidgetItem* row = m_w.lvQuery->currentItem())
+        lvQuery_ItemClick(row);
+}
+
+void BrowsePanels::lvQuery_Click()
+{
+    if (KeepInputFocusOff())
+        Capture();
+}
+
+void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const QPoint& globalPos)
+{
+    if (g_BottomEditForm != 0 || button != 2 || !m_w.lvQuery)
+        return;
+    if (!m_w.lvQuery->itemAt(viewportPos))
+        return;
+    const QString key = m_sel.txtLvid.trimmed();
+    if (key.isEmpty())
+        return;
+    const bool picture = QueryMenuNeedsPicture(key) && HasPicture(key);
+    if (auto setup = QueryMenuSetup(key, g_UserGrade, picture))
+        popup(*setup, globalPos);
+}
+
+void BrowsePanels::popup(const MenuSetup& setup, const QPoint& at)
+{
+    BrowseMenuStates().apply(setup);
+    if (m_host.screenEdgeTimer)
+        m_host.screenEdgeTimer(false);
+    if (m_host.popupMenu)
+        m_host.popupMenu(setup.menu, at);
+    if (m_host.screenEdgeTimer)
+        m_host.screenEdgeTimer(true);
+}
+
+// ---- events ----------------------------------------------------------------------------------
+
+bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool onTree = m_w.tree && (watched == m_w.tree || watched == m_w.tree->viewport());
+    const bool onList = m_w.lvQuery && (watched == m_w.lvQuery || watched == m_w.lvQuery->viewport());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (onTree)
+            TreeView1_MouseDown(ButtonCode(me->button()));
+        else if (onList)
+            lvQuery_MouseDown(ButtonCode(me->button()));
+        else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
+            QTimer::singleShot(0, this, [this] { txtName_Click(); });
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (onTree && m_sel.m_TreeButton != 2 && BrowsePanelHooks().treeDblClick)
+                QTimer::singleShot(0, this, [this] { BrowsePanelHooks().treeDblClick(m_w.tree); });
+            if (onList && m_sel.m_ListButton != 2 && BrowsePanelHooks().listDblClick)
+                QTimer::singleShot(0, this, [this] { BrowsePanelHooks().listDblClick(BrowseList::Query, m_w.lvQuery); });
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (onTree && watched == m_w.tree->viewport()) {
+            const QPoint global = me->globalPosition().toPoint();
+            const int button = ButtonCode(me->button());
+            // After the view has handled the release (its selection is final).
+            QTimer::singleShot(0, this, [this, global, button] {
+                TreeView1_Click();
+                TreeView1_MouseUp(button, global);
+            });
+        } else if (onList && watched == m_w.lvQuery->viewport()) {
+            const QPoint global = me->globalPosition().toPoint();
+            const QPoint local = me->position().toPoint();
+            const int button = ButtonCode(me->button());
+            QTimer::singleShot(0, this, [this, global, local, button] {
+                lvQuery_Click();
+                lvQuery_MouseUp(button, local, global);
+            });
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (watched == m_w.tree)
+            TreeView1_GotFocus();
+        else if (watched == m_w.lvQuery)
+            lvQuery_GotFocus();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

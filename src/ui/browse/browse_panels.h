@@ -1,0 +1,133 @@
+#pragma once
+// The knowledge tree and the query panel of the main window at work: LoadTree, the five query
+// modes and their buttons, the search box (the list follows every keystroke), the fillers of
+// lvQuery, the clicks, focus and mouse buttons of the tree and the list (selection, paste-target
+// capture, context menus) and the patch interface registered in MainViews().
+//
+// BrowsePanels works on the widgets it is given, so tests can run it without the main window;
+// InstallBrowsePanels() plugs it into frmMain through MainPlugins() (call once before the main
+// window loads).
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/browse/browse_views.h"
+#include "ui/browse/menu_states.h"
+#include "ui/browse/query_list.h"
+#include "ui/browse/selection.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QTreeWidget;
+class QWidget;
+
+// What other subsystems provide later; each member may stay empty.
+struct BrowseHooks {
+    // CaptureTargetWindow of the chat-window tracker: remembers the foreground window as paste
+    // target and brings the main window to the front.
+    std::function<void()> captureTargetWindow;
+    // The double-clicks that send or open the clicked entry (not called after a right press).
+    std::function<void(QTreeWidget* tree)> treeDblClick;
+    std::function<void(BrowseList list, QTreeWidget* view)> listDblClick;
+};
+BrowseHooks& BrowsePanelHooks();
+
+// The states of the items of the tree's and the query list's menus, as the last popups left them;
+// the menu form shows its items in these states.
+MenuStateStore& BrowseMenuStates();
+
+// What the panels need of the window around them.
+struct BrowsePanelHost {
+    // Colour the five mode buttons for mode "1".."5" (&H80C0FF current, &HFFD1AD the others).
+    std::function<void(const QString& mode)> colourModeButtons;
+    // ShowQueryListOnly: hide both category bars and the fold button; the list takes their place.
+    std::function<void()> showQueryListOnly;
+    // LoadBigType: build and show the big-category bar (mode "3").
+    std::function<void()> loadBigType;
+    // Switch the screen-edge timer off while a menu is open, and on again.
+    std::function<void(bool on)> screenEdgeTimer;
+    // Pops up menu `menu` at the global position; returns when it has closed.
+    std::function<void(const QString& menu, const QPoint& at)> popupMenu;
+};
+
+// Mode-button colours.
+constexpr uint32_t kModeButtonCurrentBgr = 0x80C0FF;
+constexpr uint32_t kModeButtonOtherBgr = 0xFFD1AD;
+
+class BrowsePanels : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QTreeWidget* tree = nullptr;      // TreeView1
+        QTreeWidget* lvQuery = nullptr;
+        QLineEdit* txtName = nullptr;
+        // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress (any may be missing)
+        QAbstractButton* modeButtons[5] = {};
+    };
+    BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost host,
+                 BrowseSelection& selection, QObject* parent = nullptr);
+    ~BrowsePanels() override;
+
+    // Registers the tree and the query list in MainViews() (and forgets them when destroyed).
+    void RegisterViews();
+    // Registers one of the panel lists (lvSimple, lvFile, lvTools, lvPersonal) as well.
+    void RegisterPanelList(BrowseList which, QTreeWidget* list);
+    TreeWidgetPatch* treePatch() const { return m_treePatch.get(); }
+    ListWidgetPatch* queryPatch() const { return m_queryPatch.get(); }
+
+    // ---- the tree ----
+    void LoadTree();
+
+    // ---- the query panel ----
+    void btnFull_Click();
+    void btnCommon_Click();
+    void btnWKnowledge_Click();
+    void btnAffairs_Click();
+    void btnExpress_Click();
+    void txtName_Change();
+    // The fillers: run the statements and put their rows with the count row into lvQuery. A
+    // statement the database refuses is reported in the message box and the list keeps its rows.
+    void FillQueryList(const QList<QueryStatement>& statements);
+    // The category buttons of mode "3" (big or small category) fill the list through this.
+    void FillCategoryKnowledge(bool smallCategory, int64_t categoryId);
+
+    // ---- events, public so that tests and other windows can run them ----
+    void TreeView1_MouseDown(int button);
+    void TreeView1_NodeClick(QTreeWidgetItem* node);
+    void TreeView1_GotFocus();
+    void TreeView1_Click();
+    void TreeView1_MouseUp(int button, const QPoint& globalPos);
+    void lvQuery_MouseDown(int button);
+    void lvQuery_ItemClick(QTreeWidgetItem* row);
+    void lvQuery_GotFocus();
+    void lvQuery_Click();
+    void lvQuery_MouseUp(int button, const QPoint& viewportPos, const QPoint& globalPos);
+    void txtName_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setMode(const QString& mode);
+    void popup(const MenuSetup& setup, const QPoint& at);
+
+    Widgets m_w;
+    BrowseIconProvider m_icons;
+    BrowsePanelHost m_host;
+    BrowseSelection& m_sel;
+    std::unique_ptr<TreeWidgetPatch> m_treePatch;
+    std::unique_ptr<ListWidgetPatch> m_queryPatch;
+    std::vector<std::pair<BrowseList, std::unique_ptr<ListWidgetPatch>>> m_panelPatches;
+    bool m_registered = false;
+};
+
+class frmMain;
+// Plugs the tree and the query panel into the main window (MainPlugins().panels: setUp, loadTree,
+// runFullQuery) and the desktop-free parts of its menus. Call once before frmMain::Form_Load.
+void InstallBrowsePanels();
+// The panels of a main window after its set-up, or nullptr.
+BrowsePanels* BrowsePanelsOf(QWidget* mainWindow);

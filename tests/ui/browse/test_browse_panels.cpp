@@ -1,0 +1,302 @@
+// The tree and the query panel on real widgets (offscreen) over the fixture database: what
+// LoadTree and the mode buttons put into the widgets, search as the user types, the selection
+// by mouse and focus, the paste-target capture, the context menus that a right click pops up,
+// and the patch interface over the widgets.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "browse_fixture.h"
+#include "ui/browse/browse_panels.h"
+
+namespace {
+
+struct Popup {
+    QString menu;
+    bool timerOff = false;
+};
+
+class BrowsePanelsTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        BrowseDbTest::SetUp();
+        g_UserGrade = 1;
+        g_KeepInputFocus = "1";
+        g_QueryMode.clear();
+        MainViews() = {};
+        BrowsePanelHooks() = {};
+        sel = BrowseSelection{};
+        auto* layout = new QVBoxLayout(&window);
+        tree = new QTreeWidget;
+        tree->setHeaderHidden(true);
+        list = new QTreeWidget;
+        list->setColumnCount(6);
+        txtName = new QLineEdit;
+        layout->addWidget(txtName);
+        BrowsePanels::Widgets w;
+        w.tree = tree;
+        w.lvQuery = list;
+        w.txtName = txtName;
+        for (int i = 0; i < 5; ++i) {
+            auto* b = new QPushButton(QString::number(i + 1));
+            layout->addWidget(b);
+            w.modeButtons[i] = b;
+        }
+        layout->addWidget(tree);
+        layout->addWidget(list);
+        BrowsePanelHost host;
+        host.colourModeButtons = [this](const QString& mode) { colouredMode = mode; };
+        host.showQueryListOnly = [this] { ++listOnly; };
+        host.loadBigType = [this] { ++bigBars; };
+        host.screenEdgeTimer = [this](bool on) { timerOn = on; };
+        host.popupMenu = [this](const QString& menu, const QPoint&) { popups.append({menu, !timerOn}); };
+        panels = new BrowsePanels(w, {}, host, sel, &window);
+        panels->RegisterViews();
+        window.resize(400, 900);
+        window.show();
+    }
+    void TearDown() override
+    {
+        BrowsePanelHooks() = {};
+        MainViews() = {};
+        BrowseDbTest::TearDown();
+    }
+
+    QTreeWidgetItem* TreeItem(const QString& key)
+    {
+        const int i = FindTreeNodeIndex(key, panels->treePatch());
+        return i ? panels->treePatch()->item(i) : nullptr;
+    }
+    QTreeWidgetItem* ListItem(const QString& key)
+    {
+        const int i = FindListItemIndex(key, panels->queryPatch(), 0);
+        return i ? list->topLevelItem(i - 1) : nullptr;
+    }
+    // A press and release on an item (or at a point) of a view, and the queued handlers after it.
+    static void Click(QTreeWidget* view, QPoint at, Qt::MouseButton button)
+    {
+        QTest::mousePress(view->viewport(), button, {}, at);
+        QTest::mouseRelease(view->viewport(), button, {}, at);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static void ClickItem(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button)
+    {
+        ASSERT_NE(item, nullptr);
+        view->scrollToItem(item);
+        Click(view, view->visualItemRect(item).center(), button);
+    }
+    QStringList ListKeys() const
+    {
+        QStringList keys;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = list->topLevelItem(i);
+            keys << (it->text(1).isEmpty() ? it->text(2) : it->text(1));
+        }
+        return keys;
+    }
+
+    QWidget window;
+    QTreeWidget* tree = nullptr;
+    QTreeWidget* list = nullptr;
+    QLineEdit* txtName = nullptr;
+    BrowsePanels* panels = nullptr;
+    BrowseSelection sel;
+    QString colouredMode;
+    int listOnly = 0, bigBars = 0;
+    bool timerOn = true;
+    QList<Popup> popups;
+};
+
+} // namespace
+
+TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
+{
+    g_StartCommon = "1";
+    g_StartGoodsType = "1";
+    panels->LoadTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("产品知识"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+    QTreeWidgetItem* big = TreeItem(N("T20", bigX));
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->isExpanded());
+    EXPECT_EQ(big->childCount(), 2);
+    EXPECT_EQ(TreeItemData(TreeItem(N("K", k2))).image, 8);
+    EXPECT_EQ(TreeItemData(TreeItem(N("T30", affair0))).tag, "http://a/0");
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    // 4 roots, 2 common, 3 big, 2 small, 4 items, 2 affairs, 2 courier links.
+    EXPECT_EQ(panels->treePatch()->nodeCount(), 19);
+    // A reload keeps the selection fields.
+    sel.txtKey = "K999";
+    panels->LoadTree();
+    EXPECT_EQ(sel.txtKey, "K999");
+}
+
+TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
+{
+    panels->btnFull_Click();
+    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(colouredMode, "1");
+    EXPECT_EQ(listOnly, 1);
+    EXPECT_EQ(list->topLevelItemCount(), 14);
+    QTreeWidgetItem* countRow = list->topLevelItem(13);
+    EXPECT_EQ(countRow->text(2), QStringLiteral("数量：13"));
+    EXPECT_EQ(countRow->foreground(2).color(), QColor(0, 78, 152));
+    EXPECT_EQ(ListItem(N("C0", affair0))->foreground(2).color(), QColor(0, 128, 0));
+    EXPECT_EQ(ListItem(N("E0", express0))->foreground(2).color(), QColor(14, 76, 220));
+    EXPECT_EQ(ListItem(N("C0", affair0))->text(5), "http://a/0");
+
+    QTest::keyClicks(txtName, "bx");  // every keystroke refills the list
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k2), N("W", k3), N("C1", affair1), QStringLiteral("数量：3")}));
+    txtName->clear();
+    EXPECT_EQ(list->topLevelItemCount(), 14);
+
+    // A mode button fills without the search text; the next keystroke applies it.
+    txtName->setText("'");
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k1), QStringLiteral("数量：1")}));
+    panels->btnWKnowledge_Click();
+    EXPECT_EQ(g_QueryMode, "3");
+    EXPECT_EQ(bigBars, 1);
+    EXPECT_EQ(list->topLevelItemCount(), 5);
+    txtName->clear();
+    QTest::keyClicks(txtName, "%");
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k2), QStringLiteral("数量：1")}));
+    panels->FillCategoryKnowledge(true, goods2);
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k4), QStringLiteral("数量：1")}));
+
+    panels->btnAffairs_Click();
+    EXPECT_EQ(colouredMode, "4");
+    EXPECT_EQ(listOnly, 2);
+    EXPECT_EQ(ListKeys(), (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
+    panels->btnExpress_Click();
+    panels->btnCommon_Click();
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k1), N("W", k2), QStringLiteral("数量：2")}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
+{
+    int captures = 0;
+    BrowsePanelHooks().captureTargetWindow = [&] { ++captures; };
+    g_StartProductKnowledge = "1";
+    g_StartGoodsType = "1";
+    g_StartProduct = "1";
+    panels->LoadTree();
+
+    ClickItem(tree, TreeItem(N("K", k2)), Qt::RightButton);
+    EXPECT_EQ(sel.m_TreeButton, 2);
+    EXPECT_EQ(sel.txtKey, N("K", k2));
+    EXPECT_EQ(sel.txtIcon, "8");
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_EQ(popups[0].menu, "mnuRight");
+    EXPECT_TRUE(popups[0].timerOff);
+    EXPECT_TRUE(timerOn);
+    EXPECT_TRUE(BrowseMenuStates().state("mnuRightCopyPic").enabled);  // k2 has a picture
+    EXPECT_EQ(captures, 0);  // KeepInputFocus "1"
+
+    // A left click selects without a menu and, with KeepInputFocus "0", captures the target.
+    g_KeepInputFocus = "0";
+    ClickItem(tree, TreeItem(N("T20", bigX)), Qt::LeftButton);
+    EXPECT_EQ(sel.txtKey, N("T20", bigX));
+    EXPECT_EQ(popups.size(), 1);
+    EXPECT_EQ(captures, 1);
+    EXPECT_GE(QueryStringShared("select usetime from type where id=?", {bigX}).toInt(), 6);
+
+    ClickItem(tree, TreeItem(N("K", k1)), Qt::RightButton);
+    ASSERT_EQ(popups.size(), 2);
+    EXPECT_FALSE(BrowseMenuStates().state("mnuRightCopyPic").enabled);  // no picture
+
+    // An open edit window of the quick-search bar: no selection and no menu.
+    g_BottomEditForm = 2;
+    ClickItem(tree, TreeItem("I2"), Qt::RightButton);
+    EXPECT_EQ(sel.txtKey, N("K", k1));
+    EXPECT_EQ(popups.size(), 2);
+    g_BottomEditForm = 0;
+    ClickItem(tree, TreeItem("I2"), Qt::RightButton);
+    ASSERT_EQ(popups.size(), 3);
+    EXPECT_EQ(popups[2].menu, "mnuRightGoodsType");
+}
+
+TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
+{
+    int doubleClicks = 0;
+    BrowsePanelHooks().listDblClick = [&](BrowseList which, QTreeWidget*) {
+        EXPECT_EQ(which, BrowseList::Query);
+        ++doubleClicks;
+    };
+    panels->btnFull_Click();
+    ClickItem(list, ListItem(N("L", tool1)), Qt::RightButton);
+    EXPECT_EQ(sel.txtLvid, N("L", tool1));
+    EXPECT_EQ(sel.txtLvDescribe, "/usr/bin/bc");
+    EXPECT_EQ(sel.g_CurrentPanel, "2");
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_EQ(popups[0].menu, "mnuToolsPlus");
+
+    // Below the last row: no menu. On the count row: selected, but its empty key shows none.
+    Click(list, QPoint(20, list->viewport()->height() - 3), Qt::RightButton);
+    EXPECT_EQ(popups.size(), 1);
+    ClickItem(list, list->topLevelItem(list->topLevelItemCount() - 1), Qt::RightButton);
+    EXPECT_TRUE(sel.txtLvid.isEmpty());
+    EXPECT_EQ(sel.txtLvCaption, QStringLiteral("数量：13"));
+    EXPECT_EQ(popups.size(), 1);
+
+    // Grade 0 switches the knowledge row's edit items off.
+    g_UserGrade = 0;
+    ClickItem(list, ListItem(N("W", k3)), Qt::RightButton);
+    ASSERT_EQ(popups.size(), 2);
+    EXPECT_EQ(popups[1].menu, "mnuRightQuery");
+    EXPECT_FALSE(BrowseMenuStates().state("mnuRightQueryEdit").enabled);
+
+    // A double-click sends, unless the right button was pressed.
+    QTreeWidgetItem* row = ListItem(N("W", k3));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doubleClicks, 1);
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(row).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
+{
+    panels->LoadTree();
+    panels->btnFull_Click();
+    QTreeWidget barList;
+    barList.setColumnCount(6);
+    ListWidgetPatch bar(&barList, {}, false);
+    ListRowData r;
+    r.key = N("W", k1);
+    bar.insertRow(1, r);
+    MainViews().barList = &bar;
+
+    RemoveKnowledgeFromMainViews("1", QString::number(k1));
+    EXPECT_EQ(TreeItem(N("C", k1)), nullptr);
+    EXPECT_NE(TreeItem(N("K", k1)), nullptr);
+    EXPECT_EQ(ListItem(N("W", k1)), nullptr);
+    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：12"));
+    EXPECT_EQ(barList.topLevelItemCount(), 0);
+
+    // Add, rename and remove through the interface; missing keys are skipped.
+    EXPECT_TRUE(AddTreeNode(MainViews().tree, {"K77", N("G", goods2), "新知识", 7}));
+    EXPECT_EQ(TreeItem(N("G", goods2))->childCount(), 2);
+    EXPECT_TRUE(UpdateTreeNode(MainViews().tree, {"K77", "", "改名", 8, "d"}));
+    EXPECT_EQ(TreeItem("K77")->text(0), QStringLiteral("改名"));
+    EXPECT_FALSE(RemoveTreeNode(MainViews().tree, "K78"));
+    EXPECT_TRUE(RemoveTreeNode(MainViews().tree, N("T20", bigX)));
+    EXPECT_EQ(TreeItem("K77"), nullptr);
+    g_Sort = "2";
+    ListRowData w;
+    w.key = "W500";
+    w.title = "new";
+    AddListRow(MainViews().lvQuery, w);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "W500");
+    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：13"));
+    EXPECT_FALSE(RemoveListRow(MainViews().lvQuery, "W501"));
+    MainViews().barList = nullptr;
+}
