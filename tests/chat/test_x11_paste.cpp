@@ -150,6 +150,24 @@ TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)
     EXPECT_FALSE(desktop.IsWindowMinimised(chat.id));
 }
 
+TEST_F(X11Paste, AnotherProgramsWindowInFrontGetsNothing)
+{
+    CaptureTargetWindow(kMainWindowCaption, desktop);
+    ASSERT_EQ(g_TargetWindow, chat.id);
+    standin::ChatWindow editor;
+    ASSERT_TRUE(editor.Start("gedit", "记事本"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(editor.id); }, 5000));
+    g_AutoPressSendKey = "1";
+    g_AutoPressKey = "Enter";
+    desktop.SetClipboardText(QStringLiteral("回复内容"));
+    EXPECT_EQ(Paste(), PasteOutcome::Pasted);
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("回复内容")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chat.keys == QStringList{"ENTER"}; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(editor.text, "");
+    EXPECT_TRUE(editor.keys.isEmpty());
+}
+
 TEST_F(X11Paste, OwnWindowsAreNeverCapturedAndAVanishedTargetGetsNothing)
 {
     CaptureTargetWindow(kMainWindowCaption, desktop);
