@@ -1,0 +1,97 @@
+// The browsing panels plugged into frmMain: the set-up fills the tree and (StartLoadQuery "1") the
+// query list through MainPlugins(), the mode buttons take their colours, the search box filters,
+// the main views are registered; pictures of the filled tree and of a search result go to
+// qvtest::ShotDir() (browse_tree.png, browse_search.png).
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "browse_fixture.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/jc_button.h"
+#include "ui/main/main_plugins.h"
+
+namespace {
+
+class BrowseInMainTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_AppVersion = "2.0";
+        g_UserGrade = 1;
+        g_MainCollapsed = false;
+        g_QueryMode.clear();
+        g_StartInterface = "1";
+        g_StartLoadQuery = "1";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 9450;
+        MainPlugins() = MainWindowPlugins{};
+        MainViews() = {};
+        BrowseDbTest::SetUp();
+        InstallBrowsePanels();
+    }
+    void TearDown() override
+    {
+        MainPlugins() = MainWindowPlugins{};
+        MainViews() = {};
+        BrowseDbTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
+{
+    g_StartProductKnowledge = "1";
+    g_StartGoodsType = "1";
+    g_StartProduct = "1";
+    g_StartCompanyAffairs = "1";
+    g_StartCommon = "1";
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    QTreeWidget* tree = w.TreeView1();
+    QTreeWidget* lvQuery = w.List("lvQuery");
+    ASSERT_NE(BrowsePanelsOf(&w), nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_EQ(lvQuery->topLevelItemCount(), 14);  // the "全部" query ran at set-up
+    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(w.Button("btnFull")->BackColor(), kModeButtonCurrentBgr);
+    EXPECT_EQ(w.Button("btnCommon")->BackColor(), kModeButtonOtherBgr);
+    ASSERT_NE(MainViews().tree, nullptr);
+    ASSERT_NE(MainViews().lvSimple, nullptr);
+    EXPECT_NE(FindTreeNodeIndex(N("K", k2), MainViews().tree), 0);
+
+    tree->scrollToTop();
+    QTest::qWait(50);
+    const QString shots = qvtest::ShotDir();
+    EXPECT_TRUE(w.grab().save(shots + "/browse_tree.png"));
+
+    w.TabStrip1_Click(2);
+    w.Button("btnAffairs")->click();
+    EXPECT_EQ(g_QueryMode, "4");
+    EXPECT_EQ(w.Button("btnAffairs")->BackColor(), kModeButtonCurrentBgr);
+    EXPECT_EQ(lvQuery->topLevelItemCount(), 3);
+    w.Button("btnFull")->click();
+    auto* txtName = qobject_cast<QLineEdit*>(w.Control("txtName"));
+    ASSERT_NE(txtName, nullptr);
+    QTest::keyClicks(txtName, "s");
+    EXPECT_EQ(lvQuery->topLevelItemCount(), 7);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.grab().save(shots + "/browse_search.png"));
+
+    // A refresh of the tree tab rebuilds the tree through the same plug-in.
+    RemoveTreeNode(MainViews().tree, "I4");
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    w.TabStrip1_Click(1);
+    w.btnRefresh_Click();
+    EXPECT_EQ(tree->topLevelItemCount(), 4);
+}
