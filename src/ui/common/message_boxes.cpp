@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
+#include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 
 QString g_ComfirmTitle;
@@ -143,6 +144,8 @@ bool MainWindowTopTicked()
         QObject* chk = w->findChild<QObject*>(QStringLiteral("chkTop"));
         if (!chk)
             return false;
+        if (auto* box = qobject_cast<XPCheckBox*>(chk))
+            return box->Value() == 1;
         const QVariant value = chk->property("Value");
         if (value.isValid())
             return value.toInt() == 1;

@@ -66,7 +66,8 @@ bool BoxSoundWanted(const QString& messageSound, bool numeric);
 // ---- topmost rule ----
 // Whether the main window's always-on-top box chkTop is ticked. The main window installs its
 // check; the default looks for a top-level "frmMain" with a child "chkTop" and reads its
-// "Value" property (1 ticked) or, for a plain check box, its checked state.
+// Value (1 ticked; an XPCheckBox, or a "Value" property) or, for a plain check box, its checked
+// state.
 void SetMainWindowTopCheck(std::function<bool()> check);
 bool MainWindowTopTicked();
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include <QTest>
 #include <QTimer>
@@ -279,6 +280,24 @@ TEST_F(BoxFixture, TopmostRules)
         EXPECT_EQ(bool(message.windowFlags() & Qt::WindowStaysOnTopHint), c.messageTop);
         EXPECT_EQ(bool(confirm.windowFlags() & Qt::WindowStaysOnTopHint), c.confirmTop);
     }
+}
+
+TEST_F(BoxFixture, DefaultTopCheckReadsTheMainWindowsBox)
+{
+    qvui::SetMainWindowTopCheck({});
+    EXPECT_FALSE(qvui::MainWindowTopTicked()) << "no main window";
+    QWidget main;
+    main.setObjectName("frmMain");
+    auto* chk = new XPCheckBox(&main);
+    chk->setObjectName("chkTop");
+    for (int value : {1, 0, 2}) {
+        chk->setValue(value);
+        EXPECT_EQ(qvui::MainWindowTopTicked(), value == 1) << value;
+    }
+    chk->setValue(1);
+    g_MainShown = "1";
+    frmComfirm confirm;
+    EXPECT_TRUE(confirm.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 // Clicks the named button of the modal box once it is up.
