@@ -13,6 +13,7 @@
 #include "data/database.h"
 #include "platform/desktop.h"
 #include "platform/x11_desktop.h"
+#include "ui/browse/browse_panels.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/startup_sequence.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     if (RunStartupSequence(services) != StartupResult::Ready)
         return 1;
 
+    InstallBrowsePanels();
     frmMain mainWindow;
     mainWindow.Form_Load();
     mainWindow.show();
