@@ -69,14 +69,18 @@ TEST_F(FrameFixture, DraggingByBodyOrTitleMovesTheWindowWithThePointer)
         const QPoint global = dialog->geometry().topLeft() + at(target, grab);
         QTest::mousePress(win(), Qt::LeftButton, {}, at(target, grab));
         EXPECT_EQ(frame->grabPoint(), QPointF(grab));
-        const QPoint steps[] = {{30, 20}, {45, 60}, {-80, -10}};
+        // The last step drags the window partly off the screen; nothing pulls it back.
+        const QPoint steps[] = {{30, 20}, {45, 60}, {-80, -10}, {-300, -250}};
         for (QPoint d : steps) {
             pointerTo(global + d);
             EXPECT_EQ(dialog->pos(), start + d);
             // The grabbed point stays under the pointer.
             EXPECT_EQ(dialog->geometry().topLeft() + at(target, grab), global + d);
         }
-        QTest::mouseRelease(win(), Qt::LeftButton, {}, global + steps[2] - dialog->geometry().topLeft());
+        QTest::mouseRelease(win(), Qt::LeftButton, {}, global + steps[3] - dialog->geometry().topLeft());
+        EXPECT_EQ(dialog->pos(), start + steps[3]);
+        dialog->move(start);
+        QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(frame->grabPoint(), QPointF(grab)) << "a drag leaves the grab point alone";
     }

@@ -280,6 +280,16 @@ void frmComfirm::Load()
         g_SubWindowOpen = true;
 }
 
+frmComfirm::~frmComfirm()
+{
+    // Destroyed while still open (its owner went away): the question was not confirmed.
+    if (isVisible()) {
+        g_ComfirmAnswer = QStringLiteral("no");
+        if (g_ComfirmText == ExitQuestion())
+            g_SubWindowOpen = false;
+    }
+}
+
 void frmComfirm::done(int result)
 {
     // Only the confirm button answers "yes"; Esc, 取消, the close image and the window

@@ -99,6 +99,7 @@ class frmComfirm : public QDialog {
     Q_OBJECT
 public:
     explicit frmComfirm(QWidget* owner = nullptr);
+    ~frmComfirm() override;
 
     QLabel* lblMessage() const { return m_message; }
     QLabel* imgIcon() const { return m_icon; }

@@ -192,6 +192,17 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
         EXPECT_FALSE(g_SubWindowOpen);
         EXPECT_EQ(g_ComfirmAnswer, "no");
     }
+    {
+        // The box goes away while still open (its owner was destroyed): not confirmed.
+        g_ComfirmAnswer = "yes";
+        auto owner = std::make_unique<QWidget>();
+        auto* box = new frmComfirm(owner.get());
+        box->show();
+        EXPECT_TRUE(g_SubWindowOpen);
+        owner.reset();
+        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_EQ(g_ComfirmAnswer, "no");
+    }
     g_ComfirmText = "您确认要删除此记录吗?";
     frmComfirm other;
     EXPECT_FALSE(g_SubWindowOpen) << "other questions leave the flag alone";
