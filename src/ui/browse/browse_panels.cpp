@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +26,26 @@ MenuStateStore& BrowseMenuStates()
 {
     static MenuStateStore store;
     return store;
+}
+
+void ApplyMenuItemStates(QMenu* menu)
+{
+    if (!menu)
+        return;
+    QList<QAction*> actions = menu->actions();
+    for (QMenu* sub : menu->findChildren<QMenu*>())
+        actions << sub->actions();
+    const MenuStateStore& store = BrowseMenuStates();
+    for (QAction* a : actions) {
+        const QString name = a->objectName();
+        if (name.isEmpty() || !store.has(name))
+            continue;
+        const MenuItemState s = store.state(name);
+        a->setVisible(s.visible);
+        a->setEnabled(s.enabled);
+        if (!a->isSeparator() && !s.caption.isEmpty())
+            a->setText(s.caption);
+    }
 }
 
 namespace {

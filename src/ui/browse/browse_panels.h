@@ -39,6 +39,11 @@ BrowseHooks& BrowsePanelHooks();
 // The states of the items of the tree's and the query list's menus, as the last popups left them;
 // the menu form shows its items in these states.
 MenuStateStore& BrowseMenuStates();
+// Gives the actions of a popup menu (matched by objectName, also in its sub-menus) the states of
+// BrowseMenuStates(): visibility, enabled state and, except for separators, the caption. The
+// menu form calls it before it pops up one of the menus of the tree or the query list.
+class QMenu;
+void ApplyMenuItemStates(QMenu* menu);
 
 // What the panels need of the window around them.
 struct BrowsePanelHost {

@@ -4,6 +4,7 @@
 // and the patch interface over the widgets.
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -299,4 +300,29 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：13"));
     EXPECT_FALSE(RemoveListRow(MainViews().lvQuery, "W501"));
     MainViews().barList = nullptr;
+}
+
+TEST_F(BrowsePanelsTest, MenuStatesReachTheMenusActions)
+{
+    QMenu menu;
+    QMap<QString, QAction*> actions;
+    for (const auto& [item, caption] : MenuDesignItems("mnuRight")) {
+        QAction* a = caption.isEmpty() ? menu.addSeparator() : menu.addAction(caption);
+        a->setObjectName(item);
+        actions[item] = a;
+    }
+    QAction* foreign = menu.addAction("other");
+    foreign->setObjectName("mnuSomethingElse");
+    g_UserGrade = 0;
+    panels->LoadTree();
+    ClickItem(tree, TreeItem("I3"), Qt::RightButton);
+    ASSERT_EQ(popups.size(), 1);
+    ApplyMenuItemStates(&menu);
+    EXPECT_TRUE(actions["mnuRightAdd"]->isVisible());
+    EXPECT_FALSE(actions["mnuRightAdd"]->isEnabled());
+    EXPECT_EQ(actions["mnuRightAdd"]->text(), QStringLiteral("新增公司事务"));
+    EXPECT_FALSE(actions["mnuRightView"]->isVisible());
+    EXPECT_FALSE(actions["mnuRight_separator1"]->isVisible());
+    EXPECT_TRUE(foreign->isVisible());
+    EXPECT_TRUE(foreign->isEnabled());
 }
