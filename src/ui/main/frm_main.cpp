@@ -4,6 +4,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -418,6 +419,8 @@ void frmMain::Form_Load()
     TabStrip1_Click(startTab);
 
     ApplyFontSize();
+    // The resize that comes with the first showing: the columns take the font's widths.
+    m_layout.Resize();
     ApplyLayout();
 
     if (plugins.panels.loadTree)
@@ -450,7 +453,13 @@ void frmMain::Form_Load()
 
     delete g_PYLib;
     g_PYLib = new clsPYLib;
-    g_PYLib->LoadLibFile(JoinProgramPath(ProgramFolder(), "pylib.dll"));
+    // The table ships next to the executable; a program folder named with --folder may not
+    // hold a copy of its own.
+    QString pylib = JoinProgramPath(ProgramFolder(), "pylib.dll");
+    const QString shipped = JoinProgramPath(QCoreApplication::applicationDirPath(), "pylib.dll");
+    if (!QFileInfo::exists(pylib) && QFileInfo::exists(shipped))
+        pylib = shipped;
+    g_PYLib->LoadLibFile(pylib);
 
     if (plugins.windows.checkForUpdate)
         plugins.windows.checkForUpdate();
@@ -549,11 +558,8 @@ void frmMain::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     const int W = width() * kTwipsPerPixel;
     const int H = height() * kTwipsPerPixel;
-    // Every resize event runs the layout, also the one that comes with the first showing.
     if (Px(m_layout.width()) != width() || Px(m_layout.height()) != height())
         m_layout.SetWindowSize(W, H);
-    else
-        m_layout.Resize();
     ApplyLayout();
     RepaintSkin();
 }

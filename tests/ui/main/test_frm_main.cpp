@@ -245,6 +245,48 @@ TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
     qv::SetCurrentDesktop(nullptr);
 }
 
+TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
+{
+    g_StartMainWidth = 4500;
+    g_StartMainHeight = 9450;
+    g_MainStartTopSize = 360;
+    const int screenW = frmMain::ScreenWidthTwips();
+    {
+        // Floating, tucked above the top edge and behind the right edge.
+        g_DockMode = "0";
+        frmMain w;
+        w.Form_Load();
+        w.show();
+        w.tmrPos()->stop();
+        w.MoveTwips(screenW - 60, -9000);
+        w.trayNotify1_DblClick();
+        EXPECT_EQ(w.TopTwips(), 360);
+        EXPECT_EQ(w.LeftTwips(), qRound((screenW - 4500 - 80) / 15.0) * 15);
+        EXPECT_TRUE(w.tmrPos()->isActive());
+    }
+    {
+        // Hidden in docked mode: shown floating at the start place with the start size.
+        frmMain w;
+        w.Form_Load();
+        w.Button("btnXiFu")->setCaption("悬停");
+        g_DockMode = "1";
+        w.chkTop()->setEnabled(false);
+        w.tmrPos()->stop();
+        w.ResizeTwips(6000, 12000);  // docked beside a tall chat window
+        g_StartMainWidth = 4500;    // the start size the window returns to
+        g_StartMainHeight = 9450;
+        w.trayNotify1_DblClick();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.Button("btnXiFu")->Caption(), "吸附");
+        EXPECT_EQ(g_DockMode, "0");
+        EXPECT_TRUE(w.chkTop()->isEnabled());
+        EXPECT_EQ(w.size(), QSize(300, 630));
+        EXPECT_EQ(w.TopTwips(), 360);
+        EXPECT_FALSE(w.tmrPos()->isActive());
+    }
+    g_DockMode.clear();
+}
+
 TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
 {
     QString answer = "no";

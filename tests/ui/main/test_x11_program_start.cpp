@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,9 +28,7 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    // The pinyin table is built next to the program; a fresh folder gets a copy as an installer would.
-    const QString programDir = QFileInfo(QV_QUORVEL_EXE).absolutePath();
-    QFile::copy(programDir + "/pylib.dll", folder.filePath("pylib.dll"));
+    // The folder holds nothing, not even the pinyin table: the one next to the program serves.
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
