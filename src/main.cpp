@@ -36,9 +36,9 @@ int main(int argc, char** argv)
         QMessageBox::critical(nullptr, caption, text);
     });
     SetEndProgramHandler([](int code) {
-        QCoreApplication::exit(code);
+        // At once and without running destructors while windows are still open.
         std::fflush(nullptr);
-        std::exit(code);
+        std::_Exit(code);
     });
     InstallMessageBoxes();
 
