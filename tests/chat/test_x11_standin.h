@@ -6,7 +6,8 @@
 //   chat: a window with the X11 class QV_STANDIN_CLASS and title QV_STANDIN_TITLE holding one
 //         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
 //         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
-//         inserted). It reads commands on stdin: MIN, CLEAR, QUIT.
+//         inserted), and "KEY <Qt key> <modifiers>" (hex) for every key press. It reads commands
+//         on stdin: MIN, CLEAR, QUIT.
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
@@ -41,8 +42,8 @@ public:
     {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (qEnvironmentVariableIsSet("QV_STANDIN_DEBUG"))
-                std::fprintf(stderr, "standin key %x mods %x\n", k->key(), int(k->modifiers()));
+            Say("KEY " + QByteArray::number(k->key(), 16) + " " +
+                QByteArray::number(int(k->modifiers() & ~Qt::KeypadModifier), 16));
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 Say(k->modifiers() & Qt::ControlModifier ? "CTRLENTER" : "ENTER");
                 return true;
@@ -125,9 +126,11 @@ class ChatWindow {
 public:
     ~ChatWindow() { Stop(); }
     bool Start(const QString& x11Class = QStringLiteral("WeChatMainWndForPC"),
-               const QString& title = QStringLiteral("微信"))
+               const QString& title = QStringLiteral("微信"), const QString& display = QString())
     {
         auto env = QProcessEnvironment::systemEnvironment();
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         env.insert("QV_STANDIN_MODE", "chat");
         env.insert("QV_STANDIN_CLASS", x11Class);
         env.insert("QV_STANDIN_TITLE", title);
@@ -154,6 +157,7 @@ public:
         Send("CLEAR");
         QTest::qWaitFor([this] { return text.isEmpty(); }, 3000);
         keys.clear();
+        pressed.clear();
     }
     bool WaitText(const QString& expected, int ms = 5000)
     {
@@ -162,7 +166,8 @@ public:
 
     qv::WindowId id = 0;
     QString text;
-    QStringList keys;  // "ENTER" / "CTRLENTER" in arrival order
+    QStringList keys;     // "ENTER" / "CTRLENTER" in arrival order
+    QStringList pressed;  // every key press: "<Qt key> <modifiers>" in hex
     int textEvents = 0;
 
 private:
@@ -178,7 +183,9 @@ private:
             else if (line.startsWith("TEXT ")) {
                 text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
                 ++textEvents;
-            } else if (line == "ENTER" || line == "CTRLENTER")
+            } else if (line.startsWith("KEY "))
+                pressed << QString::fromLatin1(line.mid(4));
+            else if (line == "ENTER" || line == "CTRLENTER")
                 keys << QString::fromLatin1(line);
         }
     }

@@ -1,0 +1,72 @@
+// A display without a window manager: activation requests go unanswered, so the desktop layer
+// raises and focuses the window itself, and reads the foreground window from the focus.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "app/globals.h"
+#include "chat/paste_sequence.h"
+#include "platform/vk_codes.h"
+#include "platform/x11_desktop.h"
+#include "test_x11_standin.h"
+
+
+namespace {
+
+// A second, bare X server for this test alone.
+class BareDisplay {
+public:
+    BareDisplay()
+    {
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        if (m_server.waitForReadyRead(10000))
+            name = ":" + QString::fromLatin1(m_server.readLine().trimmed());
+    }
+    ~BareDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000))
+            m_server.kill();
+    }
+    QString name;
+
+private:
+    QProcess m_server;
+};
+
+TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
+{
+    BareDisplay bare;
+    ASSERT_FALSE(bare.name.isEmpty());
+    qv::X11Desktop desktop(bare.name);
+    ASSERT_TRUE(desktop.IsConnected());
+    EXPECT_FALSE(desktop.HasWindowManager());
+
+    standin::ChatWindow first, second;
+    ASSERT_TRUE(first.Start("WeChatMainWndForPC", "微信", bare.name));
+    ASSERT_TRUE(second.Start("gedit", "记事本", bare.name));
+    ASSERT_TRUE(desktop.RaiseWindow(second.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(second.id); }, 5000));
+    EXPECT_EQ(desktop.ForegroundWindow(), second.id);
+
+    // The paste sequence brings the first window back without a window manager.
+    g_TargetWindow = first.id;
+    g_TargetNeedsFocus = true;
+    g_AutoPressSendKey = "0";
+    bool finished = false;
+    PasteOutcome outcome{};
+    PasteToTarget(0, [&](PasteOutcome o) {
+        outcome = o;
+        finished = true;
+    }, desktop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    EXPECT_EQ(outcome, PasteOutcome::Pasted);
+    EXPECT_EQ(desktop.ForegroundWindow(), first.id);
+    // Ctrl+V reaches it, and nothing reaches the other window.
+    const QString ctrlV = QStringLiteral("%1 %2").arg(int(Qt::Key_V), 0, 16).arg(int(Qt::ControlModifier), 0, 16);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.pressed.contains(ctrlV); }, 3000))
+        << first.pressed.join(',').toStdString();
+    EXPECT_TRUE(second.pressed.isEmpty()) << second.pressed.join(',').toStdString();
+}
+
+}  // namespace
