@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "test_support.h"
 
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program under test"
@@ -48,6 +52,11 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     QFile ini(folder.filePath("config.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().startsWith("[Set]\r\n"));
+
+    // What the user sees: the whole screen, with the program's main window at the right.
+    QTest::qWait(500);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(qvtest::ShotDir() + "/program_start_screen.png");
 
     program.kill();
     program.waitForFinished(5000);
