@@ -52,6 +52,7 @@ private:
     qv::Desktop& m_desktop;
     qv::WindowId m_target = 0;
     bool m_raised = false;
+    bool m_started = false;
     QElapsedTimer m_clock;
 };
 
@@ -72,6 +73,9 @@ void Enqueue(PasteRun* run)
 
 void PasteRun::Start()
 {
+    if (m_started)  // a run queued from a finishing run's callback may be started twice
+        return;
+    m_started = true;
     if (!m_activate) {
         WaitForModifiers();
         return;

@@ -274,6 +274,18 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
     EXPECT_FALSE(PasteBusy());
     EXPECT_EQ(desk.Calls("ActivateWindow").size(), 1);
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
+
+    // A send started from the end of another runs once.
+    desk.log.clear();
+    finished = 0;
+    PressPasteKeys([&](PasteOutcome) {
+        ++finished;
+        PressPasteKeys([&](PasteOutcome) { ++finished; }, desk);
+    }, desk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
+    QTest::qWait(20);
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
 }
 
 }  // namespace
