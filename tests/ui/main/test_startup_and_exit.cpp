@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/globals.h"
@@ -116,40 +117,74 @@ TEST(Startup, FileWithoutSectionsGivesTheMissingDefaultsAndIsNotRewritten)
     EXPECT_EQ(g_UserGrade, 0);
 }
 
-TEST(Startup, FolderThatCannotHoldTheSettingsFileEndsAfterTheMessage)
+// Runs the start-up in a program folder that cannot hold config.ini and checks that it shows
+// "配置文件不存在！", reads no setting, builds nothing and asks to end. Returns a failure text
+// ("" when all holds).
+QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
 {
-    struct Case {
-        const char* what;
-        bool readOnly;  // else: the folder does not exist at all
-    };
-    for (Case c : {Case{"read-only folder", true}, Case{"missing folder", false}}) {
-        SCOPED_TRACE(c.what);
-        if (c.readOnly && geteuid() == 0) {
-            // root writes into read-only folders; the missing folder still covers the path.
-            continue;
-        }
-        qvtest::TempProgramFolder folder;
-        QString programFolder = folder.path();
-        if (c.readOnly) {
-            QFile::setPermissions(programFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        } else {
-            programFolder = folder.path() + "/not-there";
-            SetProgramFolder(programFolder);
-        }
-        BoxRecorder boxes;
-        StartupCalls calls;
-        ResetSettings();
+    BoxRecorder boxes;
+    StartupCalls calls;
+    ResetSettings();
+    QStringList failures;
+    if (RunStartupSequence(calls.services()) != StartupResult::ConfigMissing)
+        failures << "start-up went on";
+    if (boxes.messages != QStringList{"配置文件不存在！"})
+        failures << "messages: " + boxes.messages.join("|");
+    if (QFile::exists(programFolder + "/config.ini"))
+        failures << "config.ini was written";
+    if (g_StartHotKey != "unset" || g_StartMainHeight != -1 || !g_IniPath.isEmpty())
+        failures << "settings were read";
+    if (calls.chatTable != 0 || calls.databases != 0)
+        failures << "chat table or databases were built";
+    return failures.join("; ");
+}
 
-        EXPECT_EQ(RunStartupSequence(calls.services()), StartupResult::ConfigMissing);
-        EXPECT_EQ(boxes.messages, QStringList{"配置文件不存在！"});
-        EXPECT_FALSE(QFile::exists(programFolder + "/config.ini"));
-        EXPECT_EQ(g_StartHotKey, "unset");
-        EXPECT_EQ(g_StartMainHeight, -1);
-        EXPECT_TRUE(g_IniPath.isEmpty());
-        EXPECT_EQ(calls.chatTable, 0);
-        EXPECT_EQ(calls.databases, 0);
-        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+TEST(Startup, ReadOnlyProgramFolderEndsAfterTheMessage)
+{
+    qvtest::TempProgramFolder folder;
+    // Read and enter for everyone, write for no one.
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QString failure;
+    if (geteuid() != 0) {
+        failure = StartInFolderThatCannotHoldTheFile(folder.path());
+    } else {
+        // root writes into read-only folders: run the start-up as an ordinary user in a child.
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            QByteArray text = "cannot drop to an ordinary user";
+            if (setgid(65534) == 0 && setuid(65534) == 0)
+                text = StartInFolderThatCannotHoldTheFile(folder.path()).toUtf8();
+            if (write(pipeFds[1], text.constData(), text.size()) < 0)
+                _exit(2);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        QByteArray text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, n);
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        failure = QString::fromUtf8(text);
     }
+    EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(Startup, MissingProgramFolderEndsAfterTheMessage)
+{
+    qvtest::TempProgramFolder folder;
+    SetProgramFolder(folder.path() + "/not-there");
+    const QString failure = StartInFolderThatCannotHoldTheFile(folder.path() + "/not-there");
+    EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
 }
 
 class MainExitTest : public ::testing::Test {
