@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/globals.h"
@@ -33,7 +34,17 @@ void Prepare(bool ownInFront)
     QTest::qWaitFor([&] { return g_desktop->IsWindowActive(front); }, 5000);
 }
 
-void Arrived(const QString& text) { QTest::qWaitFor([&] { return g_chat->text == text; }, 5000); }
+// Runs the event loop until the text has arrived (the loop sleeps only while nothing happens;
+// QTest::qWaitFor would add its own 10 ms naps to the figures).
+void Arrived(const QString& text)
+{
+    QElapsedTimer limit;
+    limit.start();
+    QTimer wake;  // the loop looks at the deadline at least this often
+    wake.start(50);
+    while (g_chat->text != text && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // The program's sequence: clipboard, PasteToTarget (activation, Ctrl+V).
 void Sequence(benchmark::State& state, bool activate)
@@ -114,8 +125,34 @@ void Bare(benchmark::State& state, bool activate)
     XCloseDisplay(d);
 }
 
+// The desktop layer's calls in a plain loop, without the sequence's timers.
+void Api(benchmark::State& state, bool activate)
+{
+    const qv::WindowId target = g_chat->id;
+    for (auto _ : state) {
+        Prepare(activate);
+        const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
+        QElapsedTimer clock;
+        clock.start();
+        g_desktop->SetClipboardText(text);
+        if (activate) {
+            g_desktop->ActivateWindow(target);
+            while (!g_desktop->IsWindowActive(target))
+                QCoreApplication::processEvents();
+        }
+        state.counters["keys_ms"] += clock.nsecsElapsed() / 1e6 / state.max_iterations;
+        for (const auto& [vk, down] : PasteKeyStrokes())
+            down ? g_desktop->KeyDown(vk) : g_desktop->KeyUp(vk);
+        Arrived(text);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (g_chat->text != text)
+            state.SkipWithError("text did not arrive");
+    }
+}
+
 BENCHMARK_CAPTURE(Sequence, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Bare, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Api, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Sequence, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Bare, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -142,6 +179,9 @@ int main(int argc, char** argv)
     g_chat = &chat;
     g_own = &own;
     g_AutoPressSendKey = "0";
+    // QV_PASTE_POLL_MS: try another polling interval of the sequence.
+    if (qEnvironmentVariableIsSet("QV_PASTE_POLL_MS"))
+        CurrentPasteTimings().pollMs = qEnvironmentVariableIntValue("QV_PASTE_POLL_MS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
