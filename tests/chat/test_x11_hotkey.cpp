@@ -135,13 +135,23 @@ TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
     EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModCtrl, [] {}), qv::kHotKeyClash);
     // What we had grabbed before the refusal was given back: a third client gets it.
     User third;
-    bool refused = false;
-    XSetErrorHandler([](Display*, XErrorEvent*) -> int { return 0; });
+    static int refusal = 0;
+    refusal = 0;
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* e) -> int {
+        refusal = e->error_code;
+        return 0;
+    });
     XGrabKey(third.d, f8, ControlMask, DefaultRootWindow(third.d), True, GrabModeAsync, GrabModeAsync);
     XSync(third.d, False);
     XUngrabKey(third.d, f8, ControlMask, DefaultRootWindow(third.d));
     XSync(third.d, False);
-    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusal, 0);
+    // The check itself can fail: the variant the second client holds is refused to the third.
+    XGrabKey(third.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(third.d), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(third.d, False);
+    XSetErrorHandler(previous);
+    EXPECT_EQ(refusal, BadAccess);
 
     // Other combinations work; the same one twice in this program is a clash of our own.
     int id = desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModAlt, [] {});
