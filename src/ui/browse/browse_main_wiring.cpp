@@ -81,6 +81,11 @@ void InstallBrowsePanels()
             w.Geometry().at("picContainerLittle").visible = false;
             w.ApplyLayout();
         };
+        // The panels end with the window: forget what refers to it.
+        QObject::connect(p, &QObject::destroyed, [] {
+            MainViews().littleBarVisible = {};
+            MainViews().hideLittleBar = {};
+        });
     };
     panels.loadTree = [](frmMain& w) {
         if (BrowsePanels* p = BrowsePanelsOf(&w))

@@ -46,6 +46,22 @@ protected:
 
 } // namespace
 
+TEST_F(BrowseInMainTest, ViewsAreForgottenWithTheWindow)
+{
+    {
+        frmMain w;
+        w.Form_Load();
+        ASSERT_NE(MainViews().lvQuery, nullptr);
+        ASSERT_TRUE(MainViews().littleBarVisible);
+        EXPECT_FALSE(MainViews().littleBarVisible());  // mode "1" shows no category bar
+    }
+    EXPECT_EQ(MainViews().tree, nullptr);
+    EXPECT_EQ(MainViews().lvQuery, nullptr);
+    EXPECT_EQ(MainViews().lvPersonal, nullptr);
+    EXPECT_FALSE(MainViews().littleBarVisible);
+    RemoveKnowledgeFromMainViews("1", QString::number(k1));  // nothing left to patch: skipped
+}
+
 TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 {
     g_StartProductKnowledge = "1";
