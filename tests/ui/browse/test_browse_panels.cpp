@@ -222,6 +222,13 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     ClickItem(tree, TreeItem("I2"), Qt::RightButton);
     ASSERT_EQ(popups.size(), 3);
     EXPECT_EQ(popups[2].menu, "mnuRightGoodsType");
+
+    // A right click on empty space shows the menu of the node last selected.
+    tree->collapseAll();
+    Click(tree, QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 3), Qt::RightButton);
+    EXPECT_EQ(sel.txtKey, "I2");
+    ASSERT_EQ(popups.size(), 4);
+    EXPECT_EQ(popups[3].menu, "mnuRightGoodsType");
 }
 
 TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
