@@ -105,6 +105,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
 
 frmMain::~frmMain()
 {
+    qvui::SetMainWindowTopCheck({});
     if (m_tray)
         m_tray->setVisible(false);
 }
@@ -391,6 +392,8 @@ void frmMain::Form_Load()
     // The colour key is applied with every repaint of the skin (RepaintSkin).
     SetNoActivateStyle(this);
     g_HotKeyMessageOwner = "1";
+    // The message and confirmation boxes follow the always-on-top box.
+    qvui::SetMainWindowTopCheck([this] { return TopTicked(); });
     m_tooltip = new clsTooltip(this);
     m_tooltip->setStyle(1);
     auto& plugins = MainPlugins();

@@ -20,6 +20,7 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "test_support.h"
+#include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_plugins.h"
@@ -90,6 +91,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
 
         const bool top = QString(c.startTop) == "1";
         EXPECT_EQ(w.findChild<XPCheckBox*>("chkTop")->Value(), top ? 1 : 0);
+        EXPECT_EQ(qvui::MainWindowTopTicked(), top);
         EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), top);
         EXPECT_EQ(w.Control("btnManage")->isEnabled(), c.grade != 0);
 
