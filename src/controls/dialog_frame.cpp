@@ -8,7 +8,6 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QWidget>
-#include <cmath>
 
 #include "controls/dialog_skin.h"
 
@@ -81,12 +80,12 @@ private:
         pm.fill(m_window->palette().color(QPalette::Window));
         {
             QPainter p(&pm);
-            const int W = size.width() * kDialogTwipsPerPixel, H = size.height() * kDialogTwipsPerPixel;
-            const int PW = m_skin.width() * kDialogTwipsPerPixel, PH = m_skin.height() * kDialogTwipsPerPixel;
+            const int W = size.width() * kTwipsPerPixel, H = size.height() * kTwipsPerPixel;
+            const int PW = m_skin.width() * kTwipsPerPixel, PH = m_skin.height() * kTwipsPerPixel;
             const QRect skinRect = m_skin.rect();
             for (const SkinFramePiece& piece : SkinFramePieces(W, H, PW, PH)) {
-                QRect d = DialogTwipsRectToPixels(piece.destination);
-                QRect s = DialogTwipsRectToPixels(piece.source).intersected(skinRect);
+                QRect d = TwipsRectToPixels(piece.destination);
+                QRect s = TwipsRectToPixels(piece.source).intersected(skinRect);
                 if (d.width() <= 0 || d.height() <= 0 || s.isEmpty())
                     continue;
                 p.drawPixmap(d, m_skin, s);
@@ -136,20 +135,6 @@ QLabel* FindOrMakeLabel(QWidget* window, const char* name)
 }
 
 } // namespace
-
-int DialogTwipsToPixels(double twips)
-{
-    return int(std::nearbyint(twips / kDialogTwipsPerPixel));
-}
-
-QRect DialogTwipsRectToPixels(const QRect& twips)
-{
-    const int l = DialogTwipsToPixels(twips.x());
-    const int t = DialogTwipsToPixels(twips.y());
-    const int r = DialogTwipsToPixels(double(twips.x()) + twips.width());
-    const int b = DialogTwipsToPixels(double(twips.y()) + twips.height());
-    return QRect(l, t, r - l, b - t);
-}
 
 std::array<SkinFramePiece, 8> SkinFramePieces(int W, int H, int PW, int PH)
 {
@@ -203,20 +188,20 @@ void SetupDialogWindow(QWidget* window, int widthTwips, int heightTwips)
     pal.setColor(QPalette::Window, qvskin::DialogBackColor());
     window->setPalette(pal);
     window->setAutoFillBackground(true);
-    window->resize(DialogTwipsToPixels(widthTwips), DialogTwipsToPixels(heightTwips));
+    window->resize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
 
     if (QLabel* logo = window->findChild<QLabel*>(QStringLiteral("imgLogo")))
-        logo->move(DialogTwipsToPixels(105), DialogTwipsToPixels(90));
+        logo->move(TwipsToPixels(105), TwipsToPixels(90));
     if (QLabel* title = DialogTitleLabel(window)) {
-        title->move(DialogTwipsToPixels(420), DialogTwipsToPixels(120));
+        title->move(TwipsToPixels(420), TwipsToPixels(120));
         QPalette tp = title->palette();
         tp.setColor(QPalette::WindowText, qvskin::DialogTitleColor());
         title->setPalette(tp);
         // Room for the caption up to the close image.
-        title->resize(qMax(title->width(), DialogTwipsToPixels(widthTwips - 420 - 640)), title->height());
+        title->resize(qMax(title->width(), TwipsToPixels(widthTwips - 420 - 640)), title->height());
     }
     if (QLabel* close = window->findChild<QLabel*>(QStringLiteral("imgClose"))) {
-        close->move(DialogTwipsToPixels(widthTwips - 520), DialogTwipsToPixels(20));
+        close->move(TwipsToPixels(widthTwips - 520), TwipsToPixels(20));
         close->raise();
     }
     // The skin first, so that the colour key cuts the shape from the painted skin at once.
@@ -257,7 +242,7 @@ DialogFrame::DialogFrame(QWidget* window) : QObject(window), m_window(window)
         m_title->setFont(f);
         m_title->setText(window->windowTitle());
         m_title->setAttribute(Qt::WA_TranslucentBackground);
-        m_title->resize(m_title->sizeHint().width(), DialogTwipsToPixels(270));
+        m_title->resize(m_title->sizeHint().width(), TwipsToPixels(270));
     }
 
     for (int i = 0; i < 3; ++i) {

@@ -20,15 +20,10 @@
 #include <QRect>
 #include <array>
 
+#include "app/twips.h"
+
 class QLabel;
 class QWidget;
-
-// ---- twips ----
-inline constexpr int kDialogTwipsPerPixel = 15;
-// Nearest pixel of a twips value (halves to even).
-int DialogTwipsToPixels(double twips);
-// A twips rectangle in pixels; each edge is rounded on its own, so neighbouring rectangles meet.
-QRect DialogTwipsRectToPixels(const QRect& twips);
 
 // ---- skin painting ----
 // One slice of the skin: where it goes on the window and where it comes from in the picture,

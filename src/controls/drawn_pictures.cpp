@@ -78,11 +78,6 @@ int RoundHalfEven(double v)
     return int(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
 }
 
-int TwipsToPixels(double twips)
-{
-    return RoundHalfEven(twips / kTwipsPerPixel);
-}
-
 OleColor GrayColor(OleColor v)
 {
     int64_t r = v & 255;

@@ -6,10 +6,9 @@
 #include <QPixmap>
 #include <cstdint>
 
-namespace qvdraw {
+#include "app/twips.h"
 
-// Twips per pixel used by every conversion of the drawn controls.
-inline constexpr int kTwipsPerPixel = 15;
+namespace qvdraw {
 
 // Colour value as the program stores it: &H00BBGGRR, or &H800000nn for system colour nn.
 using OleColor = uint32_t;
@@ -32,10 +31,6 @@ constexpr bool IsSystemColor(OleColor value) { return (value & 0xFF000000u) == 0
 
 // Nearest whole number, a half going to the even neighbour.
 int RoundHalfEven(double v);
-
-// Twips <-> pixels at 15 twips per pixel (pixels rounded half to even).
-int TwipsToPixels(double twips);
-constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
 
 // Grey of a colour by the BT.601 weights scaled by 32768 (red, green and blue all equal).
 OleColor GrayColor(OleColor v);

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/twips.h"
 #include "controls/drawn_pictures.h"
 
-using qvdraw::PixelsToTwips;
 using qvdraw::RoundHalfEven;
 using qvdraw::ToQColor;
-using qvdraw::TwipsToPixels;
 
 namespace {
 constexpr qvdraw::OleColor kTrackBack = 0xF2F2F2;
@@ -47,7 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         if (m_kind == Thumb)
-            m_bar->thumbPressed(e->position().y() * qvdraw::kTwipsPerPixel);
+            m_bar->thumbPressed(e->position().y() * kTwipsPerPixel);
         else
             m_bar->arrowPressed(m_kind == UpArrow ? 1 : 2);
     }
@@ -62,7 +61,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override
     {
         if (m_kind == Thumb)
-            m_bar->thumbMoved(e->position().y() * qvdraw::kTwipsPerPixel);
+            m_bar->thumbMoved(e->position().y() * kTwipsPerPixel);
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "app/twips.h"
+
 using qvdraw::RoundHalfEven;
 using qvdraw::ToQColor;
 
@@ -49,7 +51,7 @@ XButton::XButton(QWidget* parent) : QWidget(parent)
     m_timer->setObjectName("Timer1");
     m_timer->setInterval(50);
     connect(m_timer, &QTimer::timeout, this, &XButton::onTick);
-    resize(1320 / qvdraw::kTwipsPerPixel, 570 / qvdraw::kTwipsPerPixel);
+    resize(1320 / kTwipsPerPixel, 570 / kTwipsPerPixel);
     m_faceColor = m_backColor;
 }
 
@@ -293,8 +295,8 @@ void XButton::mousePressEvent(QMouseEvent* e)
     m_isDown = 1;
     short button = ButtonCode(e->button());
     short shift = ShiftCode(e->modifiers());
-    float x = float(e->position().x() * qvdraw::kTwipsPerPixel);
-    float y = float(e->position().y() * qvdraw::kTwipsPerPixel);
+    float x = float(e->position().x() * kTwipsPerPixel);
+    float y = float(e->position().y() * kTwipsPerPixel);
     emit MouseDown(button, shift, x, y);
     if (button == 2)
         m_isOver = false;
@@ -317,8 +319,8 @@ void XButton::mouseReleaseEvent(QMouseEvent* e)
     m_isDown = 0;
     short button = ButtonCode(e->button());
     short shift = ShiftCode(e->modifiers());
-    float x = float(e->position().x() * qvdraw::kTwipsPerPixel);
-    float y = float(e->position().y() * qvdraw::kTwipsPerPixel);
+    float x = float(e->position().x() * kTwipsPerPixel);
+    float y = float(e->position().y() * kTwipsPerPixel);
     emit MouseUp(button, shift, x, y);
     DrawMouseOut();
     if (m_downButton == 1 && m_isOver)

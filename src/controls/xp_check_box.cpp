@@ -7,18 +7,13 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/twips.h"
 #include "controls/skin_strips.h"
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kCaptionLeftTwips = 260;
 constexpr quint32 kButtonFace = 0x8000000F;
-
-int TwipsToPixels(int twips)
-{
-    return qRound(double(twips) / kTwipsPerPixel);
-}
 
 QFont AmbientFont(const QWidget* w)
 {

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
 
@@ -204,10 +205,10 @@ TEST(DialogSkin, SlicesMeetWithoutGapsInPixels)
     // Neighbouring slices of a window must meet exactly once the twips are rounded to pixels.
     for (QSize px : {QSize(195, 117), QSize(400, 280), QSize(318, 244)}) {
         const auto pieces = SkinFramePieces(px.width() * 15, px.height() * 15, 318 * 15, 244 * 15);
-        QRect topLeft = DialogTwipsRectToPixels(pieces[2].destination);
-        QRect top = DialogTwipsRectToPixels(pieces[0].destination);
-        QRect topRight = DialogTwipsRectToPixels(pieces[3].destination);
-        QRect bottomRight = DialogTwipsRectToPixels(pieces[7].destination);
+        QRect topLeft = TwipsRectToPixels(pieces[2].destination);
+        QRect top = TwipsRectToPixels(pieces[0].destination);
+        QRect topRight = TwipsRectToPixels(pieces[3].destination);
+        QRect bottomRight = TwipsRectToPixels(pieces[7].destination);
         EXPECT_EQ(topLeft.right() + 1, top.left());
         EXPECT_GE(top.right() + 1, topRight.left());
         EXPECT_EQ(topRight.right() + 1, px.width());

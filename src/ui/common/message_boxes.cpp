@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
 #include "controls/xp_check_box.h"
@@ -46,7 +47,7 @@ QString DisplayText(QString text)
 
 void Place(QWidget* w, const QRect& twips)
 {
-    w->setGeometry(DialogTwipsRectToPixels(twips));
+    w->setGeometry(TwipsRectToPixels(twips));
 }
 
 int ClampTwips(int v)
@@ -92,7 +93,7 @@ QSize MeasureBoxText(const QString& text, const QFont& font)
     int widest = 0;
     for (const QString& line : lines)
         widest = qMax(widest, fm.horizontalAdvance(line));
-    return QSize(widest * kDialogTwipsPerPixel, int(lines.size()) * fm.lineSpacing() * kDialogTwipsPerPixel);
+    return QSize(widest * kTwipsPerPixel, int(lines.size()) * fm.lineSpacing() * kTwipsPerPixel);
 }
 
 BoxLayout MessageBoxLayout(QSize text)
@@ -244,7 +245,7 @@ frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
     pal.setColor(QPalette::Window, qvskin::DialogBackColor());
     m_location->setPalette(pal);
     m_location->setAutoFillBackground(true);
-    m_location->resize(DialogTwipsToPixels(2325), DialogTwipsToPixels(360));
+    m_location->resize(TwipsToPixels(2325), TwipsToPixels(360));
 
     auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), m_location);
     Place(ok, QRect(0, 0, 1100, 360));

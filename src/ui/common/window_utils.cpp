@@ -12,18 +12,19 @@
 #include <QWindow>
 #include <cmath>
 
-namespace {
+#include "app/twips.h"
 
-constexpr int kTw = kDialogTwipsPerPixel;
+namespace {
 
 QRect ToTwips(const QRect& px)
 {
-    return QRect(px.x() * kTw, px.y() * kTw, px.width() * kTw, px.height() * kTw);
+    return QRect(PixelsToTwips(px.x()), PixelsToTwips(px.y()), PixelsToTwips(px.width()),
+                 PixelsToTwips(px.height()));
 }
 
 QPoint ToPixels(const QPoint& tw)
 {
-    return QPoint(DialogTwipsToPixels(tw.x()), DialogTwipsToPixels(tw.y()));
+    return QPoint(TwipsToPixels(tw.x()), TwipsToPixels(tw.y()));
 }
 
 QSize OuterSize(const QWidget* w)
@@ -125,7 +126,7 @@ void PlaceBesideForm(QWidget* anchor, QWidget* dialog)
     if (!anchor || !dialog)
         return;
     QScreen* screen = ScreenOf(anchor);
-    const QSize size = OuterSize(dialog) * kTw;
+    const QSize size = OuterSize(dialog) * kTwipsPerPixel;
     QPoint tw = qvui::PlaceBesidePosition(ToTwips(anchor->frameGeometry()), size, ToTwips(screen->geometry()));
     tw = qvui::KeepOnScreen(tw, size, ToTwips(screen->availableGeometry()));
     dialog->move(ToPixels(tw));
@@ -136,7 +137,7 @@ void PlaceAboveForm(QWidget* anchor, QWidget* dialog)
     if (!anchor || !dialog)
         return;
     QScreen* screen = ScreenOf(anchor);
-    const QSize size = OuterSize(dialog) * kTw;
+    const QSize size = OuterSize(dialog) * kTwipsPerPixel;
     QPoint tw = qvui::PlaceAbovePosition(ToTwips(anchor->frameGeometry()), size);
     tw = qvui::KeepOnScreen(tw, size, ToTwips(screen->availableGeometry()));
     dialog->move(ToPixels(tw));

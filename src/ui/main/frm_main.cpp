@@ -18,6 +18,7 @@
 
 #include "app/globals.h"
 #include "app/paths.h"
+#include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/tray_notify.h"
 #include "controls/vert_scroll.h"
@@ -33,17 +34,10 @@
 
 namespace {
 
-int Px(int twips)
-{
-    return qRound(twips / double(kTwipsPerPixel));
-}
-
-// A twips rectangle in pixels, each edge rounded on its own so neighbours meet.
+// A layout rectangle in pixels.
 QRect PxRect(const TwipRect& r)
 {
-    const int l = Px(r.left);
-    const int t = Px(r.top);
-    return QRect(l, t, Px(r.left + r.width) - l, Px(r.top + r.height) - t);
+    return TwipsRectToPixels(QRect(r.left, r.top, r.width, r.height));
 }
 
 const char* const kFoldButtons[] = {"cmdQueryHide", "cmdSimpleHide", "cmdFileHide", "cmdToolsHide", "cmdPersonalHide"};
@@ -364,13 +358,13 @@ int frmMain::TopTwips() const
 
 void frmMain::MoveTwips(int left, int top)
 {
-    move(Px(left), Px(top));
+    move(TwipsToPixels(left), TwipsToPixels(top));
 }
 
 void frmMain::ResizeTwips(int width, int height)
 {
     m_layout.SetWindowSize(width, height);
-    resize(Px(width), Px(height));
+    resize(TwipsToPixels(width), TwipsToPixels(height));
     ApplyLayout();
     RepaintSkin();
 }
@@ -471,7 +465,7 @@ void frmMain::Form_Load()
 void frmMain::ApplyWindowLayout()
 {
     m_layout.ApplyStartSize(ScreenHeightTwips());
-    resize(Px(m_layout.width()), Px(m_layout.height()));
+    resize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height()));
     static_cast<QLabel*>(Control("imgMin"))->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
     static_cast<QLabel*>(Control("imgGoUp"))->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
     m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
@@ -511,7 +505,7 @@ void frmMain::ApplyLayout()
             continue;
         QRect r = PxRect(c.rect);
         if (name == "TabStrip1")
-            r.setHeight(Px(1260 - 945));  // the strip's tab row; the panels cover the rest
+            r.setHeight(TwipsToPixels(1260 - 945));  // the strip's tab row; the panels cover the rest
         w->setGeometry(r);
         w->setVisible(c.visible);
         if (auto* b = qobject_cast<XButton*>(w)) {
@@ -528,7 +522,7 @@ void frmMain::ApplyLayout()
         QTreeWidget* list = List(name);
         const std::vector<int>& widths = m_layout.columns(name);
         for (int i = 0; i < list->columnCount() && i < int(widths.size()); ++i)
-            list->header()->resizeSection(i, Px(widths[i]));
+            list->header()->resizeSection(i, TwipsToPixels(widths[i]));
     }
     for (const char* name : kFoldButtons)
         Control(name)->raise();
@@ -538,7 +532,7 @@ void frmMain::RepaintSkin()
 {
     const int W = m_layout.width();
     const int H = m_layout.height();
-    QPixmap bg(Px(W), Px(H));
+    QPixmap bg(TwipsToPixels(W), TwipsToPixels(H));
     bg.fill(mainpic::MainBackColor());
     QPainter p(&bg);
     const int PW = m_skin.width() * kTwipsPerPixel;
@@ -561,7 +555,7 @@ void frmMain::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     const int W = width() * kTwipsPerPixel;
     const int H = height() * kTwipsPerPixel;
-    if (Px(m_layout.width()) != width() || Px(m_layout.height()) != height())
+    if (TwipsToPixels(m_layout.width()) != width() || TwipsToPixels(m_layout.height()) != height())
         m_layout.SetWindowSize(W, H);
     ApplyLayout();
     RepaintSkin();

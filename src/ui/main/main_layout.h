@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-constexpr int kTwipsPerPixel = 15;
+#include "app/twips.h"
 
 struct TwipRect {
     int left = 0;

@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "test_support.h"
 #include "ui/common/message_boxes.h"
@@ -49,7 +50,7 @@ protected:
         qvui::SetMainWindowTopCheck({});
         SetMessageHandlers({});
     }
-    static QRect Px(const QRect& twips) { return DialogTwipsRectToPixels(twips); }
+    static QRect Px(const QRect& twips) { return TwipsRectToPixels(twips); }
 
     qvtest::TempProgramFolder folder;
     FakeSound sound;
@@ -109,10 +110,10 @@ TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
         frmMessage box;
         const QSize measured = qvui::MeasureBoxText(text, box.font());
         const qvui::BoxLayout l = qvui::MessageBoxLayout(measured);
-        EXPECT_EQ(box.size(), QSize(DialogTwipsToPixels(measured.width() + 1480), DialogTwipsToPixels(measured.height() + 1530)));
+        EXPECT_EQ(box.size(), QSize(TwipsToPixels(measured.width() + 1480), TwipsToPixels(measured.height() + 1530)));
         EXPECT_EQ(box.lblMessage()->geometry(), Px(l.label));
         EXPECT_EQ(box.imgIcon()->geometry(), Px(l.icon));
-        EXPECT_EQ(box.imgIcon()->y(), DialogTwipsToPixels(text.contains('\n') ? 760 : 610));
+        EXPECT_EQ(box.imgIcon()->y(), TwipsToPixels(text.contains('\n') ? 760 : 610));
         EXPECT_EQ(box.btnComfirm()->geometry(), Px(l.buttons));
         EXPECT_EQ(box.lblMessage()->text(), QString(text).replace("\r\n", "\n"));
         EXPECT_EQ(DialogTitleLabel(&box)->text(), QStringLiteral("提示"));
@@ -175,7 +176,7 @@ TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ComfirmText, box.font()));
     EXPECT_EQ(box.size(), Px(QRect(QPoint(0, 0), l.window)).size());
     EXPECT_EQ(box.picLocation()->geometry(), Px(l.buttons));
-    EXPECT_EQ(box.imgIcon()->y(), DialogTwipsToPixels(710));
+    EXPECT_EQ(box.imgIcon()->y(), TwipsToPixels(710));
     EXPECT_EQ(box.btnComfirm()->parentWidget(), box.picLocation());
     EXPECT_EQ(box.btnCancel()->geometry(), Px(QRect(1230, 0, 1095, 360)));
     EXPECT_EQ(box.windowTitle(), "Quorvel");
