@@ -1,5 +1,5 @@
 #pragma once
-// Colour values and built-in pictures of the drawn controls (drawn button, picture scroll bar,
+// Helpers and built-in pictures of the drawn controls (drawn button, picture scroll bar,
 // tray-icon control, tooltip window). Every picture here is painted in code.
 #include <QColor>
 #include <QImage>
@@ -7,27 +7,9 @@
 #include <cstdint>
 
 #include "app/twips.h"
+#include "controls/ole_color.h"
 
 namespace qvdraw {
-
-// Colour value as the program stores it: &H00BBGGRR, or &H800000nn for system colour nn.
-using OleColor = uint32_t;
-
-// r + 256 * g + 65536 * b.
-constexpr OleColor RGBValue(int r, int g, int b)
-{
-    return OleColor(r & 255) | (OleColor(g & 255) << 8) | (OleColor(b & 255) << 16);
-}
-
-// The colour a value stands for; system colours (&H800000nn) take the application palette's
-// nearest role, or the classic desktop value where the palette has none.
-QColor ToQColor(OleColor value);
-
-// The value of a plain colour (&H00BBGGRR).
-OleColor FromQColor(const QColor& c);
-
-// True for &H800000nn values.
-constexpr bool IsSystemColor(OleColor value) { return (value & 0xFF000000u) == 0x80000000u; }
 
 // Nearest whole number, a half going to the even neighbour.
 int RoundHalfEven(double v);

@@ -295,23 +295,7 @@ const PictureClip& RadioButtonPictures()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Colours, pointers and event codes
-
-QColor OleColor(quint32 ole)
-{
-    if (ole & 0x80000000u) {
-        // Classic default values of the system colours.
-        static const quint32 kSystem[] = {
-            0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
-            0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
-            0x000000, 0x434E54, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1,
-        };
-        const quint32 index = ole & 0xFFu;
-        const quint32 rgb = index < std::size(kSystem) ? kSystem[index] : 0xF0F0F0;
-        return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    }
-    return QColor(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
-}
+// Pointers and event codes
 
 bool IsPointerShape(int code)
 {

@@ -1,11 +1,14 @@
 #pragma once
 // Picture strips of the skinned command button, check box and option button, the small
-// picture-clip helper that cuts a strip into cells, and the conversions the three controls
-// share (colours, pointer shapes, key, button and shift codes of their events).
+// picture-clip helper that cuts a strip into cells, the disabled caption colour and the
+// conversions the three controls share (pointer shapes, key, button and shift codes of their
+// events). Colour values are those of controls/ole_color.h.
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QtGlobal>
+
+#include "controls/ole_color.h"
 
 class QKeyEvent;
 class QWidget;
@@ -44,12 +47,8 @@ const PictureClip& CheckBoxPictures();
 // 4 x value + look with value 0 not selected, 1 selected and the looks of the check box.
 const PictureClip& RadioButtonPictures();
 
-// An OLE colour &H00BBGGRR, or &H800000nn for system colour nn (classic default values).
-QColor OleColor(quint32 ole);
-constexpr quint32 OleRgb(int r, int g, int b) { return quint32(r) | (quint32(g) << 8) | (quint32(b) << 16); }
-
-// The caption colour of a disabled skinned control: RGB(161, 161, 146).
-constexpr quint32 kDisabledCaption = OleRgb(161, 161, 146);
+// The caption colour of a disabled skinned control: RGB(161, 161, 146) (see controls/ole_color.h).
+constexpr qvdraw::OleColor kDisabledCaption = qvdraw::RGBValue(161, 161, 146);
 
 // Pointer shapes by their numbers: 0 default, 1 arrow, 2 cross, 3 I-beam, 4 icon, 5 size,
 // 6 size NE-SW, 7 size N-S, 8 size NW-SE, 9 size W-E, 10 up arrow, 11 hourglass, 12 no drop,

@@ -142,10 +142,10 @@ void XPSkinToggle::WriteCommon(QVariantMap& bag) const
 void XPSkinToggle::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), OleColor(m_backColor));
+    p.fillRect(rect(), qvdraw::ToQColor(m_backColor));
     p.drawImage(glyphRect().topLeft(), m_pictures.cell(m_shown));
     p.setFont(font());
-    p.setPen(OleColor(isEnabled() ? m_foreColor : kDisabledCaption));
+    p.setPen(qvdraw::ToQColor(isEnabled() ? m_foreColor : kDisabledCaption));
     const int align = (m_shape.captionCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
     p.drawText(captionRect(), align | Qt::TextShowMnemonic, m_caption);
 }

@@ -185,7 +185,7 @@ void XPCmdButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     DrawNineSlice(p, CmdButtonFaces().cell(m_cell), width(), height());
     p.setFont(font());
-    p.setPen(isEnabled() ? QColor(Qt::black) : OleColor(kDisabledCaption));
+    p.setPen(isEnabled() ? QColor(Qt::black) : qvdraw::ToQColor(kDisabledCaption));
     p.drawText(labelRect(), Qt::AlignCenter | Qt::TextShowMnemonic, m_caption);
 }
 

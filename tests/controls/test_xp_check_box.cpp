@@ -143,7 +143,7 @@ TEST_F(CheckFixture, PicturesForValueAndLook)
 
 TEST_F(CheckFixture, DisabledLooks)
 {
-    const QColor grey = OleColor(kDisabledCaption);
+    const QColor grey = qvdraw::ToQColor(kDisabledCaption);
     chk->setForeColor(0x0000FF);  // red
     chk->setEnabled(false);
     chk->setValue(1);

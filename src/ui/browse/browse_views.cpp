@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "controls/ole_color.h"
+
 namespace {
 
 enum Role : int {
@@ -13,8 +15,6 @@ enum Role : int {
     kCountRowRole,
     kColorRole,  // title colour &HBBGGRR, or invalid
 };
-
-QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QIcon Icon(const BrowseIconProvider& icons, int index) { return icons && index > 0 ? icons(index) : QIcon(); }
 
@@ -88,7 +88,7 @@ void SetListItem(QTreeWidgetItem* item, const ListRowData& row, const BrowseIcon
     for (int n = 1; n <= 5; ++n)
         item->setText(n, row.subItem(n));
     if (row.hasTitleColor) {
-        item->setForeground(2, FromBgr(row.titleColorBgr));
+        item->setForeground(2, qvdraw::BgrToQColor(row.titleColorBgr));
         item->setData(0, kColorRole, qulonglong(row.titleColorBgr));
     } else {
         item->setData(2, Qt::ForegroundRole, QVariant());

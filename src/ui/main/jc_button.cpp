@@ -2,10 +2,7 @@
 
 #include <QPainter>
 
-QColor ColorFromBgr(uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
+#include "controls/ole_color.h"
 
 JcButton::JcButton(const QString& caption, QWidget* parent) : QAbstractButton(parent)
 {
@@ -48,7 +45,7 @@ void JcButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor face = ColorFromBgr(m_backColor);
+    QColor face = qvdraw::BgrToQColor(m_backColor);
     if (!isEnabled())
         face = QColor(0xD8, 0xD8, 0xD8);
     else if (isDown())
@@ -62,6 +59,6 @@ void JcButton::paintEvent(QPaintEvent*)
     p.setBrush(g);
     p.setPen(QPen(face.darker(m_hover && isEnabled() ? 150 : 125), 1));
     p.drawRoundedRect(r, 3, 3);
-    p.setPen(isEnabled() ? ColorFromBgr(m_foreColor) : QColor(0x90, 0x90, 0x90));
+    p.setPen(isEnabled() ? qvdraw::BgrToQColor(m_foreColor) : QColor(0x90, 0x90, 0x90));
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -30,6 +30,3 @@ private:
     uint32_t m_foreColor = 0x404040;
     bool m_hover = false;
 };
-
-// A &HBBGGRR value as a colour.
-QColor ColorFromBgr(uint32_t bgr);
