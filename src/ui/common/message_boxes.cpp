@@ -82,6 +82,40 @@ void PlaySoundIfWanted(bool numeric)
         qvui::CurrentBoxSoundPlayer().play(path);
 }
 
+// What both boxes are made of before their buttons: a modal skinned dialog titled "提示" with
+// the information icon `imgIcon` and the one-line-per-line message label `lblMessage`.
+void BuildBox(QDialog* box, const QString& name, QLabel*& icon, QLabel*& message)
+{
+    box->setObjectName(name);
+    box->setFont(WindowFont());
+    box->setWindowTitle(QStringLiteral("提示"));
+    box->setModal(true);
+    DialogFrame::Attach(box);
+    DialogTitleLabel(box)->setText(QStringLiteral("提示"));
+
+    icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("imgIcon"));
+    icon->setPixmap(qvskin::DialogInfoIcon());
+    icon->setScaledContents(true);
+
+    message = new QLabel(box);
+    message->setObjectName(QStringLiteral("lblMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(false);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+// Sizes and lays out a box for its text and shows the text.
+void LayOutBox(QDialog* box, const qvui::BoxLayout& l, QLabel* icon, QLabel* message, QWidget* buttons,
+               const QString& text)
+{
+    SetupDialogWindow(box, l.window.width(), l.window.height());
+    Place(icon, l.icon);
+    Place(message, l.label);
+    Place(buttons, l.buttons);
+    message->setText(DisplayText(text));
+}
+
 } // namespace
 
 namespace qvui {
@@ -173,26 +207,10 @@ QWidget* DefaultBoxOwner()
 
 frmMessage::frmMessage(QWidget* owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("frmMessage"));
-    setFont(WindowFont());
-    setWindowTitle(QStringLiteral("提示"));
-    setModal(true);
-    DialogFrame::Attach(this);
-    DialogTitleLabel(this)->setText(QStringLiteral("提示"));
-
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("imgIcon"));
-    m_icon->setPixmap(qvskin::DialogInfoIcon());
-    m_icon->setScaledContents(true);
-
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("lblMessage"));
+    BuildBox(this, QStringLiteral("frmMessage"), m_icon, m_message);
     QFont song(QStringLiteral("SimSun"));
     song.setPointSize(9);
     m_message->setFont(song);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(false);
-    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), this);
     connect(ok, &XPCmdButton::Click, this, &QDialog::accept);
@@ -207,11 +225,7 @@ void frmMessage::Load()
     if (!g_MessageTitle.isEmpty())
         setWindowTitle(g_MessageTitle);
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, font()));
-    SetupDialogWindow(this, l.window.width(), l.window.height());
-    Place(m_icon, l.icon);
-    Place(m_message, l.label);
-    Place(m_ok, l.buttons);
-    m_message->setText(DisplayText(text));
+    LayOutBox(this, l, m_icon, m_message, m_ok, text);
     PlaySoundIfWanted(false);
     if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -221,23 +235,7 @@ void frmMessage::Load()
 
 frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("frmComfirm"));
-    setFont(WindowFont());
-    setWindowTitle(QStringLiteral("提示"));
-    setModal(true);
-    DialogFrame::Attach(this);
-    DialogTitleLabel(this)->setText(QStringLiteral("提示"));
-
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("imgIcon"));
-    m_icon->setPixmap(qvskin::DialogInfoIcon());
-    m_icon->setScaledContents(true);
-
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("lblMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(false);
-    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BuildBox(this, QStringLiteral("frmComfirm"), m_icon, m_message);
 
     m_location = new QWidget(this);
     m_location->setObjectName(QStringLiteral("picLocation"));
@@ -269,11 +267,7 @@ void frmComfirm::Load()
     if (!g_ComfirmTitle.isEmpty())
         setWindowTitle(g_ComfirmTitle);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, font()));
-    SetupDialogWindow(this, l.window.width(), l.window.height());
-    Place(m_icon, l.icon);
-    Place(m_message, l.label);
-    Place(m_location, l.buttons);
-    m_message->setText(DisplayText(text));
+    LayOutBox(this, l, m_icon, m_message, m_location, text);
     PlaySoundIfWanted(true);
     if (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
