@@ -175,18 +175,17 @@ short VertScroll::mapValue() const
 
 void VertScroll::SetValue(double position)
 {
-    setThumbTopTwips(float(position / 100.0 * (trackHeight() - ThumbHeight())));
-    if (ThumbTop() < 0)
-        setThumbTopTwips(0);
-    if (Limit() < ThumbTop())
-        setThumbTopTwips(std::max(0, Limit()));
-    m_value = mapValue();
-    emit Change();
+    placeThumb(float(position / 100.0 * (trackHeight() - ThumbHeight())));
 }
 
 void VertScroll::SetValueTops(double offset)
 {
-    setThumbTopTwips(ThumbTop() + offset);
+    placeThumb(ThumbTop() + offset);
+}
+
+void VertScroll::placeThumb(double twips)
+{
+    setThumbTopTwips(twips);
     if (ThumbTop() < 0)
         setThumbTopTwips(0);
     if (Limit() < ThumbTop())

@@ -58,6 +58,8 @@ private:
     friend class VertScrollElement;
     void RefreshLayout();
     void setThumbTopTwips(double twips);
+    // Places the thumb at top twips kept within its travel, recomputes Value, raises Change.
+    void placeThumb(double twips);
     short mapValue() const;
     int trackHeight() const; // twips
     void thumbPressed(double yTwips);
