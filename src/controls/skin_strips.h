@@ -5,12 +5,13 @@
 // events). Colour values are those of controls/ole_color.h.
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QtGlobal>
 
 #include "controls/ole_color.h"
 
-class QKeyEvent;
 class QWidget;
 
 // Divides one bitmap into rows x columns equal cells and hands out cell n, counted from 0
@@ -62,3 +63,24 @@ void ApplyPointerShape(QWidget* w, int code, const QPixmap& picture);
 int PointerButtonCode(Qt::MouseButtons buttons);
 int ShiftCode(Qt::KeyboardModifiers modifiers);
 int KeyCodeOf(const QKeyEvent* e);
+
+// The key events of the three controls: a press raises KeyDown and then, for a key that types
+// a character, KeyPress (unless a KeyDown handler destroyed the control); a release raises KeyUp
+// unless it is an auto-repeat. The event is left to the host window as well.
+template <class Control>
+void ForwardKeyPress(Control* control, QKeyEvent* e)
+{
+    QPointer<Control> self(control);
+    emit control->KeyDown(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    if (self && !e->text().isEmpty())
+        emit control->KeyPress(e->text().at(0).unicode());
+    e->ignore();
+}
+
+template <class Control>
+void ForwardKeyRelease(Control* control, QKeyEvent* e)
+{
+    if (!e->isAutoRepeat())
+        emit control->KeyUp(KeyCodeOf(e), ShiftCode(e->modifiers()));
+    e->ignore();
+}

@@ -254,18 +254,12 @@ void XPSkinToggle::mouseReleaseEvent(QMouseEvent* e)
 
 void XPSkinToggle::keyPressEvent(QKeyEvent* e)
 {
-    QPointer<XPSkinToggle> self(this);
-    emit KeyDown(KeyCodeOf(e), ShiftCode(e->modifiers()));
-    if (self && !e->text().isEmpty())
-        emit KeyPress(e->text().at(0).unicode());
-    e->ignore();  // the host window may act on the key as well
+    ForwardKeyPress(this, e);
 }
 
 void XPSkinToggle::keyReleaseEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat())
-        emit KeyUp(KeyCodeOf(e), ShiftCode(e->modifiers()));
-    e->ignore();
+    ForwardKeyRelease(this, e);
 }
 
 void XPSkinToggle::WatchTick()

@@ -242,18 +242,12 @@ bool XPCmdButton::event(QEvent* e)
 
 void XPCmdButton::keyPressEvent(QKeyEvent* e)
 {
-    QPointer<XPCmdButton> self(this);
-    emit KeyDown(KeyCodeOf(e), ShiftCode(e->modifiers()));
-    if (self && !e->text().isEmpty())
-        emit KeyPress(e->text().at(0).unicode());
-    e->ignore();  // the host window may act on the key as well
+    ForwardKeyPress(this, e);
 }
 
 void XPCmdButton::keyReleaseEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat())
-        emit KeyUp(KeyCodeOf(e), ShiftCode(e->modifiers()));
-    e->ignore();
+    ForwardKeyRelease(this, e);
 }
 
 // ---------------------------------------------------------------------------------------------
