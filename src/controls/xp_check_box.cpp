@@ -272,7 +272,7 @@ void XPSkinToggle::WatchTick()
 // XPCheckBox
 
 XPCheckBox::XPCheckBox(QWidget* parent)
-    : XPSkinToggle(CheckBoxPictures(), Shape{195, -20, true, false}, parent)
+    : XPSkinToggle(CheckBoxPictures(), kShape, parent)
 {
     DrawNormal();
     InitProperties();
@@ -286,7 +286,7 @@ XPCheckBox::XPCheckBox(const QString& name, QWidget* parent) : XPCheckBox(parent
 
 XPSkinToggle::LayoutTwips XPCheckBox::LayoutFor(int heightTwips, int captionHeightTwips)
 {
-    return Layout(heightTwips, captionHeightTwips, Shape{195, -20, true, false});
+    return Layout(heightTwips, captionHeightTwips, kShape);
 }
 
 int XPCheckBox::PictureFor(int look) const

@@ -134,6 +134,9 @@ protected:
     void WatchOutside() override;
 
 private:
+    // The check box's 13 x 13 box (195 twips) and caption placing, for the control and LayoutFor.
+    static constexpr Shape kShape{195, -20, true, false};
+
     int m_value = 0;
     int m_mousePointer = 0;
     QPixmap m_mouseIcon;

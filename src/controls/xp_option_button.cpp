@@ -7,7 +7,7 @@
 #include "controls/skin_strips.h"
 
 XPRadioButton::XPRadioButton(QWidget* parent)
-    : XPSkinToggle(RadioButtonPictures(), Shape{240, -10, false, true}, parent)
+    : XPSkinToggle(RadioButtonPictures(), kShape, parent)
 {
     DrawNormal();
     InitProperties();
@@ -21,7 +21,7 @@ XPRadioButton::XPRadioButton(const QString& name, QWidget* parent) : XPRadioButt
 
 XPSkinToggle::LayoutTwips XPRadioButton::LayoutFor(int heightTwips, int captionHeightTwips)
 {
-    return Layout(heightTwips, captionHeightTwips, Shape{240, -10, false, true});
+    return Layout(heightTwips, captionHeightTwips, kShape);
 }
 
 int XPRadioButton::PictureFor(int look) const

@@ -36,6 +36,9 @@ protected:
     void WatchOutside() override;
 
 private:
+    // The option button's round glyph (240 twips) and caption placing, for the control and LayoutFor.
+    static constexpr Shape kShape{240, -10, false, true};
+
     bool m_value = false;
     QString m_toolTip;
 };
