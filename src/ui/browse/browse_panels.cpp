@@ -205,7 +205,7 @@ void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 
 // ---- query list ----------------------------------------------------------------------------------
 
-void BrowsePanels::setMode(const QString& mode)
+void BrowsePanels::showMode(const QString& mode)
 {
     g_QueryMode = mode;
     if (m_host.colourModeButtons)
@@ -216,36 +216,32 @@ void BrowsePanels::setMode(const QString& mode)
     } else if (m_host.showQueryListOnly) {
         m_host.showQueryListOnly();
     }
+    FillQueryList(ModeStatements(mode));
 }
 
 void BrowsePanels::btnFull_Click()
 {
-    setMode(QueryMode::All);
-    FillQueryList(ModeStatements(QueryMode::All));
+    showMode(QueryMode::All);
 }
 
 void BrowsePanels::btnCommon_Click()
 {
-    setMode(QueryMode::Common);
-    FillQueryList(ModeStatements(QueryMode::Common));
+    showMode(QueryMode::Common);
 }
 
 void BrowsePanels::btnWKnowledge_Click()
 {
-    setMode(QueryMode::Knowledge);
-    FillQueryList(ModeStatements(QueryMode::Knowledge));
+    showMode(QueryMode::Knowledge);
 }
 
 void BrowsePanels::btnAffairs_Click()
 {
-    setMode(QueryMode::Affairs);
-    FillQueryList(ModeStatements(QueryMode::Affairs));
+    showMode(QueryMode::Affairs);
 }
 
 void BrowsePanels::btnExpress_Click()
 {
-    setMode(QueryMode::Express);
-    FillQueryList(ModeStatements(QueryMode::Express));
+    showMode(QueryMode::Express);
 }
 
 void BrowsePanels::txtName_Change()

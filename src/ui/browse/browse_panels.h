@@ -117,7 +117,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setMode(const QString& mode);
+    // A mode button's click: sets g_QueryMode, colours the mode buttons, shows the mode's panel
+    // and fills the query list with the mode's entries.
+    void showMode(const QString& mode);
     void popup(const MenuSetup& setup, const QPoint& at);
 
     Widgets m_w;
