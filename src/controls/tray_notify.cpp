@@ -1,6 +1,7 @@
 #include "controls/tray_notify.h"
 
 #include <QSystemTrayIcon>
+#include <QVariant>
 
 #include "controls/drawn_pictures.h"
 
@@ -126,6 +127,31 @@ void trayNotify::setVisible(bool v)
         if (m_backend)
             m_backend->Delete();
     }
+}
+
+QVariantMap trayNotify::WriteProperties() const
+{
+    QVariantMap bag;
+    if (m_hasIcon)
+        bag.insert(QStringLiteral("Icon"), QVariant::fromValue(m_icon));
+    if (!m_tip.isEmpty())
+        bag.insert(QStringLiteral("ToolTip"), m_tip);
+    if (m_shown)
+        bag.insert(QStringLiteral("Visible"), true);
+    return bag;
+}
+
+void trayNotify::ReadProperties(const QVariantMap& bag)
+{
+    m_hasIcon = bag.contains(QStringLiteral("Icon"));
+    m_icon = m_hasIcon ? bag.value(QStringLiteral("Icon")).value<QIcon>() : QIcon();
+    m_tip = bag.value(QStringLiteral("ToolTip")).toString();
+    if (m_shown && m_backend) {
+        // Shown already: the icon shows the stored picture and tip text at once.
+        m_backend->ModifyIcon(m_hasIcon ? m_icon : QIcon());
+        m_backend->ModifyTip(m_tip);
+    }
+    setVisible(bag.value(QStringLiteral("Visible"), false).toBool());
 }
 
 void trayNotify::HandleNotification(int mouseMessage)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -57,6 +58,13 @@ public:
     // and Visible stays false (a later write of true tries again).
     bool Visible() const { return m_shown; }
     void setVisible(bool v);
+
+    // ---- design settings: "Icon" (absent: no picture), "ToolTip" (""), "Visible" (false) ----
+    // Values equal to their default are left out; a new control's empty icon is written.
+    QVariantMap WriteProperties() const;
+    // Takes the stored icon and tip text as they are; a stored "Visible" true adds the icon
+    // (so Visible again reads true only when the icon really is in the notification area).
+    void ReadProperties(const QVariantMap& bag);
 
     // Replaces the notification-area backend (tests use a recording one). Takes ownership.
     void SetBackend(std::unique_ptr<TrayBackend> backend);

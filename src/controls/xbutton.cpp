@@ -1,5 +1,6 @@
 #include "controls/xbutton.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -36,6 +37,12 @@ short ShiftCode(Qt::KeyboardModifiers m)
     if (m & Qt::ControlModifier) s |= 2;
     if (m & Qt::AltModifier) s |= 4;
     return s;
+}
+
+// The font a button takes from its host: its parent's, else the application's.
+QFont AmbientFont(const QWidget* w)
+{
+    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
 }
 
 // Read defaults of the stored keys (they differ from the creation values for several colours).
@@ -351,7 +358,7 @@ QVariantMap XButton::WriteProperties() const
         bag.insert("Picture", m_picture);
     put("style", m_style, 0);
     put("Enabled", isEnabled(), true);
-    bag.insert("Font", font());
+    put("Font", font(), AmbientFont(this));
     put("IfDraw", m_ifDraw, false);
     return bag;
 }
@@ -375,8 +382,8 @@ void XButton::ReadProperties(const QVariantMap& bag)
     m_style3DColor2 = colour("Style3dColor2", kDefaultRead);
     m_style = bag.value("style", 0).toInt();
     setEnabled(bag.value("Enabled", true).toBool());
-    if (bag.contains("Font"))
-        setFont(bag.value("Font").value<QFont>());
+    // A missing font is the host's own.
+    setFont(bag.contains("Font") ? bag.value("Font").value<QFont>() : QFont());
     m_picture = bag.value("Picture").value<QPixmap>();
     m_ifDraw = bag.value("IfDraw", false).toBool();
     m_reading = false;
@@ -388,9 +395,9 @@ XButton* XButton::Clone(QWidget* parent) const
 {
     auto* b = new XButton(parent);
     b->hide();
-    b->setFont(font());
     b->setGeometry(geometry());
     b->ReadProperties(WriteProperties());
+    b->setFont(font());  // also when it is this button's host font, which the settings leave out
     b->setCursor(cursor());
     return b;
 }

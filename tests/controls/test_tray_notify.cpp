@@ -89,6 +89,37 @@ TEST(TrayNotify, AddChangeAndRemove)
     EXPECT_EQ(calls.log.back(), "delete"); // the end of the control removes the icon
 }
 
+TEST(TrayNotify, StoredSettingsRoundTripAndAStoredVisibleAddsTheIcon)
+{
+    Calls calls;
+    trayNotify fresh;
+    fresh.SetBackend(std::make_unique<RecordingTray>(&calls));
+    // A new control holds an empty picture, which is not "no picture": it is written.
+    EXPECT_EQ(fresh.WriteProperties().keys(), QStringList({"Icon"}));
+    fresh.RemoveIcon();
+    EXPECT_TRUE(fresh.WriteProperties().isEmpty());
+    EXPECT_TRUE(calls.log.empty());
+
+    trayNotify tray;
+    tray.SetBackend(std::make_unique<RecordingTray>(&calls));
+    tray.ReadProperties({});
+    EXPECT_FALSE(tray.HasIcon());
+    EXPECT_FALSE(tray.Visible());
+    EXPECT_TRUE(calls.log.empty()); // nothing stored: nothing reaches the notification area
+
+    tray.ReadProperties({{"Icon", QVariant::fromValue(SomeIcon())}, {"ToolTip", "abc"}, {"Visible", true}});
+    EXPECT_TRUE(tray.HasIcon());
+    EXPECT_EQ(tray.ToolTip(), "abc");
+    EXPECT_TRUE(tray.Visible());
+    EXPECT_EQ(calls.log, (Log{"add"}));
+    EXPECT_FALSE(calls.lastIcon.isNull());
+    EXPECT_EQ(calls.lastTip, "abc");
+    const QVariantMap saved = tray.WriteProperties();
+    EXPECT_EQ(saved.keys(), QStringList({"Icon", "ToolTip", "Visible"}));
+    EXPECT_EQ(saved.value("ToolTip").toString(), "abc");
+    EXPECT_TRUE(saved.value("Visible").toBool());
+}
+
 TEST(TrayNotify, MouseMessagesDecodeToEvents)
 {
     trayNotify tray;

@@ -280,4 +280,33 @@ TEST(XButtonSettings, ReadDefaultsRoundTripAndClone)
     EXPECT_EQ(copy->WriteProperties(), src.WriteProperties());
 }
 
+TEST(XButtonSettings, FontIsStoredOnlyWhenItIsNotTheHostsFont)
+{
+    QWidget host;
+    QFont hostFont = host.font();
+    hostFont.setPointSize(9);
+    host.setFont(hostFont);
+    XButton b(&host);
+    EXPECT_FALSE(b.WriteProperties().contains("Font"));
+
+    QFont big = b.font();
+    big.setPointSize(12);
+    b.setFont(big);
+    ASSERT_TRUE(b.WriteProperties().contains("Font"));
+    EXPECT_EQ(b.WriteProperties().value("Font").value<QFont>().pointSize(), 12);
+
+    // Settings without a font give the button its host's font back.
+    b.ReadProperties({});
+    EXPECT_EQ(b.font().pointSize(), 9);
+    EXPECT_FALSE(b.WriteProperties().contains("Font"));
+
+    // A copy under another host keeps the font of the button it copies.
+    QWidget otherHost;
+    QFont small = otherHost.font();
+    small.setPointSize(7);
+    otherHost.setFont(small);
+    std::unique_ptr<XButton> copy(b.Clone(&otherHost));
+    EXPECT_EQ(copy->font().pointSize(), 9);
+}
+
 } // namespace
