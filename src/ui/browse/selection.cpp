@@ -12,7 +12,7 @@ BrowseSelection& MainSelection()
     return selection;
 }
 
-void IncrementCategoryUseCount(const QString& table, const QString& id, const QString& database)
+void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database)
 {
     const DbKind kind = database == QLatin1String("1") ? DbKind::Shared : DbKind::Personal;
     // The table name goes into the statement, so it must be one of this database's tables.
@@ -46,9 +46,9 @@ void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node)
     }
     try {
         if (prefix == QChar('T'))
-            IncrementCategoryUseCount(QStringLiteral("type"), key.mid(3), QStringLiteral("1"));
+            IncrementTypeUseCount(QStringLiteral("type"), key.mid(3), QStringLiteral("1"));
         else if (prefix == QChar('G'))
-            IncrementCategoryUseCount(QStringLiteral("goods"), key.mid(1), QStringLiteral("1"));
+            IncrementTypeUseCount(QStringLiteral("goods"), key.mid(1), QStringLiteral("1"));
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
     }

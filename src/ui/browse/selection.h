@@ -62,4 +62,4 @@ void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* ro
 // Adds 1 to the usetime of a category row: "update <table> set usetime=usetime+1 where id=?" on
 // the shared database when database is "1", on the private one otherwise. The table must be a
 // table of that database (type, goods, simpletype, filetype, toolstype, personaltype).
-void IncrementCategoryUseCount(const QString& table, const QString& id, const QString& database);
+void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database);

@@ -308,6 +308,22 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(BrowseDbTest, TypeUseCountOnEitherDatabase)
+{
+    // "1" counts on the shared database, any other value on the private one; a table of the
+    // other database is refused before anything runs.
+    const qint64 phraseType = Shared("simpletype", {{"name", "问候"}});
+    const qint64 toolType = Personal("toolstype", {{"name", "编辑器"}});
+    IncrementTypeUseCount("simpletype", QString::number(phraseType), "1");
+    IncrementTypeUseCount("toolstype", QString::number(toolType), "2");
+    IncrementTypeUseCount("toolstype", QString::number(toolType), "0");
+    EXPECT_EQ(UseTime("simpletype", phraseType), 1);
+    EXPECT_EQ(QueryRowsPersonal("select usetime from toolstype where id=?", {toolType}).value(0).value(0).toInt(), 2);
+    EXPECT_THROW(IncrementTypeUseCount("toolstype", QString::number(toolType), "1"), DbError);
+    EXPECT_THROW(IncrementTypeUseCount("simpletype; drop table type", QString::number(phraseType), "1"), DbError);
+    EXPECT_EQ(UseTime("simpletype", phraseType), 1);
+}
+
 TEST_F(BrowseDbTest, SelectListItemPerList)
 {
     BrowseSelection sel;
