@@ -45,14 +45,15 @@ void AddListRow(ListViewPatch* list, const ListRowData& row)
 {
     if (!list)
         return;
-    if (g_Sort == QLatin1String("1")) {
-        // Before the count row of a main-window list; RebuildCountRow then recounts.
-        const bool countRowLast = list->hasCountRow() && list->rowCount() > 0;
-        list->insertRow(countRowLast ? list->rowCount() : list->rowCount() + 1, row);
-    } else {
-        list->insertRow(1, row);
-    }
-    RebuildCountRow(list);
+    // A main-window list loses its count row first (when it has rows at all: a list that was never
+    // filled has none), takes the entry and gets a new count row. Removing "the last row" after
+    // the insert would take the new entry itself out of a list that was empty.
+    const bool countRow = list->hasCountRow();
+    if (countRow && list->rowCount() > 0)
+        list->removeRow(list->rowCount());
+    list->insertRow(g_Sort == QLatin1String("1") ? list->rowCount() + 1 : 1, row);
+    if (countRow)
+        list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
 }
 
 bool UpdateListRow(ListViewPatch* list, const QString& key, const ListRowData& row)

@@ -98,6 +98,14 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
     EXPECT_EQ(empty.texts(), QStringList{QStringLiteral("数量：0")});
     AddListRow(&empty, Row("S1"));
     EXPECT_EQ(empty.texts(), (QStringList{"S1", QStringLiteral("数量：1")}));
+    // A list that was never filled (no count row yet) keeps the new entry and gets its count row,
+    // at either end.
+    for (const char* sort : {"1", "2"}) {
+        g_Sort = sort;
+        FakeList neverFilled(true);
+        AddListRow(&neverFilled, Row("S2"));
+        EXPECT_EQ(neverFilled.texts(), (QStringList{"S2", QStringLiteral("数量：1")})) << sort;
+    }
     FakeList bar(false);
     AddListRow(&bar, Row("W1"));
     EXPECT_TRUE(RemoveListRow(&bar, "W1"));
