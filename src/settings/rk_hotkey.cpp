@@ -1,14 +1,17 @@
 #include "settings/rk_hotkey.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/settings_file.h"
+#include "app/twips.h"
 #include "platform/vk_codes.h"
 
 RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
@@ -17,11 +20,14 @@ RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
     m_box->setObjectName(QStringLiteral("txtHotKey"));
     m_box->setText(QStringLiteral("无"));
     m_box->setContextMenuPolicy(Qt::NoContextMenu);
+    m_box->setMouseTracking(true);  // MouseMove also without a held button
     m_box->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_box);
     setFocusProxy(m_box);
+    ApplyColors();
+    ApplyFrame();
 }
 
 RKHotKey::~RKHotKey()
@@ -36,6 +42,74 @@ void RKHotKey::SetText(const QString& text)
 {
     m_capture.text = text;
     m_box->setText(text);
+}
+
+namespace {
+// The colour a stored value stands for: &H00BBGGRR, or the palette's window (&H80000005) and
+// window-text (&H80000008) colours; other system colours take the palette's nearest role.
+QColor ColorOf(uint32_t value, const QPalette& palette)
+{
+    if ((value & 0xFF000000u) == 0x80000000u) {
+        switch (value & 0xFFu) {
+        case 5: return palette.color(QPalette::Base);
+        case 8: return palette.color(QPalette::Text);
+        case 15: return palette.color(QPalette::Button);
+        case 18: return palette.color(QPalette::ButtonText);
+        case 13: return palette.color(QPalette::Highlight);
+        case 14: return palette.color(QPalette::HighlightedText);
+        default: return palette.color(QPalette::Window);
+        }
+    }
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+}  // namespace
+
+void RKHotKey::SetBackColor(uint32_t color)
+{
+    m_backColor = color;
+    ApplyColors();
+}
+
+void RKHotKey::SetForeColor(uint32_t color)
+{
+    m_foreColor = color;
+    ApplyColors();
+}
+
+void RKHotKey::ApplyColors()
+{
+    const QPalette standard = QApplication::palette(m_box);
+    QPalette pal = m_box->palette();
+    pal.setColor(QPalette::Base, ColorOf(m_backColor, standard));
+    pal.setColor(QPalette::Text, ColorOf(m_foreColor, standard));
+    m_box->setPalette(pal);
+}
+
+void RKHotKey::SetBorderStyle(int style)
+{
+    m_borderStyle = style;
+    ApplyFrame();
+}
+
+void RKHotKey::SetAppearance(int appearance)
+{
+    m_appearance = appearance;
+    ApplyFrame();
+}
+
+void RKHotKey::ApplyFrame()
+{
+    // No border; a single flat line; or the style's sunken frame.
+    if (m_borderStyle == 0) {
+        m_box->setFrame(false);
+        m_box->setStyleSheet(QString());
+    } else if (m_appearance == 0) {
+        m_box->setFrame(true);
+        m_box->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+    } else {
+        m_box->setFrame(true);
+        m_box->setStyleSheet(QString());
+    }
 }
 
 void RKHotKey::SetMKeyCode(int vk) { m_capture.keyCode = vk; }
@@ -173,6 +247,17 @@ int ShiftState(const QKeyEvent* e, int vk)
     }
     return s;
 }
+
+int MouseShift(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? kShiftBitShift : 0) | (m & Qt::ControlModifier ? kShiftBitCtrl : 0) |
+           (m & Qt::AltModifier ? kShiftBitAlt : 0);
+}
+
+int MouseButtons(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
 }  // namespace
 
 bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
@@ -185,11 +270,14 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        const int vk = qv::VkFromQtKey(e->key(), e->modifiers());
-        const int shift = ShiftState(e, vk);
+        int vk = qv::VkFromQtKey(e->key(), e->modifiers());
+        int shift = ShiftState(e, vk);
         if (vk == qv::kVkApps)
             return true;
-        emit KeyDown(vk, shift);
+        QPointer<RKHotKey> self(this);
+        emit KeyDown(vk, shift);  // the host may change both
+        if (!self)
+            return true;
         if (m_capture.KeyDown(vk, shift) == HotKeyCapture::Result::Taken) {
             SetHotKeyEnabled(false);
             m_box->setText(m_capture.text);
@@ -199,16 +287,35 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
-        const int vk = qv::VkFromQtKey(e->key(), e->modifiers());
+        int vk = qv::VkFromQtKey(e->key(), e->modifiers());
+        int shift = ShiftState(e, vk);
         m_capture.KeyUp(vk);
         m_box->setText(m_capture.text);
         m_box->setCursorPosition(m_box->text().size());
-        emit KeyUp(vk, ShiftState(e, vk));
+        emit KeyUp(vk, shift);
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        emit Click();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const float x = float(e->position().x() * kTwipsPerPixel);
+        const float y = float(e->position().y() * kTwipsPerPixel);
+        const int shift = MouseShift(e->modifiers());
+        QPointer<RKHotKey> self(this);
+        if (event->type() == QEvent::MouseButtonPress) {
+            emit MouseDown(MouseButtons(e->button()), shift, x, y);
+        } else if (event->type() == QEvent::MouseMove) {
+            emit MouseMove(MouseButtons(e->buttons()), shift, x, y);
+        } else {
+            emit MouseUp(MouseButtons(e->button()), shift, x, y);
+            if (self)
+                emit Click();
+        }
+        if (!self)
+            return true;
         break;
+    }
     case QEvent::MouseButtonDblClick:
         emit DblClick();
         break;

@@ -4,8 +4,10 @@
 // Host: set objectName ("K1" .. "K12") and INIFileName, call LoadSettings() once, then switch the
 // key on with SetHotKeyEnabled(true); connect HotKeyPressed. Registration problems are reported
 // through ShowProgramMessage as g_HotKeyMessageOwner says.
+#include <QFont>
 #include <QLineEdit>
 #include <QWidget>
+#include <cstdint>
 
 #include "platform/desktop.h"
 #include "settings/hotkey_capture.h"
@@ -18,6 +20,24 @@ public:
     ~RKHotKey() override;
 
     QLineEdit* txtHotKey() const { return m_box; }
+
+    // The capture box's look: colours as &H00BBGGRR or system colours &H800000nn (window colour
+    // &H80000005 and window-text colour &H80000008 by default), enabled state, font, border
+    // style (0 none, 1 single line), appearance (0 flat, 1 sunken) and tooltip.
+    uint32_t BackColor() const { return m_backColor; }
+    void SetBackColor(uint32_t color);
+    uint32_t ForeColor() const { return m_foreColor; }
+    void SetForeColor(uint32_t color);
+    bool Enabled() const { return m_box->isEnabled(); }
+    void SetEnabled(bool enabled) { m_box->setEnabled(enabled); }
+    QFont Font() const { return m_box->font(); }
+    void SetFont(const QFont& font) { m_box->setFont(font); }
+    int BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(int style);
+    int Appearance() const { return m_appearance; }
+    void SetAppearance(int appearance);
+    QString ToolTipText() const { return m_box->toolTip(); }
+    void SetToolTipText(const QString& text) { m_box->setToolTip(text); }
 
     // The combination as shown ("Ctrl + Alt + F5", "无").
     QString Text() const { return m_box->text(); }
@@ -51,10 +71,18 @@ public:
 
 signals:
     void HotKeyPressed();
-    void KeyDown(int keyCode, int shift);
-    void KeyUp(int keyCode, int shift);
     void Click();
     void DblClick();
+    // Key events of the capture box with the virtual-key code and the shift state (1 Shift,
+    // 2 Ctrl, 4 Alt). A handler connected directly may change both: the capture goes on with
+    // the changed values.
+    void KeyDown(int& keyCode, int& shift);
+    void KeyUp(int& keyCode, int& shift);
+    // Mouse events of the capture box: button (1 left, 2 right, 4 middle), shift state, and the
+    // position in twips.
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +90,8 @@ protected:
 private:
     qv::Desktop& Desk() const;
     void Report(const QString& text);
+    void ApplyColors();
+    void ApplyFrame();
 
     QLineEdit* m_box;
     qv::Desktop* m_desktop;
@@ -72,4 +102,8 @@ private:
     QString m_iniFileName = QStringLiteral("set.ini");
     int m_settingLocation = 0;
     QString m_regKeyName = QStringLiteral("RKHotKey");
+    uint32_t m_backColor = 0x80000005u;
+    uint32_t m_foreColor = 0x80000008u;
+    int m_borderStyle = 1;
+    int m_appearance = 1;
 };

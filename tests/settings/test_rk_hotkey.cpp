@@ -139,6 +139,71 @@ TEST_F(HotKeyControl, TypingInTheBoxCapturesAndSwitchesTheKeyOff)
     EXPECT_EQ(box->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
+TEST_F(HotKeyControl, KeyAndMouseEventsReachTheHostAndAKeyDownHandlerMayChangeTheKey)
+{
+    RKHotKey* k = Control("K2", 0, 0);
+    QLineEdit* box = k->txtHotKey();
+    // A directly connected handler turns F5 into F6: the box captures F6.
+    QStringList keys;
+    QObject::connect(k, &RKHotKey::KeyDown, [&](int& vk, int& shift) {
+        keys << QStringLiteral("down %1 %2").arg(vk).arg(shift);
+        if (vk == qv::kVkF1 + 4)
+            vk = qv::kVkF1 + 5;
+    });
+    QObject::connect(k, &RKHotKey::KeyUp, [&](int& vk, int& shift) {
+        keys << QStringLiteral("up %1 %2").arg(vk).arg(shift);
+    });
+    QTest::keyPress(box, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyRelease(box, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(k->Text(), "Ctrl + F6");
+    EXPECT_EQ(k->KeyCode(), qv::kVkF1 + 5);
+    // QTest presses and releases Ctrl around F5.
+    EXPECT_EQ(keys, QStringList({"down 17 2", "down 116 2", "up 116 2", "up 17 0"}));
+    // The context-menu key raises nothing.
+    QTest::keyPress(box, Qt::Key_Menu);
+    EXPECT_EQ(keys.size(), 4);
+
+    // Mouse events: button, shift state and the position in twips; a release is also a click.
+    QStringList mouse;
+    auto record = [&](const char* what) {
+        return [&mouse, what](int button, int shift, float x, float y) {
+            mouse << QStringLiteral("%1 %2 %3 %4 %5").arg(what).arg(button).arg(shift).arg(x).arg(y);
+        };
+    };
+    QObject::connect(k, &RKHotKey::MouseDown, record("down"));
+    QObject::connect(k, &RKHotKey::MouseUp, record("up"));
+    QObject::connect(k, &RKHotKey::Click, [&] { mouse << "click"; });
+    QTest::mousePress(box, Qt::RightButton, Qt::ShiftModifier, QPoint(4, 2));
+    QTest::mouseRelease(box, Qt::RightButton, Qt::ShiftModifier, QPoint(4, 2));
+    EXPECT_EQ(mouse, QStringList({"down 2 1 60 30", "up 2 1 60 30", "click"}));
+}
+
+TEST_F(HotKeyControl, CaptureBoxPropertiesStartAtTheirDefaults)
+{
+    RKHotKey* k = Control("K3", 0, 0);
+    QLineEdit* box = k->txtHotKey();
+    EXPECT_EQ(k->BackColor(), 0x80000005u);
+    EXPECT_EQ(k->ForeColor(), 0x80000008u);
+    EXPECT_EQ(k->BorderStyle(), 1);
+    EXPECT_EQ(k->Appearance(), 1);
+    EXPECT_TRUE(k->Enabled());
+    EXPECT_TRUE(k->ToolTipText().isEmpty());
+    EXPECT_EQ(k->INIFileName(), "set.ini");
+    EXPECT_EQ(k->SettingLocation(), 0);
+    EXPECT_EQ(k->RegKeyName(), "RKHotKey");
+
+    k->SetBackColor(0x00FFD1AD);  // &HBBGGRR
+    k->SetForeColor(0x000000FF);
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0xAD, 0xD1, 0xFF));
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
+    k->SetBorderStyle(0);
+    EXPECT_FALSE(box->hasFrame());
+    k->SetEnabled(false);
+    EXPECT_FALSE(box->isEnabled());
+    k->SetToolTipText("F1");
+    EXPECT_EQ(box->toolTip(), "F1");
+}
+
 TEST_F(HotKeyControl, RegistrationRegistersOnceAndRaisesHotKeyPressed)
 {
     RKHotKey* k = Control("K4", 'Q', 3);
