@@ -45,11 +45,14 @@ QPixmap SkinPicture()
     right.setColorAt(0.8, QColor(0xC4, 0xD8, 0xF0));
     right.setColorAt(1, kBandBottom);
     p.fillRect(QRect(S - 19, 63, 19, S - 63), right);
-    // Bottom band, 950 twips = 63 pixels; its last 27 pixels hold the status bar.
-    QLinearGradient bottom(0, S - 27, 0, S);
-    bottom.setColorAt(0, QColor(0xC4, 0xD8, 0xF0));
+    // Bottom band, 950 twips = 63 pixels; its last 17 pixels hold the status bar. They stay
+    // within the 280-twip bottom corner pieces also when the band is stretched to 970 twips,
+    // so that band, side edges and corners meet without a step.
+    QLinearGradient bottom(0, S - 17, 0, S);
+    bottom.setColorAt(0, MainBackColor().darker(104));  // a soft start: no step at the seam
+    bottom.setColorAt(0.2, QColor(0x6F, 0x9E, 0xDA));
     bottom.setColorAt(1, kBandBottom);
-    p.fillRect(QRect(0, S - 27, S, 27), bottom);
+    p.fillRect(QRect(0, S - 17, S, 17), bottom);
     p.setClipping(false);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(kEdge, 1));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
+#include "ui/main/main_pictures.h"
 #include "ui/main/main_plugins.h"
 
 namespace {
@@ -323,4 +325,31 @@ TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
     EXPECT_EQ(ReadIni("Set", "StartMainHeight", ""), "9000");
 }
 
-} // namespace
+// The skin's eight pieces, painted as the window paints them, meet without a visible step where
+// the side edges end and the bottom corners begin.
+TEST(MainSkinPicture, BottomBandMeetsTheSideEdgesWithoutASeam)
+{
+    const QPixmap skin = mainpic::SkinPicture();
+    const int W = 4500, H = 9450;
+    QImage img(TwipsToPixels(W), TwipsToPixels(H), QImage::Format_RGB32);
+    img.fill(mainpic::MainBackColor());
+    QPainter p(&img);
+    for (const SkinPiece& piece : MainSkinPieces(W, H, skin.width() * kTwipsPerPixel, skin.height() * kTwipsPerPixel))
+        p.drawPixmap(TwipsRectToPixels(QRect(piece.dest.left, piece.dest.top, piece.dest.width, piece.dest.height)),
+                     skin,
+                     TwipsRectToPixels(QRect(piece.src.left, piece.src.top, piece.src.width, piece.src.height)));
+    p.end();
+    const int Hpx = img.height();
+    for (int y = Hpx - 40; y < Hpx - 2; ++y) {
+        SCOPED_TRACE(y);
+        // Just inside the left and the right edge piece, and just beside them in the bottom band.
+        for (auto [edge, band] : {std::pair{17, 21}, std::pair{img.width() - 18, img.width() - 22}}) {
+            const QColor a = img.pixelColor(edge, y);
+            const QColor b = img.pixelColor(band, y);
+            EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 80)
+                << a.name().toStdString() << " beside " << b.name().toStdString();
+        }
+    }
+}
+
+}  // namespace
