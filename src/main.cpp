@@ -32,8 +32,10 @@ int main(int argc, char** argv)
 
     // The plain system message box, and ending the program at once (a database that cannot be
     // opened, a restored database).
-    SetSystemMessageHandler([](const QString& text, const QString& caption) {
-        QMessageBox::critical(nullptr, caption, text);
+    SetSystemMessageHandler([](const QString& text, const QString& caption, SystemIcon icon) {
+        QMessageBox box(icon == SystemIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                        caption, text, QMessageBox::Ok);
+        box.exec();
     });
     SetEndProgramHandler([](int code) {
         // At once and without running destructors while windows are still open.

@@ -77,8 +77,8 @@ QString g_ChatWindowTable;
 
 QString g_MessageText;
 QString g_MessageTitle;
-QString g_ComfirmText;
-QString g_ComfirmAnswer;
+QString g_ConfirmText;
+QString g_ConfirmAnswer;
 
 QString g_DockMode;
 bool g_SubWindowOpen = false;

@@ -89,8 +89,8 @@ extern QString g_ChatWindowTable;
 // ---- message and confirmation boxes ----
 extern QString g_MessageText;
 extern QString g_MessageTitle;
-extern QString g_ComfirmText;
-extern QString g_ComfirmAnswer;  // "yes" or "no"
+extern QString g_ConfirmText;
+extern QString g_ConfirmAnswer;  // "yes" or "no"
 
 // ---- main-window state shared by several windows ----
 extern QString g_DockMode;          // "1" docked, anything else floating

@@ -11,10 +11,10 @@ EndProgramHandler g_endHandler;
 void SetSystemMessageHandler(SystemMessageHandler handler) { g_messageHandler = std::move(handler); }
 void SetEndProgramHandler(EndProgramHandler handler) { g_endHandler = std::move(handler); }
 
-void ShowSystemMessage(const QString& text, const QString& caption)
+void ShowSystemMessage(const QString& text, const QString& caption, SystemIcon icon)
 {
     if (g_messageHandler) {
-        g_messageHandler(text, caption);
+        g_messageHandler(text, caption, icon);
         return;
     }
     std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());

@@ -74,7 +74,8 @@ void clsPYLib::LoadLibFile(const QString& path)
         ok = in.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        ShowSystemMessage(QStringLiteral("加载库文件 ") + path + QStringLiteral(" 失败！"), QStringLiteral("Quorvel"));
+        ShowSystemMessage(QStringLiteral("加载库文件 ") + path + QStringLiteral(" 失败！"), QStringLiteral("Quorvel"),
+                          SystemIcon::Exclamation);
         m_table.clear();
         m_loaded = false;
         return;

@@ -36,7 +36,7 @@ protected:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        SetSystemMessageHandler([this](const QString& text, const QString& caption) {
+        SetSystemMessageHandler([this](const QString& text, const QString& caption, SystemIcon) {
             systemMessages << text;
             captions << caption;
         });

@@ -43,11 +43,13 @@ QByteArray Wrapped(const QByteArray& table, int width)
 // Records the system message boxes shown while it lives.
 struct MessageRecorder {
     QStringList texts, captions;
+    QList<SystemIcon> icons;
     MessageRecorder()
     {
-        SetSystemMessageHandler([this](const QString& t, const QString& c) {
+        SetSystemMessageHandler([this](const QString& t, const QString& c, SystemIcon icon) {
             texts << t;
             captions << c;
+            icons << icon;
         });
     }
     ~MessageRecorder() { SetSystemMessageHandler(nullptr); }
@@ -166,6 +168,7 @@ TEST(PinyinTable, MissingFileIsReportedOnceAndLeavesAnEmptyTable)
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts.at(0), QString::fromUtf8("加载库文件 ") + path + QString::fromUtf8(" 失败！"));
     EXPECT_EQ(messages.captions.at(0), "Quorvel");
+    EXPECT_EQ(messages.icons.at(0), SystemIcon::Exclamation);
 
     // Still usable: letters and digits keep, every Chinese character gives "?".
     EXPECT_EQ(lib.getPYEx("ab 1" + FromGbk(0xB0A1) + FromGbk(0xD6D0)), "AB1??");

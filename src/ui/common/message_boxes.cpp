@@ -19,7 +19,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 
-QString g_ComfirmTitle;
+QString g_ConfirmTitle;
 
 namespace {
 
@@ -263,9 +263,9 @@ frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
 
 void frmComfirm::Load()
 {
-    const QString text = g_ComfirmText;
-    if (!g_ComfirmTitle.isEmpty())
-        setWindowTitle(g_ComfirmTitle);
+    const QString text = g_ConfirmText;
+    if (!g_ConfirmTitle.isEmpty())
+        setWindowTitle(g_ConfirmTitle);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
     PlaySoundIfWanted(true);
@@ -279,8 +279,8 @@ frmComfirm::~frmComfirm()
 {
     // Destroyed while still open (its owner went away): the question was not confirmed.
     if (isVisible()) {
-        g_ComfirmAnswer = QStringLiteral("no");
-        if (g_ComfirmText == ExitQuestion())
+        g_ConfirmAnswer = QStringLiteral("no");
+        if (g_ConfirmText == ExitQuestion())
             g_SubWindowOpen = false;
     }
 }
@@ -289,9 +289,9 @@ void frmComfirm::done(int result)
 {
     // Only the confirm button answers "yes"; Esc, 取消, the close image and the window
     // manager's close all end here with "no".
-    g_ComfirmAnswer = (result == QDialog::Accepted && m_yes) ? QStringLiteral("yes") : QStringLiteral("no");
+    g_ConfirmAnswer = (result == QDialog::Accepted && m_yes) ? QStringLiteral("yes") : QStringLiteral("no");
     m_yes = false;
-    if (g_ComfirmText == ExitQuestion())
+    if (g_ConfirmText == ExitQuestion())
         g_SubWindowOpen = false;
     QDialog::done(result);
 }
@@ -314,7 +314,7 @@ QString ShowConfirmBox(QWidget* owner)
     QPointer<frmComfirm> box = new frmComfirm(owner);
     box->exec();
     delete box.data();
-    return g_ComfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
+    return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
 void InstallMessageBoxes()
@@ -327,7 +327,7 @@ void InstallMessageBoxes()
         ShowMessageBox();
     };
     handlers.confirm = [](const QString& text) {
-        g_ComfirmText = text;
+        g_ConfirmText = text;
         return ShowConfirmBox();
     };
     SetMessageHandlers(std::move(handlers));

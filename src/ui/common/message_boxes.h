@@ -9,7 +9,7 @@
 // with qvui::RecordedMessageBoxes (ui/common/recorded_message_boxes.h), without a modal loop.
 //
 // The boxes read their texts from the module variables g_MessageText / g_MessageTitle and
-// g_ComfirmText / g_ComfirmTitle and leave the confirmation's answer in g_ComfirmAnswer:
+// g_ConfirmText / g_ConfirmTitle and leave the confirmation's answer in g_ConfirmAnswer:
 // "yes" only for its "确定" button, "no" for every other way of closing it (取消, Esc, the close
 // image, the window manager's close).
 #include <QDialog>
@@ -24,7 +24,7 @@ class QWidget;
 
 // Window caption of the confirmation box when not empty (the frame's title label always reads
 // "提示"). Like g_MessageTitle it stays in force until a caller changes it.
-extern QString g_ComfirmTitle;
+extern QString g_ConfirmTitle;
 
 // The exit question of the main window; while it is open g_SubWindowOpen is true.
 inline QString ExitQuestion() { return QStringLiteral("您确认要退出吗？"); }
@@ -94,7 +94,7 @@ private:
     QWidget* m_ok;
 };
 
-// The confirmation box. Constructing it runs its Load from g_ComfirmText and g_ComfirmTitle.
+// The confirmation box. Constructing it runs its Load from g_ConfirmText and g_ConfirmTitle.
 class frmComfirm : public QDialog {
     Q_OBJECT
 public:
@@ -121,9 +121,9 @@ private:
 
 // Shows frmMessage modally with g_MessageText (and g_MessageTitle); returns when it closes.
 void ShowMessageBox(QWidget* owner = nullptr);
-// Shows frmComfirm modally with g_ComfirmText; returns g_ComfirmAnswer ("yes" or "no").
+// Shows frmComfirm modally with g_ConfirmText; returns g_ConfirmAnswer ("yes" or "no").
 QString ShowConfirmBox(QWidget* owner = nullptr);
 
 // Makes ShowProgramMessage and AskConfirmation (app/messages.h) show these boxes: a message sets
-// g_MessageText (and g_MessageTitle when a title is given), a question sets g_ComfirmText.
+// g_MessageText (and g_MessageTitle when a title is given), a question sets g_ConfirmText.
 void InstallMessageBoxes();

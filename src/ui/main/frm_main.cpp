@@ -777,7 +777,7 @@ void frmMain::closeEvent(QCloseEvent* e)
         return;
     }
     m_imgClose->setCursor(Qt::ArrowCursor);
-    g_ComfirmTitle = QStringLiteral("Quorvel");
+    g_ConfirmTitle = QStringLiteral("Quorvel");
     auto& hooks = MainPlugins().hooks;
     MainExitSteps steps;
     steps.removeWheelHook = [&] {

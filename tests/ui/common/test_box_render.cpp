@@ -69,13 +69,13 @@ TEST(BoxRender, DialogFrameAndBothBoxes)
         Save(&box, "message_box_3_lines.png");
     }
     {
-        g_ComfirmText = ExitQuestion();
+        g_ConfirmText = ExitQuestion();
         frmComfirm box;
         Save(&box, "confirm_box.png");
         box.done(QDialog::Rejected);
     }
     {
-        g_ComfirmText = QStringLiteral("此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?");
+        g_ConfirmText = QStringLiteral("此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?");
         frmComfirm box;
         Save(&box, "confirm_box_2_lines.png");
     }

@@ -34,9 +34,9 @@ protected:
     {
         g_MessageText.clear();
         g_MessageTitle.clear();
-        g_ComfirmText.clear();
-        g_ComfirmTitle.clear();
-        g_ComfirmAnswer.clear();
+        g_ConfirmText.clear();
+        g_ConfirmTitle.clear();
+        g_ConfirmAnswer.clear();
         g_MessageSound = "1";
         g_MainShown.clear();
         g_BottomEditForm = 0;
@@ -157,23 +157,23 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         // An earlier question answered the other way must not leak into this one.
-        g_ComfirmAnswer = QString(way.answer) == "yes" ? "no" : "yes";
-        g_ComfirmText = "您确认要删除此条记录吗?";
+        g_ConfirmAnswer = QString(way.answer) == "yes" ? "no" : "yes";
+        g_ConfirmText = "您确认要删除此条记录吗?";
         frmComfirm box;
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         way.close(box);
         EXPECT_FALSE(box.isVisible());
-        EXPECT_EQ(g_ComfirmAnswer, way.answer);
+        EXPECT_EQ(g_ConfirmAnswer, way.answer);
     }
 }
 
 TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
 {
-    g_ComfirmText = "此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?";
-    g_ComfirmTitle = "Quorvel";
+    g_ConfirmText = "此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?";
+    g_ConfirmTitle = "Quorvel";
     frmComfirm box;
-    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ComfirmText, box.font()));
+    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ConfirmText, box.font()));
     EXPECT_EQ(box.size(), Px(QRect(QPoint(0, 0), l.window)).size());
     EXPECT_EQ(box.picLocation()->geometry(), Px(l.buttons));
     EXPECT_EQ(box.imgIcon()->y(), TwipsToPixels(710));
@@ -184,27 +184,27 @@ TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
 
 TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
 {
-    g_ComfirmText = ExitQuestion();
+    g_ConfirmText = ExitQuestion();
     {
         frmComfirm box;
         EXPECT_TRUE(g_SubWindowOpen);
         box.show();
         QTest::mouseClick(box.findChild<QWidget*>("btnCancel"), Qt::LeftButton);
         EXPECT_FALSE(g_SubWindowOpen);
-        EXPECT_EQ(g_ComfirmAnswer, "no");
+        EXPECT_EQ(g_ConfirmAnswer, "no");
     }
     {
         // The box goes away while still open (its owner was destroyed): not confirmed.
-        g_ComfirmAnswer = "yes";
+        g_ConfirmAnswer = "yes";
         auto owner = std::make_unique<QWidget>();
         auto* box = new frmComfirm(owner.get());
         box->show();
         EXPECT_TRUE(g_SubWindowOpen);
         owner.reset();
         EXPECT_FALSE(g_SubWindowOpen);
-        EXPECT_EQ(g_ComfirmAnswer, "no");
+        EXPECT_EQ(g_ConfirmAnswer, "no");
     }
-    g_ComfirmText = "您确认要删除此记录吗?";
+    g_ConfirmText = "您确认要删除此记录吗?";
     frmComfirm other;
     EXPECT_FALSE(g_SubWindowOpen) << "other questions leave the flag alone";
 }
@@ -230,7 +230,7 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
             folder.write("sound.wav", QByteArray("RIFF"));
         g_MessageSound = c.setting;
         sound.played.clear();
-        g_MessageText = g_ComfirmText = "测试";
+        g_MessageText = g_ConfirmText = "测试";
         if (c.confirm)
             frmComfirm box;
         else
@@ -327,7 +327,7 @@ TEST_F(BoxFixture, InstalledBoxesServeTheProgramMessageSeam)
     InstallMessageBoxes();
     ClickInModalBox("btnComfirm");
     EXPECT_EQ(AskConfirmation("您确认要删除此条记录吗?"), "yes");
-    EXPECT_EQ(g_ComfirmText, "您确认要删除此条记录吗?");
+    EXPECT_EQ(g_ConfirmText, "您确认要删除此条记录吗?");
     ClickInModalBox("btnCancel");
     EXPECT_EQ(AskConfirmation("再问一次?"), "no");
 

@@ -30,8 +30,8 @@ protected:
     {
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "needs the xcb platform";
-        g_ComfirmText = "您确认要删除此条记录吗?";
-        g_ComfirmAnswer = "yes";
+        g_ConfirmText = "您确认要删除此条记录吗?";
+        g_ConfirmAnswer = "yes";
         box = std::make_unique<frmComfirm>();
         box->move(300, 200);
         box->show();
@@ -79,7 +79,7 @@ TEST_F(X11Box, CloseImageAnswersNoAndCornersAreCut)
     EXPECT_EQ(DialogFrame::Of(box.get())->closeLook(), DialogFrame::CloseHover);
     ASSERT_TRUE(Xdo({"click", "1"}));
     EXPECT_FALSE(box->isVisible());
-    EXPECT_EQ(g_ComfirmAnswer, "no");
+    EXPECT_EQ(g_ConfirmAnswer, "no");
 }
 
 } // namespace
