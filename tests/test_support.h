@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/paths.h"
+#include "test_wait.h"
 
 namespace qvtest {
 

@@ -1,0 +1,55 @@
+#pragma once
+// Waiting in tests: poll a condition, keeping the event loop running, until it holds or a
+// deadline passes. Tests never wait for a fixed time; every wait names what it awaited so that a
+// failure says what did not happen.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QThread>
+#include <functional>
+
+namespace qvtest {
+
+// How long a test waits for something that should happen at once: generous, because CI machines
+// are loaded and X servers are shared by nothing but still slow at times.
+constexpr int kWaitMs = 10000;
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes; true when it held.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+// Runs the event loop while `condition` holds for the whole of `windowMs`; true when it never
+// stopped holding. For checking that something does NOT happen (a second paste, a stray signal):
+// the window is the time in which it would have happened, not a guess at how long work takes.
+inline bool StaysTrue(const std::function<bool()>& condition, int windowMs)
+{
+    QDeadlineTimer deadline(windowMs);
+    while (!deadline.hasExpired()) {
+        if (!condition())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return condition();
+}
+
+} // namespace qvtest
+
+// Asserts that `cond` becomes true within the default deadline, naming `what` on failure.
+#define QV_WAIT_FOR(cond, what)                                                                    \
+    ASSERT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); }))                      \
+        << "timed out waiting for: " << (what)
+#define QV_EXPECT_WAIT_FOR(cond, what)                                                             \
+    EXPECT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); }))                      \
+        << "timed out waiting for: " << (what)
