@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
-#include <QThread>
+#include <QTimer>
 #include <functional>
 
 namespace qvtest {
@@ -19,12 +19,13 @@ constexpr int kWaitMs = 10000;
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;  // wakes the blocking event wait every millisecond to look again
+    tick.start(1);
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(500);
     }
     return true;
 }
@@ -35,11 +36,12 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kW
 inline bool StaysTrue(const std::function<bool()>& condition, int windowMs)
 {
     QDeadlineTimer deadline(windowMs);
+    QTimer tick;
+    tick.start(1);
     while (!deadline.hasExpired()) {
         if (!condition())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return condition();
 }
