@@ -1,5 +1,7 @@
-// Program entry: parses the command line (--folder names another program folder), installs the
-// program's message boxes and the system message box, runs the start-up and shows frmMain.
+// Program entry: parses the command line (--folder names another program folder), makes the
+// program's services (desktop, message boxes, sound, folder picker, pinyin table, paste queue,
+// settings file, main views), installs the system message box, runs the start-up and shows
+// frmMain with those services.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -8,13 +10,17 @@
 #include <cstdlib>
 
 #include "app/paths.h"
+#include "app/services.h"
+#include "app/settings_file.h"
 #include "app/system_hooks.h"
 #include "chat/chat_window_table.h"
+#include "chat/paste_sequence.h"
 #include "data/database.h"
-#include "platform/desktop.h"
+#include "data/pylib.h"
 #include "platform/x11_desktop.h"
-#include "ui/browse/browse_panels.h"
+#include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/startup_sequence.h"
 
@@ -42,24 +48,43 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(code);
     });
-    InstallMessageBoxes();
 
-    // The desktop: the X display the program runs on.
-    qv::X11Desktop desktop;
-    if (desktop.IsConnected())
-        qv::SetCurrentDesktop(&desktop);
+    // The objects behind the services; they live until the program ends.
+    qv::X11Desktop desktop;  // the X display the program runs on
+    qvui::SoundEffectPlayer sound;
+    const qvui::MainWindowTopCheck topCheck;
+    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck});
+    qvui::DialogFolderPicker folderPicker;
+    clsPYLib pinyin;
+    PasteQueue paste(desktop);
+    IniSettingsStore settings;
+    MainViewSet views;
 
-    StartupServices services;
-    services.buildChatWindowTable = BuildChatWindowTable;
-    services.createMissingDatabases = EnsureDatabases;
-    if (RunStartupSequence(services) != StartupResult::Ready)
+    Services services;
+    services.desktop = &desktop;
+    services.messages = &messageBoxes;
+    services.sound = &sound;
+    services.folderPicker = &folderPicker;
+    services.pinyin = &pinyin;
+    services.paste = &paste;
+    services.settings = &settings;
+    services.topCheck = &topCheck;
+    services.views = &views;
+
+    // Logic without a window at hand (the database layer, the selection procedures) reports
+    // through the same boxes.
+    SetMessageHandlers(messageBoxes);
+
+    StartupServices startup;
+    startup.buildChatWindowTable = BuildChatWindowTable;
+    startup.createMissingDatabases = EnsureDatabases;
+    if (RunStartupSequence(startup) != StartupResult::Ready)
         return 1;
 
-    InstallBrowsePanels();
-    frmMain mainWindow;
+    frmMain mainWindow(services);
     mainWindow.Form_Load();
     mainWindow.show();
     const int code = app.exec();
-    qv::SetCurrentDesktop(nullptr);
+    SetMessageHandlers(MessageHandlers{});
     return code;
 }

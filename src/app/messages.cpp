@@ -9,6 +9,14 @@ MessageHandlers g_handlers;
 void SetMessageHandlers(MessageHandlers handlers) { g_handlers = std::move(handlers); }
 const MessageHandlers& CurrentMessageHandlers() { return g_handlers; }
 
+void SetMessageHandlers(MessageBoxes& boxes)
+{
+    MessageHandlers h;
+    h.message = [&boxes](const QString& text, const QString& title) { boxes.Message(text, title); };
+    h.confirm = [&boxes](const QString& text) { return boxes.Confirm(text); };
+    g_handlers = std::move(h);
+}
+
 void ShowProgramMessage(const QString& text, const QString& title)
 {
     if (g_handlers.message) {

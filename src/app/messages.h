@@ -2,10 +2,21 @@
 #include <QString>
 #include <functional>
 
-// The program's own message and confirmation boxes, reached through one seam so that plain
-// logic can report and ask without knowing the windows, and tests can answer without a modal
-// loop. The user interface installs handlers that show frmMessage and frmComfirm; until then a
-// message goes to stderr and every question is answered "no".
+// The program's own message and confirmation boxes. Windows reach them through the MessageBoxes
+// of their Services. Plain logic that has no window at hand (the database layer's failure
+// messages, the selection procedures) reports and asks through one process-wide seam, the
+// handlers below: the program points them at the same boxes at start-up (InstallMessageBoxes);
+// until then a message goes to stderr and every question is answered "no".
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows text in the program's message box (with title when not empty) and returns when the
+    // box is closed.
+    virtual void Message(const QString& text, const QString& title = QString()) = 0;
+    // Asks in the confirmation box; returns "yes" or "no".
+    virtual QString Confirm(const QString& text) = 0;
+};
 struct MessageHandlers {
     // Shows text in the program's message box and returns when the box is closed.
     std::function<void(const QString& text, const QString& title)> message;
@@ -14,6 +25,8 @@ struct MessageHandlers {
 };
 
 void SetMessageHandlers(MessageHandlers handlers);
+// Points the handlers at boxes (not owned; they must outlive the handlers' use).
+void SetMessageHandlers(MessageBoxes& boxes);
 const MessageHandlers& CurrentMessageHandlers();
 
 void ShowProgramMessage(const QString& text, const QString& title = QString());

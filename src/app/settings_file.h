@@ -19,3 +19,24 @@ void WriteIni(const QString& section, const QString& key, const QString& value);
 // Writes the default file (CR LF line ends) into the program folder when no file of that name
 // exists there; g_IniPath is left alone. Errors are ignored: the file is then simply missing.
 void WriteDefaultConfig(const QString& fileName);
+
+// The settings file as windows reach it (Services::settings): read and write a key of config.ini.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual QString Read(const QString& section, const QString& key, const QString& defaultValue) = 0;
+    virtual void Write(const QString& section, const QString& key, const QString& value) = 0;
+};
+
+// The store on the file at g_IniPath (ReadIni and WriteIni).
+class IniSettingsStore : public SettingsStore {
+public:
+    QString Read(const QString& section, const QString& key, const QString& defaultValue) override
+    {
+        return ReadIni(section, key, defaultValue);
+    }
+    void Write(const QString& section, const QString& key, const QString& value) override
+    {
+        WriteIni(section, key, value);
+    }
+};

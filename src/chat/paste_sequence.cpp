@@ -27,11 +27,15 @@ QString TrimSpaces(const QString& s)
     return s.mid(b, e - b);
 }
 
+}  // namespace
+
+namespace qvpaste {
+
 // One run of the sequence. Steps chain through zero- or short-interval timers.
 class PasteRun : public QObject {
 public:
-    PasteRun(bool activate, int waitMs, PasteDone done, qv::Desktop& desktop)
-        : m_activate(activate), m_waitMs(waitMs), m_done(std::move(done)), m_desktop(desktop)
+    PasteRun(PasteQueue& queue, bool activate, int waitMs, PasteDone done)
+        : m_queue(queue), m_activate(activate), m_waitMs(waitMs), m_done(std::move(done)), m_desktop(queue.desktop())
     {
     }
     void Start();
@@ -45,7 +49,9 @@ private:
     void PressKeys();
     void Finish(PasteOutcome outcome);
     void Later(int ms, void (PasteRun::*step)()) { QTimer::singleShot(ms, this, step); }
+    const PasteTimings& Timings() const { return m_queue.timings(); }
 
+    PasteQueue& m_queue;
     bool m_activate;
     int m_waitMs;
     PasteDone m_done;
@@ -55,21 +61,6 @@ private:
     bool m_started = false;
     QElapsedTimer m_clock;
 };
-
-std::deque<PasteRun*> g_queue;  // front is the running one
-
-void StartNext()
-{
-    if (!g_queue.empty())
-        g_queue.front()->Start();
-}
-
-void Enqueue(PasteRun* run)
-{
-    g_queue.push_back(run);
-    if (g_queue.size() == 1)
-        run->Start();
-}
 
 void PasteRun::Start()
 {
@@ -121,7 +112,7 @@ void PasteRun::PollActive()
         Finish(PasteOutcome::TargetGone);
         return;
     }
-    const PasteTimings& t = CurrentPasteTimings();
+    const PasteTimings& t = Timings();
     if (m_clock.elapsed() >= t.activateTimeoutMs) {
         Finish(PasteOutcome::NotActivated);
         return;
@@ -155,8 +146,8 @@ void PasteRun::PollModifiers()
         PressKeys();
         return;
     }
-    if (m_clock.elapsed() < CurrentPasteTimings().modifierWaitMs) {
-        Later(CurrentPasteTimings().pollMs, &PasteRun::PollModifiers);
+    if (m_clock.elapsed() < Timings().modifierWaitMs) {
+        Later(Timings().pollMs, &PasteRun::PollModifiers);
         return;
     }
     // Still held: release them for the user, or Ctrl+V would become Ctrl+Alt+V and the like.
@@ -185,20 +176,39 @@ void PasteRun::PressKeys()
 void PasteRun::Finish(PasteOutcome outcome)
 {
     PasteDone done = std::move(m_done);
-    if (!g_queue.empty() && g_queue.front() == this)
-        g_queue.pop_front();
-    deleteLater();
+    PasteQueue& queue = m_queue;
+    queue.Finished(this);
     if (done)
         done(outcome);
-    StartNext();
+    queue.StartNext();
 }
 
-}  // namespace
+}  // namespace qvpaste
 
-PasteTimings& CurrentPasteTimings()
+PasteQueue::~PasteQueue()
 {
-    static PasteTimings timings;
-    return timings;
+    for (qvpaste::PasteRun* run : m_runs)
+        delete run;
+}
+
+void PasteQueue::Enqueue(qvpaste::PasteRun* run)
+{
+    m_runs.push_back(run);
+    if (m_runs.size() == 1)
+        run->Start();
+}
+
+void PasteQueue::Finished(qvpaste::PasteRun* run)
+{
+    if (!m_runs.empty() && m_runs.front() == run)
+        m_runs.pop_front();
+    run->deleteLater();
+}
+
+void PasteQueue::StartNext()
+{
+    if (!m_runs.empty())
+        m_runs.front()->Start();
 }
 
 QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop)
@@ -231,14 +241,12 @@ QList<QPair<int, bool>> PasteKeyStrokes()
     return keys;
 }
 
-void PasteToTarget(int waitMs, PasteDone done, qv::Desktop& desktop)
+void PasteQueue::PasteToTarget(int waitMs, PasteDone done)
 {
-    Enqueue(new PasteRun(true, waitMs, std::move(done), desktop));
+    Enqueue(new qvpaste::PasteRun(*this, true, waitMs, std::move(done)));
 }
 
-void PressPasteKeys(PasteDone done, qv::Desktop& desktop)
+void PasteQueue::PressPasteKeys(PasteDone done)
 {
-    Enqueue(new PasteRun(false, 0, std::move(done), desktop));
+    Enqueue(new qvpaste::PasteRun(*this, false, 0, std::move(done)));
 }
-
-bool PasteBusy() { return !g_queue.empty(); }

@@ -8,8 +8,10 @@
 // PressPasteKeys alone, into whatever window has the focus.
 //
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
-// target). Runs never overlap; a run started while another is busy starts when it ends.
+// target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
+// started while another is busy starts when it ends.
 #include <QString>
+#include <deque>
 #include <functional>
 
 #include "platform/desktop.h"
@@ -27,7 +29,7 @@ inline const QString kQueryBarCaption = QStringLiteral("TandemyxBottomQuery");
 // or there is no foreground window; in those cases the previous target stays. Always flags the
 // target for activation. Returns the title read (what txtWinTitle shows). The caller then
 // brings its own window to the front.
-QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop = qv::CurrentDesktop());
+QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop);
 
 enum class PasteOutcome {
     Pasted,        // the keys were pressed
@@ -42,22 +44,49 @@ struct PasteTimings {
     int activateTimeoutMs = 1500; // then the paste is given up
     int modifierWaitMs = 400;     // modifiers still held after this are released by us
 };
-PasteTimings& CurrentPasteTimings();
 
 using PasteDone = std::function<void(PasteOutcome)>;
-
-// The paste sequence: activation of the flagged target, a wait of waitMs, then PressPasteKeys.
-// done (optional) is called when the run has ended.
-void PasteToTarget(int waitMs, PasteDone done = {}, qv::Desktop& desktop = qv::CurrentDesktop());
-
-// Ctrl+V and the configured send key, into the window that has the focus. Keys the user still
-// holds (the modifiers of a hot key) are waited for, up to modifierWaitMs, and then released,
-// so that they do not turn Ctrl+V into another combination.
-void PressPasteKeys(PasteDone done = {}, qv::Desktop& desktop = qv::CurrentDesktop());
 
 // The keys the sequence presses after the modifiers are free, as (virtual key, down) pairs:
 // Ctrl down, V down, V up, Ctrl up, then the send key of g_AutoPressSendKey/g_AutoPressKey.
 QList<QPair<int, bool>> PasteKeyStrokes();
 
-// True while a run is in progress or waiting.
-bool PasteBusy();
+namespace qvpaste {
+class PasteRun;
+}
+
+// The runs of the paste sequence on one desktop, one after another.
+class PasteQueue {
+public:
+    explicit PasteQueue(qv::Desktop& desktop) : m_desktop(desktop) {}
+    // Runs still waiting are dropped without their done callback.
+    ~PasteQueue();
+    PasteQueue(const PasteQueue&) = delete;
+    PasteQueue& operator=(const PasteQueue&) = delete;
+
+    PasteTimings& timings() { return m_timings; }
+    const PasteTimings& timings() const { return m_timings; }
+    qv::Desktop& desktop() const { return m_desktop; }
+
+    // The paste sequence: activation of the flagged target, a wait of waitMs, then
+    // PressPasteKeys. done (optional) is called when the run has ended.
+    void PasteToTarget(int waitMs, PasteDone done = {});
+
+    // Ctrl+V and the configured send key, into the window that has the focus. Keys the user
+    // still holds (the modifiers of a hot key) are waited for, up to modifierWaitMs, and then
+    // released, so that they do not turn Ctrl+V into another combination.
+    void PressPasteKeys(PasteDone done = {});
+
+    // True while a run is in progress or waiting.
+    bool Busy() const { return !m_runs.empty(); }
+
+private:
+    friend class qvpaste::PasteRun;
+    void Enqueue(qvpaste::PasteRun* run);
+    void Finished(qvpaste::PasteRun* run);
+    void StartNext();
+
+    qv::Desktop& m_desktop;
+    PasteTimings m_timings;
+    std::deque<qvpaste::PasteRun*> m_runs;  // front is the running one
+};

@@ -8,8 +8,6 @@
 
 #include "app/system_hooks.h"
 
-clsPYLib* g_PYLib = nullptr;
-
 namespace {
 
 // The GBK bytes of one Unicode code point; "?" when GBK cannot represent it (this is what

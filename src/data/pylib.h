@@ -14,6 +14,14 @@ public:
     clsPYLib(const clsPYLib&) = delete;
     clsPYLib& operator=(const clsPYLib&) = delete;
 
+    // Empties the table, as a fresh instance (the main window does this before it loads the
+    // table and when the program ends).
+    void Unload()
+    {
+        m_table.clear();
+        m_loaded = false;
+    }
+
     // True once a table file has been read completely.
     bool LoadLibSuccess() const { return m_loaded; }
 
@@ -35,5 +43,4 @@ private:
     bool m_loaded = false;
 };
 
-// The program's one instance; the main window creates and loads it and deletes it at exit.
-extern clsPYLib* g_PYLib;
+// The program's one instance is owned by main.cpp and reached through Services::pinyin.

@@ -3,9 +3,9 @@
 // what it looks like, activation, synthesised keys, global hot keys, the clipboard, opening
 // addresses and documents, starting programs and the tray. Sound is not part of it.
 //
-// The running program creates the X11 implementation after its QApplication and installs it:
-//     qv::X11Desktop desktop;  qv::SetCurrentDesktop(&desktop);
-// Tests install a RecordingDesktop (recording_desktop.h). Everything runs on the GUI thread.
+// The running program creates the X11 implementation after its QApplication and hands it to its
+// windows through Services::desktop (app/services.h). Tests hand them a RecordingDesktop
+// (recording_desktop.h). Everything runs on the GUI thread.
 //
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
 // window has vanished: it answers "no"/empty and never fails hard.
@@ -100,11 +100,5 @@ public:
                                const QString& workingFolder = QString()) = 0;
     virtual bool TrayAvailable() = 0;
 };
-
-// The desktop the program uses. Until one is installed this is a RecordingDesktop with no
-// windows, so code never meets a null desktop.
-Desktop& CurrentDesktop();
-// Installs a desktop (not owned); nullptr goes back to the default.
-void SetCurrentDesktop(Desktop* desktop);
 
 }  // namespace qv

@@ -32,11 +32,9 @@ RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
 
 RKHotKey::~RKHotKey()
 {
-    if (m_hotKeyId > 0)
-        Desk().UnregisterHotKey(m_hotKeyId);
+    if (m_hotKeyId > 0 && m_desktop)
+        m_desktop->UnregisterHotKey(m_hotKeyId);
 }
-
-qv::Desktop& RKHotKey::Desk() const { return m_desktop ? *m_desktop : qv::CurrentDesktop(); }
 
 void RKHotKey::SetText(const QString& text)
 {
@@ -157,7 +155,8 @@ void RKHotKey::SetHotKeyEnabled(bool enabled)
     if (enabled == HotKeyEnabled())
         return;
     if (!enabled) {
-        Desk().UnregisterHotKey(m_hotKeyId);
+        if (m_desktop)
+            m_desktop->UnregisterHotKey(m_hotKeyId);
         m_hotKeyId = 0;
         return;
     }
@@ -165,8 +164,10 @@ void RKHotKey::SetHotKeyEnabled(bool enabled)
         ShowProgramMessage(objectName() + QStringLiteral("未设置热键！"), g_MessageTitle);
         return;
     }
+    if (!m_desktop)  // nowhere to register: the key stays off
+        return;
     QPointer<RKHotKey> self(this);
-    int id = Desk().RegisterHotKey(m_capture.keyCode, m_capture.modKeyCode, [self] {
+    int id = m_desktop->RegisterHotKey(m_capture.keyCode, m_capture.modKeyCode, [self] {
         if (self)
             self->RaiseEvents();
     });

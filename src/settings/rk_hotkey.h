@@ -15,7 +15,8 @@
 class RKHotKey : public QWidget {
     Q_OBJECT
 public:
-    // desktop: where the hot key is registered; the current desktop when null.
+    // desktop: where the hot key is registered (the window's Services::desktop); without one
+    // the hot key cannot be switched on.
     explicit RKHotKey(QWidget* parent = nullptr, qv::Desktop* desktop = nullptr);
     ~RKHotKey() override;
 
@@ -88,7 +89,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    qv::Desktop& Desk() const;
     void Report(const QString& text);
     void ApplyColors();
     void ApplyFrame();

@@ -21,6 +21,7 @@
 namespace {
 
 qv::X11Desktop* g_desktop = nullptr;
+PasteQueue* g_queue = nullptr;
 standin::ChatWindow* g_chat = nullptr;
 QWidget* g_own = nullptr;
 int g_serial = 0;
@@ -58,7 +59,7 @@ void Sequence(benchmark::State& state, bool activate)
         clock.start();
         g_desktop->SetClipboardText(text);
         qint64 keysAt = 0;
-        PasteToTarget(0, [&](PasteOutcome) { keysAt = clock.nsecsElapsed(); }, *g_desktop);
+        g_queue->PasteToTarget(0, [&](PasteOutcome) { keysAt = clock.nsecsElapsed(); });
         Arrived(text);
         state.counters["keys_ms"] += keysAt / 1e6 / state.max_iterations;
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
@@ -176,12 +177,14 @@ int main(int argc, char** argv)
     own.resize(200, 300);
     own.show();
     g_desktop = &desktop;
+    PasteQueue queue(desktop);
+    g_queue = &queue;
     g_chat = &chat;
     g_own = &own;
     g_AutoPressSendKey = "0";
     // QV_PASTE_POLL_MS: try another polling interval of the sequence.
     if (qEnvironmentVariableIsSet("QV_PASTE_POLL_MS"))
-        CurrentPasteTimings().pollMs = qEnvironmentVariableIntValue("QV_PASTE_POLL_MS");
+        queue.timings().pollMs = qEnvironmentVariableIntValue("QV_PASTE_POLL_MS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -28,15 +28,13 @@ protected:
         g_TargetNeedsFocus = false;
         g_AutoPressSendKey = "0";
         g_AutoPressKey = "0";
-        saved = CurrentPasteTimings();
-        CurrentPasteTimings().modifierWaitMs = 60;
-        CurrentPasteTimings().managerGraceMs = 30;
-        CurrentPasteTimings().activateTimeoutMs = 150;
+        queue.timings().modifierWaitMs = 60;
+        queue.timings().managerGraceMs = 30;
+        queue.timings().activateTimeoutMs = 150;
         chat = desk.AddWindow({"WeChatMainWndForPC", "微信"});
         main = desk.AddWindow({"Qt", kMainWindowCaption, {}, {}, false, true, true});
         other = desk.AddWindow({"Notepad", "记事本"});
     }
-    void TearDown() override { CurrentPasteTimings() = saved; }
 
     // Runs a paste to its end; returns the outcome.
     PasteOutcome Run(bool toTarget, int waitMs = 0)
@@ -48,9 +46,9 @@ protected:
             finished = true;
         };
         if (toTarget)
-            PasteToTarget(waitMs, done, desk);
+            queue.PasteToTarget(waitMs, done);
         else
-            PressPasteKeys(done, desk);
+            queue.PressPasteKeys(done);
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 3000));
         return outcome;
     }
@@ -75,7 +73,7 @@ protected:
     }
 
     qv::RecordingDesktop desk;
-    PasteTimings saved;
+    PasteQueue queue{desk};
     WindowId chat = 0, main = 0, other = 0;
 };
 
@@ -265,23 +263,23 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
     QElapsedTimer clock;
     clock.start();
     int finished = 0;
-    PasteToTarget(100, [&](PasteOutcome) { ++finished; }, desk);
-    PasteToTarget(0, [&](PasteOutcome) { ++finished; }, desk);
-    EXPECT_TRUE(PasteBusy());
+    queue.PasteToTarget(100, [&](PasteOutcome) { ++finished; });
+    queue.PasteToTarget(0, [&](PasteOutcome) { ++finished; });
+    EXPECT_TRUE(queue.Busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
     EXPECT_GE(clock.elapsed(), 100);
     EXPECT_GE(ticks, 5);
-    EXPECT_FALSE(PasteBusy());
+    EXPECT_FALSE(queue.Busy());
     EXPECT_EQ(desk.Calls("ActivateWindow").size(), 1);
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
 
     // A send started from the end of another runs once.
     desk.log.clear();
     finished = 0;
-    PressPasteKeys([&](PasteOutcome) {
+    queue.PressPasteKeys([&](PasteOutcome) {
         ++finished;
-        PressPasteKeys([&](PasteOutcome) { ++finished; }, desk);
-    }, desk);
+        queue.PressPasteKeys([&](PasteOutcome) { ++finished; });
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
     QTest::qWait(20);
     EXPECT_EQ(finished, 2);

@@ -59,6 +59,7 @@ protected:
     void TearDown() override { chat.Stop(); }
 
     qv::X11Desktop desktop;
+    PasteQueue queue{desktop};
     standin::ChatWindow chat;
     User user;
 };
@@ -89,7 +90,7 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
         int id = desktop.RegisterHotKey(c.vk, c.mods, [&] {
             ++fired;
             desktop.SetClipboardText(text);
-            PressPasteKeys({}, desktop);
+            queue.PressPasteKeys();
         });
         ASSERT_GT(id, 0);
         if (c.lock)

@@ -55,10 +55,11 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
     g_AutoPressSendKey = "0";
     bool finished = false;
     PasteOutcome outcome{};
-    PasteToTarget(0, [&](PasteOutcome o) {
+    PasteQueue queue(desktop);
+    queue.PasteToTarget(0, [&](PasteOutcome o) {
         outcome = o;
         finished = true;
-    }, desktop);
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
     EXPECT_EQ(outcome, PasteOutcome::Pasted);
     EXPECT_EQ(desktop.ForegroundWindow(), first.id);

@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(desktop.IsConnected());
-        qv::SetCurrentDesktop(&desktop);
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000));
         QTest::qWait(50);  // let the window manager settle after mapping the window
@@ -27,7 +26,6 @@ protected:
     void TearDown() override
     {
         chat.Stop();
-        qv::SetCurrentDesktop(nullptr);
     }
     // One of our own windows comes to the front, as a click into a search box does.
     void BringOwnWindowToFront()
@@ -46,7 +44,7 @@ protected:
     {
         bool finished = false;
         PasteOutcome outcome = PasteOutcome::NotActivated;
-        PasteToTarget(waitMs, [&](PasteOutcome o) {
+        queue.PasteToTarget(waitMs, [&](PasteOutcome o) {
             outcome = o;
             finished = true;
         });
@@ -55,6 +53,7 @@ protected:
     }
 
     qv::X11Desktop desktop;
+    PasteQueue queue{desktop};
     standin::ChatWindow chat;
     QWidget own;
 };

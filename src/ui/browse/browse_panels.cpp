@@ -16,26 +16,13 @@
 #include "ui/browse/tree_model.h"
 #include "ui/common/window_utils.h"
 
-BrowseHooks& BrowsePanelHooks()
-{
-    static BrowseHooks hooks;
-    return hooks;
-}
-
-MenuStateStore& BrowseMenuStates()
-{
-    static MenuStateStore store;
-    return store;
-}
-
-void ApplyMenuItemStates(QMenu* menu)
+void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)
 {
     if (!menu)
         return;
     QList<QAction*> actions = menu->actions();
     for (QMenu* sub : menu->findChildren<QMenu*>())
         actions << sub->actions();
-    const MenuStateStore& store = BrowseMenuStates();
     for (QAction* a : actions) {
         const QString name = a->objectName();
         if (name.isEmpty() || !store.has(name))
@@ -63,12 +50,6 @@ int ButtonCode(Qt::MouseButton b)
 
 bool KeepInputFocusOff() { return g_KeepInputFocus == QLatin1String("0"); }
 
-void Capture()
-{
-    if (BrowsePanelHooks().captureTargetWindow)
-        BrowsePanelHooks().captureTargetWindow();
-}
-
 // Whether the entry of a key has a picture, for the copy items of the menus.
 bool HasPicture(const QString& key)
 {
@@ -85,9 +66,9 @@ bool HasPicture(const QString& key)
 
 } // namespace
 
-BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost host,
-                           BrowseSelection& selection, QObject* parent)
-    : QObject(parent), m_w(widgets), m_icons(std::move(icons)), m_host(std::move(host)), m_sel(selection)
+BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost* host,
+                           BrowseSelection& selection, const Services& services, QObject* parent)
+    : QObject(parent), m_w(widgets), m_icons(std::move(icons)), m_host(host), m_sel(selection), m_services(services)
 {
     setObjectName(QStringLiteral("BrowsePanels"));
     if (m_w.tree) {
@@ -117,18 +98,15 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
 
 BrowsePanels::~BrowsePanels()
 {
-    if (!m_registered)
+    if (!m_registered || !m_services.views)
         return;
-    MainViewSet& v = MainViews();
+    MainViewSet& v = *m_services.views;
     if (v.tree == m_treePatch.get())
         v.tree = nullptr;
     if (v.lvQuery == m_queryPatch.get())
         v.lvQuery = nullptr;
     for (auto& [which, patch] : m_panelPatches) {
-        ListViewPatch*& slot = which == BrowseList::Simple ? v.lvSimple
-                               : which == BrowseList::File ? v.lvFile
-                               : which == BrowseList::Tools ? v.lvTools
-                                                             : v.lvPersonal;
+        ListViewPatch*& slot = v.listSlot(which);
         if (slot == patch.get())
             slot = nullptr;
     }
@@ -136,24 +114,27 @@ BrowsePanels::~BrowsePanels()
 
 void BrowsePanels::RegisterViews()
 {
-    MainViews().tree = m_treePatch.get();
-    MainViews().lvQuery = m_queryPatch.get();
+    if (!m_services.views)
+        return;
+    m_services.views->tree = m_treePatch.get();
+    m_services.views->lvQuery = m_queryPatch.get();
     m_registered = true;
 }
 
 void BrowsePanels::RegisterPanelList(BrowseList which, QTreeWidget* list)
 {
-    if (!list || which == BrowseList::Query)
+    if (!list || which == BrowseList::Query || !m_services.views)
         return;
     auto patch = std::make_unique<ListWidgetPatch>(list, m_icons, true);
-    MainViewSet& v = MainViews();
-    ListViewPatch*& slot = which == BrowseList::Simple ? v.lvSimple
-                           : which == BrowseList::File ? v.lvFile
-                           : which == BrowseList::Tools ? v.lvTools
-                                                         : v.lvPersonal;
-    slot = patch.get();
+    m_services.views->listSlot(which) = patch.get();
     m_panelPatches.emplace_back(which, std::move(patch));
     m_registered = true;
+}
+
+void BrowsePanels::capture()
+{
+    if (m_services.tracker)
+        m_services.tracker->CaptureTargetWindow();
 }
 
 // ---- tree ----------------------------------------------------------------------------------------
@@ -190,7 +171,7 @@ void BrowsePanels::TreeView1_GotFocus()
 void BrowsePanels::TreeView1_Click()
 {
     if (KeepInputFocusOff())
-        Capture();
+        capture();
 }
 
 void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
@@ -208,13 +189,13 @@ void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 void BrowsePanels::showMode(const QString& mode)
 {
     g_QueryMode = mode;
-    if (m_host.colourModeButtons)
-        m_host.colourModeButtons(mode);
-    if (mode == QueryMode::Knowledge) {
-        if (m_host.loadBigType)
-            m_host.loadBigType();
-    } else if (m_host.showQueryListOnly) {
-        m_host.showQueryListOnly();
+    if (m_host)
+        m_host->colourModeButtons(mode);
+    if (m_host) {
+        if (mode == QueryMode::Knowledge)
+            m_host->loadBigType();
+        else
+            m_host->showQueryListOnly();
     }
     FillQueryList(ModeStatements(mode));
 }
@@ -274,8 +255,8 @@ void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)
 
 void BrowsePanels::txtName_Click()
 {
-    if (BrowsePanelHooks().captureTargetWindow)
-        BrowsePanelHooks().captureTargetWindow();
+    if (m_services.tracker)
+        m_services.tracker->CaptureTargetWindow();
     else if (m_w.txtName)  // until the tracker is there, at least let the user type
         ActivateForTyping(m_w.txtName->window(), m_w.txtName);
 }
@@ -301,7 +282,7 @@ void BrowsePanels::lvQuery_GotFocus()
 void BrowsePanels::lvQuery_Click()
 {
     if (KeepInputFocusOff())
-        Capture();
+        capture();
 }
 
 void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const QPoint& globalPos)
@@ -320,13 +301,12 @@ void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const 
 
 void BrowsePanels::popup(const MenuSetup& setup, const QPoint& at)
 {
-    BrowseMenuStates().apply(setup);
-    if (m_host.screenEdgeTimer)
-        m_host.screenEdgeTimer(false);
-    if (m_host.popupMenu)
-        m_host.popupMenu(setup.menu, at);
-    if (m_host.screenEdgeTimer)
-        m_host.screenEdgeTimer(true);
+    m_menuStates.apply(setup);
+    if (!m_host)
+        return;
+    m_host->screenEdgeTimer(false);
+    m_host->popupMenu(setup.menu, at);
+    m_host->screenEdgeTimer(true);
 }
 
 // ---- events ----------------------------------------------------------------------------------
@@ -346,10 +326,11 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, [this] { txtName_Click(); });
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (onTree && m_sel.m_TreeButton != 2 && BrowsePanelHooks().treeDblClick)
-                QTimer::singleShot(0, this, [this] { BrowsePanelHooks().treeDblClick(m_w.tree); });
-            if (onList && m_sel.m_ListButton != 2 && BrowsePanelHooks().listDblClick)
-                QTimer::singleShot(0, this, [this] { BrowsePanelHooks().listDblClick(BrowseList::Query, m_w.lvQuery); });
+            EntrySending* sending = m_services.sending;
+            if (onTree && m_sel.m_TreeButton != 2 && sending)
+                QTimer::singleShot(0, this, [this, sending] { sending->TreeDblClick(m_w.tree); });
+            if (onList && m_sel.m_ListButton != 2 && sending)
+                QTimer::singleShot(0, this, [this, sending] { sending->ListDblClick(BrowseList::Query, m_w.lvQuery); });
         }
         break;
     }

@@ -2,19 +2,19 @@
 // The knowledge tree and the query panel of the main window at work: LoadTree, the five query
 // modes and their buttons, the search box (the list follows every keystroke), the fillers of
 // lvQuery, the clicks, focus and mouse buttons of the tree and the list (selection, paste-target
-// capture, context menus) and the patch interface registered in MainViews().
+// capture, context menus) and the patch interface registered in the main views
+// (Services::views).
 //
 // BrowsePanels works on the widgets it is given, so tests can run it without the main window;
-// InstallBrowsePanels() plugs it into frmMain through MainPlugins() (call once before the main
-// window loads).
+// frmMain owns one and is its host.
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/services.h"
 #include "ui/browse/browse_views.h"
 #include "ui/browse/menu_states.h"
 #include "ui/browse/query_list.h"
@@ -25,38 +25,27 @@ class QLineEdit;
 class QTreeWidget;
 class QWidget;
 
-// What other subsystems provide later; each member may stay empty.
-struct BrowseHooks {
-    // CaptureTargetWindow of the chat-window tracker: remembers the foreground window as paste
-    // target and brings the main window to the front.
-    std::function<void()> captureTargetWindow;
-    // The double-clicks that send or open the clicked entry (not called after a right press).
-    std::function<void(QTreeWidget* tree)> treeDblClick;
-    std::function<void(BrowseList list, QTreeWidget* view)> listDblClick;
-};
-BrowseHooks& BrowsePanelHooks();
-
-// The states of the items of the tree's and the query list's menus, as the last popups left them;
-// the menu form shows its items in these states.
-MenuStateStore& BrowseMenuStates();
 // Gives the actions of a popup menu (matched by objectName, also in its sub-menus) the states of
-// BrowseMenuStates(): visibility, enabled state and, except for separators, the caption. The
-// menu form calls it before it pops up one of the menus of the tree or the query list.
+// `states` (the panels' menuStates()): visibility, enabled state and, except for separators, the
+// caption. The menu form calls it before it pops up one of the menus of the tree or the query
+// list.
 class QMenu;
-void ApplyMenuItemStates(QMenu* menu);
+void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& states);
 
 // What the panels need of the window around them.
-struct BrowsePanelHost {
+class BrowsePanelHost {
+public:
+    virtual ~BrowsePanelHost() = default;
     // Colour the five mode buttons for mode "1".."5" (&H80C0FF current, &HFFD1AD the others).
-    std::function<void(const QString& mode)> colourModeButtons;
+    virtual void colourModeButtons(const QString& mode) = 0;
     // ShowQueryListOnly: hide both category bars and the fold button; the list takes their place.
-    std::function<void()> showQueryListOnly;
+    virtual void showQueryListOnly() = 0;
     // LoadBigType: build and show the big-category bar (mode "3").
-    std::function<void()> loadBigType;
+    virtual void loadBigType() = 0;
     // Switch the screen-edge timer off while a menu is open, and on again.
-    std::function<void(bool on)> screenEdgeTimer;
+    virtual void screenEdgeTimer(bool on) = 0;
     // Pops up menu `menu` at the global position; returns when it has closed.
-    std::function<void(const QString& menu, const QPoint& at)> popupMenu;
+    virtual void popupMenu(const QString& menu, const QPoint& at) = 0;
 };
 
 // Mode-button colours.
@@ -73,16 +62,23 @@ public:
         // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress (any may be missing)
         QAbstractButton* modeButtons[5] = {};
     };
-    BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost host,
-                 BrowseSelection& selection, QObject* parent = nullptr);
+    // host may be null (nothing around the panels); services gives the main views, the
+    // chat-window tracker and the sending of entries.
+    BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost* host, BrowseSelection& selection,
+                 const Services& services, QObject* parent = nullptr);
     ~BrowsePanels() override;
 
-    // Registers the tree and the query list in MainViews() (and forgets them when destroyed).
+    // Registers the tree and the query list in the main views (and forgets them when destroyed).
     void RegisterViews();
     // Registers one of the panel lists (lvSimple, lvFile, lvTools, lvPersonal) as well.
     void RegisterPanelList(BrowseList which, QTreeWidget* list);
     TreeWidgetPatch* treePatch() const { return m_treePatch.get(); }
     ListWidgetPatch* queryPatch() const { return m_queryPatch.get(); }
+
+    // The states of the items of the tree's and the query list's menus, as the last popups left
+    // them; the menu form shows its items in these states.
+    MenuStateStore& menuStates() { return m_menuStates; }
+    const MenuStateStore& menuStates() const { return m_menuStates; }
 
     // ---- the tree ----
     void LoadTree();
@@ -121,20 +117,17 @@ private:
     // and fills the query list with the mode's entries.
     void showMode(const QString& mode);
     void popup(const MenuSetup& setup, const QPoint& at);
+    void capture();
 
     Widgets m_w;
     BrowseIconProvider m_icons;
-    BrowsePanelHost m_host;
+    BrowsePanelHost* m_host;
     BrowseSelection& m_sel;
+    Services m_services;
+    MenuStateStore m_menuStates;
     std::unique_ptr<TreeWidgetPatch> m_treePatch;
     std::unique_ptr<ListWidgetPatch> m_queryPatch;
     std::vector<std::pair<BrowseList, std::unique_ptr<ListWidgetPatch>>> m_panelPatches;
     bool m_registered = false;
 };
 
-class frmMain;
-// Plugs the tree and the query panel into the main window (MainPlugins().panels: setUp, loadTree,
-// runFullQuery) and the desktop-free parts of its menus. Call once before frmMain::Form_Load.
-void InstallBrowsePanels();
-// The panels of a main window after its set-up, or nullptr.
-BrowsePanels* BrowsePanelsOf(QWidget* mainWindow);

@@ -116,15 +116,20 @@ ListViewPatch* MainViewSet::list(BrowseList which) const
     return nullptr;
 }
 
-MainViewSet& MainViews()
+ListViewPatch*& MainViewSet::listSlot(BrowseList which)
 {
-    static MainViewSet views;
-    return views;
+    switch (which) {
+    case BrowseList::Simple: return lvSimple;
+    case BrowseList::File: return lvFile;
+    case BrowseList::Tools: return lvTools;
+    case BrowseList::Personal: return lvPersonal;
+    case BrowseList::Query: break;
+    }
+    return lvQuery;
 }
 
-void RemoveKnowledgeFromMainViews(const QString& commonFlag, const QString& id)
+void RemoveKnowledgeFromMainViews(MainViewSet& v, const QString& commonFlag, const QString& id)
 {
-    MainViewSet& v = MainViews();
     // The common list holds a "C" node for every common item; one that is gone already is skipped.
     if (commonFlag == QLatin1String("1"))
         RemoveTreeNode(v.tree, QStringLiteral("C") + id);
@@ -142,11 +147,10 @@ void RemoveKnowledgeFromMainViews(const QString& commonFlag, const QString& id)
     }
 }
 
-void HideLittleTypeBarForType(const QString& bigCategoryId)
+void HideLittleTypeBarForType(MainViewSet& v, const QString& bigCategoryId)
 {
     const int32_t count =
         CountShared(QStringLiteral("select count(0) from goods where typeid=?"), {bigCategoryId.toLongLong()});
-    MainViewSet& v = MainViews();
-    if (count > 0 && v.littleBarVisible && v.littleBarVisible() && v.hideLittleBar)
-        v.hideLittleBar();
+    if (count > 0 && v.littleBar && v.littleBar->littleBarVisible())
+        v.littleBar->hideLittleBar();
 }

@@ -7,7 +7,6 @@
 // The widgets implement TreeViewPatch / ListViewPatch (browse_views.h for Qt's tree widget);
 // tests implement them over plain lists.
 #include <QString>
-#include <functional>
 
 #include "ui/browse/selection.h"
 #include "ui/browse/view_rows.h"
@@ -72,6 +71,17 @@ bool UpdateTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
 bool RemoveTreeNode(TreeViewPatch* tree, const QString& key);
 
 // ---- the main views of the running program ----
+// picContainerLittle of the main window: whether it is shown, and hiding it.
+class LittleTypeBar {
+public:
+    virtual ~LittleTypeBar() = default;
+    virtual bool littleBarVisible() const = 0;
+    virtual void hideLittleBar() = 0;
+};
+
+// The views registered by the main window and the quick-search bar (each sets its own members
+// and clears them when it goes). One set lives for the whole run, reached through
+// Services::views.
 struct MainViewSet {
     TreeViewPatch* tree = nullptr;     // TreeView1
     ListViewPatch* lvQuery = nullptr;  // the main window's query list
@@ -80,20 +90,18 @@ struct MainViewSet {
     ListViewPatch* lvTools = nullptr;
     ListViewPatch* lvPersonal = nullptr;
     ListViewPatch* barList = nullptr;  // lvQuery of the quick-search bar (frmQuery)
-    // picContainerLittle of the main window: whether it is shown, and hiding it.
-    std::function<bool()> littleBarVisible;
-    std::function<void()> hideLittleBar;
+    LittleTypeBar* littleBar = nullptr;
 
     ListViewPatch* list(BrowseList which) const;
+    // The member that holds the panel list `which` (Simple, File, Tools, Personal or Query).
+    ListViewPatch*& listSlot(BrowseList which);
 };
-// The views registered by the main window and the quick-search bar (each sets its own members).
-MainViewSet& MainViews();
 
 // Removes knowledge item id from the main views: its "C" node under the common list when
 // commonFlag is "1", its "W" row from the main query list (rewriting the count row) and from the
 // quick-search bar's list. The "K" node stays: callers remove the category nodes that hold it.
-void RemoveKnowledgeFromMainViews(const QString& commonFlag, const QString& id);
+void RemoveKnowledgeFromMainViews(MainViewSet& views, const QString& commonFlag, const QString& id);
 
 // After a big category was deleted: when it had small categories and the small-category bar is
 // shown, hides the bar. Throws DbError when the count fails.
-void HideLittleTypeBarForType(const QString& bigCategoryId);
+void HideLittleTypeBarForType(MainViewSet& views, const QString& bigCategoryId);

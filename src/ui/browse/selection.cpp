@@ -6,12 +6,6 @@
 #include "data/db_schema.h"
 #include "ui/browse/entry_keys.h"
 
-BrowseSelection& MainSelection()
-{
-    static BrowseSelection selection;
-    return selection;
-}
-
 void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database)
 {
     const DbKind kind = database == QLatin1String("1") ? DbKind::Shared : DbKind::Personal;

@@ -2,8 +2,8 @@
 // The selection of the main window: its hidden selection fields (txtKey, txtLvid, ...), the
 // opener variables that tell the view, edit and new windows and the menu commands where the
 // current selection came from (g_CurrentPanel, g_TreeItemOpenFrom, ...), and the mouse buttons
-// last pressed on the tree and on the lists. One object, MainSelection(), owned for the whole run;
-// every window reads the entry it acts on from here.
+// last pressed on the tree and on the lists. One object, owned by the main window
+// (frmMain::Selection()); every window reads the entry it acts on from there.
 //
 // The select procedures copy a tree node or list row into it. They do nothing while an edit window
 // opened from the quick-search bar is open (g_BottomEditForm not 0).
@@ -41,9 +41,6 @@ struct BrowseSelection {
     int16_t m_TreeButton = 0;    // last MouseDown on TreeView1
     int16_t m_ListButton = 0;    // last MouseDown on any of the five lists
 };
-
-// The main window's selection.
-BrowseSelection& MainSelection();
 
 // The lists of the main window, as the list selection procedures and lookups name them.
 enum class BrowseList { Query, Simple, File, Tools, Personal };

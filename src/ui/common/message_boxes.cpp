@@ -55,31 +55,11 @@ int ClampTwips(int v)
     return qBound(0, v, qvui::kMaxBoxTwips);
 }
 
-class SoundEffectPlayer : public qvui::BoxSoundPlayer {
-public:
-    void play(const QString& wavPath) override
-    {
-        if (!qApp)
-            return;
-        if (!m_effect)
-            m_effect = new QSoundEffect(qApp);
-        m_effect->setSource(QUrl::fromLocalFile(wavPath));
-        m_effect->play();
-    }
-
-private:
-    QPointer<QSoundEffect> m_effect;
-};
-
-SoundEffectPlayer g_defaultPlayer;
-qvui::BoxSoundPlayer* g_player = nullptr;
-std::function<bool()> g_topCheck;
-
-void PlaySoundIfWanted(bool numeric)
+void PlaySoundIfWanted(qvui::BoxSoundPlayer* player, bool numeric)
 {
     const QString path = qvui::BoxSoundPath();
-    if (qvui::BoxSoundWanted(g_MessageSound, numeric) && FileExists(path))
-        qvui::CurrentBoxSoundPlayer().play(path);
+    if (player && qvui::BoxSoundWanted(g_MessageSound, numeric) && FileExists(path))
+        player->play(path);
 }
 
 // What both boxes are made of before their buttons: a modal skinned dialog titled "提示" with
@@ -152,9 +132,18 @@ BoxLayout ConfirmBoxLayout(QSize text)
     return l;
 }
 
-void SetBoxSoundPlayer(BoxSoundPlayer* player) { g_player = player; }
+SoundEffectPlayer::~SoundEffectPlayer() { delete m_effect.data(); }
 
-BoxSoundPlayer& CurrentBoxSoundPlayer() { return g_player ? *g_player : g_defaultPlayer; }
+void SoundEffectPlayer::play(const QString& wavPath)
+{
+    if (!qApp)
+        return;
+    if (!m_effect)
+        m_effect = new QSoundEffect(qApp);
+    auto* effect = static_cast<QSoundEffect*>(m_effect.data());
+    effect->setSource(QUrl::fromLocalFile(wavPath));
+    effect->play();
+}
 
 QString BoxSoundPath() { return JoinProgramPath(ProgramFolder(), QStringLiteral("sound.wav")); }
 
@@ -167,12 +156,13 @@ bool BoxSoundWanted(const QString& messageSound, bool numeric)
     return ok && v == 0.0;
 }
 
-void SetMainWindowTopCheck(std::function<bool()> check) { g_topCheck = std::move(check); }
-
-bool MainWindowTopTicked()
+bool BoxSupport::mainWindowTopTicked() const
 {
-    if (g_topCheck)
-        return g_topCheck();
+    return topCheck ? topCheck->MainWindowTopTicked() : MainWindowTopCheck().MainWindowTopTicked();
+}
+
+bool MainWindowTopCheck::MainWindowTopTicked() const
+{
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() != QLatin1String("frmMain"))
             continue;
@@ -205,7 +195,7 @@ QWidget* DefaultBoxOwner()
 
 // ---- frmMessage ----
 
-frmMessage::frmMessage(QWidget* owner) : QDialog(owner)
+frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : QDialog(owner)
 {
     BuildBox(this, QStringLiteral("frmMessage"), m_icon, m_message);
     QFont song(QStringLiteral("SimSun"));
@@ -216,24 +206,24 @@ frmMessage::frmMessage(QWidget* owner) : QDialog(owner)
     connect(ok, &XPCmdButton::Click, this, &QDialog::accept);
     m_ok = ok;
 
-    Load();
+    Load(support);
 }
 
-void frmMessage::Load()
+void frmMessage::Load(const qvui::BoxSupport& support)
 {
     const QString text = g_MessageText;
     if (!g_MessageTitle.isEmpty())
         setWindowTitle(g_MessageTitle);
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
-    PlaySoundIfWanted(false);
-    if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked()))
+    PlaySoundIfWanted(support.sound, false);
+    if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 // ---- frmComfirm ----
 
-frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
+frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : QDialog(owner)
 {
     BuildBox(this, QStringLiteral("frmComfirm"), m_icon, m_message);
 
@@ -258,18 +248,18 @@ frmComfirm::frmComfirm(QWidget* owner) : QDialog(owner)
     connect(cancel, &XPCmdButton::Click, this, &QDialog::reject);
     m_cancel = cancel;
 
-    Load();
+    Load(support);
 }
 
-void frmComfirm::Load()
+void frmComfirm::Load(const qvui::BoxSupport& support)
 {
     const QString text = g_ConfirmText;
     if (!g_ConfirmTitle.isEmpty())
         setWindowTitle(g_ConfirmTitle);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
-    PlaySoundIfWanted(true);
-    if (g_MainShown == QLatin1String("1") && qvui::MainWindowTopTicked())
+    PlaySoundIfWanted(support.sound, true);
+    if (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (text == ExitQuestion())
         g_SubWindowOpen = true;
@@ -298,37 +288,39 @@ void frmComfirm::done(int result)
 
 // ---- showing ----
 
-void ShowMessageBox(QWidget* owner)
+void ShowMessageBox(const qvui::BoxSupport& support, QWidget* owner)
 {
     if (!owner)
         owner = qvui::DefaultBoxOwner();
-    QPointer<frmMessage> box = new frmMessage(owner);
+    QPointer<frmMessage> box = new frmMessage(owner, support);
     box->exec();
     delete box.data();
 }
 
-QString ShowConfirmBox(QWidget* owner)
+QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
 {
     if (!owner)
         owner = qvui::DefaultBoxOwner();
-    QPointer<frmComfirm> box = new frmComfirm(owner);
+    QPointer<frmComfirm> box = new frmComfirm(owner, support);
     box->exec();
     delete box.data();
     return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-void InstallMessageBoxes()
+namespace qvui {
+
+void ProgramMessageBoxes::Message(const QString& text, const QString& title)
 {
-    MessageHandlers handlers;
-    handlers.message = [](const QString& text, const QString& title) {
-        g_MessageText = text;
-        if (!title.isEmpty())
-            g_MessageTitle = title;
-        ShowMessageBox();
-    };
-    handlers.confirm = [](const QString& text) {
-        g_ConfirmText = text;
-        return ShowConfirmBox();
-    };
-    SetMessageHandlers(std::move(handlers));
+    g_MessageText = text;
+    if (!title.isEmpty())
+        g_MessageTitle = title;
+    ShowMessageBox(m_support);
 }
+
+QString ProgramMessageBoxes::Confirm(const QString& text)
+{
+    g_ConfirmText = text;
+    return ShowConfirmBox(m_support);
+}
+
+} // namespace qvui

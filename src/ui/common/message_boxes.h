@@ -3,10 +3,10 @@
 // ("确定" and "取消"): skinned dialogs with the shared dialog frame that size themselves to their
 // text, can play sound.wav and stay above an always-on-top main window.
 //
-// Callers normally go through app/messages.h: ShowProgramMessage(text, title) and
-// AskConfirmation(text) reach these boxes once InstallMessageBoxes() has run (the program does
-// it at start-up). Tests of other windows answer through SetMessageHandlers instead, for example
-// with qvui::RecordedMessageBoxes (ui/common/recorded_message_boxes.h), without a modal loop.
+// Windows reach them through the MessageBoxes of their Services (the program's is a
+// qvui::ProgramMessageBoxes); plain logic goes through app/messages.h (ShowProgramMessage,
+// AskConfirmation), which the program points at the same boxes at start-up. Tests answer with
+// qvui::RecordedMessageBoxes (ui/common/recorded_message_boxes.h), without a modal loop.
 //
 // The boxes read their texts from the module variables g_MessageText / g_MessageTitle and
 // g_ConfirmText / g_ConfirmTitle and leave the confirmation's answer in g_ConfirmAnswer:
@@ -16,7 +16,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
+#include <QPointer>
+
+#include "app/messages.h"
 
 class QLabel;
 class QFont;
@@ -47,16 +49,22 @@ BoxLayout MessageBoxLayout(QSize textTwips);
 BoxLayout ConfirmBoxLayout(QSize textTwips);
 
 // ---- sound ----
-// Plays sound.wav for the boxes. Tests install a recording player; the default one plays
-// through QSoundEffect and stays silent where there is no audio device.
+// Plays sound.wav for the boxes. Tests give the boxes a recording player.
 class BoxSoundPlayer {
 public:
     virtual ~BoxSoundPlayer() = default;
     virtual void play(const QString& wavPath) = 0;
 };
-// nullptr restores the default player. The caller keeps ownership.
-void SetBoxSoundPlayer(BoxSoundPlayer* player);
-BoxSoundPlayer& CurrentBoxSoundPlayer();
+// The program's player: plays through QSoundEffect and stays silent where there is no audio
+// device.
+class SoundEffectPlayer : public BoxSoundPlayer {
+public:
+    ~SoundEffectPlayer() override;
+    void play(const QString& wavPath) override;
+
+private:
+    QPointer<QObject> m_effect;
+};
 // The sound file of the boxes: sound.wav in the program folder.
 QString BoxSoundPath();
 // Whether the MessageSound setting asks for the sound: the message box plays for exactly "0",
@@ -64,12 +72,27 @@ QString BoxSoundPath();
 bool BoxSoundWanted(const QString& messageSound, bool numeric);
 
 // ---- topmost rule ----
-// Whether the main window's always-on-top box chkTop is ticked. The main window installs its
-// check; the default looks for a top-level "frmMain" with a child "chkTop" and reads its
+// Whether the main window's always-on-top box chkTop is ticked.
+class TopmostCheck {
+public:
+    virtual ~TopmostCheck() = default;
+    virtual bool MainWindowTopTicked() const = 0;
+};
+// The program's check: looks for a top-level "frmMain" with a child "chkTop" and reads its
 // Value (1 ticked; an XPCheckBox, or a "Value" property) or, for a plain check box, its checked
-// state.
-void SetMainWindowTopCheck(std::function<bool()> check);
-bool MainWindowTopTicked();
+// state. False while there is no main window.
+class MainWindowTopCheck : public TopmostCheck {
+public:
+    bool MainWindowTopTicked() const override;
+};
+
+// What the boxes use besides their texts: the player of sound.wav (none: no sound) and the
+// topmost rule (none: the MainWindowTopCheck lookup).
+struct BoxSupport {
+    BoxSoundPlayer* sound = nullptr;
+    const TopmostCheck* topCheck = nullptr;
+    bool mainWindowTopTicked() const;
+};
 
 // The window a box opens centred over when the caller names none: the active window, else a
 // visible "frmMain", else none (centred on the screen).
@@ -81,14 +104,14 @@ QWidget* DefaultBoxOwner();
 class frmMessage : public QDialog {
     Q_OBJECT
 public:
-    explicit frmMessage(QWidget* owner = nullptr);
+    explicit frmMessage(QWidget* owner = nullptr, const qvui::BoxSupport& support = {});
 
     QLabel* lblMessage() const { return m_message; }
     QLabel* imgIcon() const { return m_icon; }
     QWidget* btnComfirm() const { return m_ok; }
 
 private:
-    void Load();
+    void Load(const qvui::BoxSupport& support);
     QLabel* m_icon;
     QLabel* m_message;
     QWidget* m_ok;
@@ -98,7 +121,7 @@ private:
 class frmComfirm : public QDialog {
     Q_OBJECT
 public:
-    explicit frmComfirm(QWidget* owner = nullptr);
+    explicit frmComfirm(QWidget* owner = nullptr, const qvui::BoxSupport& support = {});
     ~frmComfirm() override;
 
     QLabel* lblMessage() const { return m_message; }
@@ -110,7 +133,7 @@ public:
     void done(int result) override;
 
 private:
-    void Load();
+    void Load(const qvui::BoxSupport& support);
     QLabel* m_icon;
     QLabel* m_message;
     QWidget* m_location;
@@ -120,10 +143,20 @@ private:
 };
 
 // Shows frmMessage modally with g_MessageText (and g_MessageTitle); returns when it closes.
-void ShowMessageBox(QWidget* owner = nullptr);
+void ShowMessageBox(const qvui::BoxSupport& support, QWidget* owner = nullptr);
 // Shows frmComfirm modally with g_ConfirmText; returns g_ConfirmAnswer ("yes" or "no").
-QString ShowConfirmBox(QWidget* owner = nullptr);
+QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner = nullptr);
 
-// Makes ShowProgramMessage and AskConfirmation (app/messages.h) show these boxes: a message sets
-// g_MessageText (and g_MessageTitle when a title is given), a question sets g_ConfirmText.
-void InstallMessageBoxes();
+namespace qvui {
+// The program's boxes: a message sets g_MessageText (and g_MessageTitle when a title is given)
+// and shows frmMessage, a question sets g_ConfirmText and shows frmComfirm.
+class ProgramMessageBoxes : public MessageBoxes {
+public:
+    explicit ProgramMessageBoxes(BoxSupport support) : m_support(support) {}
+    void Message(const QString& text, const QString& title = QString()) override;
+    QString Confirm(const QString& text) override;
+
+private:
+    BoxSupport m_support;
+};
+} // namespace qvui

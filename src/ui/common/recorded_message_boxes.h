@@ -1,8 +1,9 @@
 #pragma once
-// Answers the program's messages and questions without showing a box: while an object of this
-// class lives, ShowProgramMessage and AskConfirmation (app/messages.h) are recorded here, and
-// questions take their answers from a queue ("no" once it is empty). The handlers in force
-// before come back when the object goes. Meant for tests of windows and workflows.
+// Answers the program's messages and questions without showing a box. Windows reach it as the
+// MessageBoxes of their Services; besides, while an object of this class lives,
+// ShowProgramMessage and AskConfirmation (app/messages.h) are recorded here as well. Questions
+// take their answers from a queue ("no" once it is empty). The handlers in force before come back
+// when the object goes. Meant for tests of windows and workflows.
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -11,24 +12,26 @@
 
 namespace qvui {
 
-class RecordedMessageBoxes {
+class RecordedMessageBoxes : public MessageBoxes {
 public:
     explicit RecordedMessageBoxes(QStringList answers = {}) : m_previous(CurrentMessageHandlers()), m_answers(std::move(answers))
     {
-        MessageHandlers h;
-        h.message = [this](const QString& text, const QString& title) {
-            messages << text;
-            titles << title;
-        };
-        h.confirm = [this](const QString& text) {
-            questions << text;
-            return m_answers.isEmpty() ? QStringLiteral("no") : m_answers.takeFirst();
-        };
-        SetMessageHandlers(std::move(h));
+        SetMessageHandlers(*this);
     }
-    ~RecordedMessageBoxes() { SetMessageHandlers(m_previous); }
+    ~RecordedMessageBoxes() override { SetMessageHandlers(m_previous); }
     RecordedMessageBoxes(const RecordedMessageBoxes&) = delete;
     RecordedMessageBoxes& operator=(const RecordedMessageBoxes&) = delete;
+
+    void Message(const QString& text, const QString& title = QString()) override
+    {
+        messages << text;
+        titles << title;
+    }
+    QString Confirm(const QString& text) override
+    {
+        questions << text;
+        return m_answers.isEmpty() ? QStringLiteral("no") : m_answers.takeFirst();
+    }
 
     // Queues the answer of the next question not yet answered.
     void answer(const QString& yesOrNo) { m_answers << yesOrNo; }

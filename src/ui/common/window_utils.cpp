@@ -76,8 +76,6 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
 };
 
-std::function<QString(QWidget*, const QString&)> g_folderPicker;
-
 } // namespace
 
 namespace qvui {
@@ -230,15 +228,12 @@ void UnloadAllForms()
     }
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title)
+QString qvui::DialogFolderPicker::ChooseFolder(QWidget* owner, const QString& title)
 {
-    const QString chosen = g_folderPicker
-        ? g_folderPicker(owner, title)
-        : QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
-    return qvui::FolderWithTrailingSlash(chosen);
+    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
-void SetFolderPicker(std::function<QString(QWidget*, const QString&)> picker)
+QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)
 {
-    g_folderPicker = std::move(picker);
+    return qvui::FolderWithTrailingSlash(picker.ChooseFolder(owner, title));
 }

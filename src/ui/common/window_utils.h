@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
 
 #include "controls/dialog_frame.h"
 
@@ -68,9 +67,21 @@ void DisableTreeToolTips(QAbstractItemView* tree);
 // closed all the same). The application ends when its last window has closed.
 void UnloadAllForms();
 
-// Lets the user pick a folder. Returns it with a trailing "/" ("/" for the root), or "" when
-// the user cancels.
-QString BrowseForFolder(QWidget* owner, const QString& title);
-// Replaces the folder dialog (for tests); an empty function restores the dialog. The picker
-// returns the chosen folder as the dialog would, "" for a cancel.
-void SetFolderPicker(std::function<QString(QWidget* owner, const QString& title)> picker);
+namespace qvui {
+// Lets the user pick a folder (Services::folderPicker); tests answer with a fake.
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    // The chosen folder as the folder dialog gives it, "" for a cancel.
+    virtual QString ChooseFolder(QWidget* owner, const QString& title) = 0;
+};
+// The program's picker: the folder dialog.
+class DialogFolderPicker : public FolderPicker {
+public:
+    QString ChooseFolder(QWidget* owner, const QString& title) override;
+};
+} // namespace qvui
+
+// Lets the user pick a folder with `picker`. Returns it with a trailing "/" ("/" for the root),
+// or "" when the user cancels.
+QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title);

@@ -30,7 +30,8 @@
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_pictures.h"
-#include "ui/main/main_plugins.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/main_views.h"
 
 namespace {
 
@@ -40,18 +41,32 @@ QRect PxRect(const TwipRect& r)
     return TwipsRectToPixels(QRect(r.left, r.top, r.width, r.height));
 }
 
-const char* const kFoldButtons[] = {"cmdQueryHide", "cmdSimpleHide", "cmdFileHide", "cmdToolsHide", "cmdPersonalHide"};
+// The five lists' panels (indexes into kMainTabs), search boxes, fold buttons, in the order of
+// kMainLists; the tree's panel.
+constexpr int kTreePanel = 0;
+constexpr int kListPanels[5] = {1, 2, 3, 4, 5};
+const char* const kSearchBoxes[5] = {"txtName", "txtSimple", "txtFile", "txtTools", "txtPersonal"};
+const char* const kFoldButtons[5] = {"cmdQueryHide", "cmdSimpleHide", "cmdFileHide", "cmdToolsHide", "cmdPersonalHide"};
+// The query panel's mode buttons.
+const char* const kModeButtons[5] = {"btnFull", "btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"};
+const char* const kModeCaptions[5] = {"全部", "常用", "知识库", "公司事务", "快递"};
+// The category bars: objectName suffix and panel (index into kMainTabs).
+struct BarInfo {
+    const char* suffix;
+    int panel;
+};
+const BarInfo kBars[6] = {{"Big", 1}, {"Little", 1}, {"Simple", 2}, {"File", 3}, {"Tools", 4}, {"Personal", 5}};
 
 struct ListColumns {
-    const char* list;
     std::vector<const char*> headers;
 };
-const ListColumns kListColumns[] = {
-    {"lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}},
-    {"lvSimple", {"", "编号", "内容"}},
-    {"lvFile", {"", "编号", "名称", "扩展名"}},
-    {"lvTools", {"", "编号", "名称", "路径"}},
-    {"lvPersonal", {"", "编号", "标题", "描述"}},
+// In the order of kMainLists.
+const ListColumns kListColumns[5] = {
+    {{"", "编号", "标题", "描述", "标记", "网址"}},  // lvQuery
+    {{"", "编号", "内容"}},                          // lvSimple
+    {{"", "编号", "名称", "扩展名"}},                // lvFile
+    {{"", "编号", "名称", "路径"}},                  // lvTools
+    {{"", "编号", "标题", "描述"}},                  // lvPersonal
 };
 
 // The toolbar font: the design's 9-point text, whatever MainFontSize says.
@@ -86,34 +101,110 @@ T* frmMain::add(T* widget, const QString& name)
     return widget;
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+// What the browsing panels need of the main window, and the small-category bar for the patches
+// of other windows.
+class frmMain::PanelHost : public BrowsePanelHost, public LittleTypeBar {
+public:
+    explicit PanelHost(frmMain& w) : m_w(w) {}
+
+    void colourModeButtons(const QString& mode) override
+    {
+        for (int i = 0; i < 5; ++i) {
+            const uint32_t colour = mode == QString::number(i + 1) ? kModeButtonCurrentBgr : kModeButtonOtherBgr;
+            m_w.m_layout.at(kModeButtons[i]).backColor = colour;
+            m_w.m_modeButtons[i]->setBackColor(colour);
+        }
+    }
+    void showQueryListOnly() override
+    {
+        MainLayout& g = m_w.m_layout;
+        g.at("picContainerBig").visible = false;
+        g.at("picContainerLittle").visible = false;
+        g.at("lvQuery").rect.top = g.at("picContainerBig").rect.top;
+        g.setHeight("lvQuery", g.at("picQuery").rect.height - 910);
+        g.at("cmdQueryHide").visible = false;
+        m_w.ApplyLayout();
+    }
+    void loadBigType() override
+    {
+        if (CategoryBars* bars = m_w.m_services.categoryBars)
+            bars->LoadCategoryBar(m_w, QStringLiteral("Big"));
+    }
+    void screenEdgeTimer(bool on) override
+    {
+        if (on)
+            m_w.m_tmrPos->start();
+        else
+            m_w.m_tmrPos->stop();
+    }
+    void popupMenu(const QString& menu, const QPoint& at) override
+    {
+        if (MainMenus* menus = m_w.m_services.menus)
+            menus->Popup(m_w, menu, at);
+    }
+
+    bool littleBarVisible() const override { return m_w.m_layout.at("picContainerLittle").visible; }
+    void hideLittleBar() override
+    {
+        m_w.m_layout.at("picContainerLittle").visible = false;
+        m_w.ApplyLayout();
+    }
+
+private:
+    frmMain& m_w;
+};
+
+frmMain::frmMain(const Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services)
 {
+    Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin);
     setObjectName("frmMain");
     setWindowTitle(Caption());
     setWindowIcon(mainpic::TrayIcon());
     m_skin = mainpic::SkinPicture();
     m_formFont = DesignFont();
+    m_panelHost = std::make_unique<PanelHost>(*this);
     createControls();
     ApplyLayout();
 }
 
 frmMain::~frmMain()
 {
-    qvui::SetMainWindowTopCheck({});
+    m_browse.reset();
+    if (m_services.views && m_services.views->littleBar == m_panelHost.get())
+        m_services.views->littleBar = nullptr;
     if (m_tray)
         m_tray->setVisible(false);
 }
 
 void frmMain::createControls()
 {
-    auto* lblTitle = add(new QLabel(this), "lblTitle");
-    lblTitle->setFont(DesignFont(9, true));
-    lblTitle->installEventFilter(this);
+    createTitleBar();
+    createToolbar();
+    createTabsAndPanels();
+    createLists();
+    createCategoryBars();
+    createBottomBar();
+    createHotKeys();
+    createTrayAndTimers();
 
-    auto* btnXiFu = add(new JcButton(QStringLiteral("吸附"), this), "btnXiFu");
-    btnXiFu->setBackColor(0xC0FFC0);
-    btnXiFu->setForeColor(0x404040);
-    btnXiFu->setFont(DesignFont());
+    // The grips and the bottom bar sit above the panels; the title-bar buttons above all.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2],
+                                                      m_grips[3], m_lblTitle, m_btnXiFu, m_imgMin, m_imgGoUp,
+                                                      m_imgClose, m_chkTop})
+        w->raise();
+}
+
+void frmMain::createTitleBar()
+{
+    m_lblTitle = add(new QLabel(this), "lblTitle");
+    m_lblTitle->setFont(DesignFont(9, true));
+    m_lblTitle->installEventFilter(this);
+
+    m_btnXiFu = add(new JcButton(QStringLiteral("吸附"), this), "btnXiFu");
+    m_btnXiFu->setBackColor(0xC0FFC0);
+    m_btnXiFu->setForeColor(0x404040);
+    m_btnXiFu->setFont(DesignFont());
 
     auto titleImage = [this](const char* name, mainpic::TitleButton which) {
         auto* img = add(new QLabel(this), name);
@@ -122,27 +213,35 @@ void frmMain::createControls()
         img->installEventFilter(this);
         return img;
     };
-    titleImage("imgMin", mainpic::TitleButton::Min);
-    titleImage("imgGoUp", mainpic::TitleButton::GoUp);
+    m_imgMin = titleImage("imgMin", mainpic::TitleButton::Min);
+    m_imgGoUp = titleImage("imgGoUp", mainpic::TitleButton::GoUp);
     m_imgClose = titleImage("imgClose", mainpic::TitleButton::Close);
+}
 
+void frmMain::createToolbar()
+{
     struct {
+        JcButton* frmMain::*member;
         const char* name;
         const char* caption;
         void (frmMain::*handler)();
     } toolbar[] = {
-        {"btnManage", "管理", &frmMain::btnManage_Click},
-        {"btnSet", "设置", &frmMain::btnSet_Click},
-        {"btnRefresh", " 刷新", &frmMain::btnRefresh_Click},
-        {"btnAbout", " 关于", &frmMain::btnAbout_Click},
+        {&frmMain::m_btnManage, "btnManage", "管理", &frmMain::btnManage_Click},
+        {&frmMain::m_btnSet, "btnSet", "设置", &frmMain::btnSet_Click},
+        {&frmMain::m_btnRefresh, "btnRefresh", " 刷新", &frmMain::btnRefresh_Click},
+        {&frmMain::m_btnAbout, "btnAbout", " 关于", &frmMain::btnAbout_Click},
     };
     for (const auto& t : toolbar) {
         auto* b = add(new JcButton(QString::fromUtf8(t.caption), this), t.name);
         b->setFont(DesignFont());
         b->setBackColor(0xF7E6D5);
         connect(b, &JcButton::clicked, this, t.handler);
+        this->*t.member = b;
     }
+}
 
+void frmMain::createTabsAndPanels()
+{
     m_tabs = add(new QTabBar(this), "TabStrip1");
     m_tabs->setFont(DesignFont());
     m_tabs->setDrawBase(false);
@@ -172,66 +271,62 @@ void frmMain::createControls()
     m_chkTop->setCursor(Qt::PointingHandCursor);
     connect(m_chkTop, &XPCheckBox::Click, this, &frmMain::chkTop_Click);
 
-    for (const TabInfo& t : kMainTabs) {
-        auto* panel = add(new QWidget(this), t.panel);
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = add(new QWidget(this), kMainTabs[i].panel);
         panel->setAutoFillBackground(true);
         QPalette pal = panel->palette();
         pal.setColor(QPalette::Window, QColor(0xFB, 0xFD, 0xFE));
         panel->setPalette(pal);
+        m_panels[i] = panel;
     }
-    auto panel = [this](const char* name) { return Control(name); };
+}
 
-    m_tree = add(new QTreeWidget(panel("picTree")), "TreeView1");
+void frmMain::createLists()
+{
+    m_tree = add(new QTreeWidget(m_panels[kTreePanel]), "TreeView1");
     m_tree->setHeaderHidden(true);
     m_tree->setFocusPolicy(Qt::ClickFocus);
 
-    add(new QLineEdit(panel("picQuery")), "txtName");
-    struct {
-        const char* name;
-        const char* caption;
-    } filters[] = {{"btnFull", "全部"}, {"btnCommon", "常用"}, {"btnWKnowledge", "知识库"},
-                   {"btnAffairs", "公司事务"}, {"btnExpress", "快递"}};
-    for (const auto& f : filters) {
-        auto* b = add(new JcButton(QString::fromUtf8(f.caption), panel("picQuery")), f.name);
+    // The query panel: its search box first, then the mode buttons.
+    QWidget* picQuery = m_panels[kListPanels[0]];
+    m_searchBoxes[0] = add(new QLineEdit(picQuery), kSearchBoxes[0]);
+    for (int i = 0; i < 5; ++i) {
+        auto* b = add(new JcButton(QString::fromUtf8(kModeCaptions[i]), picQuery), kModeButtons[i]);
         b->setFont(DesignFont());
         b->setBackColor(0xFFD1AD);
+        m_modeButtons[i] = b;
     }
 
-    struct {
-        const char* panel;
-        const char* search;
-        const char* list;
-    } lists[] = {{"picQuery", "txtName", "lvQuery"}, {"picSimple", "txtSimple", "lvSimple"},
-                 {"picFile", "txtFile", "lvFile"},      {"picTools", "txtTools", "lvTools"},
-                 {"picPersonal", "txtPersonal", "lvPersonal"}};
-    for (const auto& l : lists) {
-        if (!Control(l.search))
-            add(new QLineEdit(panel(l.panel)), l.search);
-        StyleList(add(new QTreeWidget(panel(l.panel)), l.list));
+    for (int i = 0; i < 5; ++i) {
+        QWidget* panel = m_panels[kListPanels[i]];
+        if (!m_searchBoxes[i])
+            m_searchBoxes[i] = add(new QLineEdit(panel), kSearchBoxes[i]);
+        m_lists[i] = add(new QTreeWidget(panel), kMainLists[i]);
+        StyleList(m_lists[i]);
     }
+}
 
+void frmMain::createCategoryBars()
+{
     // The category bars: container, inner button strip and scroll bar; the builders of the
     // browsing panels fill them.
-    struct {
-        const char* suffix;
-        const char* panel;
-    } bars[] = {{"Big", "picQuery"},   {"Little", "picQuery"}, {"Simple", "picSimple"},
-                {"File", "picFile"}, {"Tools", "picTools"},   {"Personal", "picPersonal"}};
-    for (const auto& b : bars) {
-        auto* c = add(new QWidget(panel(b.panel)), QString("picContainer") + b.suffix);
+    for (int i = 0; i < 6; ++i) {
+        const QString suffix = kBars[i].suffix;
+        auto* c = add(new QWidget(m_panels[kBars[i].panel]), "picContainer" + suffix);
         c->setAutoFillBackground(true);
         QPalette pal = c->palette();
         pal.setColor(QPalette::Window, QColor(246, 246, 246));
         c->setPalette(pal);
-        auto* strip = add(new QWidget(c), QString("picCtrl") + b.suffix);
+        auto* strip = add(new QWidget(c), "picCtrl" + suffix);
         strip->setAutoFillBackground(true);
         strip->setPalette(pal);
-        add(new VertScroll(c), QString("vScroll") + b.suffix);
+        m_barContainers[i] = c;
+        m_barStrips[i] = strip;
+        m_barScrolls[i] = add(new VertScroll(c), "vScroll" + suffix);
     }
 
-    const char* foldPanels[] = {"picQuery", "picSimple", "picFile", "picTools", "picPersonal"};
     for (int i = 0; i < 5; ++i) {
-        auto* b = add(new XButton(panel(foldPanels[i])), kFoldButtons[i]);
+        auto* b = add(new XButton(m_panels[kListPanels[i]]), kFoldButtons[i]);
         b->setFont(DesignFont(7));
         b->setBackColor(0xE3B28D);
         b->setMouseOnColor(0xF0C8A8);
@@ -241,38 +336,48 @@ void frmMain::createControls()
         b->setCaption(QStringLiteral("▼"));
         const QString name = kFoldButtons[i];
         connect(b, &XButton::Click, this, [this, name] { FoldButton_Click(name); });
+        m_foldButtons[i] = b;
     }
+}
 
-    auto* progress = add(new QProgressBar(this), "ProgressBar1");
-    progress->setTextVisible(false);
+void frmMain::createBottomBar()
+{
+    m_progress = add(new QProgressBar(this), "ProgressBar1");
+    m_progress->setTextVisible(false);
 
-    auto* bottom = add(new QWidget(this), "picBottom");
-    auto* status = add(new QLabel(bottom), "lblStatus");
-    status->setFont(DesignFont());
-    status->setStyleSheet("color: #FFFFFF;");
+    m_picBottom = add(new QWidget(this), "picBottom");
+    m_lblStatus = add(new QLabel(m_picBottom), "lblStatus");
+    m_lblStatus->setFont(DesignFont());
+    m_lblStatus->setStyleSheet("color: #FFFFFF;");
 
     struct {
         const char* name;
         Qt::CursorShape cursor;
     } grips[] = {{"imgLeft", Qt::SizeHorCursor}, {"imgRight", Qt::SizeHorCursor},
                  {"imgBottom", Qt::SizeVerCursor}, {"imgJiao", Qt::SizeFDiagCursor}};
-    for (const auto& g : grips) {
-        auto* grip = add(new QLabel(this), g.name);
-        grip->setCursor(g.cursor);
+    for (int i = 0; i < 4; ++i) {
+        m_grips[i] = add(new QLabel(this), grips[i].name);
+        m_grips[i]->setCursor(grips[i].cursor);
     }
+}
 
+void frmMain::createHotKeys()
+{
     // The twelve hot-key controls: hidden, each owns one system-wide hot key.
     for (int n = 1; n <= 12; ++n) {
-        auto* key = add(new RKHotKey(this), "K" + QString::number(n));
+        auto* key = add(new RKHotKey(this, m_services.desktop), "K" + QString::number(n));
         key->SetINIFileName("config.ini");
         key->hide();
         connect(key, &RKHotKey::HotKeyPressed, this, [this, n] {
-            if (MainPlugins().hooks.hotKeyPressed)
-                MainPlugins().hooks.hotKeyPressed(*this, n);
+            if (EntrySending* sending = m_services.sending)
+                sending->HotKeyPressed(*this, n);
         });
         m_hotKeys.push_back(key);
     }
+}
 
+void frmMain::createTrayAndTimers()
+{
     m_tray = new trayNotify(this);
     m_tray->setObjectName("trayNotify1");
     m_tray->setIcon(mainpic::TrayIcon());
@@ -283,27 +388,23 @@ void frmMain::createControls()
     m_tmrQuery->setObjectName("tmrQuery");
     m_tmrQuery->setInterval(100);
     connect(m_tmrQuery, &QTimer::timeout, this, [this] {
-        if (MainPlugins().timers.queryTick)
-            MainPlugins().timers.queryTick(*this);
+        if (ChatWindowTracker* tracker = m_services.tracker)
+            tracker->QueryTick(*this);
     });
     m_tmrPos = new QTimer(this);
     m_tmrPos->setObjectName("tmrPos");
     m_tmrPos->setInterval(300);
     connect(m_tmrPos, &QTimer::timeout, this, [this] {
-        if (MainPlugins().timers.posTick)
-            MainPlugins().timers.posTick(*this);
+        if (ScreenEdge* edge = m_services.screenEdge)
+            edge->PosTick(*this);
     });
-
-    // The grips and the bottom bar sit above the panels; the title-bar buttons above all.
-    for (const char* name : {"picBottom", "ProgressBar1", "imgLeft", "imgRight", "imgBottom", "imgJiao",
-                             "lblTitle", "btnXiFu", "imgMin", "imgGoUp", "imgClose", "chkTop"})
-        Control(name)->raise();
 }
 
 void frmMain::createColumns()
 {
-    for (const ListColumns& lc : kListColumns) {
-        QTreeWidget* list = List(lc.list);
+    for (int i = 0; i < 5; ++i) {
+        const ListColumns& lc = kListColumns[i];
+        QTreeWidget* list = m_lists[i];
         QStringList headers;
         for (const char* h : lc.headers)
             headers << QString::fromUtf8(h);
@@ -314,7 +415,10 @@ void frmMain::createColumns()
 
 QTreeWidget* frmMain::List(const QString& objectName) const
 {
-    return qobject_cast<QTreeWidget*>(Control(objectName));
+    for (int i = 0; i < 5; ++i)
+        if (objectName == QLatin1String(kMainLists[i]))
+            return m_lists[i];
+    return nullptr;
 }
 
 JcButton* frmMain::Button(const QString& objectName) const
@@ -380,28 +484,25 @@ void frmMain::Form_Load()
         key->LoadSettings();
 
     ApplyWindowLayout();
-    auto* lblTitle = static_cast<QLabel*>(Control("lblTitle"));
-    lblTitle->setText("Quorvel V" + g_AppVersion);
-    lblTitle->setStyleSheet("color: #FFFFFF;");
+    m_lblTitle->setText("Quorvel V" + g_AppVersion);
+    m_lblTitle->setStyleSheet("color: #FFFFFF;");
     // The colour key is applied with every repaint of the skin (RepaintSkin).
     SetNoActivateStyle(this);
     g_HotKeyMessageOwner = "1";
-    // The message and confirmation boxes follow the always-on-top box.
-    qvui::SetMainWindowTopCheck([this] { return TopTicked(); });
+    // The message and confirmation boxes follow the always-on-top box (Services::topCheck
+    // reads chkTop of this window).
     m_tooltip = new clsTooltip(this);
     m_tooltip->setStyle(1);
-    auto& plugins = MainPlugins();
-    if (plugins.hooks.setWheelTarget)
-        plugins.hooks.setWheelTarget(*this);
+    if (m_services.wheel)
+        m_services.wheel->SetTarget(*this);
     m_tray->setVisible(true);
-    if (plugins.hooks.hookListHeaders)
-        plugins.hooks.hookListHeaders(*this);
+    if (m_services.listHeaders)
+        m_services.listHeaders->Hook(*this);
     MoveTwips(ScreenWidthTwips() - g_StartMainWidth - 80, g_MainStartTopSize);
     createColumns();
-    if (plugins.panels.setUp)
-        plugins.panels.setUp(*this);
+    setUpPanels();
     if (g_UserGrade == 0)
-        Control("btnManage")->setEnabled(false);
+        m_btnManage->setEnabled(false);
     m_chkTop->setValue(StartTopValue(g_StartTop));
     if (g_StartTop == QLatin1String("1"))
         SetTopmost(true);
@@ -420,8 +521,7 @@ void frmMain::Form_Load()
     m_layout.Resize();
     ApplyLayout();
 
-    if (plugins.panels.loadTree)
-        plugins.panels.loadTree(*this);
+    m_browse->LoadTree();
     struct {
         const QString* setting;
         const char* bar;
@@ -435,39 +535,60 @@ void frmMain::Form_Load()
     for (const auto& s : startLoads) {
         if (*s.setting != QLatin1String("1"))
             continue;
-        if (plugins.panels.loadCategoryBar)
-            plugins.panels.loadCategoryBar(*this, s.bar);
-        if (plugins.panels.fillList)
-            plugins.panels.fillList(*this, s.bar, s.statement);
+        if (CategoryBars* bars = m_services.categoryBars) {
+            bars->LoadCategoryBar(*this, s.bar);
+            bars->FillList(*this, s.bar, s.statement);
+        }
     }
-    if (g_StartLoadQuery == QLatin1String("1") && plugins.panels.runFullQuery)
-        plugins.panels.runFullQuery(*this);
+    if (g_StartLoadQuery == QLatin1String("1"))
+        m_browse->btnFull_Click();
     DisableTreeToolTips(m_tree);
     if (g_StartHotKey == QLatin1String("1")) {
         for (RKHotKey* key : m_hotKeys)
             key->SetHotKeyEnabled(true);
     }
 
-    delete g_PYLib;
-    g_PYLib = new clsPYLib;
-    // The table ships next to the executable; a program folder named with --folder may not
-    // hold a copy of its own.
+    // The pinyin table, read afresh. It ships next to the executable; a program folder named
+    // with --folder may not hold a copy of its own.
+    m_services.pinyin->Unload();
     QString pylib = JoinProgramPath(ProgramFolder(), "pylib.dll");
     const QString shipped = JoinProgramPath(QCoreApplication::applicationDirPath(), "pylib.dll");
     if (!QFileInfo::exists(pylib) && QFileInfo::exists(shipped))
         pylib = shipped;
-    g_PYLib->LoadLibFile(pylib);
+    m_services.pinyin->LoadLibFile(pylib);
 
-    if (plugins.windows.checkForUpdate)
-        plugins.windows.checkForUpdate();
+    if (m_services.settingsWindows)
+        m_services.settingsWindows->CheckForUpdate();
+}
+
+// Once, after the lists have their columns and before anything is loaded: the tree and the query
+// panel at work, and the main views registered for the patches of other windows.
+void frmMain::setUpPanels()
+{
+    m_browse.reset();
+    BrowsePanels::Widgets widgets;
+    widgets.tree = m_tree;
+    widgets.lvQuery = m_lists[0];
+    widgets.txtName = m_searchBoxes[0];
+    for (int i = 0; i < 5; ++i)
+        widgets.modeButtons[i] = m_modeButtons[i];
+    m_browse = std::make_unique<BrowsePanels>(widgets, [this](int index) { return imgList(index); }, m_panelHost.get(),
+                                              m_selection, m_services);
+    m_browse->RegisterViews();
+    m_browse->RegisterPanelList(BrowseList::Simple, m_lists[1]);
+    m_browse->RegisterPanelList(BrowseList::File, m_lists[2]);
+    m_browse->RegisterPanelList(BrowseList::Tools, m_lists[3]);
+    m_browse->RegisterPanelList(BrowseList::Personal, m_lists[4]);
+    if (m_services.views)
+        m_services.views->littleBar = m_panelHost.get();
 }
 
 void frmMain::ApplyWindowLayout()
 {
     m_layout.ApplyStartSize(ScreenHeightTwips());
     resize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height()));
-    static_cast<QLabel*>(Control("imgMin"))->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
-    static_cast<QLabel*>(Control("imgGoUp"))->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
+    m_imgMin->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
+    m_imgGoUp->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
     m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
     ApplyLayout();
     RepaintSkin();
@@ -481,8 +602,7 @@ void frmMain::ApplyFontSize()
     m_layout.titleColumnReserve = row.titleColumnReserve;
     m_formFont.setPointSize(row.pointSize);
     std::vector<QTreeWidget*> views{m_tree};
-    for (const char* name : kMainLists)
-        views.push_back(List(name));
+    views.insert(views.end(), m_lists.begin(), m_lists.end());
     for (QTreeWidget* v : views) {
         QFont f = v->font();
         f.setPointSize(row.pointSize);
@@ -500,7 +620,7 @@ void frmMain::ApplyFontSize()
 void frmMain::ApplyLayout()
 {
     for (const auto& [name, c] : m_layout.controls()) {
-        QWidget* w = Control(name);
+        QWidget* w = m_controls.value(name);
         if (!w)
             continue;
         QRect r = PxRect(c.rect);
@@ -518,14 +638,14 @@ void frmMain::ApplyLayout()
                 jb->setBackColor(uint32_t(c.backColor));
         }
     }
-    for (const char* name : kMainLists) {
-        QTreeWidget* list = List(name);
-        const std::vector<int>& widths = m_layout.columns(name);
+    for (int l = 0; l < 5; ++l) {
+        QTreeWidget* list = m_lists[l];
+        const std::vector<int>& widths = m_layout.columns(kMainLists[l]);
         for (int i = 0; i < list->columnCount() && i < int(widths.size()); ++i)
             list->header()->resizeSection(i, TwipsToPixels(widths[i]));
     }
-    for (const char* name : kFoldButtons)
-        Control(name)->raise();
+    for (XButton* b : m_foldButtons)
+        b->raise();
 }
 
 void frmMain::RepaintSkin()
@@ -615,7 +735,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
                 close();
                 return true;
             }
-            if (watched == Control("lblTitle"))
+            if (watched == m_lblTitle)
                 Form_Click();
         }
     }
@@ -645,45 +765,43 @@ void frmMain::FoldButton_Click(const QString& objectName)
 void frmMain::btnManage_Click()
 {
     m_tmrPos->stop();
-    QWidget* b = Control("btnManage");
-    if (MainPlugins().menus.popup)
-        MainPlugins().menus.popup(*this, "mnuManage", b->mapToGlobal(QPoint(0, b->height())));
+    if (MainMenus* menus = m_services.menus)
+        menus->Popup(*this, "mnuManage", m_btnManage->mapToGlobal(QPoint(0, m_btnManage->height())));
     m_tmrPos->start();
 }
 
 void frmMain::btnAbout_Click()
 {
     m_tmrPos->stop();
-    auto& menus = MainPlugins().menus;
-    if (g_UserGrade == 0 && menus.setItemEnabled) {
-        for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
-            menus.setItemEnabled(item, false);
+    if (MainMenus* menus = m_services.menus) {
+        if (g_UserGrade == 0) {
+            for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
+                menus->SetItemEnabled(item, false);
+        }
+        menus->Popup(*this, "mnuAbout", QCursor::pos());
     }
-    if (menus.popup)
-        menus.popup(*this, "mnuAbout", QCursor::pos());
     m_tmrPos->start();
 }
 
 void frmMain::btnSet_Click()
 {
-    auto& windows = MainPlugins().windows;
-    if (windows.settingsVisible && windows.settingsVisible())
+    SettingsWindows* windows = m_services.settingsWindows;
+    if (!windows || windows->SettingsVisible())
         return;
-    if (windows.showSettings)
-        windows.showSettings(*this);
+    windows->ShowSettings(*this);
 }
 
 void frmMain::btnRefresh_Click()
 {
-    auto& panels = MainPlugins().panels;
+    CategoryBars* bars = m_services.categoryBars;
     auto loadBar = [&](const char* bar) {
-        if (panels.loadCategoryBar)
-            panels.loadCategoryBar(*this, bar);
+        if (bars)
+            bars->LoadCategoryBar(*this, bar);
     };
     const QString& tab = m_layout.currentTab;
     if (tab == "1") {
-        if (panels.loadTree)
-            panels.loadTree(*this);
+        if (m_browse)
+            m_browse->LoadTree();
         return;
     }
     if (tab == "2") {
@@ -716,8 +834,8 @@ void frmMain::btnRefresh_Click()
             loadBar(r.bar);
             *r.built = true;
         }
-        if (panels.fillList)
-            panels.fillList(*this, r.bar, r.statement);
+        if (bars)
+            bars->FillList(*this, r.bar, r.statement);
         ApplyLayout();
     }
 }
@@ -725,7 +843,7 @@ void frmMain::btnRefresh_Click()
 void frmMain::trayNotify1_DblClick()
 {
     const QString modeAtEntry = g_DockMode;
-    JcButton* xiFu = Button("btnXiFu");
+    JcButton* xiFu = m_btnXiFu;
     if (!isVisible()) {
         show();
         if (xiFu->Caption() == QStringLiteral("悬停")) {
@@ -764,8 +882,8 @@ void frmMain::trayNotify1_MouseDown(int button)
     if (button != 2 || g_SetWindowOpen)
         return;
     raise();
-    if (MainPlugins().menus.popup)
-        MainPlugins().menus.popup(*this, "mnuTray", QCursor::pos());
+    if (MainMenus* menus = m_services.menus)
+        menus->Popup(*this, "mnuTray", QCursor::pos());
 }
 
 // ---- exit ------------------------------------------------------------------------------------
@@ -778,26 +896,19 @@ void frmMain::closeEvent(QCloseEvent* e)
     }
     m_imgClose->setCursor(Qt::ArrowCursor);
     g_ConfirmTitle = QStringLiteral("Quorvel");
-    auto& hooks = MainPlugins().hooks;
     MainExitSteps steps;
-    steps.removeWheelHook = [&] {
-        if (hooks.removeWheelHook)
-            hooks.removeWheelHook();
-    };
+    if (WheelHook* wheel = m_services.wheel)
+        steps.removeWheelHook = [wheel] { wheel->Remove(); };
     steps.hideTrayIcon = [this] { m_tray->setVisible(false); };
-    steps.unhookListHeaders = [&] {
-        if (hooks.unhookListHeaders)
-            hooks.unhookListHeaders(*this);
-    };
-    steps.releasePinyin = [] {
-        delete g_PYLib;
-        g_PYLib = nullptr;
-    };
+    if (ListHeaderHooks* headers = m_services.listHeaders)
+        steps.unhookListHeaders = [this, headers] { headers->Unhook(*this); };
+    steps.releasePinyin = [this] { m_services.pinyin->Unload(); };
     steps.unloadAllForms = [this] {
         m_unloading = true;
         UnloadAllForms();
     };
-    if (!m_exit.Run(width() * kTwipsPerPixel, height() * kTwipsPerPixel, steps)) {
+    if (!m_exit.Run(width() * kTwipsPerPixel, height() * kTwipsPerPixel, steps, *m_services.messages,
+                    *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())
             SetTopmost(true);

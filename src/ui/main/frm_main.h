@@ -2,28 +2,36 @@
 // frmMain: the narrow, borderless, skinned main window with its own title bar, toolbar, six
 // tabs with their panels, the always-on-top box, the tray icon and the two timers. Its geometry
 // lives in MainLayout (twips); the window applies it to its widgets at 15 twips per pixel.
-// Controls carry the design's objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...); the
-// browsing panels, menus, windows, timers and hot keys plug in through MainPlugins()
-// (main_plugins.h).
+// Controls carry the design's objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...). The window
+// owns its selection and its browsing panels; the desktop, the message boxes, the pinyin table and
+// the parts that plug in (menus, windows, timers, hot keys) come from the Services it is given.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
+#include <array>
+#include <memory>
 #include <vector>
 
+#include "app/services.h"
+#include "ui/browse/selection.h"
 #include "ui/main/main_exit.h"
 #include "ui/main/main_layout.h"
 
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QTabBar;
 class QTimer;
 class QTreeWidget;
+class BrowsePanels;
 class JcButton;
 class RKHotKey;
 class XButton;
 class XPCheckBox;
 class clsTooltip;
 class trayNotify;
+class VertScroll;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -31,7 +39,9 @@ public:
     // The caption by which the chat-window tracker recognises the main window.
     static QString Caption() { return QStringLiteral("Quorvel(Tandemyx)"); }
 
-    explicit frmMain(QWidget* parent = nullptr);
+    // services: desktop, messages, settings and pinyin must be set; the parts that plug in may
+    // be null (that step is skipped).
+    explicit frmMain(const Services& services, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The set-up; call once before the window is first shown.
@@ -50,10 +60,14 @@ public:
     void MoveTwips(int left, int top);
     void ResizeTwips(int width, int height);
 
+    const Services& services() const { return m_services; }
+
     // ---- controls ----
+    // Any control of the layout by its objectName, or nullptr.
     QWidget* Control(const QString& objectName) const { return m_controls.value(objectName); }
     QTreeWidget* TreeView1() const { return m_tree; }
     QTreeWidget* List(const QString& objectName) const;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
+    QLineEdit* txtName() const { return m_searchBoxes[0]; }
     XPCheckBox* chkTop() const { return m_chkTop; }
     trayNotify* trayNotify1() const { return m_tray; }
     QTimer* tmrQuery() const { return m_tmrQuery; }
@@ -61,6 +75,12 @@ public:
     clsTooltip* Tooltip() const { return m_tooltip; }
     JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
     RKHotKey* HotKey(int n) const;                      // K1 .. K12
+
+    // ---- what the window owns ----
+    // The selection fields (txtKey, txtLvid, ...) and the opener variables of this window.
+    BrowseSelection& Selection() { return m_selection; }
+    // The tree and the query panel at work; nullptr until Form_Load has set them up.
+    BrowsePanels* Panels() const { return m_browse.get(); }
 
     // ---- state ----
     // imgList: picture 1..12 at the icon size of MainFontSize.
@@ -96,7 +116,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    class PanelHost;
+
     void createControls();
+    void createTitleBar();
+    void createToolbar();
+    void createTabsAndPanels();
+    void createLists();
+    void createCategoryBars();
+    void createBottomBar();
+    void createHotKeys();
+    void createTrayAndTimers();
+    void setUpPanels();
     void createColumns();
     void ApplyWindowLayout();
     void ApplyFontSize();
@@ -104,8 +135,11 @@ private:
     template <class T>
     T* add(T* widget, const QString& name);
 
+    Services m_services;
     MainLayout m_layout;
     MainExit m_exit;
+    BrowseSelection m_selection;
+    // Every control of the layout by objectName, for applying the layout and for Control().
     QHash<QString, QWidget*> m_controls;
     QPixmap m_skin;        // picMain's picture
     QPixmap m_background;  // the painted frame, the window's background
@@ -113,15 +147,46 @@ private:
     int m_iconSize = 16;
     std::vector<QIcon> m_imgList;
 
-    QTreeWidget* m_tree = nullptr;
+    // title bar
+    QLabel* m_lblTitle = nullptr;
+    JcButton* m_btnXiFu = nullptr;
+    QLabel* m_imgMin = nullptr;
+    QLabel* m_imgGoUp = nullptr;
+    QLabel* m_imgClose = nullptr;
+    // toolbar
+    JcButton* m_btnManage = nullptr;
+    JcButton* m_btnSet = nullptr;
+    JcButton* m_btnRefresh = nullptr;
+    JcButton* m_btnAbout = nullptr;
+    // tabs and panels (picTree, picQuery, picSimple, picFile, picTools, picPersonal)
     QTabBar* m_tabs = nullptr;
     XPCheckBox* m_chkTop = nullptr;
+    std::array<QWidget*, 6> m_panels{};
+    // lists, in the order of kMainLists, with their search boxes (txtName, txtSimple, ...)
+    QTreeWidget* m_tree = nullptr;
+    std::array<QTreeWidget*, 5> m_lists{};
+    std::array<QLineEdit*, 5> m_searchBoxes{};
+    std::array<JcButton*, 5> m_modeButtons{};  // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress
+    std::array<XButton*, 5> m_foldButtons{};   // cmdQueryHide .. cmdPersonalHide
+    // category bars: Big, Little, Simple, File, Tools, Personal
+    std::array<QWidget*, 6> m_barContainers{};
+    std::array<QWidget*, 6> m_barStrips{};
+    std::array<VertScroll*, 6> m_barScrolls{};
+    // bottom bar and grips (imgLeft, imgRight, imgBottom, imgJiao)
+    QProgressBar* m_progress = nullptr;
+    QWidget* m_picBottom = nullptr;
+    QLabel* m_lblStatus = nullptr;
+    std::array<QLabel*, 4> m_grips{};
+    // hot keys, tray, timers
+    std::vector<RKHotKey*> m_hotKeys;
     trayNotify* m_tray = nullptr;
     clsTooltip* m_tooltip = nullptr;
     QTimer* m_tmrQuery = nullptr;
     QTimer* m_tmrPos = nullptr;
-    QLabel* m_imgClose = nullptr;
-    std::vector<RKHotKey*> m_hotKeys;
+
+    // The panels' view of this window; declared before the panels, which use it.
+    std::unique_ptr<PanelHost> m_panelHost;
+    std::unique_ptr<BrowsePanels> m_browse;
 
     bool m_unloading = false;
     bool m_ReloadBigBar = false;

@@ -5,10 +5,11 @@
 
 #include <QString>
 
-bool MainExit::Run(int widthTwips, int heightTwips, const MainExitSteps& steps)
+bool MainExit::Run(int widthTwips, int heightTwips, const MainExitSteps& steps, MessageBoxes& boxes,
+                   SettingsStore& settings)
 {
     m_exiting = true;
-    if (AskConfirmation(QStringLiteral("您确认要退出吗？")) != QLatin1String("yes")) {
+    if (boxes.Confirm(QStringLiteral("您确认要退出吗？")) != QLatin1String("yes")) {
         m_exiting = false;
         return false;
     }
@@ -20,8 +21,8 @@ bool MainExit::Run(int widthTwips, int heightTwips, const MainExitSteps& steps)
     run(steps.hideTrayIcon);
     run(steps.unhookListHeaders);
     run(steps.releasePinyin);
-    WriteIni("Set", "StartMainWidth", QString::number(widthTwips));
-    WriteIni("Set", "StartMainHeight", QString::number(heightTwips));
+    settings.Write("Set", "StartMainWidth", QString::number(widthTwips));
+    settings.Write("Set", "StartMainHeight", QString::number(heightTwips));
     run(steps.unloadAllForms);
     return true;
 }

@@ -3,6 +3,9 @@
 // window size written to config.ini.
 #include <functional>
 
+class MessageBoxes;
+class SettingsStore;
+
 struct MainExitSteps {
     std::function<void()> removeWheelHook;
     std::function<void()> hideTrayIcon;
@@ -17,10 +20,10 @@ public:
     // chat-window tracker reads it (m_Exiting).
     bool exiting() const { return m_exiting; }
 
-    // Asks "您确认要退出吗？". Anything but "yes": returns false and nothing changes (the window
-    // stays). "yes": runs the steps, writes StartMainWidth and StartMainHeight (twips) into [Set]
-    // and returns true; exiting() stays true.
-    bool Run(int widthTwips, int heightTwips, const MainExitSteps& steps);
+    // Asks "您确认要退出吗？" in boxes. Anything but "yes": returns false and nothing changes (the
+    // window stays). "yes": runs the steps, writes StartMainWidth and StartMainHeight (twips) into
+    // [Set] of settings and returns true; exiting() stays true.
+    bool Run(int widthTwips, int heightTwips, const MainExitSteps& steps, MessageBoxes& boxes, SettingsStore& settings);
 
 private:
     bool m_exiting = false;

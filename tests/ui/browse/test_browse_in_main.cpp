@@ -1,5 +1,5 @@
-// The browsing panels plugged into frmMain: the set-up fills the tree and (StartLoadQuery "1") the
-// query list through MainPlugins(), the mode buttons take their colours, the search box filters,
+// The browsing panels owned by frmMain: the set-up fills the tree and (StartLoadQuery "1") the
+// query list, the mode buttons take their colours, the search box filters,
 // the main views are registered; pictures of the filled tree and of a search result go to
 // qvtest::ShotDir() (browse_tree.png, browse_search.png).
 #include <QLineEdit>
@@ -12,7 +12,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
-#include "ui/main/main_plugins.h"
+#include "test_services.h"
 
 namespace {
 
@@ -31,17 +31,10 @@ protected:
         g_StartLoadQuery = "1";
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
-        MainPlugins() = MainWindowPlugins{};
-        MainViews() = {};
         BrowseDbTest::SetUp();
-        InstallBrowsePanels();
     }
-    void TearDown() override
-    {
-        MainPlugins() = MainWindowPlugins{};
-        MainViews() = {};
-        BrowseDbTest::TearDown();
-    }
+    qvtest::TestServices ts;
+    MainViewSet& views = ts.views;
 };
 
 } // namespace
@@ -49,17 +42,17 @@ protected:
 TEST_F(BrowseInMainTest, ViewsAreForgottenWithTheWindow)
 {
     {
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
-        ASSERT_NE(MainViews().lvQuery, nullptr);
-        ASSERT_TRUE(MainViews().littleBarVisible);
-        EXPECT_FALSE(MainViews().littleBarVisible());  // mode "1" shows no category bar
+        ASSERT_NE(views.lvQuery, nullptr);
+        ASSERT_NE(views.littleBar, nullptr);
+        EXPECT_FALSE(views.littleBar->littleBarVisible());  // mode "1" shows no category bar
     }
-    EXPECT_EQ(MainViews().tree, nullptr);
-    EXPECT_EQ(MainViews().lvQuery, nullptr);
-    EXPECT_EQ(MainViews().lvPersonal, nullptr);
-    EXPECT_FALSE(MainViews().littleBarVisible);
-    RemoveKnowledgeFromMainViews("1", QString::number(k1));  // nothing left to patch: skipped
+    EXPECT_EQ(views.tree, nullptr);
+    EXPECT_EQ(views.lvQuery, nullptr);
+    EXPECT_EQ(views.lvPersonal, nullptr);
+    EXPECT_EQ(views.littleBar, nullptr);
+    RemoveKnowledgeFromMainViews(views, "1", QString::number(k1));  // nothing left to patch: skipped
 }
 
 TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
@@ -69,12 +62,12 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     g_StartProduct = "1";
     g_StartCompanyAffairs = "1";
     g_StartCommon = "1";
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
     w.show();
     QTreeWidget* tree = w.TreeView1();
     QTreeWidget* lvQuery = w.List("lvQuery");
-    ASSERT_NE(BrowsePanelsOf(&w), nullptr);
+    ASSERT_NE(w.Panels(), nullptr);
     EXPECT_EQ(tree->topLevelItemCount(), 4);
     EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
     EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
@@ -82,9 +75,9 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     EXPECT_EQ(g_QueryMode, "1");
     EXPECT_EQ(w.Button("btnFull")->BackColor(), kModeButtonCurrentBgr);
     EXPECT_EQ(w.Button("btnCommon")->BackColor(), kModeButtonOtherBgr);
-    ASSERT_NE(MainViews().tree, nullptr);
-    ASSERT_NE(MainViews().lvSimple, nullptr);
-    EXPECT_NE(FindTreeNodeIndex(N("K", k2), MainViews().tree), 0);
+    ASSERT_NE(views.tree, nullptr);
+    ASSERT_NE(views.lvSimple, nullptr);
+    EXPECT_NE(FindTreeNodeIndex(N("K", k2), views.tree), 0);
 
     tree->scrollToTop();
     QTest::qWait(50);
@@ -105,7 +98,7 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     EXPECT_TRUE(w.grab().save(shots + "/browse_search.png"));
 
     // A refresh of the tree tab rebuilds the tree through the same plug-in.
-    RemoveTreeNode(MainViews().tree, "I4");
+    RemoveTreeNode(views.tree, "I4");
     EXPECT_EQ(tree->topLevelItemCount(), 3);
     w.TabStrip1_Click(1);
     w.btnRefresh_Click();

@@ -20,6 +20,26 @@ struct Popup {
     bool timerOff = false;
 };
 
+// The window around the panels, and the tracker and the sending, recording what they are asked.
+struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
+    void colourModeButtons(const QString& mode) override { colouredMode = mode; }
+    void showQueryListOnly() override { ++listOnly; }
+    void loadBigType() override { ++bigBars; }
+    void screenEdgeTimer(bool on) override { timerOn = on; }
+    void popupMenu(const QString& menu, const QPoint&) override { popups.append({menu, !timerOn}); }
+    void QueryTick(frmMain&) override {}
+    void CaptureTargetWindow() override { ++captures; }
+    void HotKeyPressed(frmMain&, int) override {}
+    void TreeDblClick(QTreeWidget*) override {}
+    void ListDblClick(BrowseList which, QTreeWidget*) override { listDblClicks << which; }
+
+    QString colouredMode;
+    int listOnly = 0, bigBars = 0, captures = 0;
+    bool timerOn = true;
+    QList<Popup> popups;
+    QList<BrowseList> listDblClicks;
+};
+
 class BrowsePanelsTest : public BrowseDbTest {
 protected:
     void SetUp() override
@@ -28,8 +48,6 @@ protected:
         g_UserGrade = 1;
         g_KeepInputFocus = "1";
         g_QueryMode.clear();
-        MainViews() = {};
-        BrowsePanelHooks() = {};
         sel = BrowseSelection{};
         auto* layout = new QVBoxLayout(&window);
         tree = new QTreeWidget;
@@ -49,22 +67,14 @@ protected:
         }
         layout->addWidget(tree);
         layout->addWidget(list);
-        BrowsePanelHost host;
-        host.colourModeButtons = [this](const QString& mode) { colouredMode = mode; };
-        host.showQueryListOnly = [this] { ++listOnly; };
-        host.loadBigType = [this] { ++bigBars; };
-        host.screenEdgeTimer = [this](bool on) { timerOn = on; };
-        host.popupMenu = [this](const QString& menu, const QPoint&) { popups.append({menu, !timerOn}); };
-        panels = new BrowsePanels(w, {}, host, sel, &window);
+        Services services;
+        services.views = &views;
+        services.tracker = &host;
+        services.sending = &host;
+        panels = new BrowsePanels(w, {}, &host, sel, services, &window);
         panels->RegisterViews();
         window.resize(400, 900);
         window.show();
-    }
-    void TearDown() override
-    {
-        BrowsePanelHooks() = {};
-        MainViews() = {};
-        BrowseDbTest::TearDown();
     }
 
     QTreeWidgetItem* TreeItem(const QString& key)
@@ -107,10 +117,13 @@ protected:
     QLineEdit* txtName = nullptr;
     BrowsePanels* panels = nullptr;
     BrowseSelection sel;
-    QString colouredMode;
-    int listOnly = 0, bigBars = 0;
-    bool timerOn = true;
-    QList<Popup> popups;
+    MainViewSet views;
+    RecordingHost host;
+    QString& colouredMode = host.colouredMode;
+    int& listOnly = host.listOnly;
+    int& bigBars = host.bigBars;
+    bool& timerOn = host.timerOn;
+    QList<Popup>& popups = host.popups;
 };
 
 } // namespace
@@ -183,8 +196,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
 
 TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 {
-    int captures = 0;
-    BrowsePanelHooks().captureTargetWindow = [&] { ++captures; };
+    const int& captures = host.captures;
     g_StartProductKnowledge = "1";
     g_StartGoodsType = "1";
     g_StartProduct = "1";
@@ -198,7 +210,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(popups[0].menu, "mnuRight");
     EXPECT_TRUE(popups[0].timerOff);
     EXPECT_TRUE(timerOn);
-    EXPECT_TRUE(BrowseMenuStates().state("mnuRightCopyPic").enabled);  // k2 has a picture
+    EXPECT_TRUE(panels->menuStates().state("mnuRightCopyPic").enabled);  // k2 has a picture
     EXPECT_EQ(captures, 0);  // KeepInputFocus "1"
 
     // A left click selects without a menu and, with KeepInputFocus "0", captures the target.
@@ -211,7 +223,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 
     ClickItem(tree, TreeItem(N("K", k1)), Qt::RightButton);
     ASSERT_EQ(popups.size(), 2);
-    EXPECT_FALSE(BrowseMenuStates().state("mnuRightCopyPic").enabled);  // no picture
+    EXPECT_FALSE(panels->menuStates().state("mnuRightCopyPic").enabled);  // no picture
 
     // An open edit window of the quick-search bar: no selection and no menu.
     g_BottomEditForm = 2;
@@ -233,11 +245,6 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 
 TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
 {
-    int doubleClicks = 0;
-    BrowsePanelHooks().listDblClick = [&](BrowseList which, QTreeWidget*) {
-        EXPECT_EQ(which, BrowseList::Query);
-        ++doubleClicks;
-    };
     panels->btnFull_Click();
     ClickItem(list, ListItem(N("L", tool1)), Qt::RightButton);
     EXPECT_EQ(sel.txtLvid, N("L", tool1));
@@ -259,16 +266,16 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     ClickItem(list, ListItem(N("W", k3)), Qt::RightButton);
     ASSERT_EQ(popups.size(), 2);
     EXPECT_EQ(popups[1].menu, "mnuRightQuery");
-    EXPECT_FALSE(BrowseMenuStates().state("mnuRightQueryEdit").enabled);
+    EXPECT_FALSE(panels->menuStates().state("mnuRightQueryEdit").enabled);
 
     // A double-click sends, unless the right button was pressed.
     QTreeWidgetItem* row = ListItem(N("W", k3));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(host.listDblClicks, QList<BrowseList>{BrowseList::Query});
     QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(row).center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(host.listDblClicks.size(), 1);
 }
 
 TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
@@ -281,9 +288,9 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     ListRowData r;
     r.key = N("W", k1);
     bar.insertRow(1, r);
-    MainViews().barList = &bar;
+    views.barList = &bar;
 
-    RemoveKnowledgeFromMainViews("1", QString::number(k1));
+    RemoveKnowledgeFromMainViews(views, "1", QString::number(k1));
     EXPECT_EQ(TreeItem(N("C", k1)), nullptr);
     EXPECT_NE(TreeItem(N("K", k1)), nullptr);
     EXPECT_EQ(ListItem(N("W", k1)), nullptr);
@@ -291,22 +298,22 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     EXPECT_EQ(barList.topLevelItemCount(), 0);
 
     // Add, rename and remove through the interface; missing keys are skipped.
-    EXPECT_TRUE(AddTreeNode(MainViews().tree, {"K77", N("G", goods2), "新知识", 7}));
+    EXPECT_TRUE(AddTreeNode(views.tree, {"K77", N("G", goods2), "新知识", 7}));
     EXPECT_EQ(TreeItem(N("G", goods2))->childCount(), 2);
-    EXPECT_TRUE(UpdateTreeNode(MainViews().tree, {"K77", "", "改名", 8, "d"}));
+    EXPECT_TRUE(UpdateTreeNode(views.tree, {"K77", "", "改名", 8, "d"}));
     EXPECT_EQ(TreeItem("K77")->text(0), QStringLiteral("改名"));
-    EXPECT_FALSE(RemoveTreeNode(MainViews().tree, "K78"));
-    EXPECT_TRUE(RemoveTreeNode(MainViews().tree, N("T20", bigX)));
+    EXPECT_FALSE(RemoveTreeNode(views.tree, "K78"));
+    EXPECT_TRUE(RemoveTreeNode(views.tree, N("T20", bigX)));
     EXPECT_EQ(TreeItem("K77"), nullptr);
     g_Sort = "2";
     ListRowData w;
     w.key = "W500";
     w.title = "new";
-    AddListRow(MainViews().lvQuery, w);
+    AddListRow(views.lvQuery, w);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "W500");
     EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：13"));
-    EXPECT_FALSE(RemoveListRow(MainViews().lvQuery, "W501"));
-    MainViews().barList = nullptr;
+    EXPECT_FALSE(RemoveListRow(views.lvQuery, "W501"));
+    views.barList = nullptr;
 }
 
 TEST_F(BrowsePanelsTest, MenuStatesReachTheMenusActions)
@@ -324,7 +331,7 @@ TEST_F(BrowsePanelsTest, MenuStatesReachTheMenusActions)
     panels->LoadTree();
     ClickItem(tree, TreeItem("I3"), Qt::RightButton);
     ASSERT_EQ(popups.size(), 1);
-    ApplyMenuItemStates(&menu);
+    ApplyMenuItemStates(&menu, panels->menuStates());
     EXPECT_TRUE(actions["mnuRightAdd"]->isVisible());
     EXPECT_FALSE(actions["mnuRightAdd"]->isEnabled());
     EXPECT_EQ(actions["mnuRightAdd"]->text(), QStringLiteral("新增公司事务"));

@@ -24,16 +24,16 @@ FakeList MainList(const QStringList& keys)
     return l;
 }
 
-// Registers the views for one test and forgets them at its end.
-struct ViewsScope {
-    ViewsScope(FakeTree* tree, FakeList* query, FakeList* bar)
+// A bar that records its hiding.
+struct FakeLittleBar : LittleTypeBar {
+    bool littleBarVisible() const override { return visible; }
+    void hideLittleBar() override
     {
-        MainViews() = {};
-        MainViews().tree = tree;
-        MainViews().lvQuery = query;
-        MainViews().barList = bar;
+        ++hides;
+        visible = false;
     }
-    ~ViewsScope() { MainViews() = {}; }
+    bool visible = true;
+    int hides = 0;
 };
 
 } // namespace
@@ -137,39 +137,40 @@ TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
     FakeList query = MainList({"W4", "W5", "C15"});
     FakeList bar(false);
     bar.rows << Row("W5") << Row("W7");
-    ViewsScope scope(&tree, &query, &bar);
+    MainViewSet views;
+    views.tree = &tree;
+    views.lvQuery = &query;
+    views.barList = &bar;
 
-    RemoveKnowledgeFromMainViews("1", "5");
+    RemoveKnowledgeFromMainViews(views, "1", "5");
     EXPECT_EQ(tree.keys(), (QStringList{"I1", "C6", "I2", "G1", "K5"}));  // the "K" node stays
     EXPECT_EQ(query.texts(), (QStringList{"W4", "C15", QStringLiteral("数量：2")}));
     EXPECT_EQ(bar.texts(), QStringList{"W7"});
 
     // A flag other than "1" leaves the common list alone; missing nodes and rows are skipped.
-    RemoveKnowledgeFromMainViews("0", "6");
+    RemoveKnowledgeFromMainViews(views, "0", "6");
     EXPECT_EQ(tree.keys(), (QStringList{"I1", "C6", "I2", "G1", "K5"}));
-    RemoveKnowledgeFromMainViews("1", "99");
+    RemoveKnowledgeFromMainViews(views, "1", "99");
     EXPECT_EQ(query.texts(), (QStringList{"W4", "C15", QStringLiteral("数量：2")}));
     // The bar's last row is searched (mode 1).
-    RemoveKnowledgeFromMainViews("1", "7");
+    RemoveKnowledgeFromMainViews(views, "1", "7");
     EXPECT_TRUE(bar.rows.isEmpty());
     // With no views registered nothing happens.
-    MainViews() = {};
-    RemoveKnowledgeFromMainViews("1", "4");
+    MainViewSet none;
+    RemoveKnowledgeFromMainViews(none, "1", "4");
 }
 
 TEST_F(BrowseDbTest, HideLittleTypeBarForType)
 {
-    bool visible = true;
-    int hides = 0;
-    MainViews() = {};
-    MainViews().littleBarVisible = [&] { return visible; };
-    MainViews().hideLittleBar = [&] { ++hides; visible = false; };
-    HideLittleTypeBarForType(QString::number(bigY));  // no small categories
-    EXPECT_EQ(hides, 0);
-    HideLittleTypeBarForType(QString::number(bigX));
-    EXPECT_EQ(hides, 1);
-    HideLittleTypeBarForType(QString::number(bigX));  // already hidden
-    EXPECT_EQ(hides, 1);
-    MainViews() = {};
-    HideLittleTypeBarForType(QString::number(bigX));  // no bar registered: skipped
+    FakeLittleBar bar;
+    MainViewSet views;
+    views.littleBar = &bar;
+    HideLittleTypeBarForType(views, QString::number(bigY));  // no small categories
+    EXPECT_EQ(bar.hides, 0);
+    HideLittleTypeBarForType(views, QString::number(bigX));
+    EXPECT_EQ(bar.hides, 1);
+    HideLittleTypeBarForType(views, QString::number(bigX));  // already hidden
+    EXPECT_EQ(bar.hides, 1);
+    MainViewSet none;
+    HideLittleTypeBarForType(none, QString::number(bigX));  // no bar registered: skipped
 }

@@ -15,17 +15,12 @@
 #include "app/messages.h"
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
+#include "test_fakes.h"
 #include "test_support.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 
 namespace {
-
-class FakeSound : public qvui::BoxSoundPlayer {
-public:
-    void play(const QString& path) override { played << path; }
-    QStringList played;
-};
 
 // Module state the boxes read, reset for each test; a program folder and a recording player.
 class BoxFixture : public ::testing::Test {
@@ -41,20 +36,14 @@ protected:
         g_MainShown.clear();
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
-        qvui::SetBoxSoundPlayer(&sound);
-        qvui::SetMainWindowTopCheck([this] { return mainTopTicked; });
     }
-    void TearDown() override
-    {
-        qvui::SetBoxSoundPlayer(nullptr);
-        qvui::SetMainWindowTopCheck({});
-        SetMessageHandlers({});
-    }
+    void TearDown() override { SetMessageHandlers({}); }
     static QRect Px(const QRect& twips) { return TwipsRectToPixels(twips); }
 
     qvtest::TempProgramFolder folder;
-    FakeSound sound;
-    bool mainTopTicked = false;
+    qvtest::RecordingSoundPlayer sound;
+    qvtest::FixedTopCheck top;
+    qvui::BoxSupport support{&sound, &top};
 };
 
 TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
@@ -107,7 +96,7 @@ TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
     for (const QString& text : {QStringLiteral("保存成功！"), QStringLiteral("第一行\r\n第二行稍长一些\r\n第三行")}) {
         SCOPED_TRACE(text.toStdString());
         g_MessageText = text;
-        frmMessage box;
+        frmMessage box(nullptr, support);
         const QSize measured = qvui::MeasureBoxText(text, box.font());
         const qvui::BoxLayout l = qvui::MessageBoxLayout(measured);
         EXPECT_EQ(box.size(), QSize(TwipsToPixels(measured.width() + 1480), TwipsToPixels(measured.height() + 1530)));
@@ -128,7 +117,7 @@ TEST_F(BoxFixture, MessageBoxClosesByItsButtonAndKeepsTheTitle)
 {
     g_MessageText = "完成";
     g_MessageTitle = "Quorvel";
-    frmMessage box;
+    frmMessage box(nullptr, support);
     EXPECT_EQ(box.windowTitle(), "Quorvel");
     box.show();
     QTest::mouseClick(box.findChild<QWidget*>("btnComfirm"), Qt::LeftButton);
@@ -159,7 +148,7 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
         // An earlier question answered the other way must not leak into this one.
         g_ConfirmAnswer = QString(way.answer) == "yes" ? "no" : "yes";
         g_ConfirmText = "您确认要删除此条记录吗?";
-        frmComfirm box;
+        frmComfirm box(nullptr, support);
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         way.close(box);
@@ -172,7 +161,7 @@ TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
 {
     g_ConfirmText = "此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?";
     g_ConfirmTitle = "Quorvel";
-    frmComfirm box;
+    frmComfirm box(nullptr, support);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ConfirmText, box.font()));
     EXPECT_EQ(box.size(), Px(QRect(QPoint(0, 0), l.window)).size());
     EXPECT_EQ(box.picLocation()->geometry(), Px(l.buttons));
@@ -186,7 +175,7 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
 {
     g_ConfirmText = ExitQuestion();
     {
-        frmComfirm box;
+        frmComfirm box(nullptr, support);
         EXPECT_TRUE(g_SubWindowOpen);
         box.show();
         QTest::mouseClick(box.findChild<QWidget*>("btnCancel"), Qt::LeftButton);
@@ -197,7 +186,7 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
         // The box goes away while still open (its owner was destroyed): not confirmed.
         g_ConfirmAnswer = "yes";
         auto owner = std::make_unique<QWidget>();
-        auto* box = new frmComfirm(owner.get());
+        auto* box = new frmComfirm(owner.get(), support);
         box->show();
         EXPECT_TRUE(g_SubWindowOpen);
         owner.reset();
@@ -205,7 +194,7 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
         EXPECT_EQ(g_ConfirmAnswer, "no");
     }
     g_ConfirmText = "您确认要删除此记录吗?";
-    frmComfirm other;
+    frmComfirm other(nullptr, support);
     EXPECT_FALSE(g_SubWindowOpen) << "other questions leave the flag alone";
 }
 
@@ -232,9 +221,9 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
         sound.played.clear();
         g_MessageText = g_ConfirmText = "测试";
         if (c.confirm)
-            frmComfirm box;
+            frmComfirm box(nullptr, support);
         else
-            frmMessage box;
+            frmMessage box(nullptr, support);
         EXPECT_EQ(sound.played, c.plays ? QStringList{folder.file("sound.wav")} : QStringList{});
     }
 }
@@ -254,15 +243,15 @@ QByteArray SilentWav()
 
 TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
 {
-    qvui::SetBoxSoundPlayer(nullptr);
+    qvui::SoundEffectPlayer player;
     folder.write("sound.wav", SilentWav());
     g_MessageSound = "0";
     g_MessageText = "有声音的消息";
     {
-        frmMessage box;
+        frmMessage box(nullptr, {&player, &top});
         QTest::qWait(200);
     }
-    qvui::CurrentBoxSoundPlayer().play(folder.file("missing.wav"));
+    player.play(folder.file("missing.wav"));
     QTest::qWait(100);
     SUCCEED();
 }
@@ -285,10 +274,10 @@ TEST_F(BoxFixture, TopmostRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mainShown << " " << c.ticked << " " << c.bottomEdit);
         g_MainShown = c.mainShown;
-        mainTopTicked = c.ticked;
+        top.ticked = c.ticked;
         g_BottomEditForm = c.bottomEdit;
-        frmMessage message;
-        frmComfirm confirm;
+        frmMessage message(nullptr, support);
+        frmComfirm confirm(nullptr, support);
         EXPECT_EQ(bool(message.windowFlags() & Qt::WindowStaysOnTopHint), c.messageTop);
         EXPECT_EQ(bool(confirm.windowFlags() & Qt::WindowStaysOnTopHint), c.confirmTop);
     }
@@ -296,15 +285,15 @@ TEST_F(BoxFixture, TopmostRules)
 
 TEST_F(BoxFixture, DefaultTopCheckReadsTheMainWindowsBox)
 {
-    qvui::SetMainWindowTopCheck({});
-    EXPECT_FALSE(qvui::MainWindowTopTicked()) << "no main window";
+    const qvui::MainWindowTopCheck lookup;
+    EXPECT_FALSE(lookup.MainWindowTopTicked()) << "no main window";
     QWidget main;
     main.setObjectName("frmMain");
     auto* chk = new XPCheckBox(&main);
     chk->setObjectName("chkTop");
     for (int value : {1, 0, 2}) {
         chk->setValue(value);
-        EXPECT_EQ(qvui::MainWindowTopTicked(), value == 1) << value;
+        EXPECT_EQ(lookup.MainWindowTopTicked(), value == 1) << value;
     }
     chk->setValue(1);
     g_MainShown = "1";
@@ -324,7 +313,8 @@ void ClickInModalBox(const char* button)
 
 TEST_F(BoxFixture, InstalledBoxesServeTheProgramMessageSeam)
 {
-    InstallMessageBoxes();
+    qvui::ProgramMessageBoxes boxes(support);
+    SetMessageHandlers(boxes);
     ClickInModalBox("btnComfirm");
     EXPECT_EQ(AskConfirmation("您确认要删除此条记录吗?"), "yes");
     EXPECT_EQ(g_ConfirmText, "您确认要删除此条记录吗?");

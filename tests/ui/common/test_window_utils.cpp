@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ui/common/window_utils.h"
+#include "test_fakes.h"
 
 namespace {
 
@@ -109,15 +110,11 @@ TEST(FolderPicker, ReturnsTheFolderWithOneTrailingSlash)
         {"", ""}, {"/", "/"}, {"/home/kefu/备份", "/home/kefu/备份/"}, {"/data/", "/data/"},
     };
     for (const auto& [chosen, expected] : cases) {
-        QString askedTitle;
-        SetFolderPicker([&](QWidget*, const QString& title) {
-            askedTitle = title;
-            return chosen;
-        });
-        EXPECT_EQ(BrowseForFolder(nullptr, "请选择备份文件夹"), expected) << chosen.toStdString();
-        EXPECT_EQ(askedTitle, "请选择备份文件夹");
+        qvtest::FakeFolderPicker picker;
+        picker.chosen = chosen;
+        EXPECT_EQ(BrowseForFolder(picker, nullptr, "请选择备份文件夹"), expected) << chosen.toStdString();
+        EXPECT_EQ(picker.titles, QStringList{"请选择备份文件夹"});
     }
-    SetFolderPicker({});
 }
 
 TEST(CloseSwitch, RefusesClosingUntilSwitchedOnAgain)

@@ -1,6 +1,6 @@
 // frmMain's set-up and exit on the offscreen platform: controls by their names, the start
-// settings (tab, always on top, grade, font size), the layout applied in pixels, the toolbar's
-// plug-in points and the exit question.
+// settings (tab, always on top, grade, font size), the layout applied in pixels, the parts that
+// plug in through the services and the exit question.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,17 +15,18 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "data/database.h"
 #include "controls/tray_notify.h"
 #include "platform/recording_desktop.h"
 #include "settings/rk_hotkey.h"
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
+#include "test_services.h"
 #include "test_support.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_pictures.h"
-#include "ui/main/main_plugins.h"
 
 namespace {
 
@@ -40,14 +41,39 @@ protected:
         g_UserGrade = 1;
         g_MainCollapsed = false;
         g_QueryMode.clear();
-        MainPlugins() = MainWindowPlugins{};
-    }
-    void TearDown() override
-    {
-        MainPlugins() = MainWindowPlugins{};
-        SetMessageHandlers({});
+        // The window loads its tree and query list from the (empty) databases.
+        g_DatabasePath.clear();
+        EnsureDatabases();
     }
     qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+};
+
+// The parts that plug into the main window, recording their calls.
+struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
+    void Popup(frmMain& w, const QString& menu, const QPoint&) override
+    {
+        calls << menu + (w.tmrPos()->isActive() ? ":pos-on" : ":pos-off");
+    }
+    void SetItemEnabled(const QString& item, bool on) override { calls << item + (on ? "+" : "-"); }
+    void ShowSettings(frmMain&) override { calls << "frmSet"; }
+    bool SettingsVisible() const override { return false; }
+    void CheckForUpdate() override { calls << "CheckForUpdate"; }
+    void LoadCategoryBar(frmMain&, const QString& bar) override { calls << "Load" + bar + "Type"; }
+    void FillList(frmMain&, const QString& panel, const QString& sql) override { calls << "Fill" + panel + ":" + sql; }
+    void HotKeyPressed(frmMain&, int n) override { hotKeys << n; }
+    void TreeDblClick(QTreeWidget*) override {}
+    void ListDblClick(BrowseList, QTreeWidget*) override {}
+
+    void plugInto(Services& s)
+    {
+        s.menus = this;
+        s.settingsWindows = this;
+        s.categoryBars = this;
+        s.sending = this;
+    }
+    QStringList calls;
+    QList<int> hotKeys;
 };
 
 TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
@@ -74,7 +100,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         g_MainFontSize = c.font;
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
         w.show();
 
@@ -93,7 +119,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
 
         const bool top = QString(c.startTop) == "1";
         EXPECT_EQ(w.findChild<XPCheckBox*>("chkTop")->Value(), top ? 1 : 0);
-        EXPECT_EQ(qvui::MainWindowTopTicked(), top);
+        EXPECT_EQ(ts.services.topCheck->MainWindowTopTicked(), top);
         EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), top);
         EXPECT_EQ(w.Control("btnManage")->isEnabled(), c.grade != 0);
 
@@ -126,7 +152,7 @@ TEST_F(FrmMainTest, ControlsSitWhereTheLayoutPutsThem)
 {
     g_StartMainWidth = 6000;
     g_StartMainHeight = 9000;
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
     w.show();
     EXPECT_EQ(w.size(), QSize(400, 600));
@@ -148,7 +174,7 @@ TEST_F(FrmMainTest, ControlsSitWhereTheLayoutPutsThem)
 
 TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
 {
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
     w.Geometry().setButtonCount("cmdSimpleType", 2);
     w.TabStrip1_Click(3);
@@ -167,20 +193,11 @@ TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
     EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
 }
 
-TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
+TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
 {
-    QStringList calls;
-    auto& p = MainPlugins();
-    p.menus.popup = [&](frmMain& w, const QString& menu, const QPoint&) {
-        calls << menu + (w.tmrPos()->isActive() ? ":pos-on" : ":pos-off");
-    };
-    p.menus.setItemEnabled = [&](const QString& item, bool on) { calls << item + (on ? "+" : "-"); };
-    p.windows.showSettings = [&](frmMain&) { calls << "frmSet"; };
-    p.windows.settingsVisible = [] { return false; };
-    p.panels.loadTree = [&](frmMain&) { calls << "LoadTree"; };
-    p.panels.loadCategoryBar = [&](frmMain&, const QString& bar) { calls << "Load" + bar + "Type"; };
-    p.panels.fillList = [&](frmMain&, const QString& panel, const QString& sql) { calls << "Fill" + panel + ":" + sql; };
-    p.windows.checkForUpdate = [&] { calls << "CheckForUpdate"; };
+    RecordingParts parts;
+    parts.plugInto(ts.services);
+    QStringList& calls = parts.calls;
     g_StartLoadSimple = "1";
     g_StartLoadFile = "0";
     g_StartLoadTools = "0";
@@ -188,9 +205,9 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
     g_StartHotKey = "0";
     g_UserGrade = 0;
 
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
-    EXPECT_EQ(calls, (QStringList{"LoadTree", "LoadSimpleType", "FillSimple:select * from simple", "CheckForUpdate"}));
+    EXPECT_EQ(calls, (QStringList{"LoadSimpleType", "FillSimple:select * from simple", "CheckForUpdate"}));
 
     calls.clear();
     w.btnManage_Click();
@@ -226,14 +243,14 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughThePlugins)
 
 TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
 {
-    qv::RecordingDesktop desktop;
-    qv::SetCurrentDesktop(&desktop);
-    QList<int> pressed;
-    MainPlugins().hooks.hotKeyPressed = [&](frmMain&, int n) { pressed << n; };
+    qv::RecordingDesktop& desktop = ts.desktop;
+    RecordingParts parts;
+    parts.plugInto(ts.services);
+    QList<int>& pressed = parts.hotKeys;
     for (const char* start : {"0", "1"}) {
         SCOPED_TRACE(start);
         g_StartHotKey = start;
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
         EXPECT_EQ(g_IniPath, folder.file("config.ini"));
         for (int n = 1; n <= 12; ++n) {
@@ -246,7 +263,6 @@ TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
         EXPECT_EQ(desktop.PressHotKey(0x72 /* F3 */, 0), QString(start) == "1");
     }
     EXPECT_EQ(pressed, QList<int>{3});
-    qv::SetCurrentDesktop(nullptr);
 }
 
 TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
@@ -258,7 +274,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
     {
         // Floating, tucked above the top edge and behind the right edge.
         g_DockMode = "0";
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
         w.show();
         w.tmrPos()->stop();
@@ -270,7 +286,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
     }
     {
         // Hidden in docked mode: shown floating at the start place with the start size.
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
         w.Button("btnXiFu")->setCaption("悬停");
         g_DockMode = "1";
@@ -293,17 +309,11 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
 
 TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
 {
-    QString answer = "no";
-    QStringList questions;
-    MessageHandlers h;
-    h.confirm = [&](const QString& text) {
-        questions << text;
-        return answer;
-    };
-    SetMessageHandlers(h);
+    const QStringList& questions = ts.messages.questions;
+    ts.messages.answer("no");
     g_StartMainWidth = 6000;
     g_StartMainHeight = 9000;
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
     w.show();
     const QByteArray before = folder.read("config.ini");
@@ -314,7 +324,7 @@ TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
     EXPECT_FALSE(w.Exiting());
     EXPECT_EQ(folder.read("config.ini"), before);
 
-    answer = "yes";
+    ts.messages.answer("yes");
     w.resize(420, 600);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(w.close());

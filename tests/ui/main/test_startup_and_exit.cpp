@@ -19,21 +19,18 @@
 namespace {
 
 // Records the program's messages and answers its questions.
-class BoxRecorder {
+class BoxRecorder : public MessageBoxes {
 public:
-    explicit BoxRecorder(QString answer = "no") : m_answer(std::move(answer))
+    explicit BoxRecorder(QString answer = "no") : m_answer(std::move(answer)) { SetMessageHandlers(*this); }
+    ~BoxRecorder() override { SetMessageHandlers(MessageHandlers{}); }
+    void Message(const QString& text, const QString&) override { messages << text; }
+    QString Confirm(const QString& text) override
     {
-        MessageHandlers h;
-        h.message = [this](const QString& text, const QString&) { messages << text; };
-        h.confirm = [this](const QString& text) {
-            questions << text;
-            if (onQuestion)
-                onQuestion();
-            return m_answer;
-        };
-        SetMessageHandlers(h);
+        questions << text;
+        if (onQuestion)
+            onQuestion();
+        return m_answer;
     }
-    ~BoxRecorder() { SetMessageHandlers({}); }
     QStringList messages;
     QStringList questions;
     std::function<void()> onQuestion;
@@ -206,6 +203,7 @@ protected:
     QByteArray before;
     QStringList order;
     MainExitSteps steps;
+    IniSettingsStore settings;
     MainExit exitFlow;
 };
 
@@ -215,7 +213,7 @@ TEST_F(MainExitTest, AnsweringNoChangesNothing)
     bool exitingDuringQuestion = false;
     boxes.onQuestion = [&] { exitingDuringQuestion = exitFlow.exiting(); };
 
-    EXPECT_FALSE(exitFlow.Run(6000, 9000, steps));
+    EXPECT_FALSE(exitFlow.Run(6000, 9000, steps, boxes, settings));
     EXPECT_EQ(boxes.questions, QStringList{"您确认要退出吗？"});
     EXPECT_TRUE(exitingDuringQuestion);
     EXPECT_FALSE(exitFlow.exiting());
@@ -226,7 +224,7 @@ TEST_F(MainExitTest, AnsweringNoChangesNothing)
 TEST_F(MainExitTest, AnsweringYesTearsDownAndWritesTheSizeBeforeUnloading)
 {
     BoxRecorder boxes("yes");
-    EXPECT_TRUE(exitFlow.Run(6000, 9000, steps));
+    EXPECT_TRUE(exitFlow.Run(6000, 9000, steps, boxes, settings));
     EXPECT_TRUE(exitFlow.exiting());
     EXPECT_EQ(order, (QStringList{"wheel", "tray", "headers", "pinyin", "unload:6000x9000"}));
     // Only the two size lines changed.

@@ -14,9 +14,10 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "data/database.h"
+#include "test_services.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/main_plugins.h"
 
 namespace {
 
@@ -64,9 +65,12 @@ protected:
         LoadSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
-        MainPlugins() = MainWindowPlugins{};
+        // The window loads its tree and query list from the (empty) databases.
+        g_DatabasePath.clear();
+        EnsureDatabases();
     }
     qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
 };
 
 TEST_F(MainWindowX11, PicturesAtEachFontSize)
@@ -78,7 +82,7 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
         g_StartInterface = "1";
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
-        frmMain w;
+        frmMain w(ts.services);
         w.Form_Load();
         FillSampleRows(w);
         w.show();
@@ -118,7 +122,7 @@ TEST_F(MainWindowX11, ClicksLeaveTheKeyboardFocusWithTheWindowTheUserTypesIn)
     chat.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
 
-    frmMain w;
+    frmMain w(ts.services);
     w.Form_Load();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -1,0 +1,130 @@
+#pragma once
+// The services of the running program, in one object: made once in main.cpp (which owns the
+// objects behind the pointers) and handed to the main window's constructor, to the panels and to
+// every later window. Tests make one with fakes (tests/test_services.h).
+//
+// The members are non-owning pointers to interfaces. The first group is always there in the
+// program; the second group are the parts of the program that plug into the main window (its
+// menus, windows, timers and hooks): a null member means that part is not there, and the caller
+// skips that step.
+//
+// Only declarations here: this header may be included by any layer without linking widgets.
+#include <QPoint>
+#include <QString>
+
+namespace qv {
+class Desktop;
+}
+namespace qvui {
+class BoxSoundPlayer;
+class FolderPicker;
+class TopmostCheck;
+}
+class MessageBoxes;
+class SettingsStore;
+class PasteQueue;
+class clsPYLib;
+struct MainViewSet;
+class frmMain;
+class QTreeWidget;
+enum class BrowseList;
+
+// ---- the parts that plug into the main window ----
+
+// The menu form: the popup menus of the main window, the tray icon and the browsing panels.
+class MainMenus {
+public:
+    virtual ~MainMenus() = default;
+    // Pops up `menu` ("mnuManage", "mnuAbout", "mnuTray", or a menu of the tree or the query list)
+    // at the global pixel position `at`; returns when the menu has closed and its command has run.
+    virtual void Popup(frmMain& window, const QString& menu, const QPoint& at) = 0;
+    // Switches a menu item on or off before a popup ("mnuAboutBackup", "mnuAboutRestore",
+    // "mnuAboutCompact"); the menu form keeps the state between popups.
+    virtual void SetItemEnabled(const QString& item, bool enabled) = 0;
+};
+
+// The settings window frmSet and the update check.
+class SettingsWindows {
+public:
+    virtual ~SettingsWindows() = default;
+    virtual void ShowSettings(frmMain& window) = 0;  // frmSet, modal, without an owner
+    virtual bool SettingsVisible() const = 0;        // frmSet is open
+    virtual void CheckForUpdate() = 0;               // the last step of the main window's set-up
+};
+
+// The chat-window tracker: its 100 ms tick (tmrQuery) and the capture of the paste target.
+class ChatWindowTracker {
+public:
+    virtual ~ChatWindowTracker() = default;
+    virtual void QueryTick(frmMain& window) = 0;
+    // Remembers the foreground window as paste target and brings our window to the front.
+    virtual void CaptureTargetWindow() = 0;
+};
+
+// The screen-edge auto-hide: its 300 ms tick (tmrPos).
+class ScreenEdge {
+public:
+    virtual ~ScreenEdge() = default;
+    virtual void PosTick(frmMain& window) = 0;
+};
+
+// The category bars and the lists of the panels "Simple", "File", "Tools" and "Personal".
+class CategoryBars {
+public:
+    virtual ~CategoryBars() = default;
+    // The bar builders: "Big" (LoadBigType), "Simple", "File", "Tools", "Personal".
+    virtual void LoadCategoryBar(frmMain& window, const QString& bar) = 0;
+    // The list procedures (FillSimpleList ...) with `statement`, to which the procedure appends
+    // the ordering clause for serialnum.
+    virtual void FillList(frmMain& window, const QString& panel, const QString& statement) = 0;
+};
+
+// Sending an entry: by hot key and by double-click on the tree or a list.
+class EntrySending {
+public:
+    virtual ~EntrySending() = default;
+    // Hot key n (1..12, the control "K" & n of the main window) was pressed: send its content.
+    virtual void HotKeyPressed(frmMain& window, int n) = 0;
+    // The double-clicks that send or open the clicked entry (not called after a right press).
+    virtual void TreeDblClick(QTreeWidget* tree) = 0;
+    virtual void ListDblClick(BrowseList list, QTreeWidget* view) = 0;
+};
+
+// The column-header hooks of lvQuery, lvSimple and lvTools.
+class ListHeaderHooks {
+public:
+    virtual ~ListHeaderHooks() = default;
+    virtual void Hook(frmMain& window) = 0;
+    virtual void Unhook(frmMain& window) = 0;
+};
+
+// The mouse-wheel hook (g_WheelWindow).
+class WheelHook {
+public:
+    virtual ~WheelHook() = default;
+    virtual void SetTarget(frmMain& window) = 0;  // g_WheelWindow = TreeView1, target 1
+    virtual void Remove() = 0;
+};
+
+struct Services {
+    // ---- always there ----
+    qv::Desktop* desktop = nullptr;
+    MessageBoxes* messages = nullptr;
+    qvui::BoxSoundPlayer* sound = nullptr;
+    qvui::FolderPicker* folderPicker = nullptr;
+    clsPYLib* pinyin = nullptr;                // the pinyin table; the main window loads it
+    PasteQueue* paste = nullptr;               // the paste sequence, with its timings
+    SettingsStore* settings = nullptr;         // config.ini at g_IniPath
+    const qvui::TopmostCheck* topCheck = nullptr;  // the main window's always-on-top box
+    MainViewSet* views = nullptr;              // the patch interface of the main views
+
+    // ---- parts that plug in; null until the part is there ----
+    MainMenus* menus = nullptr;
+    SettingsWindows* settingsWindows = nullptr;
+    ChatWindowTracker* tracker = nullptr;
+    ScreenEdge* screenEdge = nullptr;
+    CategoryBars* categoryBars = nullptr;
+    EntrySending* sending = nullptr;
+    ListHeaderHooks* listHeaders = nullptr;
+    WheelHook* wheel = nullptr;
+};

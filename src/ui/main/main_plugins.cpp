@@ -1,7 +1,0 @@
-#include "ui/main/main_plugins.h"
-
-MainWindowPlugins& MainPlugins()
-{
-    static MainWindowPlugins plugins;
-    return plugins;
-}

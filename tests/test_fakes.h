@@ -1,0 +1,36 @@
+#pragma once
+// Small fakes of the services the windows use, for tests: a sound player that records what it
+// was asked to play, a folder picker that answers a set folder, and a fixed topmost rule.
+#include <QString>
+#include <QStringList>
+
+#include "ui/common/message_boxes.h"
+#include "ui/common/window_utils.h"
+
+namespace qvtest {
+
+class RecordingSoundPlayer : public qvui::BoxSoundPlayer {
+public:
+    void play(const QString& wavPath) override { played << wavPath; }
+    QStringList played;
+};
+
+// Answers every pick with `chosen` ("" is a cancel) and remembers the titles asked with.
+class FakeFolderPicker : public qvui::FolderPicker {
+public:
+    QString ChooseFolder(QWidget*, const QString& title) override
+    {
+        titles << title;
+        return chosen;
+    }
+    QString chosen;
+    QStringList titles;
+};
+
+class FixedTopCheck : public qvui::TopmostCheck {
+public:
+    bool MainWindowTopTicked() const override { return ticked; }
+    bool ticked = false;
+};
+
+} // namespace qvtest

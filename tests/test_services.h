@@ -1,0 +1,51 @@
+#pragma once
+// A Services object made of fakes for tests of windows: a RecordingDesktop, recorded message
+// boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
+// sound player, a fake folder picker, a pinyin table, a paste queue on the recording desktop, the
+// settings file at g_IniPath, the lookup of the main window's always-on-top box and a set of main
+// views. The parts that plug in stay null unless a test sets them.
+//
+//     qvtest::TestServices ts;
+//     frmMain w(ts.services);
+#include "app/services.h"
+#include "app/settings_file.h"
+#include "chat/paste_sequence.h"
+#include "data/pylib.h"
+#include "platform/recording_desktop.h"
+#include "test_fakes.h"
+#include "ui/browse/main_views.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/recorded_message_boxes.h"
+
+namespace qvtest {
+
+struct TestServices {
+    explicit TestServices(QStringList answers = {}) : messages(std::move(answers))
+    {
+        services.desktop = &desktop;
+        services.messages = &messages;
+        services.sound = &sound;
+        services.folderPicker = &folderPicker;
+        services.pinyin = &pinyin;
+        services.paste = &paste;
+        services.settings = &settings;
+        services.topCheck = &topCheck;
+        services.views = &views;
+    }
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    qv::RecordingDesktop desktop;
+    qvui::RecordedMessageBoxes messages;
+    RecordingSoundPlayer sound;
+    FakeFolderPicker folderPicker;
+    clsPYLib pinyin;
+    PasteQueue paste{desktop};
+    IniSettingsStore settings;
+    qvui::MainWindowTopCheck topCheck;
+    MainViewSet views;
+
+    Services services;
+};
+
+} // namespace qvtest
