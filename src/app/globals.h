@@ -2,6 +2,19 @@
 // Module-level state shared by the whole program, in one place.
 // Settings variables are named after their config.ini keys and filled once at start-up
 // by LoadSettings; windows that change a setting write both the file and the variable.
+//
+// Everything else a window uses (desktop, message boxes, sound, folder picker, pinyin table,
+// paste queue, settings store, main views, and the parts that plug into the main window) comes
+// from the Services it is given (app/services.h); there are no process-wide registries. The few
+// process-wide seams that remain serve code that has no window at hand:
+//   - app/messages.h     SetMessageHandlers: ShowProgramMessage / AskConfirmation for plain logic
+//                        (the database layer's failure messages, the selection procedures);
+//                        the program points them at its boxes at start-up.
+//   - app/system_hooks.h SetSystemMessageHandler / SetEndProgramHandler: the plain system box
+//                        and ending at once, for failures before or beneath any window.
+//   - app/paths.h        the program folder (--folder), which every path is built from.
+// Besides these, g_TargetWindow / g_TargetNeedsFocus (chat/paste_sequence.h) and g_ConfirmTitle
+// (ui/common/message_boxes.h) are module variables of the design kept next to their code.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

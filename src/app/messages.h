@@ -5,7 +5,7 @@
 // The program's own message and confirmation boxes. Windows reach them through the MessageBoxes
 // of their Services. Plain logic that has no window at hand (the database layer's failure
 // messages, the selection procedures) reports and asks through one process-wide seam, the
-// handlers below: the program points them at the same boxes at start-up (InstallMessageBoxes);
+// handlers below: the program points them at the same boxes at start-up (SetMessageHandlers);
 // until then a message goes to stderr and every question is answered "no".
 
 class MessageBoxes {

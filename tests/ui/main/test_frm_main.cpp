@@ -335,6 +335,33 @@ TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
     EXPECT_EQ(ReadIni("Set", "StartMainHeight", ""), "9000");
 }
 
+// The window works with what its services give it, not with objects of its own: the pinyin table
+// it loads and releases, the main views it registers, the boxes it asks in, the desktop its hot
+// keys register on.
+TEST_F(FrmMainTest, TheWindowUsesItsServices)
+{
+    folder.write("pylib.dll", "A\nB\n");
+    g_StartHotKey = "1";
+    {
+        frmMain w(ts.services);
+        EXPECT_EQ(w.services().views, &ts.views);
+        w.Form_Load();
+        EXPECT_TRUE(ts.pinyin.LoadLibSuccess());
+        EXPECT_NE(ts.views.tree, nullptr);
+        EXPECT_NE(ts.views.lvPersonal, nullptr);
+        EXPECT_NE(ts.views.littleBar, nullptr);
+        EXPECT_EQ(ts.desktop.Calls("RegisterHotKey").size(), 12);
+
+        ts.messages.answer("yes");
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(ts.messages.questions, QStringList{"您确认要退出吗？"});
+        EXPECT_FALSE(ts.pinyin.LoadLibSuccess()) << "released at exit";
+    }
+    EXPECT_EQ(ts.views.tree, nullptr) << "forgotten with the window";
+    EXPECT_EQ(ts.views.littleBar, nullptr);
+    EXPECT_EQ(ts.desktop.Calls("UnregisterHotKey").size(), 12);
+}
+
 // The skin's eight pieces, painted as the window paints them, meet without a visible step where
 // the side edges end and the bottom corners begin.
 TEST(MainSkinPicture, BottomBandMeetsTheSideEdgesWithoutASeam)
