@@ -17,7 +17,9 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/messages.h"
 #include "app/paths.h"
+#include "app/settings_file.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/tray_notify.h"
@@ -26,12 +28,12 @@
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
 #include "settings/rk_hotkey.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_pictures.h"
-#include "ui/browse/browse_panels.h"
-#include "ui/browse/main_views.h"
 
 namespace {
 
