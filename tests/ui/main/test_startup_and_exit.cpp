@@ -24,7 +24,10 @@ public:
     explicit BoxRecorder(QString answer = "no") : m_answer(std::move(answer))
     {
         MessageHandlers h;
-        h.message = [this](const QString& text, const QString&) { messages << text; };
+        h.message = [this](const QString& text, const QString&) {
+            messages << text;
+            soundAtMessage << g_MessageSound;
+        };
         h.confirm = [this](const QString& text) {
             questions << text;
             if (onQuestion)
@@ -35,6 +38,7 @@ public:
     }
     ~BoxRecorder() { SetMessageHandlers({}); }
     QStringList messages;
+    QStringList soundAtMessage;  // g_MessageSound when each message was shown
     QStringList questions;
     std::function<void()> onQuestion;
 
@@ -60,6 +64,7 @@ struct StartupCalls {
 
 void ResetSettings()
 {
+    g_MessageSound = "1";  // the start-up must set "0" itself before its first message
     g_StartHotKey = "unset";
     g_StartMainHeight = -1;
     g_XiFuQQ.clear();
@@ -130,6 +135,9 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
         failures << "start-up went on";
     if (boxes.messages != QStringList{"配置文件不存在！"})
         failures << "messages: " + boxes.messages.join("|");
+    // No settings file is read yet, so the box plays sound.wav: MessageSound's default "0".
+    if (boxes.soundAtMessage != QStringList{"0"})
+        failures << "MessageSound at the message: " + boxes.soundAtMessage.join("|");
     if (QFile::exists(programFolder + "/config.ini"))
         failures << "config.ini was written";
     if (g_StartHotKey != "unset" || g_StartMainHeight != -1 || !g_IniPath.isEmpty())
