@@ -123,33 +123,42 @@ std::optional<QSqlError> PrepareConnection(QSqlDatabase& db)
 }
 
 // What an opened file lacks of the format the program relies on: every table and view of the
-// schema with every one of its columns (names compare without regard to letter case). An empty
-// text when nothing is missing. Reads only; the file is not changed.
-QString FindSchemaFault(QSqlDatabase& db, DbKind kind)
+// schema with every one of its columns (names compare without regard to letter case). Reads only;
+// the file is not changed.
+struct SchemaCheck {
+    QString fault;                   // empty when nothing is missing
+    std::optional<QSqlError> error;  // the file could not be read (locked, for example)
+};
+
+SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view')")))
-        return ErrorDescription(q.lastError());
+        return {{}, q.lastError()};
     QHash<QString, QString> present;  // lower-case name -> "table" or "view"
     while (q.next())
         present.insert(q.value(1).toString().toLower(), q.value(0).toString());
     if (present.isEmpty())
-        return QStringLiteral("数据库文件中没有任何表");
+        return {QStringLiteral("数据库文件中没有任何表"), {}};
     for (const DbTableDef& t : SchemaTables(kind)) {
         const QString name = QString::fromLatin1(t.name);
         const QString expectedType = t.isView ? QStringLiteral("view") : QStringLiteral("table");
         if (present.value(name.toLower()) != expectedType)
-            return (t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name;
+            return {(t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name, {}};
         // The name comes from the schema in code, never from the file.
-        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
-            return name + QStringLiteral(" 无法读取：") + ErrorDescription(q.lastError());
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
+            if (IsBusy(ErrorNumber(q.lastError())))
+                return {{}, q.lastError()};
+            // A view whose definition no longer fits its tables.
+            return {name + QStringLiteral(" 无法读取：") + ErrorDescription(q.lastError()), {}};
+        }
         QSet<QString> columns;
         while (q.next())
             columns.insert(q.value(1).toString().toLower());
         for (const QString& column : t.columns)
             if (!columns.contains(column.toLower()))
-                return name + QStringLiteral(" 缺少列 ") + column;
+                return {name + QStringLiteral(" 缺少列 ") + column, {}};
     }
     return {};
 }
@@ -181,10 +190,12 @@ void OpenConnection(DbKind kind, OpenPhase phase)
     if (auto e = PrepareConnection(db))
         fail(*e);
     if (phase == OpenPhase::Start) {
-        const QString fault = FindSchemaFault(db, kind);
-        if (!fault.isEmpty()) {
+        const SchemaCheck check = CheckSchema(db, kind);
+        if (check.error)
+            fail(*check.error);
+        if (!check.fault.isEmpty()) {
             db.close();
-            FailOpen(kDbErrorBadSchema, DescribeFile(QStringLiteral("数据库文件已损坏：") + fault, path));
+            FailOpen(kDbErrorBadSchema, DescribeFile(QStringLiteral("数据库文件已损坏：") + check.fault, path));
         }
     }
 }
