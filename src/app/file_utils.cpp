@@ -61,7 +61,15 @@ QString GetOsVersion()
     QString version = QSysInfo::productVersion().trimmed();
     if (version.isEmpty() || version == QLatin1String("unknown"))
         return QString();
-    return version;
+    return CutOsVersion(version);
+}
+
+QString CutOsVersion(const QString& version)
+{
+    const QString head = version.left(4);
+    if (head.size() == 4 && head.at(3) == QLatin1Char('.'))
+        return head.left(3);
+    return head;
 }
 
 QString GetExcelVersion()

@@ -21,8 +21,12 @@ QString StripTrailingBackslash(const QString& path);
 // "js", "scr"; case-sensitive, so "EXE" and "" give false.
 bool IsExecutableExt(const QString& extension);
 
-// The operating system's own version text (for example "12" on Debian 12); "" when unknown.
+// The operating system's own version text, cut as CutOsVersion does (for example "12" on
+// Debian 12); "" when unknown.
 QString GetOsVersion();
+// The first four characters of a version text, or the first three when the fourth is ".":
+// "10.0.19045" gives "10.0", "6.1.7601" gives "6.1"; a shorter text comes back whole.
+QString CutOsVersion(const QString& version);
 
 // The version of the workbook library used for export and import, or "error" when the program
 // was built without it.

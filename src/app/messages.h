@@ -24,6 +24,10 @@ struct MessageHandlers {
     std::function<QString(const QString& text)> confirm;
 };
 
+// The program's caption, for the plain system message box (a database that cannot be opened,
+// a missing pinyin table).
+inline QString ProgramCaption() { return QStringLiteral("Quorvel"); }
+
 void SetMessageHandlers(MessageHandlers handlers);
 // Points the handlers at boxes (not owned; they must outlive the handlers' use).
 void SetMessageHandlers(MessageBoxes& boxes);

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -20,9 +22,16 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kSqliteBusy = 5;       // SQLite's "database is locked": another connection holds the lock
+constexpr int kSqliteLocked = 6;     // a table locked by another connection of this process
 constexpr int kSqliteCantOpen = 14;  // SQLite's "unable to open database file"
 constexpr int kDbErrorDriver = 1;    // a failure the driver reports without an SQLite code
+
+DbBusyTimeouts g_busyTimeouts;
+
+// The start-up check opens each database once before the main window exists; every later open
+// belongs to an operation of the running program.
+enum class OpenPhase { Start, Work };
 
 struct KindState {
     int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
@@ -69,10 +78,11 @@ DbError ToDbError(const QSqlError& error, const QString& sql)
     return DbError(ErrorNumber(error), ErrorDescription(error), sql);
 }
 
-QString ApplicationCaption()
+bool IsBusy(int number)
 {
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("Quorvel") : name;
+    // Extended result codes keep the primary code in their low byte.
+    const int primary = number & 0xFF;
+    return number > 0 && (primary == kSqliteBusy || primary == kSqliteLocked);
 }
 
 // A database that cannot be opened is not the caller's to handle: report it in the system message
@@ -82,7 +92,7 @@ QString ApplicationCaption()
 {
     ShowSystemMessage(QStringLiteral("错误号：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") +
                           description,
-                      ApplicationCaption());
+                      ProgramCaption());
     EndProgram(1);
     throw DbError(number, description);
 }
@@ -112,7 +122,52 @@ std::optional<QSqlError> PrepareConnection(QSqlDatabase& db)
     return std::nullopt;
 }
 
-void OpenConnection(DbKind kind)
+// What an opened file lacks of the format the program relies on: every table and view of the
+// schema with every one of its columns (names compare without regard to letter case). Reads only;
+// the file is not changed.
+struct SchemaCheck {
+    QString fault;                   // empty when nothing is missing
+    std::optional<QSqlError> error;  // the file could not be read (locked, for example)
+};
+
+SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view')")))
+        return {{}, q.lastError()};
+    QHash<QString, QString> present;  // lower-case name -> "table" or "view"
+    while (q.next())
+        present.insert(q.value(1).toString().toLower(), q.value(0).toString());
+    if (present.isEmpty())
+        return {QStringLiteral("数据库文件中没有任何表"), {}};
+    for (const DbTableDef& t : SchemaTables(kind)) {
+        const QString name = QString::fromLatin1(t.name);
+        const QString expectedType = t.isView ? QStringLiteral("view") : QStringLiteral("table");
+        if (present.value(name.toLower()) != expectedType)
+            return {(t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name, {}};
+        // The name comes from the schema in code, never from the file.
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
+            if (IsBusy(ErrorNumber(q.lastError())))
+                return {{}, q.lastError()};
+            // A view whose definition no longer fits its tables.
+            return {name + QStringLiteral(" 无法读取：") + ErrorDescription(q.lastError()), {}};
+        }
+        QSet<QString> columns;
+        while (q.next())
+            columns.insert(q.value(1).toString().toLower());
+        for (const QString& column : t.columns)
+            if (!columns.contains(column.toLower()))
+                return {name + QStringLiteral(" 缺少列 ") + column, {}};
+    }
+    return {};
+}
+
+// Opens the database of this kind. A file that is missing, no database or (at start) not of the
+// program's format is reported and ends the program. A file another connection keeps locked
+// longer than the busy timeout ends the program only at start; during work the operation gets a
+// DbError (5) to report, and the program goes on.
+void OpenConnection(DbKind kind, OpenPhase phase)
 {
     const QString path = DbPath(kind);
     if (!QFileInfo(path).isFile())
@@ -120,16 +175,28 @@ void OpenConnection(DbKind kind)
     QSqlDatabase db = Connection(kind);
     if (!db.isValid())
         FailOpen(kDbErrorDriver, QStringLiteral("数据库驱动 QSQLITE 不可用"));
+    const int busyMs = phase == OpenPhase::Start ? g_busyTimeouts.atStartMs : g_busyTimeouts.atWorkMs;
     db.setDatabaseName(ReadWriteUri(path));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
+    auto fail = [&](const QSqlError& e) {
         db.close();
-        FailOpen(ErrorNumber(e), DescribeFile(ErrorDescription(e), path));
-    }
-    if (auto e = PrepareConnection(db)) {
-        db.close();
-        FailOpen(ErrorNumber(*e), DescribeFile(ErrorDescription(*e), path));
+        const int number = ErrorNumber(e);
+        if (phase == OpenPhase::Work && IsBusy(number))
+            throw DbError(number, DescribeFile(ErrorDescription(e), path));
+        FailOpen(number, DescribeFile(ErrorDescription(e), path));
+    };
+    if (!db.open())
+        fail(db.lastError());
+    if (auto e = PrepareConnection(db))
+        fail(*e);
+    if (phase == OpenPhase::Start) {
+        const SchemaCheck check = CheckSchema(db, kind);
+        if (check.error)
+            fail(*check.error);
+        if (!check.fault.isEmpty()) {
+            db.close();
+            FailOpen(kDbErrorBadSchema, DescribeFile(QStringLiteral("数据库文件已损坏：") + check.fault, path));
+        }
     }
 }
 
@@ -241,7 +308,10 @@ QString DbError::message() const
 
 QString SharedDbPath()
 {
-    const QString folder = g_DatabasePath.isEmpty() ? ProgramFolder() : g_DatabasePath;
+    QString folder = g_DatabasePath.isEmpty() ? ProgramFolder() : g_DatabasePath;
+    // A relative folder is taken from the program folder, wherever the program was started from.
+    if (QDir::isRelativePath(folder))
+        folder = JoinProgramPath(ProgramFolder(), folder);
     return StripTrailingBackslash(folder) + QStringLiteral("/corvix.dll");
 }
 
@@ -261,8 +331,22 @@ void EnsureDatabases()
         CreateDatabaseFile(DbKind::Personal, PersonalDbPath());
     if (g_DatabasePath.isEmpty() && !QFileInfo::exists(SharedDbPath()))
         CreateDatabaseFile(DbKind::Shared, SharedDbPath());
-    { DbSession personal(DbKind::Personal); }
-    { DbSession shared(DbKind::Shared); }
+    for (DbKind kind : {DbKind::Personal, DbKind::Shared}) {
+        if (State(kind).depth > 0)
+            continue;  // start-up runs before any operation; an open session is left alone
+        OpenConnection(kind, OpenPhase::Start);
+        CloseConnection(kind);
+    }
+}
+
+void SetDbBusyTimeouts(DbBusyTimeouts timeouts)
+{
+    g_busyTimeouts = timeouts;
+}
+
+DbBusyTimeouts CurrentDbBusyTimeouts()
+{
+    return g_busyTimeouts;
 }
 
 // ---- DbSession ------------------------------------------------------------------------------------
@@ -271,7 +355,7 @@ DbSession::DbSession(DbKind kind) : m_kind(kind)
 {
     KindState& state = State(kind);
     if (state.depth == 0)
-        OpenConnection(kind);
+        OpenConnection(kind, OpenPhase::Work);
     ++state.depth;
     m_open = true;
 }

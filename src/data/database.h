@@ -16,10 +16,14 @@
 //
 // Errors:
 // - A database that cannot be opened (missing file, wrong folder, a file that is not a database,
-//   no permission, a file another workstation keeps locked for over 5 s) is never seen by a caller: the system message box shows "错误号：" number CR LF
-//   "错误描述为：" description with the application's name as caption, and the program ends
+//   no permission) is never seen by a caller: the system message box shows "错误号：" number CR LF
+//   "错误描述为：" description with the program's caption "Quorvel", and the program ends
 //   (ShowSystemMessage/EndProgram of app/system_hooks.h). A missing file is never replaced by a
 //   new empty one, except by EnsureDatabases on first start.
+// - A file another workstation keeps locked (an import, a compaction) ends the program only at
+//   start-up (EnsureDatabases). During work the operation waits DbBusyTimeouts::atWorkMs and then
+//   throws DbError with SQLite's number 5 ("database is locked"); the caller reports it like any
+//   other error and the program goes on.
 // - Every other failure of a statement throws DbError to the caller, who reports it, normally with
 //   ShowProgramMessage(error.message()). SelectComboByIdShared/Personal report their own errors.
 // - A text value bound as a null QString is stored as "" (pass QVariant() to store Null).
@@ -51,6 +55,7 @@ constexpr int kDbErrorNoRow = -1;      // a statement that must return a row ret
 constexpr int kDbErrorBadName = -2;    // a table or column name that the schema does not know
 constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole number
 constexpr int kDbErrorNotOpen = -4;    // a session used after it was closed
+constexpr int kDbErrorBadSchema = -5;  // a file that lacks a table, view or column of the format
 
 class DbError : public std::exception {
 public:
@@ -73,7 +78,8 @@ private:
 using DbValues = QList<std::pair<QString, QVariant>>;
 
 // ---- files -------------------------------------------------------------------------------------
-// Full path of corvix.dll: g_DatabasePath (one trailing "/" ignored), or the program folder when
+// Full path of corvix.dll: g_DatabasePath (one trailing "/" ignored; a relative folder is taken
+// from the program folder, not from the working directory), or the program folder when
 // g_DatabasePath is empty.
 QString SharedDbPath();
 // Full path of personal.dll: always in the program folder.
@@ -82,10 +88,25 @@ QString DbPath(DbKind kind);
 
 // First start: creates personal.dll with its tables when it is missing, and corvix.dll with its
 // tables and the four item rows when g_DatabasePath is empty and it is missing from the program
-// folder. Then opens both once, so that a shared database that cannot be opened is reported (and
-// the program ends) at start-up rather than at the first click. A file is created under a
-// temporary name and renamed when complete, so a failed creation leaves nothing behind.
+// folder. Then opens both once, so that a database that cannot be opened is reported (and the
+// program ends) at start-up rather than at the first click. This check also reads the format:
+// a file that lacks a table, view or column of db_schema.h (an empty file among them) is damaged
+// and ends the program the same way (kDbErrorBadSchema); the file is only read, never changed.
+// A file is created under a temporary name and renamed when complete, so a failed creation leaves
+// nothing behind, and a file this start did not create is never taken for a new one.
 void EnsureDatabases();
+
+// How long an open or a statement waits for a lock another connection holds before it fails with
+// SQLite's "database is locked". At start-up the program waits long, as a file in use for that
+// long cannot be worked with. During work the user interface waits for one keystroke or click,
+// so it waits only as long as a colleague's ordinary insert or edit holds the lock; a longer lock
+// (an import, a compaction) costs that one operation, not a frozen window.
+struct DbBusyTimeouts {
+    int atStartMs = 5000;
+    int atWorkMs = 1000;
+};
+void SetDbBusyTimeouts(DbBusyTimeouts timeouts);
+DbBusyTimeouts CurrentDbBusyTimeouts();
 
 // ---- sessions ----------------------------------------------------------------------------------
 // A scoped session: the constructor opens the database, the destructor (or close()) closes it, so a

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "app/messages.h"
 #include "app/system_hooks.h"
 
 namespace {
@@ -72,7 +73,7 @@ void clsPYLib::LoadLibFile(const QString& path)
         ok = in.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        ShowSystemMessage(QStringLiteral("加载库文件 ") + path + QStringLiteral(" 失败！"), QStringLiteral("Quorvel"),
+        ShowSystemMessage(QStringLiteral("加载库文件 ") + path + QStringLiteral(" 失败！"), ProgramCaption(),
                           SystemIcon::Exclamation);
         m_table.clear();
         m_loaded = false;

@@ -74,6 +74,14 @@ TEST(FileUtils, VersionTextsArePlainVersionNumbers)
     const QString os = GetOsVersion();
     EXPECT_NE(os, "unknown");
     EXPECT_FALSE(os.contains(QRegularExpression("\\s"))) << os.toStdString();
+    EXPECT_LE(os.size(), 4) << os.toStdString();
+    // The cut keeps three or four characters of the version.
+    const std::pair<const char*, const char*> cuts[] = {
+        {"10.0.19045", "10.0"}, {"6.1.7601", "6.1"}, {"6.1", "6.1"}, {"12", "12"}, {"24.04", "24.0"},
+        {"", ""},               {"2024.1", "2024"},  {"6.10", "6.10"},
+    };
+    for (const auto& [in, out] : cuts)
+        EXPECT_EQ(CutOsVersion(in), out) << in;
 
     const QString workbook = GetExcelVersion();
 #if __has_include(<xlsxwriter.h>)

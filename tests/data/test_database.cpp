@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -139,7 +141,8 @@ TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)
     for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
         DbSession session(kind);
         EXPECT_EQ(session.scalarText("pragma journal_mode"), "delete");
-        EXPECT_EQ(session.scalarText("pragma busy_timeout"), "5000");
+        // Work waits one second for another workstation's lock, not the five seconds of start-up.
+        EXPECT_EQ(session.scalarText("pragma busy_timeout"), "1000");
     }
 
     // A second start leaves existing files alone.
@@ -161,7 +164,7 @@ TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
     const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
     EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：14\r\n错误描述为：")));
     EXPECT_TRUE(text.contains("corvix.dll"));
-    EXPECT_EQ(captions.value(0), QCoreApplication::applicationName());
+    EXPECT_EQ(captions.value(0), "Quorvel");
     EXPECT_FALSE(QFile::exists(shared + "/corvix.dll"));
     // The private file is always created in the program folder.
     EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
@@ -200,6 +203,183 @@ TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
     folder.write("corvix.dll", junk);
     ExpectOpenFailure([] { EnsureDatabases(); });
     EXPECT_EQ(folder.read("corvix.dll"), junk);
+}
+
+// Runs statements on a copy of a file through a connection of its own, outside the layer.
+void ChangeFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture_editor");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fixture_editor");
+}
+
+TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
+{
+    // Good copies of both files, made by the first start of SetUp.
+    const QByteArray goodShared = folder.read("corvix.dll");
+    const QByteArray goodPersonal = folder.read("personal.dll");
+    struct Case {
+        const char* what;
+        const char* file;
+        QStringList statements;  // applied to a good copy; none: an empty file
+        const char* named;       // the missing part the message names
+    };
+    const Case cases[] = {
+        {"empty shared file", "corvix.dll", {}, ""},
+        {"empty private file", "personal.dll", {}, ""},
+        {"no item table", "corvix.dll", {"DROP TABLE item"}, "item"},
+        {"no knowledge table", "corvix.dll", {"DROP VIEW v_knowledge", "DROP TABLE knowledge"}, "knowledge"},
+        {"no tools table", "personal.dll", {"DROP VIEW v_tools", "DROP TABLE tools"}, "tools"},
+        {"no commonflag column", "corvix.dll", {"ALTER TABLE knowledge RENAME COLUMN commonflag TO common"},
+         "commonflag"},
+        {"no pycode column", "personal.dll", {"ALTER TABLE tools RENAME COLUMN pycode TO code"}, "pycode"},
+        {"no view", "corvix.dll", {"DROP VIEW v_simple"}, "v_simple"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("corvix.dll", goodShared);
+        folder.write("personal.dll", goodPersonal);
+        folder.write(c.file, QByteArray());
+        if (!c.statements.isEmpty()) {
+            folder.write(c.file, QString(c.file) == "corvix.dll" ? goodShared : goodPersonal);
+            ChangeFile(folder.file(c.file), c.statements);
+        }
+        const QByteArray damaged = folder.read(c.file);
+        const QStringList entries = QDir(folder.path()).entryList(QDir::Files);
+
+        const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
+        EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：%1\r\n错误描述为：").arg(kDbErrorBadSchema)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.file)) << text.toStdString();
+        EXPECT_EQ(captions.value(0), "Quorvel");
+        EXPECT_EQ(folder.read(c.file), damaged);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), entries);
+        captions.clear();
+    }
+    // The good files pass the same check.
+    folder.write("corvix.dll", goodShared);
+    folder.write("personal.dll", goodPersonal);
+    systemMessages.clear();
+    EnsureDatabases();
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+// Makes another folder the working directory while it lives.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingDirectory() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+TEST_F(DatabaseTest, RelativeDatabasePathIsTakenFromTheProgramFolder)
+{
+    // "alt" next to the program and an "alt" of the same name in the working directory.
+    QDir(folder.path()).mkpath("alt");
+    ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), folder.file("alt/corvix.dll")));
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkpath("alt");
+    ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), elsewhere.path() + "/alt/corvix.dll"));
+    WorkingDirectory cwd(elsewhere.path());
+
+    for (const char* setting : {"alt", "alt/", "./alt"}) {
+        g_DatabasePath = setting;
+        EXPECT_EQ(QDir::cleanPath(SharedDbPath()), folder.file("alt/corvix.dll")) << setting;
+        InsertRowShared("simple", {{"name", setting}});
+    }
+    EnsureDatabases();
+    EXPECT_TRUE(systemMessages.isEmpty());
+    g_DatabasePath = folder.file("alt");
+    EXPECT_EQ(CountShared("select count(0) from simple"), 3);
+    g_DatabasePath = elsewhere.path() + "/alt";
+    EXPECT_EQ(CountShared("select count(0) from simple"), 0);
+}
+
+// Another workstation's connection to the shared file that holds a lock until it is destroyed.
+class OtherWorkstation {
+public:
+    OtherWorkstation(const QString& path, const char* begin)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+        db.setDatabaseName(path);
+        locked = db.open() && QSqlQuery(db).exec(begin);
+    }
+    ~OtherWorkstation()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool locked = false;
+
+private:
+    static constexpr const char* kName = "other_workstation_lock";
+};
+
+TEST_F(DatabaseTest, ALockedFileCostsOneOperationDuringWorkAndEndsTheStart)
+{
+    // Short waits, so that the test does not sit out the program's timeouts.
+    struct Timeouts {
+        DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+        Timeouts() { SetDbBusyTimeouts({50, 50}); }
+        ~Timeouts() { SetDbBusyTimeouts(saved); }
+    } shortTimeouts;
+    struct Case {
+        const char* lock;
+        const char* what;
+        std::function<void()> operation;
+        bool blocked;
+    };
+    const std::vector<Case> cases{
+        {"BEGIN EXCLUSIVE", "search", [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, true},
+        {"BEGIN EXCLUSIVE", "count", [] { CountShared("select count(0) from simple"); }, true},
+        {"BEGIN EXCLUSIVE", "use count", [] { ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {1}); }, true},
+        {"BEGIN IMMEDIATE", "search", [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, false},
+        {"BEGIN IMMEDIATE", "insert", [] { InsertRowShared("simple", {{"name", "新"}}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lock) + " / " + c.what);
+        {
+            OtherWorkstation other(SharedDbPath(), c.lock);
+            ASSERT_TRUE(other.locked);
+            int number = 0;
+            try {
+                c.operation();
+            } catch (const DbError& e) {
+                number = e.number();
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("错误号为：5\r\n错误描述为：")))
+                    << e.message().toStdString();
+            } catch (const ProgramEnded&) {
+                ADD_FAILURE() << "the program ended";
+            }
+            EXPECT_EQ(number, c.blocked ? 5 : 0);
+            EXPECT_TRUE(systemMessages.isEmpty());
+            EXPECT_EQ(endCalls, 0);
+            EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        }
+        // Once the lock is gone the same operation goes through.
+        EXPECT_NO_THROW(c.operation());
+    }
+
+    // At start-up a file locked that long ends the program.
+    OtherWorkstation other(SharedDbPath(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.locked);
+    const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("错误号：5\r\n错误描述为："))) << text.toStdString();
 }
 
 TEST_F(DatabaseTest, DatabasePathWithAndWithoutTrailingSeparator)
@@ -442,7 +622,8 @@ TEST_F(DatabaseTest, UpdateRowChangesOneRow)
 
 TEST_F(DatabaseTest, PicturesAndStoredFiles)
 {
-    const QByteArray png("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0binary";
+    const QByteArray png(kPng, sizeof kPng - 1);  // the NULs included, the closing one not
     const qint64 with = InsertRowShared("knowledge", {{"name", "有图"}, {"pic", png}, {"extname", "png"}});
     const qint64 without = InsertRowShared("knowledge", {{"name", "无图"}});
     EXPECT_EQ(GetPictureShared("knowledge", with), std::optional<QByteArray>(png));

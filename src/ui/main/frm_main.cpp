@@ -500,7 +500,8 @@ void frmMain::Form_Load()
     m_tray->setVisible(true);
     if (m_services.listHeaders)
         m_services.listHeaders->Hook(*this);
-    MoveTwips(ScreenWidthTwips() - g_StartMainWidth - 80, g_MainStartTopSize);
+    const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+    MoveTwips(start.left, start.top);
     createColumns();
     setUpPanels();
     if (g_UserGrade == 0)
@@ -863,7 +864,7 @@ void frmMain::trayNotify1_DblClick()
             }
         };
         if (TopTwips() < 0)
-            MoveTwips(LeftTwips(), g_MainStartTopSize);
+            MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(), g_MainStartTopSize));
         if (LeftTwips() < 0) {
             MoveTwips(80, TopTwips());
             unCollapse();
@@ -875,7 +876,8 @@ void frmMain::trayNotify1_DblClick()
         m_tmrPos->start();
     } else {
         ResizeTwips(g_StartMainWidth, g_StartMainHeight);
-        MoveTwips(screenW - g_StartMainWidth - 80, g_MainStartTopSize);
+        const TwipPoint start = MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+        MoveTwips(start.left, start.top);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -76,6 +77,25 @@ TwipSize ClampMainWindowSize(TwipSize size, int screenHeightTwips)
     if (size.height > screenHeightTwips - 420)
         size.height = screenHeightTwips - 420;
     return size;
+}
+
+int BoundWindowTwips(int64_t twips)
+{
+    return int(std::clamp<int64_t>(twips, 0, kLargestWindowTwips));
+}
+
+int MainStartTop(int screenHeightTwips, int windowHeightTwips, int64_t startTop)
+{
+    const int64_t lowest = std::max<int64_t>(0, int64_t(screenHeightTwips) - windowHeightTwips);
+    return int(std::clamp<int64_t>(startTop, 0, lowest));
+}
+
+TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips,
+                            int windowHeightTwips, int64_t startTop)
+{
+    const int64_t left = int64_t(screenWidthTwips) - windowWidthTwips - 80;
+    const int64_t rightmost = std::max<int64_t>(0, int64_t(screenWidthTwips) - windowWidthTwips);
+    return {int(std::clamp<int64_t>(left, 0, rightmost)), MainStartTop(screenHeightTwips, windowHeightTwips, startTop)};
 }
 
 int StartTabFromSetting(const QString& startInterface)
@@ -211,8 +231,10 @@ bool MainLayout::setHeight(const QString& name, int height)
     return true;
 }
 
-void MainLayout::SetWindowSize(int width, int height)
+void MainLayout::SetWindowSize(int64_t requestedWidth, int64_t requestedHeight)
 {
+    const int width = BoundWindowTwips(requestedWidth);
+    const int height = BoundWindowTwips(requestedHeight);
     if (width == m_width && height == m_height)
         return;
     m_width = width;

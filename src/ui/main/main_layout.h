@@ -54,6 +54,26 @@ struct TwipSize {
 };
 TwipSize ClampMainWindowSize(TwipSize size, int screenHeightTwips);
 
+// The largest size a window can take (Qt's limit of 16777215 pixels, in twips). Stored sizes are
+// brought into 0..this before the layout computes with them, so no step can overflow.
+inline constexpr int kLargestWindowTwips = 16777215 * kTwipsPerPixel;
+int BoundWindowTwips(int64_t twips);
+
+struct TwipPoint {
+    int left = 0;
+    int top = 0;
+    bool operator==(const TwipPoint&) const = default;
+};
+// The floating main window's top from MainStartTopSize, kept on the screen: at least 0 and at most
+// the screen height minus the window's height (0 when the window is taller than the screen), so a
+// stored value far above or below the screen cannot hide the title bar.
+int MainStartTop(int screenHeightTwips, int windowHeightTwips, int64_t startTop);
+// Where the floating main window starts (and where the tray brings a docked one back): its right
+// edge 80 twips short of the screen's right edge, its top from MainStartTop; a window wider than
+// the screen allows keeps its left edge on the screen.
+TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips,
+                            int windowHeightTwips, int64_t startTop);
+
 // The tab selected at start from StartInterface: its position 1..6. A value that is no whole
 // number, or lies outside 1..6, selects the tree tab.
 int StartTabFromSetting(const QString& startInterface);
@@ -112,15 +132,17 @@ public:
     bool setHeight(const QString& name, int height);
 
     // The window's size changes. Runs the resize layout only when the size really changed
-    // (a window that is given its own size raises no resize).
-    void SetWindowSize(int width, int height);
+    // (a window that is given its own size raises no resize). Each value is first brought into
+    // 0..kLargestWindowTwips.
+    void SetWindowSize(int64_t width, int64_t height);
     // The window's resize event: lays out every control for the current size, writes
     // g_StartMainWidth and (from the second resize on) g_StartMainHeight; does nothing while
     // g_MainCollapsed is set.
     void Resize();
 
     // The set-up's first step: start size from g_StartMainWidth/g_StartMainHeight, then the clamps,
-    // each change a resize of its own as the window raises them.
+    // each change a resize of its own as the window raises them. Any stored value, also one far
+    // outside the clamps, ends at the clamped size.
     void ApplyStartSize(int screenHeightTwips);
 
     // Puts the fold button of panel "1".."5" at the top-right corner of its list and sets its arrow

@@ -2,6 +2,8 @@
 // sizes, tab switch and fold buttons.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/globals.h"
 #include "ui/main/main_layout.h"
 
@@ -191,6 +193,11 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
         {{4500, 9450}, 12000, {4500, 9450}},
         {{9000, 7380}, 12000, {9000, 7380}},
         {{5000, 8000}, 7500, {5000, 7080}},  // a low screen: the upper rule wins
+        // Stored values far outside the clamps, as a hand-edited config.ini may hold them.
+        {{INT_MIN, INT_MIN}, 12000, {4500, 7380}},
+        {{INT_MAX, INT_MAX}, 12000, {9000, 11580}},
+        {{-1, 99999999}, 12000, {4500, 11580}},
+        {{99999999, -99999999}, 12000, {9000, 7380}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClampMainWindowSize(c.in, c.screenH), c.out) << c.in.width << "x" << c.in.height;
@@ -202,6 +209,54 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
         EXPECT_EQ(l.height(), c.out.height);
         EXPECT_EQ(g_StartMainWidth, c.out.width);
         EXPECT_EQ(g_StartMainHeight, c.out.height);
+    }
+}
+
+TEST_F(MainLayoutTest, ExtremeWindowSizesAreBoundedBeforeTheLayout)
+{
+    // A size far beyond any screen lays out as the largest window; a negative one as an empty one.
+    MainLayout l;
+    l.SetWindowSize(int64_t(INT_MAX) * 4, INT_MAX);
+    EXPECT_EQ(l.width(), kLargestWindowTwips);
+    EXPECT_EQ(l.height(), kLargestWindowTwips);
+    EXPECT_EQ(R(l, "imgClose").left, kLargestWindowTwips - 530);
+    EXPECT_EQ(R(l, "picQuery").width, kLargestWindowTwips - 120);
+    l.SetWindowSize(INT_MIN, int64_t(INT_MIN) * 4);
+    EXPECT_EQ(l.width(), 0);
+    EXPECT_EQ(l.height(), 0);
+    EXPECT_EQ(R(l, "imgClose").left, -530);
+    for (const auto& [name, c] : l.controls()) {
+        EXPECT_GE(c.rect.width, 0) << name.toStdString();
+        EXPECT_GE(c.rect.height, 0) << name.toStdString();
+    }
+}
+
+TEST(MainStartPlace, RightEdgeEightyTwipsShortAndTopOnTheScreen)
+{
+    struct {
+        const char* what;
+        int screenW, screenH, W, H;
+        int64_t startTop;
+        TwipPoint place;
+    } cases[] = {
+        {"default file", 19200, 12000, 4500, 9450, 360, {14620, 360}},
+        {"missing key", 19200, 12000, 4500, 7380, 80, {14620, 80}},
+        {"widest window", 19200, 12000, 9000, 11580, 80, {10120, 80}},
+        {"odd screen width", 20490, 11520, 5250, 8010, 0, {15160, 0}},
+        {"top at the lowest place", 19200, 12000, 4500, 9450, 2550, {14620, 2550}},
+        {"top below the screen", 19200, 12000, 4500, 9450, 99999999, {14620, 2550}},
+        {"top above the screen", 19200, 12000, 4500, 9450, -99999999, {14620, 0}},
+        {"largest stored top", 19200, 12000, 4500, 9450, INT_MAX, {14620, 2550}},
+        {"smallest stored top", 19200, 12000, 4500, 9450, INT_MIN, {14620, 0}},
+        {"window taller than the screen", 19200, 6000, 4500, 7380, 360, {14620, 0}},
+        {"screen narrower than the window", 8000, 12000, 9000, 9450, 360, {0, 360}},
+        {"screen a little wider than the window", 4560, 12000, 4500, 9450, 360, {0, 360}},
+    };
+    for (const auto& c : cases) {
+        const TwipPoint p = MainStartPosition(c.screenW, c.screenH, c.W, c.H, c.startTop);
+        EXPECT_EQ(p.left, c.place.left) << c.what;
+        EXPECT_EQ(p.top, c.place.top) << c.what;
+        EXPECT_EQ(MainStartTop(c.screenH, c.H, c.startTop), c.place.top) << c.what;
     }
 }
 

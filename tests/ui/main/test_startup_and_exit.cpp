@@ -23,7 +23,11 @@ class BoxRecorder : public MessageBoxes {
 public:
     explicit BoxRecorder(QString answer = "no") : m_answer(std::move(answer)) { SetMessageHandlers(*this); }
     ~BoxRecorder() override { SetMessageHandlers(MessageHandlers{}); }
-    void Message(const QString& text, const QString&) override { messages << text; }
+    void Message(const QString& text, const QString&) override
+    {
+        messages << text;
+        soundAtMessage << g_MessageSound;
+    }
     QString Confirm(const QString& text) override
     {
         questions << text;
@@ -32,6 +36,7 @@ public:
         return m_answer;
     }
     QStringList messages;
+    QStringList soundAtMessage;  // g_MessageSound when each message was shown
     QStringList questions;
     std::function<void()> onQuestion;
 
@@ -57,6 +62,7 @@ struct StartupCalls {
 
 void ResetSettings()
 {
+    g_MessageSound = "1";  // the start-up must set "0" itself before its first message
     g_StartHotKey = "unset";
     g_StartMainHeight = -1;
     g_XiFuQQ.clear();
@@ -127,6 +133,9 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
         failures << "start-up went on";
     if (boxes.messages != QStringList{"配置文件不存在！"})
         failures << "messages: " + boxes.messages.join("|");
+    // No settings file is read yet, so the box plays sound.wav: MessageSound's default "0".
+    if (boxes.soundAtMessage != QStringList{"0"})
+        failures << "MessageSound at the message: " + boxes.soundAtMessage.join("|");
     if (QFile::exists(programFolder + "/config.ini"))
         failures << "config.ini was written";
     if (g_StartHotKey != "unset" || g_StartMainHeight != -1 || !g_IniPath.isEmpty())
