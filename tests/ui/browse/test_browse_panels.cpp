@@ -111,14 +111,16 @@ protected:
         return keys;
     }
 
+    // Declared before the window: the panels, a child of the window, forget their views when it
+    // destroys them.
+    MainViewSet views;
+    RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;
     QTreeWidget* list = nullptr;
     QLineEdit* txtName = nullptr;
     BrowsePanels* panels = nullptr;
     BrowseSelection sel;
-    MainViewSet views;
-    RecordingHost host;
     QString& colouredMode = host.colouredMode;
     int& listOnly = host.listOnly;
     int& bigBars = host.bigBars;
