@@ -2,14 +2,54 @@
 
 #include <QSystemTrayIcon>
 #include <QVariant>
+#include <iconv.h>
 
 #include "controls/drawn_pictures.h"
 
 namespace {
 
+// Bytes of one code point in GBK; 1 for a character GBK cannot represent (it becomes "?").
+int GbkBytes(char32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return 1;
+    struct Converter {
+        iconv_t cd = iconv_open("GBK", "UTF-32LE");
+        ~Converter()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+    };
+    static const Converter conv;
+    if (conv.cd == reinterpret_cast<iconv_t>(-1))
+        return 2;  // no converter: count every non-ASCII character as double-byte
+    char in[4];
+    for (int i = 0; i < 4; ++i)
+        in[i] = char((codePoint >> (8 * i)) & 0xFF);
+    char out[8];
+    char* inPtr = in;
+    char* outPtr = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(conv.cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
+        return 1;
+    return int(sizeof out - outLeft);
+}
+
 class SystemTrayBackend : public TrayBackend {
 public:
-    ~SystemTrayBackend() override { delete m_tray; }
+    ~SystemTrayBackend() override
+    {
+        if (!m_tray)
+            return;
+        // Ended from a handler of the icon's own activation: the icon goes once that returns.
+        m_tray->hide();
+        if (m_reporting)
+            m_tray->deleteLater();
+        else
+            delete m_tray;
+    }
 
     bool Add(const QIcon& icon, const QString& tip) override
     {
@@ -17,26 +57,18 @@ public:
             return false;
         if (!m_tray) {
             m_tray = new QSystemTrayIcon();
-            QObject::connect(m_tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
-                if (!notify)
-                    return;
+            QObject::connect(m_tray, &QSystemTrayIcon::activated, m_tray, [this](QSystemTrayIcon::ActivationReason r) {
+                auto report = [this](std::initializer_list<int> messages) {
+                    m_reporting = true;
+                    if (Report(messages))
+                        m_reporting = false;
+                };
                 switch (r) {
-                case QSystemTrayIcon::Trigger:
-                    notify(trayNotify::kLButtonDown);
-                    notify(trayNotify::kLButtonUp);
-                    break;
-                case QSystemTrayIcon::Context:
-                    notify(trayNotify::kRButtonDown);
-                    notify(trayNotify::kRButtonUp);
-                    break;
-                case QSystemTrayIcon::DoubleClick:
-                    notify(trayNotify::kLButtonDblClk);
-                    break;
-                case QSystemTrayIcon::MiddleClick:
-                    notify(519);
-                    break;
-                default:
-                    break;
+                case QSystemTrayIcon::Trigger: report({trayNotify::kLButtonDown, trayNotify::kLButtonUp}); break;
+                case QSystemTrayIcon::Context: report({trayNotify::kRButtonDown, trayNotify::kRButtonUp}); break;
+                case QSystemTrayIcon::DoubleClick: report({trayNotify::kLButtonDblClk}); break;
+                case QSystemTrayIcon::MiddleClick: report({519}); break;
+                default: break;
                 }
             });
         }
@@ -63,9 +95,44 @@ public:
 
 private:
     QSystemTrayIcon* m_tray = nullptr;
+    bool m_reporting = false;  // the icon's activation is being reported
 };
 
 } // namespace
+
+QString TrayTipText(const QString& text)
+{
+    int bytes = 0;
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t cp = text.at(i).unicode();
+        qsizetype len = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            len = 2;
+        }
+        bytes += GbkBytes(cp);
+        if (bytes > kTrayTipBytes)
+            break;
+        i += len;
+        end = i;
+    }
+    return text.left(end);
+}
+
+bool TrayBackend::Report(std::initializer_list<int> messages)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    for (int message : messages) {
+        // A copy: the handler may destroy this backend and the function it holds.
+        const std::function<void(int)> handler = notify;
+        if (handler)
+            handler(message);
+        if (!*alive)
+            return false;
+    }
+    return true;
+}
 
 std::unique_ptr<TrayBackend> MakeSystemTrayBackend()
 {
@@ -112,7 +179,7 @@ void trayNotify::setToolTip(const QString& text)
 {
     m_tip = text.trimmed();
     if (m_backend)
-        m_backend->ModifyTip(m_tip);
+        m_backend->ModifyTip(TrayTipText(m_tip));
 }
 
 void trayNotify::setVisible(bool v)
@@ -121,7 +188,7 @@ void trayNotify::setVisible(bool v)
         return;
     if (v) {
         // Only an icon that really reached the notification area counts as shown.
-        m_shown = m_backend && m_backend->Add(m_hasIcon ? m_icon : QIcon(), m_tip);
+        m_shown = m_backend && m_backend->Add(m_hasIcon ? m_icon : QIcon(), TrayTipText(m_tip));
     } else {
         m_shown = false;
         if (m_backend)
@@ -149,7 +216,7 @@ void trayNotify::ReadProperties(const QVariantMap& bag)
     if (m_shown && m_backend) {
         // Shown already: the icon shows the stored picture and tip text at once.
         m_backend->ModifyIcon(m_hasIcon ? m_icon : QIcon());
-        m_backend->ModifyTip(m_tip);
+        m_backend->ModifyTip(TrayTipText(m_tip));
     }
     setVisible(bag.value(QStringLiteral("Visible"), false).toBool());
 }

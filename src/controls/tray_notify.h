@@ -10,12 +10,20 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+
+// The tip text as the notification area shows it: the tip field holds 63 bytes of the text in
+// the system's ANSI code page (GBK: two bytes for a Chinese character, one for ASCII; a
+// character GBK lacks counts as its one-byte "?"), so longer text is cut before the first
+// character that would not fit whole.
+QString TrayTipText(const QString& text);
+inline constexpr int kTrayTipBytes = 63;
 
 // What the control needs of the notification area; the default one uses QSystemTrayIcon.
 class TrayBackend {
 public:
-    virtual ~TrayBackend() = default;
+    virtual ~TrayBackend() { *m_alive = false; }
     // Adds the icon; false when the desktop has no notification area or the add failed.
     virtual bool Add(const QIcon& icon, const QString& tip) = 0;
     virtual void ModifyIcon(const QIcon& icon) = 0;
@@ -23,6 +31,15 @@ public:
     virtual void Delete() = 0;
     // The backend reports mouse actions through this (a mouse message number 512..521).
     std::function<void(int)> notify;
+
+protected:
+    // Reports the messages in order through notify. A host may end the control (and with it
+    // this backend) from any of them: the rest are then dropped and nothing of this is touched.
+    // True when this backend still exists afterwards.
+    bool Report(std::initializer_list<int> messages);
+
+private:
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class trayNotify : public QObject {
@@ -49,7 +66,8 @@ public:
     // Writes "no picture": the icon leaves the notification area and Visible becomes false.
     void RemoveIcon();
 
-    // Tip text of the icon, stored without leading and trailing blanks.
+    // Tip text of the icon, stored without leading and trailing blanks; the icon shows
+    // TrayTipText of it.
     QString ToolTip() const { return m_tip; }
     void setToolTip(const QString& text);
 

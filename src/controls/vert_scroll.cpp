@@ -130,7 +130,7 @@ void VertScroll::setPicture(int index, const QPixmap& pm)
     RefreshLayout();
 }
 
-void VertScroll::setValue(short v)
+void VertScroll::StoreValue(short v)
 {
     m_value = v;
     RefreshLayout();

@@ -13,7 +13,7 @@ class VertScrollElement;
 
 class VertScroll : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(short Value READ Value WRITE setValue)
+    Q_PROPERTY(short Value READ Value WRITE StoreValue)
 
 public:
     static constexpr int kPictureCount = 7;
@@ -28,8 +28,10 @@ public:
     void SetValueTops(double offset);
 
     short Value() const { return m_value; }
-    // Stores the number and lays the bar out again (the thumb returns to the top); no Change.
-    void setValue(short v);
+    // Writing the Value property: stores the number and lays the bar out again (the thumb
+    // returns to the top while Value keeps the number); no Change. Moving the thumb to a value
+    // is SetValue.
+    void StoreValue(short v);
 
     // Picture0 .. Picture6. Reading gives the picture in use (the built-in one unless another was
     // written); writing a null pixmap brings the built-in picture back.

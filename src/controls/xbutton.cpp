@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/twips.h"
@@ -263,7 +264,11 @@ void XButton::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_isOver || m_isDown == 1)
         return;
+    // A host may delete the button from any of its events: nothing of it is touched afterwards.
+    QPointer<XButton> self(this);
     emit MouseOn();
+    if (!self)
+        return;
     // Entry point in whole pixels (the event gives twips / 15).
     m_entryX = RoundHalfEven(e->position().x());
     m_entryY = RoundHalfEven(e->position().y());
@@ -289,7 +294,10 @@ void XButton::onTick()
             DrawMouseOn();
         return;
     }
+    QPointer<XButton> self(this);
     emit MOUSEOUT();
+    if (!self)
+        return;
     m_isOver = false;
     DrawMouseOut();
     m_timer->stop();
@@ -304,7 +312,10 @@ void XButton::mousePressEvent(QMouseEvent* e)
     short shift = ShiftCode(e->modifiers());
     float x = float(e->position().x() * kTwipsPerPixel);
     float y = float(e->position().y() * kTwipsPerPixel);
+    QPointer<XButton> self(this);
     emit MouseDown(button, shift, x, y);
+    if (!self)
+        return;
     if (button == 2)
         m_isOver = false;
     m_downButton = button;
@@ -328,7 +339,10 @@ void XButton::mouseReleaseEvent(QMouseEvent* e)
     short shift = ShiftCode(e->modifiers());
     float x = float(e->position().x() * kTwipsPerPixel);
     float y = float(e->position().y() * kTwipsPerPixel);
+    QPointer<XButton> self(this);
     emit MouseUp(button, shift, x, y);
+    if (!self)
+        return;
     DrawMouseOut();
     if (m_downButton == 1 && m_isOver)
         emit Click();

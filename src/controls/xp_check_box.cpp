@@ -152,6 +152,7 @@ void XPSkinToggle::paintEvent(QPaintEvent*)
 
 void XPSkinToggle::changeEvent(QEvent* e)
 {
+    QWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange) {
         m_clickArmed = false;
         if (isEnabled())
@@ -160,10 +161,9 @@ void XPSkinToggle::changeEvent(QEvent* e)
             DrawDisabled();
         update();
     } else if (e->type() == QEvent::FontChange) {
-        emit propertyChanged(QStringLiteral("Font"));
         update();
+        emit propertyChanged(QStringLiteral("Font"));  // last: a host may delete the control here
     }
-    QWidget::changeEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,12 +319,15 @@ void XPCheckBox::setMouseIcon(const QPixmap& picture)
 
 void XPCheckBox::ClickAction()
 {
+    QPointer<XPCheckBox> self(this);  // a host may delete the box when its value changes
     switch (m_value) {
     case 0: setValue(1); break;
     case 1: setValue(0); break;
     case 2: setValue(0); break;
     default: break;  // a value outside 0 to 2 stays
     }
+    if (!self)
+        return;
     DrawNormal();
     emit Click();
 }

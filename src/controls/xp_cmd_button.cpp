@@ -73,8 +73,8 @@ XPCmdButton::XPCmdButton(const QString& name, QWidget* parent) : XPCmdButton(par
 void XPCmdButton::setState(int state)
 {
     m_state = state;
-    emit propertyChanged(QStringLiteral("State"));
     Redraw();
+    emit propertyChanged(QStringLiteral("State"));  // last: a host may delete the button here
 }
 
 void XPCmdButton::setCaption(const QString& caption)
@@ -87,8 +87,8 @@ void XPCmdButton::setCaption(const QString& caption)
     const QKeySequence access = QKeySequence::mnemonic(caption);
     if (!access.isEmpty())
         m_shortcut = grabShortcut(access);
-    emit propertyChanged(QStringLiteral("Caption"));
     Redraw();  // the label re-centres itself with the resize handling
+    emit propertyChanged(QStringLiteral("Caption"));
 }
 
 void XPCmdButton::setMousePointer(int code)
@@ -201,15 +201,16 @@ void XPCmdButton::showEvent(QShowEvent*)
 
 void XPCmdButton::changeEvent(QEvent* e)
 {
+    QWidget::changeEvent(e);
+    // The notice comes last: a host may delete the button from it.
     if (e->type() == QEvent::EnabledChange) {
         m_clickArmed = false;
+        Redraw();
         emit propertyChanged(QStringLiteral("Enabled"));
-        Redraw();
     } else if (e->type() == QEvent::FontChange) {
-        emit propertyChanged(QStringLiteral("Font"));
         Redraw();
+        emit propertyChanged(QStringLiteral("Font"));
     }
-    QWidget::changeEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,16 +218,16 @@ void XPCmdButton::changeEvent(QEvent* e)
 
 void XPCmdButton::focusInEvent(QFocusEvent* e)
 {
-    setState(1);
     QWidget::focusInEvent(e);
+    setState(1);
 }
 
 void XPCmdButton::focusOutEvent(QFocusEvent* e)
 {
+    QWidget::focusOutEvent(e);
     // The focus stays with the button while its window is inactive or a popup is open.
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         setState(0);
-    QWidget::focusOutEvent(e);
 }
 
 bool XPCmdButton::event(QEvent* e)

@@ -62,18 +62,24 @@ void XPRadioButton::ClickAction()
     emit Click();  // the host still sees the old values
     if (!self)
         return;
+    // The group is this window's option buttons: findChildren also walks into the windows
+    // parented to this one (its dialogs), whose option buttons are groups of their own.
     QWidget* host = window();
-    QList<XPRadioButton*> group = host->findChildren<XPRadioButton*>();
+    QList<QPointer<XPRadioButton>> group;
     if (auto* top = qobject_cast<XPRadioButton*>(host))
-        group.prepend(top);
-    for (const QPointer<XPRadioButton>& other : QList<QPointer<XPRadioButton>>(group.begin(), group.end())) {
+        group.append(top);
+    for (XPRadioButton* other : host->findChildren<XPRadioButton*>())
+        if (other->window() == host)
+            group.append(other);
+    for (const QPointer<XPRadioButton>& other : group) {
         if (other)
             other->setValue(false);
     }
     if (!self)
         return;
     setValue(true);
-    DrawNormal();
+    if (self)
+        DrawNormal();
 }
 
 void XPRadioButton::WatchOutside()

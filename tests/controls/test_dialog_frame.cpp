@@ -33,6 +33,11 @@ protected:
         dialog->move(200, 150);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        // Start every test with the pointer at a known place of the body that no test moves
+        // to first: Qt drops a move to the place where the pointer already is, so a test that
+        // began where the previous one left the pointer (each dialog opens at the same place)
+        // would lose its first move.
+        QTest::mouseMove(win(), QPoint(395, 275));
         QApplication::processEvents();
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "controls/cls_tooltip.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(TooltipTest, ShowsAfterTheDelayAndTextUpdatesInPlace)
     tip.setTipText("a long cell text");
     tip.Create(toolA);
     hover(toolA);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 2000));
+    QV_WAIT_FOR(tip.Window()->isVisible(), "the tip after its delay");
     TipWindow* w = tip.Window();
     tip.setTipText("another text");
     EXPECT_EQ(w->Text(), "another text");
@@ -102,9 +103,8 @@ TEST_F(TooltipTest, ShowsAfterTheDelayAndTextUpdatesInPlace)
     EXPECT_EQ(tip.Window(), w);
     tip.Destroy();
     EXPECT_FALSE(w->isVisible());
-    hover(toolA); // detached: nothing shows
-    QTest::qWait(60);
-    EXPECT_FALSE(w->isVisible());
+    hover(toolA); // detached: nothing shows, also after several times the delay
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return !w->isVisible(); }, 100));
 }
 
 TEST_F(TooltipTest, HidesAfterTheVisibleTime)
@@ -115,8 +115,8 @@ TEST_F(TooltipTest, HidesAfterTheVisibleTime)
     tip.setTipText("text");
     tip.Create(toolA);
     hover(toolA);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip.Window()->isVisible(); }, 2000));
+    QV_WAIT_FOR(tip.Window()->isVisible(), "the tip after its delay");
+    QV_WAIT_FOR(!tip.Window()->isVisible(), "the tip to go after its visible time");
 }
 
 TEST_F(TooltipTest, ColoursAndTitle)

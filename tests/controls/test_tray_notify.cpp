@@ -139,6 +139,39 @@ TEST(TrayNotify, MouseMessagesDecodeToEvents)
     }
 }
 
+TEST(TrayNotify, TipIsCutToTheFieldsBytesAtACharacterBoundary)
+{
+    // The tip field holds 63 bytes of GBK text and its NUL: ASCII is one byte, a Chinese
+    // character two, and a character GBK lacks becomes a one-byte "?".
+    const QString han = QStringLiteral("中");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // outside GBK, two UTF-16 units
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"63 ASCII fit", QString(63, 'a'), QString(63, 'a')},
+        {"64 ASCII lose the last", QString(64, 'a'), QString(63, 'a')},
+        {"31 Chinese and one ASCII fit", han.repeated(31) + "a", han.repeated(31) + "a"},
+        {"32 Chinese lose the last", han.repeated(32), han.repeated(31)},
+        {"a Chinese character is not split", "a" + han.repeated(32), "a" + han.repeated(31)},
+        {"characters GBK lacks count one byte", emoji.repeated(64), emoji.repeated(63)},
+        {"empty", QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrayTipText(c.text), c.shown) << c.what;
+
+    // The control keeps the whole text; the notification area gets the cut one.
+    Calls calls;
+    trayNotify tray;
+    tray.SetBackend(std::make_unique<RecordingTray>(&calls));
+    tray.setToolTip(han.repeated(40));
+    EXPECT_EQ(tray.ToolTip(), han.repeated(40));
+    EXPECT_EQ(calls.log.back(), "tip:" + han.repeated(31).toStdString());
+    tray.setVisible(true);
+    EXPECT_EQ(calls.lastTip, han.repeated(31));
+}
+
 TEST(TrayNotify, ControlPictureIs32Square)
 {
     trayNotify tray;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/vert_scroll.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(VertScrollTest, WritingValueRedrawsWithoutChange)
 {
     bar->SetValue(50);
     seen.clear();
-    bar->setValue(40);
+    bar->StoreValue(40);
     EXPECT_EQ(bar->Value(), 40);
     EXPECT_EQ(bar->ThumbTop(), 0);
     EXPECT_TRUE(seen.empty());
@@ -129,7 +130,7 @@ TEST_F(VertScrollTest, HeldArrowRepeatsWithValueInRange)
     QWidget* up = bar->findChild<QWidget*>("Image1");
     mouse(down, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(seen.empty()); // the first step comes with the first tick
-    EXPECT_TRUE(QTest::qWaitFor([this] { return bar->ThumbTop() >= 600; }, 3000));
+    QV_WAIT_FOR(bar->ThumbTop() >= 600, "the held down arrow to move the thumb");
     mouse(down, QEvent::MouseButtonRelease, 5, Qt::LeftButton, Qt::NoButton);
     ASSERT_FALSE(seen.empty());
     const int top = bar->ThumbTop();
@@ -139,13 +140,11 @@ TEST_F(VertScrollTest, HeldArrowRepeatsWithValueInRange)
         EXPECT_TRUE(v >= 0 && v <= 100) << v;
     // released: no further steps
     const size_t n = seen.size();
-    QTest::qWait(50);
-    EXPECT_EQ(seen.size(), n);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return seen.size() == n; }, 100)) << "no tick after the release";
     EXPECT_EQ(bar->ThumbTop(), top);
     mouse(up, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
-    QTest::qWait(60);
+    QV_WAIT_FOR(bar->ThumbTop() < top, "the held up arrow to move the thumb up");
     mouse(up, QEvent::MouseButtonRelease, 5, Qt::LeftButton, Qt::NoButton);
-    EXPECT_LT(bar->ThumbTop(), top);
     EXPECT_EQ(seen.back(), bar->Value());
 }
 
@@ -159,7 +158,7 @@ TEST_F(VertScrollTest, WrittenPicturesAndStoredSettings)
     EXPECT_EQ(bar->Picture(5).size(), QSize(13, 30)); // the built-in thumb again
 
     bar->SetValue(50);
-    bar->setValue(40);
+    bar->StoreValue(40);
     QVariantMap bag = bar->WriteProperties();
     EXPECT_EQ(bag.value("Value").toInt(), 40);
     VertScroll other(&host);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -11,20 +10,9 @@
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
+#include "x11_pointer.h"
 
 namespace {
-
-bool Xdo(const QStringList& args)
-{
-    const int rc = QProcess::execute("xdotool", args);
-    QTest::qWait(60); // let the X events arrive
-    return rc == 0;
-}
-
-bool MoveTo(QPoint global)
-{
-    return Xdo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
-}
 
 class X11Controls : public ::testing::Test {
 protected:
@@ -55,10 +43,11 @@ protected:
         QObject::connect(button, &XButton::MouseUp, [this](short& b, short&, float&, float&) {
             log.push_back("MouseUp" + std::to_string(b));
         });
-        ASSERT_TRUE(MoveTo(win.mapToGlobal(QPoint(380, 280))));
+        ASSERT_TRUE(pointer.MoveTo(win.mapToGlobal(QPoint(380, 280))));
     }
     long clicks() const { return std::count(log.begin(), log.end(), "Click"); }
 
+    xptest::XPointer pointer;
     QWidget win;
     XButton* button = nullptr;
     VertScroll* bar = nullptr;
@@ -70,26 +59,26 @@ using Log = std::vector<std::string>;
 
 TEST_F(X11Controls, ClickAndDoubleClickGiveOneClickPerClick)
 {
-    ASSERT_TRUE(MoveTo(button->mapToGlobal(QPoint(50, 15))));
-    ASSERT_TRUE(Xdo({"click", "1"}));
+    ASSERT_TRUE(pointer.MoveTo(button->mapToGlobal(QPoint(50, 15))));
+    ASSERT_TRUE(pointer.Click(1));
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MouseUp1", "Click"}));
-    ASSERT_TRUE(Xdo({"click", "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(pointer.Click(1, 2));
     EXPECT_EQ(clicks(), 3);
     // every Click comes right after a MouseUp
     for (size_t i = 0; i < log.size(); ++i)
         if (log[i] == "Click")
             EXPECT_EQ(log[i - 1], "MouseUp1");
-    ASSERT_TRUE(Xdo({"click", "3"})); // right button: no Click
+    ASSERT_TRUE(pointer.Click(3)); // right button: no Click
     EXPECT_EQ(clicks(), 3);
 }
 
 TEST_F(X11Controls, DragOutBeforeReleaseGivesNoClick)
 {
-    ASSERT_TRUE(MoveTo(button->mapToGlobal(QPoint(50, 15))));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
-    ASSERT_TRUE(MoveTo(win.mapToGlobal(QPoint(300, 250))));
-    QTest::qWait(150); // the hover watch notices the cursor outside
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(pointer.MoveTo(button->mapToGlobal(QPoint(50, 15))));
+    ASSERT_TRUE(pointer.Down(1));
+    ASSERT_TRUE(pointer.MoveTo(win.mapToGlobal(QPoint(300, 250))));
+    QV_WAIT_FOR(std::count(log.begin(), log.end(), "MOUSEOUT") == 1, "the hover watch to notice the cursor outside");
+    ASSERT_TRUE(pointer.Up(1));
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MOUSEOUT", "MouseUp1"}));
 }
 
@@ -98,10 +87,10 @@ TEST_F(X11Controls, ThumbDragReportsTheNewValue)
     std::vector<short> seen;
     QObject::connect(bar, &VertScroll::Change, [&] { seen.push_back(bar->Value()); });
     const QPoint grab = bar->mapToGlobal(QPoint(6, 10));
-    ASSERT_TRUE(MoveTo(grab));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
-    ASSERT_TRUE(MoveTo(grab + QPoint(0, 46)));
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(pointer.MoveTo(grab));
+    ASSERT_TRUE(pointer.Down(1));
+    ASSERT_TRUE(pointer.MoveTo(grab + QPoint(0, 46)));
+    ASSERT_TRUE(pointer.Up(1));
     EXPECT_EQ(bar->ThumbTop(), 690);
     EXPECT_EQ(bar->Value(), 50);
     ASSERT_FALSE(seen.empty());
@@ -114,14 +103,14 @@ TEST_F(X11Controls, TipShowsWhileThePointerRestsAndHidesWhenItLeaves)
     tip.setStyle(1);
     tip.setTopMost(1);
     tip.setDelayTime(50);
-    ASSERT_TRUE(MoveTo(tool->mapToGlobal(QPoint(30, 30))));
+    ASSERT_TRUE(pointer.MoveTo(tool->mapToGlobal(QPoint(30, 30))));
     tip.setTipText("full text of the cell");
     tip.Create(tool); // as a host does from its mouse move
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window() && tip.Window()->isVisible(); }, 3000));
+    QV_WAIT_FOR(tip.Window() && tip.Window()->isVisible(), "the tip while the pointer rests on the tool");
     TipWindow* w = tip.Window();
     EXPECT_FALSE(w->geometry().contains(QCursor::pos())); // the tip does not cover the pointer
-    ASSERT_TRUE(MoveTo(win.mapToGlobal(QPoint(10, 280))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 3000));
+    ASSERT_TRUE(pointer.MoveTo(win.mapToGlobal(QPoint(10, 280))));
+    QV_WAIT_FOR(!w->isVisible(), "the tip to go once the pointer has left the tool");
     EXPECT_EQ(tip.Window(), w);
 }
 

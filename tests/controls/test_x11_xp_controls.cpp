@@ -4,27 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
+#include "x11_pointer.h"
 
 namespace {
-
-bool Xdo(const QStringList& args)
-{
-    const int rc = QProcess::execute("xdotool", args);
-    QTest::qWait(120);
-    return rc == 0;
-}
-
-QStringList At(QWidget* w, QPoint p)
-{
-    const QPoint g = w->mapToGlobal(p);
-    return {"mousemove", QString::number(g.x()), QString::number(g.y())};
-}
 
 class X11Skin : public ::testing::Test {
 protected:
@@ -41,9 +28,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         host.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-        QTest::qWait(200);
-        ASSERT_TRUE(Xdo(At(&host, {280, 150})));
+        ASSERT_TRUE(pointer.MoveTo(host.mapToGlobal(QPoint(280, 150))));
     }
+    QPoint at(QWidget* w, QPoint p) const { return w->mapToGlobal(p); }
+
+    xptest::XPointer pointer;
     QWidget host;
     XPCmdButton* btn = new XPCmdButton(QStringLiteral("btnComfirm"), &host);
     XPCheckBox* chk = new XPCheckBox(QStringLiteral("chkTop"), &host);
@@ -53,19 +42,21 @@ TEST_F(X11Skin, DoubleClickGivesOneClick)
 {
     QSignalSpy btnClicks(btn, &XPCmdButton::Click);
     QSignalSpy btnDowns(btn, &XPCmdButton::MouseDown);
-    ASSERT_TRUE(Xdo(At(btn, {25, 11}) << "click" << "--repeat" << "2" << "--delay" << "60" << "1"));
+    ASSERT_TRUE(pointer.MoveTo(at(btn, {25, 11})));
+    ASSERT_TRUE(pointer.Click(1, 2));
     EXPECT_EQ(btnClicks.count(), 1);
     EXPECT_EQ(btnDowns.count(), 1);
 
     QSignalSpy chkClicks(chk, &XPCheckBox::Click);
-    ASSERT_TRUE(Xdo(At(chk, chk->glyphRect().center()) << "click" << "--repeat" << "2" << "--delay" << "60" << "1"));
+    ASSERT_TRUE(pointer.MoveTo(at(chk, chk->glyphRect().center())));
+    ASSERT_TRUE(pointer.Click(1, 2));
     EXPECT_EQ(chkClicks.count(), 1);
     EXPECT_EQ(chk->Value(), 1);
 
-    // Two clicks far enough apart are two clicks.
-    ASSERT_TRUE(Xdo(At(chk, chk->glyphRect().center()) << "click" << "1"));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    ASSERT_TRUE(Xdo({"click", "1"}));
+    // Two clicks apart by more than the double-click distance are two clicks, however quick.
+    ASSERT_TRUE(pointer.Click(1));
+    ASSERT_TRUE(pointer.MoveTo(at(chk, chk->captionRect().center())));
+    ASSERT_TRUE(pointer.Click(1));
     EXPECT_EQ(chkClicks.count(), 3);
     EXPECT_EQ(chk->Value(), 1);
 }
@@ -73,10 +64,11 @@ TEST_F(X11Skin, DoubleClickGivesOneClick)
 TEST_F(X11Skin, ReleaseOutsideGivesNoClick)
 {
     QSignalSpy clicks(btn, &XPCmdButton::Click);
-    ASSERT_TRUE(Xdo(At(btn, {25, 11}) << "mousedown" << "1"));
+    ASSERT_TRUE(pointer.MoveTo(at(btn, {25, 11})));
+    ASSERT_TRUE(pointer.Down(1));
     EXPECT_EQ(btn->shownCell(), 1);
-    ASSERT_TRUE(Xdo(At(btn, {120, 11})));
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(pointer.MoveTo(at(btn, {120, 11})));
+    ASSERT_TRUE(pointer.Up(1));
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_NE(btn->shownCell(), 1);
 }
@@ -84,10 +76,10 @@ TEST_F(X11Skin, ReleaseOutsideGivesNoClick)
 TEST_F(X11Skin, LeavingAfterHoverIsNoticed)
 {
     QSignalSpy outs(btn, &XPCmdButton::MOUSEOUT);
-    ASSERT_TRUE(Xdo(At(btn, {20, 10})));
+    ASSERT_TRUE(pointer.MoveTo(at(btn, {20, 10})));
     EXPECT_EQ(btn->shownCell(), 3);
-    ASSERT_TRUE(Xdo(At(&host, {280, 150})));
-    QTRY_COMPARE(outs.count(), 1);
+    ASSERT_TRUE(pointer.MoveTo(host.mapToGlobal(QPoint(280, 150))));
+    QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT once the pointer has left the button");
     EXPECT_EQ(btn->shownCell(), btn->State() == 1 ? 4 : 0);
 }
 

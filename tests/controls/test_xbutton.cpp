@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "controls/drawn_pictures.h"
 #include "controls/xbutton.h"
+#include "test_wait.h"
 
 using qvdraw::ToQColor;
 
@@ -66,9 +69,15 @@ protected:
     {
         send(QEvent::MouseButtonRelease, at, btn, Qt::NoButton);
     }
-    // Cursor somewhere else on the screen, then let the 50 ms watch run.
+    // Cursor somewhere else on the screen.
     void cursorAway() { g_cursor = b->mapToGlobal(QPoint(200, 150)); }
-    void waitTicks() { QTest::qWait(130); }
+    // True once the hover watch has looked at the cursor twice more.
+    bool watchLooked()
+    {
+        QSignalSpy ticks(b->findChild<QTimer*>(QStringLiteral("Timer1")), &QTimer::timeout);
+        return qvtest::WaitUntil([&] { return ticks.count() >= 2; });
+    }
+    bool saw(const std::string& event) const { return std::find(log.begin(), log.end(), event) != log.end(); }
     QColor facePixel(int x, int y) const { return QColor(b->FaceImage().pixel(x, y)); }
 
     QWidget host;
@@ -129,7 +138,7 @@ TEST_F(XButtonTest, DragOutThenReleaseGivesNoClick)
     press();
     cursorAway();
     move({200, 150}, Qt::LeftButton);
-    waitTicks();
+    QV_WAIT_FOR(saw("MOUSEOUT"), "the hover watch to see the cursor outside");
     release(Qt::LeftButton, {200, 150});
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MOUSEOUT", "MouseUp1"}));
 }
@@ -139,7 +148,7 @@ TEST_F(XButtonTest, DragOutAndBackInStillGivesNoClick)
     move({20, 10});
     press();
     cursorAway();
-    waitTicks();
+    QV_WAIT_FOR(saw("MOUSEOUT"), "the hover watch to see the cursor outside");
     move({20, 10}, Qt::LeftButton); // back in while held: no MouseOn
     release();
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MOUSEOUT", "MouseUp1"}));
@@ -149,11 +158,10 @@ TEST_F(XButtonTest, HoverWatchIncludesOnePixelBeyondRightAndBottom)
 {
     move({20, 10});
     g_cursor = b->mapToGlobal(QPoint(b->width(), b->height()));
-    waitTicks();
+    ASSERT_TRUE(watchLooked()) << "the hover watch runs while the cursor is over the button";
     EXPECT_TRUE(b->IsOver());
     g_cursor = b->mapToGlobal(QPoint(b->width() + 1, 5));
-    waitTicks();
-    EXPECT_FALSE(b->IsOver());
+    QV_WAIT_FOR(!b->IsOver(), "the hover watch to see the cursor one pixel beyond the right edge");
     EXPECT_EQ(log, (Log{"MouseOn", "MOUSEOUT"}));
 }
 
@@ -177,7 +185,7 @@ TEST_F(XButtonTest, LooksFollowHoverPressAndRelease)
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0x112233));
     // a black hover colour shows as the back colour
     cursorAway();
-    waitTicks();
+    QV_WAIT_FOR(!b->IsOver(), "the hover watch to see the cursor outside");
     b->setMouseOnColor(0);
     move({20, 10});
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0x112233));

@@ -177,19 +177,17 @@ TEST_F(CheckFixture, HoverWatch)
 {
     QSignalSpy outs(chk, &XPCheckBox::MOUSEOUT);
     // Created while the cursor was elsewhere: one MOUSEOUT, then the watch stops.
-    QTRY_COMPARE(outs.count(), 1);
+    QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT after creation");
     EXPECT_FALSE(chk->hoverWatchActive());
-    QTest::qWait(30);
-    EXPECT_EQ(outs.count(), 1);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 1; }, 100)) << "the stopped watch raises no more";
 
     Move(chk, box());
     EXPECT_TRUE(chk->hoverWatchActive());
     EXPECT_EQ(chk->shownPicture(), CellOf(0, Hover));
     CursorAt(chk, {chk->width(), chk->height()});  // the right and bottom limits are inside
-    QTest::qWait(30);
-    EXPECT_EQ(outs.count(), 1);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 1; }, 100));
     CursorAt(chk, {chk->width() + 1, 3});
-    QTRY_COMPARE(outs.count(), 2);
+    QV_WAIT_FOR(outs.count() == 2, "MOUSEOUT with the cursor one pixel beyond the right edge");
     EXPECT_EQ(chk->shownPicture(), CellOf(0, Normal));
 }
 

@@ -191,22 +191,19 @@ TEST_F(ButtonFixture, ClickComesAfterMouseUpAndRestFace)
 
 TEST_F(ButtonFixture, HoverWatchReportsLeavingOnce)
 {
-    QTest::qWait(40);
-    EXPECT_EQ(outs.count(), 0) << "a button never hovered raises no MOUSEOUT";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 0; }, 100)) << "a button never hovered raises no MOUSEOUT";
     EXPECT_FALSE(btn->hoverWatchActive());
 
     Move(btn, mid);
     EXPECT_TRUE(btn->hoverWatchActive());
     CursorAt(btn, {50, 22});  // column W and row H count as inside
-    QTest::qWait(40);
-    EXPECT_EQ(outs.count(), 0);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 0; }, 100));
     EXPECT_EQ(btn->shownCell(), Hover);
     CursorAt(btn, {51, 11});  // W + 1 is outside
-    QTRY_COMPARE(outs.count(), 1);
+    QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT with the cursor one pixel beyond the right edge");
     EXPECT_EQ(btn->shownCell(), Normal);
     EXPECT_FALSE(btn->hoverWatchActive());
-    QTest::qWait(40);
-    EXPECT_EQ(outs.count(), 1);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 1; }, 100)) << "only once";
 }
 
 TEST_F(ButtonFixture, FocusShowsFocusedFace)

@@ -59,6 +59,28 @@ TEST_F(RadioFixture, ClickRaisesFirstThenSelectsAcrossFrames)
     EXPECT_EQ(values(), QList<bool>({false, false, true, true})) << "clicking the selected one keeps it selected";
 }
 
+TEST_F(RadioFixture, DialogsOfTheWindowAreGroupsOfTheirOwn)
+{
+    // A dialog parented to the window is a child object of it, but a window of its own.
+    auto* dialog = new QWidget(&host, Qt::Dialog);
+    auto* inDialog = new XPRadioButton(QStringLiteral("optInDialog"), dialog);
+    inDialog->setGeometry(5, 5, 120, 26);
+    dialog->setGeometry(500, 100, 200, 60);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    inDialog->setValue(true);
+    b->setValue(true);
+
+    Click(a, glyph(a));
+    EXPECT_EQ(values(), QList<bool>({true, false, false, false}));
+    EXPECT_TRUE(inDialog->Value()) << "a click in the window leaves the dialog's option buttons alone";
+
+    inDialog->setValue(false);
+    Click(inDialog, glyph(inDialog));
+    EXPECT_TRUE(inDialog->Value());
+    EXPECT_EQ(values(), QList<bool>({true, false, false, false})) << "a click in the dialog leaves the window's alone";
+}
+
 TEST_F(RadioFixture, SettingValueTouchesOnlyThatButton)
 {
     QSignalSpy clicks(b, &XPRadioButton::Click);
@@ -120,9 +142,8 @@ TEST_F(RadioFixture, Pictures)
 TEST_F(RadioFixture, MouseOutOnceAfterCreation)
 {
     QSignalSpy outs(a, &XPRadioButton::MOUSEOUT);
-    QTRY_COMPARE(outs.count(), 1);
-    QTest::qWait(30);
-    EXPECT_EQ(outs.count(), 1);
+    QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT after creation");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 1; }, 100)) << "only once";
     EXPECT_FALSE(a->hoverWatchActive());
 }
 
@@ -137,7 +158,7 @@ TEST_F(RadioFixture, TooltipOverCaptionOnly)
     EXPECT_EQ(ask(glyph(b)), QString());
     EXPECT_EQ(ask(b->captionRect().center()), "按名称排序");
     ask(glyph(b));
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QV_WAIT_FOR(!QToolTip::isVisible(), "the tooltip to go");
 }
 
 TEST(XPRadioButtonLayout, Twips)

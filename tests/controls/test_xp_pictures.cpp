@@ -1,5 +1,6 @@
-// The picture strips and their cutting into cells, and pictures of every skinned control in
-// each of its states, written to the shot folder (one file per state and one sheet, scaled 3x).
+// The picture strips and their cutting into cells, and every skinned control in each of its
+// states showing the cell that state selects. With QV_SHOT_DIR set the states are also written
+// there (one file per state and one sheet, scaled 3x), for a look by eye.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -86,8 +87,12 @@ QImage Scaled(const QImage& img, int k)
     return img.scaled(img.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+bool ShotsWanted() { return qEnvironmentVariableIsSet("QV_SHOT_DIR"); }
+
 void SaveSheet(const QString& file, const QList<Shot>& shots, int columns)
 {
+    if (!ShotsWanted())
+        return;
     constexpr int k = 3;
     int cellW = 0, cellH = 0;
     for (const Shot& s : shots) {
@@ -140,30 +145,48 @@ TEST(SkinShots, CommandButtonStates)
     host.showAndWait();
     host.setFocus();
 
+    // The face shows the cell of the state: its unscaled corner slices are the cell's own pixels
+    // ((2, 1) lies on the band ring, (1, 10) on the left edge is stretched only vertically).
+    auto showsCell = [&](XPCmdButton* b, const QImage& face, int cell) {
+        const QImage want = CmdButtonFaces().cell(cell);
+        EXPECT_EQ(face.pixelColor(2, 1), want.pixelColor(2, 1)) << b->objectName().toStdString() << " cell " << cell;
+        EXPECT_EQ(face.pixelColor(face.width() - 3, 1), want.pixelColor(15, 1)) << "cell " << cell;
+        EXPECT_EQ(face.pixelColor(9, 0), want.pixelColor(9, 0)) << "border, cell " << cell;
+    };
     QList<Shot> shots;
     for (XPCmdButton* b : {small, wide}) {
         const QString n = b->objectName();
         const QPoint mid = b->rect().center();
         shots << Shot{n + " normal", host.grabOf(b)};
+        showsCell(b, shots.back().image, 0);
         Move(b, mid);
         EXPECT_EQ(b->shownCell(), 3);
         shots << Shot{n + " hover", host.grabOf(b)};
+        showsCell(b, shots.back().image, 3);
         b->setFocusPolicy(Qt::NoFocus);
         Press(b, mid);
         EXPECT_EQ(b->shownCell(), 1);
         shots << Shot{n + " pressed", host.grabOf(b)};
+        showsCell(b, shots.back().image, 1);
         Release(b, {-20, -20});
         b->setFocusPolicy(Qt::StrongFocus);
         b->setState(1);
         EXPECT_EQ(b->shownCell(), 4);
         shots << Shot{n + " focused", host.grabOf(b)};
+        showsCell(b, shots.back().image, 4);
         b->setState(0);
         b->setEnabled(false);
         shots << Shot{n + " disabled", host.grabOf(b)};
+        showsCell(b, shots.back().image, 2);
         b->setEnabled(true);
     }
-    for (const Shot& s : shots)
-        EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_cmd_button_" + QString(s.name).replace(' ', '_') + ".png"));
+    // The five looks differ where a user sees them.
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j)
+            EXPECT_NE(shots[i].image, shots[j].image) << shots[i].name.toStdString() << " vs " << shots[j].name.toStdString();
+    if (ShotsWanted())
+        for (const Shot& s : shots)
+            EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_cmd_button_" + QString(s.name).replace(' ', '_') + ".png"));
     SaveSheet("xp_cmd_button_sheet.png", shots, 5);
 }
 
@@ -182,27 +205,44 @@ TEST(SkinShots, CheckBoxAndOptionButtonStates)
     host.showAndWait();
 
     const char* looks[] = {"normal", "hover", "pressed", "disabled"};
-    auto shootLooks = [&](XPSkinToggle* t, const QString& prefix, QList<Shot>& shots) {
+    // The glyph shows picture 4 x value + look: the check box's cells are opaque and show
+    // whole; the option button's round pictures are compared inside the circle.
+    auto showsPicture = [](XPSkinToggle* t, const QImage& shot, const PictureClip& clip, int index) {
+        const QImage want = clip.cell(index).convertToFormat(QImage::Format_ARGB32);
+        const QImage glyph = shot.copy(t->glyphRect().topLeft().x(), t->glyphRect().topLeft().y(), 13, 13);
+        for (QPoint p : {QPoint(6, 6), QPoint(3, 6), QPoint(6, 2), QPoint(9, 9)})
+            EXPECT_EQ(glyph.pixelColor(p), want.pixelColor(p)) << t->objectName().toStdString() << " picture " << index
+                                                                << " at " << p.x() << "," << p.y();
+        if (&clip == &CheckBoxPictures())
+            EXPECT_EQ(glyph.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)) << index;
+    };
+    auto shootLooks = [&](XPSkinToggle* t, int value, const PictureClip& clip, const QString& prefix, QList<Shot>& shots) {
         const QPoint glyph = t->glyphRect().topLeft() + QPoint(6, 6);
         shots << Shot{prefix + " " + looks[0], host.grabOf(t)};
+        showsPicture(t, shots.back().image, clip, 4 * value + 0);
         Move(t, glyph);
         shots << Shot{prefix + " " + looks[1], host.grabOf(t)};
+        showsPicture(t, shots.back().image, clip, 4 * value + 1);
         Press(t, glyph, Qt::MiddleButton);
         shots << Shot{prefix + " " + looks[2], host.grabOf(t)};
+        showsPicture(t, shots.back().image, clip, 4 * value + 2);
         Release(t, {-30, -30}, Qt::MiddleButton);
         t->setEnabled(false);
         shots << Shot{prefix + " " + looks[3], host.grabOf(t)};
+        showsPicture(t, shots.back().image, clip, 4 * value + 3);
         t->setEnabled(true);
     };
     QList<Shot> boxShots, optShots;
     for (int v = 0; v <= 2; ++v) {
         chk->setValue(v);
-        shootLooks(chk, QString("value %1").arg(v), boxShots);
+        shootLooks(chk, v, CheckBoxPictures(), QString("value %1").arg(v), boxShots);
     }
     for (bool v : {false, true}) {
         opt->setValue(v);
-        shootLooks(opt, v ? "True" : "False", optShots);
+        shootLooks(opt, v ? 1 : 0, RadioButtonPictures(), v ? "True" : "False", optShots);
     }
+    if (!ShotsWanted())
+        return;
     for (const Shot& s : boxShots)
         EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_check_box_" + QString(s.name).replace(' ', '_') + ".png"));
     for (const Shot& s : optShots)

@@ -1,10 +1,14 @@
 #pragma once
 // Pointer helpers for the tests of the skinned controls. Input goes through the window, as the
 // platform delivers it, so that Qt itself decides what is a double-click and who has the mouse.
+#include <gtest/gtest.h>
+
 #include <QCursor>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include "test_wait.h"
 
 namespace xptest {
 
@@ -60,9 +64,9 @@ struct Host : QWidget {
     void showAndWait()
     {
         show();
-        (void)QTest::qWaitForWindowExposed(this);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
         activateWindow();
-        (void)QTest::qWaitForWindowActive(this);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
     }
 };
 
