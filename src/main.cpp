@@ -13,8 +13,8 @@
 #include "data/database.h"
 #include "platform/desktop.h"
 #include "platform/x11_desktop.h"
-#include "ui/browse/browse_panels.h"
 #include "ui/common/message_boxes.h"
+#include "ui/main/browse_main_wiring.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/startup_sequence.h"
 
@@ -44,10 +44,9 @@ int main(int argc, char** argv)
     });
     InstallMessageBoxes();
 
-    // The desktop: the X display the program runs on.
+    // The desktop: the X display the program runs on (without one it answers "no" to everything).
     qv::X11Desktop desktop;
-    if (desktop.IsConnected())
-        qv::SetCurrentDesktop(&desktop);
+    qv::SetCurrentDesktop(&desktop);
 
     StartupServices services;
     services.buildChatWindowTable = BuildChatWindowTable;
@@ -55,11 +54,15 @@ int main(int argc, char** argv)
     if (RunStartupSequence(services) != StartupResult::Ready)
         return 1;
 
-    InstallBrowsePanels();
-    frmMain mainWindow;
-    mainWindow.Form_Load();
-    mainWindow.show();
-    const int code = app.exec();
+    int code = 0;
+    {
+        // The window goes while the desktop is still installed (it gives back its hot keys).
+        InstallBrowsePanels();
+        frmMain mainWindow;
+        mainWindow.Form_Load();
+        mainWindow.show();
+        code = app.exec();
+    }
     qv::SetCurrentDesktop(nullptr);
     return code;
 }

@@ -5,7 +5,8 @@
 //
 // The running program creates the X11 implementation after its QApplication and installs it:
 //     qv::X11Desktop desktop;  qv::SetCurrentDesktop(&desktop);
-// Tests install a RecordingDesktop (recording_desktop.h). Everything runs on the GUI thread.
+// Tests get a RecordingDesktop (tests/platform/recording_desktop.h), installed for every test by
+// the test support. Everything runs on the GUI thread.
 //
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
 // window has vanished: it answers "no"/empty and never fails hard.
@@ -101,8 +102,8 @@ public:
     virtual bool TrayAvailable() = 0;
 };
 
-// The desktop the program uses. Until one is installed this is a RecordingDesktop with no
-// windows, so code never meets a null desktop.
+// The desktop the program uses. Until one is installed this is a desktop without windows that
+// does nothing, so code never meets a null desktop.
 Desktop& CurrentDesktop();
 // Installs a desktop (not owned); nullptr goes back to the default.
 void SetCurrentDesktop(Desktop* desktop);

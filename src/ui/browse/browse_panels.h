@@ -5,8 +5,8 @@
 // capture, context menus) and the patch interface registered in MainViews().
 //
 // BrowsePanels works on the widgets it is given, so tests can run it without the main window;
-// InstallBrowsePanels() plugs it into frmMain through MainPlugins() (call once before the main
-// window loads).
+// InstallBrowsePanels() (ui/main/browse_main_wiring.h) plugs it into frmMain through MainPlugins()
+// (call once before the main window loads).
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -132,9 +132,5 @@ private:
     bool m_registered = false;
 };
 
-class frmMain;
-// Plugs the tree and the query panel into the main window (MainPlugins().panels: setUp, loadTree,
-// runFullQuery) and the desktop-free parts of its menus. Call once before frmMain::Form_Load.
-void InstallBrowsePanels();
 // The panels of a main window after its set-up, or nullptr.
 BrowsePanels* BrowsePanelsOf(QWidget* mainWindow);

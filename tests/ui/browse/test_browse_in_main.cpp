@@ -10,6 +10,7 @@
 #include "app/settings_file.h"
 #include "browse_fixture.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/main/browse_main_wiring.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_plugins.h"

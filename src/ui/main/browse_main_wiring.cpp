@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ui/main/browse_main_wiring.h"
+
 #include "app/globals.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"

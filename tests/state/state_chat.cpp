@@ -1,0 +1,16 @@
+// Module state of qv_chat: the paste target and the paste sequence's timings.
+#include "chat/paste_sequence.h"
+#include "module_state.h"
+
+namespace {
+
+void Save(qvtest::StateSnapshot& s)
+{
+    s.keep(g_TargetWindow);
+    s.keep(g_TargetNeedsFocus);
+    s.keep(CurrentPasteTimings());
+}
+
+const bool registered = qvtest::RegisterModuleState("qv_chat", Save);
+
+} // namespace
