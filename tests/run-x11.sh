@@ -53,7 +53,10 @@ for _ in $(seq 1 200); do
     break
   fi
   if ! kill -0 "$wm" 2>/dev/null; then
-    break
+    wait "$wm"
+    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY" >&2
+    wm=""
+    exit 1
   fi
   sleep 0.05
 done
