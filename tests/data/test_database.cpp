@@ -442,7 +442,7 @@ TEST_F(DatabaseTest, UpdateRowChangesOneRow)
 
 TEST_F(DatabaseTest, PicturesAndStoredFiles)
 {
-    const QByteArray png("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0binary", 16);
     const qint64 with = InsertRowShared("knowledge", {{"name", "有图"}, {"pic", png}, {"extname", "png"}});
     const qint64 without = InsertRowShared("knowledge", {{"name", "无图"}});
     EXPECT_EQ(GetPictureShared("knowledge", with), std::optional<QByteArray>(png));
