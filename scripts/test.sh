@@ -1,11 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test headless
-# (Qt's offscreen platform; X11 tests each get their own Xvfb display with openbox).
+# Installs what is missing, builds and runs every test headless (Qt's offscreen platform; X11
+# tests each get their own Xvfb display with openbox), the GoogleTest programs in a shuffled order
+# whose seed is printed. Then builds a second tree with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan, or $ASAN_BUILD_DIR) and runs the whole suite there.
+# Both runs must pass. QV_SANITIZE=0 skips the sanitizer run. Extra arguments go to both ctest runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qv-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
-cd "${BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j"$(nproc)" "$@"
+jobs=$(nproc)
+
+# A shuffled order fails the run when a test depends on another one; the seed replays it:
+#   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=<seed> ctest -R <test> --output-on-failure
+export GTEST_SHUFFLE=1
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+echo "test order: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
+
+start=$SECONDS
+(cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j"$jobs" "$@")
+echo "tests passed in $((SECONDS - start)) s"
+
+if [ "${QV_SANITIZE:-1}" = 0 ]; then
+  exit 0
+fi
+asan=${ASAN_BUILD_DIR:-$root/build-asan}
+start=$SECONDS
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCHMARKS=OFF >/dev/null
+cmake --build "$asan" -j"$jobs"
+echo "sanitizer build took $((SECONDS - start)) s"
+# Qt keeps some allocations until exit on purpose (plugins, fonts): leaks are not checked.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+start=$SECONDS
+(cd "$asan" && ctest --output-on-failure -j"$jobs" "$@")
+echo "sanitizer tests passed in $((SECONDS - start)) s"

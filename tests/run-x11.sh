@@ -1,25 +1,75 @@
 #!/usr/bin/env bash
-# Runs one test program on its own Xvfb display with the openbox window manager.
+# Runs one test program on its own Xvfb display with the openbox window manager:
+#   tests/run-x11.sh PROGRAM [ARGS...]
+# Exits with the program's code, or 1 with a message when the display or the window manager does
+# not come up. Xvfb and openbox are stopped on every way out, interruption included.
 set -u
+
+xvfb=""
+wm=""
+fifo=""
+test_pid=""
+cleanup() {
+  # Stop what this script started, by pid, and wait for exactly those processes.
+  if [ -n "$test_pid" ] && kill -0 "$test_pid" 2>/dev/null; then
+    kill "$test_pid" 2>/dev/null || true
+    wait "$test_pid" 2>/dev/null || true
+  fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then wait "$wm" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then wait "$xvfb" 2>/dev/null || true; fi
+  if [ -n "$fifo" ]; then rm -f "$fifo"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qv-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX); mkfifo "$fifo"
+
+# Xvfb writes its display number to fd 3 once it accepts clients.
+fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
+mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-read -r -t 10 num <"$fifo"; rm -f "$fifo"
-if [ -z "${num:-}" ]; then echo "Xvfb did not start"; kill $xvfb 2>/dev/null || true; exit 1; fi
+num=""
+read -r -t 10 num <"$fifo" || true
+rm -f "$fifo"
+fifo=""
+if [ -z "$num" ]; then
+  echo "run-x11.sh: Xvfb did not report a display within 10 s" >&2
+  exit 1
+fi
 export DISPLAY=":$num"
+
+# The window manager is up once it has set _NET_SUPPORTING_WM_CHECK on the root window.
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_up=""
+for _ in $(seq 1 200); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    wm_up=1
+    break
+  fi
+  if ! kill -0 "$wm" 2>/dev/null; then
+    wait "$wm"
+    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY" >&2
+    wm=""
+    exit 1
+  fi
   sleep 0.05
 done
+if [ -z "$wm_up" ]; then
+  echo "run-x11.sh: the window manager (openbox) did not come up on $DISPLAY within 10 s" >&2
+  exit 1
+fi
+
 export QT_QPA_PLATFORM=xcb
-"$@"
+# In the background so that a signal to this script runs the traps at once.
+"$@" &
+test_pid=$!
+wait "$test_pid"
 rc=$?
-kill $wm 2>/dev/null || true
-kill $xvfb 2>/dev/null || true
-wait $wm 2>/dev/null || true
-wait $xvfb 2>/dev/null || true
-exit $rc
+# wait returns early (above 128) when a trapped signal arrives; the trap then exits.
+exit "$rc"

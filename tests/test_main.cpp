@@ -1,9 +1,32 @@
-// Shared main for every test program: one QApplication, then GoogleTest.
+// Shared main for every test program: one QApplication, then GoogleTest, with the program's
+// module state saved before and restored after each test suite and each test (module_state.h).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <memory>
+
+#include "module_state.h"
+
+namespace {
+
+class ModuleStateListener : public ::testing::EmptyTestEventListener {
+    // A suite's guard covers what SetUpTestSuite and TearDownTestSuite change; a test's guard
+    // covers the fixture and the test body (OnTestEnd comes after the fixture is destroyed).
+    void OnTestSuiteStart(const ::testing::TestSuite&) override
+    {
+        m_suite = std::make_unique<qvtest::ModuleStateGuard>();
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override { m_suite.reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override { m_test = std::make_unique<qvtest::ModuleStateGuard>(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_test.reset(); }
+
+    std::unique_ptr<qvtest::ModuleStateGuard> m_suite;
+    std::unique_ptr<qvtest::ModuleStateGuard> m_test;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,5 +40,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModuleStateListener);
     return RUN_ALL_TESTS();
 }

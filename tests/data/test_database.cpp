@@ -18,7 +18,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/system_hooks.h"
-#include "data/combo_database.h"
+#include "ui/common/combo_database.h"
 #include "data/database.h"
 #include "data/db_schema.h"
 #include "test_support.h"

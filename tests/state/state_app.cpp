@@ -1,0 +1,112 @@
+// Module state of qv_app: the g_ variables, the message and system handlers, the program folder.
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/system_hooks.h"
+#include "module_state.h"
+
+namespace {
+
+void Save(qvtest::StateSnapshot& s)
+{
+    s.keep(g_StartCommon);
+    s.keep(g_StartProductKnowledge);
+    s.keep(g_StartGoodsType);
+    s.keep(g_StartProduct);
+    s.keep(g_StartCompanyAffairs);
+    s.keep(g_StartExpress);
+    s.keep(g_StartTop);
+    s.keep(g_StartInterface);
+    s.keep(g_DbClickChat);
+    s.keep(g_EndNewLineOne);
+    s.keep(g_EndNewLineTwo);
+    s.keep(g_SendCaptionDesc);
+    s.keep(g_AutoPressSendKey);
+    s.keep(g_AutoPressKey);
+    s.keep(g_StartHotKey);
+    s.keep(g_DefaultShowHotKeyContent);
+    s.keep(g_AddHotKeyEndNewLine);
+    s.keep(g_QueryShowSimpleFlag);
+    s.keep(g_QueryShowFileFlag);
+    s.keep(g_QueryShowToolsFlag);
+    s.keep(g_QueryShowPersonalFlag);
+    s.keep(g_StartLoadSimple);
+    s.keep(g_StartLoadFile);
+    s.keep(g_StartLoadTools);
+    s.keep(g_StartLoadPersonal);
+    s.keep(g_TypeDelMode);
+    s.keep(g_MainNewAfterFlag);
+    s.keep(g_StartLoadQuery);
+    s.keep(g_MessageSound);
+    s.keep(g_CloseMainNewEditPrompt);
+    s.keep(g_QueryBarShowFlag);
+    s.keep(g_KeepInputFocus);
+    s.keep(g_DatabasePath);
+    s.keep(g_BackupInitPath);
+    s.keep(g_BackupInitPathPer);
+    s.keep(g_Sort);
+    s.keep(g_MainFontSize);
+    s.keep(g_XiFuQQ);
+    s.keep(g_XiFuWeiXin);
+    s.keep(g_XiFuQiYeWeiXin);
+    s.keep(g_XiFuQianNiu);
+    s.keep(g_XiFuWangWang);
+    s.keep(g_XiFuDingDing);
+    s.keep(g_XiFuBaiduShangQiao);
+    s.keep(g_XiFuMainShowPos);
+    s.keep(g_LeftAndRightHideMini);
+    s.keep(g_WinToolTip);
+    s.keep(g_TreeToolTip);
+    s.keep(g_MainStartTopSize);
+    s.keep(g_StartMainWidth);
+    s.keep(g_StartMainHeight);
+    s.keep(g_CustomSortInitialize);
+    s.keep(g_FileTitleExtName);
+    s.keep(g_ToolsTitleExtName);
+    s.keep(g_HotKeySendContent);
+    s.keep(g_HotKeyCaptionDescFlag);
+    s.keep(g_IniPath);
+    s.keep(g_MainShown);
+    s.keep(g_CurrentVersion);
+    s.keep(g_AppVersion);
+    s.keep(g_OsVersion);
+    s.keep(g_ExcelVersion);
+    s.keep(g_HomePageUrl);
+    s.keep(g_FeedbackUrl);
+    s.keep(g_UserName);
+    s.keep(g_UserGrade);
+    s.keep(g_MaxPicMB);
+    s.keep(g_MaxFileMB);
+    s.keep(g_UpdateFlag);
+    s.keep(g_NewestVersion);
+    s.keep(g_ChatWindowTable);
+    s.keep(g_MessageText);
+    s.keep(g_MessageTitle);
+    s.keep(g_ConfirmText);
+    s.keep(g_ConfirmAnswer);
+    s.keep(g_DockMode);
+    s.keep(g_SubWindowOpen);
+    s.keep(g_SetWindowOpen);
+    s.keep(g_MainCollapsed);
+    s.keep(g_BottomEditForm);
+    s.keep(g_HotKeyMessageOwner);
+    s.keep(g_QueryMode);
+    s.keep(g_SimpleBarCollapsed);
+    s.keep(g_FileBarCollapsed);
+    s.keep(g_ToolsBarCollapsed);
+    s.keep(g_PersonalBarCollapsed);
+    s.keep(g_BarRelayout);
+    s.keep(g_KeepLittleSelection);
+
+    s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
+    // These handlers cannot be read back: every test starts and ends with the defaults.
+    s.onRestore([] {
+        SetSystemMessageHandler({});
+        SetEndProgramHandler({});
+    });
+    s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
+}
+
+const bool registered = qvtest::RegisterModuleState("qv_app", Save);
+
+} // namespace

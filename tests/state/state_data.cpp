@@ -1,0 +1,14 @@
+// Module state of qv_data: how long an open waits for another workstation's lock.
+#include "data/database.h"
+#include "module_state.h"
+
+namespace {
+
+void Save(qvtest::StateSnapshot& s)
+{
+    s.onRestore([saved = CurrentDbBusyTimeouts()] { SetDbBusyTimeouts(saved); });
+}
+
+const bool registered = qvtest::RegisterModuleState("qv_data", Save);
+
+} // namespace
