@@ -78,6 +78,46 @@ protected:
 
 std::function<QString(QWidget*, const QString&)> g_folderPicker;
 
+void ApplyNoActivateFlag(QWidget* window, bool on)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
+    QWindow* handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // Changing a shown widget's flags would hide it: change the native window and keep
+        // the widget's record in step.
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        window->overrideWindowFlags(flags);
+    } else {
+        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
+    }
+}
+
+// Puts the no-activate style back whenever its window loses the activation, so that a window
+// activated for typing (ActivateForTyping) goes back to leaving the focus with the chat window.
+class NoActivateKeeper : public QObject {
+public:
+    explicit NoActivateKeeper(QWidget* window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("qvNoActivateKeeper"));
+        window->installEventFilter(this);
+    }
+    static NoActivateKeeper* Of(const QWidget* w)
+    {
+        return w ? w->findChild<NoActivateKeeper*>(QStringLiteral("qvNoActivateKeeper"), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowDeactivate && watched == parent())
+            ApplyNoActivateFlag(static_cast<QWidget*>(watched), true);
+        return false;
+    }
+};
+
 } // namespace
 
 namespace qvui {
@@ -147,18 +187,12 @@ void SetNoActivateStyle(QWidget* window, bool on)
 {
     if (!window)
         return;
-    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
-    QWindow* handle = window->windowHandle();
-    if (handle && window->isVisible()) {
-        // Changing a shown widget's flags would hide it: change the native window and keep
-        // the widget's record in step.
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, on);
-        Qt::WindowFlags flags = window->windowFlags();
-        flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
-        window->overrideWindowFlags(flags);
-    } else {
-        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
-    }
+    ApplyNoActivateFlag(window, on);
+    NoActivateKeeper* keeper = NoActivateKeeper::Of(window);
+    if (on && !keeper)
+        new NoActivateKeeper(window);
+    else if (!on)
+        delete keeper;
 }
 
 void ActivateForTyping(QWidget* window, QWidget* focus)
