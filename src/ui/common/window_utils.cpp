@@ -89,6 +89,10 @@ void ApplyNoActivateFlag(QWidget* window, bool on)
         Qt::WindowFlags flags = window->windowFlags();
         flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
         window->overrideWindowFlags(flags);
+        // The window system must know before the next click: the X11 plugin leaves the changed
+        // input hint in its send buffer until it next handles an event of the display, and the
+        // window manager decides about the focus on the click before that.
+        QGuiApplication::sync();
     } else {
         window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
     }
