@@ -195,7 +195,8 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
 
     // Typing in the search box: the window takes the focus for it.
     ASSERT_TRUE(ClickAt(txtName->mapToGlobal(txtName->rect().center())));
-    QV_WAIT_FOR(w.isActiveWindow() && txtName->hasFocus(), "the search box takes typing");
+    QV_WAIT_FOR(w.isActiveWindow() && txtName->hasFocus() && ActiveWindow() == w.winId(),
+                "the search box takes typing");
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "ab"}), 0);
     QV_WAIT_FOR(txtName->text() == "ab", "the typed search text");
 
