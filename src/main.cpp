@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,11 +37,7 @@ int main(int argc, char** argv)
 
     // The plain system message box, and ending the program at once (a database that cannot be
     // opened, a restored database).
-    SetSystemMessageHandler([](const QString& text, const QString& caption, SystemIcon icon) {
-        QMessageBox box(icon == SystemIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                        caption, text, QMessageBox::Ok);
-        box.exec();
-    });
+    SetSystemMessageHandler(ShowSystemMessageBox);
     SetEndProgramHandler([](int code) {
         // At once and without running destructors while windows are still open.
         std::fflush(nullptr);

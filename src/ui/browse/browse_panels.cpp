@@ -71,16 +71,32 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     : QObject(parent), m_w(widgets), m_icons(std::move(icons)), m_host(host), m_sel(selection), m_services(services)
 {
     setObjectName(QStringLiteral("BrowsePanels"));
+    // The panels may outlive the widgets they watch (the window deletes its children before
+    // the panels): forget each widget as it goes, and never ask a watched widget for its
+    // parts while it is being destroyed (the event filter compares pointers only).
+    auto forget = [this](QObject* widget, auto&& clear) {
+        if (widget)
+            connect(widget, &QObject::destroyed, this, clear);
+    };
+    forget(m_w.tree, [this] { m_w.tree = nullptr; });
+    forget(m_w.lvQuery, [this] { m_w.lvQuery = nullptr; });
+    forget(m_w.txtName, [this] { m_w.txtName = nullptr; });
+    for (int i = 0; i < 5; ++i)
+        forget(m_w.modeButtons[i], [this, i] { m_w.modeButtons[i] = nullptr; });
     if (m_w.tree) {
         m_treePatch = std::make_unique<TreeWidgetPatch>(m_w.tree, m_icons);
+        m_treeViewport = m_w.tree->viewport();
+        forget(m_treeViewport, [this] { m_treeViewport = nullptr; });
         m_w.tree->installEventFilter(this);
-        m_w.tree->viewport()->installEventFilter(this);
+        m_treeViewport->installEventFilter(this);
         connect(m_w.tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
     }
     if (m_w.lvQuery) {
         m_queryPatch = std::make_unique<ListWidgetPatch>(m_w.lvQuery, m_icons, true);
+        m_listViewport = m_w.lvQuery->viewport();
+        forget(m_listViewport, [this] { m_listViewport = nullptr; });
         m_w.lvQuery->installEventFilter(this);
-        m_w.lvQuery->viewport()->installEventFilter(this);
+        m_listViewport->installEventFilter(this);
         connect(m_w.lvQuery, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { lvQuery_ItemClick(item); });
     }
     if (m_w.txtName) {
@@ -313,8 +329,9 @@ void BrowsePanels::popup(const MenuSetup& setup, const QPoint& at)
 
 bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool onTree = m_w.tree && (watched == m_w.tree || watched == m_w.tree->viewport());
-    const bool onList = m_w.lvQuery && (watched == m_w.lvQuery || watched == m_w.lvQuery->viewport());
+    // Pointer comparisons only: `watched` may be a widget in the middle of its destructor.
+    const bool onTree = watched && (watched == m_w.tree || watched == m_treeViewport);
+    const bool onList = watched && (watched == m_w.lvQuery || watched == m_listViewport);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -336,7 +353,7 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (onTree && watched == m_w.tree->viewport()) {
+        if (onTree && watched == m_treeViewport) {
             const QPoint global = me->globalPosition().toPoint();
             const int button = ButtonCode(me->button());
             // After the view has handled the release (its selection is final).
@@ -344,7 +361,7 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
                 TreeView1_Click();
                 TreeView1_MouseUp(button, global);
             });
-        } else if (onList && watched == m_w.lvQuery->viewport()) {
+        } else if (onList && watched == m_listViewport) {
             const QPoint global = me->globalPosition().toPoint();
             const QPoint local = me->position().toPoint();
             const int button = ButtonCode(me->button());

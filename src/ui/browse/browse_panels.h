@@ -119,7 +119,9 @@ private:
     void popup(const MenuSetup& setup, const QPoint& at);
     void capture();
 
-    Widgets m_w;
+    Widgets m_w;  // each pointer is cleared when its widget is destroyed
+    QWidget* m_treeViewport = nullptr;
+    QWidget* m_listViewport = nullptr;
     BrowseIconProvider m_icons;
     BrowsePanelHost* m_host;
     BrowseSelection& m_sel;

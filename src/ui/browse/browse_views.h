@@ -18,6 +18,9 @@ class QTreeWidgetItem;
 using BrowseIconProvider = std::function<QIcon(int index)>;
 
 // ---- tree ----
+// The tree's line style: dotted lines between each node and its parent and siblings, also between
+// the roots, with the expand arrows.
+void ShowTreeLines(QTreeWidget* tree);
 // Clears the tree and fills it with the nodes (parents before children); no node is selected
 // afterwards. A node whose parent is missing is left out.
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons);

@@ -58,6 +58,15 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle};
 }
 
+// "The column contains the bound text", letter case of A-Z ignored, as a pattern match
+// "like '%text%'" would do. A pattern is limited in length (a long pasted text made SQLite
+// refuse it as too complex); this form takes any length and knows no wildcards, so "%", "_"
+// and quotes in the text are matched as they are. A Null column matches nothing.
+QString Contains(const QString& column)
+{
+    return QStringLiteral("instr(lower(") + column + QStringLiteral("), lower(?)) > 0");
+}
+
 } // namespace
 
 QList<QueryStatement> ModeStatements(const QString& mode)
@@ -80,9 +89,9 @@ QList<QueryStatement> ModeStatements(const QString& mode)
 
 QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText)
 {
-    const QString t = EscapeLikeText(searchText.trimmed());
-    const QString match = QStringLiteral("(") + LikeContains(QStringLiteral("name")) + QStringLiteral(" or ") +
-                          LikeContains(QStringLiteral("pycode")) + QStringLiteral(")");
+    const QString t = searchText.trimmed();
+    const QString match = QStringLiteral("(") + Contains(QStringLiteral("name")) + QStringLiteral(" or ") +
+                          Contains(QStringLiteral("pycode")) + QStringLiteral(")");
     const QVariantList params{t, t};
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {

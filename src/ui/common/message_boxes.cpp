@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSoundEffect>
@@ -31,11 +33,25 @@ XPCmdButton* BoxButton(const char* name, const QString& caption, QWidget* parent
     return b;
 }
 
-QFont WindowFont()
+// The boxes' font, for the window and for the message alike. The faces of the design (Tahoma
+// for the window, SimSun for the message) are not on this system and fall back to faces whose
+// line heights differ; both stand in with the CJK face the program installs, whose 9-point line
+// keeps the box arithmetic (one line under 420 twips, two lines at or over it). The message is
+// measured in the font it is drawn in, so the label always holds its text.
+QFont BoxFont()
 {
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f;
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
     f.setPointSize(9);
     return f;
+}
+
+// Every label of a box shows its text as it is: a folder or file name in a message never turns
+// into markup.
+void PlainTextLabels(QDialog* box)
+{
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 QString DisplayText(QString text)
@@ -67,7 +83,7 @@ void PlaySoundIfWanted(qvui::BoxSoundPlayer* player, bool numeric)
 void BuildBox(QDialog* box, const QString& name, QLabel*& icon, QLabel*& message)
 {
     box->setObjectName(name);
-    box->setFont(WindowFont());
+    box->setFont(BoxFont());
     box->setWindowTitle(QStringLiteral("提示"));
     box->setModal(true);
     DialogFrame::Attach(box);
@@ -102,12 +118,15 @@ namespace qvui {
 
 QSize MeasureBoxText(const QString& text, const QFont& font)
 {
-    const QFontMetrics fm(font);
+    // Fractional metrics, rounded up per line: a label lays its lines out at the font's exact
+    // line height (14.06 px for a 9-point face is drawn 15 px high), never shorter.
+    const QFontMetricsF fm(font);
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    int widest = 0;
+    qreal widest = 0;
     for (const QString& line : lines)
         widest = qMax(widest, fm.horizontalAdvance(line));
-    return QSize(widest * kTwipsPerPixel, int(lines.size()) * fm.lineSpacing() * kTwipsPerPixel);
+    const int lineHeight = qCeil(qMax(fm.height(), fm.lineSpacing()));
+    return QSize(qCeil(widest) * kTwipsPerPixel, int(lines.size()) * lineHeight * kTwipsPerPixel);
 }
 
 BoxLayout MessageBoxLayout(QSize text)
@@ -198,14 +217,13 @@ QWidget* DefaultBoxOwner()
 frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : QDialog(owner)
 {
     BuildBox(this, QStringLiteral("frmMessage"), m_icon, m_message);
-    QFont song(QStringLiteral("SimSun"));
-    song.setPointSize(9);
-    m_message->setFont(song);
+    m_message->setFont(BoxFont());
 
     auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), this);
     connect(ok, &XPCmdButton::Click, this, &QDialog::accept);
     m_ok = ok;
 
+    PlainTextLabels(this);
     Load(support);
 }
 
@@ -214,7 +232,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
     const QString text = g_MessageText;
     if (!g_MessageTitle.isEmpty())
         setWindowTitle(g_MessageTitle);
-    const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, font()));
+    const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
     PlaySoundIfWanted(support.sound, false);
     if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked()))
@@ -248,6 +266,7 @@ frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : QDialo
     connect(cancel, &XPCmdButton::Click, this, &QDialog::reject);
     m_cancel = cancel;
 
+    PlainTextLabels(this);
     Load(support);
 }
 
@@ -256,7 +275,7 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
     const QString text = g_ConfirmText;
     if (!g_ConfirmTitle.isEmpty())
         setWindowTitle(g_ConfirmTitle);
-    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, font()));
+    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
     PlaySoundIfWanted(support.sound, true);
     if (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked())
@@ -305,6 +324,20 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
     box->exec();
     delete box.data();
     return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
+{
+    auto box = std::make_unique<QMessageBox>(icon == SystemIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                                             caption, QString(), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
+}
+
+void ShowSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
+{
+    MakeSystemMessageBox(text, caption, icon)->exec();
 }
 
 namespace qvui {

@@ -17,10 +17,13 @@
 #include <QSize>
 #include <QString>
 #include <QPointer>
+#include <memory>
 
 #include "app/messages.h"
+#include "app/system_hooks.h"
 
 class QLabel;
+class QMessageBox;
 class QFont;
 class QWidget;
 
@@ -40,8 +43,9 @@ struct BoxLayout {
     QRect label;   // lblMessage
     QRect buttons; // btnComfirm (message box) or picLocation (confirmation box)
 };
-// Width of the widest line and height of all lines of `text` in `font`, in twips. Lines are
-// separated by CR LF (a lone LF or CR counts too).
+// Width of the widest line and height of all lines of `text` in `font`, in twips, as a label
+// drawing the text in that font needs them. Lines are separated by CR LF (a lone LF or CR
+// counts too).
 QSize MeasureBoxText(const QString& text, const QFont& font);
 // Largest window side in twips; bigger texts are cut.
 inline constexpr int kMaxBoxTwips = 32767;
@@ -146,6 +150,14 @@ private:
 void ShowMessageBox(const qvui::BoxSupport& support, QWidget* owner = nullptr);
 // Shows frmComfirm modally with g_ConfirmText; returns g_ConfirmAnswer ("yes" or "no").
 QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner = nullptr);
+
+// The plain system message box (a database that cannot be opened, a missing pinyin table):
+// text and caption as given, shown as plain text, the exclamation mark for
+// SystemIcon::Exclamation. ShowSystemMessageBox shows it modally; the program installs it with
+// SetSystemMessageHandler.
+std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon);
+void ShowSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon);
+
 
 namespace qvui {
 // The program's boxes: a message sets g_MessageText (and g_MessageTitle when a title is given)

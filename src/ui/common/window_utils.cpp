@@ -76,6 +76,50 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
 };
 
+void ApplyNoActivateFlag(QWidget* window, bool on)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
+    QWindow* handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        // Changing a shown widget's flags would hide it: change the native window and keep
+        // the widget's record in step.
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
+        window->overrideWindowFlags(flags);
+        // The window system must know before the next click: the X11 plugin leaves the changed
+        // input hint in its send buffer until it next handles an event of the display, and the
+        // window manager decides about the focus on the click before that.
+        QGuiApplication::sync();
+    } else {
+        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
+    }
+}
+
+// Puts the no-activate style back whenever its window loses the activation, so that a window
+// activated for typing (ActivateForTyping) goes back to leaving the focus with the chat window.
+class NoActivateKeeper : public QObject {
+public:
+    explicit NoActivateKeeper(QWidget* window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("qvNoActivateKeeper"));
+        window->installEventFilter(this);
+    }
+    static NoActivateKeeper* Of(const QWidget* w)
+    {
+        return w ? w->findChild<NoActivateKeeper*>(QStringLiteral("qvNoActivateKeeper"), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowDeactivate && watched == parent())
+            ApplyNoActivateFlag(static_cast<QWidget*>(watched), true);
+        return false;
+    }
+};
+
 } // namespace
 
 namespace qvui {
@@ -145,18 +189,12 @@ void SetNoActivateStyle(QWidget* window, bool on)
 {
     if (!window)
         return;
-    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
-    QWindow* handle = window->windowHandle();
-    if (handle && window->isVisible()) {
-        // Changing a shown widget's flags would hide it: change the native window and keep
-        // the widget's record in step.
-        handle->setFlag(Qt::WindowDoesNotAcceptFocus, on);
-        Qt::WindowFlags flags = window->windowFlags();
-        flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
-        window->overrideWindowFlags(flags);
-    } else {
-        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
-    }
+    ApplyNoActivateFlag(window, on);
+    NoActivateKeeper* keeper = NoActivateKeeper::Of(window);
+    if (on && !keeper)
+        new NoActivateKeeper(window);
+    else if (!on)
+        delete keeper;
 }
 
 void ActivateForTyping(QWidget* window, QWidget* focus)

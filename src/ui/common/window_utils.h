@@ -44,10 +44,12 @@ void PlaceAboveForm(QWidget* anchor, QWidget* dialog);
 
 // The no-activate style: clicks into the window leave the keyboard focus where it was
 // (Qt::WindowDoesNotAcceptFocus plus Qt::WA_ShowWithoutActivating). Works before and after the
-// window is shown; `on` false takes the style away again.
+// window is shown. The style stays: whenever the window loses the activation (after
+// ActivateForTyping), it is put back. `on` false takes the style away for good.
 void SetNoActivateStyle(QWidget* window, bool on = true);
-// Lets a no-activate window take typing: clears the style on its native window, asks for
-// activation and gives `focus` the keyboard focus. SetNoActivateStyle(window) puts it back.
+// Activates a window, also a no-activate one, and gives `focus` (when not null) the keyboard
+// focus: clears the style on its native window and asks for activation. A window with the
+// no-activate style takes it back as soon as it loses the activation again.
 void ActivateForTyping(QWidget* window, QWidget* focus);
 
 // While the close is switched off, the window cannot be closed: close requests (window

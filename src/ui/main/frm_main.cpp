@@ -885,7 +885,10 @@ void frmMain::trayNotify1_MouseDown(int button)
 {
     if (button != 2 || g_SetWindowOpen)
         return;
+    // Brought to the foreground and activated, so that the tray menu closes when the user
+    // clicks elsewhere; the no-activate style comes back when the window loses the activation.
     raise();
+    ActivateForTyping(this, nullptr);
     if (MainMenus* menus = m_services.menus)
         menus->Popup(*this, "mnuTray", QCursor::pos());
 }

@@ -253,6 +253,31 @@ TEST_F(BrowseDbTest, SearchByNameOrPinyinWithQuotesAndPercentSigns)
     EXPECT_TRUE(SearchStatements("0", "x").isEmpty());
 }
 
+TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
+{
+    const qint64 id = Shared("knowledge", {{"name", " 带空格 "}, {"commonflag", 1}, {"pycode", "DKG"}});
+    struct Case {
+        const char* what;
+        QList<QueryStatement> statements;
+        QString title;
+    };
+    const Case cases[] = {
+        {"mode 1", ModeStatements(QueryMode::All), QStringLiteral("带空格")},
+        {"mode 1 search", SearchStatements(QueryMode::All, "DKG"), QStringLiteral("带空格")},
+        {"mode 2", ModeStatements(QueryMode::Common), QStringLiteral(" 带空格 ")},
+        {"mode 3", ModeStatements(QueryMode::Knowledge), QStringLiteral(" 带空格 ")},
+        {"mode 3 search", SearchStatements(QueryMode::Knowledge, "DKG"), QStringLiteral(" 带空格 ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString title = QStringLiteral("(missing)");
+        for (const ListRowData& r : BuildQueryRows(c.statements))
+            if (r.key == N("W", id))
+                title = r.title;
+        EXPECT_EQ(title, c.title);
+    }
+}
+
 TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 {
     BrowseSelection sel;
@@ -280,9 +305,12 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_TRUE(sel.txtTag.isEmpty());
     EXPECT_EQ(sel.txtIcon, "8");
+    sel.txtCaption = QStringLiteral("上一个");  // what an earlier selection left
+    sel.txtTag = QStringLiteral("旧标记");
     SelectTreeNode(sel, big);
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_TRUE(sel.txtTag.isEmpty());
+    sel.txtCaption = QStringLiteral("上一个");
     SelectTreeNode(sel, affair);
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_EQ(sel.txtTag, "http://a/0");

@@ -1,7 +1,7 @@
 // The browsing panels owned by frmMain: the set-up fills the tree and (StartLoadQuery "1") the
 // query list, the mode buttons take their colours, the search box filters,
 // the main views are registered; pictures of the filled tree and of a search result go to
-// qvtest::ShotDir() (browse_tree.png, browse_search.png).
+// QV_SHOT_DIR when it is set (browse_tree.png, browse_search.png).
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,6 +15,13 @@
 #include "test_services.h"
 
 namespace {
+
+// Pictures for inspection, only when asked for with QV_SHOT_DIR.
+void SaveShot(QWidget& w, const char* name)
+{
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+        EXPECT_TRUE(w.grab().save(qvtest::ShotDir() + "/" + name)) << name;
+}
 
 class BrowseInMainTest : public BrowseDbTest {
 protected:
@@ -80,9 +87,11 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     EXPECT_NE(FindTreeNodeIndex(N("K", k2), views.tree), 0);
 
     tree->scrollToTop();
-    QTest::qWait(50);
-    const QString shots = qvtest::ShotDir();
-    EXPECT_TRUE(w.grab().save(shots + "/browse_tree.png"));
+    // The roots are drawn: their rows lie inside the tree's viewport, one under the other.
+    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    EXPECT_TRUE(tree->viewport()->rect().contains(first));
+    EXPECT_GT(tree->visualItemRect(tree->topLevelItem(1)).top(), first.top());
+    SaveShot(w, "browse_tree.png");
 
     w.TabStrip1_Click(2);
     w.Button("btnAffairs")->click();
@@ -94,8 +103,7 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     ASSERT_NE(txtName, nullptr);
     QTest::keyClicks(txtName, "s");
     EXPECT_EQ(lvQuery->topLevelItemCount(), 7);
-    QTest::qWait(50);
-    EXPECT_TRUE(w.grab().save(shots + "/browse_search.png"));
+    SaveShot(w, "browse_search.png");
 
     // A refresh of the tree tab rebuilds the tree through the same plug-in.
     RemoveTreeNode(views.tree, "I4");

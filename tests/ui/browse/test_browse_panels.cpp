@@ -3,6 +3,7 @@
 // by mouse and focus, the paste-target capture, the context menus that a right click pops up,
 // and the patch interface over the widgets.
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -341,4 +342,74 @@ TEST_F(BrowsePanelsTest, MenuStatesReachTheMenusActions)
     EXPECT_FALSE(actions["mnuRight_separator1"]->isVisible());
     EXPECT_TRUE(foreign->isVisible());
     EXPECT_TRUE(foreign->isEnabled());
+}
+
+// Pixels of a column of the tree's viewport, between two heights, that are not the background.
+int LinePixels(const QImage& img, int x, int fromY, int toY)
+{
+    const QRgb background = img.pixel(img.width() - 1, img.height() - 1);
+    int n = 0;
+    for (int y = fromY; y <= toY; ++y)
+        n += img.pixel(x, y) != background;
+    return n;
+}
+
+TEST_F(BrowsePanelsTest, TreeDrawsLinesAlsoBetweenTheRoots)
+{
+    panels->LoadTree();
+    tree->collapseAll();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    const QImage img = tree->viewport()->grab().toImage();
+    const int indent = tree->indentation();
+    auto row = [&](int i) { return tree->visualItemRect(tree->topLevelItem(i)); };
+    const int x = row(0).left() - indent + indent / 2;  // the middle of the roots' branch column
+    // Between the middles of two neighbouring roots (clear of the arrows) runs the root line...
+    for (int i = 0; i + 1 < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(LinePixels(img, x, row(i).center().y() + 6, row(i + 1).center().y() - 6), 1);
+    }
+    // ...and a horizontal line leads from it to each root...
+    const QRgb background = img.pixel(img.width() - 1, img.height() - 1);
+    int across = 0;
+    for (int hx = x + 6; hx < row(3).left(); ++hx)
+        across += img.pixel(hx, row(3).center().y()) != background;
+    EXPECT_GE(across, 1);
+    // ...and it ends at the last root.
+    EXPECT_EQ(LinePixels(img, x, row(3).center().y() + 6, img.height() - 1), 0);
+}
+
+TEST_F(BrowsePanelsTest, PanelsOutliveTheWidgetsTheyWatch)
+{
+    panels->LoadTree();
+    panels->btnFull_Click();
+    // The widgets go first, as when the main window deletes its children before the panels.
+    delete tree;
+    delete list;
+    delete txtName;
+    tree = list = nullptr;
+    txtName = nullptr;
+    panels->LoadTree();
+    panels->btnCommon_Click();
+    panels->txtName_Change();
+    panels->TreeView1_GotFocus();
+    panels->lvQuery_GotFocus();
+    EXPECT_EQ(g_QueryMode, "2");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BrowsePanelsTest, LongPastedSearchTextSearchesWithoutAnError)
+{
+    // 20,000 Chinese characters are 60,000 bytes: more than a pattern match may take.
+    const QString pasted(20000, QChar(0x4FDD));
+    const qint64 longName = Shared("knowledge", {{"name", "前" + pasted + "后"}, {"pycode", "QBH"}});
+    for (const char* mode : {"1", "3"}) {
+        SCOPED_TRACE(mode);
+        mode == QString("1") ? panels->btnFull_Click() : panels->btnWKnowledge_Click();
+        txtName->setText(pasted);
+        EXPECT_EQ(ListKeys(), (QStringList{N("W", longName), QStringLiteral("数量：1")}));
+        txtName->setText(pasted + "x");
+        EXPECT_EQ(ListKeys(), QStringList{QStringLiteral("数量：0")});
+        txtName->clear();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").left(200).toStdString();
 }

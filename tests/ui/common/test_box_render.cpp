@@ -1,5 +1,6 @@
-// Renders the bare dialog frame and both boxes into PNG files under qvtest::ShotDir(), with the
-// colour-key shape as transparency, so that their look can be inspected.
+// Renders the bare dialog frame and both boxes with the colour-key shape as transparency and
+// checks the shape: corners cut out, body shown. With QV_SHOT_DIR set the pictures are saved as
+// PNG files there for inspection.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,8 +33,10 @@ QImage Shot(QWidget* w)
 void Save(QWidget* w, const QString& name)
 {
     const QImage img = Shot(w);
-    const QString path = qvtest::ShotDir() + "/" + name;
-    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+        const QString path = qvtest::ShotDir() + "/" + name;
+        EXPECT_TRUE(img.save(path)) << path.toStdString();
+    }
     // Corners are cut out; the middle of the body shows.
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << name.toStdString();
     EXPECT_EQ(qAlpha(img.pixel(img.width() - 1, img.height() - 1)), 0) << name.toStdString();
@@ -48,6 +51,8 @@ TEST(BoxRender, DialogFrameAndBothBoxes)
         dialog.setWindowTitle(QStringLiteral("新增知识"));
         SetupDialogWindow(&dialog, 6000, 4500);
         Save(&dialog, "dialog_frame.png");
+    }
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
         qvskin::DialogSkinImage().save(qvtest::ShotDir() + "/dialog_skin.png");
         // Close image looks, enlarged for inspection.
         QImage looks(3 * 30, 20, QImage::Format_ARGB32);

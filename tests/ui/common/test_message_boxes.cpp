@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+#include <QtMath>
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include <QTest>
@@ -17,6 +21,7 @@
 #include "controls/dialog_frame.h"
 #include "test_fakes.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 
@@ -81,14 +86,15 @@ TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
 
 TEST(BoxLayout, TextIsMeasuredByItsWidestLineAndLineCount)
 {
-    QFont f("Tahoma");
+    QFont f;
+    f.setFamilies({"WenQuanYi Micro Hei"});
     f.setPointSize(9);
-    const QFontMetrics fm(f);
-    const QSize one = qvui::MeasureBoxText("请选择要删除的记录!", f);
-    EXPECT_EQ(one, QSize(fm.horizontalAdvance("请选择要删除的记录!") * 15, fm.lineSpacing() * 15));
-    const QSize three = qvui::MeasureBoxText("短\r\n这一行最长的文字\r\n中", f);
-    EXPECT_EQ(three, QSize(fm.horizontalAdvance("这一行最长的文字") * 15, 3 * fm.lineSpacing() * 15));
-    EXPECT_EQ(qvui::MeasureBoxText("a\nb", f).height(), 2 * fm.lineSpacing() * 15);
+    const QFontMetricsF fm(f);
+    const int line = qCeil(qMax(fm.height(), fm.lineSpacing()));  // whole pixels per line
+    auto width = [&](const char* s) { return qCeil(fm.horizontalAdvance(QString::fromUtf8(s))) * 15; };
+    EXPECT_EQ(qvui::MeasureBoxText("请选择要删除的记录!", f), QSize(width("请选择要删除的记录!"), line * 15));
+    EXPECT_EQ(qvui::MeasureBoxText("短\r\n这一行最长的文字\r\n中", f), QSize(width("这一行最长的文字"), 3 * line * 15));
+    EXPECT_EQ(qvui::MeasureBoxText("a\nb", f).height(), 2 * line * 15);
 }
 
 TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
@@ -97,7 +103,7 @@ TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
         SCOPED_TRACE(text.toStdString());
         g_MessageText = text;
         frmMessage box(nullptr, support);
-        const QSize measured = qvui::MeasureBoxText(text, box.font());
+        const QSize measured = qvui::MeasureBoxText(text, box.lblMessage()->font());
         const qvui::BoxLayout l = qvui::MessageBoxLayout(measured);
         EXPECT_EQ(box.size(), QSize(TwipsToPixels(measured.width() + 1480), TwipsToPixels(measured.height() + 1530)));
         EXPECT_EQ(box.lblMessage()->geometry(), Px(l.label));
@@ -111,6 +117,91 @@ TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->Caption(), QStringLiteral("确定"));
     }
+}
+
+// The texts the program shows in its boxes, and the shapes that cut text before: six lines, a
+// long Latin line, a line of wide Chinese characters.
+QStringList ProgramBoxTexts()
+{
+    return {
+        QStringLiteral("配置文件不存在！"),
+        ExitQuestion(),
+        QStringLiteral("您确认要删除此条记录吗?"),
+        QStringLiteral("此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?"),
+        FormatErrorMessage(3021, QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前记录已被删除。")),
+        QStringLiteral("K3热键冲突，请换一个热键。"),
+        QStringLiteral("K12未设置热键！"),
+        QStringLiteral("第一行\r\n第二行\r\n第三行\r\n第四行\r\n第五行\r\n第六行写得更长一些，看看最后一行是否完整"),
+        QStringLiteral("Database file /home/user/Quorvel/data/corvix.dll could not be opened: WWWWMMMMmmmmwwwwiiiilll"),
+        QStringLiteral("错误描述为：gjpqy ÅÉÎÕÜ ǅǈ 阝鬱龘 gjpqy"),
+    };
+}
+
+int LineCount(const QString& text) { return int(text.count('\n')) + 1; }
+
+TEST_F(BoxFixture, EveryTextOfTheBoxesFitsItsLabelInTheLabelsOwnFont)
+{
+    for (const QString& text : ProgramBoxTexts()) {
+        for (bool confirm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (confirm ? "frmComfirm: " : "frmMessage: ") << text.toStdString());
+            g_MessageText = g_ConfirmText = text;
+            std::unique_ptr<QDialog> box;
+            QLabel* label;
+            QLabel* icon;
+            if (confirm) {
+                auto* b = new frmComfirm;
+                label = b->lblMessage();
+                icon = b->imgIcon();
+                box.reset(b);
+            } else {
+                auto* b = new frmMessage;
+                label = b->lblMessage();
+                icon = b->imgIcon();
+                box.reset(b);
+            }
+            // What the text needs in the font the label draws with; word wrap shows a width
+            // that falls short as an extra line.
+            const QFontMetrics fm(label->font());
+            const QRect need = fm.boundingRect(QRect(0, 0, label->width(), 100000),
+                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label->text());
+            EXPECT_LE(need.width(), label->width());
+            EXPECT_LE(need.height(), label->height());
+            EXPECT_TRUE(box->rect().contains(label->geometry()));
+            // The box arithmetic holds in this font: one line stays under 420 twips (the icon at
+            // its place), two lines or more reach it (the icon moves beside the label's top).
+            const int labelTwips = label->height() * kTwipsPerPixel;
+            EXPECT_EQ(labelTwips >= 420, LineCount(text) >= 2) << labelTwips;
+            EXPECT_EQ(icon->y(), TwipsToPixels(LineCount(text) >= 2 ? (confirm ? 710 : 760) : (confirm ? 560 : 610)));
+        }
+    }
+}
+
+TEST_F(BoxFixture, EveryBoxShowsMarkupAsPlainText)
+{
+    const QString text = QStringLiteral("加载库文件 /opt/<h1>Quorvel</h1>/<b>pylib.dll</b> 失败！");
+    g_MessageText = g_ConfirmText = text;
+    frmMessage message;
+    frmComfirm confirm;
+    for (QDialog* box : std::initializer_list<QDialog*>{&message, &confirm}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QList<QLabel*> labels = box->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (QLabel* label : labels)
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        EXPECT_EQ(box->findChild<QLabel*>("lblMessage")->text(), text);
+    }
+
+    // The plain system message box would take the text for markup (a heading) on its own.
+    const auto system = MakeSystemMessageBox(text, QStringLiteral("Quorvel"), SystemIcon::Exclamation);
+    EXPECT_EQ(system->textFormat(), Qt::PlainText);
+    EXPECT_EQ(system->text(), text);
+    EXPECT_EQ(system->windowTitle(), QStringLiteral("Quorvel"));
+    EXPECT_EQ(system->icon(), QMessageBox::Warning);
+    auto* shown = system->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown->text(), text);
+    EXPECT_EQ(MakeSystemMessageBox(text, "Quorvel", SystemIcon::None)->icon(), QMessageBox::NoIcon);
 }
 
 TEST_F(BoxFixture, MessageBoxClosesByItsButtonAndKeepsTheTitle)
@@ -162,7 +253,7 @@ TEST_F(BoxFixture, ConfirmationLayoutCentresTheButtonRow)
     g_ConfirmText = "此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?";
     g_ConfirmTitle = "Quorvel";
     frmComfirm box(nullptr, support);
-    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ConfirmText, box.font()));
+    const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(g_ConfirmText, box.lblMessage()->font()));
     EXPECT_EQ(box.size(), Px(QRect(QPoint(0, 0), l.window)).size());
     EXPECT_EQ(box.picLocation()->geometry(), Px(l.buttons));
     EXPECT_EQ(box.imgIcon()->y(), TwipsToPixels(710));
@@ -249,11 +340,19 @@ TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
     g_MessageText = "有声音的消息";
     {
         frmMessage box(nullptr, {&player, &top});
-        QTest::qWait(200);
+        EXPECT_EQ(box.lblMessage()->text(), g_MessageText);
     }
+    EXPECT_TRUE(sound.played.isEmpty());
+    // The default player was asked for the box's sound and gets through loading it, heard or
+    // not; a file that does not exist ends in an error state, never in a hang or a crash.
+    auto* effect = qApp->findChild<QSoundEffect*>();
+    ASSERT_NE(effect, nullptr) << "the default player was asked to play";
+    EXPECT_EQ(effect->source(), QUrl::fromLocalFile(folder.file("sound.wav")));
+    QV_EXPECT_WAIT_FOR(effect->status() != QSoundEffect::Loading, "the sound loaded or failed");
     player.play(folder.file("missing.wav"));
-    QTest::qWait(100);
-    SUCCEED();
+    EXPECT_EQ(effect->source(), QUrl::fromLocalFile(folder.file("missing.wav")));
+    QV_EXPECT_WAIT_FOR(effect->status() == QSoundEffect::Error || effect->status() == QSoundEffect::Null,
+                       "the missing sound given up");
 }
 
 TEST_F(BoxFixture, TopmostRules)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "test_wait.h"
 #include "ui/common/window_utils.h"
 #include "test_fakes.h"
 
@@ -156,6 +158,41 @@ TEST(NoActivate, StyleAppliesBeforeAndAfterShowingAndComesOff)
     SetNoActivateStyle(&after, false);
     EXPECT_FALSE(after.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(after.isVisible());
+}
+
+TEST(NoActivate, WindowActivatedForTypingTakesTheStyleBackWhenItLosesTheActivation)
+{
+    QWidget other;
+    other.setGeometry(10, 10, 100, 100);
+    QWidget window;
+    auto* search = new QLineEdit(&window);
+    window.setGeometry(200, 10, 100, 100);
+    SetNoActivateStyle(&window);
+    other.show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto styled = [&] {
+        return bool(window.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus) &&
+               bool(window.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    };
+    // Twice: the style must come back after every typing, not only after the first.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ActivateForTyping(&window, search);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(styled()) << "the window takes typing";
+        EXPECT_TRUE(search->hasFocus());
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QV_EXPECT_WAIT_FOR(styled(), "the no-activate style back after the window lost the activation");
+    }
+    // Taken away for good, the style stays away.
+    SetNoActivateStyle(&window, false);
+    ActivateForTyping(&window, search);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(window.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
 }
 
 TEST(ComboDropHeight, RowsFitTheHeightUnderTheField)

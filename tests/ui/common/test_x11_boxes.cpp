@@ -11,15 +11,14 @@
 #include "app/globals.h"
 #include "controls/dialog_frame.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "ui/common/message_boxes.h"
 
 namespace {
 
 bool Xdo(const QStringList& args)
 {
-    const int rc = QProcess::execute("xdotool", args);
-    QTest::qWait(150);
-    return rc == 0;
+    return QProcess::execute("xdotool", args) == 0;
 }
 
 QString N(int v) { return QString::number(v); }
@@ -36,7 +35,7 @@ protected:
         box->move(300, 200);
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-        QTest::qWait(200);
+        QV_WAIT_FOR(box->pos() == QPoint(300, 200), "the box in its place");
     }
     // A point of an element in screen pixels.
     QPoint global(QWidget* element, QPoint p) const { return element->mapToGlobal(p); }
@@ -60,10 +59,11 @@ TEST_F(X11Box, DragByBodyAndTitleFollowsThePointer)
         SCOPED_TRACE(g.name);
         const QPoint start = box->pos();
         const QPoint p = global(g.element, g.at);
-        ASSERT_TRUE(Xdo({"mousemove", N(p.x()), N(p.y()), "mousedown", "1"}));
-        ASSERT_TRUE(Xdo({"mousemove", N(p.x() + 20), N(p.y() + 10)}));
-        ASSERT_TRUE(Xdo({"mousemove", N(p.x() + 70), N(p.y() + 45), "mouseup", "1"}));
-        EXPECT_EQ(box->pos(), start + QPoint(70, 45));
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y()), "mousedown", "1"}));
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() + 20), N(p.y() + 10)}));
+        QV_WAIT_FOR(box->pos() == start + QPoint(20, 10), "the box following the pointer");
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() + 70), N(p.y() + 45), "mouseup", "1"}));
+        QV_EXPECT_WAIT_FOR(box->pos() == start + QPoint(70, 45), "the box where the pointer let go");
     }
 }
 
@@ -75,10 +75,10 @@ TEST_F(X11Box, CloseImageAnswersNoAndCornersAreCut)
 
     QLabel* close = box->findChild<QLabel*>("imgClose");
     const QPoint p = global(close, QPoint(12, 8));
-    ASSERT_TRUE(Xdo({"mousemove", N(p.x()), N(p.y())}));
-    EXPECT_EQ(DialogFrame::Of(box.get())->closeLook(), DialogFrame::CloseHover);
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
+    QV_EXPECT_WAIT_FOR(DialogFrame::Of(box.get())->closeLook() == DialogFrame::CloseHover, "the hover picture");
     ASSERT_TRUE(Xdo({"click", "1"}));
-    EXPECT_FALSE(box->isVisible());
+    QV_WAIT_FOR(!box->isVisible(), "the box closed by its close image");
     EXPECT_EQ(g_ConfirmAnswer, "no");
 }
 

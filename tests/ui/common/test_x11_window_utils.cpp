@@ -8,18 +8,46 @@
 #include <QProcess>
 #include <QTest>
 
+#include "test_wait.h"
 #include "ui/common/window_utils.h"
 
 namespace {
 
 bool Xdo(const QStringList& args)
 {
-    const int rc = QProcess::execute("xdotool", args);
-    QTest::qWait(250);
-    return rc == 0;
+    return QProcess::execute("xdotool", args) == 0;
 }
 
 QString N(int v) { return QString::number(v); }
+
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
+// Counts close requests; installed after the close guard, so it sees them first.
+class CloseCounter : public QObject {
+public:
+    explicit CloseCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
 
 class X11Windows : public ::testing::Test {
 protected:
@@ -48,11 +76,17 @@ TEST_F(X11Windows, NoActivateWindowKeepsTheFocusElsewhereUntilActivatedForTyping
     chat.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
     SetNoActivateStyle(&main);
-    QTest::qWait(200);
 
+    // The click arrives (the window sees the press) and the focus stays where it was for as
+    // long as a window manager takes to move it.
+    int presses = 0;
+    PressCounter counter(&presses);
+    main.installEventFilter(&counter);
     const QPoint p = main.mapToGlobal(QPoint(100, 200));
-    ASSERT_TRUE(Xdo({"mousemove", N(p.x()), N(p.y()), "click", "1"}));
-    EXPECT_EQ(QApplication::activeWindow(), &chat) << "the click left the focus with the other window";
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y()), "click", "1"}));
+    QV_WAIT_FOR(presses == 1, "the click on the no-activate window");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return QApplication::activeWindow() == &chat; }, 1000))
+        << "the click left the focus with the other window";
     EXPECT_TRUE(chatInput->hasFocus());
 
     ActivateForTyping(&main, search);
@@ -66,12 +100,16 @@ TEST_F(X11Windows, SwitchedOffCloseSurvivesTheWindowManagersClose)
     window.setGeometry(100, 100, 300, 200);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int closeRequests = 0;
+    CloseCounter counter(&closeRequests);
     DisableCloseMenu(&window);
+    window.installEventFilter(&counter);
     ASSERT_TRUE(Xdo({"key", "alt+F4"}));
+    QV_WAIT_FOR(closeRequests == 1, "the window manager's close request");
     EXPECT_TRUE(window.isVisible());
     EnableCloseMenu(&window);
     ASSERT_TRUE(Xdo({"key", "alt+F4"}));
-    EXPECT_FALSE(window.isVisible());
+    QV_WAIT_FOR(!window.isVisible(), "the window closed");
 }
 
 } // namespace

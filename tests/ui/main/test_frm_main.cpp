@@ -224,6 +224,16 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     w.btnRefresh_Click();
     EXPECT_EQ(calls, (QStringList{"LoadFileType", "FillFile:select * from file where 1=1",
                                   "FillFile:select * from file where 1=1"}));
+    // Refresh of the phrase tab, whose bar was built at start (StartLoadSimple "1"): the bar is
+    // rebuilt only while its container shows; the list is refilled either way.
+    w.TabStrip1_Click(3);
+    calls.clear();
+    w.Geometry().at("picContainerSimple").visible = false;
+    w.btnRefresh_Click();
+    w.Geometry().at("picContainerSimple").visible = true;
+    w.btnRefresh_Click();
+    EXPECT_EQ(calls, (QStringList{"FillSimple:select * from simple where 1=1", "LoadSimpleType",
+                                  "FillSimple:select * from simple where 1=1"}));
     // Refresh of the query tab with its bar hidden only asks for a rebuild.
     calls.clear();
     w.TabStrip1_Click(2);

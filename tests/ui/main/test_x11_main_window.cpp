@@ -1,6 +1,8 @@
-// The main window on a real X display: the skinned, shaped window with its title bar, toolbar
-// and tabs at each font size, saved as PNG pictures under qvtest::ShotDir() (main_window_<size>_*.png),
-// and the no-activate behaviour: a click on it leaves the keyboard focus where it was.
+// The main window on a real X display with the openbox window manager: the skinned, shaped window
+// with its title bar, toolbar and tabs at each font size (pictures under QV_SHOT_DIR when it is
+// set), and the no-activate behaviour: clicks on it leave the keyboard focus with a stand-in chat
+// window in another process, also after the user has typed in the search box, and a right press
+// on the tray icon activates it.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -14,9 +16,12 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "chat/test_x11_standin.h"
 #include "data/database.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -56,10 +61,53 @@ QImage GrabWindow(const frmMain& w)
     return screen->grabWindow(0, w.x(), w.y(), w.width(), w.height()).toImage();
 }
 
+// Pictures for inspection, only when asked for with QV_SHOT_DIR.
+void SaveShot(const QImage& img, const QString& name)
+{
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+        EXPECT_TRUE(img.save(qvtest::ShotDir() + "/" + name)) << name.toStdString();
+}
+
+// The window's picture on the screen once it shows its layout: the grab has the window's size,
+// the cut-out corner is not the skin's magenta and the title band is painted.
+QImage WaitPainted(const frmMain& w, const QSize& size)
+{
+    QImage img;
+    auto painted = [&] {
+        img = GrabWindow(w);
+        if (img.size() != size)
+            return false;
+        const QColor band = img.pixelColor(150, 20);  // beside the caption
+        return img.pixelColor(0, 0) != QColor(255, 0, 255) && band.blue() > band.red();
+    };
+    EXPECT_TRUE(qvtest::WaitUntil(painted)) << "timed out waiting for the painted window, "
+                                            << img.width() << "x" << img.height();
+    return img;
+}
+
+QString N(int v) { return QString::number(v); }
+
+// A click of the left button at a point of the screen, through the X server (XTest).
+bool ClickAt(QPoint p)
+{
+    return QProcess::execute("xdotool", {"mousemove", "--sync", N(p.x()), N(p.y()), "click", "1"}) == 0;
+}
+
+// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 for none.
+qv::WindowId ActiveWindow()
+{
+    QProcess p;
+    p.start("xdotool", {"getactivewindow"});
+    if (!p.waitForFinished(5000))
+        return 0;
+    return p.readAllStandardOutput().trimmed().toULongLong();
+}
+
 class MainWindowX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
         LoadSettings();
@@ -75,7 +123,6 @@ protected:
 
 TEST_F(MainWindowX11, PicturesAtEachFontSize)
 {
-    ASSERT_TRUE(QGuiApplication::platformName() == "xcb");
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
         g_MainFontSize = size;
@@ -87,57 +134,87 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
         FillSampleRows(w);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(300);
-
-        QImage tree = GrabWindow(w);
-        ASSERT_EQ(tree.size(), QSize(300, 630));
-        // The cut-out corners show the desktop, not the skin's magenta.
-        EXPECT_NE(tree.pixelColor(0, 0), QColor(255, 0, 255));
-        // The title band is painted.
-        const QColor band = tree.pixelColor(150, 20);
-        EXPECT_GT(band.blue(), band.red());
-        EXPECT_TRUE(tree.save(qvtest::ShotDir() + "/main_window_" + size + "_tree.png"));
+        // The grab shows the window once the skin and the tree rows have been painted.
+        const QImage tree = WaitPainted(w, QSize(300, 630));
+        SaveShot(tree, QString("main_window_%1_tree.png").arg(size));
 
         w.TabStrip1_Click(3);
-        QTest::qWait(200);
-        EXPECT_TRUE(GrabWindow(w).save(qvtest::ShotDir() + "/main_window_" + size + "_phrases.png"));
+        QWidget* simple = w.Control("picSimple");
+        QV_WAIT_FOR(simple->isVisible() && !w.Control("picTree")->isVisible(), "the phrases panel in place of the tree");
+        QV_WAIT_FOR(w.List("lvSimple")->viewport()->isVisible(), "the phrase list shown");
+        SaveShot(GrabWindow(w), QString("main_window_%1_phrases.png").arg(size));
 
         // The widest window with the query tab.
         w.ResizeTwips(9000, 7380);
         w.TabStrip1_Click(2);
-        QTest::qWait(300);
-        QImage wide = GrabWindow(w);
-        EXPECT_EQ(wide.size(), QSize(600, 492));
-        EXPECT_TRUE(wide.save(qvtest::ShotDir() + "/main_window_" + size + "_query_wide.png"));
+        ASSERT_TRUE(w.Control("picQuery")->isVisible());
+        const QImage wide = WaitPainted(w, QSize(600, 492));
+        SaveShot(wide, QString("main_window_%1_query_wide.png").arg(size));
         w.hide();
     }
 }
 
-TEST_F(MainWindowX11, ClicksLeaveTheKeyboardFocusWithTheWindowTheUserTypesIn)
+TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSearchBox)
 {
-    QLineEdit chat;
-    chat.setWindowTitle("chat");
-    chat.setGeometry(100, 100, 300, 40);
-    chat.show();
-    chat.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
-
+    // The panels of the real program: without the chat-window tracker a click into the search
+    // box activates the main window for typing.
+    g_StartInterface = "1";
+    g_StartMainWidth = 4500;
+    g_StartMainHeight = 9450;
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(200);
-    // Real clicks through the X server (XTest): on the tree, on the window body and on the
-    // "查询" tab, which shows that the clicks arrive.
+    QTreeWidget* tree = w.TreeView1();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
     auto* tabs = w.findChild<QTabBar*>("TabStrip1");
-    for (QPoint p : {w.TreeView1()->viewport()->mapToGlobal(QPoint(40, 20)), w.mapToGlobal(QPoint(150, 15)),
-                     tabs->mapToGlobal(tabs->tabRect(1).center())}) {
-        QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-        QTest::qWait(300);
-    }
-    EXPECT_EQ(w.CurrentTab(), "2");
-    EXPECT_TRUE(chat.isActiveWindow());
-    EXPECT_FALSE(w.isActiveWindow());
+    auto* txtName = qobject_cast<QLineEdit*>(w.Control("txtName"));
+    ASSERT_NE(txtName, nullptr);
+    auto tab = [&](int index) { return tabs->mapToGlobal(tabs->tabRect(index).center()); };
+    auto node = [&](int index) {
+        return tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(index)).center());
+    };
+
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    auto chatActive = [&] { return ActiveWindow() == chat.id && !w.isActiveWindow(); };
+    QV_WAIT_FOR(chatActive(), "the chat window active");
+    const QPoint intoChat(300, 250);  // the stand-in lies at (200, 150), 420 x 300
+
+    // A click must leave the focus in the chat window for as long as the window manager would
+    // take to move it.
+    auto clickKeepsChatFocus = [&](QPoint at, const std::function<bool()>& arrived, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(ClickAt(at));
+        QV_WAIT_FOR(arrived(), what);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return !w.isActiveWindow(); }, 1000)) << "the main window took the focus";
+        EXPECT_EQ(ActiveWindow(), chat.id);
+    };
+
+    clickKeepsChatFocus(tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab");
+
+    // Typing in the search box: the window takes the focus for it.
+    ASSERT_TRUE(ClickAt(txtName->mapToGlobal(txtName->rect().center())));
+    QV_WAIT_FOR(w.isActiveWindow() && txtName->hasFocus() && ActiveWindow() == w.winId(),
+                "the search box takes typing");
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "ab"}), 0);
+    QV_WAIT_FOR(txtName->text() == "ab", "the typed search text");
+
+    // Back in the chat window, the main window leaves the focus there again.
+    ASSERT_TRUE(ClickAt(intoChat));
+    QV_WAIT_FOR(chatActive(), "the chat window active again");
+
+    clickKeepsChatFocus(tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab");
+    clickKeepsChatFocus(node(2), [&] { return tree->currentItem() == tree->topLevelItem(2); }, "click on a tree node");
+    clickKeepsChatFocus(tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab again");
+
+    // A right press on the tray icon activates the main window, for its menu; afterwards the
+    // clicks leave the focus in the chat window again.
+    w.trayNotify1_MouseDown(2);
+    QV_WAIT_FOR(w.isActiveWindow() && ActiveWindow() == w.winId(), "the main window activated by the tray press");
+    ASSERT_TRUE(ClickAt(intoChat));
+    QV_WAIT_FOR(chatActive(), "the chat window active after the tray menu");
+    clickKeepsChatFocus(tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab after the tray menu");
 }
 
 } // namespace

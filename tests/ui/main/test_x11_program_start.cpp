@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +12,7 @@
 #include <QTest>
 
 #include "test_support.h"
+#include "test_wait.h"
 
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program under test"
@@ -40,12 +40,10 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     ASSERT_TRUE(program.waitForStarted(10000));
 
     QString window;
-    QElapsedTimer clock;
-    clock.start();
-    while (window.isEmpty() && clock.elapsed() < 20000 && program.state() == QProcess::Running) {
-        QTest::qWait(200);
-        window = WindowsNamed("Quorvel(Tandemyx)");
-    }
+    // Each look runs xdotool, which takes a moment of its own: the wait polls, it does not nap.
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
+                "the main window on the screen");
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
     EXPECT_FALSE(window.isEmpty()) << "no main window";
     for (const char* file : {"config.ini", "corvix.dll", "personal.dll"})
         EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file;
@@ -53,10 +51,12 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().startsWith("[Set]\r\n"));
 
-    // What the user sees: the whole screen, with the program's main window at the right.
-    QTest::qWait(500);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(qvtest::ShotDir() + "/program_start_screen.png");
+    // What the user sees: the whole screen, with the program's main window at the right; a
+    // picture only when asked for.
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            EXPECT_TRUE(screen->grabWindow(0).save(qvtest::ShotDir() + "/program_start_screen.png"));
+    }
 
     program.kill();
     program.waitForFinished(5000);
