@@ -17,6 +17,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/switches.h"
 #include "app/system_hooks.h"
 #include "data/db_schema.h"
 
@@ -615,12 +616,16 @@ QString AppendOrderBy(const QString& sql, const QString& serialColumn)
                                            "commonserialnum"};
     if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
         throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
-    if (g_Sort == "2")
+    switch (cfg::Sort()) {
+    case cfg::SortOrder::IdDescending:
         return sql + " order by id desc";
-    if (g_Sort == "3")
+    case cfg::SortOrder::LastUsedFirst:
         return sql + " order by usetime desc";
-    if (g_Sort == "4")
+    case cfg::SortOrder::Custom:
         return sql + " order by " + serialColumn + " asc";
+    case cfg::SortOrder::IdAscending:
+        break;
+    }
     return sql + " order by id asc";
 }
 

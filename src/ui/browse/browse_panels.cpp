@@ -11,6 +11,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/switches.h"
 #include "data/database.h"
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/tree_model.h"
@@ -48,7 +49,7 @@ int ButtonCode(Qt::MouseButton b)
     }
 }
 
-bool KeepInputFocusOff() { return g_KeepInputFocus == QLatin1String("0"); }
+bool KeepInputFocusOff() { return !cfg::KeepInputFocus(); }
 
 // Whether the entry of a key has a picture, for the copy items of the menus.
 bool HasPicture(const QString& key)

@@ -1,6 +1,7 @@
 #include "ui/browse/main_views.h"
 
 #include "app/globals.h"
+#include "app/switches.h"
 #include "data/database.h"
 
 int TreeViewPatch::indexOfKey(const QString& key) const
@@ -51,7 +52,7 @@ void AddListRow(ListViewPatch* list, const ListRowData& row)
     const bool countRow = list->hasCountRow();
     if (countRow && list->rowCount() > 0)
         list->removeRow(list->rowCount());
-    list->insertRow(g_Sort == QLatin1String("1") ? list->rowCount() + 1 : 1, row);
+    list->insertRow(cfg::NewRowsAtEnd() ? list->rowCount() + 1 : 1, row);
     if (countRow)
         list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
 }

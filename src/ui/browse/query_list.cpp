@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/switches.h"
 #include "ui/browse/entry_keys.h"
 
 namespace {
@@ -37,13 +38,13 @@ DbKind DbOf(QueryRowKind kind)
 QList<QueryRowKind> AllKinds()
 {
     QList<QueryRowKind> kinds{QueryRowKind::Knowledge, QueryRowKind::Affair, QueryRowKind::Express};
-    if (g_QueryShowSimpleFlag == QLatin1String("1"))
+    if (cfg::QueryShowSimple())
         kinds << QueryRowKind::Simple;
-    if (g_QueryShowFileFlag == QLatin1String("1"))
+    if (cfg::QueryShowFile())
         kinds << QueryRowKind::File;
-    if (g_QueryShowToolsFlag == QLatin1String("1"))
+    if (cfg::QueryShowTools())
         kinds << QueryRowKind::Tool;
-    if (g_QueryShowPersonalFlag == QLatin1String("1"))
+    if (cfg::QueryShowPersonal())
         kinds << QueryRowKind::Personal;
     return kinds;
 }

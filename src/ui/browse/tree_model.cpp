@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/switches.h"
 #include "data/database.h"
 #include "ui/browse/entry_keys.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 QString Trimmed(const QSqlRecord& r, const char* column) { return r.value(column).toString().trimmed(); }
 
-bool Expand(const QString& setting) { return setting == QLatin1String("1"); }
+bool Expand(const QString& setting) { return cfg::IsOn(setting); }
 
 bool RootExpanded(const QString& id)
 {

@@ -15,6 +15,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/switches.h"
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
@@ -235,7 +236,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
     PlaySoundIfWanted(support.sound, false);
-    if (g_BottomEditForm != 0 || (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked()))
+    if (g_BottomEditForm != 0 || (cfg::MainShown() && support.mainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -278,7 +279,7 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
     PlaySoundIfWanted(support.sound, true);
-    if (g_MainShown == QLatin1String("1") && support.mainWindowTopTicked())
+    if (cfg::MainShown() && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (text == ExitQuestion())
         g_SubWindowOpen = true;

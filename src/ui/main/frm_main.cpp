@@ -20,6 +20,7 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
+#include "app/switches.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/tray_notify.h"
@@ -507,7 +508,7 @@ void frmMain::Form_Load()
     if (g_UserGrade == 0)
         m_btnManage->setEnabled(false);
     m_chkTop->setValue(StartTopValue(g_StartTop));
-    if (g_StartTop == QLatin1String("1"))
+    if (cfg::StartTop())
         SetTopmost(true);
     m_tooltip->setTopMost(1);
 
@@ -536,17 +537,17 @@ void frmMain::Form_Load()
         {&g_StartLoadPersonal, "Personal", "select * from personal"},
     };
     for (const auto& s : startLoads) {
-        if (*s.setting != QLatin1String("1"))
+        if (!cfg::IsOn(*s.setting))
             continue;
         if (CategoryBars* bars = m_services.categoryBars) {
             bars->LoadCategoryBar(*this, s.bar);
             bars->FillList(*this, s.bar, s.statement);
         }
     }
-    if (g_StartLoadQuery == QLatin1String("1"))
+    if (cfg::StartLoadQuery())
         m_browse->btnFull_Click();
     DisableTreeToolTips(m_tree);
-    if (g_StartHotKey == QLatin1String("1")) {
+    if (cfg::StartHotKey()) {
         for (RKHotKey* key : m_hotKeys)
             key->SetHotKeyEnabled(true);
     }
@@ -830,7 +831,7 @@ void frmMain::btnRefresh_Click()
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
-        if (*r.startSetting == QLatin1String("1") || *r.built) {
+        if (cfg::IsOn(*r.startSetting) || *r.built) {
             if (containerVisible)
                 loadBar(r.bar);
         } else {
@@ -858,7 +859,7 @@ void frmMain::trayNotify1_DblClick()
     const int screenW = ScreenWidthTwips();
     if (modeAtEntry != QLatin1String("1")) {
         auto unCollapse = [this] {
-            if (g_LeftAndRightHideMini == QLatin1String("1") && g_MainCollapsed) {
+            if (cfg::LeftAndRightHideMini() && g_MainCollapsed) {
                 g_MainCollapsed = false;
                 ResizeTwips(g_StartMainWidth, g_StartMainHeight);
             }

@@ -1,0 +1,67 @@
+#pragma once
+// Typed reads of the settings that code tests. The g_ strings of globals.h stay the storage (the
+// text of config.ini, written back unchanged by the windows that change a setting); each function
+// here names one comparison the program makes, so callers read "is it on" instead of comparing
+// text, and the rule for odd values (what "2" or an empty value mean) is written once.
+#include <QLatin1String>
+#include <QString>
+
+#include "app/globals.h"
+
+namespace cfg {
+
+// A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
+inline bool IsOn(const QString& value) { return value == QLatin1String("1"); }
+
+// ---- start-up of the main window ----
+inline bool StartTop() { return IsOn(g_StartTop); }
+inline bool StartHotKey() { return IsOn(g_StartHotKey); }
+inline bool StartLoadQuery() { return IsOn(g_StartLoadQuery); }
+// The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
+inline bool MainShown() { return IsOn(g_MainShown); }
+
+// ---- browsing ----
+// The query over all kinds includes quick phrases, stored files, tools, private items.
+inline bool QueryShowSimple() { return IsOn(g_QueryShowSimpleFlag); }
+inline bool QueryShowFile() { return IsOn(g_QueryShowFileFlag); }
+inline bool QueryShowTools() { return IsOn(g_QueryShowToolsFlag); }
+inline bool QueryShowPersonal() { return IsOn(g_QueryShowPersonalFlag); }
+// Clicks into the tree, the lists and the bars leave the focus with the chat window unless
+// KeepInputFocus is exactly "0".
+inline bool KeepInputFocus() { return g_KeepInputFocus != QLatin1String("0"); }
+// A floating window collapsed at the left or right screen edge shows its thin strip.
+inline bool LeftAndRightHideMini() { return IsOn(g_LeftAndRightHideMini); }
+
+// ---- order of lists ----
+enum class SortOrder { IdAscending, IdDescending, LastUsedFirst, Custom };
+// Sort "2", "3" and "4"; any other text is the order of ids.
+inline SortOrder Sort()
+{
+    if (g_Sort == QLatin1String("2"))
+        return SortOrder::IdDescending;
+    if (g_Sort == QLatin1String("3"))
+        return SortOrder::LastUsedFirst;
+    if (g_Sort == QLatin1String("4"))
+        return SortOrder::Custom;
+    return SortOrder::IdAscending;
+}
+// A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for an
+// odd Sort that lists by id).
+inline bool NewRowsAtEnd() { return IsOn(g_Sort); }
+
+// ---- sending ----
+inline bool AutoPressSendKey() { return IsOn(g_AutoPressSendKey); }
+enum class SendKey { None, Enter, CtrlEnter };
+// The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or "CtrlEnter".
+inline SendKey KeyAfterPaste()
+{
+    if (!AutoPressSendKey())
+        return SendKey::None;
+    if (g_AutoPressKey == QLatin1String("Enter"))
+        return SendKey::Enter;
+    if (g_AutoPressKey == QLatin1String("CtrlEnter"))
+        return SendKey::CtrlEnter;
+    return SendKey::None;
+}
+
+} // namespace cfg
