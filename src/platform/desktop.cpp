@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include "platform/recording_desktop.h"
+#include "platform/vk_codes.h"
 
 namespace qv {
 
@@ -14,6 +15,12 @@ Desktop& DefaultDesktop()
     return quiet;
 }
 }  // namespace
+
+bool IsReservedHotKey(int vk, int modifiers)
+{
+    const int mods = modifiers & (kModCtrl | kModAlt | kModShift);
+    return mods == (kModCtrl | kModAlt) && vk >= kVkF1 && vk < kVkF1 + 12;
+}
 
 Desktop& CurrentDesktop() { return g_desktop ? *g_desktop : DefaultDesktop(); }
 

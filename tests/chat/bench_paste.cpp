@@ -52,7 +52,7 @@ void Sequence(benchmark::State& state, bool activate)
     for (auto _ : state) {
         Prepare(activate);
         const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
-        g_TargetWindow = g_chat->id;
+        SetPasteTarget(g_chat->id, *g_desktop);
         g_TargetNeedsFocus = true;
         QElapsedTimer clock;
         clock.start();

@@ -1,6 +1,7 @@
 // The desktop layer's tables: WM_CLASS to chat-window classes, and virtual-key codes.
 #include <gtest/gtest.h>
 
+#include "platform/key_table.h"
 #include "platform/vk_codes.h"
 #include "platform/window_class_map.h"
 #include "platform/x11_desktop.h"
@@ -76,7 +77,7 @@ TEST(VirtualKeys, QtKeysMapToCodesThatHaveNamesAndKeys)
     // Every key that can be captured (it has a name) can be grabbed and pressed on X11.
     for (int vk = 1; vk < 0xFF; ++vk)
         if (!qv::VkKeyName(vk).isEmpty())
-            EXPECT_NE(qv::X11Desktop::KeysymForVk(vk), 0u) << "vk " << vk;
+            EXPECT_NE(qv::KeysymForVk(vk), 0u) << "vk " << vk;
     EXPECT_EQ(qv::VkModifierBit(qv::kVkRControl), qv::kModCtrl);
     EXPECT_EQ(qv::VkModifierBit(qv::kVkLMenu), qv::kModAlt);
     EXPECT_EQ(qv::VkModifierBit('A'), 0);
