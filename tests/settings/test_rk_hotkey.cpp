@@ -186,7 +186,7 @@ TEST_F(HotKeyControl, CaptureBoxPropertiesStartAtTheirDefaults)
     EXPECT_EQ(k->ForeColor(), 0x80000008u);
     EXPECT_EQ(k->BorderStyle(), 1);
     EXPECT_EQ(k->Appearance(), 1);
-    EXPECT_TRUE(k->Enabled());
+    EXPECT_TRUE(k->BoxEnabled());
     EXPECT_TRUE(k->ToolTipText().isEmpty());
     EXPECT_EQ(k->INIFileName(), "set.ini");
     EXPECT_EQ(k->SettingLocation(), 0);
@@ -198,8 +198,14 @@ TEST_F(HotKeyControl, CaptureBoxPropertiesStartAtTheirDefaults)
     EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
     k->SetBorderStyle(0);
     EXPECT_FALSE(box->hasFrame());
-    k->SetEnabled(false);
+    k->SetBoxEnabled(false);
     EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(k->isEnabled());  // the control itself stays enabled
+    QFont font = box->font();
+    font.setPointSize(font.pointSize() + 3);
+    k->SetBoxFont(font);
+    EXPECT_EQ(k->BoxFont(), font);
+    EXPECT_EQ(box->font(), font);
     k->SetToolTipText("F1");
     EXPECT_EQ(box->toolTip(), "F1");
 }
