@@ -76,8 +76,10 @@ inline int RunChat(QApplication& app)
         for (const QByteArray& cmd : QByteArray(buf, int(n)).split('\n')) {
             if (cmd == "MIN")
                 edit.showMinimized();
-            else if (cmd == "CLEAR")
+            else if (cmd == "CLEAR") {
                 edit.clear();
+                Say("CLEARED");
+            }
             else if (cmd == "QUIT")
                 app.quit();
         }
@@ -153,11 +155,13 @@ public:
         }
     }
     void Send(const QByteArray& command) { m_process.write(command + "\n"); }
-    // Empties the box and forgets the keys seen; false when the box did not empty.
+    // Empties the box and forgets the keys seen; false when the stand-in did not confirm it.
     [[nodiscard]] bool Clear()
     {
+        const int before = m_cleared;
         Send("CLEAR");
-        const bool cleared = qvtest::WaitUntil([this] { return text.isEmpty(); });
+        const bool cleared = qvtest::WaitUntil([this, before] { return m_cleared > before; });
+        text.clear();
         keys.clear();
         pressed.clear();
         return cleared;
@@ -190,10 +194,13 @@ private:
                 pressed << QString::fromLatin1(line.mid(4));
             else if (line == "ENTER" || line == "CTRLENTER")
                 keys << QString::fromLatin1(line);
+            else if (line == "CLEARED")
+                ++m_cleared;
         }
     }
     QProcess m_process;
     QByteArray m_buffer;
+    int m_cleared = 0;  // confirmations of CLEAR
 };
 
 // True once the window has become active and stayed so for a moment: right after mapping a
