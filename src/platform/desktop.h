@@ -81,8 +81,8 @@ public:
     // True while identity.id is still the window that was identified: not destroyed since (an
     // id given to a new window does not count), same process and class.
     virtual bool IsSameWindow(const WindowIdentity& identity) = 0;
-    // Calls `changed` on the event loop each time the active window changes, until
-    // UnwatchActivation. Returns 0 (and never calls) where no window manager reports the active
+    // Calls `changed` each time the active window changes, until UnwatchActivation (the X11
+    // desktop from the event loop, never from inside one of its own calls). Returns 0 (and never calls) where no window manager reports the active
     // window: there it must be polled with IsWindowActive.
     virtual int WatchActivation(std::function<void()> changed) = 0;
     virtual void UnwatchActivation(int watch) = 0;
