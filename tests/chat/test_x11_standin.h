@@ -49,6 +49,13 @@ public:
                 Say(k->modifiers() & Qt::ControlModifier ? "CTRLENTER" : "ENTER");
                 return true;
             }
+            // Qt 6.4's text box reads a null selection when nobody owns the clipboard (a display
+            // of its own, as in the test without a window manager) and crashes: skip the paste.
+            if (k->matches(QKeySequence::Paste)) {
+                const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+                if (!mime || mime->formats().isEmpty())
+                    return true;
+            }
         }
         return false;
     }
