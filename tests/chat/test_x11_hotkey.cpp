@@ -101,18 +101,22 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
             ASSERT_TRUE(user.State() & LockMask);
         if (c.lock == XK_Num_Lock)
             ASSERT_TRUE(user.State() & Mod2Mask);
-        // Each press pastes exactly once: while held and after the release the box holds the text
-        // once and one Enter came; nothing of the hot key itself was typed. (Held for less than
-        // the server's repeat delay of 660 ms; repeats are the next test's matter.)
+        // Each press pastes exactly once: the box holds the text once and one Enter came, while
+        // the modifiers are still held and after everything is released; nothing of the hot key
+        // itself was typed. The main key goes up once the press is seen: held past the server's
+        // repeat delay, its repeats would take the keyboard again (repeats are the next test's
+        // matter).
         for (int press = 1; press <= 2; ++press) {
             SCOPED_TRACE(press);
             for (KeySym k : c.held)
                 user.Key(k, true);
+            QV_EXPECT_WAIT_FOR(fired == press, "the press");
+            user.Key(c.held.back(), false);
             EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
             QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter after the paste");
             EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == press && chat.text == text; }, 300))
                 << "fired " << fired << ", text " << chat.text.toStdString();
-            for (auto it = c.held.crbegin(); it != c.held.crend(); ++it)
+            for (auto it = c.held.crbegin() + 1; it != c.held.crend(); ++it)
                 user.Key(*it, false);
             EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == press && chat.text == text; }, 200))
                 << "fired " << fired << ", text " << chat.text.toStdString();
