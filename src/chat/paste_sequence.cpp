@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 qv::WindowId g_TargetWindow = 0;
 bool g_TargetNeedsFocus = false;
+qv::WindowIdentity g_TargetIdentity;
 
 namespace {
 
@@ -37,12 +39,16 @@ public:
     PasteRun(PasteQueue& queue, bool activate, int waitMs, PasteDone done)
         : m_queue(queue), m_activate(activate), m_waitMs(waitMs), m_done(std::move(done)), m_desktop(queue.desktop())
     {
+        m_check.setSingleShot(true);
+        connect(&m_check, &QTimer::timeout, this, &PasteRun::CheckActive);
     }
+    ~PasteRun() override { EndWait(); }
     void Start();
 
 private:
     void Activate();
-    void PollActive();
+    void CheckActive();
+    void EndWait();
     void AfterActivation();
     void WaitForModifiers();
     void PollModifiers();
@@ -57,6 +63,10 @@ private:
     PasteDone m_done;
     qv::Desktop& m_desktop;
     qv::WindowId m_target = 0;
+    qv::WindowIdentity m_identity;
+    bool m_awaiting = false;  // waiting for the target to become active
+    int m_watch = 0;          // the desktop's activation reports, 0 where they must be polled
+    QTimer m_check;           // the next look at the activation
     bool m_raised = false;
     bool m_started = false;
     QElapsedTimer m_clock;
@@ -79,7 +89,10 @@ void PasteRun::Start()
     }
     g_TargetNeedsFocus = false;
     m_target = g_TargetWindow;
-    if (!m_target || !m_desktop.WindowExists(m_target)) {
+    m_identity = g_TargetIdentity;
+    // The id alone proves nothing: X gives a closed window's id to the next window made. Only
+    // the window that was captured is activated and typed into.
+    if (!m_target || m_identity.id != m_target || !m_desktop.IsSameWindow(m_identity)) {
         Finish(PasteOutcome::TargetGone);
         return;
     }
@@ -93,36 +106,61 @@ void PasteRun::Start()
 void PasteRun::Activate()
 {
     m_clock.start();
+    m_awaiting = true;
+    // Listen before asking, so that the report of the switch cannot be missed.
+    m_watch = m_desktop.WatchActivation([this] { CheckActive(); });
     if (m_desktop.HasWindowManager()) {
         m_desktop.ActivateWindow(m_target);
     } else {
         m_raised = true;
         m_desktop.RaiseWindow(m_target);
     }
-    PollActive();
+    CheckActive();
 }
 
-void PasteRun::PollActive()
+void PasteRun::EndWait()
 {
-    if (m_desktop.IsWindowActive(m_target)) {
-        AfterActivation();
+    m_awaiting = false;
+    m_check.stop();
+    if (m_watch)
+        m_desktop.UnwatchActivation(m_watch);
+    m_watch = 0;
+}
+
+// Runs when the desktop reports a change of the active window, and on the timer.
+void PasteRun::CheckActive()
+{
+    if (!m_awaiting)
         return;
-    }
-    if (!m_desktop.WindowExists(m_target)) {
+    if (!m_desktop.IsSameWindow(m_identity)) {
+        EndWait();
         Finish(PasteOutcome::TargetGone);
         return;
     }
+    if (m_desktop.IsWindowActive(m_target)) {
+        EndWait();
+        AfterActivation();
+        return;
+    }
     const PasteTimings& t = Timings();
-    if (m_clock.elapsed() >= t.activateTimeoutMs) {
+    const qint64 elapsed = m_clock.elapsed();
+    if (elapsed >= t.activateTimeoutMs) {
+        EndWait();
         Finish(PasteOutcome::NotActivated);
         return;
     }
-    if (!m_raised && m_clock.elapsed() >= t.managerGraceMs) {
+    if (!m_raised && elapsed >= t.managerGraceMs) {
         // The window manager did not answer: raise and focus the window ourselves.
         m_raised = true;
         m_desktop.RaiseWindow(m_target);
     }
-    Later(t.pollMs, &PasteRun::PollActive);
+    // Poll where nothing reports, after our own raise, and while the manager has switched but
+    // the keyboard focus is still on its way; otherwise the next report comes first, or the
+    // grace time ends.
+    qint64 next = t.pollMs;
+    if (m_watch && !m_raised && m_desktop.ForegroundWindow() != m_target)
+        next = t.managerGraceMs - elapsed;
+    m_check.start(int(std::clamp<qint64>(next, 1, t.activateTimeoutMs)));
 }
 
 void PasteRun::AfterActivation()
@@ -160,8 +198,12 @@ void PasteRun::PressKeys()
 {
     // Typing goes only into the window that was meant: a target activated by this run that lost
     // the focus during the wait gets nothing.
+    if (m_target && !m_desktop.IsSameWindow(m_identity)) {
+        Finish(PasteOutcome::TargetGone);
+        return;
+    }
     if (m_target && !m_desktop.IsWindowActive(m_target)) {
-        Finish(m_desktop.WindowExists(m_target) ? PasteOutcome::NotActivated : PasteOutcome::TargetGone);
+        Finish(PasteOutcome::NotActivated);
         return;
     }
     for (const auto& [vk, down] : PasteKeyStrokes()) {
@@ -220,9 +262,15 @@ QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop)
         title.truncate(nul);
     title = TrimSpaces(title.left(255));
     if (fg && title != ownCaption && !desktop.IsOwnWindow(fg))
-        g_TargetWindow = fg;
+        SetPasteTarget(fg, desktop);
     g_TargetNeedsFocus = true;
     return title;
+}
+
+void SetPasteTarget(qv::WindowId id, qv::Desktop& desktop)
+{
+    g_TargetWindow = id;
+    g_TargetIdentity = desktop.IdentifyWindow(id);
 }
 
 QList<QPair<int, bool>> PasteKeyStrokes()

@@ -3,9 +3,11 @@
 //
 // A click that brings one of our windows to the front first remembers the window the user was
 // working in (CaptureTargetWindow). A send puts its content on the clipboard and then runs
-// PasteToTarget: activate the remembered window again when needed and confirm it became active,
-// wait, press Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs
-// PressPasteKeys alone, into whatever window has the focus.
+// PasteToTarget: activate the remembered window again when needed (when it is still the window
+// that was remembered) and confirm it became active (on the window manager's report of the
+// switch: the window is active and the keyboard focus inside), wait, press Ctrl+V and, as
+// AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs PressPasteKeys alone, into
+// whatever window has the focus.
 //
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
@@ -19,6 +21,10 @@
 // ---- paste target (shared by the main window and the quick-search bar) ----
 extern qv::WindowId g_TargetWindow;  // 0 until the first capture
 extern bool g_TargetNeedsFocus;      // the next PasteToTarget activates g_TargetWindow first
+// What identified g_TargetWindow when it was remembered (its process, class and a watch for its
+// destruction). A paste activates and types only into that window: a window that merely got the
+// same id counts as the target gone.
+extern qv::WindowIdentity g_TargetIdentity;
 
 // The own captions the capture compares with.
 inline const QString kMainWindowCaption = QStringLiteral("Quorvel(Tandemyx)");
@@ -31,15 +37,20 @@ inline const QString kQueryBarCaption = QStringLiteral("TandemyxBottomQuery");
 // brings its own window to the front.
 QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop);
 
+// Remembers id as the paste target together with what identifies it (the capture's step that
+// writes g_TargetWindow). Does not touch g_TargetNeedsFocus.
+void SetPasteTarget(qv::WindowId id, qv::Desktop& desktop);
+
 enum class PasteOutcome {
     Pasted,        // the keys were pressed
-    TargetGone,    // the flagged target no longer exists (or was never captured): nothing typed
+    TargetGone,    // the flagged target no longer exists, its id now belongs to another window, or
+                   // nothing was captured: nothing typed
     NotActivated,  // the target did not become active in time: nothing typed
 };
 
 // Waits and limits of the sequence; tests and the benchmark may change them.
 struct PasteTimings {
-    int pollMs = 2;               // how often activation and key release are checked
+    int pollMs = 2;               // how often activation is checked where no report comes, and key release
     int managerGraceMs = 150;     // then the window is raised and focused directly
     int activateTimeoutMs = 1500; // then the paste is given up
     int modifierWaitMs = 400;     // modifiers still held after this are released by us

@@ -59,7 +59,8 @@ bool IsPointerShape(int code);
 void ApplyPointerShape(QWidget* w, int code, const QPixmap& picture);
 
 // Event argument codes: buttons 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt;
-// key codes as the virtual-key numbers (letters and digits as their upper-case characters).
+// key codes as the virtual-key numbers of the key table (platform/key_table.h), 0 for a key
+// without one.
 int PointerButtonCode(Qt::MouseButtons buttons);
 int ShiftCode(Qt::KeyboardModifiers modifiers);
 int KeyCodeOf(const QKeyEvent* e);

@@ -28,6 +28,15 @@ enum ModifierBits : int {
     kModWin = 8,
 };
 
+// What tells a window apart from a later window that is given the same id (X reuses the ids of
+// closed windows, often for the very next program started). Taken by IdentifyWindow.
+struct WindowIdentity {
+    WindowId id = 0;
+    qint64 pid = 0;      // the owning process as the window states it, 0 when it does not
+    QString className;   // the window class as the window states it (untranslated)
+    quint64 watch = 0;   // the desktop's watch for the window's destruction, 0 for none
+};
+
 // What RegisterHotKey answers besides a positive id.
 enum HotKeyError : int {
     kHotKeyClash = -1,    // another program or another of our own hot keys holds the combination
@@ -66,6 +75,17 @@ public:
     virtual bool RaiseWindow(WindowId id) = 0;
     // True when a window manager answers activation requests.
     virtual bool HasWindowManager() = 0;
+    // Records what identifies the window now and starts watching for its destruction. An
+    // identity with id 0 when the window does not exist.
+    virtual WindowIdentity IdentifyWindow(WindowId id) = 0;
+    // True while identity.id is still the window that was identified: not destroyed since (an
+    // id given to a new window does not count), same process and class.
+    virtual bool IsSameWindow(const WindowIdentity& identity) = 0;
+    // Calls `changed` each time the active window changes, until UnwatchActivation (the X11
+    // desktop from the event loop, never from inside one of its own calls). Returns 0 (and never calls) where no window manager reports the active
+    // window: there it must be polled with IsWindowActive.
+    virtual int WatchActivation(std::function<void()> changed) = 0;
+    virtual void UnwatchActivation(int watch) = 0;
 
     // ---- keys ----
     // Synthesised key presses by virtual-key code (vk_codes.h). Unknown codes do nothing.
@@ -79,7 +99,8 @@ public:
 
     // ---- global hot keys ----
     // Registers vk with the modifier mask (ModifierBits, Win excluded by the callers) for the
-    // whole desktop. The callback runs on the event loop, once per press, after the desktop
+    // whole desktop. Combinations the display server keeps for itself (IsReservedHotKey) are
+    // refused as clashes. The callback runs on the event loop, once per press, after the desktop
     // has stopped holding the keyboard, so keys synthesised from it reach the focused window.
     // Returns a positive id, or a HotKeyError.
     virtual int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) = 0;
@@ -100,5 +121,9 @@ public:
                                const QString& workingFolder = QString()) = 0;
     virtual bool TrayAvailable() = 0;
 };
+
+// Combinations the X server takes for itself and never delivers to a program: Ctrl+Alt+F1..F12
+// switch the virtual terminal. (With Shift as well they do reach programs.)
+bool IsReservedHotKey(int vk, int modifiers);
 
 }  // namespace qv

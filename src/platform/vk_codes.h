@@ -1,6 +1,7 @@
 #pragma once
 // Virtual-key codes: the key numbers config.ini stores for hot keys (K1KeyCode ...) and the
-// numbers the paste sequence presses. Helpers turn Qt's key events into them and name them.
+// numbers the paste sequence presses. Helpers turn Qt's key events into them and name them, by
+// lookups in the key table (key_table.h).
 #include <QString>
 #include <Qt>
 

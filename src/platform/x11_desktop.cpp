@@ -19,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/key_table.h"
 #include "platform/vk_codes.h"
 #include "platform/window_class_map.h"
 
@@ -413,70 +414,110 @@ bool X11Desktop::RaiseWindow(WindowId id)
     return trap.Sync() == 0 && a.map_state == IsViewable;
 }
 
-// ---- keys ------------------------------------------------------------------------------------
+// ---- identity and activation reports ----------------------------------------------------------
 
-unsigned long X11Desktop::KeysymForVk(int vk)
+void X11Desktop::ReadWindowIdentity(WindowId id, qint64* pid, QString* className)
 {
-    if (vk >= kVkA && vk <= 0x5A)
-        return XK_a + (vk - kVkA);
-    if (vk >= 0x30 && vk <= 0x39)
-        return XK_0 + (vk - 0x30);
-    if (vk >= kVkF1 && vk <= kVkF24)
-        return XK_F1 + (vk - kVkF1);
-    if (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9)
-        return XK_KP_0 + (vk - kVkNumpad0);
-    switch (vk) {
-    case kVkBack: return XK_BackSpace;
-    case kVkTab: return XK_Tab;
-    case kVkReturn: return XK_Return;
-    case kVkShift:
-    case kVkLShift: return XK_Shift_L;
-    case kVkRShift: return XK_Shift_R;
-    case kVkControl:
-    case kVkLControl: return XK_Control_L;
-    case kVkRControl: return XK_Control_R;
-    case kVkMenu:
-    case kVkLMenu: return XK_Alt_L;
-    case kVkRMenu: return XK_Alt_R;
-    case kVkPause: return XK_Pause;
-    case kVkCapital: return XK_Caps_Lock;
-    case kVkEscape: return XK_Escape;
-    case kVkSpace: return XK_space;
-    case kVkPrior: return XK_Prior;
-    case kVkNext: return XK_Next;
-    case kVkEnd: return XK_End;
-    case kVkHome: return XK_Home;
-    case kVkLeft: return XK_Left;
-    case kVkUp: return XK_Up;
-    case kVkRight: return XK_Right;
-    case kVkDown: return XK_Down;
-    case kVkSnapshot: return XK_Print;
-    case kVkInsert: return XK_Insert;
-    case kVkDelete: return XK_Delete;
-    case kVkLWin: return XK_Super_L;
-    case kVkRWin: return XK_Super_R;
-    case kVkApps: return XK_Menu;
-    case kVkMultiply: return XK_KP_Multiply;
-    case kVkAdd: return XK_KP_Add;
-    case kVkSubtract: return XK_KP_Subtract;
-    case kVkDecimal: return XK_KP_Decimal;
-    case kVkDivide: return XK_KP_Divide;
-    case kVkNumLock: return XK_Num_Lock;
-    case kVkScroll: return XK_Scroll_Lock;
-    case 0xBA: return XK_semicolon;
-    case 0xBB: return XK_equal;
-    case 0xBC: return XK_comma;
-    case 0xBD: return XK_minus;
-    case 0xBE: return XK_period;
-    case 0xBF: return XK_slash;
-    case 0xC0: return XK_grave;
-    case 0xDB: return XK_bracketleft;
-    case 0xDC: return XK_backslash;
-    case 0xDD: return XK_bracketright;
-    case 0xDE: return XK_apostrophe;
-    default: return 0;
+    QList<long> p = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    *pid = p.isEmpty() ? 0 : qint64(p[0]);
+    XClassHint hint{nullptr, nullptr};
+    className->clear();
+    if (XGetClassHint(m_dpy, Window(id), &hint)) {
+        *className = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
     }
 }
+
+WindowIdentity X11Desktop::IdentifyWindow(WindowId id)
+{
+    QV_TRAP_OR(WindowIdentity{});
+    if (!id)
+        return {};
+    // Our connection hears of the window's destruction from now on.
+    XSelectInput(m_dpy, Window(id), StructureNotifyMask);
+    if (trap.Sync() != 0)
+        return {};  // no such window
+    // A DestroyNotify of an earlier window with this id may still wait in the queue: take it
+    // first, so the watch below belongs to the window that exists now.
+    ProcessXEvents();
+    WindowIdentity identity;
+    identity.id = id;
+    ReadWindowIdentity(id, &identity.pid, &identity.className);
+    auto it = m_watched.find(id);
+    if (it == m_watched.end())
+        it = m_watched.insert(id, m_nextWatch++);
+    identity.watch = *it;
+    if (trap.Sync() != 0)
+        return {};
+    return identity;
+}
+
+bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
+{
+    QV_TRAP_OR(false);
+    if (!identity.id || !identity.watch)
+        return false;
+    // The round trip brings in every event the server sent before it, so a destruction that
+    // happened before this call has been seen once the queue is processed.
+    trap.Sync();
+    ProcessXEvents();
+    if (m_watched.value(identity.id) != identity.watch)
+        return false;
+    qint64 pid = 0;
+    QString className;
+    ReadWindowIdentity(identity.id, &pid, &className);
+    if (trap.Sync() != 0)
+        return false;
+    return pid == identity.pid && className == identity.className;
+}
+
+// A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED.
+bool X11Desktop::ManagerReportsActive()
+{
+    if (!HasWindowManager())
+        return false;
+    Trap trap(this);
+    const Atom active = AtomOf("_NET_ACTIVE_WINDOW");
+    for (long a : ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
+        if (Atom(a) == active)
+            return true;
+    return false;
+}
+
+int X11Desktop::WatchActivation(std::function<void()> changed)
+{
+    if (!m_dpy || !ManagerReportsActive())
+        return 0;
+    if (m_activationWatchers.isEmpty()) {
+        Trap trap(this);
+        XSelectInput(m_dpy, m_root, PropertyChangeMask);
+    }
+    const int id = m_nextActivationWatch++;
+    m_activationWatchers.insert(id, std::move(changed));
+    return id;
+}
+
+void X11Desktop::UnwatchActivation(int watch)
+{
+    if (!m_activationWatchers.remove(watch) || !m_activationWatchers.isEmpty() || !m_dpy)
+        return;
+    Trap trap(this);
+    XSelectInput(m_dpy, m_root, NoEventMask);
+}
+
+void X11Desktop::NotifyActivation()
+{
+    m_activationNotifyQueued = false;
+    const auto watchers = m_activationWatchers;  // a watcher may unwatch
+    for (auto it = watchers.cbegin(); it != watchers.cend(); ++it)
+        if (m_activationWatchers.contains(it.key()))
+            it.value()();
+}
+
+// ---- keys ------------------------------------------------------------------------------------
 
 void X11Desktop::SendKey(int vk, bool down)
 {
@@ -551,6 +592,8 @@ int X11Desktop::RegisterHotKey(int vk, int modifiers, std::function<void()> call
 {
     if (!m_dpy)
         return kHotKeyInvalid;
+    if (IsReservedHotKey(vk, modifiers))
+        return kHotKeyClash;  // grabbed without complaint, but the server never hands it out
     KeySym sym = KeysymForVk(vk);
     if (!sym)
         return kHotKeyInvalid;
@@ -603,11 +646,22 @@ void X11Desktop::ProcessXEvents()
         return;
     const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
     QList<int> fire;
+    bool activeChanged = false;
     {
         Trap trap(this);
         while (XPending(m_dpy) > 0) {
             XEvent e;
             XNextEvent(m_dpy, &e);
+            if (e.type == DestroyNotify) {
+                if (e.xdestroywindow.event == e.xdestroywindow.window)
+                    m_watched.remove(WindowId(e.xdestroywindow.window));
+                continue;
+            }
+            if (e.type == PropertyNotify) {
+                if (e.xproperty.window == m_root && e.xproperty.atom == AtomOf("_NET_ACTIVE_WINDOW"))
+                    activeChanged = true;
+                continue;
+            }
             if (e.type != KeyPress)
                 continue;
             // The passive grab made the whole keyboard ours while the key is down. Give it back
@@ -623,6 +677,11 @@ void X11Desktop::ProcessXEvents()
             }
         }
         XFlush(m_dpy);
+    }
+    // Callbacks run from the event loop, never inside a call of ours that drained the queue.
+    if (activeChanged && !m_activationNotifyQueued && !m_activationWatchers.isEmpty()) {
+        m_activationNotifyQueued = true;
+        QMetaObject::invokeMethod(this, &X11Desktop::NotifyActivation, Qt::QueuedConnection);
     }
     if (!fire.isEmpty() && !m_releasePoll->isActive())
         m_releasePoll->start();

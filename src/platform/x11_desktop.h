@@ -40,6 +40,10 @@ public:
     bool ActivateWindow(WindowId id) override;
     bool RaiseWindow(WindowId id) override;
     bool HasWindowManager() override;
+    WindowIdentity IdentifyWindow(WindowId id) override;
+    bool IsSameWindow(const WindowIdentity& identity) override;
+    int WatchActivation(std::function<void()> changed) override;
+    void UnwatchActivation(int watch) override;
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
     int HeldModifiers() override;
@@ -54,9 +58,6 @@ public:
     bool LaunchProgram(const QString& program, const QStringList& arguments,
                        const QString& workingFolder) override;
     bool TrayAvailable() override;
-
-    // The X keysym a virtual-key code stands for (0 when none).
-    static unsigned long KeysymForVk(int vk);
 
 private slots:
     void ProcessXEvents();
@@ -80,6 +81,9 @@ private:
     void SendKey(int vk, bool down);
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
+    bool ManagerReportsActive();
+    void ReadWindowIdentity(WindowId id, qint64* pid, QString* className);
+    void NotifyActivation();
 
     _XDisplay* m_dpy = nullptr;
     unsigned long m_root = 0;
@@ -89,6 +93,14 @@ private:
     int m_nextGrab = 1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_releasePoll = nullptr;
+    // Windows watched for their destruction (StructureNotify), each with the number of its watch;
+    // a DestroyNotify removes the entry, so a new window at the same id gets a new number.
+    QHash<WindowId, quint64> m_watched;
+    quint64 m_nextWatch = 1;
+    // Callbacks for changes of _NET_ACTIVE_WINDOW (root PropertyNotify, selected while any exist).
+    QHash<int, std::function<void()>> m_activationWatchers;
+    int m_nextActivationWatch = 1;
+    bool m_activationNotifyQueued = false;
 };
 
 }  // namespace qv

@@ -29,10 +29,13 @@ public:
     void SetBackColor(uint32_t color);
     uint32_t ForeColor() const { return m_foreColor; }
     void SetForeColor(uint32_t color);
-    bool Enabled() const { return m_box->isEnabled(); }
-    void SetEnabled(bool enabled) { m_box->setEnabled(enabled); }
-    QFont Font() const { return m_box->font(); }
-    void SetFont(const QFont& font) { m_box->setFont(font); }
+    // The stored properties "Enabled" and "Font" belong to the capture box, not to the control:
+    // named BoxEnabled/BoxFont so that they are never taken for QWidget's setEnabled/setFont,
+    // which act on the whole control.
+    bool BoxEnabled() const { return m_box->isEnabled(); }
+    void SetBoxEnabled(bool enabled) { m_box->setEnabled(enabled); }
+    QFont BoxFont() const { return m_box->font(); }
+    void SetBoxFont(const QFont& font) { m_box->setFont(font); }
     int BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(int style);
     int Appearance() const { return m_appearance; }

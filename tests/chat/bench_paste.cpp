@@ -29,10 +29,12 @@ int g_serial = 0;
 // Puts one of our windows in front of the chat window (not timed), or the chat window itself.
 void Prepare(bool ownInFront)
 {
-    g_chat->Clear();
+    if (!g_chat->Clear())
+        std::fprintf(stderr, "the stand-in's box did not empty\n");
     qv::WindowId front = ownInFront ? qv::WindowId(g_own->winId()) : g_chat->id;
     g_desktop->ActivateWindow(front);
-    QTest::qWaitFor([&] { return g_desktop->IsWindowActive(front); }, 5000);
+    if (!qvtest::WaitUntil([&] { return g_desktop->IsWindowActive(front); }))
+        std::fprintf(stderr, "the window to start from did not become active\n");
 }
 
 // Runs the event loop until the text has arrived (the loop sleeps only while nothing happens;
@@ -53,7 +55,7 @@ void Sequence(benchmark::State& state, bool activate)
     for (auto _ : state) {
         Prepare(activate);
         const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
-        g_TargetWindow = g_chat->id;
+        SetPasteTarget(g_chat->id, *g_desktop);
         g_TargetNeedsFocus = true;
         QElapsedTimer clock;
         clock.start();

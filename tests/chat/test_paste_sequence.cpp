@@ -9,6 +9,7 @@
 #include "chat/paste_sequence.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
+#include "test_wait.h"
 
 #include <QRegularExpression>
 
@@ -26,6 +27,7 @@ protected:
     {
         g_TargetWindow = 0;
         g_TargetNeedsFocus = false;
+        g_TargetIdentity = {};
         g_AutoPressSendKey = "0";
         g_AutoPressKey = "0";
         queue.timings().modifierWaitMs = 60;
@@ -49,7 +51,7 @@ protected:
             queue.PasteToTarget(waitMs, done);
         else
             queue.PressPasteKeys(done);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 3000));
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return finished; })) << "timed out waiting for the paste's end";
         return outcome;
     }
     static QStringList Keys(std::initializer_list<std::pair<int, bool>> keys)
@@ -231,6 +233,102 @@ TEST_F(PasteFixture, AVanishedTargetGetsNothingTyped)
     EXPECT_EQ(Run(true), PasteOutcome::Pasted);
 }
 
+TEST_F(PasteFixture, AWindowThatGotTheTargetsIdGetsNothingTyped)
+{
+    // X gives a closed window's id to the next window made; that window is usually in front.
+    enum When { BeforeThePaste, DuringTheWait, WhileActivating };
+    struct Case {
+        const char* name;
+        When when;
+        FakeWindow successor;
+    };
+    const FakeWindow stranger{"Notepad", "记事本", {}, {}, false, true, false, true, 4242};
+    const FakeWindow sameProgram{"WeChatMainWndForPC", "微信", {}, {}, false, true, false, true, 777};
+    const Case cases[] = {
+        {"another program's window, before the paste", BeforeThePaste, stranger},
+        {"the same program's new window, before the paste", BeforeThePaste, sameProgram},
+        {"another program's window, during the bar's wait", DuringTheWait, stranger},
+        {"another program's window, while activation is awaited", WhileActivating, stranger},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.Window(chat)->pid = 777;
+        desk.Window(chat)->acceptsActivation = c.when != WhileActivating;
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kQueryBarCaption, desk);
+        desk.SetForeground(main);
+        if (c.when == BeforeThePaste) {
+            desk.ReplaceWindow(chat, c.successor);
+            desk.SetForeground(chat);
+        }
+        desk.log.clear();
+        bool finished = false;
+        PasteOutcome outcome{};
+        queue.PasteToTarget(c.when == DuringTheWait ? 100 : 0, [&](PasteOutcome o) {
+            outcome = o;
+            finished = true;
+        });
+        if (c.when != BeforeThePaste) {
+            ASSERT_FALSE(finished);
+            desk.ReplaceWindow(chat, c.successor);
+            desk.SetForeground(chat);  // the manager activates the new window
+        }
+        QV_WAIT_FOR(finished, "the paste's end");
+        EXPECT_EQ(outcome, PasteOutcome::TargetGone);
+        EXPECT_TRUE(desk.KeyLog().isEmpty()) << desk.KeyLog().join(',').toStdString();
+        if (c.when == BeforeThePaste) {
+            EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+        }
+        EXPECT_FALSE(g_TargetNeedsFocus);
+        desk.ReplaceWindow(chat, FakeWindow{"WeChatMainWndForPC", "微信"});
+    }
+    // A handle written without its identity (no capture) is no target either.
+    g_TargetWindow = chat;
+    g_TargetIdentity = {};
+    g_TargetNeedsFocus = true;
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::TargetGone);
+    EXPECT_TRUE(desk.KeyLog().isEmpty());
+    // The window itself, still there: pasted.
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.SetForeground(other);
+    EXPECT_EQ(Run(true, 100), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.Active(), chat);
+}
+
+TEST_F(PasteFixture, ActivationIsAwaitedOnTheManagersReportNotByPolling)
+{
+    // The manager switches late (after a simulated 30 ms) and long before the grace time ends.
+    queue.timings().managerGraceMs = 5000;
+    queue.timings().activateTimeoutMs = 10000;
+    struct Case {
+        const char* name;
+        bool reports;
+        bool polled;  // many looks at the active window
+    };
+    const Case cases[] = {{"manager reports the switch", true, false},
+                          {"manager keeps no active window", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.reportsActivation = c.reports;
+        desk.Window(chat)->acceptsActivation = false;
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kMainWindowCaption, desk);
+        desk.SetForeground(other);
+        desk.log.clear();
+        QTimer::singleShot(30, [&] { desk.SetForeground(chat); });
+        EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+        EXPECT_EQ(desk.KeyLog(), kCtrlV);
+        EXPECT_TRUE(desk.Calls("RaiseWindow").isEmpty());
+        const auto looks = desk.Calls("IsWindowActive").size();
+        if (c.polled)
+            EXPECT_GT(looks, 4);
+        else
+            EXPECT_LE(looks, 4);  // before asking, after asking, on the report, before the keys
+    }
+}
+
 TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
 {
     // Released by the user in time: nothing of ours is pressed before Ctrl+V.
@@ -266,7 +364,7 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
     queue.PasteToTarget(100, [&](PasteOutcome) { ++finished; });
     queue.PasteToTarget(0, [&](PasteOutcome) { ++finished; });
     EXPECT_TRUE(queue.Busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
+    QV_WAIT_FOR(finished == 2, "both pastes");
     EXPECT_GE(clock.elapsed(), 100);
     EXPECT_GE(ticks, 5);
     EXPECT_FALSE(queue.Busy());
@@ -280,9 +378,8 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
         ++finished;
         queue.PressPasteKeys([&](PasteOutcome) { ++finished; });
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 3000));
-    QTest::qWait(20);
-    EXPECT_EQ(finished, 2);
+    QV_WAIT_FOR(finished == 2, "both pastes");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return finished == 2 && !queue.Busy(); }, 50));
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
 }
 

@@ -7,8 +7,10 @@
 #include "chat/paste_sequence.h"
 #include "platform/vk_codes.h"
 #include "platform/x11_desktop.h"
+#include "test_wait.h"
 #include "test_x11_standin.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -51,8 +53,7 @@ protected:
     {
         ASSERT_TRUE(desktop.IsConnected());
         ASSERT_TRUE(chat.Start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id)) << "the chat window did not settle active";
         g_AutoPressSendKey = "1";
         g_AutoPressKey = "Enter";
     }
@@ -75,16 +76,18 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
     };
     const Case cases[] = {
         {"F7", qv::kVkF1 + 6, 0, {XK_F7}, 0},
-        // (Ctrl+Alt with a function key switches the virtual terminal in the X server itself.)
         {"Ctrl+Alt+Q", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q}, 0},
         {"Ctrl+Alt+Q NumLock", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q},
          XK_Num_Lock},
         {"Shift+F9 CapsLock", qv::kVkF1 + 8, qv::kModShift, {XK_Shift_L, XK_F9}, XK_Caps_Lock},
+        // Ctrl+Alt with a function key switches the virtual terminal; with Shift it arrives.
+        {"Ctrl+Alt+Shift+F5", qv::kVkF1 + 4, qv::kModCtrl | qv::kModAlt | qv::kModShift,
+         {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F5}, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chat.Clear();
+        ASSERT_TRUE(chat.Clear());
         const QString text = QStringLiteral("热键内容%1").arg(++n);
         int fired = 0;
         int id = desktop.RegisterHotKey(c.vk, c.mods, [&] {
@@ -99,31 +102,49 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
             ASSERT_TRUE(user.State() & LockMask);
         if (c.lock == XK_Num_Lock)
             ASSERT_TRUE(user.State() & Mod2Mask);
-        for (KeySym k : c.held)
-            user.Key(k, true);
-        // Still held: the text and the send key arrive in the chat window.
-        EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chat.keys == QStringList{"ENTER"}; }, 2000));
-        QTest::qWait(300);  // held longer than the keyboard's repeat delay
-        for (auto it = c.held.crbegin(); it != c.held.crend(); ++it)
-            user.Key(*it, false);
-        QTest::qWait(100);
-        EXPECT_EQ(fired, 1);
-        // A second press fires again.
-        for (KeySym k : c.held)
-            user.Key(k, true);
-        for (auto it = c.held.crbegin(); it != c.held.crend(); ++it)
-            user.Key(*it, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 2; }, 2000));
-        QTest::qWait(100);
-        EXPECT_EQ(fired, 2);
-        // Nothing of the hot key itself was typed into the chat window.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chat.text == text + "" || chat.text == text + text; }, 2000))
-            << chat.text.toStdString();
+        // Each press pastes exactly once: the box holds the text once and one Enter came, while
+        // the modifiers are still held and after everything is released; nothing of the hot key
+        // itself was typed. The main key goes up once the press is seen: held past the server's
+        // repeat delay, its repeats would take the keyboard again (repeats are the next test's
+        // matter).
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            for (KeySym k : c.held)
+                user.Key(k, true);
+            QV_EXPECT_WAIT_FOR(fired == press, "the press");
+            user.Key(c.held.back(), false);
+            EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+            QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter after the paste");
+            EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == press && chat.text == text; }, 300))
+                << "fired " << fired << ", text " << chat.text.toStdString();
+            for (auto it = c.held.crbegin() + 1; it != c.held.crend(); ++it)
+                user.Key(*it, false);
+            EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == press && chat.text == text; }, 200))
+                << "fired " << fired << ", text " << chat.text.toStdString();
+            EXPECT_EQ(chat.keys, QStringList{"ENTER"});
+            ASSERT_TRUE(chat.Clear());
+        }
         if (c.lock)
             user.Tap(c.lock);
         desktop.UnregisterHotKey(id);
     }
+}
+
+TEST_F(X11HotKey, RepeatsOfAHeldKeyAreNotNewPresses)
+{
+    // A short repeat delay and a fast rate: the held key repeats many times within the hold.
+    ASSERT_TRUE(XkbSetAutoRepeatRate(user.d, XkbUseCoreKbd, 50, 10));
+    XSync(user.d, False);
+    int fired = 0;
+    const int id = desktop.RegisterHotKey(qv::kVkF1 + 5, qv::kModCtrl, [&] { ++fired; });
+    ASSERT_GT(id, 0);
+    user.Key(XK_Control_L, true);
+    user.Key(XK_F6, true);
+    QV_EXPECT_WAIT_FOR(fired == 1, "the press");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == 1; }, 300)) << fired;
+    user.Key(XK_F6, false);
+    user.Key(XK_Control_L, false);
+    desktop.UnregisterHotKey(id);
 }
 
 TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
@@ -161,6 +182,16 @@ TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
     desktop.UnregisterHotKey(id);
     EXPECT_GT(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModAlt, [] {}), 0);
     EXPECT_EQ(desktop.RegisterHotKey(0xFF, 0, [] {}), qv::kHotKeyInvalid);
+
+    // Ctrl+Alt+F1..F12 would be grabbed without complaint and never arrive: refused.
+    for (int f = 0; f < 12; ++f) {
+        EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt, [] {}),
+                  qv::kHotKeyClash) << "F" << f + 1;
+        const int withShift =
+            desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt | qv::kModShift, [] {});
+        EXPECT_GT(withShift, 0) << "F" << f + 1;
+        desktop.UnregisterHotKey(withShift);
+    }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
     EXPECT_EQ(desktop.ForegroundWindow(), second.id);
 
     // The paste sequence brings the first window back without a window manager.
-    g_TargetWindow = first.id;
+    SetPasteTarget(first.id, desktop);
     g_TargetNeedsFocus = true;
     g_AutoPressSendKey = "0";
     bool finished = false;

@@ -3,13 +3,67 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <QtTest/QTest>
+#include <memory>
 
 #include "app/globals.h"
 #include "chat/paste_sequence.h"
 #include "platform/x11_desktop.h"
+#include "test_wait.h"
 #include "test_x11_standin.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
+
+// A window made on the X server by a connection of its own, so that the test decides when its
+// client goes (and the window with it) and which client comes next.
+class RawWindow {
+public:
+    RawWindow() : m_dpy(XOpenDisplay(nullptr)) {}
+    ~RawWindow() { Close(); }
+    RawWindow(const RawWindow&) = delete;
+    RawWindow& operator=(const RawWindow&) = delete;
+    qv::WindowId Create(const char* resClass, long pid)
+    {
+        Window w = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 300, 200, 300, 200, 0, 0,
+                                       0xffffff);
+        std::string name(resClass), cls(resClass);
+        XClassHint hint{name.data(), cls.data()};
+        XSetClassHint(m_dpy, w, &hint);
+        XChangeProperty(m_dpy, w, XInternAtom(m_dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+        XWMHints wm{};
+        wm.flags = InputHint;
+        wm.input = True;
+        XSetWMHints(m_dpy, w, &wm);
+        XSelectInput(m_dpy, w, KeyPressMask);
+        XMapWindow(m_dpy, w);
+        XSync(m_dpy, False);
+        return qv::WindowId(w);
+    }
+    // Key presses the window has received so far.
+    int KeyPresses()
+    {
+        XSync(m_dpy, False);
+        XEvent e;
+        while (XCheckTypedEvent(m_dpy, KeyPress, &e))
+            ++m_keys;
+        return m_keys;
+    }
+    void Close()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+        m_dpy = nullptr;
+    }
+
+private:
+    Display* m_dpy;
+    int m_keys = 0;
+};
 
 class X11Paste : public ::testing::Test {
 protected:
@@ -17,9 +71,7 @@ protected:
     {
         ASSERT_TRUE(desktop.IsConnected());
         ASSERT_TRUE(chat.Start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000));
-        QTest::qWait(50);  // let the window manager settle after mapping the window
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000));
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id)) << "the chat window did not settle active";
         g_AutoPressSendKey = "0";
         g_AutoPressKey = "0";
     }
@@ -33,12 +85,12 @@ protected:
         own.setWindowTitle(kMainWindowCaption);
         own.resize(200, 300);
         own.show();
-        own.activateWindow();
-        own.raise();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(own.winId()); }, 5000));
-        // A first show sends its activation request only once the window is exposed; let it land.
-        QTest::qWait(50);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(own.winId()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+        // Asked again until the manager has done it: a request made before the window was
+        // mapped may be dropped.
+        QV_WAIT_FOR((desktop.IsWindowActive(own.winId()) ||
+                     (desktop.ActivateWindow(own.winId()) && desktop.IsWindowActive(own.winId()))),
+                    "our own window active");
     }
     PasteOutcome Paste(int waitMs = 0)
     {
@@ -48,7 +100,7 @@ protected:
             outcome = o;
             finished = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return finished; })) << "timed out waiting for the paste's end";
         return outcome;
     }
 
@@ -60,7 +112,7 @@ protected:
 
 TEST_F(X11Paste, DesktopReportsTheChatWindowAndAnswersSafelyForVanishedIds)
 {
-    EXPECT_EQ(desktop.ForegroundWindow(), chat.id) << desktop.WindowClassName(desktop.ForegroundWindow()).toStdString() << "/" << desktop.WindowTitle(desktop.ForegroundWindow()).toStdString() << " own " << desktop.IsOwnWindow(desktop.ForegroundWindow());
+    EXPECT_EQ(desktop.ForegroundWindow(), chat.id);
     EXPECT_EQ(desktop.WindowClassName(chat.id), "WeChatMainWndForPC");
     EXPECT_EQ(desktop.WindowTitle(chat.id), "微信");
     QRect frame, client;
@@ -74,14 +126,15 @@ TEST_F(X11Paste, DesktopReportsTheChatWindowAndAnswersSafelyForVanishedIds)
     EXPECT_TRUE(desktop.HasWindowManager());
 
     chat.Send("MIN");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowMinimised(chat.id); }, 5000));
+    QV_WAIT_FOR(desktop.IsWindowMinimised(chat.id), "the chat window minimised");
     EXPECT_TRUE(desktop.IsWindowVisible(chat.id));
-    EXPECT_EQ(desktop.ForegroundWindow(), 0u);
+    // The manager gives up the activation on its own time after minimising.
+    QV_WAIT_FOR(desktop.ForegroundWindow() == 0u, "no active window");
 
     // Ids of no window, and of a window that has gone, never fail hard.
     const qv::WindowId gone = chat.id;
     chat.Stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.WindowExists(gone); }, 5000));
+    QV_WAIT_FOR(!desktop.WindowExists(gone), "the chat window gone");
     for (qv::WindowId id : {gone, qv::WindowId(0), qv::WindowId(0x7fffff01)}) {
         EXPECT_EQ(desktop.WindowTitle(id), "");
         EXPECT_EQ(desktop.WindowClassName(id), "");
@@ -119,10 +172,10 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + "|" + c.key);
-        chat.Clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000) ||
-                    desktop.ActivateWindow(chat.id));
-        QTest::qWaitFor([&] { return desktop.IsWindowActive(chat.id); }, 5000);
+        ASSERT_TRUE(chat.Clear());
+        QV_WAIT_FOR((desktop.IsWindowActive(chat.id) ||
+                     (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
+                    "the chat window active");
         CaptureTargetWindow(kMainWindowCaption, desktop);
         ASSERT_EQ(g_TargetWindow, chat.id);
         BringOwnWindowToFront();
@@ -131,7 +184,13 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
         desktop.SetClipboardText(text);
         EXPECT_EQ(Paste(), PasteOutcome::Pasted);
         EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
-        QTest::qWait(100);  // a send key would have arrived by now
+        if (!c.keys.isEmpty())
+            QV_EXPECT_WAIT_FOR(chat.keys == c.keys, "the send key");
+        // Nothing more: no send key where none is configured, no second one. A key would have
+        // arrived with the text; the stand-in reports every key press.
+        const int pressed = chat.pressed.size();
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.pressed.size() == pressed; }, 300))
+            << chat.pressed.join(',').toStdString();
         EXPECT_EQ(chat.keys, c.keys);
         EXPECT_FALSE(g_TargetNeedsFocus);
     }
@@ -142,7 +201,7 @@ TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)
     CaptureTargetWindow(kQueryBarCaption, desktop);
     ASSERT_EQ(g_TargetWindow, chat.id);
     chat.Send("MIN");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowMinimised(chat.id); }, 5000));
+    QV_WAIT_FOR(desktop.IsWindowMinimised(chat.id), "the chat window minimised");
     desktop.SetClipboardText(QStringLiteral("最小化之后"));
     EXPECT_EQ(Paste(100), PasteOutcome::Pasted);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("最小化之后")));
@@ -155,16 +214,15 @@ TEST_F(X11Paste, AnotherProgramsWindowInFrontGetsNothing)
     ASSERT_EQ(g_TargetWindow, chat.id);
     standin::ChatWindow editor;
     ASSERT_TRUE(editor.Start("gedit", "记事本"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.IsWindowActive(editor.id); }, 5000));
+    QV_WAIT_FOR(desktop.IsWindowActive(editor.id), "the editor active");
     g_AutoPressSendKey = "1";
     g_AutoPressKey = "Enter";
     desktop.SetClipboardText(QStringLiteral("回复内容"));
     EXPECT_EQ(Paste(), PasteOutcome::Pasted);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("回复内容")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chat.keys == QStringList{"ENTER"}; }, 2000));
-    QTest::qWait(100);
-    EXPECT_EQ(editor.text, "");
-    EXPECT_TRUE(editor.keys.isEmpty());
+    QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter in the chat window");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return editor.text.isEmpty() && editor.pressed.isEmpty(); }, 300))
+        << editor.pressed.join(',').toStdString();
 }
 
 TEST_F(X11Paste, OwnWindowsAreNeverCapturedAndAVanishedTargetGetsNothing)
@@ -177,15 +235,71 @@ TEST_F(X11Paste, OwnWindowsAreNeverCapturedAndAVanishedTargetGetsNothing)
     EXPECT_EQ(g_TargetWindow, chat.id);
 
     chat.Stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.WindowExists(g_TargetWindow); }, 5000));
+    QV_WAIT_FOR(!desktop.WindowExists(g_TargetWindow), "the chat window gone");
     QPlainTextEdit* box = new QPlainTextEdit(&own);
     box->resize(200, 300);
     box->show();
     box->setFocus();
     desktop.SetClipboardText(QStringLiteral("不该出现"));
     EXPECT_EQ(Paste(), PasteOutcome::TargetGone);
-    QTest::qWait(200);
-    EXPECT_EQ(box->toPlainText(), "");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return box->toPlainText().isEmpty(); }, 300));
+}
+
+TEST_F(X11Paste, AWindowGivenTheClosedTargetsIdGetsNothing)
+{
+    // X hands a closed client's ids to the next client: the window made first by the next
+    // connection gets the id the target had. It is in front and has the focus, so a paste by id
+    // would type into it.
+    struct Case {
+        const char* name;
+        const char* resClass;
+        long pid;
+    };
+    const long chatPid = 31337;
+    const Case cases[] = {
+        {"another program's window", "gedit", 4242},
+        {"a window of the same class and process", "WeChatMainWndForPC", chatPid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = std::make_unique<RawWindow>();
+        const qv::WindowId id = target->Create("WeChatMainWndForPC", chatPid);
+        QV_WAIT_FOR(desktop.IsWindowActive(id), "the target active");
+        CaptureTargetWindow(kMainWindowCaption, desktop);
+        ASSERT_EQ(g_TargetWindow, id);
+        BringOwnWindowToFront();
+        target.reset();
+        QV_WAIT_FOR(!desktop.WindowExists(id), "the target gone");
+
+        RawWindow intruder;
+        ASSERT_EQ(intruder.Create(c.resClass, c.pid), id) << "the next client got another id";
+        QV_WAIT_FOR(desktop.IsWindowActive(id), "the new window at the old id active");
+        desktop.SetClipboardText(QStringLiteral("不该出现"));
+        EXPECT_EQ(Paste(), PasteOutcome::TargetGone);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return intruder.KeyPresses() == 0; }, 300));
+        EXPECT_TRUE(desktop.IsWindowActive(id));  // left alone, not activated again
+    }
+}
+
+TEST_F(X11Paste, AProgramStartedAfterTheTargetClosedGetsNothing)
+{
+    CaptureTargetWindow(kMainWindowCaption, desktop);
+    const qv::WindowId captured = g_TargetWindow;
+    ASSERT_EQ(captured, chat.id);
+    BringOwnWindowToFront();
+    chat.Stop();
+    QV_WAIT_FOR(!desktop.WindowExists(captured), "the chat window gone");
+    // A Qt program started right after often gets the closed window's id.
+    standin::ChatWindow next;
+    ASSERT_TRUE(next.Start("gedit", "记事本"));
+    QV_WAIT_FOR(desktop.IsWindowActive(next.id), "the new program's window active");
+    RecordProperty("id_reused", next.id == captured ? "yes" : "no");
+    g_AutoPressSendKey = "1";
+    g_AutoPressKey = "Enter";
+    desktop.SetClipboardText(QStringLiteral("不该出现"));
+    EXPECT_EQ(Paste(), PasteOutcome::TargetGone);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return next.text.isEmpty() && next.pressed.isEmpty(); }, 300))
+        << next.pressed.join(',').toStdString();
 }
 
 }  // namespace

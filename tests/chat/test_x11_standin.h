@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "platform/desktop.h"
+#include "../test_wait.h"
 
 namespace standin {
 
@@ -47,6 +48,13 @@ public:
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 Say(k->modifiers() & Qt::ControlModifier ? "CTRLENTER" : "ENTER");
                 return true;
+            }
+            // Qt 6.4's text box reads a null selection when nobody owns the clipboard (a display
+            // of its own, as in the test without a window manager) and crashes: skip the paste.
+            if (k->matches(QKeySequence::Paste)) {
+                const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+                if (!mime || mime->formats().isEmpty())
+                    return true;
             }
         }
         return false;
@@ -75,8 +83,10 @@ inline int RunChat(QApplication& app)
         for (const QByteArray& cmd : QByteArray(buf, int(n)).split('\n')) {
             if (cmd == "MIN")
                 edit.showMinimized();
-            else if (cmd == "CLEAR")
+            else if (cmd == "CLEAR") {
                 edit.clear();
+                Say("CLEARED");
+            }
             else if (cmd == "QUIT")
                 app.quit();
         }
@@ -139,7 +149,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
         m_process.start(QStringLiteral("/proc/self/exe"), {});
-        return QTest::qWaitFor([this] { return id != 0; }, 10000);
+        return qvtest::WaitUntil([this] { return id != 0; });
     }
     void Stop()
     {
@@ -152,16 +162,20 @@ public:
         }
     }
     void Send(const QByteArray& command) { m_process.write(command + "\n"); }
-    void Clear()
+    // Empties the box and forgets the keys seen; false when the stand-in did not confirm it.
+    [[nodiscard]] bool Clear()
     {
+        const int before = m_cleared;
         Send("CLEAR");
-        QTest::qWaitFor([this] { return text.isEmpty(); }, 3000);
+        const bool cleared = qvtest::WaitUntil([this, before] { return m_cleared > before; });
+        text.clear();
         keys.clear();
         pressed.clear();
+        return cleared;
     }
-    bool WaitText(const QString& expected, int ms = 5000)
+    [[nodiscard]] bool WaitText(const QString& expected, int ms = qvtest::kWaitMs)
     {
-        return QTest::qWaitFor([&] { return text == expected; }, ms);
+        return qvtest::WaitUntil([&] { return text == expected; }, ms);
     }
 
     qv::WindowId id = 0;
@@ -187,14 +201,29 @@ private:
                 pressed << QString::fromLatin1(line.mid(4));
             else if (line == "ENTER" || line == "CTRLENTER")
                 keys << QString::fromLatin1(line);
+            else if (line == "CLEARED")
+                ++m_cleared;
         }
     }
     QProcess m_process;
     QByteArray m_buffer;
+    int m_cleared = 0;  // confirmations of CLEAR
 };
+
+// True once the window has become active and stayed so for a moment: right after mapping a
+// window, the window manager may pass the activation around once more before it settles.
+template <class Desk>
+[[nodiscard]] bool WaitSettledActive(Desk& desktop, qv::WindowId id)
+{
+    return qvtest::WaitUntil([&] {
+        return desktop.IsWindowActive(id) &&
+               qvtest::StaysTrue([&] { return desktop.IsWindowActive(id); }, 100);
+    });
+}
 
 // Reads the clipboard from another process: formats, the data of some formats, pixel 0,0.
 struct ClipboardReport {
+    bool finished = false;  // the reader ended in time
     QStringList formats;
     QMap<QString, QByteArray> data;
     QString pixel;  // "<w> <h> <argb hex>" or ""
@@ -210,8 +239,8 @@ inline ClipboardReport ReadClipboardElsewhere(const QStringList& formats)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("/proc/self/exe"), {});
     // Our own event loop must run meanwhile: it serves the clipboard to the reader.
-    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
     ClipboardReport r;
+    r.finished = qvtest::WaitUntil([&] { return p.state() == QProcess::NotRunning; });
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.startsWith("FORMATS "))
             r.formats = QString::fromUtf8(line.mid(8)).split(',');

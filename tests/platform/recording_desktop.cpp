@@ -13,7 +13,24 @@ WindowId RecordingDesktop::AddWindow(const FakeWindow& window)
 {
     WindowId id = m_nextId++;
     m_windows.insert(id, window);
+    m_serials.insert(id, m_nextSerial++);
     return id;
+}
+
+void RecordingDesktop::ReplaceWindow(WindowId id, const FakeWindow& window)
+{
+    m_windows.insert(id, window);
+    m_serials.insert(id, m_nextSerial++);
+}
+
+void RecordingDesktop::SetActive(WindowId id)
+{
+    if (m_active == id)
+        return;
+    m_active = id;
+    const auto watchers = m_watchers;  // a watcher may unwatch
+    for (const auto& changed : watchers)
+        changed();
 }
 
 FakeWindow* RecordingDesktop::Window(WindowId id)
@@ -25,11 +42,12 @@ FakeWindow* RecordingDesktop::Window(WindowId id)
 void RecordingDesktop::RemoveWindow(WindowId id)
 {
     m_windows.remove(id);
+    m_serials.remove(id);
     if (m_active == id)
-        m_active = 0;
+        SetActive(0);
 }
 
-void RecordingDesktop::SetForeground(WindowId id) { m_active = m_windows.contains(id) ? id : 0; }
+void RecordingDesktop::SetForeground(WindowId id) { SetActive(m_windows.contains(id) ? id : 0); }
 
 bool RecordingDesktop::PressHotKey(int vk, int modifiers)
 {
@@ -137,7 +155,7 @@ bool RecordingDesktop::ActivateWindow(WindowId id)
     if (m_windowManager && w->acceptsActivation) {
         w->minimised = false;
         w->visible = true;
-        m_active = id;
+        SetActive(id);
     }
     return true;
 }
@@ -148,7 +166,7 @@ bool RecordingDesktop::RaiseWindow(WindowId id)
     FakeWindow* w = Window(id);
     if (!w || w->minimised)
         return false;
-    m_active = id;
+    SetActive(id);
     return true;
 }
 
@@ -157,6 +175,34 @@ bool RecordingDesktop::HasWindowManager()
     log << "HasWindowManager";
     return m_windowManager;
 }
+
+WindowIdentity RecordingDesktop::IdentifyWindow(WindowId id)
+{
+    log << "IdentifyWindow " + Id(id);
+    const FakeWindow* w = Window(id);
+    if (!w)
+        return {};
+    return WindowIdentity{id, w->pid, w->className, m_serials.value(id)};
+}
+
+bool RecordingDesktop::IsSameWindow(const WindowIdentity& identity)
+{
+    log << "IsSameWindow " + Id(identity.id);
+    const FakeWindow* w = Window(identity.id);
+    return w && identity.watch != 0 && m_serials.value(identity.id) == identity.watch &&
+           w->pid == identity.pid && w->className == identity.className;
+}
+
+int RecordingDesktop::WatchActivation(std::function<void()> changed)
+{
+    if (!m_windowManager || !reportsActivation)
+        return 0;
+    int id = m_nextWatcher++;
+    m_watchers.insert(id, std::move(changed));
+    return id;
+}
+
+void RecordingDesktop::UnwatchActivation(int watch) { m_watchers.remove(watch); }
 
 // ---- keys ----
 void RecordingDesktop::KeyDown(int vk) { log << "KeyDown " + QString::number(vk); }
@@ -188,6 +234,8 @@ int RecordingDesktop::RegisterHotKey(int vk, int modifiers, std::function<void()
     log << QStringLiteral("RegisterHotKey %1 %2").arg(vk).arg(modifiers);
     if (vk <= 0 || vk > 0xFE)
         return kHotKeyInvalid;
+    if (IsReservedHotKey(vk, modifiers))
+        return kHotKeyClash;
     if (m_foreign.contains(qMakePair(vk, modifiers)))
         return kHotKeyClash;
     for (const HotKey& k : std::as_const(m_hotKeys))

@@ -18,6 +18,7 @@ struct FakeWindow {
     bool visible = true;
     bool own = false;                // belongs to this program
     bool acceptsActivation = true;   // false: activation requests are ignored
+    qint64 pid = 0;                  // the owning process the window states
 };
 
 class RecordingDesktop : public Desktop {
@@ -26,9 +27,14 @@ public:
     WindowId AddWindow(const FakeWindow& window);  // ids count from 1
     FakeWindow* Window(WindowId id);               // nullptr when absent
     void RemoveWindow(WindowId id);                // the window vanishes
+    // The window closes and the display gives its id to a new window at once (X does that);
+    // the active window stays as it was.
+    void ReplaceWindow(WindowId id, const FakeWindow& window);
     void SetForeground(WindowId id);               // becomes the active window (0: none)
     WindowId Active() const { return m_active; }
     void SetWindowManager(bool present) { m_windowManager = present; }
+    // false: the window manager activates windows but does not report it (callers poll).
+    bool reportsActivation = true;
     // Modifier keys the "user" holds (virtual-key codes); KeyUp of one releases it.
     void HoldKeys(const QList<int>& vks) { m_held = vks; }
     // Combinations another program holds: registering them fails with kHotKeyClash.
@@ -58,6 +64,10 @@ public:
     bool ActivateWindow(WindowId id) override;
     bool RaiseWindow(WindowId id) override;
     bool HasWindowManager() override;
+    WindowIdentity IdentifyWindow(WindowId id) override;
+    bool IsSameWindow(const WindowIdentity& identity) override;
+    int WatchActivation(std::function<void()> changed) override;
+    void UnwatchActivation(int watch) override;
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
     int HeldModifiers() override;
@@ -80,7 +90,12 @@ private:
         int modifiers;
         std::function<void()> callback;
     };
+    void SetActive(WindowId id);  // tells the activation watchers when it changes
     QMap<WindowId, FakeWindow> m_windows;
+    QMap<WindowId, quint64> m_serials;  // a new number for every window, also at a reused id
+    quint64 m_nextSerial = 1;
+    QMap<int, std::function<void()>> m_watchers;
+    int m_nextWatcher = 1;
     WindowId m_nextId = 1;
     WindowId m_active = 0;
     bool m_windowManager = true;

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/settings_file.h"
+#include "platform/key_table.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
 #include "settings/hotkey_capture.h"
@@ -186,7 +187,7 @@ TEST_F(HotKeyControl, CaptureBoxPropertiesStartAtTheirDefaults)
     EXPECT_EQ(k->ForeColor(), 0x80000008u);
     EXPECT_EQ(k->BorderStyle(), 1);
     EXPECT_EQ(k->Appearance(), 1);
-    EXPECT_TRUE(k->Enabled());
+    EXPECT_TRUE(k->BoxEnabled());
     EXPECT_TRUE(k->ToolTipText().isEmpty());
     EXPECT_EQ(k->INIFileName(), "set.ini");
     EXPECT_EQ(k->SettingLocation(), 0);
@@ -198,8 +199,14 @@ TEST_F(HotKeyControl, CaptureBoxPropertiesStartAtTheirDefaults)
     EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
     k->SetBorderStyle(0);
     EXPECT_FALSE(box->hasFrame());
-    k->SetEnabled(false);
+    k->SetBoxEnabled(false);
     EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(k->isEnabled());  // the control itself stays enabled
+    QFont font = box->font();
+    font.setPointSize(font.pointSize() + 3);
+    k->SetBoxFont(font);
+    EXPECT_EQ(k->BoxFont(), font);
+    EXPECT_EQ(box->font(), font);
     k->SetToolTipText("F1");
     EXPECT_EQ(box->toolTip(), "F1");
 }
@@ -275,6 +282,71 @@ TEST_F(HotKeyControl, ClashesAndMissingKeysAreReported)
     EXPECT_EQ(messages, QStringList{"K7未设置热键！"});
     EXPECT_FALSE(none->HotKeyEnabled());
     EXPECT_FALSE(none->HotKeyClash());
+}
+
+TEST_F(HotKeyControl, CtrlAltFunctionKeysAreRefusedLikeAClash)
+{
+    // The X server takes Ctrl+Alt+F1..F12 to switch the virtual terminal: they would never fire.
+    RKHotKey* vt = Control("K5", qv::kVkF1 + 4, 3);
+    RKHotKey* withShift = Control("K6", qv::kVkF1 + 4, 7);
+    RKHotKey* f12 = Control("K8", qv::kVkF1 + 11, 3);
+    vt->SetHotKeyEnabled(true);
+    withShift->SetHotKeyEnabled(true);
+    f12->SetHotKeyEnabled(true);
+    EXPECT_EQ(messages, QStringList({"K5热键冲突，请换一个热键。", "K8热键冲突，请换一个热键。"}));
+    EXPECT_EQ(titles, QStringList({"Quorvel提示", "Quorvel提示"}));
+    EXPECT_EQ(g_MessageTitle, "");
+    for (RKHotKey* k : {vt, f12}) {
+        EXPECT_FALSE(k->HotKeyEnabled());
+        EXPECT_TRUE(k->HotKeyClash());
+        EXPECT_EQ(k->Text(), "无");
+        EXPECT_EQ(k->KeyCode(), 0);
+        EXPECT_EQ(k->ModKeyCode(), 0);
+    }
+    EXPECT_TRUE(withShift->HotKeyEnabled());
+    EXPECT_FALSE(withShift->HotKeyClash());
+}
+
+TEST_F(HotKeyControl, EveryKeyOfTheTableIsCapturedSavedAndRegistered)
+{
+    // Every key the box can take, with Ctrl: the text it shows, the code it keeps, the same
+    // after a round through [HotKey], and the code it registers.
+    qvtest::TempProgramFolder folder;
+    folder.write("config.ini", "[HotKey]\r\n");
+    int tried = 0;
+    for (const qv::KeyRow& row : qv::KeyTable()) {
+        if (!row.name || !*row.name || !row.qtKey || qv::VkModifierBit(row.vk) ||
+            row.vk == qv::kVkBack || row.vk == qv::kVkDelete || row.vk == qv::kVkApps)
+            continue;
+        SCOPED_TRACE(row.name);
+        ++tried;
+        RKHotKey k(nullptr, &desk);
+        k.setObjectName("K1");
+        k.SetINIFileName("config.ini");
+        k.LoadSettings();
+        const Qt::KeyboardModifiers mods =
+            Qt::ControlModifier | (row.keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        QTest::keyPress(k.txtHotKey(), Qt::Key(row.qtKey), mods);
+        QTest::keyRelease(k.txtHotKey(), Qt::Key(row.qtKey), mods);
+        EXPECT_EQ(k.Text(), HotKeyText(row.vk, 2));
+        EXPECT_EQ(k.KeyCode(), row.vk);
+        EXPECT_EQ(k.ModKeyCode(), 2);
+        k.SaveSettings();
+
+        RKHotKey again(nullptr, &desk);
+        again.setObjectName("K1");
+        again.SetINIFileName("config.ini");
+        again.LoadSettings();
+        EXPECT_EQ(again.Text(), k.Text());
+        EXPECT_EQ(again.KeyCode(), row.vk);
+        EXPECT_EQ(again.ModKeyCode(), 2);
+        desk.log.clear();
+        again.SetHotKeyEnabled(true);
+        EXPECT_EQ(desk.Calls("RegisterHotKey"), QStringList{QStringLiteral("RegisterHotKey %1 2").arg(row.vk)});
+        EXPECT_TRUE(again.HotKeyEnabled());
+    }
+    EXPECT_GT(tried, 100);  // letters, digits, F1..F24, the number pad, navigation, punctuation
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(',').toStdString();
 }
 
 TEST_F(HotKeyControl, ReadsAndWritesItsSectionOfConfigIni)
