@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "app/switches.h"
 #include "platform/vk_codes.h"
 
 qv::WindowId g_TargetWindow = 0;
@@ -278,13 +279,16 @@ QList<QPair<int, bool>> PasteKeyStrokes()
     using namespace qv;
     QList<QPair<int, bool>> keys{
         {kVkControl, true}, {kVkV, true}, {kVkV, false}, {kVkControl, false}};
-    if (g_AutoPressSendKey == QLatin1String("1")) {
-        if (g_AutoPressKey == QLatin1String("Enter")) {
-            keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false);
-        } else if (g_AutoPressKey == QLatin1String("CtrlEnter")) {
-            keys << qMakePair(int(kVkControl), true) << qMakePair(int(kVkReturn), true)
-                 << qMakePair(int(kVkControl), false) << qMakePair(int(kVkReturn), false);
-        }
+    switch (cfg::KeyAfterPaste()) {
+    case cfg::SendKey::Enter:
+        keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false);
+        break;
+    case cfg::SendKey::CtrlEnter:
+        keys << qMakePair(int(kVkControl), true) << qMakePair(int(kVkReturn), true)
+             << qMakePair(int(kVkControl), false) << qMakePair(int(kVkReturn), false);
+        break;
+    case cfg::SendKey::None:
+        break;
     }
     return keys;
 }
