@@ -93,8 +93,9 @@ public:
     virtual void KeyUp(int vk) = 0;
     // The modifiers (ModifierBits) the user holds down right now.
     virtual int HeldModifiers() = 0;
-    // The virtual-key codes of the held modifier keys (left and right keys told apart), so that
-    // they can be released one by one.
+    // The virtual-key codes of the held modifier keys (left and right keys told apart), and the
+    // main key of a global hot key that is still held, so that they can be released one by one
+    // before keys are synthesised.
     virtual QList<int> HeldModifierKeys() = 0;
 
     // ---- global hot keys ----

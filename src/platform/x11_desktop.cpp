@@ -551,6 +551,12 @@ QList<int> X11Desktop::HeldModifierKeys()
         if (code && (keys[code / 8] & (1 << (code % 8))))
             held << vk;
     }
+    // The main key of a hot key still held: its auto-repeat would make the grab take the whole
+    // keyboard again, and the synthesised Ctrl+V would come to us instead of the chat window.
+    for (const Grab& g : m_grabs) {
+        if (g.down && (keys[g.keycode / 8] & (1 << (g.keycode % 8))) && !held.contains(g.vk))
+            held << g.vk;
+    }
     return held;
 }
 
@@ -561,6 +567,7 @@ int X11Desktop::HeldModifiers()
         mask |= VkModifierBit(vk);
     return mask;
 }
+
 
 // ---- hot keys --------------------------------------------------------------------------------
 

@@ -147,6 +147,33 @@ TEST_F(X11HotKey, RepeatsOfAHeldKeyAreNotNewPresses)
     desktop.UnregisterHotKey(id);
 }
 
+TEST_F(X11HotKey, AHotKeyHeldThroughThePastePastesIntoTheChatWindow)
+{
+    // The user keeps the whole combination down, longer than the repeat delay: the repeats of the
+    // main key must not take the keyboard from the synthesised Ctrl+V.
+    ASSERT_TRUE(XkbSetAutoRepeatRate(user.d, XkbUseCoreKbd, 50, 10));
+    XSync(user.d, False);
+    ASSERT_TRUE(chat.Clear());
+    const QString text = QStringLiteral("按住热键");
+    int fired = 0;
+    const int id = desktop.RegisterHotKey(qv::kVkF1 + 5, qv::kModCtrl, [&] {
+        ++fired;
+        desktop.SetClipboardText(text);
+        queue.PressPasteKeys();
+    });
+    ASSERT_GT(id, 0);
+    user.Key(XK_Control_L, true);
+    user.Key(XK_F6, true);
+    QV_EXPECT_WAIT_FOR(fired == 1, "the press");
+    EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+    QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter after the paste");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == 1 && chat.text == text; }, 300))
+        << "fired " << fired << ", text " << chat.text.toStdString();
+    user.Key(XK_F6, false);
+    user.Key(XK_Control_L, false);
+    desktop.UnregisterHotKey(id);
+}
+
 TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
 {
     const KeyCode f8 = XKeysymToKeycode(user.d, XK_F8);
