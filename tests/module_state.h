@@ -87,4 +87,4 @@ private:
     std::vector<StateSnapshot> m_snapshots;
 };
 
-} // namespace qvtest
+}  // namespace qvtest

@@ -33,4 +33,4 @@ public:
     bool ticked = false;
 };
 
-} // namespace qvtest
+}  // namespace qvtest

@@ -1,6 +1,7 @@
 // Shared main for every test program: one QApplication, then GoogleTest, with the program's
 // module state saved before and restored after each test suite and each test (module_state.h).
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -26,7 +27,7 @@ class ModuleStateListener : public ::testing::EmptyTestEventListener {
     std::unique_ptr<qvtest::ModuleStateGuard> m_test;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -48,4 +48,4 @@ struct TestServices {
     Services services;
 };
 
-} // namespace qvtest
+}  // namespace qvtest

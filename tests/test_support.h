@@ -44,4 +44,4 @@ inline QString ShotDir()
     return d;
 }
 
-} // namespace qvtest
+}  // namespace qvtest

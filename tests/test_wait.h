@@ -3,6 +3,7 @@
 // deadline passes. Tests never wait for a fixed time; every wait names what it awaited so that a
 // failure says what did not happen.
 #include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
@@ -46,12 +47,10 @@ inline bool StaysTrue(const std::function<bool()>& condition, int windowMs)
     return condition();
 }
 
-} // namespace qvtest
+}  // namespace qvtest
 
 // Asserts that `cond` becomes true within the default deadline, naming `what` on failure.
-#define QV_WAIT_FOR(cond, what)                                                                    \
-    ASSERT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); }))                      \
-        << "timed out waiting for: " << (what)
-#define QV_EXPECT_WAIT_FOR(cond, what)                                                             \
-    EXPECT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); }))                      \
-        << "timed out waiting for: " << (what)
+#define QV_WAIT_FOR(cond, what) \
+    ASSERT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); })) << "timed out waiting for: " << (what)
+#define QV_EXPECT_WAIT_FOR(cond, what) \
+    EXPECT_TRUE(::qvtest::WaitUntil([&] { return static_cast<bool>(cond); })) << "timed out waiting for: " << (what)

@@ -20,7 +20,7 @@ bool IsHiddenEntry(const QString& path)
     return name.startsWith('.');
 }
 
-} // namespace
+}  // namespace
 
 bool FileExists(const QString& path)
 {

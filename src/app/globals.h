@@ -106,16 +106,16 @@ extern QString g_ConfirmText;
 extern QString g_ConfirmAnswer;  // "yes" or "no"
 
 // ---- main-window state shared by several windows ----
-extern QString g_DockMode;          // "1" docked, anything else floating
-extern bool g_SubWindowOpen;        // a dialog is open or a grip is held
+extern QString g_DockMode;    // "1" docked, anything else floating
+extern bool g_SubWindowOpen;  // a dialog is open or a grip is held
 extern bool g_SetWindowOpen;
 extern bool g_MainCollapsed;
-extern int16_t g_BottomEditForm;    // 0, or 1..7: edit window opened from the quick-search bar
+extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar
 extern QString g_HotKeyMessageOwner;
-extern QString g_QueryMode;             // query panel filter: "1" all .. "5" courier links
-extern bool g_SimpleBarCollapsed;       // the user folded that category bar away
+extern QString g_QueryMode;        // query panel filter: "1" all .. "5" courier links
+extern bool g_SimpleBarCollapsed;  // the user folded that category bar away
 extern bool g_FileBarCollapsed;
 extern bool g_ToolsBarCollapsed;
 extern bool g_PersonalBarCollapsed;
-extern bool g_BarRelayout;              // the window width changed: rebuild the big-category bar
-extern QString g_KeepLittleSelection;   // "1": re-select the saved small category after a rebuild
+extern bool g_BarRelayout;             // the window width changed: rebuild the big-category bar
+extern QString g_KeepLittleSelection;  // "1": re-select the saved small category after a rebuild

@@ -6,8 +6,14 @@ namespace {
 MessageHandlers g_handlers;
 }
 
-void SetMessageHandlers(MessageHandlers handlers) { g_handlers = std::move(handlers); }
-const MessageHandlers& CurrentMessageHandlers() { return g_handlers; }
+void SetMessageHandlers(MessageHandlers handlers)
+{
+    g_handlers = std::move(handlers);
+}
+const MessageHandlers& CurrentMessageHandlers()
+{
+    return g_handlers;
+}
 
 void SetMessageHandlers(MessageBoxes& boxes)
 {
@@ -35,5 +41,6 @@ QString AskConfirmation(const QString& text)
 
 QString FormatErrorMessage(int number, const QString& description)
 {
-    return QStringLiteral("错误号为：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") + description;
+    return QStringLiteral("错误号为：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") +
+           description;
 }

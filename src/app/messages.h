@@ -26,7 +26,10 @@ struct MessageHandlers {
 
 // The program's caption, for the plain system message box (a database that cannot be opened,
 // a missing pinyin table).
-inline QString ProgramCaption() { return QStringLiteral("Quorvel"); }
+inline QString ProgramCaption()
+{
+    return QStringLiteral("Quorvel");
+}
 
 void SetMessageHandlers(MessageHandlers handlers);
 // Points the handlers at boxes (not owned; they must outlive the handlers' use).

@@ -19,7 +19,7 @@ namespace qvui {
 class BoxSoundPlayer;
 class FolderPicker;
 class TopmostCheck;
-}
+}  // namespace qvui
 class MessageBoxes;
 class SettingsStore;
 class PasteQueue;
@@ -112,11 +112,11 @@ struct Services {
     MessageBoxes* messages = nullptr;
     qvui::BoxSoundPlayer* sound = nullptr;
     qvui::FolderPicker* folderPicker = nullptr;
-    clsPYLib* pinyin = nullptr;                // the pinyin table; the main window loads it
-    PasteQueue* paste = nullptr;               // the paste sequence, with its timings
-    SettingsStore* settings = nullptr;         // config.ini at g_IniPath
+    clsPYLib* pinyin = nullptr;                    // the pinyin table; the main window loads it
+    PasteQueue* paste = nullptr;                   // the paste sequence, with its timings
+    SettingsStore* settings = nullptr;             // config.ini at g_IniPath
     const qvui::TopmostCheck* topCheck = nullptr;  // the main window's always-on-top box
-    MainViewSet* views = nullptr;              // the patch interface of the main views
+    MainViewSet* views = nullptr;                  // the patch interface of the main views
 
     // ---- parts that plug in; null until the part is there ----
     MainMenus* menus = nullptr;

@@ -1,9 +1,9 @@
 #include "app/settings.h"
 
+#include <QStringList>
+
 #include "app/globals.h"
 #include "app/settings_file.h"
-
-#include <QStringList>
 
 namespace {
 
@@ -66,7 +66,7 @@ const SetSectionKey kSetKeys[] = {
 // The last of the seven chat-program switches; the chat-window table is built right after it.
 constexpr const char* kLastChatSwitch = "XiFuBaiduShangQiao";
 
-} // namespace
+}  // namespace
 
 std::span<const SetSectionKey> SetSectionKeys()
 {

@@ -179,7 +179,7 @@ QByteArray DefaultConfigText()
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void SetIniPath(const QString& fileName)
 {

@@ -1,9 +1,9 @@
 #include "app/startup_values.h"
 
-#include "app/globals.h"
-
 #include <pwd.h>
 #include <unistd.h>
+
+#include "app/globals.h"
 
 #ifndef QV_VERSION_MAJOR
 #define QV_VERSION_MAJOR 2

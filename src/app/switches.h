@@ -11,29 +11,67 @@
 namespace cfg {
 
 // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
-inline bool IsOn(const QString& value) { return value == QLatin1String("1"); }
+inline bool IsOn(const QString& value)
+{
+    return value == QLatin1String("1");
+}
 
 // ---- start-up of the main window ----
-inline bool StartTop() { return IsOn(g_StartTop); }
-inline bool StartHotKey() { return IsOn(g_StartHotKey); }
-inline bool StartLoadQuery() { return IsOn(g_StartLoadQuery); }
+inline bool StartTop()
+{
+    return IsOn(g_StartTop);
+}
+inline bool StartHotKey()
+{
+    return IsOn(g_StartHotKey);
+}
+inline bool StartLoadQuery()
+{
+    return IsOn(g_StartLoadQuery);
+}
 // The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
-inline bool MainShown() { return IsOn(g_MainShown); }
+inline bool MainShown()
+{
+    return IsOn(g_MainShown);
+}
 
 // ---- browsing ----
 // The query over all kinds includes quick phrases, stored files, tools, private items.
-inline bool QueryShowSimple() { return IsOn(g_QueryShowSimpleFlag); }
-inline bool QueryShowFile() { return IsOn(g_QueryShowFileFlag); }
-inline bool QueryShowTools() { return IsOn(g_QueryShowToolsFlag); }
-inline bool QueryShowPersonal() { return IsOn(g_QueryShowPersonalFlag); }
+inline bool QueryShowSimple()
+{
+    return IsOn(g_QueryShowSimpleFlag);
+}
+inline bool QueryShowFile()
+{
+    return IsOn(g_QueryShowFileFlag);
+}
+inline bool QueryShowTools()
+{
+    return IsOn(g_QueryShowToolsFlag);
+}
+inline bool QueryShowPersonal()
+{
+    return IsOn(g_QueryShowPersonalFlag);
+}
 // Clicks into the tree, the lists and the bars leave the focus with the chat window unless
 // KeepInputFocus is exactly "0".
-inline bool KeepInputFocus() { return g_KeepInputFocus != QLatin1String("0"); }
+inline bool KeepInputFocus()
+{
+    return g_KeepInputFocus != QLatin1String("0");
+}
 // A floating window collapsed at the left or right screen edge shows its thin strip.
-inline bool LeftAndRightHideMini() { return IsOn(g_LeftAndRightHideMini); }
+inline bool LeftAndRightHideMini()
+{
+    return IsOn(g_LeftAndRightHideMini);
+}
 
 // ---- order of lists ----
-enum class SortOrder { IdAscending, IdDescending, LastUsedFirst, Custom };
+enum class SortOrder {
+    IdAscending,
+    IdDescending,
+    LastUsedFirst,
+    Custom
+};
 // Sort "2", "3" and "4"; any other text is the order of ids.
 inline SortOrder Sort()
 {
@@ -47,11 +85,21 @@ inline SortOrder Sort()
 }
 // A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for an
 // odd Sort that lists by id).
-inline bool NewRowsAtEnd() { return IsOn(g_Sort); }
+inline bool NewRowsAtEnd()
+{
+    return IsOn(g_Sort);
+}
 
 // ---- sending ----
-inline bool AutoPressSendKey() { return IsOn(g_AutoPressSendKey); }
-enum class SendKey { None, Enter, CtrlEnter };
+inline bool AutoPressSendKey()
+{
+    return IsOn(g_AutoPressSendKey);
+}
+enum class SendKey {
+    None,
+    Enter,
+    CtrlEnter
+};
 // The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or "CtrlEnter".
 inline SendKey KeyAfterPaste()
 {
@@ -64,4 +112,4 @@ inline SendKey KeyAfterPaste()
     return SendKey::None;
 }
 
-} // namespace cfg
+}  // namespace cfg

@@ -6,10 +6,16 @@
 namespace {
 SystemMessageHandler g_messageHandler;
 EndProgramHandler g_endHandler;
-}
+}  // namespace
 
-void SetSystemMessageHandler(SystemMessageHandler handler) { g_messageHandler = std::move(handler); }
-void SetEndProgramHandler(EndProgramHandler handler) { g_endHandler = std::move(handler); }
+void SetSystemMessageHandler(SystemMessageHandler handler)
+{
+    g_messageHandler = std::move(handler);
+}
+void SetEndProgramHandler(EndProgramHandler handler)
+{
+    g_endHandler = std::move(handler);
+}
 
 void ShowSystemMessage(const QString& text, const QString& caption, SystemIcon icon)
 {

@@ -8,10 +8,12 @@
 // The program installs handlers that show a QMessageBox and quit; the default handlers
 // print to stderr and call std::exit. Tests install recording handlers.
 // The icon of the plain message box: none (an OK box) or the exclamation mark.
-enum class SystemIcon { None, Exclamation };
+enum class SystemIcon {
+    None,
+    Exclamation
+};
 
-using SystemMessageHandler =
-    std::function<void(const QString& text, const QString& caption, SystemIcon icon)>;
+using SystemMessageHandler = std::function<void(const QString& text, const QString& caption, SystemIcon icon)>;
 using EndProgramHandler = std::function<void(int code)>;
 
 void SetSystemMessageHandler(SystemMessageHandler handler);

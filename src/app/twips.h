@@ -10,10 +10,13 @@ inline constexpr int kTwipsPerPixel = 15;
 // never falls on a half pixel, so for whole twips any rounding to nearest gives the same.)
 inline int TwipsToPixels(double twips)
 {
-    return int(std::nearbyint(twips / kTwipsPerPixel)); // default mode: to nearest, ties to even
+    return int(std::nearbyint(twips / kTwipsPerPixel));  // default mode: to nearest, ties to even
 }
 
-constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+constexpr int PixelsToTwips(int px)
+{
+    return px * kTwipsPerPixel;
+}
 
 // A twips rectangle in pixels; each edge is rounded on its own, so neighbouring rectangles meet.
 inline QRect TwipsRectToPixels(const QRect& twips)

@@ -8,9 +8,9 @@ namespace {
 
 // Titles of QQ windows of class "TXGuiFoundation" that are not chat windows. The title of
 // a window is looked for anywhere in this text, commas included.
-const QString kQQExclusions = QStringLiteral(
-    "QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,我的购物,"
-    "腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
+const QString kQQExclusions =
+    QStringLiteral("QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,我的购物,"
+                   "腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
 
 // Removes blanks (spaces only) from both ends.
 QString TrimSpaces(const QString& s)
@@ -23,7 +23,7 @@ QString TrimSpaces(const QString& s)
     return s.mid(begin, end - begin);
 }
 
-} // namespace
+}  // namespace
 
 void BuildChatWindowTable()
 {

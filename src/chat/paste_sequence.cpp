@@ -277,18 +277,14 @@ void SetPasteTarget(qv::WindowId id, qv::Desktop& desktop)
 QList<QPair<int, bool>> PasteKeyStrokes()
 {
     using namespace qv;
-    QList<QPair<int, bool>> keys{
-        {kVkControl, true}, {kVkV, true}, {kVkV, false}, {kVkControl, false}};
+    QList<QPair<int, bool>> keys{{kVkControl, true}, {kVkV, true}, {kVkV, false}, {kVkControl, false}};
     switch (cfg::KeyAfterPaste()) {
-    case cfg::SendKey::Enter:
-        keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false);
-        break;
+    case cfg::SendKey::Enter: keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false); break;
     case cfg::SendKey::CtrlEnter:
-        keys << qMakePair(int(kVkControl), true) << qMakePair(int(kVkReturn), true)
-             << qMakePair(int(kVkControl), false) << qMakePair(int(kVkReturn), false);
+        keys << qMakePair(int(kVkControl), true) << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkControl), false)
+             << qMakePair(int(kVkReturn), false);
         break;
-    case cfg::SendKey::None:
-        break;
+    case cfg::SendKey::None: break;
     }
     return keys;
 }

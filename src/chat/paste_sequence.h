@@ -50,10 +50,10 @@ enum class PasteOutcome {
 
 // Waits and limits of the sequence; tests and the benchmark may change them.
 struct PasteTimings {
-    int pollMs = 2;               // how often activation is checked where no report comes, and key release
-    int managerGraceMs = 150;     // then the window is raised and focused directly
-    int activateTimeoutMs = 1500; // then the paste is given up
-    int modifierWaitMs = 400;     // modifiers still held after this are released by us
+    int pollMs = 2;                // how often activation is checked where no report comes, and key release
+    int managerGraceMs = 150;      // then the window is raised and focused directly
+    int activateTimeoutMs = 1500;  // then the paste is given up
+    int modifierWaitMs = 400;      // modifiers still held after this are released by us
 };
 
 using PasteDone = std::function<void(PasteOutcome)>;

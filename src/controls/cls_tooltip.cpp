@@ -13,13 +13,13 @@
 #include <QScreen>
 
 namespace {
-constexpr int kPad = 6;        // inner margin
-constexpr int kStem = 12;      // balloon stem height
-constexpr int kStemOffset = 16; // stem tip's distance from the balloon's left edge
+constexpr int kPad = 6;          // inner margin
+constexpr int kStem = 12;        // balloon stem height
+constexpr int kStemOffset = 16;  // stem tip's distance from the balloon's left edge
 constexpr int kRadius = 7;
 constexpr int kIconSize = 16;
-constexpr int kCursorDrop = 18; // the tip's pointing corner lies this far below the pointer
-} // namespace
+constexpr int kCursorDrop = 18;  // the tip's pointing corner lies this far below the pointer
+}  // namespace
 
 // ---------------- TipWindow ----------------
 
@@ -32,15 +32,16 @@ TipWindow::TipWindow() : QWidget(nullptr)
 
 void TipWindow::SetLook(bool balloon, bool topMost)
 {
-    const bool changed = balloon != m_balloon || topMost != m_topMost || !windowFlags().testFlag(Qt::FramelessWindowHint);
+    const bool changed =
+        balloon != m_balloon || topMost != m_topMost || !windowFlags().testFlag(Qt::FramelessWindowHint);
     m_balloon = balloon;
     m_topMost = topMost;
     if (!changed)
         return;
     // The tip never takes the pointer: the tool window keeps its mouse moves and never sees a
     // leave because a tip appeared.
-    Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                        Qt::WindowTransparentForInput;
+    Qt::WindowFlags f =
+        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
     if (topMost)
         f |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = isVisible();
@@ -214,7 +215,8 @@ void TipWindow::paintEvent(QPaintEvent*)
     }
     p.setFont(font());
     p.setPen(fore);
-    p.drawText(QRect(x, y, width() - 2 * kPad, height()), Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop, m_text);
+    p.drawText(QRect(x, y, width() - 2 * kPad, height()),
+               Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop, m_text);
 }
 
 // ---------------- clsTooltip ----------------
@@ -347,7 +349,7 @@ void clsTooltip::showTip()
         const QPoint bottomMiddle = m_tool->mapToGlobal(QPoint(m_tool->width() / 2, m_tool->height()));
         m_window->ShowAt(bottomMiddle, true);
     } else {
-        m_window->ShowAt(QCursor::pos() + QPoint(0, kCursorDrop), false); // just below the pointer
+        m_window->ShowAt(QCursor::pos() + QPoint(0, kCursorDrop), false);  // just below the pointer
     }
     m_autoPop.start();
 }
@@ -379,17 +381,14 @@ bool clsTooltip::eventFilter(QObject* watched, QEvent* e)
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::Hide:
-            hideTip();
-            break;
+        case QEvent::Hide: hideTip(); break;
         case QEvent::Destroy:
             if (watched == m_tool) {
                 hideTip();
                 m_attached = false;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, e);

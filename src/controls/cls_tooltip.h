@@ -125,7 +125,7 @@ private:
 
     TipWindow* m_window = nullptr;
     bool m_attached = false;
-    bool m_popped = false; // the tip timed out; it shows again after the mouse leaves or the text changes
+    bool m_popped = false;  // the tip timed out; it shows again after the mouse leaves or the text changes
     QPointer<QWidget> m_tool;
     QPointer<QWidget> m_toolViewport;
     QTimer m_delay;

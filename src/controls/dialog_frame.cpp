@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -134,19 +134,19 @@ QLabel* FindOrMakeLabel(QWidget* window, const char* name)
     return label;
 }
 
-} // namespace
+}  // namespace
 
 std::array<SkinFramePiece, 8> SkinFramePieces(int W, int H, int PW, int PH)
 {
     return {{
-        {QRect(280, 0, W - 1600, 950), QRect(280, 0, 120, 950)},                          // top edge
-        {QRect(280, H - 970, W - 560, 970), QRect(280, PH - 950, 120, 950)},              // bottom band
-        {QRect(0, 0, 280, 950), QRect(0, 0, 280, 950)},                                  // top-left
-        {QRect(W - 1600, 0, 1600, 950), QRect(PW - 1600, 0, 1600, 950)},                 // top-right
-        {QRect(0, 950, 280, H - 1210), QRect(0, 950, 280, 280)},                         // left edge
-        {QRect(W - 280, 950, 280, H - 1210), QRect(PW - 280, 950, 280, 280)},            // right edge
-        {QRect(0, H - 280, 280, 280), QRect(0, PH - 280, 280, 280)},                     // bottom-left
-        {QRect(W - 280, H - 280, 280, 280), QRect(PW - 280, PH - 280, 280, 280)},        // bottom-right
+        {QRect(280, 0, W - 1600, 950), QRect(280, 0, 120, 950)},                   // top edge
+        {QRect(280, H - 970, W - 560, 970), QRect(280, PH - 950, 120, 950)},       // bottom band
+        {QRect(0, 0, 280, 950), QRect(0, 0, 280, 950)},                            // top-left
+        {QRect(W - 1600, 0, 1600, 950), QRect(PW - 1600, 0, 1600, 950)},           // top-right
+        {QRect(0, 950, 280, H - 1210), QRect(0, 950, 280, 280)},                   // left edge
+        {QRect(W - 280, 950, 280, H - 1210), QRect(PW - 280, 950, 280, 280)},      // right edge
+        {QRect(0, H - 280, 280, 280), QRect(0, PH - 280, 280, 280)},               // bottom-left
+        {QRect(W - 280, H - 280, 280, 280), QRect(PW - 280, PH - 280, 280, 280)},  // bottom-right
     }};
 }
 
@@ -295,7 +295,8 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
             setLook(CloseHover);
         } else {
             setLook(CloseNormal);
-            const bool click = m_closePressed && me->button() == Qt::LeftButton && m_close->rect().contains(pos.toPoint());
+            const bool click =
+                m_closePressed && me->button() == Qt::LeftButton && m_close->rect().contains(pos.toPoint());
             m_closePressed = false;
             if (click) {
                 QPointer<QWidget> window = m_window;

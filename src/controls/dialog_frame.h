@@ -35,8 +35,7 @@ struct SkinFramePiece {
 // The eight slices for a window of W x H twips and a skin picture of PW x PH twips, in painting
 // order: top edge, bottom band, top-left, top-right, left edge, right edge, bottom-left,
 // bottom-right.
-std::array<SkinFramePiece, 8> SkinFramePieces(int windowWidth, int windowHeight, int pictureWidth,
-                                              int pictureHeight);
+std::array<SkinFramePiece, 8> SkinFramePieces(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
 
 // Makes `key` the window's transparent colour: from now on every pixel of the window's painted
 // background in exactly that colour is cut out of the window's shape (QWidget::setMask) and lets
@@ -65,7 +64,11 @@ QLabel* DialogTitleLabel(QWidget* window);
 class DialogFrame : public QObject {
     Q_OBJECT
 public:
-    enum CloseLook { CloseNormal = 1, CloseHover = 2, ClosePressed = 3 };
+    enum CloseLook {
+        CloseNormal = 1,
+        CloseHover = 2,
+        ClosePressed = 3
+    };
 
     // Attaches the frame to the window, creating the frame elements it lacks. Returns the
     // existing frame when one is attached already.

@@ -10,12 +10,12 @@ namespace qvskin {
 
 namespace {
 
-const QColor kBorder(0x23, 0x5A, 0x92);       // outer frame line
-const QColor kInnerLine(0xC6, 0xD9, 0xEC);    // soft line inside the frame, below the band
+const QColor kBorder(0x23, 0x5A, 0x92);     // outer frame line
+const QColor kInnerLine(0xC6, 0xD9, 0xEC);  // soft line inside the frame, below the band
 const QColor kBandTop(0x5A, 0x9B, 0xD8);
 const QColor kBandBottom(0x2B, 0x68, 0xAB);
-const QColor kBandShine(0x8C, 0xBE, 0xEC);    // first row under the frame line
-const QColor kBandFoot(0x1E, 0x52, 0x8A);     // last row of the band
+const QColor kBandShine(0x8C, 0xBE, 0xEC);  // first row under the frame line
+const QColor kBandFoot(0x1E, 0x52, 0x8A);   // last row of the band
 constexpr int kRadius = 6;
 
 // Cuts the four corners round: pixels outside a circle of kRadius become the colour key,
@@ -54,7 +54,7 @@ QPixmap Transparent(int w, int h)
     return pm;
 }
 
-} // namespace
+}  // namespace
 
 QImage DialogSkinImage()
 {
@@ -185,4 +185,4 @@ QPixmap DialogInfoIcon()
     return pm;
 }
 
-} // namespace qvskin
+}  // namespace qvskin

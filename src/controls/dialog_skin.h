@@ -9,11 +9,20 @@
 namespace qvskin {
 
 // Background colour of every dialog: &HFEFDFB, RGB(251, 253, 254).
-inline QColor DialogBackColor() { return QColor(251, 253, 254); }
+inline QColor DialogBackColor()
+{
+    return QColor(251, 253, 254);
+}
 // Text colour of the dialog title label: white.
-inline QColor DialogTitleColor() { return QColor(255, 255, 255); }
+inline QColor DialogTitleColor()
+{
+    return QColor(255, 255, 255);
+}
 // The colour key of skinned windows: magenta &HFF00FF. Pixels of exactly this colour are cut out.
-inline QColor ColorKey() { return QColor(255, 0, 255); }
+inline QColor ColorKey()
+{
+    return QColor(255, 0, 255);
+}
 
 // Size of the dialog skin picture in pixels.
 inline constexpr int kSkinWidth = 318;
@@ -37,4 +46,4 @@ QPixmap DialogLogoPicture();
 // The information icon of the message and confirmation boxes, 32 x 32.
 QPixmap DialogInfoIcon();
 
-} // namespace qvskin
+}  // namespace qvskin

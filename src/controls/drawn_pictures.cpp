@@ -15,11 +15,11 @@ QPixmap Canvas(int w, int h, const QColor& fill = Qt::transparent)
     return pm;
 }
 
-} // namespace
+}  // namespace
 
 int RoundHalfEven(double v)
 {
-    return int(std::nearbyint(v)); // default rounding mode: to nearest, ties to even
+    return int(std::nearbyint(v));  // default rounding mode: to nearest, ties to even
 }
 
 OleColor GrayColor(OleColor v)
@@ -71,7 +71,7 @@ void ThumbFace(QPixmap& pm)
         p.drawLine(3, mid + dy, w - 4, mid + dy);
 }
 
-} // namespace
+}  // namespace
 
 QPixmap ScrollTrackStrip()
 {
@@ -83,8 +83,14 @@ QPixmap ScrollTrackStrip()
     return pm;
 }
 
-QPixmap ScrollUpArrow(bool hot) { return Arrow(true, hot); }
-QPixmap ScrollDownArrow(bool hot) { return Arrow(false, hot); }
+QPixmap ScrollUpArrow(bool hot)
+{
+    return Arrow(true, hot);
+}
+QPixmap ScrollDownArrow(bool hot)
+{
+    return Arrow(false, hot);
+}
 
 QPixmap ScrollTallThumb()
 {
@@ -190,4 +196,4 @@ QPixmap TipTitleIcon(int kind)
     return pm;
 }
 
-} // namespace qvdraw
+}  // namespace qvdraw

@@ -18,18 +18,18 @@ int RoundHalfEven(double v);
 OleColor GrayColor(OleColor v);
 
 // ---- Picture scroll bar: the seven default images ----
-QPixmap ScrollTrackStrip();        // 15 x 174, track strip
-QPixmap ScrollUpArrow(bool hot);   // 15 x 15; hot: the look after a layout and while pressed
-QPixmap ScrollTallThumb();         // 15 x 58
-QPixmap ScrollDownArrow(bool hot); // 15 x 15
-QPixmap ScrollThumb();             // 13 x 30, the thumb a user sees
+QPixmap ScrollTrackStrip();         // 15 x 174, track strip
+QPixmap ScrollUpArrow(bool hot);    // 15 x 15; hot: the look after a layout and while pressed
+QPixmap ScrollTallThumb();          // 15 x 58
+QPixmap ScrollDownArrow(bool hot);  // 15 x 15
+QPixmap ScrollThumb();              // 13 x 30, the thumb a user sees
 
 // ---- Tray-icon control ----
-QPixmap TrayControlPicture(); // 32 x 32, 16 colours: what the control shows on its host
-QPixmap TrayIconPicture();    // 32 x 32: the program's notification-area icon
+QPixmap TrayControlPicture();  // 32 x 32, 16 colours: what the control shows on its host
+QPixmap TrayIconPicture();     // 32 x 32: the program's notification-area icon
 
 // ---- Tooltip window ----
 // Title icons: 1 information, 2 warning, 3 error; 16 x 16. Other kinds give a null pixmap.
 QPixmap TipTitleIcon(int kind);
 
-} // namespace qvdraw
+}  // namespace qvdraw

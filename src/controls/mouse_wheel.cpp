@@ -39,7 +39,7 @@ protected:
             return false;
         auto* we = static_cast<QWheelEvent*>(e);
         if (we->angleDelta().y() == 0)
-            return false; // a sideways turn is another message: it reaches the window
+            return false;  // a sideways turn is another message: it reaches the window
         auto* wnd = watched->property(kWheelWnd).value<QObject*>();
         if (!wnd)
             return false;
@@ -48,13 +48,20 @@ protected:
             return false;
         uint32_t keys = 0;
         const Qt::MouseButtons b = we->buttons();
-        if (b & Qt::LeftButton) keys |= 1;
-        if (b & Qt::RightButton) keys |= 2;
-        if (we->modifiers() & Qt::ShiftModifier) keys |= 4;
-        if (we->modifiers() & Qt::ControlModifier) keys |= 8;
-        if (b & Qt::MiddleButton) keys |= 16;
-        if (b & Qt::XButton1) keys |= 32;
-        if (b & Qt::XButton2) keys |= 64;
+        if (b & Qt::LeftButton)
+            keys |= 1;
+        if (b & Qt::RightButton)
+            keys |= 2;
+        if (we->modifiers() & Qt::ShiftModifier)
+            keys |= 4;
+        if (we->modifiers() & Qt::ControlModifier)
+            keys |= 8;
+        if (b & Qt::MiddleButton)
+            keys |= 16;
+        if (b & Qt::XButton1)
+            keys |= 32;
+        if (b & Qt::XButton2)
+            keys |= 64;
         const int delta = std::clamp(we->angleDelta().y(), -32768, 32767);
         const uint32_t wParam = (uint32_t(uint16_t(int16_t(delta))) << 16) | keys;
         const QPointF g = we->globalPosition();
@@ -75,7 +82,7 @@ QList<QWidget*> Targets(QWidget* hWnd)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 void HookMouseWheelWindow(MWheel* control, QWidget* hWnd)
 {
@@ -109,7 +116,7 @@ void UnhookMouseWheelWindow(MWheel* control, QWidget* hWnd)
     own->setProperty(kOldProc, QVariant());
 }
 
-} // namespace mwheel
+}  // namespace mwheel
 
 MWheel::MWheel(QWidget* parent) : QWidget(parent)
 {

@@ -54,4 +54,4 @@ void HookMouseWheelWindow(MWheel* control, QWidget* hWnd);
 // Gives hWnd its wheel back and removes the three link properties; nothing when not hooked.
 void UnhookMouseWheelWindow(MWheel* control, QWidget* hWnd);
 
-} // namespace mwheel
+}  // namespace mwheel

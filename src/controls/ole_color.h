@@ -16,7 +16,10 @@ constexpr OleColor RGBValue(int r, int g, int b)
 }
 
 // True for &H800000nn values.
-constexpr bool IsSystemColor(OleColor value) { return (value & 0xFF000000u) == 0x80000000u; }
+constexpr bool IsSystemColor(OleColor value)
+{
+    return (value & 0xFF000000u) == 0x80000000u;
+}
 
 // The plain colour of the low three bytes &HBBGGRR; the top byte is not looked at.
 QColor BgrToQColor(OleColor value);
@@ -29,4 +32,4 @@ QColor ToQColor(OleColor value);
 // The value of a plain colour (&H00BBGGRR).
 OleColor FromQColor(const QColor& c);
 
-} // namespace qvdraw
+}  // namespace qvdraw

@@ -12,8 +12,7 @@
 
 PictureClip::PictureClip(QImage picture, int rows, int cols)
     : m_picture(std::move(picture)), m_rows(qMax(rows, 0)), m_cols(qMax(cols, 0))
-{
-}
+{}
 
 QSize PictureClip::cellSize() const
 {
@@ -38,8 +37,9 @@ namespace {
 QColor Mix(const QColor& a, const QColor& b, double t)
 {
     t = qBound(0.0, t, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 void Put(QImage& img, int x, int y, const QColor& c)
@@ -71,7 +71,7 @@ struct Ring {
 
 struct FaceLook {
     QColor border;
-    Ring ring1, ring2;     // 1 and 2 pixels in from the edge
+    Ring ring1, ring2;  // 1 and 2 pixels in from the edge
     QColor fillTop, fillBottom;
 };
 
@@ -142,7 +142,8 @@ QImage MakeCmdButtonStrip()
                  {blue,
                   {QColor(193, 189, 178), QColor(238, 236, 229), QColor(205, 201, 191), QColor(226, 223, 214)},
                   {QColor(208, 205, 196), QColor(232, 230, 222), QColor(215, 212, 203), QColor(227, 225, 217)},
-                  QColor(222, 220, 211), QColor(230, 228, 220)});
+                  QColor(222, 220, 211),
+                  QColor(230, 228, 220)});
     // 2 disabled: pale border, flat pale fill
     const QColor pale(245, 244, 234);
     DrawFaceCell(img, 36, {QColor(201, 199, 186), {pale, pale, pale, pale}, {pale, pale, pale, pale}, pale, pale});
@@ -151,25 +152,21 @@ QImage MakeCmdButtonStrip()
                  {blue,
                   {QColor(255, 240, 207), QColor(229, 151, 0), QColor(253, 216, 137), QColor(238, 166, 26)},
                   {QColor(253, 216, 137), QColor(248, 179, 48), QColor(251, 202, 100), QColor(248, 179, 48)},
-                  fillTop, fillBottom});
+                  fillTop,
+                  fillBottom});
     // 4 focused: light blue band
     DrawFaceCell(img, 72,
                  {blue,
                   {QColor(206, 231, 255), QColor(105, 130, 238), QColor(188, 212, 246), QColor(122, 150, 232)},
                   {QColor(188, 212, 246), QColor(137, 173, 228), QColor(169, 196, 242), QColor(137, 173, 228)},
-                  fillTop, fillBottom});
+                  fillTop,
+                  fillBottom});
     return img;
 }
 
 // The 7 x 7 tick of a checked box.
 constexpr const char* kTick[7] = {
-    "......X",
-    ".....XX",
-    "X...XXX",
-    "XX.XXX.",
-    "XXXXX..",
-    ".XXX...",
-    "..X....",
+    "......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X....",
 };
 
 QImage MakeCheckBoxStrip()
@@ -276,7 +273,7 @@ QImage MakeRadioStrip()
     return img;
 }
 
-} // namespace
+}  // namespace
 
 const PictureClip& CmdButtonFaces()
 {
@@ -307,8 +304,8 @@ bool IsPointerShape(int code)
 void ApplyPointerShape(QWidget* w, int code, const QPixmap& picture)
 {
     static const Qt::CursorShape kShapes[16] = {
-        Qt::ArrowCursor,    Qt::ArrowCursor,    Qt::CrossCursor,     Qt::IBeamCursor,
-        Qt::ArrowCursor,    Qt::SizeAllCursor,  Qt::SizeBDiagCursor, Qt::SizeVerCursor,
+        Qt::ArrowCursor,     Qt::ArrowCursor,   Qt::CrossCursor,     Qt::IBeamCursor,
+        Qt::ArrowCursor,     Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
         Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor,   Qt::WaitCursor,
         Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor,
     };

@@ -98,7 +98,7 @@ private:
     bool m_reporting = false;  // the icon's activation is being reported
 };
 
-} // namespace
+}  // namespace
 
 QString TrayTipText(const QString& text)
 {
@@ -226,12 +226,24 @@ void trayNotify::HandleNotification(int mouseMessage)
     short button = 0;
     switch (mouseMessage) {
     case kMouseMove: emit MouseMove(); break;
-    case kLButtonDown: button = 1; emit MouseDown(button); break;
-    case kLButtonUp: button = 1; emit MouseUp(button); break;
+    case kLButtonDown:
+        button = 1;
+        emit MouseDown(button);
+        break;
+    case kLButtonUp:
+        button = 1;
+        emit MouseUp(button);
+        break;
     case kLButtonDblClk: emit DblClick(); break;
-    case kRButtonDown: button = 2; emit MouseDown(button); break;
-    case kRButtonUp: button = 2; emit MouseUp(button); break;
+    case kRButtonDown:
+        button = 2;
+        emit MouseDown(button);
+        break;
+    case kRButtonUp:
+        button = 2;
+        emit MouseUp(button);
+        break;
     case kRButtonDblClk: emit DblClick(); break;
-    default: break; // middle button and anything else: no event
+    default: break;  // middle button and anything else: no event
     }
 }

@@ -50,8 +50,13 @@ class trayNotify : public QObject {
 public:
     // Mouse messages of the icon, as the notification area reports them.
     enum : int {
-        kMouseMove = 512, kLButtonDown = 513, kLButtonUp = 514, kLButtonDblClk = 515,
-        kRButtonDown = 516, kRButtonUp = 517, kRButtonDblClk = 518,
+        kMouseMove = 512,
+        kLButtonDown = 513,
+        kLButtonUp = 514,
+        kLButtonDblClk = 515,
+        kRButtonDown = 516,
+        kRButtonUp = 517,
+        kRButtonDblClk = 518,
     };
 
     explicit trayNotify(QObject* parent = nullptr);

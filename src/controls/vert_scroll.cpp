@@ -17,22 +17,34 @@ constexpr qvdraw::OleColor kTrackBack = 0xF2F2F2;
 constexpr qvdraw::OleColor kArrowBack = 0xE0E0E0;
 constexpr qvdraw::OleColor kThumbBack = 0xC0C0C0;
 constexpr qvdraw::OleColor kThumbPressed = 0x646464;
-} // namespace
+}  // namespace
 
 // One picture surface of the bar (arrow or thumb): back colour with its picture at the top left.
 // Pointer events go to the bar.
 class VertScrollElement : public QWidget {
 public:
-    enum Kind { UpArrow, Thumb, DownArrow };
+    enum Kind {
+        UpArrow,
+        Thumb,
+        DownArrow
+    };
     VertScrollElement(VertScroll* bar, Kind kind, QWidget* parent) : QWidget(parent), m_bar(bar), m_kind(kind)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (kind == Thumb)
             setMouseTracking(true);
     }
-    void setBack(qvdraw::OleColor c) { m_back = c; update(); }
+    void setBack(qvdraw::OleColor c)
+    {
+        m_back = c;
+        update();
+    }
     qvdraw::OleColor back() const { return m_back; }
-    void setPicture(const QPixmap& pm) { m_picture = pm; update(); }
+    void setPicture(const QPixmap& pm)
+    {
+        m_picture = pm;
+        update();
+    }
     const QPixmap& picture() const { return m_picture; }
 
 protected:
@@ -136,10 +148,22 @@ void VertScroll::StoreValue(short v)
     RefreshLayout();
 }
 
-int VertScroll::trackHeight() const { return PixelsToTwips(m_track->height()); }
-int VertScroll::ThumbTop() const { return PixelsToTwips(m_thumb->y()); }
-int VertScroll::ThumbHeight() const { return PixelsToTwips(m_thumb->height()); }
-int VertScroll::Limit() const { return PixelsToTwips(m_down->y()) - ThumbHeight(); }
+int VertScroll::trackHeight() const
+{
+    return PixelsToTwips(m_track->height());
+}
+int VertScroll::ThumbTop() const
+{
+    return PixelsToTwips(m_thumb->y());
+}
+int VertScroll::ThumbHeight() const
+{
+    return PixelsToTwips(m_thumb->height());
+}
+int VertScroll::Limit() const
+{
+    return PixelsToTwips(m_down->y()) - ThumbHeight();
+}
 
 void VertScroll::RefreshLayout()
 {
@@ -169,7 +193,7 @@ short VertScroll::mapValue() const
 {
     const int travel = trackHeight() - ThumbHeight();
     if (travel <= 0)
-        return 0; // no travel: the thumb fills the bar
+        return 0;  // no travel: the thumb fills the bar
     return short(RoundHalfEven(double(ThumbTop()) / travel * 100.0));
 }
 

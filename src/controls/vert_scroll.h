@@ -63,7 +63,7 @@ private:
     // Places the thumb at top twips kept within its travel, recomputes Value, raises Change.
     void placeThumb(double twips);
     short mapValue() const;
-    int trackHeight() const; // twips
+    int trackHeight() const;  // twips
     void thumbPressed(double yTwips);
     void thumbReleased();
     void thumbMoved(double yTwips);
@@ -77,9 +77,9 @@ private:
     short m_arrowDirection = 0;
     QPixmap m_slots[kPictureCount];
 
-    QWidget* m_track = nullptr;          // bt2
+    QWidget* m_track = nullptr;            // bt2
     VertScrollElement* m_up = nullptr;     // Image1
     VertScrollElement* m_thumb = nullptr;  // Image2
     VertScrollElement* m_down = nullptr;   // Image3
-    QTimer* m_timer = nullptr;           // Timer1
+    QTimer* m_timer = nullptr;             // Timer1
 };

@@ -34,9 +34,12 @@ short ButtonCode(Qt::MouseButton b)
 short ShiftCode(Qt::KeyboardModifiers m)
 {
     short s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
+    if (m & Qt::ShiftModifier)
+        s |= 1;
+    if (m & Qt::ControlModifier)
+        s |= 2;
+    if (m & Qt::AltModifier)
+        s |= 4;
     return s;
 }
 
@@ -49,7 +52,7 @@ QFont AmbientFont(const QWidget* w)
 // Read defaults of the stored keys (they differ from the creation values for several colours).
 constexpr uint kDefaultRead = 0x80000012u;
 
-} // namespace
+}  // namespace
 
 XButton::XButton(QWidget* parent) : QWidget(parent)
 {
@@ -79,7 +82,11 @@ QPoint XButton::cursorPos()
 
 // ---- property setters ----
 
-void XButton::setIfDraw(bool on) { m_ifDraw = on; SetButton(); }
+void XButton::setIfDraw(bool on)
+{
+    m_ifDraw = on;
+    SetButton();
+}
 
 void XButton::setBackColor(OleColor c)
 {
@@ -88,15 +95,51 @@ void XButton::setBackColor(OleColor c)
     SetButton();
 }
 
-void XButton::setForeColor(OleColor c) { m_foreColor = c; SetButton(); }
-void XButton::setMouseOnColor(OleColor c) { m_mouseOnColor = c; SetButton(); }
-void XButton::setMouseDownColor(OleColor c) { m_mouseDownColor = c; SetButton(); }
-void XButton::setStyle3DColor1(OleColor c) { m_style3DColor1 = c; SetButton(); }
-void XButton::setStyle3DColor2(OleColor c) { m_style3DColor2 = c; SetButton(); }
-void XButton::setStyleColor(OleColor c) { m_styleColor = c; SetButton(); }
-void XButton::setStyleColor2(OleColor c) { m_styleColor2 = c; SetButton(); }
-void XButton::setPicture(const QPixmap& pm) { m_picture = pm; SetButton(); }
-void XButton::setStyle(int s) { m_style = s; SetButton(); }
+void XButton::setForeColor(OleColor c)
+{
+    m_foreColor = c;
+    SetButton();
+}
+void XButton::setMouseOnColor(OleColor c)
+{
+    m_mouseOnColor = c;
+    SetButton();
+}
+void XButton::setMouseDownColor(OleColor c)
+{
+    m_mouseDownColor = c;
+    SetButton();
+}
+void XButton::setStyle3DColor1(OleColor c)
+{
+    m_style3DColor1 = c;
+    SetButton();
+}
+void XButton::setStyle3DColor2(OleColor c)
+{
+    m_style3DColor2 = c;
+    SetButton();
+}
+void XButton::setStyleColor(OleColor c)
+{
+    m_styleColor = c;
+    SetButton();
+}
+void XButton::setStyleColor2(OleColor c)
+{
+    m_styleColor2 = c;
+    SetButton();
+}
+void XButton::setPicture(const QPixmap& pm)
+{
+    m_picture = pm;
+    SetButton();
+}
+void XButton::setStyle(int s)
+{
+    m_style = s;
+    SetButton();
+}
 
 // ---- painting ----
 
@@ -194,8 +237,7 @@ void XButton::drawPicture(QPainter& p, int x, int y)
             const int fx = x + i, fy = y + j;
             if (fx < 0 || fy < 0 || fx >= m_face.width() || fy >= m_face.height())
                 continue;
-            const qvdraw::OleColor grey =
-                qvdraw::GrayColor(qvdraw::RGBValue(qRed(c), qGreen(c), qBlue(c)));
+            const qvdraw::OleColor grey = qvdraw::GrayColor(qvdraw::RGBValue(qRed(c), qGreen(c), qBlue(c)));
             m_face.setPixel(fx, fy, ToQColor(grey).rgb());
         }
     }

@@ -20,7 +20,7 @@ QFont AmbientFont(const QWidget* w)
     return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
 }
 
-} // namespace
+}  // namespace
 
 // =============================================================================================
 // XPSkinToggle
@@ -195,8 +195,7 @@ QPointF XPSkinToggle::EventPoint(QPointF p, bool move) const
         const QPointF corner = glyphRect().topLeft();
         return move && m_shape.glyphMoveAtCorner ? corner : p - corner;
     }
-    case Element::Surface:
-        break;
+    case Element::Surface: break;
     }
     return p;
 }
@@ -241,8 +240,8 @@ void XPSkinToggle::mouseMoveEvent(QMouseEvent* e)
 
 void XPSkinToggle::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = m_clickArmed && e->button() != Qt::NoButton && e->buttons() == Qt::NoButton &&
-                       Inside(e->position());
+    const bool click =
+        m_clickArmed && e->button() != Qt::NoButton && e->buttons() == Qt::NoButton && Inside(e->position());
     if (e->buttons() == Qt::NoButton)
         m_clickArmed = false;
     QPointer<XPSkinToggle> self(this);
@@ -271,8 +270,7 @@ void XPSkinToggle::WatchTick()
 // =============================================================================================
 // XPCheckBox
 
-XPCheckBox::XPCheckBox(QWidget* parent)
-    : XPSkinToggle(CheckBoxPictures(), kShape, parent)
+XPCheckBox::XPCheckBox(QWidget* parent) : XPSkinToggle(CheckBoxPictures(), kShape, parent)
 {
     DrawNormal();
     InitProperties();

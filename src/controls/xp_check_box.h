@@ -21,7 +21,7 @@ public:
     bool Enabled() const { return isEnabled(); }  // set with QWidget::setEnabled
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);
-    QFont Font() const { return font(); }  // set with QWidget::setFont
+    QFont Font() const { return font(); }              // set with QWidget::setFont
     quint32 BackColor() const { return m_backColor; }  // OLE colour &H00BBGGRR or &H800000nn
     void setBackColor(quint32 ole);
     quint32 ForeColor() const { return m_foreColor; }
@@ -89,7 +89,11 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
-    enum class Element { Surface, Glyph, Caption };
+    enum class Element {
+        Surface,
+        Glyph,
+        Caption
+    };
     Element HitElement(QPointF p) const;
     QPointF EventPoint(QPointF p, bool move) const;
     bool Inside(QPointF p) const;

@@ -22,14 +22,10 @@ void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
         QRect dst, src;
     };
     const Slice slices[9] = {
-        {{0, 0, 3, 3}, {0, 0, 3, 3}},
-        {{W - 3, 0, 3, 3}, {15, 0, 3, 3}},
-        {{W - 3, H - 3, 3, 3}, {15, 18, 3, 3}},
-        {{0, H - 3, 3, 3}, {0, 18, 3, 3}},
-        {{3, 0, W - 6, 3}, {3, 0, 12, 3}},
-        {{W - 3, 3, 3, H - 6}, {15, 3, 3, 15}},
-        {{0, 3, 3, H - 6}, {0, 3, 3, 15}},
-        {{3, H - 3, W - 6, 3}, {3, 18, 12, 3}},
+        {{0, 0, 3, 3}, {0, 0, 3, 3}},           {{W - 3, 0, 3, 3}, {15, 0, 3, 3}},
+        {{W - 3, H - 3, 3, 3}, {15, 18, 3, 3}}, {{0, H - 3, 3, 3}, {0, 18, 3, 3}},
+        {{3, 0, W - 6, 3}, {3, 0, 12, 3}},      {{W - 3, 3, 3, H - 6}, {15, 3, 3, 15}},
+        {{0, 3, 3, H - 6}, {0, 3, 3, 15}},      {{3, H - 3, W - 6, 3}, {3, 18, 12, 3}},
         {{3, 3, W - 6, H - 6}, {3, 3, 12, 15}},
     };
     for (const Slice& slice : slices) {
@@ -47,7 +43,7 @@ QFont AmbientFont(const QWidget* w)
     return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
 }
 
-} // namespace
+}  // namespace
 
 XPCmdButton::XPCmdButton(QWidget* parent) : QWidget(parent)
 {
@@ -308,8 +304,8 @@ void XPCmdButton::mouseMoveEvent(QMouseEvent* e)
 
 void XPCmdButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = m_clickArmed && e->button() == Qt::LeftButton && e->buttons() == Qt::NoButton &&
-                       Inside(e->position());
+    const bool click =
+        m_clickArmed && e->button() == Qt::LeftButton && e->buttons() == Qt::NoButton && Inside(e->position());
     if (e->buttons() == Qt::NoButton)
         m_clickArmed = false;
     QPointer<XPCmdButton> self(this);

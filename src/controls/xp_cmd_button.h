@@ -35,9 +35,9 @@ public:
     void setMouseIcon(const QPixmap& picture);
 
     // ---- persisted properties (keys "State", "Enabled", "Caption", "Font", "MPTR", "MICON") ----
-    void InitProperties();                     // the values of a new instance
+    void InitProperties();  // the values of a new instance
     void ReadProperties(const QVariantMap& bag);
-    QVariantMap WriteProperties() const;       // values equal to their default are left out, except MPTR and MICON
+    QVariantMap WriteProperties() const;  // values equal to their default are left out, except MPTR and MICON
 
     // ---- looks, for hosts and tests ----
     int shownCell() const { return m_cell; }  // face cell shown now: 0 normal 1 pressed 2 disabled 3 hover 4 focused

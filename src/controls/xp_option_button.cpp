@@ -6,8 +6,7 @@
 
 #include "controls/skin_strips.h"
 
-XPRadioButton::XPRadioButton(QWidget* parent)
-    : XPSkinToggle(RadioButtonPictures(), kShape, parent)
+XPRadioButton::XPRadioButton(QWidget* parent) : XPSkinToggle(RadioButtonPictures(), kShape, parent)
 {
     DrawNormal();
     InitProperties();

@@ -32,7 +32,10 @@ DbBusyTimeouts g_busyTimeouts;
 
 // The start-up check opens each database once before the main window exists; every later open
 // belongs to an operation of the running program.
-enum class OpenPhase { Start, Work };
+enum class OpenPhase {
+    Start,
+    Work
+};
 
 struct KindState {
     int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
@@ -269,8 +272,8 @@ std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QStr
     const DbTableDef& def = RequireSchemaTable(kind, table);
     RequireSchemaColumn(def, column);
     DbSession session(kind);
-    QSqlQuery q = session.exec(QString("SELECT %1 FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)),
-                               {id});
+    QSqlQuery q =
+        session.exec(QString("SELECT %1 FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)), {id});
     if (!q.next() || q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toByteArray();
@@ -290,7 +293,7 @@ int32_t ReadCount(DbKind kind, const QString& sql, const QVariantList& params)
     return static_cast<int32_t>(n);
 }
 
-} // namespace
+}  // namespace
 
 // ---- DbError --------------------------------------------------------------------------------------
 
@@ -436,10 +439,10 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
         marks << QStringLiteral("?");
         params << value;
     }
-    const QString sql = columns.isEmpty()
-                            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(def.name))
-                            : QString("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(QuoteName(def.name), columns.join(", "), marks.join(", "));
+    const QString sql =
+        columns.isEmpty()
+            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(def.name))
+            : QString("INSERT INTO %1 (%2) VALUES (%3)").arg(QuoteName(def.name), columns.join(", "), marks.join(", "));
     QSqlQuery q = exec(sql, params);
     const QVariant id = q.lastInsertId();
     bool ok = false;
@@ -617,14 +620,10 @@ QString AppendOrderBy(const QString& sql, const QString& serialColumn)
     if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
         throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
     switch (cfg::Sort()) {
-    case cfg::SortOrder::IdDescending:
-        return sql + " order by id desc";
-    case cfg::SortOrder::LastUsedFirst:
-        return sql + " order by usetime desc";
-    case cfg::SortOrder::Custom:
-        return sql + " order by " + serialColumn + " asc";
-    case cfg::SortOrder::IdAscending:
-        break;
+    case cfg::SortOrder::IdDescending: return sql + " order by id desc";
+    case cfg::SortOrder::LastUsedFirst: return sql + " order by usetime desc";
+    case cfg::SortOrder::Custom: return sql + " order by " + serialColumn + " asc";
+    case cfg::SortOrder::IdAscending: break;
     }
     return sql + " order by id asc";
 }

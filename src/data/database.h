@@ -47,7 +47,10 @@
 #include <optional>
 #include <utility>
 
-enum class DbKind { Shared, Personal };
+enum class DbKind {
+    Shared,
+    Personal
+};
 
 // Error numbers of DbError: SQLite's own result code (1 SQL error, 5 busy, 14 cannot open,
 // 19 constraint, 26 not a database, ...) or one of these for faults the layer finds itself.

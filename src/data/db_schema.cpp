@@ -41,17 +41,33 @@ const QList<TableSpec>& SharedTables()
 {
     static const QList<TableSpec> tables{
         {"item", {{"id", kId}, {"name", kName}}},
-        {"type", Entry({{"description", kText}, {"flag", kNumber}, {"url", kText}, {"itemid", kNumber},
-                        {"pycode", kText}, {"serialnum", kNumber}})},
+        {"type", Entry({{"description", kText},
+                        {"flag", kNumber},
+                        {"url", kText},
+                        {"itemid", kNumber},
+                        {"pycode", kText},
+                        {"serialnum", kNumber}})},
         {"goods", Entry({{"typeid", kRef}, {"serialnum", kNumber}})},
-        {"knowledge", Entry({{"description", kText}, {"pic", kBlob}, {"extname", kText}, {"typeid", kRef},
-                             {"goodsid", kRef}, {"commonflag", kNumber}, {"pycode", kText}, {"serialnum", kNumber},
-                             {"bigserialnum", kNumber}, {"littleserialnum", kNumber},
+        {"knowledge", Entry({{"description", kText},
+                             {"pic", kBlob},
+                             {"extname", kText},
+                             {"typeid", kRef},
+                             {"goodsid", kRef},
+                             {"commonflag", kNumber},
+                             {"pycode", kText},
+                             {"serialnum", kNumber},
+                             {"bigserialnum", kNumber},
+                             {"littleserialnum", kNumber},
                              {"commonserialnum", kNumber}})},
         {"simple", Entry({{"pycode", kText}, {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
         {"simpletype", Entry({{"serialnum", kNumber}})},
-        {"file", Entry({{"file", kBlob}, {"extname", kText}, {"filedesc", kText}, {"pycode", kText}, {"typeid", kRef},
-                        {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"file", Entry({{"file", kBlob},
+                        {"extname", kText},
+                        {"filedesc", kText},
+                        {"pycode", kText},
+                        {"typeid", kRef},
+                        {"serialnum", kNumber},
+                        {"typeserialnum", kNumber}})},
         {"filetype", Entry({{"serialnum", kNumber}})},
         // Local user accounts; rows are found by username (no id column).
         {"Users", {{"username", kName}, {"userpw", kText}, {"defaultuser", kNumber}, {"grade", kNumber}}},
@@ -62,11 +78,21 @@ const QList<TableSpec>& SharedTables()
 const QList<TableSpec>& PersonalTables()
 {
     static const QList<TableSpec> tables{
-        {"tools", Entry({{"path", kText}, {"tooldesc", kText}, {"type", kNumber}, {"pycode", kText}, {"typeid", kRef},
-                         {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"tools", Entry({{"path", kText},
+                         {"tooldesc", kText},
+                         {"type", kNumber},
+                         {"pycode", kText},
+                         {"typeid", kRef},
+                         {"serialnum", kNumber},
+                         {"typeserialnum", kNumber}})},
         {"toolstype", Entry({{"serialnum", kNumber}})},
-        {"personal", Entry({{"description", kText}, {"pic", kBlob}, {"extname", kText}, {"pycode", kText},
-                            {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
+        {"personal", Entry({{"description", kText},
+                            {"pic", kBlob},
+                            {"extname", kText},
+                            {"pycode", kText},
+                            {"typeid", kRef},
+                            {"serialnum", kNumber},
+                            {"typeserialnum", kNumber}})},
         {"personaltype", Entry({{"serialnum", kNumber}})},
     };
     return tables;
@@ -77,15 +103,23 @@ const QList<TableSpec>& PersonalTables()
 const QList<ViewSpec>& SharedViews()
 {
     static const QList<ViewSpec> views{
-        {"v_knowledge", "knowledge", {"TypeName", "goodsname"},
+        {"v_knowledge",
+         "knowledge",
+         {"TypeName", "goodsname"},
          "SELECT knowledge.*, type.name AS TypeName, goods.name AS goodsname FROM knowledge"
          " LEFT JOIN type ON type.id = knowledge.typeid LEFT JOIN goods ON goods.id = knowledge.goodsid"},
-        {"v_goods", "goods", {"TypeName"},
+        {"v_goods",
+         "goods",
+         {"TypeName"},
          "SELECT goods.*, type.name AS TypeName FROM goods LEFT JOIN type ON type.id = goods.typeid"},
-        {"v_simple", "simple", {"TypeName"},
+        {"v_simple",
+         "simple",
+         {"TypeName"},
          "SELECT simple.*, simpletype.name AS TypeName FROM simple"
          " LEFT JOIN simpletype ON simpletype.id = simple.typeid"},
-        {"v_file", "file", {"TypeName"},
+        {"v_file",
+         "file",
+         {"TypeName"},
          "SELECT file.*, filetype.name AS TypeName FROM file LEFT JOIN filetype ON filetype.id = file.typeid"},
     };
     return views;
@@ -94,9 +128,13 @@ const QList<ViewSpec>& SharedViews()
 const QList<ViewSpec>& PersonalViews()
 {
     static const QList<ViewSpec> views{
-        {"v_tools", "tools", {"TypeName"},
+        {"v_tools",
+         "tools",
+         {"TypeName"},
          "SELECT tools.*, toolstype.name AS TypeName FROM tools LEFT JOIN toolstype ON toolstype.id = tools.typeid"},
-        {"v_personal", "personal", {"TypeName"},
+        {"v_personal",
+         "personal",
+         {"TypeName"},
          "SELECT personal.*, personaltype.name AS TypeName FROM personal"
          " LEFT JOIN personaltype ON personaltype.id = personal.typeid"},
     };
@@ -147,7 +185,7 @@ QList<DbTableDef> BuildDefs(const QList<TableSpec>& tables, const QList<ViewSpec
     return defs;
 }
 
-} // namespace
+}  // namespace
 
 const QList<DbTableDef>& SchemaTables(DbKind kind)
 {
@@ -158,7 +196,8 @@ const QList<DbTableDef>& SchemaTables(DbKind kind)
 
 QStringList ItemRootNames()
 {
-    return {QStringLiteral("常用列表"), QStringLiteral("产品知识"), QStringLiteral("公司事务"), QStringLiteral("快递查询")};
+    return {QStringLiteral("常用列表"), QStringLiteral("产品知识"), QStringLiteral("公司事务"),
+            QStringLiteral("快递查询")};
 }
 
 QStringList SchemaCreateStatements(DbKind kind)
@@ -207,6 +246,5 @@ const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allo
 void RequireSchemaColumn(const DbTableDef& table, const QString& column)
 {
     if (!SchemaHasColumn(table, column))
-        throw DbError(kDbErrorBadName,
-                      QStringLiteral("未知的列名：") + QLatin1String(table.name) + "." + column);
+        throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + QLatin1String(table.name) + "." + column);
 }

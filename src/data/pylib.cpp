@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QTextStream>
-
 #include <cerrno>
 #include <iconv.h>
 
@@ -28,10 +27,9 @@ QByteArray ToGbk(char32_t codePoint)
     if (conv.cd == reinterpret_cast<iconv_t>(-1))
         return QByteArray(1, '?');
 
-    unsigned char in[4] = {static_cast<unsigned char>(codePoint & 0xFF),
-                           static_cast<unsigned char>((codePoint >> 8) & 0xFF),
-                           static_cast<unsigned char>((codePoint >> 16) & 0xFF),
-                           static_cast<unsigned char>((codePoint >> 24) & 0xFF)};
+    unsigned char in[4] = {
+        static_cast<unsigned char>(codePoint & 0xFF), static_cast<unsigned char>((codePoint >> 8) & 0xFF),
+        static_cast<unsigned char>((codePoint >> 16) & 0xFF), static_cast<unsigned char>((codePoint >> 24) & 0xFF)};
     char out[8];
     char* inPtr = reinterpret_cast<char*>(in);
     size_t inLeft = sizeof in;
@@ -53,7 +51,7 @@ int AnsiCode(QChar c)
     return bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : -1;
 }
 
-} // namespace
+}  // namespace
 
 clsPYLib::~clsPYLib()
 {
@@ -118,7 +116,8 @@ QString clsPYLib::getPYEx(const QString& text) const
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A surrogate pair is one character.
-        qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        qsizetype len =
+            (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
         result += getPY(text.mid(i, len));
         i += len - 1;
     }

@@ -32,9 +32,9 @@ enum ModifierBits : int {
 // closed windows, often for the very next program started). Taken by IdentifyWindow.
 struct WindowIdentity {
     WindowId id = 0;
-    qint64 pid = 0;      // the owning process as the window states it, 0 when it does not
-    QString className;   // the window class as the window states it (untranslated)
-    quint64 watch = 0;   // the desktop's watch for the window's destruction, 0 for none
+    qint64 pid = 0;     // the owning process as the window states it, 0 when it does not
+    QString className;  // the window class as the window states it (untranslated)
+    quint64 watch = 0;  // the desktop's watch for the window's destruction, 0 for none
 };
 
 // What RegisterHotKey answers besides a positive id.

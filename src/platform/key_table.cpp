@@ -190,7 +190,10 @@ static_assert(TableIsConsistent());
 
 }  // namespace
 
-std::span<const KeyRow> KeyTable() { return kKeys; }
+std::span<const KeyRow> KeyTable()
+{
+    return kKeys;
+}
 
 const KeyRow* KeyRowForVk(int vk)
 {

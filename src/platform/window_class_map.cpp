@@ -39,7 +39,10 @@ const char* Lookup(const QString& name)
 }
 }  // namespace
 
-const WindowClassTranslation* WindowClassTranslations() { return kTable; }
+const WindowClassTranslation* WindowClassTranslations()
+{
+    return kTable;
+}
 
 QString TranslateWindowClass(const QString& resClass, const QString& resName)
 {

@@ -7,8 +7,8 @@
 namespace qv {
 
 struct WindowClassTranslation {
-    const char* x11Class;   // WM_CLASS res_class or res_name, compared without regard to case
-    const char* tableClass; // the class name the chat-window table uses
+    const char* x11Class;    // WM_CLASS res_class or res_name, compared without regard to case
+    const char* tableClass;  // the class name the chat-window table uses
 };
 
 // The table itself, ending with {nullptr, nullptr}.

@@ -12,16 +12,16 @@
 #include <QWindow>
 #include <unistd.h>
 
+#include "platform/key_table.h"
+#include "platform/vk_codes.h"
+#include "platform/window_class_map.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include "platform/key_table.h"
-#include "platform/vk_codes.h"
-#include "platform/window_class_map.h"
 
 namespace qv {
 
@@ -81,7 +81,8 @@ private:
 };
 
 #define QV_TRAP_OR(value) \
-    if (!m_dpy) return value; \
+    if (!m_dpy)           \
+        return value;     \
     Trap trap(this)
 
 // ---------------------------------------------------------------------------------------------
@@ -94,8 +95,9 @@ QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* for
     int actualFormat = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items,
-                           &after, &data) != Success || !data) {
+    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after, &data) !=
+            Success ||
+        !data) {
         if (count)
             *count = 0;
         return QByteArray();
@@ -533,8 +535,14 @@ void X11Desktop::SendKey(int vk, bool down)
     XTestFakeKeyEvent(m_dpy, code, down ? True : False, CurrentTime);
 }
 
-void X11Desktop::KeyDown(int vk) { SendKey(vk, true); }
-void X11Desktop::KeyUp(int vk) { SendKey(vk, false); }
+void X11Desktop::KeyDown(int vk)
+{
+    SendKey(vk, true);
+}
+void X11Desktop::KeyUp(int vk)
+{
+    SendKey(vk, false);
+}
 
 QList<int> X11Desktop::HeldModifierKeys()
 {
@@ -567,7 +575,6 @@ int X11Desktop::HeldModifiers()
         mask |= VkModifierBit(vk);
     return mask;
 }
-
 
 // ---- hot keys --------------------------------------------------------------------------------
 
@@ -778,16 +785,14 @@ bool X11Desktop::OpenDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool X11Desktop::LaunchProgram(const QString& program, const QStringList& arguments,
-                               const QString& workingFolder)
+bool X11Desktop::LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);
 }
 
 bool X11Desktop::TrayAvailable()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-           QSystemTrayIcon::isSystemTrayAvailable();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 }  // namespace qv

@@ -55,8 +55,7 @@ public:
     void SetClipboardFiles(const QStringList& paths) override;
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
-    bool LaunchProgram(const QString& program, const QStringList& arguments,
-                       const QString& workingFolder) override;
+    bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool TrayAvailable() override;
 
 private slots:

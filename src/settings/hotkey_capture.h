@@ -4,7 +4,11 @@
 #include <QString>
 
 // Bits of the key event's shift state (as the capture rules read them).
-enum CaptureShiftBits : int { kShiftBitShift = 1, kShiftBitCtrl = 2, kShiftBitAlt = 4 };
+enum CaptureShiftBits : int {
+    kShiftBitShift = 1,
+    kShiftBitCtrl = 2,
+    kShiftBitAlt = 4
+};
 
 struct HotKeyCapture {
     QString text = QStringLiteral("无");  // what the box shows

@@ -110,8 +110,14 @@ void RKHotKey::ApplyFrame()
     }
 }
 
-void RKHotKey::SetMKeyCode(int vk) { m_capture.keyCode = vk; }
-void RKHotKey::SetModKeyCode(int mask) { m_capture.modKeyCode = mask; }
+void RKHotKey::SetMKeyCode(int vk)
+{
+    m_capture.keyCode = vk;
+}
+void RKHotKey::SetModKeyCode(int mask)
+{
+    m_capture.modKeyCode = mask;
+}
 
 bool RKHotKey::SetINIFileName(const QString& name)
 {
@@ -223,7 +229,10 @@ void RKHotKey::SaveSettings()
     }
 }
 
-void RKHotKey::RaiseEvents() { emit HotKeyPressed(); }
+void RKHotKey::RaiseEvents()
+{
+    emit HotKeyPressed();
+}
 
 namespace {
 // The capture rules' shift state of a Qt key event. X11 reports the modifiers as they were before
@@ -317,11 +326,8 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
-    case QEvent::MouseButtonDblClick:
-        emit DblClick();
-        break;
-    default:
-        break;
+    case QEvent::MouseButtonDblClick: emit DblClick(); break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

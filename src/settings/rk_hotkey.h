@@ -48,9 +48,9 @@ public:
     void SetText(const QString& text);
     int KeyCode() const { return m_capture.keyCode; }
     int MKeyCode() const { return m_capture.keyCode; }
-    void SetMKeyCode(int vk);        // stored; a registered key is not changed until re-enabled
+    void SetMKeyCode(int vk);  // stored; a registered key is not changed until re-enabled
     int ModKeyCode() const { return m_capture.modKeyCode; }
-    void SetModKeyCode(int mask);    // likewise
+    void SetModKeyCode(int mask);  // likewise
     bool HotKeyEnabled() const { return m_hotKeyId > 0; }
     // true registers, false unregisters (see the class comment for the reports).
     void SetHotKeyEnabled(bool enabled);

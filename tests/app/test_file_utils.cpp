@@ -26,19 +26,19 @@ TEST(FileUtils, FileAndFolderExistence)
         bool folder;
     };
     const Case cases[] = {
-        {folder.file("plain.txt"), true, true},    // an existing file counts as a folder too
+        {folder.file("plain.txt"), true, true},  // an existing file counts as a folder too
         {folder.file("sub"), false, true},
         {folder.file("sub/"), false, true},
         {folder.file("sub/."), false, true},
         {folder.path(), false, true},
-        {folder.file(".hidden"), false, false},    // hidden entries are not found
+        {folder.file(".hidden"), false, false},  // hidden entries are not found
         {folder.file(".hiddendir"), false, false},
         {folder.file(".hiddendir/inner.txt"), true, true},  // a hidden parent does not hide
         {folder.file("missing.txt"), false, false},
         {folder.file("plain.txt/"), false, false},
         {folder.file("link.txt"), true, true},
         {folder.file("dangling.txt"), false, false},
-        {"", false, true},                         // empty: the current folder
+        {"", false, true},  // empty: the current folder
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FileExists(c.path), c.file) << c.path.toStdString();
@@ -52,7 +52,7 @@ TEST(FileUtils, StripTrailingBackslashRemovesOneSeparator)
         {"/srv/data/", "/srv/data"},
         {"/srv/data//", "/srv/data/"},
         {"/srv/data", "/srv/data"},
-        {"/", ""},   // callers append "/" and a name
+        {"/", ""},  // callers append "/" and a name
         {"", ""},
         {"/srv/data\\", "/srv/data\\"},  // "\" is part of a name here
         {"D:\\data\\", "D:\\data\\"},
@@ -77,8 +77,8 @@ TEST(FileUtils, VersionTextsArePlainVersionNumbers)
     EXPECT_LE(os.size(), 4) << os.toStdString();
     // The cut keeps three or four characters of the version.
     const std::pair<const char*, const char*> cuts[] = {
-        {"10.0.19045", "10.0"}, {"6.1.7601", "6.1"}, {"6.1", "6.1"}, {"12", "12"}, {"24.04", "24.0"},
-        {"", ""},               {"2024.1", "2024"},  {"6.10", "6.10"},
+        {"10.0.19045", "10.0"}, {"6.1.7601", "6.1"}, {"6.1", "6.1"}, {"12", "12"}, {"24.04", "24.0"}, {"", ""},
+        {"2024.1", "2024"},     {"6.10", "6.10"},
     };
     for (const auto& [in, out] : cuts)
         EXPECT_EQ(CutOsVersion(in), out) << in;

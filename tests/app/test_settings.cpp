@@ -31,7 +31,7 @@ void CheckAll(const std::vector<Expect>& expectations)
         EXPECT_EQ(*e.variable, QString::fromUtf8(e.value)) << e.name;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(LoadSettingsTest, FreshDefaultFileGivesTheFileValues)
 {
@@ -93,14 +93,13 @@ TEST_F(LoadSettingsTest, AbsentKeysGiveTheMissingValuesAndNothingIsWritten)
 
 TEST_F(LoadSettingsTest, FileValuesReachTheirVariables)
 {
-    folder.write("config.ini",
-                 "[Set]\r\n"
-                 "AutoPressSendKey=1|Enter\r\n"
-                 "DatabasePath=/srv/共享\r\n"
-                 "StartMainWidth=5200\r\n"
-                 "[HotKey]\r\n"
-                 "K3SendContent=1,2,3\r\n"
-                 "K12CaptionDescFlag=1\r\n");
+    folder.write("config.ini", "[Set]\r\n"
+                               "AutoPressSendKey=1|Enter\r\n"
+                               "DatabasePath=/srv/共享\r\n"
+                               "StartMainWidth=5200\r\n"
+                               "[HotKey]\r\n"
+                               "K3SendContent=1,2,3\r\n"
+                               "K12CaptionDescFlag=1\r\n");
     LoadSettings();
 
     EXPECT_EQ(g_AutoPressSendKey, "1");
@@ -123,7 +122,7 @@ TEST(AutoPressSendKeySplit, FieldsAtTheFirstBar)
         {"1|Enter", "1", "Enter"},
         {"0|CtrlEnter", "0", "CtrlEnter"},
         {"1|0", "1", "0"},
-        {"1", "1", ""},            // no bar: the whole value is the flag, no key
+        {"1", "1", ""},  // no bar: the whole value is the flag, no key
         {"", "", ""},
         {"|Enter", "", "Enter"},
         {"1 | Enter", "1", "Enter"},
@@ -144,8 +143,8 @@ TEST_F(LoadSettingsTest, SizesThatAreNoWholeNumberTakeTheMissingValue)
         int32_t height;
     };
     const Case cases[] = {
-        {"8000", 8000}, {" 8000 ", 8000}, {"-15", -15}, {"", 7380}, {"abc", 7380},
-        {"12.5", 7380}, {"99999999999", 7380}, {"2147483647", 2147483647},
+        {"8000", 8000}, {" 8000 ", 8000}, {"-15", -15},          {"", 7380},
+        {"abc", 7380},  {"12.5", 7380},   {"99999999999", 7380}, {"2147483647", 2147483647},
     };
     for (const Case& c : cases) {
         folder.write("config.ini", QByteArray("[Set]\r\nStartMainHeight=") + c.text + "\r\n");
@@ -156,12 +155,11 @@ TEST_F(LoadSettingsTest, SizesThatAreNoWholeNumberTakeTheMissingValue)
 
 TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition)
 {
-    folder.write("config.ini",
-                 "[Set]\r\n"
-                 "XiFuQQ=0\r\nXiFuWeiXin=1\r\nXiFuQiYeWeiXin=1\r\nXiFuQianNiu=1\r\n"
-                 "XiFuWangWang=1\r\nXiFuDingDing=1\r\nXiFuBaiduShangQiao=1\r\n"
-                 "XiFuMainShowPos=1\r\n"
-                 "[HotKey]\r\nK1SendContent=5\r\n");
+    folder.write("config.ini", "[Set]\r\n"
+                               "XiFuQQ=0\r\nXiFuWeiXin=1\r\nXiFuQiYeWeiXin=1\r\nXiFuQianNiu=1\r\n"
+                               "XiFuWangWang=1\r\nXiFuDingDing=1\r\nXiFuBaiduShangQiao=1\r\n"
+                               "XiFuMainShowPos=1\r\n"
+                               "[HotKey]\r\nK1SendContent=5\r\n");
     g_XiFuQQ = g_XiFuBaiduShangQiao = "unset";
     g_XiFuMainShowPos = "unset";
     g_HotKeySendContent[0] = "unset";
@@ -171,7 +169,7 @@ TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition
     QString seenShowPos, seenHotKey;
     LoadSettings([&] {
         ++calls;
-        seenSwitches = {g_XiFuQQ, g_XiFuWeiXin, g_XiFuQiYeWeiXin, g_XiFuQianNiu,
+        seenSwitches = {g_XiFuQQ,       g_XiFuWeiXin,   g_XiFuQiYeWeiXin,    g_XiFuQianNiu,
                         g_XiFuWangWang, g_XiFuDingDing, g_XiFuBaiduShangQiao};
         seenShowPos = g_XiFuMainShowPos;
         seenHotKey = g_HotKeySendContent[0];

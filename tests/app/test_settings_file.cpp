@@ -26,28 +26,27 @@ QByteArray WithLineEnd(QByteArray text, const QByteArray& eol)
     return text.replace("\n", eol);
 }
 
-const char* const kSample =
-    "; kept as it is\n"
-    "Orphan=before any section\n"
-    "[set]\n"
-    "StartTop=0\n"
-    " DefaultShowHotKeyContent =1\n"
-    "k12ModKeyCode=2\n"
-    "DatabasePath=\n"
-    "Dup=first\n"
-    "dup=second\n"
-    "Spaced =   a b   \n"
-    "Tabbed\t=\tx\t\n"
-    "NoEquals\n"
-    "Chinese=中文值\n"
-    "Late=\n"
-    "[Other]\n"
-    "StartHotKey=7\n"
-    "[SET]\n"
-    "Later=never read\n"
-    "StartTop=9\n";
+const char* const kSample = "; kept as it is\n"
+                            "Orphan=before any section\n"
+                            "[set]\n"
+                            "StartTop=0\n"
+                            " DefaultShowHotKeyContent =1\n"
+                            "k12ModKeyCode=2\n"
+                            "DatabasePath=\n"
+                            "Dup=first\n"
+                            "dup=second\n"
+                            "Spaced =   a b   \n"
+                            "Tabbed\t=\tx\t\n"
+                            "NoEquals\n"
+                            "Chinese=中文值\n"
+                            "Late=\n"
+                            "[Other]\n"
+                            "StartHotKey=7\n"
+                            "[SET]\n"
+                            "Later=never read\n"
+                            "StartTop=9\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsFile, ReadFollowsProfileMatchingRules)
 {
@@ -57,21 +56,21 @@ TEST_F(SettingsFile, ReadFollowsProfileMatchingRules)
         const char* expected;
     };
     const Case cases[] = {
-        {"Set", "StartTop", "0"},                      // first section of the name wins
-        {"SET", "starttop", "0"},                      // section and key without regard to case
-        {"Set", "DefaultShowHotKeyContent", "1"},      // blanks around the key ignored
-        {"Set", "K12ModKeyCode", "2"},                 // lower-case "k" in the file
-        {"Set", "DatabasePath", ""},                   // empty value is "", not the default
-        {"Set", "Missing", "default"},                 // missing key gives the default
-        {"Set", "Dup", "first"},                       // first key of the name wins
-        {"Set", "Spaced", "a b"},                      // blanks around the value ignored
+        {"Set", "StartTop", "0"},                  // first section of the name wins
+        {"SET", "starttop", "0"},                  // section and key without regard to case
+        {"Set", "DefaultShowHotKeyContent", "1"},  // blanks around the key ignored
+        {"Set", "K12ModKeyCode", "2"},             // lower-case "k" in the file
+        {"Set", "DatabasePath", ""},               // empty value is "", not the default
+        {"Set", "Missing", "default"},             // missing key gives the default
+        {"Set", "Dup", "first"},                   // first key of the name wins
+        {"Set", "Spaced", "a b"},                  // blanks around the value ignored
         {"Set", "Tabbed", "x"},
-        {"Set", "NoEquals", "default"},                // a line without "=" holds no key
+        {"Set", "NoEquals", "default"},  // a line without "=" holds no key
         {"Set", "Chinese", "中文值"},
-        {"Set", "Orphan", "default"},                  // keys before any section belong to none
-        {"Set", "Later", "default"},                   // a second [Set] is never looked at
+        {"Set", "Orphan", "default"},  // keys before any section belong to none
+        {"Set", "Later", "default"},   // a second [Set] is never looked at
         {"Other", "StartHotKey", "7"},
-        {"Other", "StartTop", "default"},              // keys do not leak across sections
+        {"Other", "StartTop", "default"},  // keys do not leak across sections
         {"Nowhere", "StartTop", "default"},
     };
     // The same answers for a CR LF file with a byte-order mark and for a plain LF file.
@@ -99,28 +98,27 @@ TEST_F(SettingsFile, MissingFileOrEmptyPathGivesTheDefaultWithoutCreatingAFile)
 TEST_F(SettingsFile, LongValuesAreCutTo254BytesAtACharacterBoundary)
 {
     const QString ascii(300, 'x');
-    const QString chinese = "a" + QString(100, QChar(0x4E2D));  // 1 + 300 bytes of UTF-8
+    const QString chinese = "a" + QString(100, QChar(0x4E2D));                  // 1 + 300 bytes of UTF-8
     const QString emoji = QString("ab") + QString::fromUtf8("😀").repeated(70);  // 2 + 280 bytes
-    folder.write("config.ini", "[Set]\r\nA=" + ascii.toUtf8() + "\r\nB=" + chinese.toUtf8() + "\r\nC=" +
-                                   emoji.toUtf8() + "\r\nD=" + QByteArray(254, 'y') + "\r\n");
+    folder.write("config.ini", "[Set]\r\nA=" + ascii.toUtf8() + "\r\nB=" + chinese.toUtf8() +
+                                   "\r\nC=" + emoji.toUtf8() + "\r\nD=" + QByteArray(254, 'y') + "\r\n");
 
     EXPECT_EQ(ReadIni("Set", "A", ""), ascii.left(254));
-    EXPECT_EQ(ReadIni("Set", "B", ""), "a" + QString(84, QChar(0x4E2D)));  // 253 bytes
+    EXPECT_EQ(ReadIni("Set", "B", ""), "a" + QString(84, QChar(0x4E2D)));                     // 253 bytes
     EXPECT_EQ(ReadIni("Set", "C", ""), QString("ab") + QString::fromUtf8("😀").repeated(63));  // 254
     EXPECT_EQ(ReadIni("Set", "D", ""), QString(254, 'y'));
 }
 
 TEST_F(SettingsFile, WriteReplacesInPlaceAndKeepsEveryOtherLine)
 {
-    folder.write("config.ini",
-                 "; comment\r\n"
-                 "[set]\r\n"
-                 " DefaultShowHotKeyContent =1\r\n"
-                 "k12ModKeyCode=2\r\n"
-                 "Other = x\r\n"
-                 "\r\n"
-                 "[HotKey]\r\n"
-                 "K1=F1\r\n");
+    folder.write("config.ini", "; comment\r\n"
+                               "[set]\r\n"
+                               " DefaultShowHotKeyContent =1\r\n"
+                               "k12ModKeyCode=2\r\n"
+                               "Other = x\r\n"
+                               "\r\n"
+                               "[HotKey]\r\n"
+                               "K1=F1\r\n");
 
     WriteIni("Set", "defaultshowhotkeycontent", "0");
     WriteIni("SET", "K12ModKeyCode", "3");
@@ -128,19 +126,18 @@ TEST_F(SettingsFile, WriteReplacesInPlaceAndKeepsEveryOtherLine)
     WriteIni("HotKey", "K1SendContent", "1,2");
     WriteIni("Fresh", "A", "b");
 
-    EXPECT_EQ(fileBytes(),
-              "; comment\r\n"
-              "[set]\r\n"
-              " DefaultShowHotKeyContent =0\r\n"
-              "k12ModKeyCode=3\r\n"
-              "Other = x\r\n"
-              "NewKey=新值\r\n"
-              "\r\n"
-              "[HotKey]\r\n"
-              "K1=F1\r\n"
-              "K1SendContent=1,2\r\n"
-              "[Fresh]\r\n"
-              "A=b\r\n");
+    EXPECT_EQ(fileBytes(), "; comment\r\n"
+                           "[set]\r\n"
+                           " DefaultShowHotKeyContent =0\r\n"
+                           "k12ModKeyCode=3\r\n"
+                           "Other = x\r\n"
+                           "NewKey=新值\r\n"
+                           "\r\n"
+                           "[HotKey]\r\n"
+                           "K1=F1\r\n"
+                           "K1SendContent=1,2\r\n"
+                           "[Fresh]\r\n"
+                           "A=b\r\n");
     EXPECT_EQ(ReadIni("Set", "DefaultShowHotKeyContent", ""), "0");
     EXPECT_EQ(ReadIni("Set", "NewKey", ""), "新值");
     EXPECT_EQ(ReadIni("Fresh", "A", ""), "b");
@@ -158,8 +155,8 @@ TEST_F(SettingsFile, WriteFollowsTheFilesLineEndsAndCreatesAMissingFile)
     const Case cases[] = {
         {nullptr, "Set", "StartMainWidth", "4500", "[Set]\r\nStartMainWidth=4500\r\n"},
         {"", "Set", "A", "1", "[Set]\r\nA=1\r\n"},
-        {"[Set]\nA=1", "Set", "B", "2", "[Set]\nA=1\nB=2\n"},        // last line had no line end
-        {"[Set]\nA=1", "Set", "A", "", "[Set]\nA="},                  // empty value, end kept as it was
+        {"[Set]\nA=1", "Set", "B", "2", "[Set]\nA=1\nB=2\n"},  // last line had no line end
+        {"[Set]\nA=1", "Set", "A", "", "[Set]\nA="},           // empty value, end kept as it was
         {"[Set]\nA=1\n", "HotKey", "K1", "无", "[Set]\nA=1\n[HotKey]\nK1=无\n"},
         {"\xEF\xBB\xBF[Set]\r\nA=1\r\n", "Set", "A", "2", "\xEF\xBB\xBF[Set]\r\nA=2\r\n"},
         {"[Set]\r\n[HotKey]\r\n", "Set", "A", "1", "[Set]\r\nA=1\r\n[HotKey]\r\n"},

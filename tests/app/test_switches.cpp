@@ -41,9 +41,9 @@ TEST(Switches, SortOrderAndKeyAfterPaste)
         const char* on;
         const char* key;
         cfg::SendKey result;
-    } keys[] = {{"1", "Enter", cfg::SendKey::Enter},   {"1", "CtrlEnter", cfg::SendKey::CtrlEnter},
-                {"1", "0", cfg::SendKey::None},        {"1", "enter", cfg::SendKey::None},
-                {"0", "Enter", cfg::SendKey::None},    {"", "CtrlEnter", cfg::SendKey::None}};
+    } keys[] = {{"1", "Enter", cfg::SendKey::Enter}, {"1", "CtrlEnter", cfg::SendKey::CtrlEnter},
+                {"1", "0", cfg::SendKey::None},      {"1", "enter", cfg::SendKey::None},
+                {"0", "Enter", cfg::SendKey::None},  {"", "CtrlEnter", cfg::SendKey::None}};
     for (const KeyCase& c : keys) {
         g_AutoPressSendKey = c.on;
         g_AutoPressKey = c.key;

@@ -1,12 +1,11 @@
 // Time from the start of a paste to the text's arrival in a stand-in chat window (another
 // process), for the program's paste sequence and for a bare sequence of the same X calls.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_paste
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <benchmark/benchmark.h>
 
 #include "app/globals.h"
 #include "chat/paste_sequence.h"
@@ -86,8 +85,8 @@ void Bare(benchmark::State& state, bool activate)
         unsigned long n = 0, after;
         unsigned char* data = nullptr;
         Window a = 0;
-        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                               &data) == Success && data) {
+        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data) {
             if (n)
                 a = *reinterpret_cast<Window*>(data);
             XFree(data);

@@ -5,25 +5,28 @@
 #include "chat/chat_window_table.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-const QString kQQEntry = QString::fromUtf8(
-    "TXGuiFoundation|QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,"
-    "我的购物,腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
+const QString kQQEntry =
+    QString::fromUtf8("TXGuiFoundation|QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,"
+                      "我的购物,腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
 
 // Switches in table order: QQ, WeiXin, QiYeWeiXin, QianNiu, WangWang, DingDing, BaiduShangQiao.
 void SetSwitches(const char* sw)
 {
-    QString* vars[] = {&g_XiFuQQ, &g_XiFuWeiXin, &g_XiFuQiYeWeiXin, &g_XiFuQianNiu,
+    QString* vars[] = {&g_XiFuQQ,       &g_XiFuWeiXin,   &g_XiFuQiYeWeiXin,    &g_XiFuQianNiu,
                        &g_XiFuWangWang, &g_XiFuDingDing, &g_XiFuBaiduShangQiao};
     for (int i = 0; i < 7; ++i)
         *vars[i] = QString(QChar(sw[i]));
     BuildChatWindowTable();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ChatWindowTable, BuiltFromTheSwitchesInFixedOrder)
 {

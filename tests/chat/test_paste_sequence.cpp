@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -11,10 +12,11 @@
 #include "platform/vk_codes.h"
 #include "test_wait.h"
 
-#include <QRegularExpression>
-
 // Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -236,7 +238,11 @@ TEST_F(PasteFixture, AVanishedTargetGetsNothingTyped)
 TEST_F(PasteFixture, AWindowThatGotTheTargetsIdGetsNothingTyped)
 {
     // X gives a closed window's id to the next window made; that window is usually in front.
-    enum When { BeforeThePaste, DuringTheWait, WhileActivating };
+    enum When {
+        BeforeThePaste,
+        DuringTheWait,
+        WhileActivating
+    };
     struct Case {
         const char* name;
         When when;
@@ -307,8 +313,7 @@ TEST_F(PasteFixture, ActivationIsAwaitedOnTheManagersReportNotByPolling)
         bool reports;
         bool polled;  // many looks at the active window
     };
-    const Case cases[] = {{"manager reports the switch", true, false},
-                          {"manager keeps no active window", false, true}};
+    const Case cases[] = {{"manager reports the switch", true, false}, {"manager keeps no active window", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         desk.reportsActivation = c.reports;
@@ -344,8 +349,8 @@ TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
     desk.HoldKeys({qv::kVkLMenu, qv::kVkRShift});
     desk.log.clear();
     EXPECT_EQ(Run(false), PasteOutcome::Pasted);
-    EXPECT_EQ(desk.KeyLog(), QStringList({"KeyUp 164", "KeyUp 161"}) + kCtrlV +
-                                 QStringList({"KeyDown 13", "KeyUp 13"}));
+    EXPECT_EQ(desk.KeyLog(),
+              QStringList({"KeyUp 164", "KeyUp 161"}) + kCtrlV + QStringList({"KeyDown 13", "KeyUp 13"}));
 }
 
 TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)

@@ -17,8 +17,7 @@ TEST(X11Clipboard, AnotherProgramReadsTextPictureAndFileCopy)
     desktop.SetClipboardText(QStringLiteral("快递单号 123 😀"));
     auto text = standin::ReadClipboardElsewhere({"text/plain"});
     ASSERT_TRUE(text.finished);
-    EXPECT_EQ(QString::fromUtf8(text.data.value("text/plain")),
-              QStringLiteral("快递单号 123 😀"));
+    EXPECT_EQ(QString::fromUtf8(text.data.value("text/plain")), QStringLiteral("快递单号 123 😀"));
 
     QImage picture(6, 4, QImage::Format_ARGB32);
     picture.fill(QColor(200, 30, 40));

@@ -77,12 +77,14 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
     const Case cases[] = {
         {"F7", qv::kVkF1 + 6, 0, {XK_F7}, 0},
         {"Ctrl+Alt+Q", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q}, 0},
-        {"Ctrl+Alt+Q NumLock", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q},
-         XK_Num_Lock},
+        {"Ctrl+Alt+Q NumLock", 'Q', qv::kModCtrl | qv::kModAlt, {XK_Control_L, XK_Alt_L, XK_q}, XK_Num_Lock},
         {"Shift+F9 CapsLock", qv::kVkF1 + 8, qv::kModShift, {XK_Shift_L, XK_F9}, XK_Caps_Lock},
         // Ctrl+Alt with a function key switches the virtual terminal; with Shift it arrives.
-        {"Ctrl+Alt+Shift+F5", qv::kVkF1 + 4, qv::kModCtrl | qv::kModAlt | qv::kModShift,
-         {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F5}, 0},
+        {"Ctrl+Alt+Shift+F5",
+         qv::kVkF1 + 4,
+         qv::kModCtrl | qv::kModAlt | qv::kModShift,
+         {XK_Control_L, XK_Alt_L, XK_Shift_L, XK_F5},
+         0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -178,8 +180,7 @@ TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
 {
     const KeyCode f8 = XKeysymToKeycode(user.d, XK_F8);
     // Another client holds Ctrl+F8, but only with NumLock on.
-    XGrabKey(user.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(user.d), True, GrabModeAsync,
-             GrabModeAsync);
+    XGrabKey(user.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(user.d), True, GrabModeAsync, GrabModeAsync);
     XSync(user.d, False);
     EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + 7, qv::kModCtrl, [] {}), qv::kHotKeyClash);
     // What we had grabbed before the refusal was given back: a third client gets it.
@@ -196,8 +197,7 @@ TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
     XSync(third.d, False);
     EXPECT_EQ(refusal, 0);
     // The check itself can fail: the variant the second client holds is refused to the third.
-    XGrabKey(third.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(third.d), True, GrabModeAsync,
-             GrabModeAsync);
+    XGrabKey(third.d, f8, ControlMask | Mod2Mask, DefaultRootWindow(third.d), True, GrabModeAsync, GrabModeAsync);
     XSync(third.d, False);
     XSetErrorHandler(previous);
     EXPECT_EQ(refusal, BadAccess);
@@ -212,10 +212,9 @@ TEST_F(X11HotKey, CombinationsHeldElsewhereOrByUsAreRefused)
 
     // Ctrl+Alt+F1..F12 would be grabbed without complaint and never arrive: refused.
     for (int f = 0; f < 12; ++f) {
-        EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt, [] {}),
-                  qv::kHotKeyClash) << "F" << f + 1;
-        const int withShift =
-            desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt | qv::kModShift, [] {});
+        EXPECT_EQ(desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt, [] {}), qv::kHotKeyClash)
+            << "F" << f + 1;
+        const int withShift = desktop.RegisterHotKey(qv::kVkF1 + f, qv::kModCtrl | qv::kModAlt | qv::kModShift, [] {});
         EXPECT_GT(withShift, 0) << "F" << f + 1;
         desktop.UnregisterHotKey(withShift);
     }

@@ -10,7 +10,6 @@
 #include "platform/x11_desktop.h"
 #include "test_x11_standin.h"
 
-
 namespace {
 
 // A second, bare X server for this test alone.

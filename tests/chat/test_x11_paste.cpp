@@ -28,13 +28,12 @@ public:
     RawWindow& operator=(const RawWindow&) = delete;
     qv::WindowId Create(const char* resClass, long pid)
     {
-        Window w = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 300, 200, 300, 200, 0, 0,
-                                       0xffffff);
+        Window w = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 300, 200, 300, 200, 0, 0, 0xffffff);
         std::string name(resClass), cls(resClass);
         XClassHint hint{name.data(), cls.data()};
         XSetClassHint(m_dpy, w, &hint);
-        XChangeProperty(m_dpy, w, XInternAtom(m_dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+        XChangeProperty(m_dpy, w, XInternAtom(m_dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
         XWMHints wm{};
         wm.flags = InputHint;
         wm.input = True;
@@ -75,10 +74,7 @@ protected:
         g_AutoPressSendKey = "0";
         g_AutoPressKey = "0";
     }
-    void TearDown() override
-    {
-        chat.Stop();
-    }
+    void TearDown() override { chat.Stop(); }
     // One of our own windows comes to the front, as a click into a search box does.
     void BringOwnWindowToFront()
     {
@@ -173,9 +169,9 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + "|" + c.key);
         ASSERT_TRUE(chat.Clear());
-        QV_WAIT_FOR((desktop.IsWindowActive(chat.id) ||
-                     (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
-                    "the chat window active");
+        QV_WAIT_FOR(
+            (desktop.IsWindowActive(chat.id) || (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
+            "the chat window active");
         CaptureTargetWindow(kMainWindowCaption, desktop);
         ASSERT_EQ(g_TargetWindow, chat.id);
         BringOwnWindowToFront();

@@ -13,20 +13,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QtCore/qtestsupport_core.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/desktop.h"
 #include "../test_wait.h"
+#include "platform/desktop.h"
 
 namespace standin {
 
@@ -69,9 +69,8 @@ inline int RunChat(QApplication& app)
     edit.move(200, 150);
     ReturnLogger logger;
     edit.installEventFilter(&logger);
-    QObject::connect(&edit, &QPlainTextEdit::textChanged, [&] {
-        Say("TEXT " + edit.toPlainText().toUtf8().toBase64());
-    });
+    QObject::connect(&edit, &QPlainTextEdit::textChanged,
+                     [&] { Say("TEXT " + edit.toPlainText().toUtf8().toBase64()); });
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buf[256];
@@ -86,8 +85,7 @@ inline int RunChat(QApplication& app)
             else if (cmd == "CLEAR") {
                 edit.clear();
                 Say("CLEARED");
-            }
-            else if (cmd == "QUIT")
+            } else if (cmd == "QUIT")
                 app.quit();
         }
     });
@@ -216,8 +214,7 @@ template <class Desk>
 [[nodiscard]] bool WaitSettledActive(Desk& desktop, qv::WindowId id)
 {
     return qvtest::WaitUntil([&] {
-        return desktop.IsWindowActive(id) &&
-               qvtest::StaysTrue([&] { return desktop.IsWindowActive(id); }, 100);
+        return desktop.IsWindowActive(id) && qvtest::StaysTrue([&] { return desktop.IsWindowActive(id); }, 100);
     });
 }
 

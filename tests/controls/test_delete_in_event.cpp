@@ -48,15 +48,30 @@ C* As(QObject* o)
     return static_cast<C*>(o);
 }
 
-QPoint Mid(QObject* o) { return As<QWidget>(o)->rect().center(); }
+QPoint Mid(QObject* o)
+{
+    return As<QWidget>(o)->rect().center();
+}
 
 // Input helpers that leave the pointer's last place out of play: the platform drops a move to
 // the place where the pointer already is, so every row first parks it in the host's corner.
-void Park(Host& host) { Move(&host, {host.width() - 2, host.height() - 2}); }
+void Park(Host& host)
+{
+    Move(&host, {host.width() - 2, host.height() - 2});
+}
 
-void Hover(QObject* o) { Move(As<QWidget>(o), Mid(o)); }
-void ClickOn(QObject* o, Qt::MouseButton b = Qt::LeftButton) { Click(As<QWidget>(o), Mid(o), b); }
-void PressOn(QObject* o, Qt::MouseButton b = Qt::LeftButton) { Press(As<QWidget>(o), Mid(o), b); }
+void Hover(QObject* o)
+{
+    Move(As<QWidget>(o), Mid(o));
+}
+void ClickOn(QObject* o, Qt::MouseButton b = Qt::LeftButton)
+{
+    Click(As<QWidget>(o), Mid(o), b);
+}
+void PressOn(QObject* o, Qt::MouseButton b = Qt::LeftButton)
+{
+    Press(As<QWidget>(o), Mid(o), b);
+}
 void Key(QObject* o)
 {
     auto* w = As<QWidget>(o);
@@ -102,7 +117,8 @@ std::vector<Row> ToggleRows(const char* prefix)
         {name("KeyUp"), make(&C::KeyUp), [](Host&, QObject* c) { Key(c); }},
     };
     if constexpr (!std::is_same_v<C, XPCmdButton>)
-        rows.push_back({name("propertyChanged on a click"), make(&C::propertyChanged), [](Host&, QObject* c) { ClickOn(c); }});
+        rows.push_back(
+            {name("propertyChanged on a click"), make(&C::propertyChanged), [](Host&, QObject* c) { ClickOn(c); }});
     return rows;
 }
 
@@ -181,9 +197,13 @@ std::vector<Row> FrameRows()
     auto closeImage = [](QObject* dialog) { return dialog->findChild<QLabel*>(QStringLiteral("imgClose")); };
     return {
         {"DialogFrame.closeClicked", make(&DialogFrame::closeClicked),
-         [closeImage](Host&, QObject* dialog) { Click(closeImage(dialog), {10, 8}); }},
+         [closeImage](Host&, QObject* dialog) {
+             Click(closeImage(dialog), {10, 8});
+         }},
         {"DialogFrame.bodyMouseMove", make(&DialogFrame::bodyMouseMove),
-         [](Host&, QObject* dialog) { Move(As<QWidget>(dialog), {200, 200}); }},
+         [](Host&, QObject* dialog) {
+             Move(As<QWidget>(dialog), {200, 200});
+         }},
     };
 }
 
@@ -215,11 +235,17 @@ std::vector<Row> WheelRows()
     };
 }
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class DeleteInEvent : public ::testing::TestWithParam<Row> {
 protected:
-    void SetUp() override { XButton::SetCursorSource([] { return g_cursor; }); }
+    void SetUp() override
+    {
+        XButton::SetCursorSource([] { return g_cursor; });
+    }
     void TearDown() override { XButton::SetCursorSource(nullptr); }
 };
 
@@ -372,4 +398,4 @@ TEST(DeleteInTooltipUse, ToolOrTooltipDeletedWhileInUse)
     }
 }
 
-} // namespace
+}  // namespace

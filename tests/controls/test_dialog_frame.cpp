@@ -28,7 +28,7 @@ protected:
         dialog->setWindowTitle(QStringLiteral("测试窗口"));
         button = new QPushButton(QStringLiteral("确定"), dialog.get());
         button->setGeometry(40, 80, 70, 24);
-        SetupDialogWindow(dialog.get(), 6000, 4200); // 400 x 280 pixels
+        SetupDialogWindow(dialog.get(), 6000, 4200);  // 400 x 280 pixels
         frame = DialogFrame::Of(dialog.get());
         dialog->move(200, 150);
         dialog->show();
@@ -52,7 +52,10 @@ protected:
     QWindow* win() const { return dialog->windowHandle(); }
     QLabel* child(const char* name) const { return dialog->findChild<QLabel*>(QString::fromLatin1(name)); }
     // Window-local point of a point inside one of its elements.
-    QPoint at(QWidget* element, QPoint p) const { return element == dialog.get() ? p : element->mapTo(dialog.get(), p); }
+    QPoint at(QWidget* element, QPoint p) const
+    {
+        return element == dialog.get() ? p : element->mapTo(dialog.get(), p);
+    }
     // The pointer goes to a screen position; events are delivered where it is now.
     void pointerTo(QPoint global)
     {
@@ -222,4 +225,4 @@ TEST(DialogSkin, SlicesMeetWithoutGapsInPixels)
     }
 }
 
-} // namespace
+}  // namespace

@@ -31,8 +31,8 @@ protected:
         });
     }
     // One wheel turn over the list's rows, cursor at the given screen point.
-    void turn(int delta, QPoint screen, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButtons buttons = Qt::NoButton,
-              bool sideways = false)
+    void turn(int delta, QPoint screen, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              Qt::MouseButtons buttons = Qt::NoButton, bool sideways = false)
     {
         QWidget* target = list->viewport();
         QPointF local(20, 20);
@@ -52,9 +52,15 @@ TEST_F(MouseWheelTest, CapturedTurnsBecomeWheelScrollAndNeverReachTheWindow)
 {
     wheel->sethWndCapture(list);
     wheel->EnableWheel();
-    struct { int delta; QPoint at; Qt::KeyboardModifiers mods; Qt::MouseButtons buttons; short keys; } cases[] = {
+    struct {
+        int delta;
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        Qt::MouseButtons buttons;
+        short keys;
+    } cases[] = {
         {120, {100, 200}, Qt::ControlModifier, Qt::NoButton, 8},
-        {-120, {-50, -20}, Qt::NoModifier, Qt::NoButton, 0},          // screen left of / above the primary
+        {-120, {-50, -20}, Qt::NoModifier, Qt::NoButton, 0},  // screen left of / above the primary
         {240, {5, 6}, Qt::ShiftModifier, Qt::LeftButton | Qt::MiddleButton, 4 + 1 + 16},
         {-360, {32767, -32768}, Qt::NoModifier, Qt::RightButton, 2},
     };
@@ -87,14 +93,14 @@ TEST_F(MouseWheelTest, EnableTwiceDisableOnceRestoresTheWindow)
     EXPECT_FALSE(list->viewport()->property("WheelWnd").isValid());
     turn(-120, {10, 10});
     EXPECT_TRUE(seen.empty());
-    EXPECT_GT(scrolled(), 0); // the list scrolls by itself again
+    EXPECT_GT(scrolled(), 0);  // the list scrolls by itself again
 }
 
 TEST_F(MouseWheelTest, NoCaptureWindowDoesNothing)
 {
     wheel->EnableWheel();
     EXPECT_FALSE(wheel->IsWheelOn());
-    wheel->DisableWheel(); // without Enable: nothing
+    wheel->DisableWheel();  // without Enable: nothing
     wheel->sethWndCapture(list);
     wheel->DisableWheel();
     turn(-120, {10, 10});
@@ -110,9 +116,15 @@ TEST_F(MouseWheelTest, ControlStays32Square)
 
 TEST(MouseWheelWords, SignedHalves)
 {
-    struct { int32_t v; int16_t hi, lo; } cases[] = {
-        {0, 0, 0}, {int32_t(0x00780008), 120, 8}, {int32_t(0xFF88FFFF), -120, -1},
-        {int32_t(0x80007FFF), -32768, 32767}, {int32_t(0x7FFF8000), 32767, -32768},
+    struct {
+        int32_t v;
+        int16_t hi, lo;
+    } cases[] = {
+        {0, 0, 0},
+        {int32_t(0x00780008), 120, 8},
+        {int32_t(0xFF88FFFF), -120, -1},
+        {int32_t(0x80007FFF), -32768, 32767},
+        {int32_t(0x7FFF8000), 32767, -32768},
     };
     for (auto c : cases) {
         EXPECT_EQ(mwheel::HiWordSigned(c.v), c.hi) << std::hex << c.v;
@@ -120,4 +132,4 @@ TEST(MouseWheelWords, SignedHalves)
     }
 }
 
-} // namespace
+}  // namespace

@@ -63,7 +63,8 @@ public:
         const QImage img = compose();
         const QString dir = qvtest::ShotDir();
         ASSERT_TRUE(img.save(dir + "/" + name + ".png"));
-        ASSERT_TRUE(img.scaled(img.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(dir + "/" + name + "_x3.png"));
+        ASSERT_TRUE(img.scaled(img.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .save(dir + "/" + name + "_x3.png"));
         // each state alone, enlarged 4 times, for a close look
         QDir().mkpath(dir + "/" + name);
         for (size_t i = 0; i < m_items.size(); ++i) {
@@ -74,12 +75,21 @@ public:
     }
 
 private:
-    struct Item { QString label; QImage img; };
+    struct Item {
+        QString label;
+        QImage img;
+    };
     std::vector<Item> m_items;
 };
 
-QImage Snap(QWidget* w) { return w->grab().toImage(); }
-QColor At(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
+QImage Snap(QWidget* w)
+{
+    return w->grab().toImage();
+}
+QColor At(const QImage& img, int x, int y)
+{
+    return img.pixelColor(x, y);
+}
 using qvdraw::ToQColor;
 
 TEST(RenderDrawn, XButtonStates)
@@ -114,7 +124,8 @@ TEST(RenderDrawn, XButtonStates)
     };
     const QImage plain = Snap(b);
     sheet.add("plain", plain);
-    looks(plain, ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)), ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)), std::nullopt);
+    looks(plain, ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)), ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)),
+          std::nullopt);
     Send(b, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::NoButton);
     const QImage hover = Snap(b);
     sheet.add("hover", hover);
@@ -133,7 +144,7 @@ TEST(RenderDrawn, XButtonStates)
     EXPECT_NE(disabled, released) << "the disabled caption is drawn grey and embossed";
 
     XButton* sel = make();
-    sel->setBackColor(qvdraw::RGBValue(0x1E, 0x78, 0xD2)); // a host marks the selected category
+    sel->setBackColor(qvdraw::RGBValue(0x1E, 0x78, 0xD2));  // a host marks the selected category
     sel->setForeColor(0xFFFFFF);
     sel->SetButton();
     sheet.add("selected", Snap(sel));
@@ -144,7 +155,8 @@ TEST(RenderDrawn, XButtonStates)
     frame1->setIfDraw(true);
     sheet.add("frame", Snap(frame1));
     for (QPoint p : {QPoint(0, 5), QPoint(79, 5), QPoint(40, 0), QPoint(40, 23)})
-        EXPECT_EQ(At(Snap(frame1), p.x(), p.y()), ToQColor(0xC0A080)) << "one-colour frame at " << p.x() << "," << p.y();
+        EXPECT_EQ(At(Snap(frame1), p.x(), p.y()), ToQColor(0xC0A080))
+            << "one-colour frame at " << p.x() << "," << p.y();
     XButton* frame2 = make();
     frame2->setStyleColor(0xFFFFFF);
     frame2->setStyleColor2(0x808080);
@@ -180,15 +192,13 @@ TEST(RenderDrawn, XButtonStates)
         const int gap = qvdraw::RoundHalfEven((110 - pic.width() - tw) / 3);
         const int top = qvdraw::RoundHalfEven((30 - pic.height()) / 2.0);
         const QImage face = Snap(side);
-        EXPECT_EQ(face.copy(gap, top, pic.width(), pic.height()),
-                  [&] {
-                      QImage expected(pic.size(), QImage::Format_RGB32);
-                      expected.fill(ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)));
-                      QPainter p(&expected);
-                      p.drawPixmap(0, 0, pic);
-                      return expected.convertToFormat(face.format());
-                  }())
-            << "the picture lies at the first gap, vertically centred";
+        EXPECT_EQ(face.copy(gap, top, pic.width(), pic.height()), [&] {
+            QImage expected(pic.size(), QImage::Format_RGB32);
+            expected.fill(ToQColor(qvdraw::RGBValue(0xF5, 0xF5, 0xF5)));
+            QPainter p(&expected);
+            p.drawPixmap(0, 0, pic);
+            return expected.convertToFormat(face.format());
+        }()) << "the picture lies at the first gap, vertically centred";
     }
     XButton* stacked = make();
     stacked->setGeometry(10, 10, 80, 44);
@@ -264,13 +274,16 @@ TEST(RenderDrawn, VertScrollStates)
     sheet.save("vert_scroll_states");
 
     Sheet pics;
-    const QSize sizes[VertScroll::kPictureCount] = {{15, 174}, {15, 15}, {15, 58}, {15, 15}, {15, 15}, {13, 30}, {15, 15}};
+    const QSize sizes[VertScroll::kPictureCount] = {{15, 174}, {15, 15}, {15, 58}, {15, 15},
+                                                    {15, 15},  {13, 30}, {15, 15}};
     for (int i = 0; i < VertScroll::kPictureCount; ++i) {
         pics.add(QString("Picture%1").arg(i), VertScroll::DefaultPicture(i).toImage());
         EXPECT_EQ(VertScroll::DefaultPicture(i).size(), sizes[i]) << "Picture" << i;
     }
-    EXPECT_NE(VertScroll::DefaultPicture(1).toImage(), VertScroll::DefaultPicture(4).toImage()) << "the up arrow's hot look";
-    EXPECT_NE(VertScroll::DefaultPicture(3).toImage(), VertScroll::DefaultPicture(6).toImage()) << "the down arrow's hot look";
+    EXPECT_NE(VertScroll::DefaultPicture(1).toImage(), VertScroll::DefaultPicture(4).toImage())
+        << "the up arrow's hot look";
+    EXPECT_NE(VertScroll::DefaultPicture(3).toImage(), VertScroll::DefaultPicture(6).toImage())
+        << "the down arrow's hot look";
     pics.save("vert_scroll_pictures");
 }
 
@@ -298,7 +311,7 @@ TEST(RenderDrawn, TooltipLooks)
     auto snapTip = [&sheet](TipWindow* w, const QString& label) {
         w->ShowAt(QPoint(300, 300), false);
         QImage img(w->size(), QImage::Format_RGB32);
-        img.fill(QColor(0xD0, 0xD0, 0xD0)); // what lies behind the window
+        img.fill(QColor(0xD0, 0xD0, 0xD0));  // what lies behind the window
         QPainter p(&img);
         if (!w->mask().isEmpty())
             p.setClipRegion(w->mask());
@@ -341,4 +354,4 @@ TEST(RenderDrawn, TooltipLooks)
     sheet.save("tooltip_looks");
 }
 
-} // namespace
+}  // namespace

@@ -58,7 +58,7 @@ TEST_F(TooltipTest, CreateOnEveryMouseMoveReusesOneWindow)
         tip.Create(i % 2 ? toolA : toolB);
         if (i % 5 == 0) {
             tip.Destroy();
-            tip.Destroy(); // twice: nothing more
+            tip.Destroy();  // twice: nothing more
             EXPECT_FALSE(tip.IsAttached());
         }
     }
@@ -72,8 +72,16 @@ TEST_F(TooltipTest, CreateOnEveryMouseMoveReusesOneWindow)
 TEST_F(TooltipTest, StyleAndTopMostTakeEffectAtCreate)
 {
     clsTooltip tip;
-    struct { int style; short topMost; bool balloon; bool onTop; } cases[] = {
-        {1, 1, true, true}, {2, 1, false, true}, {0, -1, false, false}, {1, 0, true, false},
+    struct {
+        int style;
+        short topMost;
+        bool balloon;
+        bool onTop;
+    } cases[] = {
+        {1, 1, true, true},
+        {2, 1, false, true},
+        {0, -1, false, false},
+        {1, 0, true, false},
     };
     for (auto c : cases) {
         tip.setStyle(c.style);
@@ -98,12 +106,12 @@ TEST_F(TooltipTest, ShowsAfterTheDelayAndTextUpdatesInPlace)
     tip.setTipText("another text");
     EXPECT_EQ(w->Text(), "another text");
     EXPECT_TRUE(w->isVisible());
-    tip.Create(toolA); // the host's next mouse move: same tip stays up
+    tip.Create(toolA);  // the host's next mouse move: same tip stays up
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(tip.Window(), w);
     tip.Destroy();
     EXPECT_FALSE(w->isVisible());
-    hover(toolA); // detached: nothing shows, also after several times the delay
+    hover(toolA);  // detached: nothing shows, also after several times the delay
     EXPECT_TRUE(qvtest::StaysTrue([&] { return !w->isVisible(); }, 100));
 }
 
@@ -125,18 +133,18 @@ TEST_F(TooltipTest, ColoursAndTitle)
     tip.Create(toolA);
     TipWindow* w = tip.Window();
     const QPalette pal = QApplication::palette();
-    EXPECT_EQ(w->ForeColour(), pal.color(QPalette::ToolTipText)); // 0 at Create: desktop colours
+    EXPECT_EQ(w->ForeColour(), pal.color(QPalette::ToolTipText));  // 0 at Create: desktop colours
     EXPECT_EQ(w->BackColour(), pal.color(QPalette::ToolTipBase));
-    tip.setBackColor(0xFF0000); // attached: at once
+    tip.setBackColor(0xFF0000);  // attached: at once
     EXPECT_EQ(w->BackColour(), QColor(0, 0, 255));
-    tip.setForeColor(0);        // attached: 0 is black
+    tip.setForeColor(0);  // attached: 0 is black
     EXPECT_EQ(w->ForeColour(), QColor(0, 0, 0));
 
-    tip.setTitle("Title");      // icon 0: not sent until the next Create
+    tip.setTitle("Title");  // icon 0: not sent until the next Create
     EXPECT_EQ(w->Title(), "");
     tip.Create(toolA);
     EXPECT_EQ(w->Title(), "Title");
-    tip.setIcon(2);             // both set: sent at once
+    tip.setIcon(2);  // both set: sent at once
     EXPECT_EQ(w->TitleIcon(), 2);
 }
 
@@ -152,4 +160,4 @@ TEST_F(TooltipTest, EndOfInstanceRemovesTheWindow)
     EXPECT_TRUE(w.isNull());
 }
 
-} // namespace
+}  // namespace

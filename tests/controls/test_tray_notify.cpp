@@ -28,7 +28,11 @@ public:
         c->lastTip = tip;
         return c->addSucceeds;
     }
-    void ModifyIcon(const QIcon& icon) override { c->log.push_back("icon"); c->lastIcon = icon; }
+    void ModifyIcon(const QIcon& icon) override
+    {
+        c->log.push_back("icon");
+        c->lastIcon = icon;
+    }
     void ModifyTip(const QString& tip) override { c->log.push_back("tip:" + tip.toStdString()); }
     void Delete() override { c->log.push_back("delete"); }
     Calls* c;
@@ -43,7 +47,7 @@ QIcon SomeIcon()
 
 TEST(TrayNotify, NotShownWhenTheDesktopHasNoNotificationArea)
 {
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // offscreen
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());  // offscreen
     trayNotify tray;
     tray.setIcon(SomeIcon());
     tray.setVisible(true);
@@ -70,23 +74,23 @@ TEST(TrayNotify, AddChangeAndRemove)
     {
         trayNotify tray;
         tray.SetBackend(std::make_unique<RecordingTray>(&calls));
-        tray.setVisible(false);          // hidden already: nothing
-        tray.setIcon(SomeIcon());        // hidden: only stored
-        tray.setToolTip("  abc  ");     // stored trimmed, passed on at once
+        tray.setVisible(false);      // hidden already: nothing
+        tray.setIcon(SomeIcon());    // hidden: only stored
+        tray.setToolTip("  abc  ");  // stored trimmed, passed on at once
         EXPECT_EQ(tray.ToolTip(), "abc");
         tray.setVisible(true);
-        tray.setVisible(true);           // shown already: one add
+        tray.setVisible(true);  // shown already: one add
         EXPECT_FALSE(calls.lastIcon.isNull());
         EXPECT_EQ(calls.lastTip, "abc");
-        tray.setIcon(SomeIcon());        // shown: changed in place
-        tray.RemoveIcon();               // no picture: the icon goes
+        tray.setIcon(SomeIcon());  // shown: changed in place
+        tray.RemoveIcon();         // no picture: the icon goes
         EXPECT_FALSE(tray.Visible());
         EXPECT_FALSE(tray.HasIcon());
-        tray.setVisible(true);           // added again, without an icon
+        tray.setVisible(true);  // added again, without an icon
         EXPECT_TRUE(calls.lastIcon.isNull());
         EXPECT_EQ(calls.log, (Log{"tip:abc", "add", "icon", "delete", "add"}));
     }
-    EXPECT_EQ(calls.log.back(), "delete"); // the end of the control removes the icon
+    EXPECT_EQ(calls.log.back(), "delete");  // the end of the control removes the icon
 }
 
 TEST(TrayNotify, StoredSettingsRoundTripAndAStoredVisibleAddsTheIcon)
@@ -105,7 +109,7 @@ TEST(TrayNotify, StoredSettingsRoundTripAndAStoredVisibleAddsTheIcon)
     tray.ReadProperties({});
     EXPECT_FALSE(tray.HasIcon());
     EXPECT_FALSE(tray.Visible());
-    EXPECT_TRUE(calls.log.empty()); // nothing stored: nothing reaches the notification area
+    EXPECT_TRUE(calls.log.empty());  // nothing stored: nothing reaches the notification area
 
     tray.ReadProperties({{"Icon", QVariant::fromValue(SomeIcon())}, {"ToolTip", "abc"}, {"Visible", true}});
     EXPECT_TRUE(tray.HasIcon());
@@ -128,9 +132,12 @@ TEST(TrayNotify, MouseMessagesDecodeToEvents)
     QObject::connect(&tray, &trayNotify::MouseDown, [&](short& b) { log.push_back("Down" + std::to_string(b)); });
     QObject::connect(&tray, &trayNotify::MouseUp, [&](short& b) { log.push_back("Up" + std::to_string(b)); });
     QObject::connect(&tray, &trayNotify::DblClick, [&] { log.push_back("Dbl"); });
-    struct { int message; const char* event; } cases[] = {
-        {512, "Move"}, {513, "Down1"}, {514, "Up1"}, {515, "Dbl"}, {516, "Down2"}, {517, "Up2"},
-        {518, "Dbl"}, {519, nullptr}, {520, nullptr}, {521, nullptr}, {0, nullptr},
+    struct {
+        int message;
+        const char* event;
+    } cases[] = {
+        {512, "Move"}, {513, "Down1"}, {514, "Up1"},   {515, "Dbl"},   {516, "Down2"}, {517, "Up2"},
+        {518, "Dbl"},  {519, nullptr}, {520, nullptr}, {521, nullptr}, {0, nullptr},
     };
     for (auto c : cases) {
         log.clear();
@@ -178,4 +185,4 @@ TEST(TrayNotify, ControlPictureIs32Square)
     EXPECT_EQ(tray.ControlPicture().size(), QSize(32, 32));
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@ protected:
     {
         host.resize(100, 300);
         bar = new VertScroll(&host);
-        bar->setGeometry(0, 0, 14, 122); // 210 x 1830 twips
+        bar->setGeometry(0, 0, 14, 122);  // 210 x 1830 twips
         host.show();
         QObject::connect(bar, &VertScroll::Change, [this] { seen.push_back(bar->Value()); });
         thumb = bar->findChild<QWidget*>("Image2");
@@ -33,7 +33,7 @@ protected:
     QWidget host;
     VertScroll* bar = nullptr;
     QWidget* thumb = nullptr;
-    std::vector<short> seen; // Value as the Change handler reads it
+    std::vector<short> seen;  // Value as the Change handler reads it
 };
 
 TEST_F(VertScrollTest, FirstLayoutShowsDefaultPicturesAndThumbAtTop)
@@ -51,7 +51,11 @@ TEST_F(VertScrollTest, FirstLayoutShowsDefaultPicturesAndThumbAtTop)
 
 TEST_F(VertScrollTest, SetValuePlacesClampsAndRaisesChangeAfterTheValue)
 {
-    struct Case { double position; int top; short value; } cases[] = {
+    struct Case {
+        double position;
+        int top;
+        short value;
+    } cases[] = {
         {50, 690, 50}, {-10, 0, 0}, {130, 1380, 100}, {100, 1380, 100}, {0, 0, 0}, {25, 345, 25},
     };
     for (const Case& c : cases) {
@@ -66,7 +70,7 @@ TEST_F(VertScrollTest, SetValuePlacesClampsAndRaisesChangeAfterTheValue)
 TEST_F(VertScrollTest, WheelNotchMovesTwentyPercentAndStopsAtTheEnds)
 {
     bar->SetValue(10);
-    bar->SetValue(bar->Value() - 20); // one notch away from the user
+    bar->SetValue(bar->Value() - 20);  // one notch away from the user
     EXPECT_EQ(bar->Value(), 0);
     for (int i = 0; i < 6; ++i)
         bar->SetValue(bar->Value() + 20);
@@ -78,7 +82,7 @@ TEST_F(VertScrollTest, SetValueTopsMovesByTwipsWithinTheTrack)
 {
     bar->SetValueTops(300);
     EXPECT_EQ(bar->ThumbTop(), 300);
-    EXPECT_EQ(bar->Value(), 22); // 300 / 1380
+    EXPECT_EQ(bar->Value(), 22);  // 300 / 1380
     bar->SetValueTops(-5000);
     EXPECT_EQ(bar->ThumbTop(), 0);
     bar->SetValueTops(99999);
@@ -101,21 +105,21 @@ TEST_F(VertScrollTest, WritingValueRedrawsWithoutChange)
 
 TEST_F(VertScrollTest, DraggingTheThumbReportsTheNewValue)
 {
-    mouse(thumb, QEvent::MouseButtonPress, 10, Qt::LeftButton, Qt::LeftButton); // 150 twips into it
+    mouse(thumb, QEvent::MouseButtonPress, 10, Qt::LeftButton, Qt::LeftButton);  // 150 twips into it
     EXPECT_TRUE(bar->IsDragging());
     EXPECT_TRUE(seen.empty());
-    mouse(thumb, QEvent::MouseMove, 30, Qt::NoButton, Qt::LeftButton); // 300 twips further down
+    mouse(thumb, QEvent::MouseMove, 30, Qt::NoButton, Qt::LeftButton);  // 300 twips further down
     EXPECT_EQ(bar->ThumbTop(), 300);
     EXPECT_EQ(seen, std::vector<short>{22});
-    mouse(thumb, QEvent::MouseMove, 400, Qt::NoButton, Qt::LeftButton); // far below the bar
+    mouse(thumb, QEvent::MouseMove, 400, Qt::NoButton, Qt::LeftButton);  // far below the bar
     EXPECT_EQ(bar->ThumbTop(), bar->Limit());
     EXPECT_EQ(seen.back(), 100);
-    mouse(thumb, QEvent::MouseMove, -400, Qt::NoButton, Qt::LeftButton); // far above
+    mouse(thumb, QEvent::MouseMove, -400, Qt::NoButton, Qt::LeftButton);  // far above
     EXPECT_EQ(bar->ThumbTop(), 0);
     EXPECT_EQ(seen.back(), 0);
     mouse(thumb, QEvent::MouseButtonRelease, -400, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(bar->IsDragging());
-    EXPECT_EQ(seen.size(), 3u); // press and release raise nothing
+    EXPECT_EQ(seen.size(), 3u);  // press and release raise nothing
     // a right press drags as well
     mouse(thumb, QEvent::MouseButtonPress, 0, Qt::RightButton, Qt::RightButton);
     mouse(thumb, QEvent::MouseMove, 46, Qt::NoButton, Qt::RightButton);
@@ -129,7 +133,7 @@ TEST_F(VertScrollTest, HeldArrowRepeatsWithValueInRange)
     QWidget* down = bar->findChild<QWidget*>("Image3");
     QWidget* up = bar->findChild<QWidget*>("Image1");
     mouse(down, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(seen.empty()); // the first step comes with the first tick
+    EXPECT_TRUE(seen.empty());  // the first step comes with the first tick
     QV_WAIT_FOR(bar->ThumbTop() >= 600, "the held down arrow to move the thumb");
     mouse(down, QEvent::MouseButtonRelease, 5, Qt::LeftButton, Qt::NoButton);
     ASSERT_FALSE(seen.empty());
@@ -155,7 +159,7 @@ TEST_F(VertScrollTest, WrittenPicturesAndStoredSettings)
     bar->setPicture(5, own);
     EXPECT_EQ(bar->Picture(5).size(), QSize(13, 40));
     bar->setPicture(5, QPixmap());
-    EXPECT_EQ(bar->Picture(5).size(), QSize(13, 30)); // the built-in thumb again
+    EXPECT_EQ(bar->Picture(5).size(), QSize(13, 30));  // the built-in thumb again
 
     bar->SetValue(50);
     bar->StoreValue(40);
@@ -167,4 +171,4 @@ TEST_F(VertScrollTest, WrittenPicturesAndStoredSettings)
     EXPECT_EQ(other.Picture(0).size(), QSize(15, 174));
 }
 
-} // namespace
+}  // namespace

@@ -37,12 +37,10 @@ protected:
         QObject::connect(button, &XButton::Click, [this] { log.push_back("Click"); });
         QObject::connect(button, &XButton::MouseOn, [this] { log.push_back("MouseOn"); });
         QObject::connect(button, &XButton::MOUSEOUT, [this] { log.push_back("MOUSEOUT"); });
-        QObject::connect(button, &XButton::MouseDown, [this](short& b, short&, float&, float&) {
-            log.push_back("MouseDown" + std::to_string(b));
-        });
-        QObject::connect(button, &XButton::MouseUp, [this](short& b, short&, float&, float&) {
-            log.push_back("MouseUp" + std::to_string(b));
-        });
+        QObject::connect(button, &XButton::MouseDown,
+                         [this](short& b, short&, float&, float&) { log.push_back("MouseDown" + std::to_string(b)); });
+        QObject::connect(button, &XButton::MouseUp,
+                         [this](short& b, short&, float&, float&) { log.push_back("MouseUp" + std::to_string(b)); });
         ASSERT_TRUE(pointer.MoveTo(win.mapToGlobal(QPoint(380, 280))));
     }
     long clicks() const { return std::count(log.begin(), log.end(), "Click"); }
@@ -68,7 +66,7 @@ TEST_F(X11Controls, ClickAndDoubleClickGiveOneClickPerClick)
     for (size_t i = 0; i < log.size(); ++i)
         if (log[i] == "Click")
             EXPECT_EQ(log[i - 1], "MouseUp1");
-    ASSERT_TRUE(pointer.Click(3)); // right button: no Click
+    ASSERT_TRUE(pointer.Click(3));  // right button: no Click
     EXPECT_EQ(clicks(), 3);
 }
 
@@ -105,13 +103,13 @@ TEST_F(X11Controls, TipShowsWhileThePointerRestsAndHidesWhenItLeaves)
     tip.setDelayTime(50);
     ASSERT_TRUE(pointer.MoveTo(tool->mapToGlobal(QPoint(30, 30))));
     tip.setTipText("full text of the cell");
-    tip.Create(tool); // as a host does from its mouse move
+    tip.Create(tool);  // as a host does from its mouse move
     QV_WAIT_FOR(tip.Window() && tip.Window()->isVisible(), "the tip while the pointer rests on the tool");
     TipWindow* w = tip.Window();
-    EXPECT_FALSE(w->geometry().contains(QCursor::pos())); // the tip does not cover the pointer
+    EXPECT_FALSE(w->geometry().contains(QCursor::pos()));  // the tip does not cover the pointer
     ASSERT_TRUE(pointer.MoveTo(win.mapToGlobal(QPoint(10, 280))));
     QV_WAIT_FOR(!w->isVisible(), "the tip to go once the pointer has left the tool");
     EXPECT_EQ(tip.Window(), w);
 }
 
-} // namespace
+}  // namespace

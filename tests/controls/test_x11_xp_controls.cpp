@@ -83,4 +83,4 @@ TEST_F(X11Skin, LeavingAfterHoverIsNoticed)
     EXPECT_EQ(btn->shownCell(), btn->State() == 1 ? 4 : 0);
 }
 
-} // namespace
+}  // namespace

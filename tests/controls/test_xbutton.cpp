@@ -100,7 +100,7 @@ TEST_F(XButtonTest, DoubleClickGivesOneClickPerClick)
     move({20, 10});
     press();
     release();
-    dblclick(); // the second press of a double-click
+    dblclick();  // the second press of a double-click
     release();
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MouseUp1", "Click", "MouseDown1", "MouseUp1", "Click"}));
 }
@@ -149,7 +149,7 @@ TEST_F(XButtonTest, DragOutAndBackInStillGivesNoClick)
     press();
     cursorAway();
     QV_WAIT_FOR(saw("MOUSEOUT"), "the hover watch to see the cursor outside");
-    move({20, 10}, Qt::LeftButton); // back in while held: no MouseOn
+    move({20, 10}, Qt::LeftButton);  // back in while held: no MouseOn
     release();
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MOUSEOUT", "MouseUp1"}));
 }
@@ -171,11 +171,11 @@ TEST_F(XButtonTest, LooksFollowHoverPressAndRelease)
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0xEEDDCC));
     move({20, 10});
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0x00FFFF));  // hover colour
-    EXPECT_EQ(facePixel(0, 0), ToQColor(0xFFFFFF));               // raised: light left/top
-    EXPECT_EQ(facePixel(79, 29), ToQColor(0x404040));             // dark right/bottom
+    EXPECT_EQ(facePixel(0, 0), ToQColor(0xFFFFFF));              // raised: light left/top
+    EXPECT_EQ(facePixel(79, 29), ToQColor(0x404040));            // dark right/bottom
     press();
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0x0000FF));  // pressed colour
-    EXPECT_EQ(facePixel(0, 0), ToQColor(0x404040));               // sunken
+    EXPECT_EQ(facePixel(0, 0), ToQColor(0x404040));              // sunken
     EXPECT_EQ(facePixel(79, 29), ToQColor(0xFFFFFF));
     release();
     EXPECT_EQ(facePixel(mid.x(), mid.y()), ToQColor(0xEEDDCC));
@@ -237,7 +237,9 @@ TEST(XButtonColours, OleValuesConvert)
     EXPECT_EQ(ToQColor(0x8000000F), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(ToQColor(0x80000012), QApplication::palette().color(QPalette::ButtonText));
     EXPECT_EQ(qvdraw::FromQColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
-    struct { qvdraw::OleColor in, grey; } cases[] = {
+    struct {
+        qvdraw::OleColor in, grey;
+    } cases[] = {
         {0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0x0000FF, 0x4C4C4C}, {0x00FF00, 0x959595}, {0xFF0000, 0x1D1D1D},
     };
     for (auto c : cases)
@@ -317,4 +319,4 @@ TEST(XButtonSettings, FontIsStoredOnlyWhenItIsNotTheHostsFont)
     EXPECT_EQ(copy->font().pointSize(), 9);
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,16 @@ using namespace xptest;
 
 namespace {
 
-enum Look { Normal = 0, Hover = 1, Pressed = 2, Disabled = 3 };
-int CellOf(int value, int look) { return 4 * value + look; }
+enum Look {
+    Normal = 0,
+    Hover = 1,
+    Pressed = 2,
+    Disabled = 3
+};
+int CellOf(int value, int look)
+{
+    return 4 * value + look;
+}
 
 struct CheckFixture : ::testing::Test {
     Host host;
@@ -35,7 +43,7 @@ struct CheckFixture : ::testing::Test {
     QPoint surface() const { return {chk->width() - 2, 1}; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CheckFixture, ClickCyclesValueEverywhereWithEitherButton)
 {
@@ -64,9 +72,8 @@ TEST_F(CheckFixture, ValueChangesAndRedrawsBeforeClick)
         if (key == "Value")
             order << "Value";
     });
-    QObject::connect(chk, &XPCheckBox::Click, [&] {
-        order << QString("Click value %1 picture %2").arg(chk->Value()).arg(chk->shownPicture());
-    });
+    QObject::connect(chk, &XPCheckBox::Click,
+                     [&] { order << QString("Click value %1 picture %2").arg(chk->Value()).arg(chk->shownPicture()); });
     Click(chk, box());
     EXPECT_EQ(order, QStringList({"Value", "Click value 1 picture 4"}));
 
@@ -88,17 +95,43 @@ TEST_F(CheckFixture, ClicksThatAreNotClicks)
     const QPoint out(chk->width() + 30, 5);
     const Case cases[] = {
         {"double-click changes once", [&] { DoubleClick(chk, box()); }, 1, 1},
-        {"two clicks change twice", [&] { Click(chk, box()); Click(chk, box()); }, 2, 0},
+        {"two clicks change twice",
+         [&] {
+             Click(chk, box());
+             Click(chk, box());
+         },
+         2, 0},
         {"middle click", [&] { Click(chk, box(), Qt::MiddleButton); }, 0, 0},
-        {"release outside", [&] { Press(chk, box()); Move(chk, out); Release(chk, out); }, 0, 0},
-        {"dragged out and back", [&] { Press(chk, box()); Move(chk, out); Move(chk, caption()); Release(chk, caption()); }, 1, 1},
-        {"two buttons", [&] {
+        {"release outside",
+         [&] {
+             Press(chk, box());
+             Move(chk, out);
+             Release(chk, out);
+         },
+         0, 0},
+        {"dragged out and back",
+         [&] {
+             Press(chk, box());
+             Move(chk, out);
+             Move(chk, caption());
+             Release(chk, caption());
+         },
+         1, 1},
+        {"two buttons",
+         [&] {
              Press(chk, box());
              Press(chk, box(), Qt::RightButton);
              Release(chk, box());
              Release(chk, box(), Qt::RightButton);
-         }, 0, 0},
-        {"disabled", [&] { chk->setEnabled(false); Click(chk, box()); chk->setEnabled(true); }, 0, 0},
+         },
+         0, 0},
+        {"disabled",
+         [&] {
+             chk->setEnabled(false);
+             Click(chk, box());
+             chk->setEnabled(true);
+         },
+         0, 0},
     };
     for (const Case& c : cases) {
         chk->setValue(0);

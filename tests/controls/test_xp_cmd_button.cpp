@@ -14,7 +14,13 @@ using namespace xptest;
 
 namespace {
 
-enum Cell { Normal = 0, Pressed = 1, Disabled = 2, Hover = 3, Focused = 4 };
+enum Cell {
+    Normal = 0,
+    Pressed = 1,
+    Disabled = 2,
+    Hover = 3,
+    Focused = 4
+};
 
 struct ButtonFixture : ::testing::Test {
     Host host;
@@ -46,7 +52,7 @@ int CountColour(const QImage& img, QColor c)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ButtonFixture, RestFaceFollowsStateAndEnabled)
 {
@@ -101,7 +107,8 @@ TEST_F(ButtonFixture, PointerFaces)
     Move(btn, mid + QPoint(3, 0));
     EXPECT_EQ(btn->shownCell(), Pressed) << "moving with the left button held";
     Release(btn, mid + QPoint(3, 0));
-    EXPECT_EQ(btn->shownCell(), Focused) << "after a release the rest face (the press gave the focus) shows until the next move";
+    EXPECT_EQ(btn->shownCell(), Focused)
+        << "after a release the rest face (the press gave the focus) shows until the next move";
     Move(btn, mid);
     EXPECT_EQ(btn->shownCell(), Hover);
 
@@ -130,7 +137,8 @@ TEST_F(ButtonFixture, MovesOverTheCaptionReportItsCorner)
     QSignalSpy downs(btn, &XPCmdButton::MouseDown);
     Press(btn, mid);
     ASSERT_EQ(downs.count(), 1);
-    EXPECT_EQ(downs[0][2].toFloat(), float(mid.x() - btn->labelRect().left())) << "a press on the caption is in its coordinates";
+    EXPECT_EQ(downs[0][2].toFloat(), float(mid.x() - btn->labelRect().left()))
+        << "a press on the caption is in its coordinates";
     Release(btn, mid);
 }
 
@@ -147,13 +155,29 @@ TEST_F(ButtonFixture, OneClickPerClick)
         {"left click", [&] { Click(btn, mid); }, 1},
         {"click on the caption", [&] { Click(btn, btn->labelRect().center()); }, 1},
         {"double-click", [&] { DoubleClick(btn, mid); }, 1},
-        {"two separate clicks", [&] { Click(btn, mid); Click(btn, mid); }, 2},
+        {"two separate clicks",
+         [&] {
+             Click(btn, mid);
+             Click(btn, mid);
+         },
+         2},
         {"right click", [&] { Click(btn, mid, Qt::RightButton); }, 0},
         {"middle click", [&] { Click(btn, mid, Qt::MiddleButton); }, 0},
         {"press, drag out, release outside",
-         [&] { Press(btn, mid); Move(btn, outside); Release(btn, outside); }, 0},
+         [&] {
+             Press(btn, mid);
+             Move(btn, outside);
+             Release(btn, outside);
+         },
+         0},
         {"press, drag out and back, release inside",
-         [&] { Press(btn, mid); Move(btn, outside); Move(btn, mid); Release(btn, mid); }, 1},
+         [&] {
+             Press(btn, mid);
+             Move(btn, outside);
+             Move(btn, mid);
+             Release(btn, mid);
+         },
+         1},
         {"left press, right press, both released",
          [&] {
              Press(btn, mid);
@@ -162,9 +186,21 @@ TEST_F(ButtonFixture, OneClickPerClick)
              Release(btn, mid);
          },
          0},
-        {"disabled", [&] { btn->setEnabled(false); Click(btn, mid); btn->setEnabled(true); }, 0},
+        {"disabled",
+         [&] {
+             btn->setEnabled(false);
+             Click(btn, mid);
+             btn->setEnabled(true);
+         },
+         0},
         {"disabled while pressed",
-         [&] { Press(btn, mid); btn->setEnabled(false); Release(btn, mid); btn->setEnabled(true); }, 0},
+         [&] {
+             Press(btn, mid);
+             btn->setEnabled(false);
+             Release(btn, mid);
+             btn->setEnabled(true);
+         },
+         0},
     };
     for (const Case& c : cases) {
         clicks.clear();
@@ -191,7 +227,8 @@ TEST_F(ButtonFixture, ClickComesAfterMouseUpAndRestFace)
 
 TEST_F(ButtonFixture, HoverWatchReportsLeavingOnce)
 {
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 0; }, 100)) << "a button never hovered raises no MOUSEOUT";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 0; }, 100))
+        << "a button never hovered raises no MOUSEOUT";
     EXPECT_FALSE(btn->hoverWatchActive());
 
     Move(btn, mid);

@@ -38,7 +38,7 @@ struct RadioFixture : ::testing::Test {
     static QPoint glyph(XPRadioButton* r) { return r->glyphRect().topLeft() + QPoint(6, 6); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RadioFixture, ClickRaisesFirstThenSelectsAcrossFrames)
 {
@@ -49,8 +49,10 @@ TEST_F(RadioFixture, ClickRaisesFirstThenSelectsAcrossFrames)
     QSignalSpy raisedByA(a, &XPRadioButton::Click);
     Click(c, glyph(c));
     ASSERT_EQ(seenInClick.size(), 1);
-    EXPECT_EQ(seenInClick[0], QList<bool>({true, false, false, true})) << "the host sees the values from before the click";
-    EXPECT_EQ(values(), QList<bool>({false, false, true, true})) << "another frame of the window is deselected; another window is not";
+    EXPECT_EQ(seenInClick[0], QList<bool>({true, false, false, true}))
+        << "the host sees the values from before the click";
+    EXPECT_EQ(values(), QList<bool>({false, false, true, true}))
+        << "another frame of the window is deselected; another window is not";
     EXPECT_EQ(raisedByA.count(), 0) << "deselected buttons raise nothing";
 
     Click(c, c->captionRect().center());
@@ -107,8 +109,20 @@ TEST_F(RadioFixture, ClicksThatCount)
         {"right click", [&] { Click(b, glyph(b), Qt::RightButton); }, 1, true},
         {"middle click", [&] { Click(b, glyph(b), Qt::MiddleButton); }, 0, false},
         {"double-click", [&] { DoubleClick(b, glyph(b)); }, 1, true},
-        {"release outside", [&] { Press(b, glyph(b)); Move(b, out); Release(b, out); }, 0, false},
-        {"disabled", [&] { b->setEnabled(false); Click(b, glyph(b)); b->setEnabled(true); }, 0, false},
+        {"release outside",
+         [&] {
+             Press(b, glyph(b));
+             Move(b, out);
+             Release(b, out);
+         },
+         0, false},
+        {"disabled",
+         [&] {
+             b->setEnabled(false);
+             Click(b, glyph(b));
+             b->setEnabled(true);
+         },
+         0, false},
     };
     for (const Case& cs : cases) {
         b->setValue(false);

@@ -87,7 +87,10 @@ QImage Scaled(const QImage& img, int k)
     return img.scaled(img.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-bool ShotsWanted() { return qEnvironmentVariableIsSet("QV_SHOT_DIR"); }
+bool ShotsWanted()
+{
+    return qEnvironmentVariableIsSet("QV_SHOT_DIR");
+}
 
 void SaveSheet(const QString& file, const QList<Shot>& shots, int columns)
 {
@@ -130,7 +133,7 @@ struct ShotHost : Host {
     QImage grabOf(QWidget* w) { return grab(w->geometry()).toImage(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(SkinShots, CommandButtonStates)
 {
@@ -183,10 +186,12 @@ TEST(SkinShots, CommandButtonStates)
     // The five looks differ where a user sees them.
     for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j)
-            EXPECT_NE(shots[i].image, shots[j].image) << shots[i].name.toStdString() << " vs " << shots[j].name.toStdString();
+            EXPECT_NE(shots[i].image, shots[j].image)
+                << shots[i].name.toStdString() << " vs " << shots[j].name.toStdString();
     if (ShotsWanted())
         for (const Shot& s : shots)
-            EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_cmd_button_" + QString(s.name).replace(' ', '_') + ".png"));
+            EXPECT_TRUE(Scaled(s.image, 3)
+                            .save(qvtest::ShotDir() + "/xp_cmd_button_" + QString(s.name).replace(' ', '_') + ".png"));
     SaveSheet("xp_cmd_button_sheet.png", shots, 5);
 }
 
@@ -211,12 +216,13 @@ TEST(SkinShots, CheckBoxAndOptionButtonStates)
         const QImage want = clip.cell(index).convertToFormat(QImage::Format_ARGB32);
         const QImage glyph = shot.copy(t->glyphRect().topLeft().x(), t->glyphRect().topLeft().y(), 13, 13);
         for (QPoint p : {QPoint(6, 6), QPoint(3, 6), QPoint(6, 2), QPoint(9, 9)})
-            EXPECT_EQ(glyph.pixelColor(p), want.pixelColor(p)) << t->objectName().toStdString() << " picture " << index
-                                                                << " at " << p.x() << "," << p.y();
+            EXPECT_EQ(glyph.pixelColor(p), want.pixelColor(p))
+                << t->objectName().toStdString() << " picture " << index << " at " << p.x() << "," << p.y();
         if (&clip == &CheckBoxPictures())
             EXPECT_EQ(glyph.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)) << index;
     };
-    auto shootLooks = [&](XPSkinToggle* t, int value, const PictureClip& clip, const QString& prefix, QList<Shot>& shots) {
+    auto shootLooks = [&](XPSkinToggle* t, int value, const PictureClip& clip, const QString& prefix,
+                          QList<Shot>& shots) {
         const QPoint glyph = t->glyphRect().topLeft() + QPoint(6, 6);
         shots << Shot{prefix + " " + looks[0], host.grabOf(t)};
         showsPicture(t, shots.back().image, clip, 4 * value + 0);
@@ -244,9 +250,11 @@ TEST(SkinShots, CheckBoxAndOptionButtonStates)
     if (!ShotsWanted())
         return;
     for (const Shot& s : boxShots)
-        EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_check_box_" + QString(s.name).replace(' ', '_') + ".png"));
+        EXPECT_TRUE(
+            Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_check_box_" + QString(s.name).replace(' ', '_') + ".png"));
     for (const Shot& s : optShots)
-        EXPECT_TRUE(Scaled(s.image, 3).save(qvtest::ShotDir() + "/xp_option_button_" + QString(s.name).replace(' ', '_') + ".png"));
+        EXPECT_TRUE(Scaled(s.image, 3)
+                        .save(qvtest::ShotDir() + "/xp_option_button_" + QString(s.name).replace(' ', '_') + ".png"));
     SaveSheet("xp_check_box_sheet.png", boxShots, 4);
     SaveSheet("xp_option_button_sheet.png", optShots, 4);
 

@@ -12,8 +12,14 @@
 
 namespace xptest {
 
-inline QWindow* Win(QWidget* w) { return w->window()->windowHandle(); }
-inline QPoint InWin(QWidget* w, QPoint p) { return w->mapTo(w->window(), p); }
+inline QWindow* Win(QWidget* w)
+{
+    return w->window()->windowHandle();
+}
+inline QPoint InWin(QWidget* w, QPoint p)
+{
+    return w->mapTo(w->window(), p);
+}
 
 // Puts the cursor at p (in w's coordinates) without sending input.
 inline void CursorAt(QWidget* w, QPoint p)
@@ -70,4 +76,4 @@ struct Host : QWidget {
     }
 };
 
-} // namespace xptest
+}  // namespace xptest

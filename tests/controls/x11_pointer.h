@@ -74,4 +74,4 @@ private:
     int m_releases = 0;
 };
 
-} // namespace xptest
+}  // namespace xptest

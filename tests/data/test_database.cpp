@@ -18,12 +18,15 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/system_hooks.h"
-#include "ui/common/combo_database.h"
 #include "data/database.h"
 #include "data/db_schema.h"
 #include "test_support.h"
+#include "ui/common/combo_database.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -238,7 +241,9 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
         {"no item table", "corvix.dll", {"DROP TABLE item"}, "item"},
         {"no knowledge table", "corvix.dll", {"DROP VIEW v_knowledge", "DROP TABLE knowledge"}, "knowledge"},
         {"no tools table", "personal.dll", {"DROP VIEW v_tools", "DROP TABLE tools"}, "tools"},
-        {"no commonflag column", "corvix.dll", {"ALTER TABLE knowledge RENAME COLUMN commonflag TO common"},
+        {"no commonflag column",
+         "corvix.dll",
+         {"ALTER TABLE knowledge RENAME COLUMN commonflag TO common"},
          "commonflag"},
         {"no pycode column", "personal.dll", {"ALTER TABLE tools RENAME COLUMN pycode TO code"}, "pycode"},
         {"no view", "corvix.dll", {"DROP VIEW v_simple"}, "v_simple"},
@@ -345,11 +350,18 @@ TEST_F(DatabaseTest, ALockedFileCostsOneOperationDuringWorkAndEndsTheStart)
         bool blocked;
     };
     const std::vector<Case> cases{
-        {"BEGIN EXCLUSIVE", "search", [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, true},
+        {"BEGIN EXCLUSIVE", "search",
+         [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, true},
         {"BEGIN EXCLUSIVE", "count", [] { CountShared("select count(0) from simple"); }, true},
-        {"BEGIN EXCLUSIVE", "use count", [] { ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {1}); }, true},
-        {"BEGIN IMMEDIATE", "search", [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, false},
-        {"BEGIN IMMEDIATE", "insert", [] { InsertRowShared("simple", {{"name", "新"}}); }, true},
+        {"BEGIN EXCLUSIVE", "use count",
+         [] { ExecuteSharedSql("update simple set usetime=usetime+1 where id=?", {1}); }, true},
+        {"BEGIN IMMEDIATE", "search",
+         [] { QueryRowsShared("select * from simple where " + LikeContains("name"), {"a"}); }, false},
+        {"BEGIN IMMEDIATE", "insert",
+         [] {
+             InsertRowShared("simple", {{"name", "新"}});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lock) + " / " + c.what);
@@ -417,18 +429,14 @@ TEST_F(DatabaseTest, ValuesWithQuotesAndWildcardsAreBound)
         QStringList found;
     };
     const Search searches[] = {
-        {"%", {"50% off"}},
-        {"_", {"a_b"}},
-        {"'", {"O'Brien", "';delete from simple;--"}},
-        {"\\", {"back\\slash"}},
+        {"%", {"50% off"}}, {"_", {"a_b"}}, {"'", {"O'Brien", "';delete from simple;--"}}, {"\\", {"back\\slash"}},
         {"AB", {"ab"}},  // letter case ignored; "_" in the search matched only itself above
         {"", names},
     };
     for (const Search& s : searches) {
         QStringList found;
-        for (const QSqlRecord& r :
-             QueryRowsShared("select name from simple where " + LikeContains("name") + " order by id",
-                             {EscapeLikeText(s.text)}))
+        for (const QSqlRecord& r : QueryRowsShared(
+                 "select name from simple where " + LikeContains("name") + " order by id", {EscapeLikeText(s.text)}))
             found << r.value(0).toString();
         EXPECT_EQ(found, s.found) << "search " << s.text;
     }
@@ -475,8 +483,9 @@ TEST_F(DatabaseTest, IdsComeFromTheInsertAndAreNeverReused)
 
 TEST_F(DatabaseTest, NewRowsStartWithZeroCountersAndPositions)
 {
-    const QStringList numbers{"usetime",    "serialnum",       "typeserialnum",   "bigserialnum", "littleserialnum",
-                              "commonserialnum", "flag", "commonflag", "type", "defaultuser", "grade"};
+    const QStringList numbers{
+        "usetime",    "serialnum", "typeserialnum", "bigserialnum", "littleserialnum", "commonserialnum", "flag",
+        "commonflag", "type",      "defaultuser",   "grade"};
     for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
         for (const DbTableDef& t : SchemaTables(kind)) {
             if (t.isView)
@@ -493,8 +502,7 @@ TEST_F(DatabaseTest, NewRowsStartWithZeroCountersAndPositions)
             // Texts never read back as Null, also when given as a null string.
             if (t.columns.contains("pycode")) {
                 const qint64 id = session.insertRow(t.name, {{"name", "空"}, {"pycode", QString()}});
-                EXPECT_EQ(session.scalarText(QString("select pycode is null from %1 where id=?").arg(t.name),
-                                             {id}),
+                EXPECT_EQ(session.scalarText(QString("select pycode is null from %1 where id=?").arg(t.name), {id}),
                           "0");
             }
         }
@@ -518,11 +526,31 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
         {"missing parameter", [] { ExecuteSharedSql("delete from simple where id=?"); }, 1},
         {"no row", [] { QueryStringShared("select name from item where id=?", {99}); }, kDbErrorNoRow},
         {"not a number", [] { CountShared("select 'abc'"); }, kDbErrorNotNumber},
-        {"bad table", [] { InsertRowShared("simple; drop table item", {{"name", "x"}}); }, kDbErrorBadName},
-        {"table of the other file", [] { InsertRowShared("tools", {{"name", "x"}}); }, kDbErrorBadName},
-        {"view", [] { InsertRowShared("v_simple", {{"name", "x"}}); }, kDbErrorBadName},
-        {"bad column", [] { InsertRowPersonal("tools", {{"name", "x"}, {"nosuch", 1}}); }, kDbErrorBadName},
-        {"update without id", [] { UpdateRowShared("Users", 1, {{"grade", 1}}); }, kDbErrorBadName},
+        {"bad table",
+         [] {
+             InsertRowShared("simple; drop table item", {{"name", "x"}});
+         },
+         kDbErrorBadName},
+        {"table of the other file",
+         [] {
+             InsertRowShared("tools", {{"name", "x"}});
+         },
+         kDbErrorBadName},
+        {"view",
+         [] {
+             InsertRowShared("v_simple", {{"name", "x"}});
+         },
+         kDbErrorBadName},
+        {"bad column",
+         [] {
+             InsertRowPersonal("tools", {{"name", "x"}, {"nosuch", 1}});
+         },
+         kDbErrorBadName},
+        {"update without id",
+         [] {
+             UpdateRowShared("Users", 1, {{"grade", 1}});
+         },
+         kDbErrorBadName},
         {"picture of a table without one", [] { GetPictureShared("simple", 1); }, kDbErrorBadName},
     };
     for (const Case& c : cases) {
@@ -558,8 +586,7 @@ TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)
         session.insertRow("simpletype", {{"name", "半"}});
         session.exec("insert into nosuch values (1)");
         session.commit();
-    } catch (const DbError&) {
-    }
+    } catch (const DbError&) {}
     EXPECT_EQ(CountShared("select count(0) from simpletype"), 1);
     {
         DbSession session = OpenSharedDb();
@@ -658,8 +685,10 @@ TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
         const char* category;
     };
     const ViewCase views[] = {
-        {DbKind::Shared, "v_goods", "goods", "type"},          {DbKind::Shared, "v_simple", "simple", "simpletype"},
-        {DbKind::Shared, "v_file", "file", "filetype"},        {DbKind::Personal, "v_tools", "tools", "toolstype"},
+        {DbKind::Shared, "v_goods", "goods", "type"},
+        {DbKind::Shared, "v_simple", "simple", "simpletype"},
+        {DbKind::Shared, "v_file", "file", "filetype"},
+        {DbKind::Personal, "v_tools", "tools", "toolstype"},
         {DbKind::Personal, "v_personal", "personal", "personaltype"},
     };
     for (const ViewCase& v : views) {
@@ -668,13 +697,12 @@ TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
         session.insertRow(v.table, {{"name", "在类"}, {"typeid", cat}});
         const qint64 orphan = session.insertRow(v.table, {{"name", "失类"}, {"typeid", cat}});
         session.exec(QString("update %1 set typeid=0 where id=?").arg(v.table), {orphan});
-        const auto r = session.rows(QString("select name, typename from %1 where name in ('在类','失类') order by id").arg(v.view));
+        const auto r = session.rows(
+            QString("select name, typename from %1 where name in ('在类','失类') order by id").arg(v.view));
         ASSERT_EQ(r.size(), 2) << v.view;
         EXPECT_EQ(r[0].value(1).toString(), "类别") << v.view;
         EXPECT_TRUE(r[1].value(1).isNull()) << v.view;
-        EXPECT_EQ(session.scalarText(QString("select typename from %1 where id=?").arg(v.view),
-                                     {orphan}),
-                  "")
+        EXPECT_EQ(session.scalarText(QString("select typename from %1 where id=?").arg(v.view), {orphan}), "")
             << v.view;
     }
 }
@@ -796,4 +824,4 @@ TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
     EXPECT_EQ(combo.currentText(), "丙%");
 }
 
-} // namespace
+}  // namespace

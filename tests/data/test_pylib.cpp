@@ -9,7 +9,10 @@
 #include "test_support.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -55,16 +58,16 @@ struct MessageRecorder {
     ~MessageRecorder() { SetSystemMessageHandler(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(PinyinTable, PositionsFollowTheGbkCode)
 {
     qvtest::TempProgramFolder folder;
     QByteArray table(kTableSize, '0');
-    table[1 - 1] = 'a';       // 0x8140
-    table[191 - 1] = 'b';     // 0x81FE
-    table[192 - 1] = 'c';     // 0x8240
-    table[9075 - 1] = 'd';    // 0xB0A1
+    table[1 - 1] = 'a';           // 0x8140
+    table[191 - 1] = 'b';         // 0x81FE
+    table[192 - 1] = 'c';         // 0x8240
+    table[9075 - 1] = 'd';        // 0xB0A1
     table[kTableSize - 1] = 'e';  // 0xFEFE: no character in GBK, never reached
     folder.write("pylib.dll", Wrapped(table, 97));
 
@@ -75,11 +78,20 @@ TEST(PinyinTable, PositionsFollowTheGbkCode)
     ASSERT_TRUE(lib.LoadLibSuccess());
     EXPECT_TRUE(messages.texts.isEmpty());
 
-    struct Case { int code; const char* expected; };
+    struct Case {
+        int code;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0x8140, "A"}, {0x81FE, "B"}, {0x8240, "C"}, {0xB0A1, "D"},
+        {0x8140, "A"},
+        {0x81FE, "B"},
+        {0x8240, "C"},
+        {0xB0A1, "D"},
         // Neighbours hold the filler.
-        {0x8141, "?"}, {0x81FD, "?"}, {0x8241, "?"}, {0xB0A2, "?"},
+        {0x8141, "?"},
+        {0x81FD, "?"},
+        {0x8241, "?"},
+        {0xB0A2, "?"},
     };
     for (const Case& c : cases) {
         QString ch = FromGbk(c.code);
@@ -90,11 +102,14 @@ TEST(PinyinTable, PositionsFollowTheGbkCode)
 TEST(PinyinTable, TableCharactersBecomeCodesOrQuestionMarks)
 {
     const QString ah = FromGbk(0xB0A1);  // position 9075
-    struct Case { char stored; const char* expected; };
+    struct Case {
+        char stored;
+        const char* expected;
+    };
     const Case cases[] = {
-        {'q', "Q"}, {'Z', "Z"}, {'A', "A"},      // letters, upper-cased
-        {'~', "~"}, {'`', "`"}, {'[', "["},      // codes 126, 96, 91 lie within 65..144
-        {'!', "?"}, {'@', "?"}, {'0', "?"},      // codes 33, 64, 48 do not
+        {'q', "Q"}, {'Z', "Z"}, {'A', "A"},  // letters, upper-cased
+        {'~', "~"}, {'`', "`"}, {'[', "["},  // codes 126, 96, 91 lie within 65..144
+        {'!', "?"}, {'@', "?"}, {'0', "?"},  // codes 33, 64, 48 do not
         {' ', "?"},
     };
     for (const Case& c : cases) {
@@ -133,18 +148,21 @@ TEST(PinyinTable, TextCodes)
     const QString ah = FromGbk(0xB0A1);
     const QString noInitial = FromGbk(0xB0A2);
 
-    struct Case { QString text; QString expected; };
+    struct Case {
+        QString text;
+        QString expected;
+    };
     const Case cases[] = {
         {"a b", "AB"},
         {"qq" + ah, "QQA"},
         {"qq" + noInitial, "QQ?"},
         {"", ""},
         {" ", ""},
-        {"x1-y_2", "X1-Y_2"},               // digits and punctuation stay
+        {"x1-y_2", "X1-Y_2"},  // digits and punctuation stay
         {ah + " " + ah, "AA"},
-        {QString::fromUtf8("ä"), QString::fromUtf8("Ä")},         // not in GBK: the character itself
-        {QString::fromUtf8("😀z"), QString::fromUtf8("😀Z")},   // a surrogate pair is one character
-        {QString::fromUtf8("　"), "?"},     // the ideographic space is double-byte without initial
+        {QString::fromUtf8("ä"), QString::fromUtf8("Ä")},    // not in GBK: the character itself
+        {QString::fromUtf8("😀z"), QString::fromUtf8("😀Z")},  // a surrogate pair is one character
+        {QString::fromUtf8("　"), "?"},                      // the ideographic space is double-byte without initial
     };
     for (const Case& c : cases)
         EXPECT_EQ(lib.getPYEx(c.text), c.expected) << c.text.toStdString();

@@ -8,7 +8,10 @@
 #include "data/pylib.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -23,8 +26,8 @@ QString GeneratedTablePath()
 
 bool IsChineseCharacter(char32_t cp)
 {
-    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF)
-        || (cp >= 0xF900 && cp <= 0xFAFF) || cp == 0x3007;
+    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           cp == 0x3007;
 }
 
 class GeneratedTable : public ::testing::Test {
@@ -39,7 +42,7 @@ protected:
     clsPYLib lib;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GeneratedTable, HasOnePositionPerGbkCode)
 {
@@ -52,11 +55,26 @@ TEST_F(GeneratedTable, HasOnePositionPerGbkCode)
 
 TEST_F(GeneratedTable, WellKnownCharacters)
 {
-    struct Case { const char* chars; const char* expected; };
+    struct Case {
+        const char* chars;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"中", "Z"}, {"国", "G"}, {"阿", "A"}, {"吧", "B"}, {"张", "Z"}, {"绿", "L"}, {"女", "N"},
-        {"额", "E"}, {"欧", "O"}, {"爱", "A"}, {"啊", "A"}, {"齐", "Q"}, {"丂", "K"},
-        {"中华人民共和国", "ZHRMGHG"}, {"QQ客服 1号", "QQKF1H"},
+        {"中", "Z"},
+        {"国", "G"},
+        {"阿", "A"},
+        {"吧", "B"},
+        {"张", "Z"},
+        {"绿", "L"},
+        {"女", "N"},
+        {"额", "E"},
+        {"欧", "O"},
+        {"爱", "A"},
+        {"啊", "A"},
+        {"齐", "Q"},
+        {"丂", "K"},
+        {"中华人民共和国", "ZHRMGHG"},
+        {"QQ客服 1号", "QQKF1H"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lib.getPYEx(QString::fromUtf8(c.chars)), c.expected) << c.chars;

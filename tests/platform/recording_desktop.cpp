@@ -5,7 +5,10 @@
 namespace qv {
 
 namespace {
-QString Id(WindowId id) { return QString::number(id); }
+QString Id(WindowId id)
+{
+    return QString::number(id);
+}
 }  // namespace
 
 // ---- script ----
@@ -47,7 +50,10 @@ void RecordingDesktop::RemoveWindow(WindowId id)
         SetActive(0);
 }
 
-void RecordingDesktop::SetForeground(WindowId id) { SetActive(m_windows.contains(id) ? id : 0); }
+void RecordingDesktop::SetForeground(WindowId id)
+{
+    SetActive(m_windows.contains(id) ? id : 0);
+}
 
 bool RecordingDesktop::PressHotKey(int vk, int modifiers)
 {
@@ -189,8 +195,8 @@ bool RecordingDesktop::IsSameWindow(const WindowIdentity& identity)
 {
     log << "IsSameWindow " + Id(identity.id);
     const FakeWindow* w = Window(identity.id);
-    return w && identity.watch != 0 && m_serials.value(identity.id) == identity.watch &&
-           w->pid == identity.pid && w->className == identity.className;
+    return w && identity.watch != 0 && m_serials.value(identity.id) == identity.watch && w->pid == identity.pid &&
+           w->className == identity.className;
 }
 
 int RecordingDesktop::WatchActivation(std::function<void()> changed)
@@ -202,10 +208,16 @@ int RecordingDesktop::WatchActivation(std::function<void()> changed)
     return id;
 }
 
-void RecordingDesktop::UnwatchActivation(int watch) { m_watchers.remove(watch); }
+void RecordingDesktop::UnwatchActivation(int watch)
+{
+    m_watchers.remove(watch);
+}
 
 // ---- keys ----
-void RecordingDesktop::KeyDown(int vk) { log << "KeyDown " + QString::number(vk); }
+void RecordingDesktop::KeyDown(int vk)
+{
+    log << "KeyDown " + QString::number(vk);
+}
 
 void RecordingDesktop::KeyUp(int vk)
 {
@@ -293,8 +305,7 @@ bool RecordingDesktop::OpenDocument(const QString& path)
     return true;
 }
 
-bool RecordingDesktop::LaunchProgram(const QString& program, const QStringList& arguments,
-                                     const QString& workingFolder)
+bool RecordingDesktop::LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     log << "LaunchProgram " + program + (arguments.isEmpty() ? QString() : " " + arguments.join(' '));
     return true;

@@ -16,9 +16,9 @@ struct FakeWindow {
     QRect client;
     bool minimised = false;
     bool visible = true;
-    bool own = false;                // belongs to this program
-    bool acceptsActivation = true;   // false: activation requests are ignored
-    qint64 pid = 0;                  // the owning process the window states
+    bool own = false;               // belongs to this program
+    bool acceptsActivation = true;  // false: activation requests are ignored
+    qint64 pid = 0;                 // the owning process the window states
 };
 
 class RecordingDesktop : public Desktop {
@@ -30,7 +30,7 @@ public:
     // The window closes and the display gives its id to a new window at once (X does that);
     // the active window stays as it was.
     void ReplaceWindow(WindowId id, const FakeWindow& window);
-    void SetForeground(WindowId id);               // becomes the active window (0: none)
+    void SetForeground(WindowId id);  // becomes the active window (0: none)
     WindowId Active() const { return m_active; }
     void SetWindowManager(bool present) { m_windowManager = present; }
     // false: the window manager activates windows but does not report it (callers poll).
@@ -43,10 +43,10 @@ public:
     bool PressHotKey(int vk, int modifiers);
 
     // ---- what happened ----
-    QStringList log;                     // every call, e.g. "KeyDown 17", "ActivateWindow 2"
+    QStringList log;                                 // every call, e.g. "KeyDown 17", "ActivateWindow 2"
     QStringList Calls(const QString& prefix) const;  // the log entries starting with prefix
-    QStringList KeyLog() const;          // only "KeyDown n" and "KeyUp n"
-    QString clipboardKind;               // "text", "image", "files" or ""
+    QStringList KeyLog() const;                      // only "KeyDown n" and "KeyUp n"
+    QString clipboardKind;                           // "text", "image", "files" or ""
     QString clipboardText;
     QImage clipboardImage;
     QStringList clipboardFiles;
@@ -79,8 +79,7 @@ public:
     void SetClipboardFiles(const QStringList& paths) override;
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
-    bool LaunchProgram(const QString& program, const QStringList& arguments,
-                       const QString& workingFolder) override;
+    bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool TrayAvailable() override;
     bool trayAvailable = true;
 

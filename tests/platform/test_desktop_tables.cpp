@@ -8,7 +8,10 @@
 
 #include <X11/keysym.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -39,8 +42,8 @@ TEST(WindowClassTable, MessengerClassesAreTranslatedOthersPassThrough)
     for (const Case& c : cases)
         EXPECT_EQ(qv::TranslateWindowClass(c.resClass, c.resName), c.expected) << c.resClass;
     // Every target of the table is a class the chat-window table knows.
-    const QStringList known{"TXGuiFoundation", "WeChatMainWndForPC", "WeWorkWindow",
-                            "StandardFrame", "StandardFrame_DingTalk", "BaseGui"};
+    const QStringList known{"TXGuiFoundation", "WeChatMainWndForPC",     "WeWorkWindow",
+                            "StandardFrame",   "StandardFrame_DingTalk", "BaseGui"};
     for (const auto* t = qv::WindowClassTranslations(); t->x11Class; ++t)
         EXPECT_TRUE(known.contains(t->tableClass)) << t->x11Class;
 }
@@ -107,9 +110,15 @@ TEST(VirtualKeys, QtKeysMapToCodesThatHaveNamesAndKeys)
         int vk;
         unsigned long keysym;
     };
-    const Sym syms[] = {{'A', XK_a},          {'0', XK_0},           {qv::kVkF1 + 23, XK_F24},
-                        {0x63, XK_KP_3},       {0x6E, XK_KP_Decimal}, {qv::kVkPrior, XK_Prior},
-                        {qv::kVkRShift, XK_Shift_R}, {0xBA, XK_semicolon}, {0xDE, XK_apostrophe}};
+    const Sym syms[] = {{'A', XK_a},
+                        {'0', XK_0},
+                        {qv::kVkF1 + 23, XK_F24},
+                        {0x63, XK_KP_3},
+                        {0x6E, XK_KP_Decimal},
+                        {qv::kVkPrior, XK_Prior},
+                        {qv::kVkRShift, XK_Shift_R},
+                        {0xBA, XK_semicolon},
+                        {0xDE, XK_apostrophe}};
     for (const Sym& s : syms)
         EXPECT_EQ(qv::KeysymForVk(s.vk), s.keysym) << "vk " << s.vk;
     EXPECT_EQ(qv::VkModifierBit(qv::kVkRControl), qv::kModCtrl);
@@ -136,8 +145,7 @@ TEST(KeyTable, EveryRowRoundTrips)
             EXPECT_NE(row.keysym, 0u);
             EXPECT_EQ(qv::QtKeyForVk(row.vk), row.qtKey);
             if (row.qtKey)
-                EXPECT_EQ(qv::VkFromQtKey(qv::QtKeyForVk(row.vk),
-                                          row.keypad ? Qt::KeypadModifier : Qt::NoModifier),
+                EXPECT_EQ(qv::VkFromQtKey(qv::QtKeyForVk(row.vk), row.keypad ? Qt::KeypadModifier : Qt::NoModifier),
                           row.vk);
         } else {
             // Another Qt key for a code: no keysym or name of its own.

@@ -13,7 +13,10 @@
 #include "settings/rk_hotkey.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -40,9 +43,14 @@ TEST(HotKeyCaptureRules, TextAndCodesAfterEachSequence)
         {"Ctrl released", {{true, 17, 2}, {false, 17, 0}}, "无", 0, 0},
         {"Shift, Alt, Ctrl then F5",
          {{true, 16, 1}, {true, 18, 5}, {true, 17, 7}, {true, F5, 7}, {false, F5, 7}},
-         "Ctrl + Alt + Shift + F5", F5, 7},
+         "Ctrl + Alt + Shift + F5",
+         F5,
+         7},
         {"combination stays after all keys are up",
-         {{true, 17, 2}, {true, 'K', 2}, {false, 'K', 2}, {false, 17, 0}}, "Ctrl + K", 'K', 2},
+         {{true, 17, 2}, {true, 'K', 2}, {false, 'K', 2}, {false, 17, 0}},
+         "Ctrl + K",
+         'K',
+         2},
         {"Backspace clears", {{true, 17, 2}, {true, 8, 2}, {false, 8, 2}}, "无", 0, 0},
         {"Delete clears a set key", {{true, 'K', 0}, {false, 'K', 0}, {true, 46, 0}, {false, 46, 0}}, "无", 0, 0},
         {"Page Up", {{true, 33, 4}, {false, 33, 4}}, "Alt + Page Up", 33, 1},
@@ -54,7 +62,10 @@ TEST(HotKeyCaptureRules, TextAndCodesAfterEachSequence)
         {"keypad key", {{true, 0x61, 0}}, "Num 1", 0x61, 0},
         {"context-menu key changes nothing", {{true, 'K', 2}, {true, 93, 2}}, "Ctrl + K", 'K', 2},
         {"Windows key keeps earlier bits",
-         {{true, 91, 0}, {true, 17, 2}, {true, 16, 1}, {true, 'A', 1}}, "Shift + A", 'A', 6},
+         {{true, 91, 0}, {true, 17, 2}, {true, 16, 1}, {true, 'A', 1}},
+         "Shift + A",
+         'A',
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +162,8 @@ TEST_F(HotKeyControl, KeyAndMouseEventsReachTheHostAndAKeyDownHandlerMayChangeTh
         if (vk == qv::kVkF1 + 4)
             vk = qv::kVkF1 + 5;
     });
-    QObject::connect(k, &RKHotKey::KeyUp, [&](int& vk, int& shift) {
-        keys << QStringLiteral("up %1 %2").arg(vk).arg(shift);
-    });
+    QObject::connect(k, &RKHotKey::KeyUp,
+                     [&](int& vk, int& shift) { keys << QStringLiteral("up %1 %2").arg(vk).arg(shift); });
     QTest::keyPress(box, Qt::Key_F5, Qt::ControlModifier);
     QTest::keyRelease(box, Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(k->Text(), "Ctrl + F6");
@@ -256,7 +266,7 @@ TEST_F(HotKeyControl, ClashesAndMissingKeysAreReported)
         g_HotKeyMessageOwner = c.owner;
         g_MessageTitle = c.titleBefore;
         RKHotKey* first = Control("K1", 'R', 2);
-        RKHotKey* second = Control("K2", 'R', 2);  // the same combination in our own program
+        RKHotKey* second = Control("K2", 'R', 2);   // the same combination in our own program
         RKHotKey* foreign = Control("K3", 'E', 2);  // held by another program
         first->SetHotKeyEnabled(true);
         second->SetHotKeyEnabled(true);
@@ -315,8 +325,8 @@ TEST_F(HotKeyControl, EveryKeyOfTheTableIsCapturedSavedAndRegistered)
     folder.write("config.ini", "[HotKey]\r\n");
     int tried = 0;
     for (const qv::KeyRow& row : qv::KeyTable()) {
-        if (!row.name || !*row.name || !row.qtKey || qv::VkModifierBit(row.vk) ||
-            row.vk == qv::kVkBack || row.vk == qv::kVkDelete || row.vk == qv::kVkApps)
+        if (!row.name || !*row.name || !row.qtKey || qv::VkModifierBit(row.vk) || row.vk == qv::kVkBack ||
+            row.vk == qv::kVkDelete || row.vk == qv::kVkApps)
             continue;
         SCOPED_TRACE(row.name);
         ++tried;
@@ -324,8 +334,7 @@ TEST_F(HotKeyControl, EveryKeyOfTheTableIsCapturedSavedAndRegistered)
         k.setObjectName("K1");
         k.SetINIFileName("config.ini");
         k.LoadSettings();
-        const Qt::KeyboardModifiers mods =
-            Qt::ControlModifier | (row.keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        const Qt::KeyboardModifiers mods = Qt::ControlModifier | (row.keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QTest::keyPress(k.txtHotKey(), Qt::Key(row.qtKey), mods);
         QTest::keyRelease(k.txtHotKey(), Qt::Key(row.qtKey), mods);
         EXPECT_EQ(k.Text(), HotKeyText(row.vk, 2));
@@ -352,9 +361,8 @@ TEST_F(HotKeyControl, EveryKeyOfTheTableIsCapturedSavedAndRegistered)
 TEST_F(HotKeyControl, ReadsAndWritesItsSectionOfConfigIni)
 {
     qvtest::TempProgramFolder folder;
-    folder.write("config.ini",
-                 "[Set]\r\nStartHotKey=1\r\n[HotKey]\r\nk2=Ctrl + Alt + Q\r\nK2KeyCode=81\r\n"
-                 "K2ModKeyCode=3\r\nK3=Alt + X\r\nK3KeyCode=abc\r\nK3ModKeyCode=1\r\n");
+    folder.write("config.ini", "[Set]\r\nStartHotKey=1\r\n[HotKey]\r\nk2=Ctrl + Alt + Q\r\nK2KeyCode=81\r\n"
+                               "K2ModKeyCode=3\r\nK3=Alt + X\r\nK3KeyCode=abc\r\nK3ModKeyCode=1\r\n");
     struct Case {
         const char* name;
         QString text;

@@ -109,4 +109,4 @@ void Save(qvtest::StateSnapshot& s)
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);
 
-} // namespace
+}  // namespace

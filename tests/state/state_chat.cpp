@@ -13,4 +13,4 @@ void Save(qvtest::StateSnapshot& s)
 
 const bool registered = qvtest::RegisterModuleState("qv_chat", Save);
 
-} // namespace
+}  // namespace

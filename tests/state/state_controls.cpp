@@ -12,4 +12,4 @@ void Save(qvtest::StateSnapshot& s)
 
 const bool registered = qvtest::RegisterModuleState("qv_controls", Save);
 
-} // namespace
+}  // namespace

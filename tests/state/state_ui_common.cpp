@@ -11,4 +11,4 @@ void Save(qvtest::StateSnapshot& s)
 
 const bool registered = qvtest::RegisterModuleState("qv_ui_common", Save);
 
-} // namespace
+}  // namespace

@@ -2,6 +2,7 @@
 // before it, whatever an earlier test changed, and every module-level variable of the program is
 // known to the guard.
 #include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -92,8 +93,14 @@ protected:
     }
 };
 
-TEST_F(ModuleStateLeak, OneTestChangesEverything) { CheckAndChange(); }
-TEST_F(ModuleStateLeak, AnotherTestFindsNothingOfIt) { CheckAndChange(); }
+TEST_F(ModuleStateLeak, OneTestChangesEverything)
+{
+    CheckAndChange();
+}
+TEST_F(ModuleStateLeak, AnotherTestFindsNothingOfIt)
+{
+    CheckAndChange();
+}
 
 // Every module-level variable a header of the program declares is saved by a state file.
 TEST(ModuleStateGuard, KnowsEveryDeclaredModuleVariable)
@@ -134,6 +141,5 @@ TEST(ModuleStateGuard, KnowsEveryDeclaredModuleVariable)
     }
     for (const char* known : {"g_StartCommon", "g_HotKeySendContent", "g_TargetWindow", "g_ConfirmTitle"})
         EXPECT_TRUE(declared.contains(known)) << "the search for declarations missed " << known;
-    EXPECT_TRUE(missing.isEmpty()) << "module variables no state file saves:\n  "
-                                   << missing.join("\n  ").toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "module variables no state file saves:\n  " << missing.join("\n  ").toStdString();
 }

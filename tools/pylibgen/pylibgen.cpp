@@ -11,7 +11,6 @@
 // Each lead byte's block of 191 positions is written as one line; line breaks carry no
 // meaning to the reader. A .bz2 input is read through "bzip2 -dc".
 #include <QString>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,13 +105,13 @@ char32_t GbkToUnicode(iconv_t cd, int lead, int trail)
     char* outPtr = reinterpret_cast<char*>(out);
     size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0
-        || sizeof out - outLeft != 4)
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+        sizeof out - outLeft != 4)
         return 0;
     return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -49,7 +49,10 @@ int ButtonCode(Qt::MouseButton b)
     }
 }
 
-bool KeepInputFocusOff() { return !cfg::KeepInputFocus(); }
+bool KeepInputFocusOff()
+{
+    return !cfg::KeepInputFocus();
+}
 
 // Whether the entry of a key has a picture, for the copy items of the menus.
 bool HasPicture(const QString& key)
@@ -65,7 +68,7 @@ bool HasPicture(const QString& key)
     }
 }
 
-} // namespace
+}  // namespace
 
 BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, BrowsePanelHost* host,
                            BrowseSelection& selection, const Services& services, QObject* parent)
@@ -90,7 +93,8 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         forget(m_treeViewport, [this] { m_treeViewport = nullptr; });
         m_w.tree->installEventFilter(this);
         m_treeViewport->installEventFilter(this);
-        connect(m_w.tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
+        connect(m_w.tree, &QTreeWidget::itemPressed, this,
+                [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
     }
     if (m_w.lvQuery) {
         m_queryPatch = std::make_unique<ListWidgetPatch>(m_w.lvQuery, m_icons, true);
@@ -98,7 +102,8 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         forget(m_listViewport, [this] { m_listViewport = nullptr; });
         m_w.lvQuery->installEventFilter(this);
         m_listViewport->installEventFilter(this);
-        connect(m_w.lvQuery, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) { lvQuery_ItemClick(item); });
+        connect(m_w.lvQuery, &QTreeWidget::itemPressed, this,
+                [this](QTreeWidgetItem* item) { lvQuery_ItemClick(item); });
     }
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
@@ -170,7 +175,10 @@ void BrowsePanels::LoadTree()
     FillTreeWidget(m_w.tree, nodes, m_icons);
 }
 
-void BrowsePanels::TreeView1_MouseDown(int button) { m_sel.m_TreeButton = static_cast<int16_t>(button); }
+void BrowsePanels::TreeView1_MouseDown(int button)
+{
+    m_sel.m_TreeButton = static_cast<int16_t>(button);
+}
 
 void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
 {
@@ -278,7 +286,10 @@ void BrowsePanels::txtName_Click()
         ActivateForTyping(m_w.txtName->window(), m_w.txtName);
 }
 
-void BrowsePanels::lvQuery_MouseDown(int button) { m_sel.m_ListButton = static_cast<int16_t>(button); }
+void BrowsePanels::lvQuery_MouseDown(int button)
+{
+    m_sel.m_ListButton = static_cast<int16_t>(button);
+}
 
 void BrowsePanels::lvQuery_ItemClick(QTreeWidgetItem* row)
 {
@@ -379,8 +390,7 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         else if (watched == m_w.lvQuery)
             lvQuery_GotFocus();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -56,7 +56,7 @@ class BrowsePanels : public QObject {
     Q_OBJECT
 public:
     struct Widgets {
-        QTreeWidget* tree = nullptr;      // TreeView1
+        QTreeWidget* tree = nullptr;  // TreeView1
         QTreeWidget* lvQuery = nullptr;
         QLineEdit* txtName = nullptr;
         // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress (any may be missing)
@@ -132,4 +132,3 @@ private:
     std::vector<std::pair<BrowseList, std::unique_ptr<ListWidgetPatch>>> m_panelPatches;
     bool m_registered = false;
 };
-

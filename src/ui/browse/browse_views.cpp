@@ -21,7 +21,10 @@ enum Role : int {
     kColorRole,  // title colour &HBBGGRR, or invalid
 };
 
-QIcon Icon(const BrowseIconProvider& icons, int index) { return icons && index > 0 ? icons(index) : QIcon(); }
+QIcon Icon(const BrowseIconProvider& icons, int index)
+{
+    return icons && index > 0 ? icons(index) : QIcon();
+}
 
 QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
 {
@@ -91,7 +94,7 @@ QStyle* TreeLines()
     return style;
 }
 
-} // namespace
+}  // namespace
 
 void ShowTreeLines(QTreeWidget* tree)
 {
@@ -221,7 +224,10 @@ int TreeWidgetPatch::nodeCount() const
     return n;
 }
 
-TreeNodeData TreeWidgetPatch::node(int index) const { return TreeItemData(item(index)); }
+TreeNodeData TreeWidgetPatch::node(int index) const
+{
+    return TreeItemData(item(index));
+}
 
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
@@ -266,9 +272,15 @@ void TreeWidgetPatch::removeNode(int index)
     delete item(index);  // takes its children with it
 }
 
-int ListWidgetPatch::rowCount() const { return m_list->topLevelItemCount(); }
+int ListWidgetPatch::rowCount() const
+{
+    return m_list->topLevelItemCount();
+}
 
-ListRowData ListWidgetPatch::row(int index) const { return ListItemData(m_list->topLevelItem(index - 1)); }
+ListRowData ListWidgetPatch::row(int index) const
+{
+    return ListItemData(m_list->topLevelItem(index - 1));
+}
 
 void ListWidgetPatch::insertRow(int index, const ListRowData& r)
 {
@@ -283,4 +295,7 @@ void ListWidgetPatch::setRow(int index, const ListRowData& r)
         SetListItem(item, r, m_icons);
 }
 
-void ListWidgetPatch::removeRow(int index) { delete m_list->takeTopLevelItem(index - 1); }
+void ListWidgetPatch::removeRow(int index)
+{
+    delete m_list->takeTopLevelItem(index - 1);
+}

@@ -55,7 +55,8 @@ private:
 class ListWidgetPatch : public ListViewPatch {
 public:
     ListWidgetPatch(QTreeWidget* list, BrowseIconProvider icons, bool countRow)
-        : m_list(list), m_icons(std::move(icons)), m_countRow(countRow) {}
+        : m_list(list), m_icons(std::move(icons)), m_countRow(countRow)
+    {}
     int rowCount() const override;
     ListRowData row(int index) const override;
     void insertRow(int index, const ListRowData& row) override;

@@ -2,7 +2,10 @@
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= QChar('0') && c <= QChar('9'); }
+bool IsDigit(QChar c)
+{
+    return c >= QChar('0') && c <= QChar('9');
+}
 
 // A decimal id: digits only, at least one, no sign, fits in 63 bits.
 std::optional<int64_t> ParseId(QStringView text)
@@ -18,9 +21,12 @@ std::optional<int64_t> ParseId(QStringView text)
     return value;
 }
 
-QString Digit(int value) { return QString(QChar('0' + (value >= 0 && value <= 9 ? value : 1))); }
+QString Digit(int value)
+{
+    return QString(QChar('0' + (value >= 0 && value <= 9 ? value : 1)));
+}
 
-} // namespace
+}  // namespace
 
 int GetTypeIcon(QChar kind, int16_t flag)
 {
@@ -119,4 +125,7 @@ int FlagDigit(const QString& trimmedFlag)
     return 1;
 }
 
-QString CountRowText(int entryRows) { return QStringLiteral("数量：") + QString::number(entryRows); }
+QString CountRowText(int entryRows)
+{
+    return QStringLiteral("数量：") + QString::number(entryRows);
+}

@@ -24,34 +24,40 @@
 // ---- icon numbers of imgList (1..12) ----
 enum BrowseIcon : int {
     kIconNone = 0,
-    kIconCommonRoot = 1,     // roots "I1".."I4" use their own id as icon
+    kIconCommonRoot = 1,  // roots "I1".."I4" use their own id as icon
     kIconKnowledgeRoot = 2,
     kIconAffairsRoot = 3,
-    kIconExpressRoot = 4,    // also a courier-link row whose flag is 0
+    kIconExpressRoot = 4,  // also a courier-link row whose flag is 0
     kIconBigCategory = 5,
     kIconSmallCategory = 6,
-    kIconText = 7,           // knowledge or private item without picture; quick phrase
-    kIconPicture = 8,        // knowledge or private item with picture
-    kIconWeb = 9,            // affair/courier link with its web-address flag; courier-link nodes
-    kIconAffair = 10,        // company affair whose flag is 0
-    kIconTool = 11,          // tool: 11 plus its type
-    kIconFile = 12,          // stored file (and a tool of type 1)
+    kIconText = 7,     // knowledge or private item without picture; quick phrase
+    kIconPicture = 8,  // knowledge or private item with picture
+    kIconWeb = 9,      // affair/courier link with its web-address flag; courier-link nodes
+    kIconAffair = 10,  // company affair whose flag is 0
+    kIconTool = 11,    // tool: 11 plus its type
+    kIconFile = 12,    // stored file (and a tool of type 1)
 };
 
 // 9 or 10 for kind 'C' (9 when flag is not 0), 9 or 4 for kind 'E', 0 for any other kind.
 int GetTypeIcon(QChar kind, int16_t flag);
 // 7 without picture, 8 with one (knowledge and private items).
-inline int PictureIcon(bool hasPicture) { return hasPicture ? kIconPicture : kIconText; }
+inline int PictureIcon(bool hasPicture)
+{
+    return hasPicture ? kIconPicture : kIconText;
+}
 // Icon of a `type` node under root itemId: 5 big category; affair 10 for flag 0 else 9; others 9.
 int TypeNodeIcon(int itemId, int flag);
 // 11 plus the tool's type value.
-inline int ToolIcon(int toolType) { return kIconTool + toolType; }
+inline int ToolIcon(int toolType)
+{
+    return kIconTool + toolType;
+}
 
 // ---- NodeKey ----
 struct NodeKey {
-    QChar prefix;          // 'I', 'T', 'G', 'K' or 'C'
-    int itemKind = 0;      // 'T' only: 2 big category, 3 company affair, 4 courier link
-    int flag = 0;          // 'T' only: 0..9
+    QChar prefix;      // 'I', 'T', 'G', 'K' or 'C'
+    int itemKind = 0;  // 'T' only: 2 big category, 3 company affair, 4 courier link
+    int flag = 0;      // 'T' only: 0..9
     int64_t id = 0;
 
     static NodeKey Root(int64_t itemId) { return {QChar('I'), 0, 0, itemId}; }
@@ -67,8 +73,8 @@ std::optional<NodeKey> ParseNodeKey(const QString& key);
 
 // ---- RowKey ----
 struct RowKey {
-    QChar prefix;          // 'W', 'C', 'E', 'S', 'F', 'L' or 'P'
-    int flag = 0;          // 'C' and 'E' only: 0..9
+    QChar prefix;  // 'W', 'C', 'E', 'S', 'F', 'L' or 'P'
+    int flag = 0;  // 'C' and 'E' only: 0..9
     int64_t id = 0;
 
     static RowKey Knowledge(int64_t id) { return {QChar('W'), 0, id}; }

@@ -30,8 +30,11 @@ int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mod
 }
 
 namespace {
-int16_t LookupMode(const ListViewPatch* list) { return list->hasCountRow() ? 0 : 1; }
+int16_t LookupMode(const ListViewPatch* list)
+{
+    return list->hasCountRow() ? 0 : 1;
 }
+}  // namespace
 
 void RebuildCountRow(ListViewPatch* list)
 {

@@ -32,7 +32,10 @@ private:
     MenuSetup m_setup;
 };
 
-QChar Prefix(const QString& key) { return key.isEmpty() ? QChar() : key[0]; }
+QChar Prefix(const QString& key)
+{
+    return key.isEmpty() ? QChar() : key[0];
+}
 
 // Captions of the add/edit/delete items of the tree menu for the roots and nodes of kinds 3, 4.
 void AffairOrExpressCaptions(Builder& b, QChar kind)
@@ -59,11 +62,20 @@ std::optional<T> LastOf(const QList<MenuItemChange>& changes, const QString& ite
     return result;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<bool> MenuSetup::visible(const QString& item) const { return LastOf(changes, item, &MenuItemChange::visible); }
-std::optional<bool> MenuSetup::enabled(const QString& item) const { return LastOf(changes, item, &MenuItemChange::enabled); }
-std::optional<QString> MenuSetup::caption(const QString& item) const { return LastOf(changes, item, &MenuItemChange::caption); }
+std::optional<bool> MenuSetup::visible(const QString& item) const
+{
+    return LastOf(changes, item, &MenuItemChange::visible);
+}
+std::optional<bool> MenuSetup::enabled(const QString& item) const
+{
+    return LastOf(changes, item, &MenuItemChange::enabled);
+}
+std::optional<QString> MenuSetup::caption(const QString& item) const
+{
+    return LastOf(changes, item, &MenuItemChange::caption);
+}
 
 bool TreeMenuNeedsPicture(const QString& key)
 {
@@ -83,7 +95,8 @@ std::optional<MenuSetup> TreeMenuSetup(const QString& rawKey, int16_t grade, boo
 
     if (key == QLatin1String("I2")) {
         Builder b("mnuRightGoodsType");
-        b.hide({"mnuRightGoodsTypeAddGoods", "mnuGoodsType_separator1", "mnuRightGoodsTypeEdit", "mnuRightGoodsTypeDel"})
+        b.hide(
+             {"mnuRightGoodsTypeAddGoods", "mnuGoodsType_separator1", "mnuRightGoodsTypeEdit", "mnuRightGoodsTypeDel"})
             .offForGradeZero(grade, {"mnuRightGoodsTypeAdd"});
         return b.take();
     }
@@ -91,8 +104,8 @@ std::optional<MenuSetup> TreeMenuSetup(const QString& rawKey, int16_t grade, boo
         Builder b("mnuRightGoodsType");
         b.show({"mnuRightGoodsTypeAddGoods", "mnuGoodsType_separator1", "mnuRightGoodsTypeAdd", "mnuRightGoodsTypeEdit",
                 "mnuRightGoodsTypeDel"})
-            .offForGradeZero(grade,
-                             {"mnuRightGoodsTypeAddGoods", "mnuRightGoodsTypeAdd", "mnuRightGoodsTypeEdit", "mnuRightGoodsTypeDel"});
+            .offForGradeZero(grade, {"mnuRightGoodsTypeAddGoods", "mnuRightGoodsTypeAdd", "mnuRightGoodsTypeEdit",
+                                     "mnuRightGoodsTypeDel"});
         return b.take();
     }
 
@@ -134,8 +147,8 @@ std::optional<MenuSetup> TreeMenuSetup(const QString& rawKey, int16_t grade, boo
         b.offForGradeZero(grade, {"mnuRightAdd", "mnuRightEdit", "mnuRightDel"});
     } else {  // "G": small category
         b.show({"mnuRightAdd", "mnuRight_separator3", "mnuRightGoodsAdd", "mnuRightGoodsEdit", "mnuRightGoodsDel"})
-            .hide({"mnuRightView", "mnuRight_separator1", "mnuRight_separator2", "mnuRight_separator4", "mnuRightCopyPic",
-                   "mnuRightCopyPicFile", "mnuRightEdit", "mnuRightDel", "mnuRightSendCommon"})
+            .hide({"mnuRightView", "mnuRight_separator1", "mnuRight_separator2", "mnuRight_separator4",
+                   "mnuRightCopyPic", "mnuRightCopyPicFile", "mnuRightEdit", "mnuRightDel", "mnuRightSendCommon"})
             .caption("mnuRightAdd", QStringLiteral("新增知识"))
             .offForGradeZero(grade, {"mnuRightAdd", "mnuRightGoodsAdd", "mnuRightGoodsEdit", "mnuRightGoodsDel"});
     }
@@ -219,19 +232,24 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 {
     using Items = QList<std::pair<QString, QString>>;
     if (menu == QLatin1String("mnuRight"))
-        return Items{{"mnuRightView", "查看"}, {"mnuRight_separator1", ""}, {"mnuRightCopyPic", "复制图片"},
-                     {"mnuRightCopyPicFile", "复制文件"}, {"mnuRight_separator2", ""}, {"mnuRightAdd", "新增"},
-                     {"mnuRightEdit", "编辑"}, {"mnuRightDel", "删除"}, {"mnuRight_separator3", ""},
-                     {"mnuRightGoodsAdd", "新增小类"}, {"mnuRightGoodsEdit", "编辑小类"}, {"mnuRightGoodsDel", "删除小类"},
-                     {"mnuRight_separator4", ""}, {"mnuRightSendCommon", "移入常用"}};
+        return Items{{"mnuRightView", "查看"},          {"mnuRight_separator1", ""},
+                     {"mnuRightCopyPic", "复制图片"},   {"mnuRightCopyPicFile", "复制文件"},
+                     {"mnuRight_separator2", ""},       {"mnuRightAdd", "新增"},
+                     {"mnuRightEdit", "编辑"},          {"mnuRightDel", "删除"},
+                     {"mnuRight_separator3", ""},       {"mnuRightGoodsAdd", "新增小类"},
+                     {"mnuRightGoodsEdit", "编辑小类"}, {"mnuRightGoodsDel", "删除小类"},
+                     {"mnuRight_separator4", ""},       {"mnuRightSendCommon", "移入常用"}};
     if (menu == QLatin1String("mnuRightGoodsType"))
-        return Items{{"mnuRightGoodsTypeAddGoods", "新增小类"}, {"mnuGoodsType_separator1", ""},
-                     {"mnuRightGoodsTypeAdd", "新增大类"}, {"mnuRightGoodsTypeEdit", "编辑大类"},
+        return Items{{"mnuRightGoodsTypeAddGoods", "新增小类"},
+                     {"mnuGoodsType_separator1", ""},
+                     {"mnuRightGoodsTypeAdd", "新增大类"},
+                     {"mnuRightGoodsTypeEdit", "编辑大类"},
                      {"mnuRightGoodsTypeDel", "删除大类"}};
     if (menu == QLatin1String("mnuRightQuery"))
-        return Items{{"mnuRightQueryView", "查看"}, {"mnuRightQuery_separator1", ""}, {"mnuRightQueryCopyPic", "复制图片"},
-                     {"mnuRightQueryCopyPicFile", "复制文件"}, {"mnuRightQuery_separator2", ""},
-                     {"mnuRightQueryEdit", "编辑"}, {"mnuRightQueryDel", "删除"}};
+        return Items{{"mnuRightQueryView", "查看"},        {"mnuRightQuery_separator1", ""},
+                     {"mnuRightQueryCopyPic", "复制图片"}, {"mnuRightQueryCopyPicFile", "复制文件"},
+                     {"mnuRightQuery_separator2", ""},     {"mnuRightQueryEdit", "编辑"},
+                     {"mnuRightQueryDel", "删除"}};
     struct Shape {
         const char* menu;
         QList<std::pair<QString, QString>> copies;
@@ -250,7 +268,7 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
         const QString noun = QString::fromUtf8(sh.noun);
         Items items{{m + "View", "查看"}, {m + "_separator1", ""}};
         items << sh.copies;
-        items << Items{{m + "_separator2", ""}, {m + "NewType", "新增分类"}, {m + "_separator3", ""},
+        items << Items{{m + "_separator2", ""},    {m + "NewType", "新增分类"}, {m + "_separator3", ""},
                        {m + "New", "新增" + noun}, {m + "Edit", "编辑" + noun}, {m + "Del", "删除" + noun}};
         return items;
     }
@@ -259,8 +277,8 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 
 MenuStateStore::MenuStateStore()
 {
-    for (const char* menu : {"mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", "mnuRightFile",
-                             "mnuToolsPlus", "mnuPersonal"})
+    for (const char* menu :
+         {"mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", "mnuRightFile", "mnuToolsPlus", "mnuPersonal"})
         for (const auto& [item, caption] : MenuDesignItems(QString::fromLatin1(menu)))
             m_states.insert(item, MenuItemState{true, true, caption});
 }

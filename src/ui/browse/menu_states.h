@@ -11,15 +11,15 @@
 #include <optional>
 
 struct MenuItemChange {
-    QString item;                    // the item's name, e.g. "mnuRightAdd"
-    std::optional<bool> visible;     // unset: unchanged
+    QString item;                 // the item's name, e.g. "mnuRightAdd"
+    std::optional<bool> visible;  // unset: unchanged
     std::optional<bool> enabled;
     std::optional<QString> caption;
 };
 
 struct MenuSetup {
-    QString menu;                    // "mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", ...
-    QList<MenuItemChange> changes;   // applied in order
+    QString menu;                   // "mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", ...
+    QList<MenuItemChange> changes;  // applied in order
 
     // The last change that sets this property of the item, if any.
     std::optional<bool> visible(const QString& item) const;

@@ -11,20 +11,28 @@ namespace {
 
 const QString kSerial = QStringLiteral("serialnum");
 
-QString Trimmed(const QSqlRecord& r, const char* column) { return r.value(column).toString().trimmed(); }
-QString Stored(const QSqlRecord& r, const char* column) { return r.value(column).toString(); }
+QString Trimmed(const QSqlRecord& r, const char* column)
+{
+    return r.value(column).toString().trimmed();
+}
+QString Stored(const QSqlRecord& r, const char* column)
+{
+    return r.value(column).toString();
+}
 
 // Base statements of each kind; the picture is never read, only whether there is one.
 QString BaseSql(QueryRowKind kind)
 {
     switch (kind) {
-    case QueryRowKind::Knowledge: return QStringLiteral("select id,name,description,(pic is null) as nopic from knowledge");
+    case QueryRowKind::Knowledge:
+        return QStringLiteral("select id,name,description,(pic is null) as nopic from knowledge");
     case QueryRowKind::Simple: return QStringLiteral("select id,name from simple");
     case QueryRowKind::Affair: return QStringLiteral("select id,name,description,flag,url from type where itemid=3");
     case QueryRowKind::Express: return QStringLiteral("select id,name,description,url,flag from type where itemid=4");
     case QueryRowKind::File: return QStringLiteral("select id,name,extname from file");
     case QueryRowKind::Tool: return QStringLiteral("select id,name,type,path from tools");
-    case QueryRowKind::Personal: return QStringLiteral("select id,name,description,(pic is null) as nopic from personal");
+    case QueryRowKind::Personal:
+        return QStringLiteral("select id,name,description,(pic is null) as nopic from personal");
     }
     return {};
 }
@@ -68,7 +76,7 @@ QString Contains(const QString& column)
     return QStringLiteral("instr(lower(") + column + QStringLiteral("), lower(?)) > 0");
 }
 
-} // namespace
+}  // namespace
 
 QList<QueryStatement> ModeStatements(const QString& mode)
 {
@@ -77,7 +85,8 @@ QList<QueryStatement> ModeStatements(const QString& mode)
         for (QueryRowKind k : AllKinds())
             list << Make(k, {}, {}, kSerial, true);
     } else if (mode == QueryMode::Common) {
-        list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"), false);
+        list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"),
+                     false);
     } else if (mode == QueryMode::Knowledge) {
         list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, false);
     } else if (mode == QueryMode::Affairs) {
@@ -114,8 +123,8 @@ QList<QueryStatement> SearchStatements(const QString& mode, const QString& searc
 QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId)
 {
     return Make(QueryRowKind::Knowledge, smallCategory ? QStringLiteral("goodsid=?") : QStringLiteral("typeid=?"),
-                {qlonglong(categoryId)}, smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"),
-                false);
+                {qlonglong(categoryId)},
+                smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), false);
 }
 
 ListRowData QueryRowFromRecord(QueryRowKind kind, const QSqlRecord& r, bool trimKnowledgeTitle)

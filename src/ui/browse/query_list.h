@@ -17,16 +17,24 @@ inline const QString Common = QStringLiteral("2");     // btnCommon "常用"
 inline const QString Knowledge = QStringLiteral("3");  // btnWKnowledge "知识库"
 inline const QString Affairs = QStringLiteral("4");    // btnAffairs "公司事务"
 inline const QString Express = QStringLiteral("5");    // btnExpress "快递"
-}
+}  // namespace QueryMode
 
 // The kinds of rows a statement gives.
-enum class QueryRowKind { Knowledge, Simple, Affair, Express, File, Tool, Personal };
+enum class QueryRowKind {
+    Knowledge,
+    Simple,
+    Affair,
+    Express,
+    File,
+    Tool,
+    Personal
+};
 
 // One statement of a filler: what it reads, from which database, with its bound values.
 struct QueryStatement {
     QueryRowKind kind;
     DbKind db;
-    QString sql;       // complete, with its ordering clause
+    QString sql;  // complete, with its ordering clause
     QVariantList params;
     // The title of a knowledge row is trimmed in the all-kinds list and kept as stored otherwise.
     bool trimKnowledgeTitle = false;

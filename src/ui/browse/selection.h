@@ -14,36 +14,42 @@
 
 struct BrowseSelection {
     // ---- tree (SelectTreeNode) ----
-    QString txtKey;       // NodeKey of the selected node
-    QString txtCaption;   // its text, or "" (see SelectTreeNode)
-    QString txtTag;       // its tag (description or web address), or ""
-    QString txtIcon;      // its image index as text (kept on a left click)
+    QString txtKey;      // NodeKey of the selected node
+    QString txtCaption;  // its text, or "" (see SelectTreeNode)
+    QString txtTag;      // its tag (description or web address), or ""
+    QString txtIcon;     // its image index as text (kept on a left click)
     // ---- query list (SelectQueryItem) ----
     QString txtLvid, txtLvCaption, txtLvDescribe;
     // ---- panel lists ----
-    QString txtLv2id, txtLv2Caption;                              // lvSimple
-    QString txtLvFileid, txtLvFileName, txtLvExtName;             // lvFile
-    QString txtLvToolid, txtLvToolsCaption, txtLvToolsPath;       // lvTools
-    QString txtPersonalId, txtPersonalCaption, txtPersonalDesc;   // lvPersonal
+    QString txtLv2id, txtLv2Caption;                             // lvSimple
+    QString txtLvFileid, txtLvFileName, txtLvExtName;            // lvFile
+    QString txtLvToolid, txtLvToolsCaption, txtLvToolsPath;      // lvTools
+    QString txtPersonalId, txtPersonalCaption, txtPersonalDesc;  // lvPersonal
     // ---- category bars: bare id of the button last clicked ----
     QString txtBigid, txtLittleid, txtSimpleTypeId, txtFileTypeId, txtToolsTypeId, txtPersonalTypeid;
     // The foreground window's title read by CaptureTargetWindow.
     QString txtWinTitle;
 
     // ---- opener variables ----
-    QString g_CurrentPanel;      // "1" tree, "2" query list, "3" phrases, "4" files, "5" tools, "6" private
-    QString g_TreeItemOpenFrom;  // "1" tree, "2" query list, "3" quick-search bar
-    QString g_PanelItemOpenFrom; // "1" the entry's own panel list, "2" query list, "3" quick-search bar
-    QString g_GoodsOpenFrom;     // "1" the tree (set by every tree selection, never set back)
+    QString g_CurrentPanel;       // "1" tree, "2" query list, "3" phrases, "4" files, "5" tools, "6" private
+    QString g_TreeItemOpenFrom;   // "1" tree, "2" query list, "3" quick-search bar
+    QString g_PanelItemOpenFrom;  // "1" the entry's own panel list, "2" query list, "3" quick-search bar
+    QString g_GoodsOpenFrom;      // "1" the tree (set by every tree selection, never set back)
     QString g_SimpleNewFrom, g_FileNewFrom, g_ToolsNewFrom, g_PersonalNewFrom;  // "1" bar, "2" entry
 
     // ---- mouse buttons (1 left, 2 right, 4 middle; 0 none yet) ----
-    int16_t m_TreeButton = 0;    // last MouseDown on TreeView1
-    int16_t m_ListButton = 0;    // last MouseDown on any of the five lists
+    int16_t m_TreeButton = 0;  // last MouseDown on TreeView1
+    int16_t m_ListButton = 0;  // last MouseDown on any of the five lists
 };
 
 // The lists of the main window, as the list selection procedures and lookups name them.
-enum class BrowseList { Query, Simple, File, Tools, Personal };
+enum class BrowseList {
+    Query,
+    Simple,
+    File,
+    Tools,
+    Personal
+};
 
 // SelectTreeNode: copies the node into txtKey/txtCaption/txtTag/txtIcon by the rules of the
 // button last pressed on the tree (m_TreeButton), sets g_TreeItemOpenFrom, g_GoodsOpenFrom and

@@ -9,9 +9,15 @@
 
 namespace {
 
-QString Trimmed(const QSqlRecord& r, const char* column) { return r.value(column).toString().trimmed(); }
+QString Trimmed(const QSqlRecord& r, const char* column)
+{
+    return r.value(column).toString().trimmed();
+}
 
-bool Expand(const QString& setting) { return cfg::IsOn(setting); }
+bool Expand(const QString& setting)
+{
+    return cfg::IsOn(setting);
+}
 
 bool RootExpanded(const QString& id)
 {
@@ -41,7 +47,7 @@ TreeNodeData KnowledgeNode(const QSqlRecord& r, QChar prefix, const QString& par
 // The picture itself is not read: the tree only needs to know whether there is one.
 const char* const kKnowledgeColumns = "select id,name,description,(pic is null) as nopic from knowledge";
 
-} // namespace
+}  // namespace
 
 QList<TreeNodeData> BuildKnowledgeTree()
 {
@@ -66,9 +72,9 @@ QList<TreeNodeData> BuildKnowledgeTree()
             continue;
         }
 
-        const auto types = db.rows(
-            AppendOrderBy(QStringLiteral("select id,name,flag,url from type where itemid=?"), QStringLiteral("serialnum")),
-            {id.toLongLong()});
+        const auto types = db.rows(AppendOrderBy(QStringLiteral("select id,name,flag,url from type where itemid=?"),
+                                                 QStringLiteral("serialnum")),
+                                   {id.toLongLong()});
         const int itemId = id.toInt();
         for (const QSqlRecord& t : types) {
             const QString tid = Trimmed(t, "id");

@@ -8,8 +8,8 @@ struct TreeNodeData {
     QString key;        // NodeKey
     QString parentKey;  // "" for a root
     QString text;
-    int image = 0;      // imgList index
-    QString tag;        // description or web address, "" when none
+    int image = 0;  // imgList index
+    QString tag;    // description or web address, "" when none
     bool expanded = false;
 };
 
@@ -17,8 +17,8 @@ struct TreeNodeData {
 // Column 1 shows only the icon; sub-item 1 is the key, 2 the title, 3 the description (extension
 // of a file, path of a tool), 4 and 5 the flag and web address of affair and courier-link rows.
 struct ListRowData {
-    QString key;          // RowKey; "" for the count row
-    int icon = 0;         // 0: no icon
+    QString key;   // RowKey; "" for the count row
+    int icon = 0;  // 0: no icon
     QString title;
     QString description;
     QString flag;

@@ -54,7 +54,7 @@ inline QString Quote(const QString& name)
 {
     return '"' + name + '"';
 }
-} // namespace combo_detail
+}  // namespace combo_detail
 
 inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
                       QComboBox* combo, const QString& where, const QVariantList& params)
@@ -116,8 +116,8 @@ inline QString LookupComboIdShared(const QString& column, const QString& table, 
     return LookupComboId(DbKind::Shared, column, table, combo, extra, params);
 }
 
-inline QString LookupComboIdPersonal(const QString& column, const QString& table, QComboBox* combo, const QString& extra,
-                                     const QVariantList& params)
+inline QString LookupComboIdPersonal(const QString& column, const QString& table, QComboBox* combo,
+                                     const QString& extra, const QVariantList& params)
 {
     return LookupComboId(DbKind::Personal, column, table, combo, extra, params);
 }
@@ -128,12 +128,13 @@ inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const
     try {
         const DbTableDef& def = RequireSchemaTable(kind, source);
         RequireSchemaColumn(def, column);
-        const QString sql = QString("select %1 as TypeName from %2 where id = ?").arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
+        const QString sql = QString("select %1 as TypeName from %2 where id = ?")
+                                .arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
         DbSession session(kind);
         QSqlQuery q = session.exec(sql, {id});
         if (!q.next())
-            throw DbError(kDbErrorNoRow, QStringLiteral("找不到编号为 ") + QString::number(id) + QStringLiteral(" 的记录"),
-                          sql);
+            throw DbError(kDbErrorNoRow,
+                          QStringLiteral("找不到编号为 ") + QString::number(id) + QStringLiteral(" 的记录"), sql);
         text = q.value(0).isNull() ? QString("") : q.value(0).toString().trimmed();
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());

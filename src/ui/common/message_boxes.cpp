@@ -3,13 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
-#include <QtMath>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSoundEffect>
 #include <QUrl>
+#include <QtMath>
 
 #include "app/file_utils.h"
 #include "app/globals.h"
@@ -113,7 +113,7 @@ void LayOutBox(QDialog* box, const qvui::BoxLayout& l, QLabel* icon, QLabel* mes
     message->setText(DisplayText(text));
 }
 
-} // namespace
+}  // namespace
 
 namespace qvui {
 
@@ -152,7 +152,10 @@ BoxLayout ConfirmBoxLayout(QSize text)
     return l;
 }
 
-SoundEffectPlayer::~SoundEffectPlayer() { delete m_effect.data(); }
+SoundEffectPlayer::~SoundEffectPlayer()
+{
+    delete m_effect.data();
+}
 
 void SoundEffectPlayer::play(const QString& wavPath)
 {
@@ -165,7 +168,10 @@ void SoundEffectPlayer::play(const QString& wavPath)
     effect->play();
 }
 
-QString BoxSoundPath() { return JoinProgramPath(ProgramFolder(), QStringLiteral("sound.wav")); }
+QString BoxSoundPath()
+{
+    return JoinProgramPath(ProgramFolder(), QStringLiteral("sound.wav"));
+}
 
 bool BoxSoundWanted(const QString& messageSound, bool numeric)
 {
@@ -211,7 +217,7 @@ QWidget* DefaultBoxOwner()
     return nullptr;
 }
 
-} // namespace qvui
+}  // namespace qvui
 
 // ---- frmMessage ----
 
@@ -329,8 +335,9 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
 
 std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
 {
-    auto box = std::make_unique<QMessageBox>(icon == SystemIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                                             caption, QString(), QMessageBox::Ok);
+    auto box =
+        std::make_unique<QMessageBox>(icon == SystemIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                                      caption, QString(), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     return box;
@@ -357,4 +364,4 @@ QString ProgramMessageBoxes::Confirm(const QString& text)
     return ShowConfirmBox(m_support);
 }
 
-} // namespace qvui
+}  // namespace qvui

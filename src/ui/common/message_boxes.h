@@ -13,10 +13,10 @@
 // "yes" only for its "确定" button, "no" for every other way of closing it (取消, Esc, the close
 // image, the window manager's close).
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QPointer>
 #include <memory>
 
 #include "app/messages.h"
@@ -32,16 +32,19 @@ class QWidget;
 extern QString g_ConfirmTitle;
 
 // The exit question of the main window; while it is open g_SubWindowOpen is true.
-inline QString ExitQuestion() { return QStringLiteral("您确认要退出吗？"); }
+inline QString ExitQuestion()
+{
+    return QStringLiteral("您确认要退出吗？");
+}
 
 namespace qvui {
 
 // ---- layout (twips) ----
 struct BoxLayout {
-    QSize window;  // whole window
-    QRect icon;    // imgIcon
-    QRect label;   // lblMessage
-    QRect buttons; // btnComfirm (message box) or picLocation (confirmation box)
+    QSize window;   // whole window
+    QRect icon;     // imgIcon
+    QRect label;    // lblMessage
+    QRect buttons;  // btnComfirm (message box) or picLocation (confirmation box)
 };
 // Width of the widest line and height of all lines of `text` in `font`, in twips, as a label
 // drawing the text in that font needs them. Lines are separated by CR LF (a lone LF or CR
@@ -102,7 +105,7 @@ struct BoxSupport {
 // visible "frmMain", else none (centred on the screen).
 QWidget* DefaultBoxOwner();
 
-} // namespace qvui
+}  // namespace qvui
 
 // The message box. Constructing it runs its Load from g_MessageText and g_MessageTitle.
 class frmMessage : public QDialog {
@@ -158,7 +161,6 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner = nullptr
 std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon);
 void ShowSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon);
 
-
 namespace qvui {
 // The program's boxes: a message sets g_MessageText (and g_MessageTitle when a title is given)
 // and shows frmMessage, a question sets g_ConfirmText and shows frmComfirm.
@@ -171,4 +173,4 @@ public:
 private:
     BoxSupport m_support;
 };
-} // namespace qvui
+}  // namespace qvui

@@ -14,7 +14,8 @@ namespace qvui {
 
 class RecordedMessageBoxes : public MessageBoxes {
 public:
-    explicit RecordedMessageBoxes(QStringList answers = {}) : m_previous(CurrentMessageHandlers()), m_answers(std::move(answers))
+    explicit RecordedMessageBoxes(QStringList answers = {})
+        : m_previous(CurrentMessageHandlers()), m_answers(std::move(answers))
     {
         SetMessageHandlers(*this);
     }
@@ -36,13 +37,13 @@ public:
     // Queues the answer of the next question not yet answered.
     void answer(const QString& yesOrNo) { m_answers << yesOrNo; }
 
-    QStringList messages;  // texts shown, in order
-    QStringList titles;    // the title given with each message ("" for none)
-    QStringList questions; // questions asked, in order
+    QStringList messages;   // texts shown, in order
+    QStringList titles;     // the title given with each message ("" for none)
+    QStringList questions;  // questions asked, in order
 
 private:
     MessageHandlers m_previous;
     QStringList m_answers;
 };
 
-} // namespace qvui
+}  // namespace qvui

@@ -18,8 +18,7 @@ namespace {
 
 QRect ToTwips(const QRect& px)
 {
-    return QRect(PixelsToTwips(px.x()), PixelsToTwips(px.y()), PixelsToTwips(px.width()),
-                 PixelsToTwips(px.height()));
+    return QRect(PixelsToTwips(px.x()), PixelsToTwips(px.y()), PixelsToTwips(px.width()), PixelsToTwips(px.height()));
 }
 
 QPoint ToPixels(const QPoint& tw)
@@ -120,7 +119,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 namespace qvui {
 
@@ -161,7 +160,7 @@ QString FolderWithTrailingSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-} // namespace qvui
+}  // namespace qvui
 
 void PlaceBesideForm(QWidget* anchor, QWidget* dialog)
 {

@@ -34,7 +34,7 @@ int ComboVisibleItems(int heightPixels, int comboHeightPixels, int rowHeightPixe
 // "" on cancel; otherwise the folder with one trailing "/" ("/" stays "/").
 QString FolderWithTrailingSlash(const QString& folder);
 
-} // namespace qvui
+}  // namespace qvui
 
 // Puts `dialog` beside `anchor` at the anchor's top (see PlaceBesidePosition), kept on the
 // anchor's screen.
@@ -82,7 +82,7 @@ class DialogFolderPicker : public FolderPicker {
 public:
     QString ChooseFolder(QWidget* owner, const QString& title) override;
 };
-} // namespace qvui
+}  // namespace qvui
 
 // Lets the user pick a folder with `picker`. Returns it with a trailing "/" ("/" for the root),
 // or "" when the user cancels.

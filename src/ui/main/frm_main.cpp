@@ -94,7 +94,7 @@ void StyleList(QTreeWidget* list)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-} // namespace
+}  // namespace
 
 template <class T>
 T* frmMain::add(T* widget, const QString& name)
@@ -192,9 +192,9 @@ void frmMain::createControls()
     createTrayAndTimers();
 
     // The grips and the bottom bar sit above the panels; the title-bar buttons above all.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2],
-                                                      m_grips[3], m_lblTitle, m_btnXiFu, m_imgMin, m_imgGoUp,
-                                                      m_imgClose, m_chkTop})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2], m_grips[3],
+                                         m_lblTitle, m_btnXiFu, m_imgMin, m_imgGoUp, m_imgClose, m_chkTop})
         w->raise();
 }
 
@@ -356,8 +356,10 @@ void frmMain::createBottomBar()
     struct {
         const char* name;
         Qt::CursorShape cursor;
-    } grips[] = {{"imgLeft", Qt::SizeHorCursor}, {"imgRight", Qt::SizeHorCursor},
-                 {"imgBottom", Qt::SizeVerCursor}, {"imgJiao", Qt::SizeFDiagCursor}};
+    } grips[] = {{"imgLeft", Qt::SizeHorCursor},
+                 {"imgRight", Qt::SizeHorCursor},
+                 {"imgBottom", Qt::SizeVerCursor},
+                 {"imgJiao", Qt::SizeFDiagCursor}};
     for (int i = 0; i < 4; ++i) {
         m_grips[i] = add(new QLabel(this), grips[i].name);
         m_grips[i]->setCursor(grips[i].cursor);
@@ -501,7 +503,8 @@ void frmMain::Form_Load()
     m_tray->setVisible(true);
     if (m_services.listHeaders)
         m_services.listHeaders->Hook(*this);
-    const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+    const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(),
+                                              m_layout.height(), g_MainStartTopSize);
     MoveTwips(start.left, start.top);
     createColumns();
     setUpPanels();
@@ -576,8 +579,8 @@ void frmMain::setUpPanels()
     widgets.txtName = m_searchBoxes[0];
     for (int i = 0; i < 5; ++i)
         widgets.modeButtons[i] = m_modeButtons[i];
-    m_browse = std::make_unique<BrowsePanels>(widgets, [this](int index) { return imgList(index); }, m_panelHost.get(),
-                                              m_selection, m_services);
+    m_browse = std::make_unique<BrowsePanels>(
+        widgets, [this](int index) { return imgList(index); }, m_panelHost.get(), m_selection, m_services);
     m_browse->RegisterViews();
     m_browse->RegisterPanelList(BrowseList::Simple, m_lists[1]);
     m_browse->RegisterPanelList(BrowseList::File, m_lists[2]);
@@ -877,7 +880,8 @@ void frmMain::trayNotify1_DblClick()
         m_tmrPos->start();
     } else {
         ResizeTwips(g_StartMainWidth, g_StartMainHeight);
-        const TwipPoint start = MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+        const TwipPoint start =
+            MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
         MoveTwips(start.left, start.top);
     }
 }

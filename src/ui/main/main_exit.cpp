@@ -1,9 +1,9 @@
 #include "ui/main/main_exit.h"
 
+#include <QString>
+
 #include "app/messages.h"
 #include "app/settings_file.h"
-
-#include <QString>
 
 bool MainExit::Run(int widthTwips, int heightTwips, const MainExitSteps& steps, MessageBoxes& boxes,
                    SettingsStore& settings)

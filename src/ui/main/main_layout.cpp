@@ -1,10 +1,10 @@
 #include "ui/main/main_layout.h"
 
-#include "app/globals.h"
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#include "app/globals.h"
 
 const TabInfo kMainTabs[6] = {
     {"树结构", "picTree"}, {"查询", "picQuery"}, {"简洁", "picSimple"},
@@ -53,7 +53,7 @@ const PanelInfo kPanels[4] = {
 const QString kFolded = QStringLiteral("▼");
 const QString kUnfolded = QStringLiteral("▲");
 
-} // namespace
+}  // namespace
 
 FontSizeRow FontSizeFor(const QString& mainFontSize)
 {
@@ -90,8 +90,8 @@ int MainStartTop(int screenHeightTwips, int windowHeightTwips, int64_t startTop)
     return int(std::clamp<int64_t>(startTop, 0, lowest));
 }
 
-TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips,
-                            int windowHeightTwips, int64_t startTop)
+TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips, int windowHeightTwips,
+                            int64_t startTop)
 {
     const int64_t left = int64_t(screenWidthTwips) - windowWidthTwips - 80;
     const int64_t rightmost = std::max<int64_t>(0, int64_t(screenWidthTwips) - windowWidthTwips);
@@ -444,9 +444,8 @@ bool MainLayout::SelectTab(int k)
     return firstQueryVisit;
 }
 
-void MainLayout::foldPanelBar(const QString& container, const QString& array, const QString& list,
-                              const QString& panel, bool& collapsedFlag, const QString& panelNumber,
-                              const QString& button, int reserve)
+void MainLayout::foldPanelBar(const QString& container, const QString& array, const QString& list, const QString& panel,
+                              bool& collapsedFlag, const QString& panelNumber, const QString& button, int reserve)
 {
     LayoutControl& c = at(container);
     const int ph = at(panel).rect.height;
@@ -507,11 +506,13 @@ void MainLayout::ClickFoldButton(const QString& button)
     if (button == "cmdQueryHide")
         foldQueryBars();
     else if (button == "cmdSimpleHide")
-        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", g_SimpleBarCollapsed, "2", button, 480);
+        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", g_SimpleBarCollapsed, "2", button,
+                     480);
     else if (button == "cmdFileHide")
         foldPanelBar("picContainerFile", "cmdFileType", "lvFile", "picFile", g_FileBarCollapsed, "3", button, 500);
     else if (button == "cmdToolsHide")
         foldPanelBar("picContainerTools", "cmdToolsType", "lvTools", "picTools", g_ToolsBarCollapsed, "4", button, 500);
     else if (button == "cmdPersonalHide")
-        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", g_PersonalBarCollapsed, "5", button, 500);
+        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", g_PersonalBarCollapsed,
+                     "5", button, 500);
 }

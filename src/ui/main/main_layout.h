@@ -28,10 +28,10 @@ struct TwipRect {
 };
 
 struct LayoutControl {
-    QString container;    // objectName of the container, "frmMain" for the window itself
+    QString container;  // objectName of the container, "frmMain" for the window itself
     TwipRect rect;
     bool visible = true;
-    QString caption;      // only for controls whose caption the layout or the clicks set
+    QString caption;         // only for controls whose caption the layout or the clicks set
     int64_t backColor = -1;  // &HBBGGRR, -1 for the designed colour
 };
 
@@ -71,8 +71,8 @@ int MainStartTop(int screenHeightTwips, int windowHeightTwips, int64_t startTop)
 // Where the floating main window starts (and where the tray brings a docked one back): its right
 // edge 80 twips short of the screen's right edge, its top from MainStartTop; a window wider than
 // the screen allows keeps its left edge on the screen.
-TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips,
-                            int windowHeightTwips, int64_t startTop);
+TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips, int windowHeightTwips,
+                            int64_t startTop);
 
 // The tab selected at start from StartInterface: its position 1..6. A value that is no whole
 // number, or lies outside 1..6, selects the tree tab.
@@ -157,9 +157,8 @@ public:
 
 private:
     void add(const QString& name, const QString& container, TwipRect rect, bool visible = true);
-    void foldPanelBar(const QString& container, const QString& array, const QString& list,
-                      const QString& panel, bool& collapsedFlag, const QString& panelNumber,
-                      const QString& button, int reserve);
+    void foldPanelBar(const QString& container, const QString& array, const QString& list, const QString& panel,
+                      bool& collapsedFlag, const QString& panelNumber, const QString& button, int reserve);
     void foldQueryBars();
 
     int m_width = 4500;

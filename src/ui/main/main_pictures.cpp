@@ -1,9 +1,9 @@
 #include "ui/main/main_pictures.h"
 
 #include <QLinearGradient>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace mainpic {
 
@@ -11,7 +11,7 @@ namespace {
 const QColor kBandTop(0x2F, 0x7F, 0xD8);
 const QColor kBandBottom(0x1B, 0x5F, 0xB4);
 const QColor kEdge(0x1A, 0x55, 0xA0);
-} // namespace
+}  // namespace
 
 QPixmap SkinPicture()
 {
@@ -91,9 +91,7 @@ QPixmap TitleButtonPicture(TitleButton which, int look)
     p.setPen(QPen(Qt::white, 1.6));
     const QPointF c(w / 2.0, h / 2.0);
     switch (which) {
-    case TitleButton::Min:
-        p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3));
-        break;
+    case TitleButton::Min: p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x() + 4, c.y() + 3)); break;
     case TitleButton::GoUp:
         p.drawLine(QPointF(c.x() - 4, c.y() - 4), QPointF(c.x() + 4, c.y() - 4));
         p.drawLine(QPointF(c.x() - 4, c.y() + 3), QPointF(c.x(), c.y() - 1));
@@ -228,8 +226,7 @@ QPixmap ImageListPicture(int index, int size)
         p.drawLine(QPointF(10, 1), QPointF(10, 4));
         p.drawLine(QPointF(10, 4), QPointF(13, 4));
         break;
-    default:
-        break;
+    default: break;
     }
     return pm;
 }
@@ -251,4 +248,4 @@ QIcon TrayIcon()
     return QIcon(pm);
 }
 
-} // namespace mainpic
+}  // namespace mainpic

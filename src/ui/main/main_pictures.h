@@ -8,15 +8,25 @@
 namespace mainpic {
 
 // The colour key: pixels of this colour are cut out of the window.
-inline QColor ColorKey() { return QColor(255, 0, 255); }
+inline QColor ColorKey()
+{
+    return QColor(255, 0, 255);
+}
 // The window's back colour under the skin.
-inline QColor MainBackColor() { return QColor(0xEE, 0xF3, 0xFA); }
+inline QColor MainBackColor()
+{
+    return QColor(0xEE, 0xF3, 0xFA);
+}
 
 // The skin picture: 300 x 300 pixels (4500 x 4500 twips): a 950-twip title band with rounded
 // corners, 280-twip side edges and a 950-twip bottom band; magenta outside the rounded frame.
 QPixmap SkinPicture();
 
-enum class TitleButton { Min, GoUp, Close };
+enum class TitleButton {
+    Min,
+    GoUp,
+    Close
+};
 // look 1 normal, 2 hover, 3 pressed (imgMin1 .. imgClose3): 25 x 17 or 33 x 17 pixels.
 QPixmap TitleButtonPicture(TitleButton which, int look);
 
@@ -27,4 +37,4 @@ QPixmap ImageListPicture(int index, int size);
 // The program's icon in the notification area.
 QIcon TrayIcon();
 
-} // namespace mainpic
+}  // namespace mainpic

@@ -20,5 +20,4 @@ enum class StartupResult {
 // Runs the start-up in its fixed order. When config.ini can neither be found nor written in the
 // program folder, shows "配置文件不存在！" in the program's message box and returns
 // ConfigMissing without reading any setting.
-StartupResult RunStartupSequence(const StartupServices& services,
-                                 const StartupValues& values = GivenStartupValues());
+StartupResult RunStartupSequence(const StartupServices& services, const StartupValues& values = GivenStartupValues());

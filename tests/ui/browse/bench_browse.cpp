@@ -2,11 +2,10 @@
 // 5,000 quick phrases and a few hundred other entries. Measures LoadTree (reading the tree and
 // filling the tree widget) and one keystroke in the search box (the statements of the current
 // mode and refilling lvQuery), for a search that matches much and one that matches little.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTreeWidget>
+#include <benchmark/benchmark.h>
 
 #include "app/globals.h"
 #include "data/database.h"
@@ -51,18 +50,20 @@ public:
         for (int b = 0; b < 20; ++b) {
             const qint64 big = db.insertRow("type", {{"name", QString("大类%1").arg(b)}, {"itemid", 2}});
             for (int g = 0; g < 10; ++g) {
-                const qint64 goods = db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
+                const qint64 goods =
+                    db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
                 for (int k = 0; k < 100; ++k, ++item) {
                     auto [name, code] = RandomName(rng, item);
                     db.exec("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,"
                             "bigserialnum,littleserialnum) values (?,?,?,?,?,?,?,?,?)",
-                            {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods, item % 50 == 0 ? 1 : 0,
-                             item, item, k});
+                            {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods,
+                             item % 50 == 0 ? 1 : 0, item, item, k});
                 }
             }
         }
         for (int i = 0; i < 100; ++i) {
-            db.insertRow("type", {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
+            db.insertRow("type",
+                         {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
             db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
         }
         for (int i = 0; i < 5000; ++i) {
@@ -143,7 +144,7 @@ void FullQuery(benchmark::State& state)
 }
 BENCHMARK(FullQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

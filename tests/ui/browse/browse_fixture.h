@@ -10,7 +10,10 @@
 #include "data/database.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 class BrowseDbTest : public ::testing::Test {
 protected:
@@ -22,7 +25,8 @@ protected:
         for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
                            &g_StartCompanyAffairs, &g_StartExpress})
             *s = "0";
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
+        for (QString* s :
+             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
             *s = "1";
         SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
         EnsureDatabases();
@@ -43,22 +47,48 @@ protected:
         bigX = Shared("type", {{"name", "X电器 "}, {"itemid", 2}, {"flag", 0}, {"serialnum", 3}, {"usetime", 5}});
         bigY = Shared("type", {{"name", "Y服装"}, {"itemid", 2}, {"flag", 0}, {"serialnum", 1}, {"usetime", 1}});
         bigZ = Shared("type", {{"name", "Z家具"}, {"itemid", 2}, {"flag", 0}, {"serialnum", 2}, {"usetime", 9}});
-        affair0 = Shared("type", {{"name", "请假"}, {"itemid", 3}, {"flag", 0}, {"url", "http://a/0"},
-                                  {"description", " 请假流程 "}, {"pycode", "QJ"}});
-        affair1 = Shared("type", {{"name", "报销"}, {"itemid", 3}, {"flag", 1}, {"url", "http://a/1"}, {"pycode", "BX"}});
-        express0 = Shared("type", {{"name", "顺丰"}, {"itemid", 4}, {"flag", 0}, {"url", "http://e/0"}, {"pycode", "SF"}});
-        express1 = Shared("type", {{"name", "圆通"}, {"itemid", 4}, {"flag", 1}, {"url", "http://e/1"}, {"pycode", "YT"}});
+        affair0 = Shared("type", {{"name", "请假"},
+                                  {"itemid", 3},
+                                  {"flag", 0},
+                                  {"url", "http://a/0"},
+                                  {"description", " 请假流程 "},
+                                  {"pycode", "QJ"}});
+        affair1 =
+            Shared("type", {{"name", "报销"}, {"itemid", 3}, {"flag", 1}, {"url", "http://a/1"}, {"pycode", "BX"}});
+        express0 =
+            Shared("type", {{"name", "顺丰"}, {"itemid", 4}, {"flag", 0}, {"url", "http://e/0"}, {"pycode", "SF"}});
+        express1 =
+            Shared("type", {{"name", "圆通"}, {"itemid", 4}, {"flag", 1}, {"url", "http://e/1"}, {"pycode", "YT"}});
         goods1 = Shared("goods", {{"name", "冰箱"}, {"typeid", bigX}});
         goods2 = Shared("goods", {{"name", "空调"}, {"typeid", bigX}});
         // Knowledge under goods1: Sort 1 k1 k2 k3, 2 k3 k2 k1, 3 k2 k3 k1, 4 (littleserialnum) k3 k1 k2.
-        k1 = Shared("knowledge", {{"name", "It's cold"}, {"description", "门要关 "}, {"goodsid", goods1}, {"typeid", bigX},
-                                  {"littleserialnum", 2}, {"usetime", 1}, {"serialnum", 1}, {"pycode", "ITSCOLD"},
-                                  {"commonflag", 1}, {"commonserialnum", 2}});
-        k2 = Shared("knowledge", {{"name", "100% 保修"}, {"pic", QByteArray("png")}, {"goodsid", goods1},
-                                  {"typeid", bigX}, {"littleserialnum", 3}, {"usetime", 9}, {"serialnum", 3},
-                                  {"pycode", "100BX"}, {"commonflag", 1}, {"commonserialnum", 1}});
-        k3 = Shared("knowledge", {{"name", "1000 保修"}, {"goodsid", goods1}, {"typeid", bigX}, {"littleserialnum", 1},
-                                  {"usetime", 5}, {"serialnum", 2}, {"pycode", "1000BX"}});
+        k1 = Shared("knowledge", {{"name", "It's cold"},
+                                  {"description", "门要关 "},
+                                  {"goodsid", goods1},
+                                  {"typeid", bigX},
+                                  {"littleserialnum", 2},
+                                  {"usetime", 1},
+                                  {"serialnum", 1},
+                                  {"pycode", "ITSCOLD"},
+                                  {"commonflag", 1},
+                                  {"commonserialnum", 2}});
+        k2 = Shared("knowledge", {{"name", "100% 保修"},
+                                  {"pic", QByteArray("png")},
+                                  {"goodsid", goods1},
+                                  {"typeid", bigX},
+                                  {"littleserialnum", 3},
+                                  {"usetime", 9},
+                                  {"serialnum", 3},
+                                  {"pycode", "100BX"},
+                                  {"commonflag", 1},
+                                  {"commonserialnum", 1}});
+        k3 = Shared("knowledge", {{"name", "1000 保修"},
+                                  {"goodsid", goods1},
+                                  {"typeid", bigX},
+                                  {"littleserialnum", 1},
+                                  {"usetime", 5},
+                                  {"serialnum", 2},
+                                  {"pycode", "1000BX"}});
         k4 = Shared("knowledge", {{"name", "制冷"}, {"goodsid", goods2}, {"typeid", bigX}, {"pycode", "ZL"}});
         simple1 = Shared("simple", {{"name", "您好"}, {"pycode", "NH"}});
         file1 = Shared("file", {{"name", "说明书"}, {"extname", "pdf"}, {"pycode", "SMS"}});

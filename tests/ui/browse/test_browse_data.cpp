@@ -41,7 +41,7 @@ int UseTime(const char* table, qint64 id)
     return QueryStringShared(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toInt();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(BrowseDbTest, TreeShapeKeysIconsAndTags)
 {
@@ -85,10 +85,8 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
         QList<qint64> big, items, common;
     };
     const Case cases[] = {
-        {"1", {bigX, bigY, bigZ}, {k1, k2, k3}, {k1, k2}},
-        {"2", {bigZ, bigY, bigX}, {k3, k2, k1}, {k2, k1}},
-        {"3", {bigZ, bigX, bigY}, {k2, k3, k1}, {k2, k1}},
-        {"4", {bigY, bigZ, bigX}, {k3, k1, k2}, {k2, k1}},
+        {"1", {bigX, bigY, bigZ}, {k1, k2, k3}, {k1, k2}}, {"2", {bigZ, bigY, bigX}, {k3, k2, k1}, {k2, k1}},
+        {"3", {bigZ, bigX, bigY}, {k2, k3, k1}, {k2, k1}}, {"4", {bigY, bigZ, bigX}, {k3, k1, k2}, {k2, k1}},
         {"x", {bigX, bigY, bigZ}, {k1, k2, k3}, {k1, k2}},
     };
     for (const Case& c : cases) {
@@ -141,10 +139,10 @@ TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
 {
     // Mode "1": knowledge, affairs, courier links, phrases, files, tools, private items.
     auto rows = BuildQueryRows(ModeStatements(QueryMode::All));
-    EXPECT_EQ(Keys(rows), (QStringList{N("W", k1), N("W", k2), N("W", k3), N("W", k4), N("C0", affair0),
-                                       N("C1", affair1), N("E0", express0), N("E1", express1), N("S", simple1),
-                                       N("F", file1), N("L", tool0), N("L", tool1), N("P", personal1),
-                                       QStringLiteral("数量：13")}));
+    EXPECT_EQ(Keys(rows),
+              (QStringList{N("W", k1), N("W", k2), N("W", k3), N("W", k4), N("C0", affair0), N("C1", affair1),
+                           N("E0", express0), N("E1", express1), N("S", simple1), N("F", file1), N("L", tool0),
+                           N("L", tool1), N("P", personal1), QStringLiteral("数量：13")}));
     auto row = [&](const QString& key) {
         for (const auto& r : rows)
             if (r.key == key)
@@ -230,15 +228,15 @@ TEST_F(BrowseDbTest, SearchByNameOrPinyinWithQuotesAndPercentSigns)
         QStringList keys;
     };
     const Case cases[] = {
-        {"3", "'", {N("W", k1)}},                       // a quote is an ordinary character
+        {"3", "'", {N("W", k1)}},  // a quote is an ordinary character
         {"3", "It's", {N("W", k1)}},
-        {"3", "%", {N("W", k2)}},                       // "%" matches itself, not everything
+        {"3", "%", {N("W", k2)}},  // "%" matches itself, not everything
         {"3", "100%", {N("W", k2)}},
         {"3", "_", {}},
         {"3", "保修", {N("W", k2), N("W", k3)}},
-        {"3", " zl ", {N("W", k4)}},                    // pinyin initials, trimmed, any letter case
+        {"3", " zl ", {N("W", k4)}},  // pinyin initials, trimmed, any letter case
         {"3", "", {N("W", k1), N("W", k2), N("W", k3), N("W", k4)}},
-        {"2", "保修", {N("W", k2)}},                     // common items only
+        {"2", "保修", {N("W", k2)}},  // common items only
         {"4", "BX", {N("C1", affair1)}},
         {"5", "顺", {N("E0", express0)}},
         {"1", "JS", {N("L", tool0), N("L", tool1)}},
@@ -378,11 +376,11 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
         QString BrowseSelection::*id;
         QString BrowseSelection::*newFrom;
     };
-    for (const Case& c : {Case{BrowseList::Simple, "3", &BrowseSelection::txtLv2id, &BrowseSelection::g_SimpleNewFrom},
-                          Case{BrowseList::File, "4", &BrowseSelection::txtLvFileid, &BrowseSelection::g_FileNewFrom},
-                          Case{BrowseList::Tools, "5", &BrowseSelection::txtLvToolid, &BrowseSelection::g_ToolsNewFrom},
-                          Case{BrowseList::Personal, "6", &BrowseSelection::txtPersonalId,
-                               &BrowseSelection::g_PersonalNewFrom}}) {
+    for (const Case& c :
+         {Case{BrowseList::Simple, "3", &BrowseSelection::txtLv2id, &BrowseSelection::g_SimpleNewFrom},
+          Case{BrowseList::File, "4", &BrowseSelection::txtLvFileid, &BrowseSelection::g_FileNewFrom},
+          Case{BrowseList::Tools, "5", &BrowseSelection::txtLvToolid, &BrowseSelection::g_ToolsNewFrom},
+          Case{BrowseList::Personal, "6", &BrowseSelection::txtPersonalId, &BrowseSelection::g_PersonalNewFrom}}) {
         SCOPED_TRACE(c.panel);
         SelectListItem(sel, c.list, &tool, 2);
         EXPECT_EQ(sel.*c.id, N("L", tool0));

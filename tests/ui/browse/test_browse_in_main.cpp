@@ -9,10 +9,10 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "browse_fixture.h"
+#include "test_services.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
-#include "test_services.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
     MainViewSet& views = ts.views;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BrowseInMainTest, ViewsAreForgottenWithTheWindow)
 {

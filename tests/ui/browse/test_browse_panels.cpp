@@ -129,7 +129,7 @@ protected:
     QList<Popup>& popups = host.popups;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
 {
@@ -214,7 +214,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_TRUE(popups[0].timerOff);
     EXPECT_TRUE(timerOn);
     EXPECT_TRUE(panels->menuStates().state("mnuRightCopyPic").enabled);  // k2 has a picture
-    EXPECT_EQ(captures, 0);  // KeepInputFocus "1"
+    EXPECT_EQ(captures, 0);                                              // KeepInputFocus "1"
 
     // A left click selects without a menu and, with KeepInputFocus "0", captures the target.
     g_KeepInputFocus = "0";

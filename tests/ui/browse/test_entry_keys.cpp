@@ -5,7 +5,10 @@
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/view_rows.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(EntryKeys, NodeKeysRoundTrip)
 {
@@ -16,9 +19,11 @@ TEST(EntryKeys, NodeKeysRoundTrip)
         int64_t id;
     };
     const Case cases[] = {
-        {"I1", 'I', 0, 0, 1},        {"I4", 'I', 0, 0, 4},         {"T2012", 'T', 2, 0, 12},
-        {"T301", 'T', 3, 0, 1},      {"T3177", 'T', 3, 1, 77},     {"T41123456789", 'T', 4, 1, 123456789},
-        {"G5", 'G', 0, 0, 5},        {"K9000000000", 'K', 0, 0, 9000000000LL}, {"C3", 'C', 0, 0, 3},
+        {"I1", 'I', 0, 0, 1},     {"I4", 'I', 0, 0, 4},
+        {"T2012", 'T', 2, 0, 12}, {"T301", 'T', 3, 0, 1},
+        {"T3177", 'T', 3, 1, 77}, {"T41123456789", 'T', 4, 1, 123456789},
+        {"G5", 'G', 0, 0, 5},     {"K9000000000", 'K', 0, 0, 9000000000LL},
+        {"C3", 'C', 0, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,8 +51,8 @@ TEST(EntryKeys, RowKeysRoundTripWithFlagsApart)
         int64_t id;
     };
     const Case cases[] = {
-        {"W1", 'W', 0, 1},  {"C012", 'C', 0, 12}, {"C112", 'C', 1, 12}, {"E05", 'E', 0, 5}, {"E15", 'E', 1, 5},
-        {"S8", 'S', 0, 8},  {"F10", 'F', 0, 10},  {"L3", 'L', 0, 3},    {"P44", 'P', 0, 44},
+        {"W1", 'W', 0, 1}, {"C012", 'C', 0, 12}, {"C112", 'C', 1, 12}, {"E05", 'E', 0, 5},  {"E15", 'E', 1, 5},
+        {"S8", 'S', 0, 8}, {"F10", 'F', 0, 10},  {"L3", 'L', 0, 3},    {"P44", 'P', 0, 44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,8 +72,8 @@ TEST(EntryKeys, RowKeysRoundTripWithFlagsApart)
 TEST(EntryKeys, MalformedKeysAreNoKeys)
 {
     // The count row's empty key, wrong letter case, missing or non-digit parts, blanks, signs.
-    for (const char* bad : {"", "k1", "i1", "K", "T2", "T20", "Tx01", "T2x1", "K-1", "K 1", "K1 ", "X1", "W1a",
-                            "K1234567890123456789"}) {
+    for (const char* bad :
+         {"", "k1", "i1", "K", "T2", "T20", "Tx01", "T2x1", "K-1", "K 1", "K1 ", "X1", "W1a", "K1234567890123456789"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseNodeKey(QString::fromLatin1(bad)).has_value());
         EXPECT_TRUE(NodeKeyId(QString::fromLatin1(bad)).isEmpty());

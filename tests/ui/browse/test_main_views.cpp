@@ -36,7 +36,7 @@ struct FakeLittleBar : LittleTypeBar {
     int hides = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(MainViewLookups, FindListItemIndexModes)
 {
@@ -116,10 +116,11 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
 TEST(MainViewPatches, TreeAddUpdateRemove)
 {
     FakeTree t;
-    t.nodes = {{"I1", "", "常用列表"}, {"I2", "", "产品知识"}, {"T201", "I2", "X"}, {"G4", "T201", "Y"}, {"K9", "G4", "Z"}};
+    t.nodes = {
+        {"I1", "", "常用列表"}, {"I2", "", "产品知识"}, {"T201", "I2", "X"}, {"G4", "T201", "Y"}, {"K9", "G4", "Z"}};
     EXPECT_TRUE(AddTreeNode(&t, {"C9", "I1", "Z", 7}));
-    EXPECT_FALSE(AddTreeNode(&t, {"C9", "I1", "Z", 7}));     // key taken
-    EXPECT_FALSE(AddTreeNode(&t, {"K10", "G99", "Q", 7}));   // parent missing
+    EXPECT_FALSE(AddTreeNode(&t, {"C9", "I1", "Z", 7}));    // key taken
+    EXPECT_FALSE(AddTreeNode(&t, {"K10", "G99", "Q", 7}));  // parent missing
     EXPECT_TRUE(UpdateTreeNode(&t, {"K9", "", "Z2", 8, "desc"}));
     EXPECT_EQ(t.node(FindTreeNodeIndex("K9", &t)).text, "Z2");
     EXPECT_EQ(t.node(FindTreeNodeIndex("K9", &t)).parentKey, "G4");
@@ -132,8 +133,8 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
 TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
 {
     FakeTree tree;
-    tree.nodes = {{"I1", "", "常用列表"}, {"C5", "I1", "a"}, {"C6", "I1", "b"}, {"I2", "", "k"}, {"G1", "I2", "g"},
-                  {"K5", "G1", "a"}};
+    tree.nodes = {{"I1", "", "常用列表"}, {"C5", "I1", "a"}, {"C6", "I1", "b"},
+                  {"I2", "", "k"},        {"G1", "I2", "g"}, {"K5", "G1", "a"}};
     FakeList query = MainList({"W4", "W5", "C15"});
     FakeList bar(false);
     bar.rows << Row("W5") << Row("W7");

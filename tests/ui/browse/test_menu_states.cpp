@@ -7,7 +7,10 @@
 
 #include "ui/browse/menu_states.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -41,7 +44,7 @@ void Check(const MenuSetup& s, const std::vector<Expect>& expects)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(TreeMenu, KeysWithoutMenu)
 {
@@ -150,10 +153,10 @@ TEST(TreeMenu, AffairCourierAndSmallCategoryNodes)
             const char* key;
             const char *add, *edit, *del;
         };
-        for (const Case& c : {Case{"T305", "新增公司事务", "编辑公司事务", "删除公司事务"},
-                              Case{"T315", "新增公司事务", "编辑公司事务", "删除公司事务"},
-                              Case{"T416", "新增快递", "编辑快递", "删除快递"},
-                              Case{"T516", nullptr, nullptr, nullptr}}) {
+        for (const Case& c :
+             {Case{"T305", "新增公司事务", "编辑公司事务", "删除公司事务"},
+              Case{"T315", "新增公司事务", "编辑公司事务", "删除公司事务"},
+              Case{"T416", "新增快递", "编辑快递", "删除快递"}, Case{"T516", nullptr, nullptr, nullptr}}) {
             SCOPED_TRACE(c.key);
             auto s = TreeMenuSetup(c.key, grade, true);
             ASSERT_TRUE(s);
@@ -184,8 +187,8 @@ TEST(TreeMenu, AffairCourierAndSmallCategoryNodes)
 
 TEST(QueryMenu, EachRowKind)
 {
-    EXPECT_FALSE(QueryMenuSetup("", 1, false).has_value());   // count row or nothing selected
-    EXPECT_FALSE(QueryMenuSetup("K1", 1, false).has_value()); // not a row key
+    EXPECT_FALSE(QueryMenuSetup("", 1, false).has_value());    // count row or nothing selected
+    EXPECT_FALSE(QueryMenuSetup("K1", 1, false).has_value());  // not a row key
     for (int16_t grade : {0, 1}) {
         for (bool pic : {false, true}) {
             SCOPED_TRACE(std::string("grade ") + std::to_string(grade) + (pic ? " pic" : ""));
@@ -219,10 +222,11 @@ TEST(QueryMenu, EachRowKind)
                 bool gradeLimited;
                 bool pictureCopies;
             };
-            for (const Panel& pm : {Panel{"S1", "mnuSimple", {"mnuSimpleCopy"}, true, false},
-                                    Panel{"F1", "mnuRightFile", {"mnuRightFileCopyFile"}, true, false},
-                                    Panel{"L1", "mnuToolsPlus", {"mnuToolsPlusCopyFile"}, false, false},
-                                    Panel{"P1", "mnuPersonal", {"mnuPersonalCopyPic", "mnuPersonalCopyPicFile"}, false, true}}) {
+            for (const Panel& pm :
+                 {Panel{"S1", "mnuSimple", {"mnuSimpleCopy"}, true, false},
+                  Panel{"F1", "mnuRightFile", {"mnuRightFileCopyFile"}, true, false},
+                  Panel{"L1", "mnuToolsPlus", {"mnuToolsPlusCopyFile"}, false, false},
+                  Panel{"P1", "mnuPersonal", {"mnuPersonalCopyPic", "mnuPersonalCopyPicFile"}, false, true}}) {
                 SCOPED_TRACE(pm.key);
                 auto s = QueryMenuSetup(pm.key, grade, pic);
                 ASSERT_TRUE(s);

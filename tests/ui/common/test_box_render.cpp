@@ -69,7 +69,8 @@ TEST(BoxRender, DialogFrameAndBothBoxes)
         Save(&box, "message_box.png");
     }
     {
-        g_MessageText = QStringLiteral("错误号为：3021\r\n错误描述为：BOF 或 EOF 中有一个是“真”，或者当前记录已被删除。\r\n请重新打开窗口。");
+        g_MessageText = QStringLiteral(
+            "错误号为：3021\r\n错误描述为：BOF 或 EOF 中有一个是“真”，或者当前记录已被删除。\r\n请重新打开窗口。");
         frmMessage box;
         Save(&box, "message_box_3_lines.png");
     }
@@ -86,4 +87,4 @@ TEST(BoxRender, DialogFrameAndBothBoxes)
     }
 }
 
-} // namespace
+}  // namespace

@@ -6,12 +6,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSoundEffect>
-#include <QUrl>
-#include <QtMath>
-#include "controls/xp_check_box.h"
-#include "controls/xp_cmd_button.h"
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QtMath>
 #include <functional>
 #include <memory>
 
@@ -19,6 +17,8 @@
 #include "app/messages.h"
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
 #include "test_fakes.h"
 #include "test_support.h"
 #include "test_wait.h"
@@ -74,12 +74,14 @@ TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
         {true, {40000, 225}, {32767, 1755}, 560, {(32767 - 2325) / 2, 700 + 225 + 200, 2325, 360}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.confirm ? "confirm " : "message ") << c.text.width() << "x" << c.text.height());
+        SCOPED_TRACE(testing::Message() << (c.confirm ? "confirm " : "message ") << c.text.width() << "x"
+                                        << c.text.height());
         const qvui::BoxLayout l = c.confirm ? qvui::ConfirmBoxLayout(c.text) : qvui::MessageBoxLayout(c.text);
         EXPECT_EQ(l.window, c.window);
         EXPECT_EQ(l.icon.top(), c.iconTop);
         EXPECT_EQ(l.icon.left(), c.confirm ? 420 : 375);
-        EXPECT_EQ(l.label, QRect(c.confirm ? 1140 : 1095, c.confirm ? 700 : 750, c.text.width() + 300, c.text.height()));
+        EXPECT_EQ(l.label,
+                  QRect(c.confirm ? 1140 : 1095, c.confirm ? 700 : 750, c.text.width() + 300, c.text.height()));
         EXPECT_EQ(l.buttons, c.buttons);
     }
 }
@@ -137,7 +139,10 @@ QStringList ProgramBoxTexts()
     };
 }
 
-int LineCount(const QString& text) { return int(text.count('\n')) + 1; }
+int LineCount(const QString& text)
+{
+    return int(text.count('\n')) + 1;
+}
 
 TEST_F(BoxFixture, EveryTextOfTheBoxesFitsItsLabelInTheLabelsOwnFont)
 {
@@ -228,11 +233,13 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
         {"取消", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QWidget*>("btnCancel"), Qt::LeftButton); }, "no"},
         {"Esc", [](frmComfirm& b) { QTest::keyClick(&b, Qt::Key_Escape); }, "no"},
         {"close()", [](frmComfirm& b) { b.close(); }, "no"},
-        {"close image", [](frmComfirm& b) {
+        {"close image",
+         [](frmComfirm& b) {
              QLabel* img = b.findChild<QLabel*>("imgClose");
              QTest::mousePress(img, Qt::LeftButton, {}, QPoint(10, 8));
              QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(10, 8));
-         }, "no"},
+         },
+         "no"},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -298,13 +305,13 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
         bool plays;
     };
     const Case cases[] = {
-        {"0", true, false, true},   {"0", true, true, true},   {"1", true, false, false},
-        {"1", true, true, false},   {"0", false, false, false}, {"0", false, true, false},
-        {"00", true, true, true},   {"0.0", true, true, true}, {"00", true, false, false},
-        {"", true, true, false},    {"", true, false, false},
+        {"0", true, false, true},   {"0", true, true, true},   {"1", true, false, false}, {"1", true, true, false},
+        {"0", false, false, false}, {"0", false, true, false}, {"00", true, true, true},  {"0.0", true, true, true},
+        {"00", true, false, false}, {"", true, true, false},   {"", true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "MessageSound '" << c.setting << "' file " << c.file << " confirm " << c.confirm);
+        SCOPED_TRACE(testing::Message() << "MessageSound '" << c.setting << "' file " << c.file << " confirm "
+                                        << c.confirm);
         QFile::remove(folder.file("sound.wav"));
         if (c.file)
             folder.write("sound.wav", QByteArray("RIFF"));
@@ -324,10 +331,26 @@ QByteArray SilentWav()
 {
     const quint32 samples = 800;
     QByteArray b;
-    auto u32 = [&b](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&b](quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
-    b.append("RIFF"); u32(36 + samples * 2); b.append("WAVEfmt "); u32(16); u16(1); u16(1);
-    u32(8000); u32(16000); u16(2); u16(16); b.append("data"); u32(samples * 2);
+    auto u32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&b](quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    b.append("RIFF");
+    u32(36 + samples * 2);
+    b.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    b.append("data");
+    u32(samples * 2);
     b.append(QByteArray(int(samples * 2), '\0'));
     return b;
 }
@@ -366,9 +389,9 @@ TEST_F(BoxFixture, TopmostRules)
     };
     const Case cases[] = {
         {"1", true, 0, true, true},
-        {"", true, 0, false, false},   // before the main window is set up
+        {"", true, 0, false, false},  // before the main window is set up
         {"1", false, 0, false, false},
-        {"", false, 3, true, false},   // an edit window opened from the quick-search bar is open
+        {"", false, 3, true, false},  // an edit window opened from the quick-search bar is open
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mainShown << " " << c.ticked << " " << c.bottomEdit);
@@ -443,4 +466,4 @@ TEST(RecordedMessageBoxes, RecordsAndAnswersWithoutWindowsThenRestores)
     EXPECT_FALSE(CurrentMessageHandlers().confirm);
 }
 
-} // namespace
+}  // namespace

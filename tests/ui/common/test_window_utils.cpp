@@ -15,9 +15,9 @@
 #include <QWindow>
 #include <memory>
 
+#include "test_fakes.h"
 #include "test_wait.h"
 #include "ui/common/window_utils.h"
-#include "test_fakes.h"
 
 namespace {
 
@@ -63,14 +63,14 @@ TEST(Placement, KeepOnScreenPullsADialogBackInside)
         QSize dialog;
         QPoint expected;
     };
-    const QRect available(0, 0, 19200, 11400); // a panel takes the bottom 600 twips
+    const QRect available(0, 0, 19200, 11400);  // a panel takes the bottom 600 twips
     const Case cases[] = {
-        {{6000, 900}, {6000, 4500}, {6000, 900}},        // inside: unchanged
-        {{-6000, 0}, {6000, 4500}, {0, 0}},              // off the left
-        {{16000, 300}, {6000, 4500}, {13200, 300}},      // off the right
-        {{4500, -3000}, {6000, 4500}, {4500, 0}},        // above the top
-        {{4500, 9000}, {6000, 4500}, {4500, 6900}},      // under the panel
-        {{-100, -100}, {30000, 20000}, {0, 0}},          // larger than the screen: left and top win
+        {{6000, 900}, {6000, 4500}, {6000, 900}},    // inside: unchanged
+        {{-6000, 0}, {6000, 4500}, {0, 0}},          // off the left
+        {{16000, 300}, {6000, 4500}, {13200, 300}},  // off the right
+        {{4500, -3000}, {6000, 4500}, {4500, 0}},    // above the top
+        {{4500, 9000}, {6000, 4500}, {4500, 6900}},  // under the panel
+        {{-100, -100}, {30000, 20000}, {0, 0}},      // larger than the screen: left and top win
     };
     for (const Case& c : cases)
         EXPECT_EQ(qvui::KeepOnScreen(c.topLeft, c.dialog, available), c.expected)
@@ -109,7 +109,10 @@ TEST(Placement, FormsAreMovedBesideAndAboveTheirAnchor)
 TEST(FolderPicker, ReturnsTheFolderWithOneTrailingSlash)
 {
     const std::pair<QString, QString> cases[] = {
-        {"", ""}, {"/", "/"}, {"/home/kefu/备份", "/home/kefu/备份/"}, {"/data/", "/data/"},
+        {"", ""},
+        {"/", "/"},
+        {"/home/kefu/备份", "/home/kefu/备份/"},
+        {"/data/", "/data/"},
     };
     for (const auto& [chosen, expected] : cases) {
         qvtest::FakeFolderPicker picker;
@@ -242,4 +245,4 @@ TEST(UnloadAllForms, ClosesEveryWindowAlsoOneWhoseCloseIsOff)
     EXPECT_FALSE(second->isVisible());
 }
 
-} // namespace
+}  // namespace

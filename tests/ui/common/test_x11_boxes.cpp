@@ -21,7 +21,10 @@ bool Xdo(const QStringList& args)
     return QProcess::execute("xdotool", args) == 0;
 }
 
-QString N(int v) { return QString::number(v); }
+QString N(int v)
+{
+    return QString::number(v);
+}
 
 class X11Box : public ::testing::Test {
 protected:
@@ -82,4 +85,4 @@ TEST_F(X11Box, CloseImageAnswersNoAndCornersAreCut)
     EXPECT_EQ(g_ConfirmAnswer, "no");
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,10 @@ bool Xdo(const QStringList& args)
     return QProcess::execute("xdotool", args) == 0;
 }
 
-QString N(int v) { return QString::number(v); }
+QString N(int v)
+{
+    return QString::number(v);
+}
 
 class PressCounter : public QObject {
 public:
@@ -71,7 +74,7 @@ TEST_F(X11Windows, NoActivateWindowKeepsTheFocusElsewhereUntilActivatedForTyping
     auto* search = new QLineEdit(&main);
     search->setGeometry(10, 10, 150, 24);
     main.setGeometry(500, 50, 200, 300);
-    main.show(); // shown first, then switched to no-activate while visible
+    main.show();  // shown first, then switched to no-activate while visible
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     chat.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&chat));
@@ -112,4 +115,4 @@ TEST_F(X11Windows, SwitchedOffCloseSurvivesTheWindowManagersClose)
     QV_WAIT_FOR(!window.isVisible(), "the window closed");
 }
 
-} // namespace
+}  // namespace

@@ -15,12 +15,12 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
-#include "data/database.h"
 #include "controls/tray_notify.h"
-#include "platform/recording_desktop.h"
-#include "settings/rk_hotkey.h"
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
+#include "data/database.h"
+#include "platform/recording_desktop.h"
+#include "settings/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/common/message_boxes.h"
@@ -303,7 +303,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         w.chkTop()->setEnabled(false);
         w.tmrPos()->stop();
         w.ResizeTwips(6000, 12000);  // docked beside a tall chat window
-        g_StartMainWidth = 4500;    // the start size the window returns to
+        g_StartMainWidth = 4500;     // the start size the window returns to
         g_StartMainHeight = 9450;
         w.trayNotify1_DblClick();
         EXPECT_TRUE(w.isVisible());
@@ -383,8 +383,7 @@ TEST(MainSkinPicture, BottomBandMeetsTheSideEdgesWithoutASeam)
     QPainter p(&img);
     for (const SkinPiece& piece : MainSkinPieces(W, H, skin.width() * kTwipsPerPixel, skin.height() * kTwipsPerPixel))
         p.drawPixmap(TwipsRectToPixels(QRect(piece.dest.left, piece.dest.top, piece.dest.width, piece.dest.height)),
-                     skin,
-                     TwipsRectToPixels(QRect(piece.src.left, piece.src.top, piece.src.width, piece.src.height)));
+                     skin, TwipsRectToPixels(QRect(piece.src.left, piece.src.top, piece.src.width, piece.src.height)));
     p.end();
     const int Hpx = img.height();
     for (int y = Hpx - 40; y < Hpx - 2; ++y) {

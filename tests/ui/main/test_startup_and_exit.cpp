@@ -244,4 +244,4 @@ TEST_F(MainExitTest, AnsweringYesTearsDownAndWritesTheSizeBeforeUnloading)
     EXPECT_EQ(text, expected);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ void FillSampleRows(frmMain& w)
         const char* text;
         int icon;
         int depth;
-    } nodes[] = {{"常用列表", 1, 0}, {"发货时间说明", 7, 1}, {"知识库", 2, 0},  {"手机配件", 5, 1},
+    } nodes[] = {{"常用列表", 1, 0}, {"发货时间说明", 7, 1}, {"知识库", 2, 0},    {"手机配件", 5, 1},
                  {"充电器", 6, 2},   {"快充头参数", 8, 3},   {"公司事务", 10, 0}, {"快递链接", 4, 0}};
     QTreeWidgetItem* parents[4] = {};
     for (const auto& n : nodes) {
@@ -80,12 +80,15 @@ QImage WaitPainted(const frmMain& w, const QSize& size)
         const QColor band = img.pixelColor(150, 20);  // beside the caption
         return img.pixelColor(0, 0) != QColor(255, 0, 255) && band.blue() > band.red();
     };
-    EXPECT_TRUE(qvtest::WaitUntil(painted)) << "timed out waiting for the painted window, "
-                                            << img.width() << "x" << img.height();
+    EXPECT_TRUE(qvtest::WaitUntil(painted))
+        << "timed out waiting for the painted window, " << img.width() << "x" << img.height();
     return img;
 }
 
-QString N(int v) { return QString::number(v); }
+QString N(int v)
+{
+    return QString::number(v);
+}
 
 // A click of the left button at a point of the screen, through the X server (XTest).
 bool ClickAt(QPoint p)
@@ -140,7 +143,8 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
 
         w.TabStrip1_Click(3);
         QWidget* simple = w.Control("picSimple");
-        QV_WAIT_FOR(simple->isVisible() && !w.Control("picTree")->isVisible(), "the phrases panel in place of the tree");
+        QV_WAIT_FOR(simple->isVisible() && !w.Control("picTree")->isVisible(),
+                    "the phrases panel in place of the tree");
         QV_WAIT_FOR(w.List("lvSimple")->viewport()->isVisible(), "the phrase list shown");
         SaveShot(GrabWindow(w), QString("main_window_%1_phrases.png").arg(size));
 
@@ -191,7 +195,8 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
         EXPECT_EQ(ActiveWindow(), chat.id);
     };
 
-    clickKeepsChatFocus(tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab");
+    clickKeepsChatFocus(
+        tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab");
 
     // Typing in the search box: the window takes the focus for it.
     ASSERT_TRUE(ClickAt(txtName->mapToGlobal(txtName->rect().center())));
@@ -204,9 +209,12 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
     ASSERT_TRUE(ClickAt(intoChat));
     QV_WAIT_FOR(chatActive(), "the chat window active again");
 
-    clickKeepsChatFocus(tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab");
-    clickKeepsChatFocus(node(2), [&] { return tree->currentItem() == tree->topLevelItem(2); }, "click on a tree node");
-    clickKeepsChatFocus(tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab again");
+    clickKeepsChatFocus(
+        tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab");
+    clickKeepsChatFocus(
+        node(2), [&] { return tree->currentItem() == tree->topLevelItem(2); }, "click on a tree node");
+    clickKeepsChatFocus(
+        tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab again");
 
     // A right press on the tray icon activates the main window, for its menu; afterwards the
     // clicks leave the focus in the chat window again.
@@ -214,7 +222,8 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
     QV_WAIT_FOR(w.isActiveWindow() && ActiveWindow() == w.winId(), "the main window activated by the tray press");
     ASSERT_TRUE(ClickAt(intoChat));
     QV_WAIT_FOR(chatActive(), "the chat window active after the tray menu");
-    clickKeepsChatFocus(tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab after the tray menu");
+    clickKeepsChatFocus(
+        tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab after the tray menu");
 }
 
-} // namespace
+}  // namespace

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,4 +62,4 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     program.waitForFinished(5000);
 }
 
-} // namespace
+}  // namespace
