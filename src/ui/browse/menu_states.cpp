@@ -228,6 +228,127 @@ std::optional<MenuSetup> QueryMenuSetup(const QString& rawKey, int16_t grade, bo
     return s;
 }
 
+namespace {
+
+struct PanelMenuShape {
+    const char* menu;
+    QStringList copies;
+    bool gradeLimited;
+};
+
+PanelMenuShape ShapeOf(PanelKind panel)
+{
+    switch (panel) {
+    case PanelKind::Simple: return {"mnuSimple", {QStringLiteral("mnuSimpleCopy")}, true};
+    case PanelKind::File: return {"mnuRightFile", {QStringLiteral("mnuRightFileCopyFile")}, true};
+    case PanelKind::Tools: return {"mnuToolsPlus", {QStringLiteral("mnuToolsPlusCopyFile")}, false};
+    case PanelKind::Personal: break;
+    }
+    return {"mnuPersonal", {QStringLiteral("mnuPersonalCopyPic"), QStringLiteral("mnuPersonalCopyPicFile")}, false};
+}
+
+struct BarMenuShape {
+    const char* menu;
+    const char* newEntry;  // "" for the small bar's menu, which has none
+    bool gradeLimited;
+};
+
+BarMenuShape BarMenuOf(int bar)
+{
+    static const BarMenuShape shapes[6] = {
+        {"mnuLvBigType", "mnuLvBigTypeNewLittle", true},   {"mnuLvLittleType", "", true},
+        {"mnuSimpleType", "mnuSimpleTypeNewSimple", true}, {"mnuFileType", "mnuFileTypeNewFile", true},
+        {"mnuToolsType", "mnuToolsTypeNewTools", false},   {"mnuPersonalType", "mnuPersonalTypeNewPersonal", false},
+    };
+    return shapes[bar < 0 || bar > 5 ? 2 : bar];
+}
+
+int BarOfPanel(PanelKind panel)
+{
+    switch (panel) {
+    case PanelKind::Simple: return 2;
+    case PanelKind::File: return 3;
+    case PanelKind::Tools: return 4;
+    case PanelKind::Personal: break;
+    }
+    return 5;
+}
+
+}  // namespace
+
+QString PanelListMenu(PanelKind panel)
+{
+    return QString::fromLatin1(ShapeOf(panel).menu);
+}
+
+MenuSetup PanelListMenuSetup(PanelKind panel, bool emptyState, int64_t categoryCount, int16_t grade, bool hasPicture)
+{
+    const PanelMenuShape shape = ShapeOf(panel);
+    const QString menu = QString::fromLatin1(shape.menu);
+    MenuSetup s;
+    s.menu = menu;
+    auto add = [&](const QString& suffix, std::optional<bool> visible, std::optional<bool> enabled) {
+        s.changes.append({menu + suffix, visible, enabled, {}});
+    };
+    const bool rows = !emptyState;
+    add(QStringLiteral("View"), rows, {});
+    add(QStringLiteral("_separator1"), rows, {});
+    for (const QString& c : shape.copies)
+        s.changes.append({c, rows, {}, {}});
+    add(QStringLiteral("_separator2"), rows, {});
+    if (rows) {
+        add(QStringLiteral("NewType"), false, {});
+        add(QStringLiteral("_separator3"), false, {});
+        add(QStringLiteral("New"), true, true);
+        add(QStringLiteral("Edit"), true, true);
+        add(QStringLiteral("Del"), true, true);
+        if (panel == PanelKind::Personal)
+            for (const QString& c : shape.copies)
+                s.changes.append({c, {}, hasPicture, {}});
+    } else {
+        const bool categories = categoryCount != 0;
+        add(QStringLiteral("NewType"), !categories, {});
+        add(QStringLiteral("_separator3"), !categories, {});
+        add(QStringLiteral("New"), true, categories);
+        add(QStringLiteral("Edit"), true, false);
+        add(QStringLiteral("Del"), true, false);
+    }
+    if (shape.gradeLimited && grade == 0) {
+        if (emptyState)
+            add(QStringLiteral("NewType"), {}, false);
+        add(QStringLiteral("New"), {}, false);
+        add(QStringLiteral("Edit"), {}, false);
+        add(QStringLiteral("Del"), {}, false);
+    }
+    return s;
+}
+
+MenuSetup BarButtonMenuSetup(PanelKind panel, int16_t grade)
+{
+    const BarMenuShape shape = BarMenuOf(BarOfPanel(panel));
+    const QString menu = QString::fromLatin1(shape.menu);
+    const bool on = !(shape.gradeLimited && grade == 0);
+    MenuSetup s;
+    s.menu = menu;
+    for (const QString& item : {QString::fromLatin1(shape.newEntry), menu + "New", menu + "Edit", menu + "Del"})
+        s.changes.append({item, {}, on, {}});
+    return s;
+}
+
+MenuSetup BarFreeSpaceMenuSetup(int bar, int16_t grade)
+{
+    const BarMenuShape shape = BarMenuOf(bar);
+    const QString menu = QString::fromLatin1(shape.menu);
+    MenuSetup s;
+    s.menu = menu;
+    if (*shape.newEntry)
+        s.changes.append({QString::fromLatin1(shape.newEntry), {}, false, {}});
+    s.changes.append({menu + "Edit", {}, false, {}});
+    s.changes.append({menu + "Del", {}, false, {}});
+    s.changes.append({menu + "New", {}, !(shape.gradeLimited && grade == 0), {}});
+    return s;
+}
+
 QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 {
     using Items = QList<std::pair<QString, QString>>;
@@ -250,6 +371,35 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
                      {"mnuRightQueryCopyPic", "复制图片"}, {"mnuRightQueryCopyPicFile", "复制文件"},
                      {"mnuRightQuery_separator2", ""},     {"mnuRightQueryEdit", "编辑"},
                      {"mnuRightQueryDel", "删除"}};
+    if (menu == QLatin1String("mnuLvBigType"))
+        return Items{{"mnuLvBigTypeNewLittle", "新增小类"},
+                     {"mnuLvBigType_separator1", ""},
+                     {"mnuLvBigTypeNew", "新增大类"},
+                     {"mnuLvBigTypeEdit", "编辑大类"},
+                     {"mnuLvBigTypeDel", "删除大类"}};
+    if (menu == QLatin1String("mnuLvLittleType"))
+        return Items{{"mnuLvLittleTypeNew", "新增小类"},
+                     {"mnuLvLittleTypeEdit", "编辑小类"},
+                     {"mnuLvLittleTypeDel", "删除小类"}};
+    struct BarShape {
+        const char* menu;
+        const char* newEntry;
+        const char* caption;
+    };
+    static const BarShape bars[] = {{"mnuSimpleType", "mnuSimpleTypeNewSimple", "新增简洁"},
+                                    {"mnuFileType", "mnuFileTypeNewFile", "新增文件"},
+                                    {"mnuToolsType", "mnuToolsTypeNewTools", "新增工具"},
+                                    {"mnuPersonalType", "mnuPersonalTypeNewPersonal", "新增知识"}};
+    for (const BarShape& b : bars) {
+        if (menu != QLatin1String(b.menu))
+            continue;
+        const QString m = menu;
+        return Items{{b.newEntry, QString::fromUtf8(b.caption)},
+                     {m + "_separator1", ""},
+                     {m + "New", "新增分类"},
+                     {m + "Edit", "编辑分类"},
+                     {m + "Del", "删除分类"}};
+    }
     struct Shape {
         const char* menu;
         QList<std::pair<QString, QString>> copies;
@@ -278,7 +428,8 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 MenuStateStore::MenuStateStore()
 {
     for (const char* menu :
-         {"mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", "mnuRightFile", "mnuToolsPlus", "mnuPersonal"})
+         {"mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", "mnuRightFile", "mnuToolsPlus", "mnuPersonal",
+          "mnuLvBigType", "mnuLvLittleType", "mnuSimpleType", "mnuFileType", "mnuToolsType", "mnuPersonalType"})
         for (const auto& [item, caption] : MenuDesignItems(QString::fromLatin1(menu)))
             m_states.insert(item, MenuItemState{true, true, caption});
 }

@@ -40,6 +40,30 @@ bool QueryMenuNeedsPicture(const QString& key);
 // The menu for txtLvid (trimmed inside); nullopt for an empty key or an unknown prefix.
 std::optional<MenuSetup> QueryMenuSetup(const QString& key, int16_t grade, bool hasPicture);
 
+// ---- the panel lists (lvSimple, lvFile, lvTools, lvPersonal: their MouseUp) ----
+// The entry menu of a panel list: mnuSimple, mnuRightFile, mnuToolsPlus, mnuPersonal. emptyState:
+// the list holds only its count row; categoryCount: the panel's categories (read in the empty
+// state only); hasPicture: the private item's picture (rows state of the private list only).
+// Grade 0 switches New, Edit and Delete off (and New category in the empty state) on the phrase
+// and file lists.
+enum class PanelKind {
+    Simple,
+    File,
+    Tools,
+    Personal
+};
+MenuSetup PanelListMenuSetup(PanelKind panel, bool emptyState, int64_t categoryCount, int16_t grade, bool hasPicture);
+QString PanelListMenu(PanelKind panel);
+
+// ---- the category bars ----
+// The right release on a category button of a panel bar: the four items of mnuSimpleType,
+// mnuFileType, mnuToolsType, mnuPersonalType on (all off for grade 0 on the phrase and file bars).
+MenuSetup BarButtonMenuSetup(PanelKind panel, int16_t grade);
+// The right release on the free space of a bar (bar index as CategoryBar: 0 big, 1 small,
+// 2 phrases, 3 files, 4 tools, 5 private items): only New category on, and that off too for
+// grade 0 on the big, small, phrase and file bars.
+MenuSetup BarFreeSpaceMenuSetup(int bar, int16_t grade);
+
 // ---- the menu form's states ----
 struct MenuItemState {
     bool visible = true;

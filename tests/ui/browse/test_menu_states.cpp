@@ -277,3 +277,94 @@ TEST(MenuStates, UnmentionedItemsKeepThePreviousPopupsState)
     for (const auto& [item, caption] : MenuDesignItems("mnuPersonal"))
         EXPECT_TRUE(ordinary.has(item)) << qPrintable(item);
 }
+
+// The entry menus of the four panel lists, as the store shows them after the popup: both states,
+// with and without categories, for a manager and an ordinary user.
+TEST(PanelListMenu, RowsAndEmptyStatesByGrade)
+{
+    struct Row {
+        PanelKind panel;
+        bool empty;
+        int64_t categories;
+        int16_t grade;
+        bool picture;
+        // visible / enabled of: View, Copy (first copy item), NewType, New, Edit, Del
+        const char* visible;
+        const char* enabled;
+    };
+    const Row rows[] = {
+        {PanelKind::Simple, true, 0, 1, false, "hhvvvv", "11-000"},
+        {PanelKind::Simple, true, 3, 1, false, "hhhvvv", "11-100"},
+        {PanelKind::Simple, true, 3, 0, false, "hhhvvv", "110000"},
+        {PanelKind::Simple, false, 0, 1, false, "vvhvvv", "11-111"},
+        {PanelKind::File, false, 0, 0, false, "vvhvvv", "11-000"},
+        {PanelKind::Tools, false, 0, 0, false, "vvhvvv", "11-111"},
+        {PanelKind::Tools, true, 0, 0, false, "hhvvvv", "11-000"},
+        {PanelKind::Personal, false, 0, 1, false, "vvhvvv", "10-111"},
+        {PanelKind::Personal, false, 0, 0, true, "vvhvvv", "11-111"},
+    };
+    for (const Row& r : rows) {
+        MenuStateStore store;
+        const MenuSetup s = PanelListMenuSetup(r.panel, r.empty, r.categories, r.grade, r.picture);
+        store.apply(s);
+        const auto design = MenuDesignItems(s.menu);
+        ASSERT_FALSE(design.isEmpty());
+        const QString m = s.menu;
+        const QString copy = design[2].first;  // the first copy item follows View and its separator
+        const QString items[6] = {m + "View", copy, m + "NewType", m + "New", m + "Edit", m + "Del"};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(qPrintable(items[i] + QString(" row of ") + m));
+            ASSERT_TRUE(store.has(items[i]));
+            EXPECT_EQ(store.state(items[i]).visible, r.visible[i] == 'v');
+            if (r.enabled[i] != '-')
+                EXPECT_EQ(store.state(items[i]).enabled, r.enabled[i] == '1');
+        }
+    }
+    // The second copy item of the private list follows the picture too; the captions never change.
+    MenuStateStore store;
+    store.apply(PanelListMenuSetup(PanelKind::Personal, false, 0, 1, false));
+    EXPECT_FALSE(store.state("mnuPersonalCopyPicFile").enabled);
+    EXPECT_EQ(store.state("mnuSimpleNew").caption, QStringLiteral("新增简洁"));
+    EXPECT_EQ(PanelListMenu(PanelKind::File), QStringLiteral("mnuRightFile"));
+}
+
+TEST(BarMenus, ButtonAndFreeSpaceMenusByGrade)
+{
+    // A category button of a panel bar: all four items on, off for grade 0 on phrases and files.
+    struct ButtonRow {
+        PanelKind panel;
+        int16_t grade;
+        bool on;
+        const char* first;
+    };
+    for (const ButtonRow& r : {ButtonRow{PanelKind::Simple, 0, false, "mnuSimpleTypeNewSimple"},
+                               ButtonRow{PanelKind::File, 0, false, "mnuFileTypeNewFile"},
+                               ButtonRow{PanelKind::Tools, 0, true, "mnuToolsTypeNewTools"},
+                               ButtonRow{PanelKind::Personal, 1, true, "mnuPersonalTypeNewPersonal"},
+                               ButtonRow{PanelKind::Simple, 1, true, "mnuSimpleTypeNewSimple"}}) {
+        MenuStateStore store;
+        const MenuSetup s = BarButtonMenuSetup(r.panel, r.grade);
+        store.apply(s);
+        for (const QString& item : {QString(r.first), s.menu + "New", s.menu + "Edit", s.menu + "Del"}) {
+            ASSERT_TRUE(store.has(item)) << qPrintable(item);
+            EXPECT_EQ(store.state(item).enabled, r.on) << qPrintable(item);
+        }
+    }
+    // The free space: only New category on, and off for grade 0 on big, small, phrase, file bars.
+    for (int bar = 0; bar < 6; ++bar)
+        for (int16_t grade : {int16_t(0), int16_t(1)}) {
+            MenuStateStore store;
+            const MenuSetup s = BarFreeSpaceMenuSetup(bar, grade);
+            store.apply(s);
+            const bool limited = bar <= 3;
+            for (const auto& [item, caption] : MenuDesignItems(s.menu)) {
+                if (caption.isEmpty())
+                    continue;
+                const bool isNew = item == s.menu + "New";
+                EXPECT_EQ(store.state(item).enabled, isNew && !(limited && grade == 0))
+                    << qPrintable(item) << " grade " << grade;
+            }
+        }
+    EXPECT_EQ(MenuDesignItems("mnuLvLittleType").size(), 3);
+    EXPECT_EQ(MenuDesignItems("mnuToolsType").at(2).second, QStringLiteral("新增分类"));
+}
