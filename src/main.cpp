@@ -19,8 +19,10 @@
 #include "platform/x11_desktop.h"
 #include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_hooks.h"
 #include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
     PasteQueue paste(desktop);
     IniSettingsStore settings;
     MainViewSet views;
+    MouseWheelHook wheel;
+    MainListHeaderHooks listHeaders;
 
     Services services;
     services.desktop = &desktop;
@@ -65,6 +69,8 @@ int main(int argc, char** argv)
     services.settings = &settings;
     services.topCheck = &topCheck;
     services.views = &views;
+    services.wheel = &wheel;
+    services.listHeaders = &listHeaders;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

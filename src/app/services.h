@@ -27,6 +27,8 @@ class clsPYLib;
 struct MainViewSet;
 class frmMain;
 class QTreeWidget;
+class QWidget;
+class VertScroll;
 enum class BrowseList;
 
 // ---- the parts that plug into the main window ----
@@ -98,12 +100,20 @@ public:
     virtual void Unhook(frmMain& window) = 0;
 };
 
-// The mouse-wheel hook (g_WheelWindow).
+// The mouse-wheel hook: while it is installed, a wheel notch whose widget directly under the
+// pointer is g_WheelWindow scrolls the control named by g_WheelTarget (codes 1..13), whatever
+// window has the keyboard focus.
 class WheelHook {
 public:
     virtual ~WheelHook() = default;
-    virtual void SetTarget(frmMain& window) = 0;  // g_WheelWindow = TreeView1, target 1
-    virtual void Remove() = 0;
+    // g_WheelWindow and g_WheelTarget; read on every wheel event.
+    virtual void SetTarget(QWidget* window, int target) = 0;
+    virtual void Install() = 0;  // InstallMouseWheelHook (idempotent)
+    virtual void Remove() = 0;   // RemoveMouseWheelHook (idempotent)
+    virtual bool Installed() const = 0;
+    // The hook serves `control` (wheel target `target`; a category bar's panel with its scroll
+    // bar): the control's own wheel handling is off, the hook scrolls it.
+    virtual void ServeControl(QWidget* control, int target, VertScroll* bar) = 0;
 };
 
 struct Services {

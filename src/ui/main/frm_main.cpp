@@ -31,6 +31,8 @@
 #include "settings/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/main_views.h"
+#include "ui/browse/pointer_hover.h"
+#include "ui/browse/pointer_rules.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
@@ -499,7 +501,7 @@ void frmMain::Form_Load()
     m_tooltip = new clsTooltip(this);
     m_tooltip->setStyle(1);
     if (m_services.wheel)
-        m_services.wheel->SetTarget(*this);
+        m_services.wheel->SetTarget(m_tree->viewport(), kWheelTree);
     m_tray->setVisible(true);
     if (m_services.listHeaders)
         m_services.listHeaders->Hook(*this);
@@ -550,6 +552,7 @@ void frmMain::Form_Load()
     if (cfg::StartLoadQuery())
         m_browse->btnFull_Click();
     DisableTreeToolTips(m_tree);
+    setUpHover();
     if (cfg::StartHotKey()) {
         for (RKHotKey* key : m_hotKeys)
             key->SetHotKeyEnabled(true);
@@ -747,6 +750,53 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool frmMain::lvQuery_HeaderEvent(int event, int column)
+{
+    return QueryHeaderAnswer(event, column);
+}
+
+bool frmMain::lvSimple_HeaderEvent(int event, int column)
+{
+    return SimpleHeaderAnswer(event, column);
+}
+
+bool frmMain::lvTools_HeaderEvent(int event, int column)
+{
+    return ToolsHeaderAnswer(event, column);
+}
+
+void frmMain::setUpHover()
+{
+    PointerHover::Views v;
+    v.tree = m_tree;
+    for (int i = 0; i < 5; ++i)
+        v.lists[size_t(i)] = m_lists[size_t(i)];
+    for (int i = 0; i < 6; ++i) {
+        v.panels[size_t(i)] = m_barStrips[size_t(i)];
+        v.scrolls[size_t(i)] = m_barScrolls[size_t(i)];
+    }
+    PointerHover::Host h;
+    h.wheel = m_services.wheel;
+    h.tracker = m_services.tracker;
+    h.tooltip = m_tooltip;
+    h.window = this;
+    h.formFont = [this] { return m_formFont; };
+    h.popup = [this](const MenuSetup& setup, const QPoint& at) { popupMenuSetup(setup, at); };
+    m_hover = new PointerHover(v, h, this);
+}
+
+void frmMain::popupMenuSetup(const MenuSetup& setup, const QPoint& at)
+{
+    // The category windows opened from the big and small bars' menus take their category from
+    // the bars, not from the tree's key.
+    if (setup.menu == QLatin1String("mnuLvBigType") || setup.menu == QLatin1String("mnuLvLittleType"))
+        m_selection.g_GoodsOpenFrom.clear();
+    if (m_browse)
+        m_browse->menuStates().apply(setup);
+    if (MainMenus* menus = m_services.menus)
+        menus->Popup(*this, setup.menu, at);
 }
 
 // ---- tabs and fold buttons ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/services.h"
+#include "ui/browse/menu_states.h"
 #include "ui/browse/selection.h"
 #include "ui/main/main_exit.h"
 #include "ui/main/main_layout.h"
@@ -25,6 +26,7 @@ class QTabBar;
 class QTimer;
 class QTreeWidget;
 class BrowsePanels;
+class PointerHover;
 class JcButton;
 class RKHotKey;
 class XButton;
@@ -108,6 +110,15 @@ public:
     void trayNotify1_MouseDown(int button);
     void Form_Click();
 
+    // The answers to the column headers of lvQuery, lvSimple and lvTools (called by name through
+    // the header hooks): true refuses the begin of a resize of a fixed column.
+    Q_INVOKABLE bool lvQuery_HeaderEvent(int event, int column);
+    Q_INVOKABLE bool lvSimple_HeaderEvent(int event, int column);
+    Q_INVOKABLE bool lvTools_HeaderEvent(int event, int column);
+    // The pointer over the views (wheel capture, tooltips, free space of the category panels);
+    // nullptr until Form_Load.
+    PointerHover* Hover() const { return m_hover; }
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -129,6 +140,8 @@ private:
     void createTrayAndTimers();
     void setUpPanels();
     void createColumns();
+    void setUpHover();
+    void popupMenuSetup(const MenuSetup& setup, const QPoint& at);
     void ApplyWindowLayout();
     void ApplyFontSize();
     void RepaintSkin();
@@ -187,6 +200,7 @@ private:
     // The panels' view of this window; declared before the panels, which use it.
     std::unique_ptr<PanelHost> m_panelHost;
     std::unique_ptr<BrowsePanels> m_browse;
+    PointerHover* m_hover = nullptr;
 
     bool m_unloading = false;
     bool m_ReloadBigBar = false;

@@ -1,0 +1,10 @@
+#pragma once
+// The column-header hooks of the main window's lists lvQuery, lvSimple and lvTools: hooked by the
+// window's Load, unhooked at its exit; the window answers through its lv..._HeaderEvent functions.
+#include "app/services.h"
+
+class MainListHeaderHooks : public ListHeaderHooks {
+public:
+    void Hook(frmMain& window) override;
+    void Unhook(frmMain& window) override;
+};
