@@ -1,10 +1,12 @@
 #include "ui/common/header_hook.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTreeView>
+#include <cstdlib>
 
 #include "ui/browse/pointer_rules.h"
 
@@ -100,14 +102,25 @@ protected:
                 return false;
             }
             m_pressColumn = ColumnAt(h, x);
-            if (h->sectionsMovable() && m_pressColumn > 0)
-                return offer(kHeaderBeginDrag, m_pressColumn);
+            m_pressX = x;
+            m_dragging = m_dragRefused = false;
             return false;
         }
-        case QEvent::MouseMove:
-            if (m_tracking && offer(kHeaderItemChanging, m_trackColumn))
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (m_tracking)
+                return offer(kHeaderItemChanging, m_trackColumn);
+            if (m_dragRefused)
                 return true;
+            // A column drag begins once a press on a movable section has moved far enough.
+            if (!m_dragging && m_pressColumn > 0 && (me->buttons() & Qt::LeftButton) && h->sectionsMovable() &&
+                std::abs(int(me->position().x()) - m_pressX) >= QApplication::startDragDistance()) {
+                m_dragging = true;
+                m_dragRefused = offer(kHeaderBeginDrag, m_pressColumn);
+                return m_dragRefused;
+            }
             return false;
+        }
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() != Qt::LeftButton)
@@ -118,8 +131,17 @@ protected:
                 return false;
             }
             const int column = ColumnAt(h, int(me->position().x()));
-            const bool click = column > 0 && column == m_pressColumn;
+            const bool click = !m_dragging && column > 0 && column == m_pressColumn;
+            const bool refused = m_dragRefused;
             m_pressColumn = 0;
+            m_dragging = m_dragRefused = false;
+            if (refused) {
+                // Let the header end its press without the refused move.
+                QMouseEvent back(QEvent::MouseButtonRelease, QPointF(m_pressX, me->position().y()),
+                                 me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+                QApplication::sendEvent(h->viewport(), &back);
+                return true;
+            }
             return click && offer(kHeaderClick, column);
         }
         case QEvent::MouseButtonDblClick: {
@@ -146,6 +168,9 @@ private:
     bool m_tracking = false;
     int m_trackColumn = 0;
     int m_pressColumn = 0;
+    int m_pressX = 0;
+    bool m_dragging = false;
+    bool m_dragRefused = false;
 };
 
 class ColumnLock : public QObject {
