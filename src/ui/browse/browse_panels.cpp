@@ -109,6 +109,13 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(0);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { runSearch(); });
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setSingleShot(true);
+    m_releaseTimer->setInterval(kKeepOpenMs);
+    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
+        m_keptShared.reset();
+        m_keptPersonal.reset();
+    });
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
         connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
@@ -291,7 +298,20 @@ void BrowsePanels::runSearch()
         return;
     const QString text = m_w.txtName->text();
     const auto statements = SearchStatements(g_QueryMode, text);
-    if (!statements.isEmpty() && fill(statements))
+    if (statements.isEmpty())
+        return;
+    // Keep the databases of this search open for the next keystroke (sessions nest: the search's
+    // own sessions take these connections). An open that fails is left to the search to report.
+    try {
+        for (const QueryStatement& st : statements) {
+            std::optional<DbSession>& kept = st.db == DbKind::Shared ? m_keptShared : m_keptPersonal;
+            if (!kept)
+                kept.emplace(st.db);
+        }
+    } catch (const DbError&) {
+    }
+    m_releaseTimer->start();
+    if (fill(statements))
         emit searchFinished(text);
 }
 

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/services.h"
@@ -98,6 +99,10 @@ public:
     void txtName_Change();
     // True while a search waits to run.
     bool searchPending() const { return m_searchPending; }
+    // While the user types, the databases stay open between searches (opening costs about as
+    // much as a narrow search); they close this long after the last search. No statement,
+    // transaction or lock is held meanwhile, so other workstations write the file as usual.
+    static constexpr int kKeepOpenMs = 1000;
     // The fillers: run the statements and put their rows with the count row into lvQuery. A
     // statement the database refuses is reported in the message box and the list keeps its rows.
     void FillQueryList(const QList<QueryStatement>& statements);
@@ -146,6 +151,9 @@ private:
     bool m_registered = false;
     QTimer* m_searchTimer = nullptr;
     bool m_searchPending = false;
+    QTimer* m_releaseTimer = nullptr;
+    std::optional<DbSession> m_keptShared;
+    std::optional<DbSession> m_keptPersonal;
 
 signals:
     // A search of the box's text has filled the list (also when it found nothing).

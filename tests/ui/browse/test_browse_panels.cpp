@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -233,6 +236,32 @@ TEST_F(BrowsePanelsTest, TypingIsMergedIntoOneSearchOfTheLatestText)
     QCoreApplication::processEvents();
     EXPECT_EQ(ListKeys(), (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
     EXPECT_EQ(searches.size(), 1);
+}
+
+TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
+{
+    panels->btnFull_Click();
+    QTest::keyClicks(txtName, "bx");
+    ASSERT_EQ(ListKeys().size(), 4);
+    EXPECT_TRUE(IsDatabaseOpen(DbKind::Shared));
+    EXPECT_TRUE(IsDatabaseOpen(DbKind::Personal));
+    // Another workstation writes the shared file meanwhile, without waiting for a lock.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
+        other.setDatabaseName(SharedDbPath());
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        EXPECT_TRUE(q.exec("insert into simple (name, pycode) values ('别处写入', 'BX')")) << q.lastError().text().toStdString();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other_workstation");
+    // The next keystroke sees the other workstation's row; a while after typing stops, the
+    // databases close.
+    QTest::keyClick(txtName, Qt::Key_Backspace);
+    QTest::keyClick(txtName, 'x');
+    EXPECT_EQ(ListKeys().size(), 5);
+    QV_WAIT_FOR(!IsDatabaseOpen(DbKind::Shared) && !IsDatabaseOpen(DbKind::Personal), "the databases closed");
 }
 
 TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
