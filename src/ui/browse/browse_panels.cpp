@@ -308,8 +308,7 @@ void BrowsePanels::runSearch()
             if (!kept)
                 kept.emplace(st.db);
         }
-    } catch (const DbError&) {
-    }
+    } catch (const DbError&) {}
     m_releaseTimer->start();
     if (fill(statements))
         emit searchFinished(text);

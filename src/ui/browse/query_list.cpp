@@ -22,20 +22,21 @@ QString Stored(const QSqlQuery& q, int column)
     return q.value(column).toString();
 }
 
-// Base statements of each kind; the picture is never read, only whether there is one. The
-// columns' places are those QueryRowFromQuery reads.
+// Base statements of each kind; the picture is never read, only whether there is one: typeof()
+// takes the column's type from the row's header, where "pic is null" would load the picture.
+// The columns' places are those QueryRowFromQuery reads.
 QString BaseSql(QueryRowKind kind)
 {
     switch (kind) {
     case QueryRowKind::Knowledge:
-        return QStringLiteral("select id,name,description,(pic is null) as nopic from knowledge");
+        return QStringLiteral("select id,name,description,typeof(pic)='null' as nopic from knowledge");
     case QueryRowKind::Simple: return QStringLiteral("select id,name from simple");
     case QueryRowKind::Affair: return QStringLiteral("select id,name,description,flag,url from type where itemid=3");
     case QueryRowKind::Express: return QStringLiteral("select id,name,description,flag,url from type where itemid=4");
     case QueryRowKind::File: return QStringLiteral("select id,name,extname from file");
     case QueryRowKind::Tool: return QStringLiteral("select id,name,type,path from tools");
     case QueryRowKind::Personal:
-        return QStringLiteral("select id,name,description,(pic is null) as nopic from personal");
+        return QStringLiteral("select id,name,description,typeof(pic)='null' as nopic from personal");
     }
     return {};
 }
@@ -70,12 +71,22 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle};
 }
 
-// "The column contains the bound text", letter case of A-Z ignored, as a pattern match
-// "like '%text%'" would do. A pattern is limited in length (a long pasted text made SQLite
-// refuse it as too complex); this form takes any length and knows no wildcards, so "%", "_"
-// and quotes in the text are matched as they are. A Null column matches nothing.
-QString Contains(const QString& column)
+// "The column contains the bound text", letter case of A-Z ignored, with "%", "_", "\" and
+// quotes in the text matched as they are; a Null column matches nothing. A pattern match with
+// the wildcards escaped is the fast form (it compares in place, where lower() copies every
+// value). SQLite refuses a pattern longer than its limit (a long pasted text), so such a text
+// is matched by instr() on lowered copies, which takes any length.
+constexpr int kLongestPatternBytes = 10000;
+
+bool UsePattern(const QString& text)
 {
+    return text.toUtf8().size() <= kLongestPatternBytes;
+}
+
+QString Contains(const QString& column, bool pattern)
+{
+    if (pattern)
+        return LikeContains(column);
     return QStringLiteral("instr(lower(") + column + QStringLiteral("), lower(?)) > 0");
 }
 
@@ -103,9 +114,11 @@ QList<QueryStatement> ModeStatements(const QString& mode)
 QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText)
 {
     const QString t = searchText.trimmed();
-    const QString match = QStringLiteral("(") + Contains(QStringLiteral("name")) + QStringLiteral(" or ") +
-                          Contains(QStringLiteral("pycode")) + QStringLiteral(")");
-    const QVariantList params{t, t};
+    const bool pattern = UsePattern(t);
+    const QString match = QStringLiteral("(") + Contains(QStringLiteral("name"), pattern) + QStringLiteral(" or ") +
+                          Contains(QStringLiteral("pycode"), pattern) + QStringLiteral(")");
+    const QString bound = pattern ? EscapeLikeText(t) : t;
+    const QVariantList params{bound, bound};
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds())

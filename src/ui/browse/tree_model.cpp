@@ -46,8 +46,9 @@ TreeNodeData KnowledgeNode(const QSqlQuery& q, QChar prefix, const QString& pare
     return n;
 }
 
-// The picture itself is not read: the tree only needs to know whether there is one.
-const char* const kKnowledgeColumns = "select id,name,description,(pic is null) as nopic from knowledge";
+// The picture itself is not read: the tree only needs to know whether there is one, which
+// typeof() takes from the row's header ("pic is null" would load the picture).
+const char* const kKnowledgeColumns = "select id,name,description,typeof(pic)='null' as nopic from knowledge";
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // broad search "b", a narrow one "kdaz" and "保修"; the all-kinds listing (the box cleared); the
 // tree's rebuild (LoadTree, painted); and the process's memory after listing everything.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -21,6 +22,7 @@
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/query_list.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -182,6 +184,35 @@ BENCHMARK_CAPTURE(Keystroke, 保修, "保修", false)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Keystroke, b_pictures, "b", true)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kdaz", true)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保修", true)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Where a keystroke's time goes: the statements with the rows they give, the model's refill
+// with the view's new layout, the paint (milliseconds per keystroke, as counters).
+void KeystrokeParts(benchmark::State& state, const char* text, bool pictures)
+{
+    Window win(Dbs(), pictures);
+    const QString t = QString::fromUtf8(text);
+    double rowsMs = 0, modelMs = 0, paintMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        win.Search(QStringLiteral("没有这个"));
+        clock.start();
+        auto rows = BuildQueryRows(SearchStatements(g_QueryMode, t));
+        rowsMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
+        win.list->listModel()->setRows(std::move(rows));
+        QCoreApplication::processEvents();
+        modelMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
+        win.list->viewport()->repaint();
+        paintMs += clock.nsecsElapsed() / 1e6;
+    }
+    const double n = double(state.iterations());
+    state.counters["rows_ms"] = rowsMs / n;
+    state.counters["model_ms"] = modelMs / n;
+    state.counters["paint_ms"] = paintMs / n;
+}
+BENCHMARK_CAPTURE(KeystrokeParts, b, "b", false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(KeystrokeParts, b_pictures, "b", true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The box cleared: every entry of every kind.
 void AllKinds(benchmark::State& state, bool pictures)

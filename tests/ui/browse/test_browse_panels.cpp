@@ -252,7 +252,8 @@ TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
         other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
         ASSERT_TRUE(other.open());
         QSqlQuery q(other);
-        EXPECT_TRUE(q.exec("insert into simple (name, pycode) values ('别处写入', 'BX')")) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec("insert into simple (name, pycode) values ('别处写入', 'BX')"))
+            << q.lastError().text().toStdString();
         other.close();
     }
     QSqlDatabase::removeDatabase("other_workstation");
