@@ -29,6 +29,7 @@ class frmMain;
 class QTreeWidget;
 class QWidget;
 class VertScroll;
+class BrowseListView;
 enum class BrowseList;
 
 // ---- the parts that plug into the main window ----
@@ -89,7 +90,7 @@ public:
     virtual void HotKeyPressed(frmMain& window, int n) = 0;
     // The double-clicks that send or open the clicked entry (not called after a right press).
     virtual void TreeDblClick(QTreeWidget* tree) = 0;
-    virtual void ListDblClick(BrowseList list, QTreeWidget* view) = 0;
+    virtual void ListDblClick(BrowseList list, BrowseListView* view) = 0;
 };
 
 // The column-header hooks of lvQuery, lvSimple and lvTools.

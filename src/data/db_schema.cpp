@@ -28,12 +28,18 @@ struct ViewSpec {
     const char* select;
 };
 
-QList<DbColumnDef> Entry(std::initializer_list<DbColumnDef> own)
+// An entry table's columns: id and name, its own, username and usetime, then `last`. A picture
+// or file goes last: SQLite keeps a row's columns in table order and reaches a column behind a
+// large value only by walking that value's overflow pages, so the columns the lists and searches
+// read come before it. (Statements name their columns, so files made with another order work the
+// same.)
+QList<DbColumnDef> Entry(std::initializer_list<DbColumnDef> own, std::initializer_list<DbColumnDef> last = {})
 {
     QList<DbColumnDef> cols{{"id", kId}, {"name", kName}};
     cols.append(QList<DbColumnDef>(own));
     cols.append(DbColumnDef{"username", kText});
     cols.append(DbColumnDef{"usetime", kNumber});
+    cols.append(QList<DbColumnDef>(last));
     return cols;
 }
 
@@ -49,7 +55,6 @@ const QList<TableSpec>& SharedTables()
                         {"serialnum", kNumber}})},
         {"goods", Entry({{"typeid", kRef}, {"serialnum", kNumber}})},
         {"knowledge", Entry({{"description", kText},
-                             {"pic", kBlob},
                              {"extname", kText},
                              {"typeid", kRef},
                              {"goodsid", kRef},
@@ -58,16 +63,17 @@ const QList<TableSpec>& SharedTables()
                              {"serialnum", kNumber},
                              {"bigserialnum", kNumber},
                              {"littleserialnum", kNumber},
-                             {"commonserialnum", kNumber}})},
+                             {"commonserialnum", kNumber}},
+                            {{"pic", kBlob}})},
         {"simple", Entry({{"pycode", kText}, {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
         {"simpletype", Entry({{"serialnum", kNumber}})},
-        {"file", Entry({{"file", kBlob},
-                        {"extname", kText},
+        {"file", Entry({{"extname", kText},
                         {"filedesc", kText},
                         {"pycode", kText},
                         {"typeid", kRef},
                         {"serialnum", kNumber},
-                        {"typeserialnum", kNumber}})},
+                        {"typeserialnum", kNumber}},
+                       {{"file", kBlob}})},
         {"filetype", Entry({{"serialnum", kNumber}})},
         // Local user accounts; rows are found by username (no id column).
         {"Users", {{"username", kName}, {"userpw", kText}, {"defaultuser", kNumber}, {"grade", kNumber}}},
@@ -87,12 +93,12 @@ const QList<TableSpec>& PersonalTables()
                          {"typeserialnum", kNumber}})},
         {"toolstype", Entry({{"serialnum", kNumber}})},
         {"personal", Entry({{"description", kText},
-                            {"pic", kBlob},
                             {"extname", kText},
                             {"pycode", kText},
                             {"typeid", kRef},
                             {"serialnum", kNumber},
-                            {"typeserialnum", kNumber}})},
+                            {"typeserialnum", kNumber}},
+                           {{"pic", kBlob}})},
         {"personaltype", Entry({{"serialnum", kNumber}})},
     };
     return tables;

@@ -664,6 +664,29 @@ TEST_F(DatabaseTest, PicturesAndStoredFiles)
     EXPECT_EQ(GetStoredFileShared("file", f), std::optional<QByteArray>(QByteArray("doc\0bytes", 9)));
 }
 
+TEST_F(DatabaseTest, PicturesAndFilesAreTheLastColumnOfNewFiles)
+{
+    // The columns that lists and searches read lie before the large value, so SQLite reaches
+    // them without walking its overflow pages.
+    struct Case {
+        DbKind kind;
+        const char* table;
+        const char* blob;
+    };
+    for (const Case& c : {Case{DbKind::Shared, "knowledge", "pic"}, Case{DbKind::Personal, "personal", "pic"},
+                          Case{DbKind::Shared, "file", "file"}}) {
+        SCOPED_TRACE(c.table);
+        DbSession s(c.kind);
+        QSqlQuery q = s.exec(QStringLiteral("pragma table_info(%1)").arg(c.table));
+        QStringList columns;
+        while (q.next())
+            columns << q.value(1).toString();
+        ASSERT_FALSE(columns.isEmpty());
+        EXPECT_EQ(columns.last(), c.blob);
+        EXPECT_EQ(columns.count(c.blob), 1);
+    }
+}
+
 TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
 {
     const qint64 big = InsertRowShared("type", {{"name", "手机"}, {"itemid", 2}});

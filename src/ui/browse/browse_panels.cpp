@@ -97,14 +97,25 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
                 [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
     }
     if (m_w.lvQuery) {
-        m_queryPatch = std::make_unique<ListWidgetPatch>(m_w.lvQuery, m_icons, true);
+        m_queryModel = m_w.lvQuery->listModel();
         m_listViewport = m_w.lvQuery->viewport();
         forget(m_listViewport, [this] { m_listViewport = nullptr; });
         m_w.lvQuery->installEventFilter(this);
         m_listViewport->installEventFilter(this);
-        connect(m_w.lvQuery, &QTreeWidget::itemPressed, this,
-                [this](QTreeWidgetItem* item) { lvQuery_ItemClick(item); });
+        connect(m_w.lvQuery, &QAbstractItemView::pressed, this,
+                [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
     }
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(0);
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { runSearch(); });
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setSingleShot(true);
+    m_releaseTimer->setInterval(kKeepOpenMs);
+    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
+        m_keptShared.reset();
+        m_keptPersonal.reset();
+    });
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
         connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
@@ -125,11 +136,11 @@ BrowsePanels::~BrowsePanels()
     MainViewSet& v = *m_services.views;
     if (v.tree == m_treePatch.get())
         v.tree = nullptr;
-    if (v.lvQuery == m_queryPatch.get())
+    if (m_queryModel && v.lvQuery == static_cast<ListViewPatch*>(m_queryModel))
         v.lvQuery = nullptr;
     for (auto& [which, patch] : m_panelPatches) {
         ListViewPatch*& slot = v.listSlot(which);
-        if (slot == patch.get())
+        if (slot == patch)
             slot = nullptr;
     }
 }
@@ -138,18 +149,37 @@ void BrowsePanels::RegisterViews()
 {
     if (!m_services.views)
         return;
-    m_services.views->tree = m_treePatch.get();
-    m_services.views->lvQuery = m_queryPatch.get();
+    MainViewSet* views = m_services.views;
+    views->tree = m_treePatch.get();
+    if (m_queryModel) {
+        ListViewPatch* patch = m_queryModel;
+        views->lvQuery = patch;
+        // A list that goes before the panels leaves no pointer behind.
+        connect(m_queryModel, &QObject::destroyed, this, [this, views, patch] {
+            if (views->lvQuery == patch)
+                views->lvQuery = nullptr;
+            m_queryModel = nullptr;
+        });
+    }
     m_registered = true;
 }
 
-void BrowsePanels::RegisterPanelList(BrowseList which, QTreeWidget* list)
+void BrowsePanels::RegisterPanelList(BrowseList which, BrowseListView* list)
 {
     if (!list || which == BrowseList::Query || !m_services.views)
         return;
-    auto patch = std::make_unique<ListWidgetPatch>(list, m_icons, true);
-    m_services.views->listSlot(which) = patch.get();
-    m_panelPatches.emplace_back(which, std::move(patch));
+    MainViewSet* views = m_services.views;
+    ListViewPatch* patch = list->listModel();
+    views->listSlot(which) = patch;
+    m_panelPatches.emplace_back(which, patch);
+    connect(list->listModel(), &QObject::destroyed, this, [this, views, which, patch] {
+        ListViewPatch*& slot = views->listSlot(which);
+        if (slot == patch)
+            slot = nullptr;
+        for (auto& p : m_panelPatches)
+            if (p.second == patch)
+                p.second = nullptr;
+    });
     m_registered = true;
 }
 
@@ -252,25 +282,60 @@ void BrowsePanels::btnExpress_Click()
 
 void BrowsePanels::txtName_Change()
 {
+    // Keystrokes that are already waiting are handled before the timer runs, so a burst of typing
+    // costs one search of its last text, never one per keystroke.
     if (!m_w.txtName)
         return;
-    const auto statements = SearchStatements(g_QueryMode, m_w.txtName->text());
-    if (!statements.isEmpty())
-        FillQueryList(statements);
+    m_searchPending = true;
+    m_searchTimer->start();
+}
+
+void BrowsePanels::runSearch()
+{
+    m_searchPending = false;
+    m_searchTimer->stop();
+    if (!m_w.txtName)
+        return;
+    const QString text = m_w.txtName->text();
+    const auto statements = SearchStatements(g_QueryMode, text);
+    if (statements.isEmpty())
+        return;
+    // Keep the databases of this search open for the next keystroke (sessions nest: the search's
+    // own sessions take these connections). An open that fails is left to the search to report.
+    try {
+        for (const QueryStatement& st : statements) {
+            std::optional<DbSession>& kept = st.db == DbKind::Shared ? m_keptShared : m_keptPersonal;
+            if (!kept)
+                kept.emplace(st.db);
+        }
+    } catch (const DbError&) {}
+    m_releaseTimer->start();
+    if (fill(statements))
+        emit searchFinished(text);
 }
 
 void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements)
 {
+    // The list now shows what this filler asked for: a search still waiting from earlier typing
+    // would replace it with rows of an older request.
+    m_searchPending = false;
+    m_searchTimer->stop();
+    fill(statements);
+}
+
+bool BrowsePanels::fill(const QList<QueryStatement>& statements)
+{
     if (!m_w.lvQuery)
-        return;
+        return false;
     QList<ListRowData> rows;
     try {
         rows = BuildQueryRows(statements);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
-        return;
+        return false;
     }
-    FillListWidget(m_w.lvQuery, rows, m_icons);
+    m_w.lvQuery->listModel()->setRows(std::move(rows));
+    return true;
 }
 
 void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)
@@ -291,19 +356,21 @@ void BrowsePanels::lvQuery_MouseDown(int button)
     m_sel.m_ListButton = static_cast<int16_t>(button);
 }
 
-void BrowsePanels::lvQuery_ItemClick(QTreeWidgetItem* row)
+void BrowsePanels::lvQuery_ItemClick(int row)
 {
-    if (!row || !m_w.lvQuery)
+    if (!m_w.lvQuery)
         return;
-    const ListRowData data = ListItemData(row);
-    SelectListItem(m_sel, BrowseList::Query, &data, m_w.lvQuery->topLevelItemCount());
+    const BrowseListModel* model = m_w.lvQuery->listModel();
+    if (row < 1 || row > model->rowCount())
+        return;
+    SelectListItem(m_sel, BrowseList::Query, &model->at(row - 1), model->rowCount());
 }
 
 void BrowsePanels::lvQuery_GotFocus()
 {
     if (!m_w.lvQuery)
         return;
-    if (QTreeWidgetItem* row = m_w.lvQuery->currentItem())
+    if (const int row = m_w.lvQuery->currentRow())
         lvQuery_ItemClick(row);
 }
 
@@ -317,7 +384,7 @@ void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const 
 {
     if (g_BottomEditForm != 0 || button != 2 || !m_w.lvQuery)
         return;
-    if (!m_w.lvQuery->itemAt(viewportPos))
+    if (m_w.lvQuery->rowAt(viewportPos) == 0)
         return;
     const QString key = m_sel.txtLvid.trimmed();
     if (key.isEmpty())

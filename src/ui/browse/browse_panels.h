@@ -1,6 +1,7 @@
 #pragma once
 // The knowledge tree and the query panel of the main window at work: LoadTree, the five query
-// modes and their buttons, the search box (the list follows every keystroke), the fillers of
+// modes and their buttons, the search box (the list follows the typing: keystrokes that come in
+// before a search has run are merged into one search of the latest text), the fillers of
 // lvQuery, the clicks, focus and mouse buttons of the tree and the list (selection, paste-target
 // capture, context menus) and the patch interface registered in the main views
 // (Services::views).
@@ -12,6 +13,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/services.h"
@@ -22,6 +24,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -57,7 +60,7 @@ class BrowsePanels : public QObject {
 public:
     struct Widgets {
         QTreeWidget* tree = nullptr;  // TreeView1
-        QTreeWidget* lvQuery = nullptr;
+        BrowseListView* lvQuery = nullptr;
         QLineEdit* txtName = nullptr;
         // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress (any may be missing)
         QAbstractButton* modeButtons[5] = {};
@@ -71,9 +74,10 @@ public:
     // Registers the tree and the query list in the main views (and forgets them when destroyed).
     void RegisterViews();
     // Registers one of the panel lists (lvSimple, lvFile, lvTools, lvPersonal) as well.
-    void RegisterPanelList(BrowseList which, QTreeWidget* list);
+    void RegisterPanelList(BrowseList which, BrowseListView* list);
     TreeWidgetPatch* treePatch() const { return m_treePatch.get(); }
-    ListWidgetPatch* queryPatch() const { return m_queryPatch.get(); }
+    // lvQuery's model; nullptr without the list.
+    BrowseListModel* queryPatch() const { return m_w.lvQuery ? m_w.lvQuery->listModel() : nullptr; }
 
     // The states of the items of the tree's and the query list's menus, as the last popups left
     // them; the menu form shows its items in these states.
@@ -89,7 +93,16 @@ public:
     void btnWKnowledge_Click();
     void btnAffairs_Click();
     void btnExpress_Click();
+    // The search box's text changed: a search of the current mode with the box's text runs as
+    // soon as the keystrokes that have come in are handled; a later change before it has run
+    // replaces its text. A filler or mode button that runs first drops it.
     void txtName_Change();
+    // True while a search waits to run.
+    bool searchPending() const { return m_searchPending; }
+    // While the user types, the databases stay open between searches (opening costs about as
+    // much as a narrow search); they close this long after the last search. No statement,
+    // transaction or lock is held meanwhile, so other workstations write the file as usual.
+    static constexpr int kKeepOpenMs = 1000;
     // The fillers: run the statements and put their rows with the count row into lvQuery. A
     // statement the database refuses is reported in the message box and the list keeps its rows.
     void FillQueryList(const QList<QueryStatement>& statements);
@@ -103,7 +116,8 @@ public:
     void TreeView1_Click();
     void TreeView1_MouseUp(int button, const QPoint& globalPos);
     void lvQuery_MouseDown(int button);
-    void lvQuery_ItemClick(QTreeWidgetItem* row);
+    // Row `row` (1-based) of lvQuery was clicked.
+    void lvQuery_ItemClick(int row);
     void lvQuery_GotFocus();
     void lvQuery_Click();
     void lvQuery_MouseUp(int button, const QPoint& viewportPos, const QPoint& globalPos);
@@ -118,6 +132,10 @@ private:
     void showMode(const QString& mode);
     void popup(const MenuSetup& setup, const QPoint& at);
     void capture();
+    // Runs the search that txtName_Change asked for, with the box's text of now.
+    void runSearch();
+    // Fills lvQuery with the rows of the statements; false when the database refused one.
+    bool fill(const QList<QueryStatement>& statements);
 
     Widgets m_w;  // each pointer is cleared when its widget is destroyed
     QWidget* m_treeViewport = nullptr;
@@ -128,7 +146,16 @@ private:
     Services m_services;
     MenuStateStore m_menuStates;
     std::unique_ptr<TreeWidgetPatch> m_treePatch;
-    std::unique_ptr<ListWidgetPatch> m_queryPatch;
-    std::vector<std::pair<BrowseList, std::unique_ptr<ListWidgetPatch>>> m_panelPatches;
+    BrowseListModel* m_queryModel = nullptr;  // for unregistering; owned by its view
+    std::vector<std::pair<BrowseList, ListViewPatch*>> m_panelPatches;
     bool m_registered = false;
+    QTimer* m_searchTimer = nullptr;
+    bool m_searchPending = false;
+    QTimer* m_releaseTimer = nullptr;
+    std::optional<DbSession> m_keptShared;
+    std::optional<DbSession> m_keptPersonal;
+
+signals:
+    // A search of the box's text has filled the list (also when it found nothing).
+    void searchFinished(const QString& text);
 };

@@ -9,16 +9,12 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "controls/ole_color.h"
-
 namespace {
 
 enum Role : int {
     kKeyRole = Qt::UserRole + 1,
     kTagRole,
     kImageRole,
-    kCountRowRole,
-    kColorRole,  // title colour &HBBGGRR, or invalid
 };
 
 QIcon Icon(const BrowseIconProvider& icons, int index)
@@ -151,58 +147,6 @@ TreeNodeData TreeItemData(const QTreeWidgetItem* item)
     return n;
 }
 
-void SetListItem(QTreeWidgetItem* item, const ListRowData& row, const BrowseIconProvider& icons)
-{
-    item->setText(0, QString());
-    item->setIcon(0, Icon(icons, row.icon));
-    item->setData(0, kImageRole, row.icon);
-    item->setData(0, kCountRowRole, row.isCountRow);
-    for (int n = 1; n <= 5; ++n)
-        item->setText(n, row.subItem(n));
-    if (row.hasTitleColor) {
-        item->setForeground(2, qvdraw::BgrToQColor(row.titleColorBgr));
-        item->setData(0, kColorRole, qulonglong(row.titleColorBgr));
-    } else {
-        item->setData(2, Qt::ForegroundRole, QVariant());
-        item->setData(0, kColorRole, QVariant());
-    }
-}
-
-ListRowData ListItemData(const QTreeWidgetItem* item)
-{
-    ListRowData r;
-    if (!item)
-        return r;
-    r.key = item->text(1);
-    r.icon = item->data(0, kImageRole).toInt();
-    r.title = item->text(2);
-    r.description = item->text(3);
-    r.flag = item->text(4);
-    r.url = item->text(5);
-    r.isCountRow = item->data(0, kCountRowRole).toBool();
-    const QVariant color = item->data(0, kColorRole);
-    r.hasTitleColor = color.isValid();
-    r.titleColorBgr = uint32_t(color.toULongLong());
-    return r;
-}
-
-void FillListWidget(QTreeWidget* list, const QList<ListRowData>& rows, const BrowseIconProvider& icons)
-{
-    list->setUpdatesEnabled(false);
-    list->clear();
-    if (list->columnCount() < 6)
-        list->setColumnCount(6);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
-    for (const ListRowData& r : rows) {
-        auto* item = new QTreeWidgetItem;
-        SetListItem(item, r, icons);
-        items << item;
-    }
-    list->addTopLevelItems(items);
-    list->setUpdatesEnabled(true);
-}
-
 // ---- patches -----------------------------------------------------------------------------------
 
 QTreeWidgetItem* TreeWidgetPatch::item(int index) const
@@ -270,32 +214,4 @@ void TreeWidgetPatch::setNode(int index, const TreeNodeData& n)
 void TreeWidgetPatch::removeNode(int index)
 {
     delete item(index);  // takes its children with it
-}
-
-int ListWidgetPatch::rowCount() const
-{
-    return m_list->topLevelItemCount();
-}
-
-ListRowData ListWidgetPatch::row(int index) const
-{
-    return ListItemData(m_list->topLevelItem(index - 1));
-}
-
-void ListWidgetPatch::insertRow(int index, const ListRowData& r)
-{
-    auto* item = new QTreeWidgetItem;
-    SetListItem(item, r, m_icons);
-    m_list->insertTopLevelItem(std::clamp(index - 1, 0, rowCount()), item);
-}
-
-void ListWidgetPatch::setRow(int index, const ListRowData& r)
-{
-    if (QTreeWidgetItem* item = m_list->topLevelItem(index - 1))
-        SetListItem(item, r, m_icons);
-}
-
-void ListWidgetPatch::removeRow(int index)
-{
-    delete m_list->takeTopLevelItem(index - 1);
 }

@@ -1,21 +1,15 @@
 #pragma once
-// The knowledge tree and the lists of the main window as Qt widgets: TreeView1 is a QTreeWidget
-// whose items carry key, tag and image; every list (lvQuery, lvSimple, lvFile, lvTools,
-// lvPersonal and the quick-search bar's list) is a QTreeWidget in report style whose column 0
-// shows only the row's icon and whose column n holds sub-item n (1 the RowKey, 2 the title, ...).
-// The count row is marked so that it is never taken for an entry.
+// The knowledge tree of the main window as a Qt widget: TreeView1 is a QTreeWidget whose items
+// carry key, tag and image. The lists are models with their views (list_model.h).
 #include <QIcon>
 #include <QList>
-#include <functional>
 
+#include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
 #include "ui/browse/view_rows.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// The picture of imgList index 1..12 (an empty icon for 0).
-using BrowseIconProvider = std::function<QIcon(int index)>;
 
 // ---- tree ----
 // The tree's line style: dotted lines between each node and its parent and siblings, also between
@@ -27,15 +21,8 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
 // The data of a tree item (key, parent key, text, image, tag, expanded).
 TreeNodeData TreeItemData(const QTreeWidgetItem* item);
 
-// ---- lists ----
-// Replaces all rows of the list.
-void FillListWidget(QTreeWidget* list, const QList<ListRowData>& rows, const BrowseIconProvider& icons);
-ListRowData ListItemData(const QTreeWidgetItem* item);
-// Writes a row into an item (icon, sub-items, title colour, count-row mark).
-void SetListItem(QTreeWidgetItem* item, const ListRowData& row, const BrowseIconProvider& icons);
-
-// The patch interface over the widgets. Indexes follow the tree's order from the top (parents
-// before children) and the list's row order.
+// The patch interface over the tree widget. Indexes follow the tree's order from the top (parents
+// before children).
 class TreeWidgetPatch : public TreeViewPatch {
 public:
     TreeWidgetPatch(QTreeWidget* tree, BrowseIconProvider icons) : m_tree(tree), m_icons(std::move(icons)) {}
@@ -50,22 +37,4 @@ public:
 private:
     QTreeWidget* m_tree;
     BrowseIconProvider m_icons;
-};
-
-class ListWidgetPatch : public ListViewPatch {
-public:
-    ListWidgetPatch(QTreeWidget* list, BrowseIconProvider icons, bool countRow)
-        : m_list(list), m_icons(std::move(icons)), m_countRow(countRow)
-    {}
-    int rowCount() const override;
-    ListRowData row(int index) const override;
-    void insertRow(int index, const ListRowData& row) override;
-    void setRow(int index, const ListRowData& row) override;
-    void removeRow(int index) override;
-    bool hasCountRow() const override { return m_countRow; }
-
-private:
-    QTreeWidget* m_list;
-    BrowseIconProvider m_icons;
-    bool m_countRow;
 };

@@ -13,6 +13,15 @@ int TreeViewPatch::indexOfKey(const QString& key) const
     return 0;
 }
 
+int ListViewPatch::indexOfKey(const QString& key) const
+{
+    const int n = rowCount();
+    for (int i = 1; i <= n; ++i)
+        if (row(i).key == key)
+            return i;
+    return 0;
+}
+
 int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree)
 {
     return tree ? tree->indexOfKey(key) : 0;
@@ -23,10 +32,8 @@ int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mod
     if (!list)
         return 0;
     const int n = mode == 1 ? list->rowCount() : list->rowCount() - 1;
-    for (int i = 1; i <= n; ++i)
-        if (list->row(i).key == key)
-            return i;
-    return 0;
+    const int i = list->indexOfKey(key);
+    return i <= n ? i : 0;
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // through it instead of reloading: add, update by key, remove by key, rewrite the count row. A
 // node or row that is not there is skipped, never an error.
 //
-// The widgets implement TreeViewPatch / ListViewPatch (browse_views.h for Qt's tree widget);
-// tests implement them over plain lists.
+// The tree widget implements TreeViewPatch (browse_views.h), every list's model ListViewPatch
+// (list_model.h); tests implement them over plain lists.
 #include <QString>
 
 #include "ui/browse/selection.h"
@@ -42,6 +42,9 @@ public:
     // True for the main window's lists, which end with a count row; false for the quick-search
     // bar's list.
     virtual bool hasCountRow() const = 0;
+    // The index of the first row whose key (sub-item 1) equals key, 0 when none; views with a
+    // faster way than row(1..n) override it.
+    virtual int indexOfKey(const QString& key) const;
 };
 
 // ---- lookups ----

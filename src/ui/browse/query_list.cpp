@@ -1,6 +1,7 @@
 #include "ui/browse/query_list.h"
 
-#include <QSqlRecord>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <optional>
 
 #include "app/globals.h"
@@ -11,28 +12,31 @@ namespace {
 
 const QString kSerial = QStringLiteral("serialnum");
 
-QString Trimmed(const QSqlRecord& r, const char* column)
+// Columns are read by their place in the statement (BaseSql), never looked up by name.
+QString Trimmed(const QSqlQuery& q, int column)
 {
-    return r.value(column).toString().trimmed();
+    return q.value(column).toString().trimmed();
 }
-QString Stored(const QSqlRecord& r, const char* column)
+QString Stored(const QSqlQuery& q, int column)
 {
-    return r.value(column).toString();
+    return q.value(column).toString();
 }
 
-// Base statements of each kind; the picture is never read, only whether there is one.
+// Base statements of each kind; the picture is never read, only whether there is one: typeof()
+// takes the column's type from the row's header, where "pic is null" would load the picture.
+// The columns' places are those QueryRowFromQuery reads.
 QString BaseSql(QueryRowKind kind)
 {
     switch (kind) {
     case QueryRowKind::Knowledge:
-        return QStringLiteral("select id,name,description,(pic is null) as nopic from knowledge");
+        return QStringLiteral("select id,name,description,typeof(pic)='null' as nopic from knowledge");
     case QueryRowKind::Simple: return QStringLiteral("select id,name from simple");
     case QueryRowKind::Affair: return QStringLiteral("select id,name,description,flag,url from type where itemid=3");
-    case QueryRowKind::Express: return QStringLiteral("select id,name,description,url,flag from type where itemid=4");
+    case QueryRowKind::Express: return QStringLiteral("select id,name,description,flag,url from type where itemid=4");
     case QueryRowKind::File: return QStringLiteral("select id,name,extname from file");
     case QueryRowKind::Tool: return QStringLiteral("select id,name,type,path from tools");
     case QueryRowKind::Personal:
-        return QStringLiteral("select id,name,description,(pic is null) as nopic from personal");
+        return QStringLiteral("select id,name,description,typeof(pic)='null' as nopic from personal");
     }
     return {};
 }
@@ -67,12 +71,22 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle};
 }
 
-// "The column contains the bound text", letter case of A-Z ignored, as a pattern match
-// "like '%text%'" would do. A pattern is limited in length (a long pasted text made SQLite
-// refuse it as too complex); this form takes any length and knows no wildcards, so "%", "_"
-// and quotes in the text are matched as they are. A Null column matches nothing.
-QString Contains(const QString& column)
+// "The column contains the bound text", letter case of A-Z ignored, with "%", "_", "\" and
+// quotes in the text matched as they are; a Null column matches nothing. A pattern match with
+// the wildcards escaped is the fast form (it compares in place, where lower() copies every
+// value). SQLite refuses a pattern longer than its limit (a long pasted text), so such a text
+// is matched by instr() on lowered copies, which takes any length.
+constexpr int kLongestPatternBytes = 10000;
+
+bool UsePattern(const QString& text)
 {
+    return text.toUtf8().size() <= kLongestPatternBytes;
+}
+
+QString Contains(const QString& column, bool pattern)
+{
+    if (pattern)
+        return LikeContains(column);
     return QStringLiteral("instr(lower(") + column + QStringLiteral("), lower(?)) > 0");
 }
 
@@ -100,9 +114,11 @@ QList<QueryStatement> ModeStatements(const QString& mode)
 QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText)
 {
     const QString t = searchText.trimmed();
-    const QString match = QStringLiteral("(") + Contains(QStringLiteral("name")) + QStringLiteral(" or ") +
-                          Contains(QStringLiteral("pycode")) + QStringLiteral(")");
-    const QVariantList params{t, t};
+    const bool pattern = UsePattern(t);
+    const QString match = QStringLiteral("(") + Contains(QStringLiteral("name"), pattern) + QStringLiteral(" or ") +
+                          Contains(QStringLiteral("pycode"), pattern) + QStringLiteral(")");
+    const QString bound = pattern ? EscapeLikeText(t) : t;
+    const QVariantList params{bound, bound};
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds())
@@ -127,49 +143,49 @@ QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId
                 smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), false);
 }
 
-ListRowData QueryRowFromRecord(QueryRowKind kind, const QSqlRecord& r, bool trimKnowledgeTitle)
+ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle)
 {
     ListRowData row;
-    const QString id = Trimmed(r, "id");
+    const QString id = Trimmed(q, 0);
     switch (kind) {
     case QueryRowKind::Knowledge:
-    case QueryRowKind::Personal:
+    case QueryRowKind::Personal:  // id, name, description, nopic
         row.key = (kind == QueryRowKind::Knowledge ? QStringLiteral("W") : QStringLiteral("P")) + id;
-        row.icon = PictureIcon(r.value("nopic").toInt() == 0);
-        row.title = kind == QueryRowKind::Knowledge && !trimKnowledgeTitle ? Stored(r, "name") : Trimmed(r, "name");
-        row.description = Trimmed(r, "description");
+        row.icon = PictureIcon(q.value(3).toInt() == 0);
+        row.title = kind == QueryRowKind::Knowledge && !trimKnowledgeTitle ? Stored(q, 1) : Trimmed(q, 1);
+        row.description = Trimmed(q, 2);
         break;
     case QueryRowKind::Affair:
-    case QueryRowKind::Express: {
+    case QueryRowKind::Express: {  // id, name, description, flag, url
         const bool affair = kind == QueryRowKind::Affair;
         const QChar letter = affair ? QChar('C') : QChar('E');
-        row.flag = Trimmed(r, "flag");
+        row.flag = Trimmed(q, 3);
         const int flag = FlagDigit(row.flag);
         row.key = RowKey{letter, flag, id.toLongLong()}.text();
         row.icon = GetTypeIcon(letter, static_cast<int16_t>(flag));
-        row.title = Stored(r, "name");
-        row.description = Trimmed(r, "description");
-        row.url = Trimmed(r, "url");
+        row.title = Stored(q, 1);
+        row.description = Trimmed(q, 2);
+        row.url = Trimmed(q, 4);
         row.titleColorBgr = affair ? kAffairTitleColorBgr : kExpressTitleColorBgr;
         row.hasTitleColor = true;
         break;
     }
-    case QueryRowKind::Simple:
+    case QueryRowKind::Simple:  // id, name
         row.key = QStringLiteral("S") + id;
         row.icon = kIconText;
-        row.title = Trimmed(r, "name");
+        row.title = Trimmed(q, 1);
         break;
-    case QueryRowKind::File:
+    case QueryRowKind::File:  // id, name, extname
         row.key = QStringLiteral("F") + id;
         row.icon = kIconFile;
-        row.title = Trimmed(r, "name");
-        row.description = Trimmed(r, "extname");
+        row.title = Trimmed(q, 1);
+        row.description = Trimmed(q, 2);
         break;
-    case QueryRowKind::Tool:
+    case QueryRowKind::Tool:  // id, name, type, path
         row.key = QStringLiteral("L") + id;
-        row.icon = ToolIcon(r.value("type").toInt());
-        row.title = Trimmed(r, "name");
-        row.description = Trimmed(r, "path");
+        row.icon = ToolIcon(q.value(2).toInt());
+        row.title = Trimmed(q, 1);
+        row.description = Trimmed(q, 3);
         break;
     }
     return row;
@@ -186,7 +202,9 @@ QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements)
         }
         QSqlQuery q = session->exec(s.sql, s.params);
         while (q.next())
-            rows.append(QueryRowFromRecord(s.kind, q.record(), s.trimKnowledgeTitle));
+            rows.append(QueryRowFromQuery(s.kind, q, s.trimKnowledgeTitle));
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), s.sql);
     }
     session.reset();
     rows.append(MakeCountRow(rows.size()));

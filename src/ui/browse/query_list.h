@@ -59,6 +59,7 @@ QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId
 // statement fails.
 QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements);
 
-// One row of a record of the given kind (columns as the statements above select them).
-class QSqlRecord;
-ListRowData QueryRowFromRecord(QueryRowKind kind, const QSqlRecord& r, bool trimKnowledgeTitle);
+// The row of the query's current record of the given kind (columns read by their places in the
+// statements above).
+class QSqlQuery;
+ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle);

@@ -1,6 +1,6 @@
 #include "ui/browse/tree_model.h"
 
-#include <QSqlRecord>
+#include <QSqlQuery>
 
 #include "app/globals.h"
 #include "app/switches.h"
@@ -9,9 +9,10 @@
 
 namespace {
 
-QString Trimmed(const QSqlRecord& r, const char* column)
+// Columns are read by their place in the statement, never looked up by name.
+QString Trimmed(const QSqlQuery& q, int column)
 {
-    return r.value(column).toString().trimmed();
+    return q.value(column).toString().trimmed();
 }
 
 bool Expand(const QString& setting)
@@ -32,20 +33,22 @@ bool RootExpanded(const QString& id)
     return false;
 }
 
-// A knowledge node ("K" or "C"): icon by picture, tag the trimmed description.
-TreeNodeData KnowledgeNode(const QSqlRecord& r, QChar prefix, const QString& parent)
+// A knowledge node ("K" or "C") of a row of kKnowledgeColumns: icon by picture, tag the trimmed
+// description.
+TreeNodeData KnowledgeNode(const QSqlQuery& q, QChar prefix, const QString& parent)
 {
     TreeNodeData n;
-    n.key = QString(prefix) + Trimmed(r, "id");
+    n.key = QString(prefix) + Trimmed(q, 0);
     n.parentKey = parent;
-    n.text = Trimmed(r, "name");
-    n.image = PictureIcon(r.value("nopic").toInt() == 0);
-    n.tag = Trimmed(r, "description");
+    n.text = Trimmed(q, 1);
+    n.image = PictureIcon(q.value(3).toInt() == 0);
+    n.tag = Trimmed(q, 2);
     return n;
 }
 
-// The picture itself is not read: the tree only needs to know whether there is one.
-const char* const kKnowledgeColumns = "select id,name,description,(pic is null) as nopic from knowledge";
+// The picture itself is not read: the tree only needs to know whether there is one, which
+// typeof() takes from the row's header ("pic is null" would load the picture).
+const char* const kKnowledgeColumns = "select id,name,description,typeof(pic)='null' as nopic from knowledge";
 
 }  // namespace
 
@@ -53,39 +56,47 @@ QList<TreeNodeData> BuildKnowledgeTree()
 {
     QList<TreeNodeData> nodes;
     DbSession db = OpenSharedDb();
-    const auto roots = db.rows(QStringLiteral("select id,name from item order by id asc"));
-    for (const QSqlRecord& root : roots) {
-        const QString id = Trimmed(root, "id");
+    QList<std::pair<QString, QString>> roots;  // id, name
+    for (QSqlQuery q = db.exec(QStringLiteral("select id,name from item order by id asc")); q.next();)
+        roots.append({Trimmed(q, 0), Trimmed(q, 1)});
+    for (const auto& [id, rootName] : roots) {
         const QString rootKey = QStringLiteral("I") + id;
         TreeNodeData r;
         r.key = rootKey;
-        r.text = Trimmed(root, "name");
+        r.text = rootName;
         r.image = static_cast<int16_t>(id.toInt());
         r.expanded = RootExpanded(id);
         nodes.append(r);
 
         if (id == QLatin1String("1")) {
-            const auto items = db.rows(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where commonflag=1",
-                                                     QStringLiteral("commonserialnum")));
-            for (const QSqlRecord& k : items)
+            QSqlQuery k = db.exec(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where commonflag=1",
+                                                QStringLiteral("commonserialnum")));
+            while (k.next())
                 nodes.append(KnowledgeNode(k, QChar('C'), rootKey));
             continue;
         }
 
-        const auto types = db.rows(AppendOrderBy(QStringLiteral("select id,name,flag,url from type where itemid=?"),
-                                                 QStringLiteral("serialnum")),
-                                   {id.toLongLong()});
+        struct TypeRow {
+            QString id, name, flag, url;
+        };
+        QList<TypeRow> types;
+        {
+            QSqlQuery t = db.exec(AppendOrderBy(QStringLiteral("select id,name,flag,url from type where itemid=?"),
+                                                QStringLiteral("serialnum")),
+                                  {id.toLongLong()});
+            while (t.next())
+                types.append({Trimmed(t, 0), Trimmed(t, 1), Trimmed(t, 2), t.value(3).toString()});
+        }
         const int itemId = id.toInt();
-        for (const QSqlRecord& t : types) {
-            const QString tid = Trimmed(t, "id");
-            const QString flag = Trimmed(t, "flag");
+        for (const TypeRow& t : types) {
+            const QString& tid = t.id;
             TreeNodeData tn;
-            tn.key = NodeKey::Type(itemId, FlagDigit(flag), tid.toLongLong()).text();
+            tn.key = NodeKey::Type(itemId, FlagDigit(t.flag), tid.toLongLong()).text();
             tn.parentKey = rootKey;
-            tn.text = Trimmed(t, "name");
-            tn.image = TypeNodeIcon(itemId, FlagDigit(flag));
+            tn.text = t.name;
+            tn.image = TypeNodeIcon(itemId, FlagDigit(t.flag));
             if (itemId == 3 || itemId == 4)
-                tn.tag = t.value("url").toString();
+                tn.tag = t.url;
             if (itemId != 2) {
                 nodes.append(tn);
                 continue;
@@ -93,23 +104,25 @@ QList<TreeNodeData> BuildKnowledgeTree()
             tn.expanded = Expand(g_StartGoodsType);
             nodes.append(tn);
 
-            const auto goods = db.rows(
-                AppendOrderBy(QStringLiteral("select id,name from goods where typeid=?"), QStringLiteral("serialnum")),
-                {tid.toLongLong()});
-            for (const QSqlRecord& g : goods) {
-                const QString gid = Trimmed(g, "id");
+            QList<std::pair<QString, QString>> goods;  // id, name
+            for (QSqlQuery g = db.exec(AppendOrderBy(QStringLiteral("select id,name from goods where typeid=?"),
+                                                     QStringLiteral("serialnum")),
+                                       {tid.toLongLong()});
+                 g.next();)
+                goods.append({Trimmed(g, 0), Trimmed(g, 1)});
+            for (const auto& [gid, goodsName] : goods) {
                 TreeNodeData gn;
                 gn.key = QStringLiteral("G") + gid;
                 gn.parentKey = tn.key;
-                gn.text = Trimmed(g, "name");
+                gn.text = goodsName;
                 gn.image = kIconSmallCategory;
                 gn.expanded = Expand(g_StartProduct);
                 nodes.append(gn);
 
-                const auto items = db.rows(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where goodsid=?",
-                                                         QStringLiteral("littleserialnum")),
-                                           {gid.toLongLong()});
-                for (const QSqlRecord& k : items)
+                QSqlQuery k = db.exec(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where goodsid=?",
+                                                    QStringLiteral("littleserialnum")),
+                                      {gid.toLongLong()});
+                while (k.next())
                     nodes.append(KnowledgeNode(k, QChar('K'), gn.key));
             }
         }

@@ -64,6 +64,14 @@ const BarInfo kBars[6] = {{"Big", 1}, {"Little", 1}, {"Simple", 2}, {"File", 3},
 
 struct ListColumns {
     std::vector<const char*> headers;
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const char* h : headers)
+            t << QString::fromUtf8(h);
+        return t;
+    }
 };
 // In the order of kMainLists.
 const ListColumns kListColumns[5] = {
@@ -81,19 +89,6 @@ QFont DesignFont(int points = 9, bool bold = false)
     f.setPointSize(points);
     f.setBold(bold);
     return f;
-}
-
-void StyleList(QTreeWidget* list)
-{
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAlternatingRowColors(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setFocusPolicy(Qt::ClickFocus);
-    list->header()->setStretchLastSection(false);
-    list->header()->setMinimumSectionSize(0);
-    list->header()->setSectionsMovable(false);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 }  // namespace
@@ -306,8 +301,9 @@ void frmMain::createLists()
         QWidget* panel = m_panels[kListPanels[i]];
         if (!m_searchBoxes[i])
             m_searchBoxes[i] = add(new QLineEdit(panel), kSearchBoxes[i]);
-        m_lists[i] = add(new QTreeWidget(panel), kMainLists[i]);
-        StyleList(m_lists[i]);
+        m_lists[i] = add(CreateBrowseList(panel, kMainLists[i], kListColumns[i].texts(),
+                                          [this](int index) { return imgList(index); }),
+                         kMainLists[i]);
     }
 }
 
@@ -407,20 +403,7 @@ void frmMain::createTrayAndTimers()
     });
 }
 
-void frmMain::createColumns()
-{
-    for (int i = 0; i < 5; ++i) {
-        const ListColumns& lc = kListColumns[i];
-        QTreeWidget* list = m_lists[i];
-        QStringList headers;
-        for (const char* h : lc.headers)
-            headers << QString::fromUtf8(h);
-        list->setColumnCount(headers.size());
-        list->setHeaderLabels(headers);
-    }
-}
-
-QTreeWidget* frmMain::List(const QString& objectName) const
+BrowseListView* frmMain::List(const QString& objectName) const
 {
     for (int i = 0; i < 5; ++i)
         if (objectName == QLatin1String(kMainLists[i]))
@@ -508,7 +491,6 @@ void frmMain::Form_Load()
     const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(),
                                               m_layout.height(), g_MainStartTopSize);
     MoveTwips(start.left, start.top);
-    createColumns();
     setUpPanels();
     if (g_UserGrade == 0)
         m_btnManage->setEnabled(false);
@@ -611,9 +593,9 @@ void frmMain::ApplyFontSize()
     m_layout.iconColumnWidth = row.iconColumnWidth;
     m_layout.titleColumnReserve = row.titleColumnReserve;
     m_formFont.setPointSize(row.pointSize);
-    std::vector<QTreeWidget*> views{m_tree};
+    std::vector<QAbstractItemView*> views{m_tree};
     views.insert(views.end(), m_lists.begin(), m_lists.end());
-    for (QTreeWidget* v : views) {
+    for (QAbstractItemView* v : views) {
         QFont f = v->font();
         f.setPointSize(row.pointSize);
         v->setFont(f);
@@ -649,9 +631,9 @@ void frmMain::ApplyLayout()
         }
     }
     for (int l = 0; l < 5; ++l) {
-        QTreeWidget* list = m_lists[l];
+        BrowseListView* list = m_lists[l];
         const std::vector<int>& widths = m_layout.columns(kMainLists[l]);
-        for (int i = 0; i < list->columnCount() && i < int(widths.size()); ++i)
+        for (int i = 0; i < list->header()->count() && i < int(widths.size()); ++i)
             list->header()->resizeSection(i, TwipsToPixels(widths[i]));
     }
     for (XButton* b : m_foldButtons)

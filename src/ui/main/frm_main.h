@@ -25,6 +25,7 @@ class QProgressBar;
 class QTabBar;
 class QTimer;
 class QTreeWidget;
+class BrowseListView;
 class BrowsePanels;
 class PointerHover;
 class JcButton;
@@ -68,7 +69,7 @@ public:
     // Any control of the layout by its objectName, or nullptr.
     QWidget* Control(const QString& objectName) const { return m_controls.value(objectName); }
     QTreeWidget* TreeView1() const { return m_tree; }
-    QTreeWidget* List(const QString& objectName) const;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
+    BrowseListView* List(const QString& objectName) const;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
     QLineEdit* txtName() const { return m_searchBoxes[0]; }
     XPCheckBox* chkTop() const { return m_chkTop; }
     trayNotify* trayNotify1() const { return m_tray; }
@@ -139,7 +140,6 @@ private:
     void createHotKeys();
     void createTrayAndTimers();
     void setUpPanels();
-    void createColumns();
     void setUpHover();
     void popupMenuSetup(const MenuSetup& setup, const QPoint& at);
     void ApplyWindowLayout();
@@ -177,7 +177,7 @@ private:
     std::array<QWidget*, 6> m_panels{};
     // lists, in the order of kMainLists, with their search boxes (txtName, txtSimple, ...)
     QTreeWidget* m_tree = nullptr;
-    std::array<QTreeWidget*, 5> m_lists{};
+    std::array<BrowseListView*, 5> m_lists{};
     std::array<QLineEdit*, 5> m_searchBoxes{};
     std::array<JcButton*, 5> m_modeButtons{};  // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress
     std::array<XButton*, 5> m_foldButtons{};   // cmdQueryHide .. cmdPersonalHide

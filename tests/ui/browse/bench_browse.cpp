@@ -119,13 +119,11 @@ BENCHMARK(LoadTreeDataOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 void SearchKeystroke(benchmark::State& state, const char* text)
 {
     Db();
-    QTreeWidget list;
-    list.setColumnCount(6);
+    BrowseListModel list({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     int rows = 0;
     for (auto _ : state) {
-        const auto data = BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text)));
-        FillListWidget(&list, data, {});
-        rows = data.size() - 1;
+        list.setRows(BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text))));
+        rows = list.rowCount() - 1;
     }
     state.counters["rows"] = rows;
 }
@@ -137,10 +135,9 @@ BENCHMARK_CAPTURE(SearchKeystroke, chinese_保修, "保修")->Unit(benchmark::kM
 void FullQuery(benchmark::State& state)
 {
     Db();
-    QTreeWidget list;
-    list.setColumnCount(6);
+    BrowseListModel list({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     for (auto _ : state)
-        FillListWidget(&list, BuildQueryRows(ModeStatements(QueryMode::All)), {});
+        list.setRows(BuildQueryRows(ModeStatements(QueryMode::All)));
 }
 BENCHMARK(FullQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 

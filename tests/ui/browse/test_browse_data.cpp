@@ -402,3 +402,55 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
     EXPECT_EQ(sel.txtLvid, before.txtLvid);
     EXPECT_EQ(sel.g_CurrentPanel, before.g_CurrentPanel);
 }
+
+TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
+{
+    // Files made before the picture moved to the end keep it in the middle of the row; the lists
+    // read columns by their place in their own statements, so both orders give the same rows.
+    g_StartCommon = g_StartProductKnowledge = g_StartGoodsType = g_StartProduct = "1";
+    const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All));
+    const auto treeBefore = BuildKnowledgeTree();
+    const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx"));
+    struct OldTable {
+        DbKind kind;
+        const char* name;
+        const char* view;
+        const char* columns;
+    };
+    const OldTable tables[] = {
+        {DbKind::Shared, "knowledge", "v_knowledge",
+         "id,name,description,pic,extname,typeid,goodsid,commonflag,pycode,serialnum,bigserialnum,"
+         "littleserialnum,commonserialnum,username,usetime"},
+        {DbKind::Personal, "personal", "v_personal",
+         "id,name,description,pic,extname,pycode,typeid,serialnum,typeserialnum,username,usetime"},
+    };
+    for (const OldTable& t : tables) {
+        DbSession s(t.kind);
+        const QString name = QString::fromLatin1(t.name);
+        const QString view = s.scalarText("select sql from sqlite_master where name=?", {QString(t.view)});
+        s.exec(QStringLiteral("drop view %1").arg(t.view));
+        s.exec(QStringLiteral("create table old_%1 as select %2 from %1").arg(name, t.columns));
+        s.exec(QStringLiteral("drop table %1").arg(name));
+        s.exec(QStringLiteral("alter table old_%1 rename to %1").arg(name));
+        s.exec(view);
+        QSqlQuery q = s.exec(QStringLiteral("pragma table_info(%1)").arg(name));
+        ASSERT_TRUE(q.next() && q.next() && q.next() && q.next());
+        ASSERT_EQ(q.value(1).toString(), "pic");  // the fourth column now
+    }
+    const auto rowsAfter = BuildQueryRows(ModeStatements(QueryMode::All));
+    ASSERT_EQ(rowsAfter.size(), rowsBefore.size());
+    for (int i = 0; i < rowsBefore.size(); ++i) {
+        SCOPED_TRACE(rowsBefore[i].key.toStdString());
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(rowsAfter[i].subItem(n), rowsBefore[i].subItem(n));
+        EXPECT_EQ(rowsAfter[i].icon, rowsBefore[i].icon);
+    }
+    EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx"))), Keys(searchBefore));
+    const auto treeAfter = BuildKnowledgeTree();
+    ASSERT_EQ(treeAfter.size(), treeBefore.size());
+    for (int i = 0; i < treeBefore.size(); ++i) {
+        EXPECT_EQ(treeAfter[i].key, treeBefore[i].key);
+        EXPECT_EQ(treeAfter[i].image, treeBefore[i].image) << treeBefore[i].key.toStdString();
+        EXPECT_EQ(treeAfter[i].tag, treeBefore[i].tag);
+    }
+}

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "browse_fixture.h"
+#include "list_access.h"
 #include "test_services.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"
@@ -73,12 +74,13 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     w.Form_Load();
     w.show();
     QTreeWidget* tree = w.TreeView1();
-    QTreeWidget* lvQuery = w.List("lvQuery");
+    BrowseListView* lvQuery = w.List("lvQuery");
+    auto rowCount = [&] { return qvtest::ListRowCount(lvQuery, w.Panels()); };
     ASSERT_NE(w.Panels(), nullptr);
     EXPECT_EQ(tree->topLevelItemCount(), 4);
     EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
     EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
-    EXPECT_EQ(lvQuery->topLevelItemCount(), 14);  // the "全部" query ran at set-up
+    EXPECT_EQ(rowCount(), 14);  // the "全部" query ran at set-up
     EXPECT_EQ(g_QueryMode, "1");
     EXPECT_EQ(w.Button("btnFull")->BackColor(), kModeButtonCurrentBgr);
     EXPECT_EQ(w.Button("btnCommon")->BackColor(), kModeButtonOtherBgr);
@@ -97,12 +99,12 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     w.Button("btnAffairs")->click();
     EXPECT_EQ(g_QueryMode, "4");
     EXPECT_EQ(w.Button("btnAffairs")->BackColor(), kModeButtonCurrentBgr);
-    EXPECT_EQ(lvQuery->topLevelItemCount(), 3);
+    EXPECT_EQ(rowCount(), 3);
     w.Button("btnFull")->click();
     auto* txtName = qobject_cast<QLineEdit*>(w.Control("txtName"));
     ASSERT_NE(txtName, nullptr);
     QTest::keyClicks(txtName, "s");
-    EXPECT_EQ(lvQuery->topLevelItemCount(), 7);
+    EXPECT_EQ(rowCount(), 7);
     SaveShot(w, "browse_search.png");
 
     // A refresh of the tree tab rebuilds the tree through the same plug-in.

@@ -7,11 +7,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "browse_fixture.h"
+#include "list_access.h"
 #include "ui/browse/browse_panels.h"
 
 namespace {
@@ -32,7 +37,7 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(frmMain&, int) override {}
     void TreeDblClick(QTreeWidget*) override {}
-    void ListDblClick(BrowseList which, QTreeWidget*) override { listDblClicks << which; }
+    void ListDblClick(BrowseList which, BrowseListView*) override { listDblClicks << which; }
 
     QString colouredMode;
     int listOnly = 0, bigBars = 0, captures = 0;
@@ -53,8 +58,7 @@ protected:
         auto* layout = new QVBoxLayout(&window);
         tree = new QTreeWidget;
         tree->setHeaderHidden(true);
-        list = new QTreeWidget;
-        list->setColumnCount(6);
+        list = CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {});
         txtName = new QLineEdit;
         layout->addWidget(txtName);
         BrowsePanels::Widgets w;
@@ -83,11 +87,14 @@ protected:
         const int i = FindTreeNodeIndex(key, panels->treePatch());
         return i ? panels->treePatch()->item(i) : nullptr;
     }
-    QTreeWidgetItem* ListItem(const QString& key)
+    qvtest::ListItemRef ListItem(const QString& key)
     {
+        EXPECT_TRUE(qvtest::SearchSettled(panels));
         const int i = FindListItemIndex(key, panels->queryPatch(), 0);
-        return i ? list->topLevelItem(i - 1) : nullptr;
+        return i ? qvtest::ListRow(list, i - 1) : qvtest::ListItemRef();
     }
+    int RowCount() const { return qvtest::ListRowCount(list, panels); }
+    qvtest::ListItemRef Row(int row0) const { return qvtest::ListRow(list, row0); }
     // A press and release on an item (or at a point) of a view, and the queued handlers after it.
     static void Click(QTreeWidget* view, QPoint at, Qt::MouseButton button)
     {
@@ -102,11 +109,24 @@ protected:
         view->scrollToItem(item);
         Click(view, view->visualItemRect(item).center(), button);
     }
+    static void Click(BrowseListView* view, QPoint at, Qt::MouseButton button)
+    {
+        QTest::mousePress(view->viewport(), button, {}, at);
+        QTest::mouseRelease(view->viewport(), button, {}, at);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static void ClickItem(BrowseListView* view, const qvtest::ListItemRef& item, Qt::MouseButton button)
+    {
+        ASSERT_NE(item, nullptr);
+        view->scrollTo(item.index());
+        Click(view, view->visualRect(item.index()).center(), button);
+    }
     QStringList ListKeys() const
     {
         QStringList keys;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* it = list->topLevelItem(i);
+        for (int i = 0; i < RowCount(); ++i) {
+            const qvtest::ListItemRef it = Row(i);
             keys << (it->text(1).isEmpty() ? it->text(2) : it->text(1));
         }
         return keys;
@@ -118,7 +138,7 @@ protected:
     RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;
-    QTreeWidget* list = nullptr;
+    BrowseListView* list = nullptr;
     QLineEdit* txtName = nullptr;
     BrowsePanels* panels = nullptr;
     BrowseSelection sel;
@@ -161,8 +181,8 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     EXPECT_EQ(g_QueryMode, "1");
     EXPECT_EQ(colouredMode, "1");
     EXPECT_EQ(listOnly, 1);
-    EXPECT_EQ(list->topLevelItemCount(), 14);
-    QTreeWidgetItem* countRow = list->topLevelItem(13);
+    EXPECT_EQ(RowCount(), 14);
+    qvtest::ListItemRef countRow = Row(13);
     EXPECT_EQ(countRow->text(2), QStringLiteral("数量：13"));
     EXPECT_EQ(countRow->foreground(2).color(), QColor(0, 78, 152));
     EXPECT_EQ(ListItem(N("C0", affair0))->foreground(2).color(), QColor(0, 128, 0));
@@ -172,7 +192,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     QTest::keyClicks(txtName, "bx");  // every keystroke refills the list
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k2), N("W", k3), N("C1", affair1), QStringLiteral("数量：3")}));
     txtName->clear();
-    EXPECT_EQ(list->topLevelItemCount(), 14);
+    EXPECT_EQ(RowCount(), 14);
 
     // A mode button fills without the search text; the next keystroke applies it.
     txtName->setText("'");
@@ -180,7 +200,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     panels->btnWKnowledge_Click();
     EXPECT_EQ(g_QueryMode, "3");
     EXPECT_EQ(bigBars, 1);
-    EXPECT_EQ(list->topLevelItemCount(), 5);
+    EXPECT_EQ(RowCount(), 5);
     txtName->clear();
     QTest::keyClicks(txtName, "%");
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k2), QStringLiteral("数量：1")}));
@@ -195,6 +215,54 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     panels->btnCommon_Click();
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k1), N("W", k2), QStringLiteral("数量：2")}));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BrowsePanelsTest, TypingIsMergedIntoOneSearchOfTheLatestText)
+{
+    panels->btnFull_Click();
+    QSignalSpy searches(panels, &BrowsePanels::searchFinished);
+    // Four keystrokes come in before the event loop turns: one search, of the last text.
+    QTest::keyClicks(txtName, "bxz");
+    QTest::keyClick(txtName, Qt::Key_Backspace);
+    EXPECT_EQ(ListKeys(), (QStringList{N("W", k2), N("W", k3), N("C1", affair1), QStringLiteral("数量：3")}));
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0][0].toString(), "bx");
+
+    // A mode button that fills the list before a waiting search has run drops that search: the
+    // list shows the mode's rows, not the result of the older request.
+    QTest::keyClick(txtName, 'q');
+    panels->btnAffairs_Click();
+    EXPECT_FALSE(panels->searchPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ListKeys(), (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
+    EXPECT_EQ(searches.size(), 1);
+}
+
+TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
+{
+    panels->btnFull_Click();
+    QTest::keyClicks(txtName, "bx");
+    ASSERT_EQ(ListKeys().size(), 4);
+    EXPECT_TRUE(IsDatabaseOpen(DbKind::Shared));
+    EXPECT_TRUE(IsDatabaseOpen(DbKind::Personal));
+    // Another workstation writes the shared file meanwhile, without waiting for a lock.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
+        other.setDatabaseName(SharedDbPath());
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        EXPECT_TRUE(q.exec("insert into simple (name, pycode) values ('别处写入', 'BX')"))
+            << q.lastError().text().toStdString();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other_workstation");
+    // The next keystroke sees the other workstation's row; a while after typing stops, the
+    // databases close.
+    QTest::keyClick(txtName, Qt::Key_Backspace);
+    QTest::keyClick(txtName, 'x');
+    EXPECT_EQ(ListKeys().size(), 5);
+    QV_WAIT_FOR(!IsDatabaseOpen(DbKind::Shared) && !IsDatabaseOpen(DbKind::Personal), "the databases closed");
 }
 
 TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
@@ -259,7 +327,7 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     // Below the last row: no menu. On the count row: selected, but its empty key shows none.
     Click(list, QPoint(20, list->viewport()->height() - 3), Qt::RightButton);
     EXPECT_EQ(popups.size(), 1);
-    ClickItem(list, list->topLevelItem(list->topLevelItemCount() - 1), Qt::RightButton);
+    ClickItem(list, Row(RowCount() - 1), Qt::RightButton);
     EXPECT_TRUE(sel.txtLvid.isEmpty());
     EXPECT_EQ(sel.txtLvCaption, QStringLiteral("数量：13"));
     EXPECT_EQ(popups.size(), 1);
@@ -272,11 +340,11 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     EXPECT_FALSE(panels->menuStates().state("mnuRightQueryEdit").enabled);
 
     // A double-click sends, unless the right button was pressed.
-    QTreeWidgetItem* row = ListItem(N("W", k3));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    qvtest::ListItemRef row = ListItem(N("W", k3));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row.index()).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(host.listDblClicks, QList<BrowseList>{BrowseList::Query});
-    QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(row).center());
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, list->visualRect(row.index()).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(host.listDblClicks.size(), 1);
 }
@@ -285,9 +353,7 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
 {
     panels->LoadTree();
     panels->btnFull_Click();
-    QTreeWidget barList;
-    barList.setColumnCount(6);
-    ListWidgetPatch bar(&barList, {}, false);
+    BrowseListModel bar({"", "编号", "标题", "描述", "标记", "网址"}, {}, false);
     ListRowData r;
     r.key = N("W", k1);
     bar.insertRow(1, r);
@@ -297,8 +363,8 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     EXPECT_EQ(TreeItem(N("C", k1)), nullptr);
     EXPECT_NE(TreeItem(N("K", k1)), nullptr);
     EXPECT_EQ(ListItem(N("W", k1)), nullptr);
-    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：12"));
-    EXPECT_EQ(barList.topLevelItemCount(), 0);
+    EXPECT_EQ(Row(RowCount() - 1)->text(2), QStringLiteral("数量：12"));
+    EXPECT_EQ(bar.rowCount(), 0);
 
     // Add, rename and remove through the interface; missing keys are skipped.
     EXPECT_TRUE(AddTreeNode(views.tree, {"K77", N("G", goods2), "新知识", 7}));
@@ -313,8 +379,8 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     w.key = "W500";
     w.title = "new";
     AddListRow(views.lvQuery, w);
-    EXPECT_EQ(list->topLevelItem(0)->text(1), "W500");
-    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(2), QStringLiteral("数量：13"));
+    EXPECT_EQ(Row(0)->text(1), "W500");
+    EXPECT_EQ(Row(RowCount() - 1)->text(2), QStringLiteral("数量：13"));
     EXPECT_FALSE(RemoveListRow(views.lvQuery, "W501"));
     views.barList = nullptr;
 }
@@ -386,7 +452,8 @@ TEST_F(BrowsePanelsTest, PanelsOutliveTheWidgetsTheyWatch)
     delete tree;
     delete list;
     delete txtName;
-    tree = list = nullptr;
+    tree = nullptr;
+    list = nullptr;
     txtName = nullptr;
     panels->LoadTree();
     panels->btnCommon_Click();

@@ -23,6 +23,7 @@
 #include "settings/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
@@ -63,7 +64,7 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
     void FillList(frmMain&, const QString& panel, const QString& sql) override { calls << "Fill" + panel + ":" + sql; }
     void HotKeyPressed(frmMain&, int n) override { hotKeys << n; }
     void TreeDblClick(QTreeWidget*) override {}
-    void ListDblClick(BrowseList, QTreeWidget*) override {}
+    void ListDblClick(BrowseList, BrowseListView*) override {}
 
     void plugInto(Services& s)
     {
@@ -130,7 +131,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         EXPECT_EQ(w.TreeView1()->font().pointSize(), c.points);
         FontSizeRow row = FontSizeFor(c.font);
         for (const char* name : kMainLists) {
-            QTreeWidget* list = w.List(name);
+            BrowseListView* list = w.List(name);
             EXPECT_EQ(list->font().pointSize(), c.points) << name;
             EXPECT_EQ(list->iconSize(), QSize(c.icon, c.icon)) << name;
             // 4410-twip list: icon column and title column from the font row.
@@ -138,9 +139,12 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
             EXPECT_EQ(list->header()->sectionSize(1), 0) << name;
             EXPECT_EQ(list->header()->sectionSize(2), qRound((4410 - row.titleColumnReserve) / 15.0)) << name;
         }
-        EXPECT_EQ(w.List("lvQuery")->headerItem()->text(2), "标题");
-        EXPECT_EQ(w.List("lvSimple")->headerItem()->text(2), "内容");
-        EXPECT_EQ(w.List("lvTools")->headerItem()->text(3), "路径");
+        auto header = [&](const char* list, int column) {
+            return w.List(list)->model()->headerData(column, Qt::Horizontal).toString();
+        };
+        EXPECT_EQ(header("lvQuery", 2), "标题");
+        EXPECT_EQ(header("lvSimple", 2), "内容");
+        EXPECT_EQ(header("lvTools", 3), "路径");
         EXPECT_EQ(w.tmrQuery()->interval(), 100);
         EXPECT_EQ(w.tmrPos()->interval(), 300);
         EXPECT_TRUE(w.tmrQuery()->isActive());

@@ -22,6 +22,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -45,14 +46,17 @@ void FillSampleRows(frmMain& w)
         parents[n.depth] = item;
     }
     tree->expandAll();
-    QTreeWidget* simple = w.List("lvSimple");
+    QList<ListRowData> rows;
     int i = 1;
-    for (const char* text : {"您好，请问有什么可以帮您？", "亲，今天下单明天发货哦", "数量：2"}) {
-        auto* row = new QTreeWidgetItem(simple);
-        row->setIcon(0, w.imgList(7));
-        row->setText(1, "S" + QString::number(i++));
-        row->setText(2, QString::fromUtf8(text));
+    for (const char* text : {"您好，请问有什么可以帮您？", "亲，今天下单明天发货哦"}) {
+        ListRowData row;
+        row.key = "S" + QString::number(i++);
+        row.icon = 7;
+        row.title = QString::fromUtf8(text);
+        rows << row;
     }
+    rows << MakeCountRow(2);
+    w.List("lvSimple")->listModel()->setRows(rows);
 }
 
 QImage GrabWindow(const frmMain& w)
