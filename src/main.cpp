@@ -22,6 +22,7 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
 #include "ui/main/startup_sequence.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
+    MainCategoryBars categoryBars;
 
     Services services;
     services.desktop = &desktop;
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
     services.views = &views;
     services.wheel = &wheel;
     services.listHeaders = &listHeaders;
+    services.categoryBars = &categoryBars;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

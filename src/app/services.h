@@ -71,15 +71,28 @@ public:
     virtual void PosTick(frmMain& window) = 0;
 };
 
+// What a panel list shows: the whole table, the entries of one category (bound id) or the
+// entries whose name or initials contain a text (bound, matched literally).
+struct PanelFill {
+    enum Kind {
+        All,
+        Category,
+        Search
+    };
+    Kind kind = All;
+    qint64 categoryId = 0;
+    QString text;
+};
+
 // The category bars and the lists of the panels "Simple", "File", "Tools" and "Personal".
 class CategoryBars {
 public:
     virtual ~CategoryBars() = default;
     // The bar builders: "Big" (LoadBigType), "Simple", "File", "Tools", "Personal".
     virtual void LoadCategoryBar(frmMain& window, const QString& bar) = 0;
-    // The list procedures (FillSimpleList ...) with `statement`, to which the procedure appends
-    // the ordering clause for serialnum.
-    virtual void FillList(frmMain& window, const QString& panel, const QString& statement) = 0;
+    // The list procedures (FillSimpleList ...) of the panel "Simple", "File", "Tools" or
+    // "Personal": the whole table, one category or a search, each with its ordering clause.
+    virtual void FillList(frmMain& window, const QString& panel, const PanelFill& fill) = 0;
 };
 
 // Sending an entry: by hot key and by double-click on the tree or a list.

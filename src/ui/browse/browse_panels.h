@@ -49,6 +49,14 @@ public:
     virtual void screenEdgeTimer(bool on) = 0;
     // Pops up menu `menu` at the global position; returns when it has closed.
     virtual void popupMenu(const QString& menu, const QPoint& at) = 0;
+    // Gives a menu's items the states of `setup`, then pops it up at the global position.
+    virtual void popupMenuSetup(const MenuSetup& setup, const QPoint& at) { popupMenu(setup.menu, at); }
+    // Fills the panel list of "Simple", "File", "Tools" or "Personal".
+    virtual void fillPanelList(const QString& panel, const PanelFill& fill)
+    {
+        (void)panel;
+        (void)fill;
+    }
 };
 
 // Mode-button colours.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/services.h"
 #include "app/switches.h"
 #include "ui/browse/entry_keys.h"
 
@@ -134,6 +135,25 @@ QList<QueryStatement> SearchStatements(const QString& mode, const QString& searc
         list << Make(QueryRowKind::Express, match, params, kSerial, false);
     }
     return list;
+}
+
+QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill)
+{
+    switch (fill.kind) {
+    case PanelFill::Category:
+        return Make(kind, QStringLiteral("typeid=?"), {qlonglong(fill.categoryId)}, QStringLiteral("typeserialnum"),
+                    true);
+    case PanelFill::Search: {
+        const QString t = fill.text.trimmed();
+        const bool pattern = UsePattern(t);
+        const QString match = QStringLiteral("(") + Contains(QStringLiteral("name"), pattern) + QStringLiteral(" or ") +
+                              Contains(QStringLiteral("pycode"), pattern) + QStringLiteral(")");
+        const QString bound = pattern ? EscapeLikeText(t) : t;
+        return Make(kind, match, {bound, bound}, kSerial, true);
+    }
+    case PanelFill::All: break;
+    }
+    return Make(kind, {}, {}, kSerial, true);
 }
 
 QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId)

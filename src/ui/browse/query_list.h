@@ -54,6 +54,12 @@ QList<QueryStatement> SearchStatements(const QString& mode, const QString& searc
 // typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.
 QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId);
 
+// The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
+// serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
+// in name or pycode (bound, matched literally) ordered by serialnum.
+struct PanelFill;
+QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill);
+
 // Runs the statements in order (one open connection per run of statements on the same database)
 // and builds their rows in the order returned, ending with the count row. Throws DbError when a
 // statement fails.

@@ -30,7 +30,9 @@
 #include "data/pylib.h"
 #include "settings/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/category_bar_layout.h"
 #include "ui/browse/main_views.h"
+#include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
 #include "ui/browse/pointer_rules.h"
 #include "ui/common/message_boxes.h"
@@ -141,6 +143,12 @@ public:
     {
         if (MainMenus* menus = m_w.m_services.menus)
             menus->Popup(m_w, menu, at);
+    }
+    void popupMenuSetup(const MenuSetup& setup, const QPoint& at) override { m_w.PopupMenuSetup(setup, at); }
+    void fillPanelList(const QString& panel, const PanelFill& fill) override
+    {
+        if (CategoryBars* bars = m_w.m_services.categoryBars)
+            bars->FillList(m_w, panel, fill);
     }
 
     bool littleBarVisible() const override { return m_w.m_layout.at("picContainerLittle").visible; }
@@ -324,6 +332,13 @@ void frmMain::createCategoryBars()
         m_barContainers[i] = c;
         m_barStrips[i] = strip;
         m_barScrolls[i] = add(new VertScroll(c), "vScroll" + suffix);
+        // The panel scroll: the inner panel moves up by the scroll bar's share of its hidden part.
+        connect(m_barScrolls[i], &VertScroll::Change, this, [this, i, suffix] {
+            LayoutControl& strip = m_layout.at("picCtrl" + suffix);
+            strip.rect.top =
+                BarPanelTop(strip.rect.height, m_layout.at("vScroll" + suffix).rect.height, m_barScrolls[i]->Value());
+            m_barStrips[i]->move(m_barStrips[i]->x(), TwipsToPixels(strip.rect.top));
+        });
     }
 
     for (int i = 0; i < 5; ++i) {
@@ -516,19 +531,18 @@ void frmMain::Form_Load()
     struct {
         const QString* setting;
         const char* bar;
-        const char* statement;
     } startLoads[] = {
-        {&g_StartLoadSimple, "Simple", "select * from simple"},
-        {&g_StartLoadFile, "File", "select * from file"},
-        {&g_StartLoadTools, "Tools", "select * from tools"},
-        {&g_StartLoadPersonal, "Personal", "select * from personal"},
+        {&g_StartLoadSimple, "Simple"},
+        {&g_StartLoadFile, "File"},
+        {&g_StartLoadTools, "Tools"},
+        {&g_StartLoadPersonal, "Personal"},
     };
     for (const auto& s : startLoads) {
         if (!cfg::IsOn(*s.setting))
             continue;
         if (CategoryBars* bars = m_services.categoryBars) {
             bars->LoadCategoryBar(*this, s.bar);
-            bars->FillList(*this, s.bar, s.statement);
+            bars->FillList(*this, s.bar, PanelFill{});
         }
     }
     if (cfg::StartLoadQuery())
@@ -573,6 +587,13 @@ void frmMain::setUpPanels()
     m_browse->RegisterPanelList(BrowseList::Personal, m_lists[4]);
     if (m_services.views)
         m_services.views->littleBar = m_panelHost.get();
+    PanelLists::Widgets panelWidgets;
+    for (int i = 0; i < 4; ++i) {
+        panelWidgets.lists[size_t(i)] = m_lists[size_t(i) + 1];
+        panelWidgets.boxes[size_t(i)] = m_searchBoxes[size_t(i) + 1];
+    }
+    delete m_panelLists;
+    m_panelLists = new PanelLists(panelWidgets, m_panelHost.get(), m_selection, m_services, this);
 }
 
 void frmMain::ApplyWindowLayout()
@@ -765,11 +786,11 @@ void frmMain::setUpHover()
     h.tooltip = m_tooltip;
     h.window = this;
     h.formFont = [this] { return m_formFont; };
-    h.popup = [this](const MenuSetup& setup, const QPoint& at) { popupMenuSetup(setup, at); };
+    h.popup = [this](const MenuSetup& setup, const QPoint& at) { PopupMenuSetup(setup, at); };
     m_hover = new PointerHover(v, h, this);
 }
 
-void frmMain::popupMenuSetup(const MenuSetup& setup, const QPoint& at)
+void frmMain::PopupMenuSetup(const MenuSetup& setup, const QPoint& at)
 {
     // The category windows opened from the big and small bars' menus take their category from
     // the bars, not from the tree's key.
@@ -855,12 +876,11 @@ void frmMain::btnRefresh_Click()
         const char* container;
         const char* bar;
         bool* built;
-        const char* statement;
     } rows[] = {
-        {"3", &g_StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt, "select * from simple where 1=1"},
-        {"4", &g_StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt, "select * from file where 1=1"},
-        {"5", &g_StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt, "select * from tools"},
-        {"6", &g_StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt, "select * from personal"},
+        {"3", &g_StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
+        {"4", &g_StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
+        {"5", &g_StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
+        {"6", &g_StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
@@ -874,7 +894,7 @@ void frmMain::btnRefresh_Click()
             *r.built = true;
         }
         if (bars)
-            bars->FillList(*this, r.bar, r.statement);
+            bars->FillList(*this, r.bar, PanelFill{});
         ApplyLayout();
     }
 }

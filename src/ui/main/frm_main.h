@@ -28,6 +28,7 @@ class QTreeWidget;
 class BrowseListView;
 class BrowsePanels;
 class PointerHover;
+class PanelLists;
 class JcButton;
 class RKHotKey;
 class XButton;
@@ -119,6 +120,10 @@ public:
     // The pointer over the views (wheel capture, tooltips, free space of the category panels);
     // nullptr until Form_Load.
     PointerHover* Hover() const { return m_hover; }
+    // The four panel lists and their search boxes at work; nullptr until Form_Load.
+    PanelLists* PanelListEvents() const { return m_panelLists; }
+    // Pops up a menu of the menu form after giving its items the states of `setup`.
+    void PopupMenuSetup(const MenuSetup& setup, const QPoint& at);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -141,7 +146,6 @@ private:
     void createTrayAndTimers();
     void setUpPanels();
     void setUpHover();
-    void popupMenuSetup(const MenuSetup& setup, const QPoint& at);
     void ApplyWindowLayout();
     void ApplyFontSize();
     void RepaintSkin();
@@ -201,6 +205,7 @@ private:
     std::unique_ptr<PanelHost> m_panelHost;
     std::unique_ptr<BrowsePanels> m_browse;
     PointerHover* m_hover = nullptr;
+    PanelLists* m_panelLists = nullptr;
 
     bool m_unloading = false;
     bool m_ReloadBigBar = false;

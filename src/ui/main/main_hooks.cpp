@@ -1,7 +1,6 @@
 #include "ui/main/main_hooks.h"
 
 #include "ui/browse/list_model.h"
-
 #include "ui/common/header_hook.h"
 #include "ui/main/frm_main.h"
 

@@ -61,7 +61,10 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
     bool SettingsVisible() const override { return false; }
     void CheckForUpdate() override { calls << "CheckForUpdate"; }
     void LoadCategoryBar(frmMain&, const QString& bar) override { calls << "Load" + bar + "Type"; }
-    void FillList(frmMain&, const QString& panel, const QString& sql) override { calls << "Fill" + panel + ":" + sql; }
+    void FillList(frmMain&, const QString& panel, const PanelFill& fill) override
+    {
+        calls << "Fill" + panel + ":" + QString::number(fill.kind);
+    }
     void HotKeyPressed(frmMain&, int n) override { hotKeys << n; }
     void TreeDblClick(QTreeWidget*) override {}
     void ListDblClick(BrowseList, BrowseListView*) override {}
@@ -211,7 +214,7 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
 
     frmMain w(ts.services);
     w.Form_Load();
-    EXPECT_EQ(calls, (QStringList{"LoadSimpleType", "FillSimple:select * from simple", "CheckForUpdate"}));
+    EXPECT_EQ(calls, (QStringList{"LoadSimpleType", "FillSimple:0", "CheckForUpdate"}));
 
     calls.clear();
     w.btnManage_Click();
@@ -226,8 +229,7 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     w.TabStrip1_Click(4);
     w.btnRefresh_Click();
     w.btnRefresh_Click();
-    EXPECT_EQ(calls, (QStringList{"LoadFileType", "FillFile:select * from file where 1=1",
-                                  "FillFile:select * from file where 1=1"}));
+    EXPECT_EQ(calls, (QStringList{"LoadFileType", "FillFile:0", "FillFile:0"}));
     // Refresh of the phrase tab, whose bar was built at start (StartLoadSimple "1"): the bar is
     // rebuilt only while its container shows; the list is refilled either way.
     w.TabStrip1_Click(3);
@@ -236,8 +238,7 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     w.btnRefresh_Click();
     w.Geometry().at("picContainerSimple").visible = true;
     w.btnRefresh_Click();
-    EXPECT_EQ(calls, (QStringList{"FillSimple:select * from simple where 1=1", "LoadSimpleType",
-                                  "FillSimple:select * from simple where 1=1"}));
+    EXPECT_EQ(calls, (QStringList{"FillSimple:0", "LoadSimpleType", "FillSimple:0"}));
     // Refresh of the query tab with its bar hidden only asks for a rebuild.
     calls.clear();
     w.TabStrip1_Click(2);

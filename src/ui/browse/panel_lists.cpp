@@ -1,0 +1,210 @@
+#include "ui/browse/panel_lists.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/switches.h"
+#include "data/database.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/menu_states.h"
+#include "ui/common/window_utils.h"
+
+namespace {
+
+int Code(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+const QString& KeyField(const BrowseSelection& s, int panel)
+{
+    switch (panel) {
+    case 0: return s.txtLv2id;
+    case 1: return s.txtLvFileid;
+    case 2: return s.txtLvToolid;
+    default: return s.txtPersonalId;
+    }
+}
+
+const char* const kCategoryCounts[4] = {"select count(0) from simpletype", "select count(0) from filetype",
+                                        "select count(0) from toolstype", "select count(0) from personaltype"};
+
+}  // namespace
+
+PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSelection& selection,
+                       const Services& services, QObject* parent)
+    : QObject(parent), m_w(widgets), m_host(host), m_sel(selection), m_services(services)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (BrowseListView* lv = m_w.lists[size_t(i)]) {
+            lv->installEventFilter(this);
+            lv->viewport()->installEventFilter(this);
+            m_viewports[size_t(i)] = lv->viewport();
+        }
+        if (QLineEdit* box = m_w.boxes[size_t(i)]) {
+            box->installEventFilter(this);
+            connect(box, &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });
+            // After a click into the box the window takes its typing; it gives it back (takes
+            // its no-activate style again) when it loses the activation.
+        }
+    }
+}
+
+BrowseList PanelLists::ListOf(int panel)
+{
+    static const BrowseList lists[4] = {BrowseList::Simple, BrowseList::File, BrowseList::Tools, BrowseList::Personal};
+    return lists[panel];
+}
+
+QString PanelLists::PanelName(int panel)
+{
+    static const char* const names[4] = {"Simple", "File", "Tools", "Personal"};
+    return QString::fromLatin1(names[panel]);
+}
+
+void PanelLists::txt_Change(int panel)
+{
+    if (!m_host || !m_w.boxes[size_t(panel)])
+        return;
+    m_host->fillPanelList(PanelName(panel), PanelFill{PanelFill::Search, 0, m_w.boxes[size_t(panel)]->text()});
+}
+
+void PanelLists::txt_Click(int panel)
+{
+    if (m_services.tracker)
+        m_services.tracker->CaptureTargetWindow();
+    else if (QLineEdit* box = m_w.boxes[size_t(panel)])
+        ActivateForTyping(box->window(), box);
+}
+
+void PanelLists::lv_Click(int)
+{
+    if (!cfg::KeepInputFocus() && m_services.tracker)
+        m_services.tracker->CaptureTargetWindow();
+}
+
+void PanelLists::lv_ItemClick(int panel, int row)
+{
+    BrowseListView* lv = m_w.lists[size_t(panel)];
+    if (!lv)
+        return;
+    const BrowseListModel* model = lv->listModel();
+    if (row < 1 || row > model->rowCount())
+        return;
+    SelectListItem(m_sel, ListOf(panel), &model->at(row - 1), model->rowCount());
+}
+
+void PanelLists::lv_GotFocus(int panel)
+{
+    if (BrowseListView* lv = m_w.lists[size_t(panel)])
+        if (const int row = lv->currentRow())
+            lv_ItemClick(panel, row);
+}
+
+void PanelLists::lv_MouseDown(int, int button)
+{
+    m_sel.m_ListButton = static_cast<int16_t>(button);
+}
+
+void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, const QPoint& globalPos)
+{
+    BrowseListView* lv = m_w.lists[size_t(panel)];
+    if (g_BottomEditForm != 0 || button != 2 || !lv)
+        return;
+    const PanelKind kind = PanelKind(panel);
+    const bool empty = lv->listModel()->rowCount() <= 1;
+    int64_t categories = 0;
+    bool picture = false;
+    try {
+        if (empty) {
+            categories = panel < 2 ? CountShared(kCategoryCounts[panel]) : CountPersonal(kCategoryCounts[panel]);
+        } else {
+            if (lv->rowAt(viewportPos) == 0)
+                return;
+            const QString key = KeyField(m_sel, panel).trimmed();
+            if (key.isEmpty())
+                return;
+            if (kind == PanelKind::Personal)
+                picture = GetPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong()).has_value();
+        }
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    const MenuSetup setup = PanelListMenuSetup(kind, empty, categories, g_UserGrade, picture);
+    if (!m_host)
+        return;
+    m_host->screenEdgeTimer(false);
+    m_host->popupMenuSetup(setup, globalPos);
+    m_host->screenEdgeTimer(true);
+}
+
+bool PanelLists::eventFilter(QObject* watched, QEvent* event)
+{
+    int panel = -1;
+    bool onViewport = false;
+    for (int i = 0; i < 4; ++i) {
+        if (watched == m_w.lists[size_t(i)] || watched == m_viewports[size_t(i)]) {
+            panel = i;
+            onViewport = watched == m_viewports[size_t(i)];
+        } else if (watched == m_w.boxes[size_t(i)]) {
+            if (event->type() == QEvent::MouseButtonPress)
+                QTimer::singleShot(0, this, [this, i] { txt_Click(i); });
+            return false;
+        }
+    }
+    if (panel < 0)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!onViewport)
+            break;
+        lv_MouseDown(panel, Code(me->button()));
+        if (me->button() == Qt::LeftButton) {
+            const QPoint pos = me->position().toPoint();
+            QTimer::singleShot(0, this, [this, panel, pos] {
+                if (BrowseListView* lv = m_w.lists[size_t(panel)])
+                    if (const int row = lv->rowAt(pos))
+                        lv_ItemClick(panel, row);
+            });
+        }
+        if (event->type() == QEvent::MouseButtonDblClick && m_sel.m_ListButton != 2)
+            if (EntrySending* sending = m_services.sending)
+                QTimer::singleShot(0, this, [this, panel, sending] {
+                    if (BrowseListView* lv = m_w.lists[size_t(panel)])
+                        sending->ListDblClick(ListOf(panel), lv);
+                });
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!onViewport)
+            break;
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint global = me->globalPosition().toPoint();
+        const QPoint local = me->position().toPoint();
+        const int button = Code(me->button());
+        QTimer::singleShot(0, this, [this, panel, global, local, button] {
+            lv_Click(panel);
+            lv_MouseUp(panel, button, local, global);
+        });
+        break;
+    }
+    case QEvent::FocusIn:
+        if (!onViewport)
+            lv_GotFocus(panel);
+        break;
+    default: break;
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The four panel lists lvSimple, lvFile, lvTools and lvPersonal at work, with their search boxes
+// txtSimple, txtFile, txtTools and txtPersonal: a search box refills its list at every change of
+// its text (the whole table, matched literally in name or pycode); a click into it remembers the
+// paste target. The lists' click, focus, item click, mouse buttons, double-click and the right
+// release that pops the entry menu (rows or empty state). The fills themselves belong to the
+// window's CategoryBars, reached through the host.
+#include <QObject>
+#include <QPoint>
+#include <array>
+
+#include "app/services.h"
+#include "ui/browse/selection.h"
+
+class QLineEdit;
+class BrowseListView;
+class BrowsePanelHost;
+
+class PanelLists : public QObject {
+    Q_OBJECT
+public:
+    // Index 0..3: Simple, File, Tools, Personal.
+    struct Widgets {
+        std::array<BrowseListView*, 4> lists{};
+        std::array<QLineEdit*, 4> boxes{};
+    };
+    PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSelection& selection, const Services& services,
+               QObject* parent = nullptr);
+
+    static BrowseList ListOf(int panel);
+    static QString PanelName(int panel);  // "Simple", "File", "Tools", "Personal"
+
+    // ---- events (public so that tests can run them) ----
+    void txt_Change(int panel);
+    void txt_Click(int panel);
+    void lv_Click(int panel);
+    void lv_ItemClick(int panel, int row);  // row 1-based
+    void lv_GotFocus(int panel);
+    void lv_MouseDown(int panel, int button);
+    void lv_MouseUp(int panel, int button, const QPoint& viewportPos, const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Widgets m_w;
+    std::array<QWidget*, 4> m_viewports{};
+    BrowsePanelHost* m_host;
+    BrowseSelection& m_sel;
+    Services m_services;
+};

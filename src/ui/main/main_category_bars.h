@@ -1,0 +1,59 @@
+#pragma once
+// The six category button bars of the main window at work: the builders (LoadBigType,
+// LoadLittleType, LoadSimpleType ...) lay the buttons out by the bars' arithmetic
+// (ui/browse/category_bar_layout.h) and set the containers, inner panels, scroll bars and lists
+// in the window's layout; the highlighters select again the category marked before a rebuild;
+// the buttons' clicks fill the list below and count a use of the category; the right release on a
+// panel bar's button pops the bar's menu. The four panel lists are filled here as well.
+//
+// Buttons are copies of the bar's template look. A rebuild hides the old buttons and deletes them
+// later, so a rebuild run from a button's own event (a category deleted from its menu) never
+// deletes the button under its handler.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+#include "app/services.h"
+#include "ui/browse/category_bar_layout.h"
+
+class XButton;
+
+class MainCategoryBars : public QObject, public CategoryBars {
+    Q_OBJECT
+public:
+    // ---- CategoryBars ----
+    // "Big", "Little" (with the id in txtBigid), "Simple", "File", "Tools", "Personal".
+    void LoadCategoryBar(frmMain& window, const QString& bar) override;
+    void FillList(frmMain& window, const QString& panel, const PanelFill& fill) override;
+
+    void LoadBigType(frmMain& window);
+    void LoadLittleType(frmMain& window, qint64 bigId);
+    void LoadPanelBar(frmMain& window, CategoryBar bar);
+
+    // The buttons in use of a bar (elements 1..n, in order).
+    QList<XButton*> Buttons(CategoryBar bar) const;
+    // The selection marker of a button ("" unless it is the bar's selected button).
+    static QString Marker(const XButton* button);
+
+    // ---- events (public so that tests can run them), index 1-based ----
+    void ButtonClick(frmMain& window, CategoryBar bar, int index);
+    void ButtonMouseUp(frmMain& window, CategoryBar bar, int index, int button);
+
+    // How many bar builds have read the database (the gate of LoadBigType keeps it still).
+    int buildsRun() const { return m_buildsRun; }
+    QString savedLittleId() const { return m_SavedLittleId; }
+
+private:
+    // Removes a bar's buttons; returns the marker saved from them.
+    QString clearBar(CategoryBar bar);
+    // Creates the buttons of `names`/`ids` in the bar's inner panel; returns the layout used.
+    BarLayout buildButtons(frmMain& window, CategoryBar bar, const QStringList& names, const QStringList& ids);
+    void highlight(frmMain& window, CategoryBar bar, const QString& idBox, const QString& marker);
+    void setLooks(CategoryBar bar, int selectedIndex);
+    void applyBarGeometry(frmMain& window, CategoryBar bar, const BarLayout& layout);
+
+    std::array<QList<QPointer<XButton>>, kCategoryBarCount> m_buttons;
+    QString m_SavedLittleId;
+    int m_buildsRun = 0;
+};
