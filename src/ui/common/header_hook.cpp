@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeView>
 #include <cstdlib>
@@ -68,7 +69,8 @@ public:
     {
         setObjectName(kHookName);
         QHeaderView* h = list->header();
-        h->viewport()->installEventFilter(this);
+        m_viewport = h->viewport();
+        m_viewport->installEventFilter(this);
         connect(h, &QHeaderView::sectionResized, this, [this] {
             if (m_tracking)
                 offer(kHeaderItemChanged, m_trackColumn);
@@ -77,8 +79,9 @@ public:
     }
     ~HeaderHook() override
     {
-        if (m_list && m_list->header())
-            m_list->header()->viewport()->removeEventFilter(this);
+        // The header may be gone already when the list is being destroyed.
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
     }
 
 protected:
@@ -165,6 +168,7 @@ private:
     bool offer(int event, int column) { return OfferHeaderEvent(m_list, event, column); }
 
     QTreeView* m_list;
+    QPointer<QWidget> m_viewport;
     bool m_tracking = false;
     int m_trackColumn = 0;
     int m_pressColumn = 0;
@@ -178,12 +182,13 @@ public:
     explicit ColumnLock(QTreeView* list) : QObject(list), m_list(list)
     {
         setObjectName(kLockName);
-        list->header()->viewport()->installEventFilter(this);
+        m_viewport = list->header()->viewport();
+        m_viewport->installEventFilter(this);
     }
     ~ColumnLock() override
     {
-        if (m_list && m_list->header())
-            m_list->header()->viewport()->removeEventFilter(this);
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
     }
 
 protected:
@@ -197,6 +202,7 @@ protected:
 
 private:
     QTreeView* m_list;
+    QPointer<QWidget> m_viewport;
 };
 
 }  // namespace

@@ -1,0 +1,269 @@
+// The category bars and the panel lists in the main window, on the fixture databases: the panel
+// fills and searches (quotes, "%", "_", initials, empty), the entry and bar menus, category clicks
+// that filter and count, a rebuild that keeps the selection, a category deleted from its own
+// button's menu (the popup rebuilds the bar inside the button's release), the big bar's gate, no
+// stale small bar, the header answers and the wheel capture of the views.
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "browse_fixture.h"
+#include "controls/vert_scroll.h"
+#include "controls/xbutton.h"
+#include "list_access.h"
+#include "test_services.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/panel_lists.h"
+#include "ui/browse/pointer_hover.h"
+#include "ui/browse/pointer_rules.h"
+#include "ui/common/header_hook.h"
+#include "ui/common/wheel_filter.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
+#include "ui/main/main_hooks.h"
+
+namespace {
+
+// The menu form: records each popup with the states its items had, and runs an action inside it.
+struct RecordingMenus : MainMenus {
+    void Popup(frmMain& w, const QString& menu, const QPoint&) override
+    {
+        popups << menu;
+        states = w.Panels()->menuStates();
+        if (during)
+            during(w);
+    }
+    void SetItemEnabled(const QString&, bool) override {}
+    QStringList popups;
+    MenuStateStore states;
+    std::function<void(frmMain&)> during;
+};
+
+class BarsInMainTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_AppVersion = "2.0";
+        g_UserGrade = 1;
+        g_MainCollapsed = false;
+        g_QueryMode.clear();
+        g_StartInterface = "3";
+        g_StartLoadQuery = "0";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 9450;
+        g_SubWindowOpen = false;
+        g_BarRelayout = false;
+        g_KeepLittleSelection = "2";
+        BrowseDbTest::SetUp();
+        typeA = Shared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
+        typeB = Shared("simpletype", {{"name", "售后"}, {"serialnum", 2}});
+        Shared("simple", {{"name", "50%折扣"}, {"pycode", "50%ZK"}, {"typeid", typeB}});
+        Shared("simple", {{"name", "a_b"}, {"pycode", "A_B"}, {"typeid", typeB}});
+        Shared("simple", {{"name", "It's ok"}, {"pycode", "ITSOK"}, {"typeid", typeA}});
+        ts.services.menus = &menus;
+        ts.services.categoryBars = &bars;
+        ts.services.wheel = &wheel;
+        ts.services.listHeaders = &headers;
+    }
+    void TearDown() override
+    {
+        BrowseDbTest::TearDown();
+        g_SubWindowOpen = false;
+        g_BarRelayout = false;
+    }
+    int rows(frmMain& w, const char* list) { return qvtest::ListRowCount(w.List(list)); }
+    qint64 useTime(const char* table, qint64 id)
+    {
+        return QueryStringShared(QStringLiteral("select usetime from %1 where id=?").arg(table), {id}).toLongLong();
+    }
+
+    qint64 typeA = 0, typeB = 0;
+    qvtest::TestServices ts;
+    RecordingMenus menus;
+    MainCategoryBars bars;
+    MouseWheelHook wheel;
+    MainListHeaderHooks headers;
+};
+
+}  // namespace
+
+TEST_F(BarsInMainTest, PanelListFillsAndSearchesLiterally)
+{
+    g_StartLoadSimple = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    // simple1 "您好" and the three phrases above, with the count row.
+    EXPECT_EQ(rows(w, "lvSimple"), 5);
+    auto* box = qobject_cast<QLineEdit*>(w.Control("txtSimple"));
+    ASSERT_NE(box, nullptr);
+    struct Row {
+        const char* text;
+        int rows;
+    };
+    for (const Row& r :
+         {Row{"%", 2}, Row{"_", 2}, Row{"'", 2}, Row{"nh", 2}, Row{"ZK", 2}, Row{"", 5}, Row{"xyz", 1}}) {
+        box->setText(QString::fromUtf8(r.text));
+        EXPECT_EQ(rows(w, "lvSimple"), r.rows) << "search " << r.text;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    // The row of a phrase: key, image 7, title.
+    box->setText("nh");
+    const ListRowData row = w.List("lvSimple")->listModel()->at(0);
+    EXPECT_EQ(row.key, N("S", simple1));
+    EXPECT_EQ(row.icon, 7);
+}
+
+TEST_F(BarsInMainTest, CategoryClickFiltersCountsAndARebuildKeepsTheSelection)
+{
+    g_StartLoadSimple = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->Caption(), QStringLiteral("问候"));
+    EXPECT_TRUE(w.Geometry().at("picContainerSimple").visible);
+    bars.ButtonClick(w, CategoryBar::Simple, 2);
+    EXPECT_EQ(w.Selection().txtSimpleTypeId, QString::number(typeB));
+    EXPECT_EQ(rows(w, "lvSimple"), 3);
+    EXPECT_EQ(useTime("simpletype", typeB), 1);
+    EXPECT_EQ(MainCategoryBars::Marker(buttons[1]), QString::number(typeB));
+    EXPECT_EQ(buttons[1]->BackColor(), ColoursOf(CategoryBar::Simple).selected);
+    EXPECT_EQ(buttons[0]->BackColor(), ColoursOf(CategoryBar::Simple).normal);
+
+    // A rebuild selects the same category again and runs its click.
+    w.List("lvSimple")->listModel()->setRows({});
+    bars.LoadCategoryBar(w, "Simple");
+    buttons = bars.Buttons(CategoryBar::Simple);
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(MainCategoryBars::Marker(buttons[1]), QString::number(typeB));
+    EXPECT_EQ(rows(w, "lvSimple"), 3);
+    EXPECT_EQ(useTime("simpletype", typeB), 2);
+}
+
+TEST_F(BarsInMainTest, DeletingACategoryFromItsOwnButtonsMenuRebuildsInsideTheRelease)
+{
+    g_StartLoadSimple = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.TabStrip1_Click(3);
+    w.show();
+    menus.during = [&](frmMain& win) {
+        const qint64 id = win.Selection().txtSimpleTypeId.toLongLong();
+        ExecuteSharedSql("delete from simpletype where id=?", {id});
+        bars.LoadCategoryBar(win, "Simple");
+    };
+    XButton* first = bars.Buttons(CategoryBar::Simple).at(0);
+    QTest::mousePress(first, Qt::RightButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(first, Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(menus.popups, QStringList{"mnuSimpleType"});
+    EXPECT_TRUE(menus.states.state("mnuSimpleTypeDel").enabled);
+    EXPECT_EQ(w.Selection().g_SimpleNewFrom, "1");
+    ASSERT_EQ(bars.Buttons(CategoryBar::Simple).size(), 1);
+    EXPECT_EQ(bars.Buttons(CategoryBar::Simple).at(0)->Tag(), QString::number(typeB));
+    // The old buttons go once the release has returned.
+    QPointer<XButton> old(first);
+    QV_WAIT_FOR(!old, "the deleted category's button to go");
+
+    // An ordinary user: the phrase bar's four items are off.
+    g_UserGrade = 0;
+    menus.during = nullptr;
+    bars.ButtonMouseUp(w, CategoryBar::Simple, 1, 2);
+    EXPECT_FALSE(menus.states.state("mnuSimpleTypeNewSimple").enabled);
+    EXPECT_FALSE(menus.states.state("mnuSimpleTypeNew").enabled);
+}
+
+TEST_F(BarsInMainTest, BigBarGateAndNoStaleSmallBar)
+{
+    g_StartInterface = "2";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.Selection().txtBigid = QString::number(bigX);
+    bars.LoadBigType(w);
+    const int afterFirst = bars.buildsRun();
+    ASSERT_EQ(bars.Buttons(CategoryBar::Big).size(), 3);
+    bars.LoadBigType(w);  // no request: only shown again
+    EXPECT_EQ(bars.buildsRun(), afterFirst);
+    w.setReloadBigBar(true);
+    bars.LoadBigType(w);
+    EXPECT_GT(bars.buildsRun(), afterFirst);
+    EXPECT_FALSE(w.ReloadBigBar());
+
+    // Big X has two small categories; Y has none: its click clears X's small buttons too.
+    auto indexOf = [&](qint64 id) {
+        const QList<XButton*> big = bars.Buttons(CategoryBar::Big);
+        for (int i = 0; i < big.size(); ++i)
+            if (big[i]->Tag() == QString::number(id))
+                return i + 1;
+        return 0;
+    };
+    const qint64 usesBefore = useTime("type", bigX);
+    bars.ButtonClick(w, CategoryBar::Big, indexOf(bigX));
+    EXPECT_EQ(bars.Buttons(CategoryBar::Little).size(), 2);
+    EXPECT_TRUE(w.Geometry().at("picContainerLittle").visible);
+    EXPECT_EQ(useTime("type", bigX), usesBefore + 1);
+    EXPECT_EQ(rows(w, "lvQuery"), 5);  // k1..k4 and the count row
+    bars.ButtonClick(w, CategoryBar::Big, indexOf(bigY));
+    EXPECT_TRUE(bars.Buttons(CategoryBar::Little).isEmpty());
+    bars.LoadBigType(w);
+    EXPECT_FALSE(w.Geometry().at("picContainerLittle").visible);
+}
+
+TEST_F(BarsInMainTest, EntryAndFreeSpaceMenus)
+{
+    ExecuteSharedSql("delete from simpletype");
+    g_StartLoadSimple = "1";
+    ExecuteSharedSql("delete from simple");
+    frmMain w(ts.services);
+    w.Form_Load();
+    ASSERT_EQ(rows(w, "lvSimple"), 1);  // the count row
+    w.PanelListEvents()->lv_MouseUp(0, 2, QPoint(1, 1), QPoint());
+    ASSERT_EQ(menus.popups, QStringList{"mnuSimple"});
+    EXPECT_TRUE(menus.states.state("mnuSimpleNewType").visible);
+    EXPECT_FALSE(menus.states.state("mnuSimpleNew").enabled);
+    EXPECT_FALSE(menus.states.state("mnuSimpleView").visible);
+
+    // The free space of the big bar: only New category, and the bars' origin for its windows.
+    w.Selection().g_GoodsOpenFrom = "1";
+    w.Hover()->PanelMouseUp(int(CategoryBar::Big), 2, QPoint());
+    EXPECT_EQ(menus.popups.last(), "mnuLvBigType");
+    EXPECT_TRUE(menus.states.state("mnuLvBigTypeNew").enabled);
+    EXPECT_FALSE(menus.states.state("mnuLvBigTypeNewLittle").enabled);
+    EXPECT_EQ(w.Selection().g_GoodsOpenFrom, QString());
+}
+
+TEST_F(BarsInMainTest, HeaderAnswersAndWheelCaptureOfTheViews)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    EXPECT_TRUE(IsListViewHeaderHooked(w.List("lvQuery")));
+    EXPECT_TRUE(IsListViewHeaderHooked(w.List("lvTools")));
+    EXPECT_FALSE(IsListViewHeaderHooked(w.List("lvFile")));
+    EXPECT_TRUE(OfferHeaderEvent(w.List("lvQuery"), kHeaderBeginTrack, 5));
+    EXPECT_FALSE(OfferHeaderEvent(w.List("lvQuery"), kHeaderBeginTrack, 3));
+    EXPECT_TRUE(OfferHeaderEvent(w.List("lvTools"), kHeaderBeginTrack, 4));
+    EXPECT_FALSE(OfferHeaderEvent(w.List("lvSimple"), kHeaderClick, 1));
+
+    // Inside lvSimple: the hook is aimed at its viewport; a move outside removes it.
+    PointerHover* hover = w.Hover();
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(wheel.WheelWindow(), w.TreeView1()->viewport());
+    hover->ListViewHover(1, 600, 600);
+    EXPECT_TRUE(wheel.Installed());
+    EXPECT_EQ(wheel.WheelTarget(), kWheelSimple);
+    EXPECT_EQ(wheel.WheelWindow(), w.List("lvSimple")->viewport());
+    hover->ListViewHover(1, 10, 600);
+    EXPECT_FALSE(wheel.Installed());
+    EXPECT_FALSE(hover->listCaptured());
+    // A bar panel captures only through its visible scroll bar (the event filter checks it).
+    hover->TrackWheelCapture(int(CategoryBar::Tools), 100, 100);
+    EXPECT_TRUE(wheel.Installed());
+    EXPECT_EQ(wheel.WheelTarget(), kWheelBarTools);
+    hover->TrackWheelCapture(int(CategoryBar::Tools), 100, 1e6);
+    EXPECT_FALSE(wheel.Installed());
+}
