@@ -3,14 +3,19 @@
 // that filter and count, a rebuild that keeps the selection, a category deleted from its own
 // button's menu (the popup rebuilds the bar inside the button's release), the big bar's gate, no
 // stale small bar, the header answers and the wheel capture of the views.
+#include <QCursor>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "browse_fixture.h"
+#include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
 #include "list_access.h"
@@ -266,4 +271,79 @@ TEST_F(BarsInMainTest, HeaderAnswersAndWheelCaptureOfTheViews)
     EXPECT_EQ(wheel.WheelTarget(), kWheelBarTools);
     hover->TrackWheelCapture(int(CategoryBar::Tools), 100, 1e6);
     EXPECT_FALSE(wheel.Installed());
+}
+
+TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
+{
+    ExecuteSharedSql("delete from simple");
+    const QString longA = QString("很长的标题甲").repeated(12);
+    const QString longB = QString("很长的标题乙").repeated(12);
+    Shared("simple", {{"name", longA}, {"serialnum", 1}});
+    Shared("simple", {{"name", longB}, {"serialnum", 2}});
+    Shared("simple", {{"name", "短"}, {"serialnum", 3}});
+    g_StartLoadSimple = "1";
+    g_WinToolTip = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.TabStrip1_Click(3);
+    w.show();
+    BrowseListView* lv = w.List("lvSimple");
+    ASSERT_EQ(lv->listModel()->rowCount(), 4);
+    clsTooltip* tip = w.Tooltip();
+    PointerHover* hover = w.Hover();
+    // Point at the title cell of row r and run the hover as the list's mouse move does.
+    auto hoverRow = [&](int r) {
+        const QRect cell = lv->visualRect(lv->model()->index(r, 2));
+        const QPoint p = cell.isValid()
+                             ? cell.center()
+                             : QPoint(lv->header()->sectionViewportPosition(2) + 10, lv->viewport()->height() - 2);
+        QCursor::setPos(lv->viewport()->mapToGlobal(p));
+        const QPoint inList = lv->viewport()->mapTo(lv, p);
+        hover->ListViewHover(1, inList.x() * 15.0, inList.y() * 15.0);
+    };
+    hoverRow(0);
+    ASSERT_TRUE(tip->IsAttached());
+    EXPECT_EQ(tip->TipText(), longA);
+    hoverRow(1);
+    EXPECT_EQ(tip->TipText(), longB);
+    EXPECT_TRUE(tip->IsAttached());
+    hoverRow(2);  // a title that fits
+    EXPECT_FALSE(tip->IsAttached());
+    hoverRow(0);
+    ASSERT_TRUE(tip->IsAttached());
+    hoverRow(50);  // below the last row
+    EXPECT_FALSE(tip->IsAttached());
+
+    g_WinToolTip = "0";
+    hover->ListViewHover(1, 10, 600);  // outside first, so the next move captures again
+    hoverRow(0);
+    EXPECT_FALSE(tip->IsAttached());
+    EXPECT_TRUE(wheel.Installed());
+}
+
+TEST_F(BarsInMainTest, TreeToolTipFollowsTheHoveredNodeAndKeepsTheLast)
+{
+    g_TreeToolTip = "1";
+    g_StartInterface = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.show();
+    QTreeWidget* tree = w.TreeView1();
+    ASSERT_GT(tree->topLevelItemCount(), 1);
+    auto hoverAt = [&](QPoint viewportPos) {
+        const QPoint inTree = tree->viewport()->mapTo(tree, viewportPos);
+        w.Hover()->TreeHover(inTree.x() * 15.0, inTree.y() * 15.0);
+    };
+    QTreeWidgetItem* second = tree->topLevelItem(1);
+    hoverAt(tree->visualItemRect(second).center());
+    EXPECT_EQ(tree->toolTip(), second->text(0));
+    EXPECT_TRUE(w.Hover()->treeCaptured());
+    hoverAt(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 30));  // no node there
+    EXPECT_EQ(tree->toolTip(), second->text(0));
+    // The tree's own tooltip shows, ahead of the filter that swallows the item tips.
+    QHelpEvent help(QEvent::ToolTip, tree->visualItemRect(second).center(),
+                    tree->viewport()->mapToGlobal(tree->visualItemRect(second).center()));
+    QCoreApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), second->text(0));
+    QToolTip::hideText();
 }
