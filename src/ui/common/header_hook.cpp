@@ -87,6 +87,19 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
+        // Only the mouse is read: other events also arrive while the list is being destroyed.
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: return mouseEvent(static_cast<QMouseEvent*>(e));
+        default: return false;
+        }
+    }
+
+private:
+    bool mouseEvent(QMouseEvent* e)
+    {
         QHeaderView* h = m_list->header();
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
@@ -158,7 +171,6 @@ protected:
         }
     }
 
-private:
     int cursorColumn() const
     {
         QHeaderView* h = m_list->header();
