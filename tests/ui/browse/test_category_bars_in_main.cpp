@@ -347,3 +347,23 @@ TEST_F(BarsInMainTest, TreeToolTipFollowsTheHoveredNodeAndKeepsTheLast)
     EXPECT_EQ(QToolTip::text(), second->text(0));
     QToolTip::hideText();
 }
+
+// At each font size every button is wide enough for its caption in the button's own font.
+TEST_F(BarsInMainTest, NoCaptionIsClippedAtAnyFontSize)
+{
+    Shared("simpletype", {{"name", "很长的分类名称超过宽度的限制"}, {"serialnum", 3}});
+    Shared("simpletype", {{"name", "WWWWWWWWWW"}, {"serialnum", 4}});
+    Shared("simpletype", {{"name", "i"}, {"serialnum", 5}});
+    for (const char* size : {"small", "middle", "big"}) {
+        SCOPED_TRACE(size);
+        g_MainFontSize = size;
+        g_StartLoadSimple = "1";
+        frmMain w(ts.services);
+        w.Form_Load();
+        const QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
+        ASSERT_EQ(buttons.size(), 5);
+        for (XButton* b : buttons)
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->Caption()), b->width())
+                << b->Caption().toStdString() << " in " << b->width() << " px";
+    }
+}
