@@ -367,3 +367,24 @@ TEST_F(BarsInMainTest, NoCaptionIsClippedAtAnyFontSize)
                 << b->Caption().toStdString() << " in " << b->width() << " px";
     }
 }
+
+// A rebuilt bar starts at its top: its scroll bar's value too, so the next notch moves 20 from 0.
+TEST_F(BarsInMainTest, RebuildResetsTheScrollBarToTheTop)
+{
+    for (int t = 0; t < 40; ++t)
+        Shared("simpletype", {{"name", QString("分类%1").arg(t)}, {"serialnum", 10 + t}});
+    g_StartLoadSimple = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    auto* scroll = qobject_cast<VertScroll*>(w.Control("vScrollSimple"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(w.Geometry().at("vScrollSimple").visible);
+    scroll->SetValue(60);
+    ASSERT_EQ(scroll->Value(), 60);
+    EXPECT_LT(w.Geometry().at("picCtrlSimple").rect.top, 0);
+    bars.LoadCategoryBar(w, "Simple");
+    EXPECT_EQ(scroll->Value(), 0);
+    EXPECT_EQ(w.Geometry().at("picCtrlSimple").rect.top, 0);
+    scroll->SetValue(scroll->Value() + 20);
+    EXPECT_EQ(scroll->Value(), 20);
+}
