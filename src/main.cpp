@@ -21,6 +21,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_auto_hide.h"
 #include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     PasteQueue paste(desktop);
     IniSettingsStore settings;
     MainViewSet views;
+    MainAutoHide autoHide;  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     services.settings = &settings;
     services.topCheck = &topCheck;
     services.views = &views;
+    services.screenEdge = &autoHide;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.
