@@ -793,9 +793,10 @@ void frmMain::mousePressEvent(QMouseEvent* e)
 {
     QWidget::mousePressEvent(e);
     // The window body itself (not a panel whose press came up to the window) starts a drag.
+    // (A press on lblTitle or lblStatus comes up here too; the label's own handler took it.)
     m_dragArmed = childAt(e->position().toPoint()) == nullptr;
     if (m_dragArmed)
-        startDrag();
+        startDrag(e->globalPosition().toPoint());
     Form_Click();
 }
 
@@ -804,7 +805,7 @@ void frmMain::mouseMoveEvent(QMouseEvent* e)
     QWidget::mouseMoveEvent(e);
     if (e->buttons() != Qt::NoButton) {
         if (m_dragArmed)
-            dragTo(int(e->buttons()));
+            dragTo(int(e->buttons()), e->globalPosition().toPoint());
         return;
     }
     if (childAt(e->position().toPoint()) == nullptr) {
@@ -1024,14 +1025,16 @@ void frmMain::closeEvent(QCloseEvent* e)
 
 // ---- drag ------------------------------------------------------------------------------------
 
-void frmMain::startDrag()
+// The drag works from the pointer positions the events carry: a move is placed by where the
+// pointer was when it moved, however late the event is handled.
+void frmMain::startDrag(QPoint globalPx)
 {
-    m_drag.Press(CursorPos(), pos());
+    m_drag.Press(globalPx, pos());
 }
 
-void frmMain::dragTo(int buttons)
+void frmMain::dragTo(int buttons, QPoint globalPx)
 {
-    if (const std::optional<QPoint> to = m_drag.Move(buttons, CursorPos()))
+    if (const std::optional<QPoint> to = m_drag.Move(buttons, globalPx))
         move(*to);
 }
 
@@ -1042,12 +1045,11 @@ bool frmMain::dragEvent(QObject* watched, QEvent* e)
     auto* me = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-        m_dragArmed = true;
-        startDrag();
+        startDrag(me->globalPosition().toPoint());
         return false;  // the press still reaches the window (Form_Click)
     case QEvent::MouseMove:
         if (me->buttons() != Qt::NoButton)
-            dragTo(int(me->buttons()));
+            dragTo(int(me->buttons()), me->globalPosition().toPoint());
         return true;  // a move over the labels leaves the title-bar pictures alone
     default: return false;
     }

@@ -173,8 +173,8 @@ private:
     bool titleButtonEvent(QObject* watched, QEvent* e);
     bool gripEvent(QObject* watched, QEvent* e);
     bool dragEvent(QObject* watched, QEvent* e);
-    void startDrag();
-    void dragTo(int buttons);
+    void startDrag(QPoint globalPx);
+    void dragTo(int buttons, QPoint globalPx);
     template <class T>
     T* add(T* widget, const QString& name);
 
@@ -201,7 +201,7 @@ private:
     QLabel* m_picMini = nullptr;
     TitleButtons m_titleButtons;
     WindowDrag m_drag;
-    bool m_dragArmed = false;
+    bool m_dragArmed = false;  // the press was on the window body
     MainGrips m_gripState;
     const CursorSource* m_cursorSource = nullptr;
     // toolbar

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -356,9 +357,10 @@ TEST_F(MainModesWindow, GripsResizeWithinTheLimitsAndTheReleaseRebuildsTheVisibl
     EXPECT_TRUE(bars.calls.isEmpty());
 }
 
-void Send(QWidget* to, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at = {5, 5})
+void Send(QWidget* to, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at = {5, 5},
+          std::optional<QPoint> global = std::nullopt)
 {
-    QMouseEvent e(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(at), QPointF(global.value_or(to->mapToGlobal(at))), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(to, &e);
 }
 
@@ -370,17 +372,33 @@ TEST_F(MainModesWindow, DragByTitleOrStatusWithTheLeftButtonAlone)
         SCOPED_TRACE(label);
         QWidget* l = w->Control(label);
         const QPoint start = w->pos();
-        cursor.at = QPoint(300, 300);
-        Send(l, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-        cursor.at = QPoint(337, 271);
-        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        // The pointer's global positions as the events carry them.
+        Send(l, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5}, QPoint(300, 300));
+        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {5, 5}, QPoint(337, 271));
         EXPECT_EQ(w->pos(), start + QPoint(37, -29));
-        cursor.at = QPoint(350, 350);
-        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
-        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::RightButton);
+        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton, {5, 5}, QPoint(350, 350));
+        Send(l, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, {5, 5}, QPoint(360, 360));
         EXPECT_EQ(w->pos(), start + QPoint(37, -29)) << "only the left button alone drags";
-        Send(l, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        Send(l, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {5, 5}, QPoint(360, 360));
     }
+}
+
+TEST_F(MainModesWindow, DragByTheWindowBodyButNotByAPanel)
+{
+    auto w = Open();
+    w->MoveTwips(3000, 3000);
+    const QPoint start = w->pos();
+    const QPoint body(w->width() / 2, 3);
+    ASSERT_EQ(w->childAt(body), nullptr);
+    Send(w.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, body, QPoint(500, 300));
+    Send(w.get(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, body, QPoint(520, 310));
+    EXPECT_EQ(w->pos(), start + QPoint(20, 10));
+    Send(w.get(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, body, QPoint(520, 310));
+    // A press on a panel's free space that comes up to the window does not drag it.
+    const QPoint panel = w->Control("picTree")->geometry().center();
+    Send(w.get(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, panel, QPoint(500, 300));
+    Send(w.get(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, panel, QPoint(560, 340));
+    EXPECT_EQ(w->pos(), start + QPoint(20, 10));
 }
 
 TEST_F(MainModesWindow, TitleButtonHoverPictures)

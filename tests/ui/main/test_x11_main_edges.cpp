@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QCursor>
 #include <QTest>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -35,9 +37,11 @@ bool Xdo(const QStringList& args)
 {
     return QProcess::execute("xdotool", args) == 0;
 }
+// Moves the pointer and waits until the X server has it there (xdotool's own --sync waits for a
+// motion, which never comes when the pointer is there already).
 bool PointerTo(QPoint p)
 {
-    return Xdo({"mousemove", "--sync", N(p.x()), N(p.y())});
+    return Xdo({"mousemove", N(p.x()), N(p.y())}) && qvtest::WaitUntil([&] { return QCursor::pos() == p; });
 }
 
 void SaveShot(const QRect& area, const QString& name)
@@ -75,6 +79,7 @@ protected:
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         ts.services.categoryBars = &bars;
+        ts.services.tracker = &tracker;  // acts only while docked
         ts.desktop.trayAvailable = false;  // Xvfb has no notification area
         ASSERT_TRUE(PointerTo(kAway));
         w = std::make_unique<frmMain>(ts.services);
@@ -95,6 +100,15 @@ protected:
         const QRect px = TwipsRectToPixels(QRect(r.left, r.top, r.width, r.height));
         QV_WAIT_FOR(w->geometry() == px, "the window placed");
     }
+    // Puts the pointer on `at` of the control (its centre by default) and presses the left
+    // button once the window has seen the pointer arrive there.
+    void PressOn(const char* control, std::optional<QPoint> at = std::nullopt)
+    {
+        QWidget* c = w->Control(control);
+        ASSERT_TRUE(PointerTo(c->mapToGlobal(at.value_or(c->rect().center()))));
+        QV_WAIT_FOR(c->underMouse(), QString("the pointer over %1").arg(control).toStdString());
+        ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    }
     QPoint Center(const char* control) const
     {
         QWidget* c = w->Control(control);
@@ -106,6 +120,8 @@ protected:
     qvtest::TestServices ts;
     MainAutoHide autoHide;
     RecordingBars bars;
+    qv::X11Desktop desktop;
+    qvtest::StandInTracker tracker{desktop};
     std::unique_ptr<frmMain> w;
 };
 
@@ -116,9 +132,10 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
         SCOPED_TRACE(label);
         Place({6000, 3000, 4500, 7380});
         const QPoint start = w->pos();
-        const QPoint p0 = Center(label);
-        ASSERT_TRUE(PointerTo(p0));
-        ASSERT_TRUE(Xdo({"mousedown", "1"}));
+        // Near the label's top: the bottom grip lies over the lower part of lblStatus.
+        QWidget* l = w->Control(label);
+        const QPoint p0 = l->mapToGlobal(QPoint(l->width() / 2, 2));
+        PressOn(label, QPoint(l->width() / 2, 2));
         ASSERT_TRUE(PointerTo(p0 + QPoint(60, 40)));
         QV_WAIT_FOR(w->pos() == start + QPoint(60, 40), "the first part of the drag");
         ASSERT_TRUE(PointerTo(p0 + QPoint(-35, 95)));
@@ -127,12 +144,13 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
 
         // The right button, and both buttons together, move nothing.
         const QPoint moved = w->pos();
-        const QPoint p1 = Center(label);
+        const QPoint p1 = l->mapToGlobal(QPoint(l->width() / 2, 2));
         for (QStringList buttons : {QStringList{"3"}, QStringList{"1", "3"}}) {
             ASSERT_TRUE(PointerTo(p1));
+            QV_WAIT_FOR(l->underMouse(), "the pointer over the label");
             for (const QString& b : buttons)
                 ASSERT_TRUE(Xdo({"mousedown", b}));
-            ASSERT_TRUE(PointerTo(p1 + QPoint(50, 50)));
+            ASSERT_TRUE(PointerTo(p1 + QPoint(50, -50)));
             EXPECT_TRUE(qvtest::StaysTrue([&] { return w->pos() == moved; }, 500)) << buttons.join('+').toStdString();
             for (const QString& b : buttons)
                 ASSERT_TRUE(Xdo({"mouseup", b}));
@@ -146,10 +164,10 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     for (const char* c : {"Big", "Little", "Simple", "File", "Tools", "Personal"})
         w->Geometry().at(QStringLiteral("picContainer") + c).visible = QString(c) == "Big" || QString(c) == "Tools";
     Place({1500, 1500, 6000, 7500});  // (100, 100) 400 x 500
+    bars.calls.clear();
 
     // imgRight: 9000 twips is 600 pixels; the last width below it is 599.
-    ASSERT_TRUE(PointerTo(Center("imgRight")));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    PressOn("imgRight");
     QV_WAIT_FOR(w->GripTag(Grip::Right) == "1", "imgRight held");
     EXPECT_FALSE(w->tmrPos()->isActive());
     ASSERT_TRUE(PointerTo({100 + 520, 300}));
@@ -169,8 +187,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     // imgLeft: the right edge (699) stays; past 4500 twips the left edge stops, and moving back
     // widens the window at once.
     bars.calls.clear();
-    ASSERT_TRUE(PointerTo(Center("imgLeft")));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    PressOn("imgLeft");
     QV_WAIT_FOR(w->GripTag(Grip::Left) == "1", "imgLeft held");
     ASSERT_TRUE(PointerTo({390, 300}));
     QV_WAIT_FOR(w->x() == 389, "left edge 10 twips left of the pointer");
@@ -186,8 +203,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     // imgBottom at Top 10 pixels: heights strictly between 7380 and 11580 twips.
     bars.calls.clear();
     Place({1500, 150, 6000, 7500});
-    ASSERT_TRUE(PointerTo(Center("imgBottom")));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    PressOn("imgBottom");
     QV_WAIT_FOR(w->GripTag(Grip::Bottom) == "1", "imgBottom held");
     ASSERT_TRUE(PointerTo({300, 503}));
     QV_WAIT_FOR(w->height() == 493, "height 7395 twips");
@@ -205,8 +221,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
 
     // imgJiao beyond the width limit still changes the height.
     Place({1500, 150, 6000, 7500});
-    ASSERT_TRUE(PointerTo(Center("imgJiao")));
-    ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    PressOn("imgJiao");
     ASSERT_TRUE(PointerTo({100 + 650, 600}));
     QV_WAIT_FOR(w->height() == 590 && w->width() == 400, "the height alone");
     ASSERT_TRUE(PointerTo({100 + 450, 610}));
@@ -269,9 +284,6 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
 
 TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
 {
-    qv::X11Desktop desktop;
-    qvtest::StandInTracker tracker(desktop);
-    ts.services.tracker = &tracker;
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
@@ -306,7 +318,6 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
 
 TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
 {
-    qv::X11Desktop desktop;
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
@@ -322,18 +333,22 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
             ids << part.trimmed().toULongLong(nullptr, 16);
         return ids.indexOf(w->winId()) > ids.indexOf(chat.id) && ids.indexOf(chat.id) >= 0;
     };
+    // Unticked, the raised chat window goes above the main window.
+    ASSERT_TRUE(Xdo({"windowraise", N(int(chat.id))}));
+    QV_WAIT_FOR(!stackedAbove(), "the raised chat window above the unticked main window");
+    // Ticked, the main window comes above and stays there when the chat window is raised.
     w->chkTop()->setValue(1);
     w->chkTop_Click();
-    ASSERT_TRUE(Xdo({"windowactivate", "--sync", N(int(chat.id))}));
+    QV_WAIT_FOR(stackedAbove(), "the ticked main window above the chat window");
     ASSERT_TRUE(Xdo({"windowraise", N(int(chat.id))}));
-    QV_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active");
     EXPECT_TRUE(qvtest::StaysTrue(stackedAbove, 500)) << "the main window went below the raised window";
 }
 
 TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimises)
 {
     Place({6000, 3000, 4500, 7380});
-    ASSERT_TRUE(Xdo({"mousemove", "--sync", N(Center("imgMin").x()), N(Center("imgMin").y()), "click", "1"}));
+    PressOn("imgMin");
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
     QV_WAIT_FOR(w->isMinimized(), "minimised");
     EXPECT_TRUE(w->isVisible()) << "not hidden for good";
     EXPECT_FALSE(w->tmrPos()->isActive());
