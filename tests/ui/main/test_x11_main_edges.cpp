@@ -5,11 +5,12 @@
 // the tucked and collapsed strips go to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QCursor>
 #include <QTest>
+#include <QWindow>
 #include <optional>
 
 #include "app/globals.h"
@@ -48,7 +49,8 @@ void SaveShot(const QRect& area, const QString& name)
 {
     if (!qEnvironmentVariableIsSet("QV_SHOT_DIR"))
         return;
-    const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage img =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     EXPECT_TRUE(img.save(qvtest::ShotDir() + "/" + name)) << name.toStdString();
 }
 
@@ -79,7 +81,7 @@ protected:
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         ts.services.categoryBars = &bars;
-        ts.services.tracker = &tracker;  // acts only while docked
+        ts.services.tracker = &tracker;    // acts only while docked
         ts.desktop.trayAvailable = false;  // Xvfb has no notification area
         ASSERT_TRUE(PointerTo(kAway));
         w = std::make_unique<frmMain>(ts.services);
@@ -331,7 +333,10 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
         QList<qulonglong> ids;
         for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
             ids << part.trimmed().toULongLong(nullptr, 16);
-        return ids.indexOf(w->winId()) > ids.indexOf(chat.id) && ids.indexOf(chat.id) >= 0;
+        // The window's current X window: switching the topmost state makes Qt create a new one,
+        // which QWidget::winId() does not report.
+        const qulonglong main = w->windowHandle()->winId();
+        return ids.indexOf(main) > ids.indexOf(chat.id) && ids.indexOf(chat.id) >= 0;
     };
     // Unticked, the raised chat window goes above the main window.
     ASSERT_TRUE(Xdo({"windowraise", N(int(chat.id))}));
