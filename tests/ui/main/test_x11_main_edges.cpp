@@ -270,9 +270,14 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     ASSERT_TRUE(PointerTo(kAway));
     QV_WAIT_FOR(g_MainCollapsed && w->height() == 60, "collapsed again");
 
-    // Right edge.
+    // Restored once more, then to the right edge, where it collapses too.
+    ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
+    QV_WAIT_FOR(!g_MainCollapsed && w->size() == QSize(300, 492), "restored again");
+    w->tmrPos()->stop();
+    ASSERT_TRUE(PointerTo(kAway));
     Place({19200 - 4500, 6000, 4500, 7380});
-    QV_WAIT_FOR(g_MainCollapsed && w->x() > 1200 && w->y() == 400, "collapsed at the right edge");
+    w->tmrPos()->start();
+    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400, "collapsed at the right edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
     std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
     SaveShot(QRect(1200, 380, 80, 100), "main_collapsed_right.png");
