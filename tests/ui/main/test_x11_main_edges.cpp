@@ -318,9 +318,15 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     int landed = 0;
     QV_WAIT_FOR(w->y() == frame.y() && qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 500),
                 "the main window settled");
-    std::printf("[ openbox ] docked left of a chat window at x 0: asked x %d, lands at x %d\n", -w->width(), landed);
-    EXPECT_LT(landed, 0);
-    EXPECT_GE(landed, -w->width());
+    // What the X server says of the window's current X window, beside what Qt reports.
+    QRect mainFrame, mainClient;
+    ASSERT_TRUE(desktop.WindowRect(qv::WindowId(w->windowHandle()->winId()), &mainFrame, &mainClient));
+    // Asked again on every tick, a move openbox refuses brings no ConfigureNotify, so Qt's own
+    // geometry may keep the value asked for: the X server's is the one recorded.
+    std::printf("[ openbox ] docked left of a chat window at x 0: asked x %d, the X server has x %d (Qt: %d)\n",
+                -w->width(), mainClient.x(), landed);
+    EXPECT_LT(mainClient.x(), 0);
+    EXPECT_GE(mainClient.x(), -w->width());
 }
 
 TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
