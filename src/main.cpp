@@ -24,6 +24,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
+#include "ui/main/main_auto_hide.h"
 #include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
     MainCategoryBars categoryBars;
+    MainAutoHide autoHide;  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
     services.wheel = &wheel;
     services.listHeaders = &listHeaders;
     services.categoryBars = &categoryBars;
+    services.screenEdge = &autoHide;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.
