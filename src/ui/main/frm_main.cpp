@@ -1094,6 +1094,8 @@ bool frmMain::dragEvent(QObject* watched, QEvent* e)
 {
     if (watched != m_lblTitle && watched != m_lblStatus)
         return false;
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove)
+        return false;
     auto* me = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
