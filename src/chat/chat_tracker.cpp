@@ -113,8 +113,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
 
     // 2. Its frame rectangle.
     QRect r, client;
-    if (h)
-        desktop.WindowRect(h, &r, &client);
+    const bool haveR = h && desktop.WindowRect(h, &r, &client);
 
     // 3. The tracked window's rectangle. One that no longer exists (or whose id now names another
     //    window) is hidden like a hidden tracked window and forgotten.
@@ -126,8 +125,8 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
                 w.HideMain();
             s = TrackerState{{}, {}, false, s.className, s.title};
         } else {
-            QRect frame;
-            if (desktop.WindowRect(s.tracked.id, &frame, &client)) {
+            QRect frame = r;  // the tracked window in front: its rectangle was just read
+            if ((s.tracked.id == h && haveR) || desktop.WindowRect(s.tracked.id, &frame, &client)) {
                 s.trackedRect = frame;
                 s.trackedMinimised = desktop.IsWindowMinimised(s.tracked.id);
             }

@@ -2,6 +2,7 @@
 // database whose names hold a quote and "%", and the window's list opening and closing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 
@@ -200,6 +201,26 @@ TEST_F(QueryBarSearch, TheWindowLaysOutItsControlsAtItsWidth)
     EXPECT_EQ(bar.lvQuery()->header()->sectionSize(2), TwipsToPixels(7470 - 410 - 280));
     EXPECT_EQ(bar.lvQuery()->iconSize(), QSize(24, 24));
     EXPECT_EQ(bar.lvQuery()->font().pointSize(), 15);
+
+    // Placed again where it is: nothing is sent.
+    struct Counter : QObject {
+        int events = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            events += e->type() == QEvent::Move || e->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    bar.show();
+    bar.installEventFilter(&counter);
+    bar.PlaceTwips(7500, 1500, 7500);
+    bar.PlaceTwips(std::nullopt, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.events, 0);
+    bar.PlaceTwips(7515, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.y(), 501);
+    EXPECT_EQ(counter.events, 1);
 }
 
 }  // namespace
