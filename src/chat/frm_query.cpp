@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
+#include "ui/browse/pointer_rules.h"
 #include "ui/browse/selection.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/window_utils.h"
@@ -88,6 +89,9 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     m_lvQuery->setGeometry(
         TwipsRect(querybar::kListLeft, querybar::kListTop, querybar::kDesignWidth - 30, querybar::kListHeight));
     m_lvQuery->viewport()->installEventFilter(this);
+    m_lvQuery->viewport()->setMouseTracking(true);
+    if (m_services.wheel)
+        m_services.wheel->ServeControl(m_lvQuery, kWheelQuickList, nullptr);
     m_lvQuery->installEventFilter(this);
     const int widths[] = {m_sizes.iconColumn, 0, 8030, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
@@ -264,6 +268,34 @@ void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)
         popupMenu(BarPopupStates(kind, g_UserGrade, picture), QCursor::pos());
 }
 
+void frmQuery::ListHover(const QPoint& viewportPos)
+{
+    // Only the hook's target moves to the list: no pointer grab (it would hold the whole desktop's
+    // pointer); leaving the list releases it.
+    const QPoint list = m_lvQuery->viewport()->mapTo(m_lvQuery, viewportPos);
+    if (!BarListPointInside(list.x() * kTwipsPerPixel, list.y() * kTwipsPerPixel, m_lvQuery->width() * kTwipsPerPixel,
+                            m_lvQuery->height() * kTwipsPerPixel)) {
+        ReleaseList();
+        return;
+    }
+    if (m_ListCaptured)
+        return;
+    m_ListCaptured = true;
+    if (m_services.wheel) {
+        m_services.wheel->SetTarget(m_lvQuery->viewport(), kWheelQuickList);
+        m_services.wheel->Install();
+    }
+}
+
+void frmQuery::ReleaseList()
+{
+    if (!m_ListCaptured)
+        return;
+    m_ListCaptured = false;
+    if (m_services.wheel)
+        m_services.wheel->Remove();
+}
+
 bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
 {
     if (g_WinToolTip == QLatin1String("0"))
@@ -303,6 +335,10 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::ToolTip && watched == m_lvQuery->viewport()) {
         auto* he = static_cast<QHelpEvent*>(event);
         return ListToolTip(he->pos(), he->globalPos());
+    } else if (event->type() == QEvent::MouseMove && watched == m_lvQuery->viewport()) {
+        ListHover(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (event->type() == QEvent::Leave && watched == m_lvQuery->viewport()) {
+        ReleaseList();
     } else if (event->type() == QEvent::FocusIn && watched == m_lvQuery) {
         SelectResultItem();
     }

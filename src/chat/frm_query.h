@@ -42,6 +42,7 @@ public:
     void SelectResultItem();
     const BarSelection& Fields() const { return m_fields; }
     const QueryBarSizes& Sizes() const { return m_sizes; }
+    bool ListCaptured() const { return m_ListCaptured; }
     const QString& txtWinTitle() const { return m_txtWinTitle; }
 
     // The popup seam: mnuRightBottomQuery with its item states, at a screen point. The menu form
@@ -69,6 +70,8 @@ private:
     void lblQuery_Click();
     void ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button);
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
+    void ListHover(const QPoint& viewportPos);
+    void ReleaseList();
 
     const Services& m_services;
     BrowseSelection* m_mainSelection;
@@ -76,6 +79,7 @@ private:
     BarSelection m_fields;
     QString m_txtWinTitle;
     int m_BarListMouseButton = 0;
+    bool m_ListCaptured = false;  // the wheel hook serves the list
     QLabel* m_lblQuery = nullptr;
     QFrame* m_picQuery = nullptr;
     QLineEdit* m_txtName = nullptr;

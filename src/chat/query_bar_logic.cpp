@@ -34,6 +34,11 @@ bool QueryBarHeaderEvent(int event, int column)
     return event == 4 && IsFixedResultColumn(column);
 }
 
+bool BarListPointInside(int x, int y, int listWidth, int listHeight)
+{
+    return !(x < 60 || y < 60 || x > listWidth || y > listHeight);
+}
+
 QList<QueryStatement> BarSearchStatements(const QString& text)
 {
     // The all-kinds search of the main window without its company affairs and courier links.

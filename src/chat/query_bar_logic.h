@@ -43,6 +43,10 @@ bool IsFixedResultColumn(int column);
 // lvQuery_HeaderEvent: refuses (true) only the start of a resize (4) of a fixed column.
 bool QueryBarHeaderEvent(int event, int column);
 
+// The hover's outside test (twips, relative to the list): outside when x or y is under 60 or
+// beyond the list's width or height. Inside, the wheel scrolls the list without the focus.
+bool BarListPointInside(int x, int y, int listWidth, int listHeight);
+
 // The statements of a search for the text (trimmed; bound and matched as the main window's
 // search box matches it): knowledge items always, then quick phrases, stored files, tools and
 // private items as their QueryShow*Flag allows.

@@ -47,6 +47,17 @@ TEST(QueryBarLogic, OnlyTheTitleColumnCanBeResized)
     }
 }
 
+TEST(QueryBarLogic, HoverInsideTest)
+{
+    const struct {
+        int x, y;
+        bool inside;
+    } cases[] = {{60, 60, true},     {59, 100, false},   {100, 59, false}, {4970, 1800, true},
+                 {4971, 100, false}, {100, 1801, false}, {0, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BarListPointInside(c.x, c.y, 4970, 1800), c.inside) << c.x << "," << c.y;
+}
+
 TEST(QueryBarLogic, ListOpensAndClosesAfterASearch)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/globals.h"
@@ -25,6 +26,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -55,6 +57,7 @@ protected:
         InsertRowShared("knowledge", {{"name", "退款时间"}, {"pycode", "TKSJ"}});
         ts.services.desktop = &desktop;
         ts.services.tracker = &tracker;
+        ts.services.wheel = &wheel;
         ts.desktop.trayAvailable = false;
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
@@ -90,6 +93,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
+    MouseWheelHook wheel;
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<frmMain> w;
 };
@@ -183,6 +187,39 @@ TEST_F(QueryBarX11, ANewChatWindowGetsTheBarAfterTheMinimisedOneWasClosed)
     ASSERT_TRUE(qq.Start("TXGuiFoundation", "张三"));
     ASSERT_TRUE(standin::WaitSettledActive(desktop, qq.id));
     QV_WAIT_FOR(BarUnder(qq.id, 90, 90), "the bar under the QQ window, with its insets");
+}
+
+TEST_F(QueryBarX11, AfterTypingTheBarLeavesTheChatWindowActiveForListClicksAndTheWheel)
+{
+    for (int i = 0; i < 40; ++i)
+        InsertRowShared("knowledge", {{"name", QStringLiteral("退货%1").arg(i)}, {"pycode", "TH"}});
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    frmQuery& bar = tracker.Bar();
+    const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
+    QV_WAIT_FOR(bar.txtName()->hasFocus() && bar.isActiveWindow(), "the search box takes the typing");
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "th"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 41, "the results (with 退换货说明)");
+
+    // Back to the chat window; the bar takes its no-activate style back.
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QScrollBar* scroll = bar.lvQuery()->verticalScrollBar();
+    QV_WAIT_FOR(scroll->maximum() > 0, "a list longer than its view");
+    const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(60, 30));
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y())}));
+    QV_WAIT_FOR(bar.ListCaptured(), "the list serves the wheel");
+    const int before = scroll->value();
+    ASSERT_TRUE(Xdo({"click", "5"}));
+    QV_WAIT_FOR(scroll->value() > before, "the wheel scrolled the list");
+    ASSERT_TRUE(Xdo({"click", "1"}));
+    QV_WAIT_FOR(!bar.Fields().txtLvid.isEmpty(), "the clicked row selected");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return desktop.IsWindowActive(chat.id); }, 400))
+        << "a click on the list took the activation";
+    EXPECT_TRUE(bar.isVisible());
 }
 
 }  // namespace
