@@ -307,7 +307,7 @@ bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
     }
     const QString text = index.data().toString();
     const int textTwips = m_lvQuery->fontMetrics().horizontalAdvance(text) * kTwipsPerPixel;
-    if (textTwips + 245 > m_lvQuery->header()->sectionSize(2) * kTwipsPerPixel)
+    if (TitleNeedsTooltip(textTwips, m_lvQuery->header()->sectionSize(2) * kTwipsPerPixel))
         QToolTip::showText(globalPos, text, m_lvQuery->viewport());
     else
         QToolTip::hideText();

@@ -39,6 +39,11 @@ bool BarListPointInside(int x, int y, int listWidth, int listHeight)
     return !(x < 60 || y < 60 || x > listWidth || y > listHeight);
 }
 
+bool TitleNeedsTooltip(int textWidth, int columnWidth)
+{
+    return textWidth + 245 > columnWidth;
+}
+
 QList<QueryStatement> BarSearchStatements(const QString& text)
 {
     // The all-kinds search of the main window without its company affairs and courier links.

@@ -47,6 +47,9 @@ bool QueryBarHeaderEvent(int event, int column);
 // beyond the list's width or height. Inside, the wheel scrolls the list without the focus.
 bool BarListPointInside(int x, int y, int listWidth, int listHeight);
 
+// The title tooltip: a title whose width in the bar's font plus 245 twips exceeds its column.
+bool TitleNeedsTooltip(int textWidth, int columnWidth);
+
 // The statements of a search for the text (trimmed; bound and matched as the main window's
 // search box matches it): knowledge items always, then quick phrases, stored files, tools and
 // private items as their QueryShow*Flag allows.

@@ -58,6 +58,13 @@ TEST(QueryBarLogic, HoverInsideTest)
         EXPECT_EQ(BarListPointInside(c.x, c.y, 4970, 1800), c.inside) << c.x << "," << c.y;
 }
 
+TEST(QueryBarLogic, TitleTooltipWhenTheTitleAndItsMarginOverflowTheColumn)
+{
+    EXPECT_FALSE(TitleNeedsTooltip(4135, 4380));  // 4135 + 245 = 4380 fits
+    EXPECT_TRUE(TitleNeedsTooltip(4136, 4380));
+    EXPECT_TRUE(TitleNeedsTooltip(0, 200));
+}
+
 TEST(QueryBarLogic, ListOpensAndClosesAfterASearch)
 {
     struct Case {
