@@ -1,12 +1,16 @@
 #include "chat/frm_query.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <cstring>
+#include <xcb/xcb.h>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -23,6 +27,29 @@
 #include "ui/main/main_pictures.h"
 
 namespace {
+
+// Keeps the window out of the task bar: _NET_WM_STATE_SKIP_TASKBAR on the unmapped window, which
+// Qt keeps when it adds its own states at the mapping (the window manager drops the property when
+// the window is withdrawn, so it is set before every show). Nothing without an X display.
+void SkipTaskbar(QWidget* w)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    };
+    static const xcb_atom_t state = atom("_NET_WM_STATE");
+    static const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w->winId()), state, XCB_ATOM_ATOM, 32, 1, &skip);
+}
 
 QRect TwipsRect(int left, int top, int width, int height)
 {
@@ -121,6 +148,13 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
         return kind == QLatin1Char('W') ? GetPictureShared(QStringLiteral("knowledge"), id).has_value()
                                         : GetPicturePersonal(QStringLiteral("personal"), id).has_value();
     };
+}
+
+void frmQuery::setVisible(bool visible)
+{
+    if (visible && isHidden())
+        SkipTaskbar(this);
+    QWidget::setVisible(visible);
 }
 
 frmQuery::~frmQuery()

@@ -59,6 +59,8 @@ public:
     BrowseListView* lvQuery() const { return m_lvQuery; }
     BrowseListModel* listModel() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

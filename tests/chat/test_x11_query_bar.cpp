@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -104,6 +105,16 @@ TEST_F(QueryBarX11, BarUnderTheChatWindowFollowsItHidesAndReturns)
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    {
+        QProcess p;
+        p.start("xprop", {"-id", QString::number(tracker.Bar().windowHandle()->winId()), "_NET_WM_STATE",
+                          "_NET_WM_WINDOW_TYPE", "WM_NAME"});
+        ASSERT_TRUE(p.waitForFinished(5000));
+        const QString props = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(props.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "in the task bar";
+        EXPECT_TRUE(props.contains("_NET_WM_STATE_ABOVE")) << "not always on top";
+        EXPECT_TRUE(props.contains("TandemyxBottomQuery"));
+    }
     // Typing still reaches the chat window.
     ASSERT_TRUE(Xdo({"type", "--delay", "20", "abc"}));
     ASSERT_TRUE(chat.WaitText("abc"));
