@@ -14,6 +14,7 @@
 #include "app/system_hooks.h"
 #include "chat/chat_window_table.h"
 #include "chat/paste_sequence.h"
+#include "chat/query_bar_tracker.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "platform/x11_desktop.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     services.listHeaders = &listHeaders;
     services.categoryBars = &categoryBars;
     services.screenEdge = &autoHide;
+    QueryBarTracker tracker(services);  // tmrQuery's tick; loads the quick-search bar at its first tick
+    services.tracker = &tracker;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

@@ -7,7 +7,7 @@
 //         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
 //         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
 //         inserted), and "KEY <Qt key> <modifiers>" (hex) for every key press. It reads commands
-//         on stdin: MIN, CLEAR, QUIT, and MOVE <x> <y> (moves its frame there).
+//         on stdin: MIN, RESTORE, CLEAR, QUIT, and MOVE <x> <y> (moves its frame there).
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
@@ -82,7 +82,10 @@ inline int RunChat(QApplication& app)
         for (const QByteArray& cmd : QByteArray(buf, int(n)).split('\n')) {
             if (cmd == "MIN")
                 edit.showMinimized();
-            else if (cmd == "CLEAR") {
+            else if (cmd == "RESTORE") {
+                edit.showNormal();
+                edit.activateWindow();
+            } else if (cmd == "CLEAR") {
                 edit.clear();
                 Say("CLEARED");
             } else if (cmd == "QUIT") {

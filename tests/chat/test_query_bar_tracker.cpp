@@ -1,0 +1,118 @@
+// The program's tracker over the real bar and main window (offscreen, the recording desktop): the
+// bar loaded hidden by the first tick, the edit window opened from the bar hidden with it and shown
+// again after it, the docked main window placed beside the chat window.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "app/twips.h"
+#include "chat/chat_window_table.h"
+#include "chat/frm_query.h"
+#include "chat/query_bar_tracker.h"
+#include "data/database.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "ui/browse/list_model.h"
+#include "ui/main/frm_main.h"
+
+namespace {
+
+class QueryBarTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_StartTop = "0";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 7380;
+        g_QueryBarShowFlag = "1";
+        g_DockMode = "0";
+        g_XiFuWeiXin = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        ts.services.tracker = &tracker;
+        qv::FakeWindow chatWindow;
+        chatWindow.className = "WeChatMainWndForPC";
+        chatWindow.title = "微信";
+        chatWindow.frame = chatWindow.client = QRect(100, 100, 500, 400);
+        chat = ts.desktop.AddWindow(chatWindow);
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        w->tmrQuery()->stop();  // the test ticks itself
+    }
+    void TearDown() override
+    {
+        w.reset();
+        g_BottomEditForm = 0;
+        g_DockMode = "0";
+        g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+    }
+    void Tick() { tracker.QueryTick(*w); }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<frmMain> w;
+    qv::WindowId chat = 0;
+};
+
+TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAfterIt)
+{
+    EXPECT_FALSE(tracker.HasBar());
+    Tick();  // nothing in front: the bar is loaded, hidden
+    ASSERT_TRUE(tracker.HasBar());
+    EXPECT_FALSE(tracker.Bar().isVisible());
+    EXPECT_EQ(ts.views.barList, tracker.Bar().listModel());
+
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_TRUE(tracker.Bar().isVisible());
+    EXPECT_EQ(tracker.Bar().geometry(), QRect(100, 500, 500, TwipsToPixels(querybar::kSearchRowHeight)));
+
+    QWidget edit;
+    edit.setWindowTitle("简洁-底部查询-编辑");
+    g_BottomEditForm = 4;
+    tracker.RegisterBottomEditForm(4, &edit);
+    edit.show();
+    ts.desktop.Window(chat)->minimised = true;
+    ts.desktop.SetForeground(0);
+    Tick();
+    EXPECT_FALSE(tracker.Bar().isVisible());
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(g_BottomEditForm, 4);
+
+    ts.desktop.Window(chat)->minimised = false;
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_TRUE(tracker.Bar().isVisible());
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(w->isVisible()) << "floating: the main window is left alone";
+
+    // Closed: the registration goes with it.
+    g_BottomEditForm = 0;
+    tracker.RegisterBottomEditForm(4, nullptr);
+}
+
+TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
+{
+    g_DockMode = "1";
+    g_XiFuMainShowPos = "2";
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_EQ(w->geometry(), QRect(600, 100, w->width(), 400));
+    g_XiFuMainShowPos = "1";
+    Tick();
+    EXPECT_EQ(w->geometry(), QRect(100 - w->width(), 100, w->width(), 400));
+    ts.desktop.SetForeground(0);
+    Tick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(tracker.Bar().isVisible());
+}
+
+}  // namespace
