@@ -46,6 +46,15 @@ int TrapHandler(Display* d, XErrorEvent* e)
 }
 }  // namespace
 
+// Makes sure every request sent so far has been answered, so that its error (if any) has reached the
+// trap. A request with a reply is answered once its reply is read, and the server answers in order:
+// when the last request sent already had its reply, a sync would only cost another round trip.
+static void SyncUnanswered(Display* d)
+{
+    if (LastKnownRequestProcessed(d) < NextRequest(d) - 1)
+        XSync(d, False);
+}
+
 class X11Desktop::Trap {
 public:
     explicit Trap(X11Desktop* owner) : m_owner(owner)
@@ -59,14 +68,14 @@ public:
     // Waits for the server to answer everything sent so far; the first error code, 0 for none.
     int Sync()
     {
-        XSync(m_owner->m_dpy, False);
+        SyncUnanswered(m_owner->m_dpy);
         int e = s_trapError;
         s_trapError = 0;
         return e;
     }
     ~Trap()
     {
-        XSync(m_owner->m_dpy, False);
+        SyncUnanswered(m_owner->m_dpy);
         if (--s_trapDepth == 0) {
             XSetErrorHandler(s_previousHandler);
             s_previousHandler = nullptr;
