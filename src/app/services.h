@@ -106,6 +106,16 @@ public:
     virtual void ListDblClick(BrowseList list, BrowseListView* view) = 0;
 };
 
+// The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
+// with flag 0): "frmKnowledgeView", "frmSimpleView", "frmFileView", "frmPersonalView",
+// "frmAffairsView", "frmExpressView". Each opens modally, shows the entry the main window's
+// selection names, and returns when it has closed.
+class EntryViewWindows {
+public:
+    virtual ~EntryViewWindows() = default;
+    virtual void OpenView(const QString& window) = 0;
+};
+
 // The column-header hooks of lvQuery, lvSimple and lvTools.
 class ListHeaderHooks {
 public:
@@ -149,6 +159,7 @@ struct Services {
     ScreenEdge* screenEdge = nullptr;
     CategoryBars* categoryBars = nullptr;
     EntrySending* sending = nullptr;
+    EntryViewWindows* viewWindows = nullptr;
     ListHeaderHooks* listHeaders = nullptr;
     WheelHook* wheel = nullptr;
 };
