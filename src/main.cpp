@@ -24,6 +24,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
+#include "ui/main/main_sending.h"
 #include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     services.wheel = &wheel;
     services.listHeaders = &listHeaders;
     services.categoryBars = &categoryBars;
+    MainEntrySending sending(services);
+    services.sending = &sending;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

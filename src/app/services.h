@@ -104,6 +104,8 @@ public:
     // The double-clicks that send or open the clicked entry (not called after a right press).
     virtual void TreeDblClick(QTreeWidget* tree) = 0;
     virtual void ListDblClick(BrowseList list, BrowseListView* view) = 0;
+    // Enter on the main window: sends the entry of the panel last selected.
+    virtual void EnterPressed(frmMain& window) { (void)window; }
 };
 
 // The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
