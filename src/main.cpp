@@ -22,6 +22,7 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
 #include "ui/main/main_sending.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
     MainCategoryBars categoryBars;
+    MainAutoHide autoHide;  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
     services.categoryBars = &categoryBars;
     MainEntrySending sending(services);
     services.sending = &sending;
+    services.screenEdge = &autoHide;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

@@ -28,6 +28,7 @@ struct MainViewSet;
 class frmMain;
 class QTreeWidget;
 class QWidget;
+class QWidget;
 class VertScroll;
 class BrowseListView;
 enum class BrowseList;
@@ -62,6 +63,9 @@ public:
     virtual void QueryTick(frmMain& window) = 0;
     // Remembers the foreground window as paste target and brings our window to the front.
     virtual void CaptureTargetWindow() = 0;
+    // The edit window opened from the quick-search bar (g_BottomEditForm 1..7) registers itself
+    // when it loads (null when it unloads), so the tick can hide it with the bar and show it again.
+    virtual void RegisterBottomEditForm(int /*form*/, QWidget* /*window*/) {}
 };
 
 // The screen-edge auto-hide: its 300 ms tick (tmrPos).

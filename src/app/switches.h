@@ -135,4 +135,26 @@ inline SendKey KeyAfterPaste()
     return SendKey::None;
 }
 
+// ---- the chat-window tracker ----
+// The quick-search bar is shown under a recognised chat window (QueryBarShowFlag "1"); it is
+// switched off, and hidden at the next tick, only by exactly "0" (other values do neither).
+inline bool QueryBarShown()
+{
+    return IsOn(g_QueryBarShowFlag);
+}
+inline bool QueryBarOff()
+{
+    return g_QueryBarShowFlag == QLatin1String("0");
+}
+// The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
+inline bool Docked()
+{
+    return IsOn(g_DockMode);
+}
+// Docked on the left of the chat window (XiFuMainShowPos "1"), else on its right.
+inline bool DockOnLeft()
+{
+    return IsOn(g_XiFuMainShowPos);
+}
+
 }  // namespace cfg

@@ -3,12 +3,14 @@
 // pointer is (a row's text, its icon, a node's indentation).
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
+#include "chat/frm_query.h"
 #include "platform/vk_codes.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
@@ -190,6 +192,31 @@ TEST_F(MainSendingTest, HotKeySendsItsContent)
     EXPECT_EQ(ts.desktop.clipboardText, "门要关");
     g_HotKeySendContent[0].clear();
     g_HotKeyCaptionDescFlag[0].clear();
+}
+
+TEST_F(MainSendingTest, TheBarAlwaysSendsByDoubleClickAndEnter)
+{
+    g_DbClickChat = "0";  // ignored by the bar
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    bar.txtName()->setText("It's");
+    ASSERT_EQ(bar.listModel()->rowCount(), 1);
+    BrowseListView* list = bar.lvQuery();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    ASSERT_EQ(bar.Fields().txtLvid, N("W", k1));
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    const QPoint label(cell.left() + list->iconSize().width() + 30, cell.center().y());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, label);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    EXPECT_TRUE(viewWindows.opened.isEmpty());
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
+
+    ts.desktop.SetClipboardText("other");
+    QTest::keyClick(bar.txtName(), Qt::Key_Return);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 2; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 3; }));
 }
 
 }  // namespace

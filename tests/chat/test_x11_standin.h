@@ -7,7 +7,7 @@
 //         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
 //         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
 //         inserted), and "KEY <Qt key> <modifiers>" (hex) for every key press. It reads commands
-//         on stdin: MIN, CLEAR, QUIT.
+//         on stdin: MIN, CLEAR, QUIT, and MOVE <x> <y> (moves its frame there).
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
@@ -85,8 +85,12 @@ inline int RunChat(QApplication& app)
             else if (cmd == "CLEAR") {
                 edit.clear();
                 Say("CLEARED");
-            } else if (cmd == "QUIT")
+            } else if (cmd == "QUIT") {
                 app.quit();
+            } else if (cmd.startsWith("MOVE ")) {
+                const QList<QByteArray> xy = cmd.mid(5).split(' ');
+                edit.move(xy.value(0).toInt(), xy.value(1).toInt());
+            }
         }
     });
     edit.show();  // the window manager activates new windows

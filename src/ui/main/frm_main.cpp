@@ -173,6 +173,8 @@ frmMain::frmMain(const Services& services, QWidget* parent)
     m_skin = mainpic::SkinPicture();
     m_formFont = DesignFont();
     m_panelHost = std::make_unique<PanelHost>(*this);
+    // Moves over the window body without a button reset the title-bar pictures.
+    setMouseTracking(true);
     createControls();
     ApplyLayout();
 }
@@ -200,7 +202,7 @@ void frmMain::createControls()
     // The grips and the bottom bar sit above the panels; the title-bar buttons above all.
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2], m_grips[3],
-                                         m_lblTitle, m_btnXiFu, m_imgMin, m_imgGoUp, m_imgClose, m_chkTop})
+                                         m_lblTitle, m_imgLogo, m_btnXiFu, m_imgMin, m_imgGoUp, m_imgClose, m_chkTop})
         w->raise();
 }
 
@@ -214,11 +216,25 @@ void frmMain::createTitleBar()
     m_btnXiFu->setBackColor(0xC0FFC0);
     m_btnXiFu->setForeColor(0x404040);
     m_btnXiFu->setFont(DesignFont());
+    connect(m_btnXiFu, &JcButton::clicked, this, &frmMain::btnXiFu_Click);
+
+    m_imgLogo = add(new QLabel(this), "imgLogo");
+    m_imgLogo->setPixmap(mainpic::LogoPicture());
+    m_imgLogo->setScaledContents(true);
+    m_imgLogo->setToolTip(QStringLiteral("双击恢复窗口原始尺寸和位置"));
+    m_imgLogo->installEventFilter(this);
+
+    // Hidden until the window collapses to its strip; then it covers the whole window.
+    m_picMini = new QLabel(this);
+    m_picMini->setObjectName("picMini");
+    m_picMini->setPixmap(mainpic::MiniStripPicture());
+    m_picMini->hide();
 
     auto titleImage = [this](const char* name, mainpic::TitleButton which) {
         auto* img = add(new QLabel(this), name);
         img->setPixmap(mainpic::TitleButtonPicture(which, 1));
         img->setCursor(Qt::PointingHandCursor);
+        img->setMouseTracking(true);
         img->installEventFilter(this);
         return img;
     };
@@ -366,6 +382,7 @@ void frmMain::createBottomBar()
     m_lblStatus = add(new QLabel(m_picBottom), "lblStatus");
     m_lblStatus->setFont(DesignFont());
     m_lblStatus->setStyleSheet("color: #FFFFFF;");
+    m_lblStatus->installEventFilter(this);
 
     struct {
         const char* name;
@@ -377,6 +394,7 @@ void frmMain::createBottomBar()
     for (int i = 0; i < 4; ++i) {
         m_grips[i] = add(new QLabel(this), grips[i].name);
         m_grips[i]->setCursor(grips[i].cursor);
+        m_grips[i]->installEventFilter(this);
     }
 }
 
@@ -464,6 +482,44 @@ int frmMain::LeftTwips() const
 int frmMain::TopTwips() const
 {
     return y() * kTwipsPerPixel;
+}
+
+int frmMain::WidthTwips() const
+{
+    return width() * kTwipsPerPixel;
+}
+
+int frmMain::HeightTwips() const
+{
+    return height() * kTwipsPerPixel;
+}
+
+void frmMain::SetGeometryTwips(const TwipRect& r)
+{
+    m_layout.SetWindowSize(r.width, r.height);
+    setGeometry(PxRect(r));
+    ApplyLayout();
+    RepaintSkin();
+}
+
+EdgeScreen frmMain::HoldingScreen() const
+{
+    QList<QRect> screens;
+    int primary = 0;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    for (int i = 0; i < all.size(); ++i) {
+        screens << all[i]->geometry();
+        if (all[i] == QGuiApplication::primaryScreen())
+            primary = i;
+    }
+    if (screens.isEmpty())
+        screens << QRect(0, 0, ScreenWidthTwips() / kTwipsPerPixel, ScreenHeightTwips() / kTwipsPerPixel);
+    return ScreenHoldingWindow(frameGeometry(), screens, primary);
+}
+
+QPoint frmMain::CursorPos() const
+{
+    return m_cursorSource ? m_cursorSource->Pos() : QCursor::pos();
 }
 
 void frmMain::MoveTwips(int left, int top)
@@ -664,6 +720,13 @@ void frmMain::ApplyLayout()
 
 void frmMain::RepaintSkin()
 {
+    if (g_MainCollapsed) {
+        // The strip shows picMini's picture only, over the whole window.
+        clearMask();
+        m_picMini->setGeometry(rect());
+        update();
+        return;
+    }
     const int W = m_layout.width();
     const int H = m_layout.height();
     QPixmap bg(TwipsToPixels(W), TwipsToPixels(H));
@@ -724,7 +787,7 @@ void frmMain::SetTopmost(bool on)
 
 void frmMain::chkTop_Click()
 {
-    SetTopmost(TopTicked());
+    SetTopmost(m_chkTop->Value() != 0);
 }
 
 void frmMain::Form_Click()
@@ -736,6 +799,11 @@ void frmMain::Form_Click()
 void frmMain::mousePressEvent(QMouseEvent* e)
 {
     QWidget::mousePressEvent(e);
+    // The window body itself (not a panel whose press came up to the window) starts a drag.
+    // (A press on lblTitle or lblStatus comes up here too; the label's own handler took it.)
+    m_dragArmed = childAt(e->position().toPoint()) == nullptr;
+    if (m_dragArmed)
+        startDrag(e->globalPosition().toPoint());
     Form_Click();
 }
 
@@ -749,14 +817,42 @@ void frmMain::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
+void frmMain::mouseMoveEvent(QMouseEvent* e)
+{
+    QWidget::mouseMoveEvent(e);
+    if (e->buttons() != Qt::NoButton) {
+        if (m_dragArmed)
+            dragTo(int(e->buttons()), e->globalPosition().toPoint());
+        return;
+    }
+    if (childAt(e->position().toPoint()) == nullptr) {
+        m_titleButtons.BodyMove();
+        showTitleButtonLooks();
+    }
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (titleButtonEvent(watched, e) || gripEvent(watched, e) || dragEvent(watched, e))
+        return true;
+    if (watched == m_imgLogo && e->type() == QEvent::MouseButtonDblClick) {
+        imgLogo_DblClick();
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* me = static_cast<QMouseEvent*>(e);
         if (w && w->rect().contains(me->position().toPoint())) {
             if (watched == m_imgClose && me->button() == Qt::LeftButton) {
                 close();
+                return true;
+            }
+            if (watched == m_imgMin && me->button() == Qt::LeftButton) {
+                imgMin_Click();
+                return true;
+            }
+            if (watched == m_imgGoUp && me->button() == Qt::LeftButton) {
+                imgGoUp_Click();
                 return true;
             }
             if (watched == m_lblTitle)
@@ -924,12 +1020,7 @@ void frmMain::trayNotify1_DblClick()
     }
     const int screenW = ScreenWidthTwips();
     if (modeAtEntry != QLatin1String("1")) {
-        auto unCollapse = [this] {
-            if (cfg::LeftAndRightHideMini() && g_MainCollapsed) {
-                g_MainCollapsed = false;
-                ResizeTwips(g_StartMainWidth, g_StartMainHeight);
-            }
-        };
+        auto unCollapse = [this] { RestoreFromStrip(); };
         if (TopTwips() < 0)
             MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(), g_MainStartTopSize));
         if (LeftTwips() < 0) {
@@ -982,8 +1073,10 @@ void frmMain::closeEvent(QCloseEvent* e)
         m_unloading = true;
         UnloadAllForms();
     };
-    if (!m_exit.Run(width() * kTwipsPerPixel, height() * kTwipsPerPixel, steps, *m_services.messages,
-                    *m_services.settings)) {
+    // A window collapsed to its strip stores the size it is restored to, not the strip's.
+    const int exitWidth = g_MainCollapsed ? g_StartMainWidth : WidthTwips();
+    const int exitHeight = g_MainCollapsed ? g_StartMainHeight : HeightTwips();
+    if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())
             SetTopmost(true);
@@ -991,4 +1084,263 @@ void frmMain::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+}
+
+// ---- drag ------------------------------------------------------------------------------------
+
+// The drag works from the pointer positions the events carry: a move is placed by where the
+// pointer was when it moved, however late the event is handled.
+void frmMain::startDrag(QPoint globalPx)
+{
+    m_drag.Press(globalPx, pos());
+}
+
+void frmMain::dragTo(int buttons, QPoint globalPx)
+{
+    if (const std::optional<QPoint> to = m_drag.Move(buttons, globalPx))
+        move(*to);
+}
+
+bool frmMain::dragEvent(QObject* watched, QEvent* e)
+{
+    if (watched != m_lblTitle && watched != m_lblStatus)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        startDrag(me->globalPosition().toPoint());
+        return false;  // the press still reaches the window (Form_Click)
+    case QEvent::MouseMove:
+        if (me->buttons() != Qt::NoButton)
+            dragTo(int(me->buttons()), me->globalPosition().toPoint());
+        return true;  // a move over the labels leaves the title-bar pictures alone
+    default: return false;
+    }
+}
+
+// ---- resize grips ----------------------------------------------------------------------------
+
+bool frmMain::gripEvent(QObject* watched, QEvent* e)
+{
+    int index = -1;
+    for (int i = 0; i < 4; ++i)
+        if (watched == m_grips[i])
+            index = i;
+    if (index < 0)
+        return false;
+    const Grip g = Grip(index);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: Grip_MouseDown(g); return true;
+    case QEvent::MouseMove: Grip_MouseMove(g); return true;
+    case QEvent::MouseButtonRelease:
+        // Any button's release ends the resize; with another button still held the grip keeps
+        // the pointer (the grab) until the last one goes.
+        Grip_MouseUp(g);
+        return true;
+    default: return false;
+    }
+}
+
+void frmMain::Grip_MouseDown(Grip g)
+{
+    m_gripState.Press(g, CursorPos());
+    m_tmrPos->stop();
+}
+
+void frmMain::Grip_MouseMove(Grip g)
+{
+    const TwipRect window{LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()};
+    const GripChange c = m_gripState.Step(g, CursorPos(), window, ScreenHeightTwips());
+    if (c.empty())
+        return;
+    TwipRect r = window;
+    if (c.left)
+        r.left = *c.left;
+    if (c.width)
+        r.width = *c.width;
+    if (c.height)
+        r.height = *c.height;
+    SetGeometryTwips(r);
+}
+
+void frmMain::Grip_MouseUp(Grip g)
+{
+    if (m_gripState.Tag(g).isEmpty())
+        return;
+    const bool rebuild = m_gripState.Release(g);
+    m_tmrPos->start();
+    if (rebuild) {
+        RebuildVisibleBars();
+        m_gripState.RebuildDone();
+    }
+}
+
+void frmMain::RebuildVisibleBars()
+{
+    CategoryBars* bars = m_services.categoryBars;
+    if (!bars)
+        return;
+    for (const char* bar : {"Big", "Simple", "File", "Tools", "Personal"}) {
+        if (m_layout.at(QStringLiteral("picContainer") + bar).visible)
+            bars->LoadCategoryBar(*this, bar);
+    }
+}
+
+// ---- modes -----------------------------------------------------------------------------------
+
+ModeControls frmMain::modeControls() const
+{
+    return {m_btnXiFu->Caption(), m_chkTop->Value(), m_chkTop->isEnabled(), m_tmrPos->isActive()};
+}
+
+void frmMain::applyModeControls(const ModeControls& c)
+{
+    if (c.tmrPosRunning)
+        m_tmrPos->start();
+    else
+        m_tmrPos->stop();
+    m_btnXiFu->setCaption(c.xiFuCaption);
+    if (m_chkTop->Value() != c.chkTopValue)
+        m_chkTop->setValue(c.chkTopValue);  // raises no Click
+    m_chkTop->setEnabled(c.chkTopEnabled);
+}
+
+void frmMain::SetDockedMode()
+{
+    ModeControls c = modeControls();
+    const bool makeTopmost = ::SetDockedMode(c);
+    applyModeControls(c);
+    if (makeTopmost)
+        SetTopmost(true);
+}
+
+void frmMain::SetFloatingMode()
+{
+    ModeControls c = modeControls();
+    ::SetFloatingMode(c);
+    applyModeControls(c);
+}
+
+void frmMain::btnXiFu_Click()
+{
+    if (m_btnXiFu->Caption() == DockCaption()) {
+        SetDockedMode();
+        return;
+    }
+    SetFloatingMode();
+    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_StartMainWidth, g_StartMainHeight,
+                                    g_MainStartTopSize));
+}
+
+void frmMain::imgLogo_DblClick()
+{
+    g_SubWindowOpen = true;
+    g_BarRelayout = true;
+    g_KeepLittleSelection = "1";
+    SetGeometryTwips(LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_MainStartTopSize));
+    if (m_btnXiFu->Caption() == FloatCaption())
+        SetFloatingMode();
+    RebuildVisibleBars();
+    g_SubWindowOpen = false;
+}
+
+// ---- title-bar buttons -----------------------------------------------------------------------
+
+void frmMain::showTitleButtonLooks()
+{
+    const std::pair<QLabel*, mainpic::TitleButton> images[] = {
+        {m_imgMin, mainpic::TitleButton::Min},
+        {m_imgGoUp, mainpic::TitleButton::GoUp},
+        {m_imgClose, mainpic::TitleButton::Close},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const int look = m_titleButtons.Look(TitleButtons::Button(i));
+        QLabel* img = images[i].first;
+        if (img->property("look").toInt() != look) {
+            img->setPixmap(mainpic::TitleButtonPicture(images[i].second, look));
+            img->setProperty("look", look);
+        }
+    }
+}
+
+bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
+{
+    TitleButtons::Button b;
+    if (watched == m_imgMin)
+        b = TitleButtons::Min;
+    else if (watched == m_imgGoUp)
+        b = TitleButtons::GoUp;
+    else if (watched == m_imgClose)
+        b = TitleButtons::Close;
+    else
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: m_titleButtons.Down(b); break;
+    case QEvent::MouseMove: m_titleButtons.Move(b); break;
+    case QEvent::MouseButtonRelease: m_titleButtons.Up(b); break;
+    default: return false;
+    }
+    showTitleButtonLooks();
+    // The press is the button's own; the release goes on to the clicks.
+    return e->type() != QEvent::MouseButtonRelease;
+}
+
+void frmMain::imgMin_Click()
+{
+    if (g_DockMode != QLatin1String("1")) {
+        // Without a notification area no tray icon could bring a hidden window back.
+        if (m_services.desktop->TrayAvailable())
+            hide();
+        else
+            showMinimized();
+    }
+    m_tmrPos->stop();
+}
+
+void frmMain::imgGoUp_Click()
+{
+    if (g_DockMode == QLatin1String("1"))
+        return;
+    MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
+}
+
+// ---- collapse to the strip -------------------------------------------------------------------
+
+void frmMain::CollapseToStrip(Collapse where)
+{
+    if (where == Collapse::None)
+        return;
+    g_MainCollapsed = true;
+    const QPixmap strip = mainpic::MiniStripPicture();
+    const int W = WidthTwips();
+    QPixmap pm(TwipsToPixels(W), TwipsToPixels(900));
+    pm.fill(mainpic::MainBackColor());
+    if (where == Collapse::Left) {
+        QPainter p(&pm);
+        for (const SkinPiece& piece : CollapsedLeftPieces(W, strip.width() * kTwipsPerPixel)) {
+            const QRect dest = PxRect(piece.dest);
+            if (dest.width() > 0 && dest.height() > 0)
+                p.drawPixmap(dest, strip, PxRect(piece.src));
+        }
+    } else {
+        QPainter p(&pm);
+        p.drawPixmap(0, 0, strip);
+    }
+    m_picMini->setPixmap(pm);
+    m_picMini->setGeometry(0, 0, pm.width(), pm.height());
+    m_picMini->show();
+    m_picMini->raise();
+    ResizeTwips(W, 900);
+}
+
+void frmMain::RestoreFromStrip()
+{
+    if (!cfg::LeftAndRightHideMini() || !g_MainCollapsed)
+        return;
+    const int width = g_StartMainWidth;
+    const int height = g_StartMainHeight;
+    g_MainCollapsed = false;
+    m_picMini->hide();
+    ResizeTwips(width, HeightTwips());
+    ResizeTwips(width, height);
 }

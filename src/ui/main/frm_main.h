@@ -17,7 +17,10 @@
 #include "ui/browse/menu_states.h"
 #include "ui/browse/selection.h"
 #include "ui/main/main_exit.h"
+#include "ui/main/main_grips.h"
 #include "ui/main/main_layout.h"
+#include "ui/main/main_modes.h"
+#include "ui/main/screen_edge.h"
 
 class QLabel;
 class QLineEdit;
@@ -61,8 +64,20 @@ public:
     // The window's own Left/Top/Width/Height in twips.
     int LeftTwips() const;
     int TopTwips() const;
+    int WidthTwips() const;
+    int HeightTwips() const;
     void MoveTwips(int left, int top);
     void ResizeTwips(int width, int height);
+    // Position and size in one geometry change.
+    void SetGeometryTwips(const TwipRect& r);
+    // The screen holding the window, with the edges it may tuck behind.
+    EdgeScreen HoldingScreen() const;
+
+    // ---- cursor ----
+    // The global cursor position (pixels) that the drag, the grips and the auto-hide read: the
+    // system's unless a test set a source of its own (nullptr: the system's again).
+    void SetCursorSource(const CursorSource* source) { m_cursorSource = source; }
+    QPoint CursorPos() const;
 
     const Services& services() const { return m_services; }
 
@@ -124,6 +139,24 @@ public:
     PanelLists* PanelListEvents() const { return m_panelLists; }
     // Pops up a menu of the menu form after giving its items the states of `setup`.
     void PopupMenuSetup(const MenuSetup& setup, const QPoint& at);
+    // ---- modes, title bar, grips, collapse ----
+    void SetDockedMode();
+    void SetFloatingMode();
+    void btnXiFu_Click();
+    void imgLogo_DblClick();
+    void imgMin_Click();
+    void imgGoUp_Click();
+    // The grips' press, move and release, for the cursor where CursorPos() says.
+    void Grip_MouseDown(Grip g);
+    void Grip_MouseMove(Grip g);
+    void Grip_MouseUp(Grip g);
+    QString GripTag(Grip g) const { return m_gripState.Tag(g); }
+    const TitleButtons& TitleButtonState() const { return m_titleButtons; }
+    // Collapse to the strip at the left or right edge, and the restore from it.
+    void CollapseToStrip(Collapse where);
+    void RestoreFromStrip();
+    // Rebuilds the category bars whose containers are visible (Big, Simple, File, Tools, Personal).
+    void RebuildVisibleBars();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -132,6 +165,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     // Enter sends the entry of the panel last selected (EntrySending::EnterPressed).
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -151,6 +185,14 @@ private:
     void ApplyWindowLayout();
     void ApplyFontSize();
     void RepaintSkin();
+    ModeControls modeControls() const;
+    void applyModeControls(const ModeControls& c);
+    void showTitleButtonLooks();
+    bool titleButtonEvent(QObject* watched, QEvent* e);
+    bool gripEvent(QObject* watched, QEvent* e);
+    bool dragEvent(QObject* watched, QEvent* e);
+    void startDrag(QPoint globalPx);
+    void dragTo(int buttons, QPoint globalPx);
     template <class T>
     T* add(T* widget, const QString& name);
 
@@ -172,6 +214,14 @@ private:
     QLabel* m_imgMin = nullptr;
     QLabel* m_imgGoUp = nullptr;
     QLabel* m_imgClose = nullptr;
+    QLabel* m_imgLogo = nullptr;
+    // picMini: the strip picture, shown over the whole window while it is collapsed.
+    QLabel* m_picMini = nullptr;
+    TitleButtons m_titleButtons;
+    WindowDrag m_drag;
+    bool m_dragArmed = false;  // the press was on the window body
+    MainGrips m_gripState;
+    const CursorSource* m_cursorSource = nullptr;
     // toolbar
     JcButton* m_btnManage = nullptr;
     JcButton* m_btnSet = nullptr;

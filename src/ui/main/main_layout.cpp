@@ -115,6 +115,7 @@ int StartTopValue(const QString& startTop)
 MainLayout::MainLayout()
 {
     add("frmMain", "", {0, 0, 4500, 7380});
+    add("imgLogo", "frmMain", {180, 120, 300, 300});
     add("lblTitle", "frmMain", {525, 135, 1650, 270});
     add("btnXiFu", "frmMain", {0, 10, 450, 260});
     add("imgMin", "frmMain", {0, 10, 375, 255});

@@ -248,4 +248,48 @@ QIcon TrayIcon()
     return QIcon(pm);
 }
 
+QPixmap LogoPicture()
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 220), 1.2));
+    p.setBrush(kBandBottom.lighter(130));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 17, 12), 3, 3);
+    p.drawPolygon(QPolygonF{QPointF(5, 14), QPointF(5, 18.5), QPointF(9.5, 14)});
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(6 + i * 4, 8.5), 1.3, 1.3);
+    return pm;
+}
+
+QPixmap MiniStripPicture()
+{
+    // 300 x 60 pixels: the title band's blue with rounded ends, the program's mark at both ends (a
+    // strip at the left edge shows its right end, one at the right edge its left end) and a grip
+    // pattern in the middle, which the left-edge painting stretches.
+    const int W = 300;
+    const int H = 60;
+    QPixmap pm(W, H);
+    pm.fill(MainBackColor());
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 0, H);
+    band.setColorAt(0, kBandTop.lighter(115));
+    band.setColorAt(0.5, kBandTop);
+    band.setColorAt(1, kBandBottom);
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(band);
+    p.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 6, 6);
+    const QPixmap logo = LogoPicture();
+    p.drawPixmap(QRect(3, 18, 12, 12), logo);
+    p.drawPixmap(QRect(W - 16, 18, 12, 12), logo);
+    p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    for (int y = 12; y < H - 10; y += 6)
+        p.drawLine(QPointF(19.5, y + 0.5), QPointF(W - 19.5, y + 0.5));
+    return pm;
+}
+
 }  // namespace mainpic

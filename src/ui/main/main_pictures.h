@@ -34,6 +34,11 @@ QPixmap TitleButtonPicture(TitleButton which, int look);
 // small category, text, picture, web address, affairs, program, file; size x size pixels.
 QPixmap ImageListPicture(int index, int size);
 
+// imgLogo, at the left of the title bar: 20 x 20 pixels.
+QPixmap LogoPicture();
+// picMini's strip picture of the collapsed window: 300 x 60 pixels (4500 x 900 twips).
+QPixmap MiniStripPicture();
+
 // The program's icon in the notification area.
 QIcon TrayIcon();
 

@@ -68,8 +68,9 @@ QImage GrabWindow(const frmMain& w)
 // Pictures for inspection, only when asked for with QV_SHOT_DIR.
 void SaveShot(const QImage& img, const QString& name)
 {
-    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
         EXPECT_TRUE(img.save(qvtest::ShotDir() + "/" + name)) << name.toStdString();
+    }
 }
 
 // The window's picture on the screen once it shows its layout: the grab has the window's size,

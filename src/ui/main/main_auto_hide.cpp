@@ -1,0 +1,33 @@
+#include "ui/main/main_auto_hide.h"
+
+#include "app/globals.h"
+#include "app/switches.h"
+#include "ui/main/frm_main.h"
+
+void MainAutoHide::PosTick(frmMain& w)
+{
+    PosTickInput in;
+    in.docked = g_DockMode == QLatin1String("1");
+    if (in.docked)
+        return;
+    in.cursor = w.CursorPos();
+    const QRect frame = w.frameGeometry();
+    in.windowPx = PixelRect::FromQRect(frame);
+    in.minimised = w.isMinimized();
+    in.visible = w.isVisible();
+    in.window = {w.LeftTwips(), w.TopTwips(), w.WidthTwips(), w.HeightTwips()};
+    in.screen = w.HoldingScreen();
+    in.subWindowOpen = g_SubWindowOpen;
+    in.hideMini = cfg::LeftAndRightHideMini();
+    in.collapsed = g_MainCollapsed;
+
+    const PosTickResult r = PosTickStep(in);
+    if (r.moveTo && m_memo.ShouldMove(*r.moveTo, frame.topLeft()))
+        w.MoveTwips(r.moveTo->left, r.moveTo->top);
+    if (r.show)
+        w.show();
+    if (r.restore)
+        w.RestoreFromStrip();
+    if (r.collapse != Collapse::None)
+        w.CollapseToStrip(r.collapse);
+}

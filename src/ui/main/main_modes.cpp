@@ -1,0 +1,54 @@
+#include "ui/main/main_modes.h"
+
+#include "app/globals.h"
+
+bool SetDockedMode(ModeControls& c)
+{
+    c.tmrPosRunning = false;
+    c.xiFuCaption = FloatCaption();
+    g_DockMode = "1";
+    bool makeTopmost = false;
+    if (c.chkTopValue == 0) {
+        c.chkTopValue = 1;
+        makeTopmost = true;
+    }
+    c.chkTopEnabled = false;
+    return makeTopmost;
+}
+
+void SetFloatingMode(ModeControls& c)
+{
+    c.tmrPosRunning = true;
+    c.xiFuCaption = DockCaption();
+    g_DockMode = "0";
+    c.chkTopEnabled = true;
+}
+
+TwipRect FloatPlacement(int screenWidthTwips, int screenHeightTwips, int startWidth, int startHeight, int64_t startTop)
+{
+    const TwipPoint p = MainStartPosition(screenWidthTwips, screenHeightTwips, startWidth, startHeight, startTop);
+    return {p.left, p.top, startWidth, startHeight};
+}
+
+TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t startTop)
+{
+    return FloatPlacement(screenWidthTwips, screenHeightTwips, 4500, 9450, startTop);
+}
+
+void TitleButtons::Move(Button b)
+{
+    for (int i = 0; i < 3; ++i)
+        m_look[i] = 1;
+    m_look[b] = 2;
+    m_tag[b] = true;
+}
+
+void TitleButtons::BodyMove()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (m_tag[i]) {
+            m_look[i] = 1;
+            m_tag[i] = false;
+        }
+    }
+}

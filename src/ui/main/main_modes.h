@@ -1,0 +1,66 @@
+#pragma once
+// The main window's docked and floating modes as plain logic: the state of btnXiFu, chkTop and
+// tmrPos that the switches change, where the window goes when it floats again or the logo resets
+// it, and the pictures of the title-bar buttons imgMin, imgGoUp and imgClose.
+#include <QString>
+#include <array>
+
+#include "ui/main/main_layout.h"
+
+// The captions of btnXiFu: the mode a click selects.
+inline QString DockCaption()
+{
+    return QStringLiteral("吸附");
+}
+inline QString FloatCaption()
+{
+    return QStringLiteral("悬停");
+}
+
+struct ModeControls {
+    QString xiFuCaption = DockCaption();
+    int chkTopValue = 0;
+    bool chkTopEnabled = true;
+    bool tmrPosRunning = true;
+    bool operator==(const ModeControls&) const = default;
+};
+
+// SetDockedMode: stops tmrPos, caption "悬停", g_DockMode "1", ticks and disables chkTop. Returns
+// true when the window must be made topmost (the box was unticked).
+bool SetDockedMode(ModeControls& c);
+// SetFloatingMode: starts tmrPos, caption "吸附", g_DockMode "0", enables chkTop (its value stays).
+void SetFloatingMode(ModeControls& c);
+
+// Where a click on btnXiFu puts a window that floats again: the start size, its right edge 80
+// twips short of the screen's right edge, its top from MainStartTopSize.
+TwipRect FloatPlacement(int screenWidthTwips, int screenHeightTwips, int startWidth, int startHeight, int64_t startTop);
+// Where the double-click on imgLogo puts the window: 4500 x 9450 (not limited to the screen), the
+// right edge 80 twips short of the screen's right edge, the top from MainStartTopSize.
+TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t startTop);
+
+// The three title-bar image buttons: their look (1 normal, 2 hover, 3 pressed) and Tag.
+class TitleButtons {
+public:
+    enum Button {
+        Min,
+        GoUp,
+        Close
+    };
+    int Look(Button b) const { return m_look[b]; }
+    QString Tag(Button b) const { return m_tag[b] ? QStringLiteral("1") : QString(); }
+
+    void Down(Button b) { m_look[b] = 3; }
+    // A move over b (a button held or not): b shows its hover picture, the others their normal one.
+    void Move(Button b);
+    void Up(Button b)
+    {
+        m_look[b] = 1;
+        m_tag[b] = false;
+    }
+    // A move over the window body: each button whose Tag is set shows its normal picture again.
+    void BodyMove();
+
+private:
+    std::array<int, 3> m_look{1, 1, 1};
+    std::array<bool, 3> m_tag{};
+};

@@ -1,0 +1,137 @@
+#include "ui/main/screen_edge.h"
+
+#include <algorithm>
+
+namespace {
+
+int64_t OverlapArea(const QRect& a, const QRect& b)
+{
+    const QRect i = a.intersected(b);
+    return i.isEmpty() ? 0 : int64_t(i.width()) * i.height();
+}
+
+// Two ranges [a0, a1) and [b0, b1) share some length.
+bool Overlap(int a0, int a1, int b0, int b1)
+{
+    return a0 < b1 && b0 < a1;
+}
+
+}  // namespace
+
+EdgeScreen ScreenHoldingWindow(const QRect& windowPx, const QList<QRect>& screens, int primary)
+{
+    EdgeScreen out;
+    if (screens.isEmpty())
+        return out;
+    int best = primary >= 0 && primary < screens.size() ? primary : 0;
+    int64_t bestArea = 0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const int64_t area = OverlapArea(windowPx, screens[i]);
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    const PixelRect s = PixelRect::FromQRect(screens[best]);
+    out.px = s;
+    for (int i = 0; i < screens.size(); ++i) {
+        if (i == best)
+            continue;
+        const PixelRect o = PixelRect::FromQRect(screens[i]);
+        if (o.bottom == s.top && Overlap(o.left, o.right, s.left, s.right))
+            out.topEdge = false;
+        if (o.right == s.left && Overlap(o.top, o.bottom, s.top, s.bottom))
+            out.leftEdge = false;
+        if (o.left == s.right && Overlap(o.top, o.bottom, s.top, s.bottom))
+            out.rightEdge = false;
+    }
+    return out;
+}
+
+PosTickResult PosTickStep(const PosTickInput& in)
+{
+    PosTickResult out;
+    if (in.docked || in.minimised)
+        return out;
+    const PixelRect& r = in.windowPx;
+    const QPoint& c = in.cursor;
+    const EdgeScreen& s = in.screen;
+    const int L = in.window.left;
+    const int T = in.window.top;
+    const int W = in.window.width;
+    const int H = in.window.height;
+    const bool inside = c.x() > r.left && c.x() < r.right && c.y() > r.top && c.y() < r.bottom;
+    const bool restore = in.hideMini && in.collapsed;
+
+    if (inside) {
+        // Slide out from behind the edge the window hides at.
+        if (s.topEdge && T < s.topTwips()) {
+            out.moveTo = TwipPoint{L, s.topTwips() - 10};
+        } else if (s.leftEdge && L < s.leftTwips()) {
+            out.moveTo = TwipPoint{s.leftTwips() - 10, T};
+            out.restore = restore;
+        } else if (s.rightEdge && L + W >= s.rightTwips()) {
+            out.moveTo = TwipPoint{s.rightTwips() - W + 10, T};
+            out.restore = restore;
+        } else {
+            return out;
+        }
+        out.show = !in.visible;
+        return out;
+    }
+
+    // The cursor is outside: tuck away behind the first edge the window touches.
+    if (s.topEdge && r.top - s.px.top <= 4) {
+        if (!in.subWindowOpen)
+            out.moveTo = TwipPoint{L, s.topTwips() + 60 - H};
+        return out;
+    }
+    if (s.leftEdge && r.left - s.px.left <= 4) {
+        if (!in.subWindowOpen) {
+            out.moveTo = TwipPoint{s.leftTwips() + 60 - W, T};
+            if (in.hideMini && !in.collapsed)
+                out.collapse = Collapse::Left;
+        }
+        return out;
+    }
+    if (s.rightEdge && L + W >= s.rightTwips() - 4) {
+        if (!in.subWindowOpen) {
+            out.moveTo = TwipPoint{s.rightTwips() - 60, T};
+            if (in.hideMini && !in.collapsed)
+                out.collapse = Collapse::Right;
+        }
+        return out;
+    }
+    return out;
+}
+
+bool EdgeMoveMemo::ShouldMove(TwipPoint target, QPoint currentPx)
+{
+    const QPoint targetPx(TwipsToPixels(target.left), TwipsToPixels(target.top));
+    if (targetPx == currentPx) {
+        m_asked = target;
+        m_landed = currentPx;
+        return false;
+    }
+    if (m_asked == target) {
+        if (!m_landed) {
+            // The first reading after the request: the window manager put it here.
+            m_landed = currentPx;
+            return false;
+        }
+        if (*m_landed == currentPx)
+            return false;
+    }
+    m_asked = target;
+    m_landed.reset();
+    return true;
+}
+
+std::vector<SkinPiece> CollapsedLeftPieces(int W, int PW)
+{
+    return {
+        {{0, 0, 280, 900}, {0, 0, 280, 900}},
+        {{280, 0, W - 560, 900}, {280, 0, 120, 900}},
+        {{W - 280, 0, 280, 900}, {PW - 280, 0, 280, 900}},
+    };
+}

@@ -1,0 +1,178 @@
+// Drag, resize grips, mode switches, placements and title-bar pictures of the main window as plain
+// logic, with tables of cases.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "ui/main/main_grips.h"
+#include "ui/main/main_modes.h"
+
+namespace {
+
+constexpr int kScreenH = 12000;  // 800 pixels: heights strictly between 7380 and 11580
+
+TEST(WindowDragTest, OnlyTheLeftButtonAloneMovesByTheCursorsTravel)
+{
+    WindowDrag drag;
+    drag.Press(QPoint(500, 300), QPoint(400, 200));
+    struct {
+        int buttons;
+        QPoint cursor;
+        std::optional<QPoint> expected;
+    } cases[] = {
+        {int(Qt::LeftButton), QPoint(530, 290), QPoint(430, 190)},
+        {int(Qt::LeftButton), QPoint(500, 300), QPoint(400, 200)},
+        {int(Qt::LeftButton), QPoint(-100, 900), QPoint(-200, 800)},
+        {int(Qt::RightButton), QPoint(530, 290), std::nullopt},
+        {int(Qt::LeftButton | Qt::RightButton), QPoint(530, 290), std::nullopt},
+        {int(Qt::NoButton), QPoint(530, 290), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        EXPECT_EQ(drag.Move(c.buttons, c.cursor), c.expected);
+    }
+}
+
+struct StepCase {
+    Grip grip;
+    QPoint cursor;  // pixels
+    GripChange expected;
+};
+
+TEST(MainGripsTest, EachGripAtInsideAndBeyondItsLimits)
+{
+    // The window at Left 1500, Top 1500, 6000 x 9000 twips.
+    const TwipRect window{1500, 1500, 6000, 9000};
+    const StepCase cases[] = {
+        // imgRight: newW = x' - Left, strictly inside 4500..9000.
+        {Grip::Right, {400, 0}, {}},  // 4500
+        {Grip::Right, {401, 0}, {std::nullopt, 4515, std::nullopt}},
+        {Grip::Right, {699, 0}, {std::nullopt, 8985, std::nullopt}},
+        {Grip::Right, {700, 0}, {}},  // 9000
+        {Grip::Right, {900, 0}, {}},
+        // imgBottom: newH = y' - Top, strictly inside 7380..screen height - 420.
+        {Grip::Bottom, {0, 592}, {}},  // 7380
+        {Grip::Bottom, {0, 593}, {std::nullopt, std::nullopt, 7395}},
+        {Grip::Bottom, {0, 871}, {std::nullopt, std::nullopt, 11565}},
+        {Grip::Bottom, {0, 872}, {}},  // 11580
+        // imgJiao: each dimension on its own.
+        {Grip::Jiao, {500, 700}, {std::nullopt, 6000, 9000}},
+        {Grip::Jiao, {700, 700}, {std::nullopt, std::nullopt, 9000}},
+        {Grip::Jiao, {500, 872}, {std::nullopt, 6000, std::nullopt}},
+        {Grip::Jiao, {100, 100}, {}},
+        // imgLeft: the right edge (7500) stays, the left edge 10 twips left of the cursor.
+        {Grip::Left, {200, 0}, {2990, 4510, std::nullopt}},
+        {Grip::Left, {201, 0}, {}},  // 4495
+        {Grip::Left, {20, 0}, {290, 7210, std::nullopt}},
+        {Grip::Left, {-100, 0}, {}},  // 9010
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << GripName(c.grip) << " at " << c.cursor.x() << "," << c.cursor.y());
+        MainGrips grips;
+        EXPECT_TRUE(grips.Step(c.grip, c.cursor, window, kScreenH).empty()) << "a grip never pressed";
+        grips.Press(c.grip, QPoint(101, 0));
+        EXPECT_EQ(grips.Step(c.grip, c.cursor, window, kScreenH), c.expected);
+        grips.Release(c.grip);
+        EXPECT_TRUE(grips.Step(c.grip, c.cursor, window, kScreenH).empty()) << "after the release";
+    }
+}
+
+TEST(MainGripsTest, LeftGripKeepsTheRightEdgeAlsoAfterARefusedStep)
+{
+    MainGrips grips;
+    TwipRect window{1500, 1500, 4600, 9000};  // right edge 6100
+    grips.Press(Grip::Left, QPoint(101, 0));
+    auto step = [&](int x) {
+        const GripChange c = grips.Step(Grip::Left, QPoint(x, 0), window, kScreenH);
+        if (c.left)
+            window.left = *c.left;
+        if (c.width)
+            window.width = *c.width;
+        return c;
+    };
+    EXPECT_FALSE(step(105).empty());  // 1565 .. 6100: 4535
+    EXPECT_EQ(window.right(), 6100);
+    EXPECT_TRUE(step(110).empty());  // would be 4460: the left edge stops
+    EXPECT_EQ(grips.GripLastX(), 1650) << "the reference follows the cursor all the same";
+    EXPECT_EQ(window.left, 1565);
+    // Moving back widens the window at once, and the right edge has not moved.
+    EXPECT_EQ(step(104), (GripChange{1550, 4550, std::nullopt}));
+    EXPECT_EQ(window.right(), 6100);
+}
+
+TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
+{
+    for (Grip g : {Grip::Left, Grip::Right, Grip::Bottom, Grip::Jiao}) {
+        SCOPED_TRACE(GripName(g));
+        g_SubWindowOpen = false;
+        g_BarRelayout = false;
+        g_KeepLittleSelection.clear();
+        MainGrips grips;
+        EXPECT_EQ(grips.Tag(g), "");
+        grips.Press(g, QPoint(77, 5));
+        EXPECT_EQ(grips.Tag(g), "1");
+        EXPECT_TRUE(grips.AnyHeld());
+        const bool widthGrip = g != Grip::Bottom;
+        EXPECT_EQ(g_SubWindowOpen, widthGrip);
+        EXPECT_EQ(g_BarRelayout, widthGrip);
+        EXPECT_EQ(g_KeepLittleSelection, widthGrip ? "1" : "");
+        if (g == Grip::Left) {
+            EXPECT_EQ(grips.GripLastX(), 77 * 15);
+        }
+        EXPECT_EQ(grips.Release(g), widthGrip) << "rebuild the bars";
+        EXPECT_EQ(grips.Tag(g), "");
+        EXPECT_FALSE(grips.AnyHeld());
+        EXPECT_EQ(g_SubWindowOpen, widthGrip) << "stays set until the rebuild is done";
+        grips.RebuildDone();
+        EXPECT_FALSE(g_SubWindowOpen);
+    }
+}
+
+TEST(MainModesTest, SwitchesFromBothCheckBoxValues)
+{
+    for (int chk : {0, 1}) {
+        SCOPED_TRACE(chk);
+        g_DockMode.clear();
+        ModeControls c;
+        c.chkTopValue = chk;
+        EXPECT_EQ(SetDockedMode(c), chk == 0) << "topmost only when the box was unticked";
+        EXPECT_EQ(c, (ModeControls{"悬停", 1, false, false}));
+        EXPECT_EQ(g_DockMode, "1");
+        SetFloatingMode(c);
+        EXPECT_EQ(c, (ModeControls{"吸附", 1, true, true})) << "the box stays ticked";
+        EXPECT_EQ(g_DockMode, "0");
+    }
+}
+
+TEST(MainModesTest, FloatAndLogoPlacements)
+{
+    // 1280 x 800 pixels.
+    EXPECT_EQ(FloatPlacement(19200, 12000, 6000, 9000, 1200), (TwipRect{19200 - 6000 - 80, 1200, 6000, 9000}));
+    EXPECT_EQ(LogoResetPlacement(19200, 12000, 1200), (TwipRect{19200 - 4500 - 80, 1200, 4500, 9450}));
+    EXPECT_EQ(LogoResetPlacement(19200, 12000, 0), (TwipRect{14620, 0, 4500, 9450}));
+}
+
+TEST(MainModesTest, TitleButtonPictures)
+{
+    using B = TitleButtons;
+    TitleButtons t;
+    auto looks = [&] { return std::array<int, 3>{t.Look(B::Min), t.Look(B::GoUp), t.Look(B::Close)}; };
+    EXPECT_EQ(looks(), (std::array<int, 3>{1, 1, 1}));
+    t.Move(B::Min);
+    EXPECT_EQ(looks(), (std::array<int, 3>{2, 1, 1}));
+    EXPECT_EQ(t.Tag(B::Min), "1");
+    t.Move(B::Close);  // from imgMin to imgClose: the hover pictures swap
+    EXPECT_EQ(looks(), (std::array<int, 3>{1, 1, 2}));
+    t.Down(B::Close);
+    EXPECT_EQ(looks(), (std::array<int, 3>{1, 1, 3}));
+    t.Up(B::Close);
+    EXPECT_EQ(looks(), (std::array<int, 3>{1, 1, 1}));
+    EXPECT_EQ(t.Tag(B::Close), "");
+    t.Move(B::GoUp);
+    EXPECT_EQ(t.Tag(B::Min), "1") << "imgMin's tag stays from the first move";
+    t.BodyMove();  // onto the window body: the normal pictures again, every tag cleared
+    EXPECT_EQ(looks(), (std::array<int, 3>{1, 1, 1}));
+    EXPECT_EQ(t.Tag(B::GoUp), "");
+    EXPECT_EQ(t.Tag(B::Min), "");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The screen-edge auto-hide as plain logic: every branch of the tick, the screen that holds the
+// window with its free edges for several screen layouts, the memory that keeps a tucked window from
+// being asked again, and the pieces of the collapsed strip.
+#include <gtest/gtest.h>
+
+#include "ui/main/screen_edge.h"
+
+namespace {
+
+constexpr int W = 4500;  // 300 x 492 pixels
+constexpr int H = 7380;
+const QRect kScreen(0, 0, 1280, 800);  // 19200 x 12000 twips
+
+// The window at (leftPx, topPx), 300 x 492 pixels, on the single 1280 x 800 screen; the cursor
+// far away unless a test puts it inside.
+PosTickInput At(int leftPx, int topPx, int width = W, int height = H)
+{
+    PosTickInput in;
+    in.window = {leftPx * 15, topPx * 15, width, height};
+    in.windowPx = {leftPx, topPx, leftPx + width / 15, topPx + height / 15};
+    in.screen = ScreenHoldingWindow(QRect(leftPx, topPx, width / 15, height / 15), {kScreen}, 0);
+    in.cursor = QPoint(640, 790);
+    return in;
+}
+PosTickInput Inside(PosTickInput in)
+{
+    in.cursor = QPoint(in.windowPx.left + 2, in.windowPx.bottom - 2);
+    if (in.windowPx.left + 2 >= 1280)
+        in.cursor.setX(1279);
+    if (in.windowPx.bottom - 2 < 0)
+        in.cursor.setY(0);
+    return in;
+}
+
+PosTickResult Move(int left, int top, bool show = false, bool restore = false, Collapse c = Collapse::None)
+{
+    PosTickResult r;
+    r.moveTo = TwipPoint{left, top};
+    r.show = show;
+    r.restore = restore;
+    r.collapse = c;
+    return r;
+}
+
+struct TickCase {
+    const char* what;
+    PosTickInput in;
+    PosTickResult expected;
+};
+
+TEST(PosTick, EveryBranchOfTheTick)
+{
+    auto docked = At(100, 0);
+    docked.docked = true;
+    auto minimised = At(100, 0);
+    minimised.minimised = true;
+    auto hidden = Inside(At(100, -442));
+    hidden.visible = false;
+    auto dialogTop = At(100, 0);
+    dialogTop.subWindowOpen = true;
+    auto dialogLeft = At(0, 100);
+    dialogLeft.subWindowOpen = true;
+    dialogLeft.hideMini = true;
+    auto dialogSlide = Inside(At(100, -442));
+    dialogSlide.subWindowOpen = true;
+    auto leftMini = At(4, 100);
+    leftMini.hideMini = true;
+    auto leftMiniCollapsed = At(4, 100, W, 900);
+    leftMiniCollapsed.hideMini = true;
+    leftMiniCollapsed.collapsed = true;
+    auto cornerMini = At(0, 0);
+    cornerMini.hideMini = true;
+    auto rightMini = At(980, 100);
+    rightMini.hideMini = true;
+    auto slideLeftCollapsed = Inside(At(-270, 100, W, 900));
+    slideLeftCollapsed.hideMini = true;
+    slideLeftCollapsed.collapsed = true;
+    auto slideRightCollapsed = Inside(At(1250, 100, W, 900));
+    slideRightCollapsed.hideMini = true;
+    slideRightCollapsed.collapsed = true;
+    auto slideLeftNotMini = Inside(At(-270, 100));
+    slideLeftNotMini.collapsed = true;  // stale flag without LeftAndRightHideMini: no restore
+    auto onEdge = At(100, 0);
+    onEdge.cursor = QPoint(100, 10);  // on the left edge: not inside (strict)
+
+    const TickCase cases[] = {
+        {"docked: nothing", docked, {}},
+        {"minimised: nothing", minimised, {}},
+        {"free, cursor outside", At(100, 100), {}},
+        {"free, cursor inside", Inside(At(100, 100)), {}},
+        {"top 4 px: tucks", At(100, 4), Move(1500, 60 - H)},
+        {"top 5 px: free", At(100, 5), {}},
+        {"above the top (where openbox leaves it): asked again", At(100, -442), Move(1500, 60 - H)},
+        {"tucked at the top, cursor in: slides out", Inside(At(100, -442)), Move(1500, -10)},
+        {"hidden and tucked, cursor in: slides out and shows", hidden, Move(1500, -10, true)},
+        {"dialog open: no tuck at the top, left not tried", dialogTop, {}},
+        {"dialog open: no tuck nor collapse at the left", dialogLeft, {}},
+        {"dialog open: slides out all the same", dialogSlide, Move(1500, -10)},
+        {"corner: top only, no collapse", cornerMini, Move(0, 60 - H)},
+        {"left 4 px: tucks", At(4, 100), Move(60 - W, 1500)},
+        {"left 5 px: free", At(5, 100), {}},
+        {"left, strip on: collapses", leftMini, Move(60 - W, 1500, false, false, Collapse::Left)},
+        {"left, already collapsed: no second collapse", leftMiniCollapsed, Move(60 - W, 1500)},
+        {"right edge touches: tucks", At(980, 100), Move(19200 - 60, 1500)},
+        {"right edge within 4 twips", At(980, 100, W - 4, H), Move(19200 - 60, 1500)},
+        {"right edge 5 twips short", At(980, 100, W - 5, H), {}},
+        {"right edge 3 px short: free", At(977, 100), {}},
+        {"right, strip on: collapses", rightMini, Move(19200 - 60, 1500, false, false, Collapse::Right)},
+        {"tucked at the left, cursor in: slides out", Inside(At(-270, 100)), Move(-10, 1500)},
+        {"collapsed at the left: slides out and restores", slideLeftCollapsed, Move(-10, 1500, false, true)},
+        {"collapsed flag without the strip setting: no restore", slideLeftNotMini, Move(-10, 1500)},
+        {"tucked at the right, cursor in: slides out", Inside(At(1250, 100)), Move(19200 - W + 10, 1500)},
+        {"collapsed at the right: slides out and restores", slideRightCollapsed,
+         Move(19200 - W + 10, 1500, false, true)},
+        {"cursor on the window's edge is outside", onEdge, Move(1500, 60 - H)},
+    };
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PosTickResult r = PosTickStep(c.in);
+        EXPECT_EQ(r.moveTo.has_value(), c.expected.moveTo.has_value());
+        if (r.moveTo && c.expected.moveTo) {
+            EXPECT_EQ(r.moveTo->left, c.expected.moveTo->left);
+            EXPECT_EQ(r.moveTo->top, c.expected.moveTo->top);
+        }
+        EXPECT_EQ(r.show, c.expected.show);
+        EXPECT_EQ(r.restore, c.expected.restore);
+        EXPECT_EQ(int(r.collapse), int(c.expected.collapse));
+    }
+}
+
+struct LayoutCase {
+    const char* what;
+    QList<QRect> screens;
+    int primary;
+    QRect window;
+    QRect expectedScreen;
+    bool top, left, right;
+};
+
+TEST(PosTick, ScreenHoldingTheWindowAndItsFreeEdges)
+{
+    const QRect a(0, 0, 1280, 800);
+    const QRect rightOfA(1280, 0, 1920, 1080);
+    const QRect aboveA(0, -800, 1280, 800);
+    const QRect lowerRight(1280, 400, 1280, 800);
+    const QRect diagonal(1280, 800, 1280, 800);
+    const LayoutCase cases[] = {
+        {"one screen", {a}, 0, QRect(100, 100, 300, 492), a, true, true, true},
+        {"left of two: the right edge is shared", {a, rightOfA}, 0, QRect(900, 100, 300, 492), a, true, true, false},
+        {"right of two: the left edge is shared",
+         {a, rightOfA},
+         0,
+         QRect(1400, 100, 300, 492),
+         rightOfA,
+         true,
+         false,
+         true},
+        {"mostly on the right screen", {a, rightOfA}, 0, QRect(1200, 100, 300, 492), rightOfA, true, false, true},
+        {"a screen above: the top is shared", {a, aboveA}, 0, QRect(100, 100, 300, 492), a, false, true, true},
+        {"offset neighbour still shares the edge", {a, lowerRight}, 0, QRect(100, 100, 300, 492), a, true, true, false},
+        {"corner to corner: nothing shared", {a, diagonal}, 0, QRect(100, 100, 300, 492), a, true, true, true},
+        {"off every screen: the primary", {a, rightOfA}, 1, QRect(-900, -900, 300, 492), rightOfA, true, false, true},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EdgeScreen s = ScreenHoldingWindow(c.window, c.screens, c.primary);
+        EXPECT_EQ(s.px, PixelRect::FromQRect(c.expectedScreen));
+        EXPECT_EQ(s.topEdge, c.top);
+        EXPECT_EQ(s.leftEdge, c.left);
+        EXPECT_EQ(s.rightEdge, c.right);
+    }
+}
+
+TEST(PosTick, AWindowOnASecondScreenTucksOnlyAtThatScreensFreeEdges)
+{
+    const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1280, 800)};
+    auto on = [&](int leftPx, int topPx) {
+        PosTickInput in = At(leftPx, topPx);
+        in.screen = ScreenHoldingWindow(QRect(leftPx, topPx, 300, 492), screens, 0);
+        return in;
+    };
+    // Free on the second screen: the primary's width would tuck it at once.
+    EXPECT_FALSE(PosTickStep(on(1400, 100)).moveTo);
+    // At the primary's right edge, which the second screen continues: no tuck.
+    EXPECT_FALSE(PosTickStep(on(980, 100)).moveTo);
+    // At the second screen's left edge, shared too.
+    EXPECT_FALSE(PosTickStep(on(1282, 100)).moveTo);
+    // At the desktop's right edge: behind it, 60 twips on the screen.
+    const PosTickResult right = PosTickStep(on(2260, 100));
+    ASSERT_TRUE(right.moveTo);
+    EXPECT_EQ(right.moveTo->left, 2560 * 15 - 60);
+    // At the second screen's top edge.
+    const PosTickResult top = PosTickStep(on(1400, 2));
+    ASSERT_TRUE(top.moveTo);
+    EXPECT_EQ(top.moveTo->top, 60 - H);
+    // A screen whose origin is not 0: thresholds and targets follow it.
+    PosTickInput low = At(100, 100);
+    low.screen = ScreenHoldingWindow(QRect(100, 100, 300, 492), {QRect(0, 96, 1280, 800)}, 0);
+    const PosTickResult lowTop = PosTickStep(low);
+    ASSERT_TRUE(lowTop.moveTo);
+    EXPECT_EQ(lowTop.moveTo->top, 96 * 15 + 60 - H);
+}
+
+TEST(PosTick, ATuckedWindowIsNotAskedAgainOnceItSitsWhereTheManagerPutIt)
+{
+    EdgeMoveMemo memo;
+    const TwipPoint tuck{1500, 60 - H};  // asks for y -488 px
+    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(100, 2)));
+    // openbox put it at -442: that is where it stays.
+    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
+    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
+    // Slid out and tucked again: asked again.
+    EXPECT_TRUE(memo.ShouldMove(TwipPoint{1500, -10}, QPoint(100, -442)));
+    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(100, -1)));
+    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
+    // Moved elsewhere meanwhile (a drag): asked again.
+    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(130, 0)));
+    // A window already where it is asked to go is not asked.
+    EdgeMoveMemo fresh;
+    EXPECT_FALSE(fresh.ShouldMove(TwipPoint{1500, -15}, QPoint(100, -1)));
+}
+
+TEST(PosTick, CollapsedLeftStripPieces)
+{
+    const std::vector<SkinPiece> pieces = CollapsedLeftPieces(4500, 4500);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].dest, (TwipRect{0, 0, 280, 900}));
+    EXPECT_EQ(pieces[0].src, (TwipRect{0, 0, 280, 900}));
+    EXPECT_EQ(pieces[1].dest, (TwipRect{280, 0, 3940, 900}));
+    EXPECT_EQ(pieces[1].src, (TwipRect{280, 0, 120, 900}));
+    EXPECT_EQ(pieces[2].dest, (TwipRect{4220, 0, 280, 900}));
+    EXPECT_EQ(pieces[2].src, (TwipRect{4220, 0, 280, 900}));
+    EXPECT_EQ(CollapsedLeftPieces(6000, 4500)[2].dest, (TwipRect{5720, 0, 280, 900}));
+}
+
+}  // namespace

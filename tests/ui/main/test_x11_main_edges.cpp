@@ -1,0 +1,373 @@
+// The main window on a real X display with openbox and the real pointer (xdotool): the drag by
+// lblTitle and lblStatus, the four grips at their limits, the screen-edge tuck, slide-out and
+// collapse where openbox lets the window go, docking beside a moving stand-in chat window, the
+// always-on-top box against a raised window, and imgMin without a notification area. Pictures of
+// the tucked and collapsed strips go to QV_SHOT_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <optional>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "chat/test_x11_standin.h"
+#include "controls/xp_check_box.h"
+#include "data/database.h"
+#include "platform/x11_desktop.h"
+#include "standin_tracker.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_auto_hide.h"
+
+namespace {
+
+QString N(int v)
+{
+    return QString::number(v);
+}
+
+bool Xdo(const QStringList& args)
+{
+    return QProcess::execute("xdotool", args) == 0;
+}
+// Moves the pointer and waits until the X server has it there (xdotool's own --sync waits for a
+// motion, which never comes when the pointer is there already).
+bool PointerTo(QPoint p)
+{
+    return Xdo({"mousemove", N(p.x()), N(p.y())}) && qvtest::WaitUntil([&] { return QCursor::pos() == p; });
+}
+
+void SaveShot(const QRect& area, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+        return;
+    const QImage img =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    EXPECT_TRUE(img.save(qvtest::ShotDir() + "/" + name)) << name.toStdString();
+}
+
+struct RecordingBars : CategoryBars {
+    void LoadCategoryBar(frmMain&, const QString& bar) override
+    {
+        // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
+        calls << bar + (g_SubWindowOpen && g_BarRelayout && g_KeepLittleSelection == "1" ? "" : ":flags?");
+    }
+    void FillList(frmMain&, const QString&, const PanelFill&) override {}
+    QStringList calls;
+};
+
+class MainEdgesX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_AppVersion = "2.0";
+        g_StartTop = "0";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 7380;
+        g_MainStartTopSize = 1500;
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        ts.services.screenEdge = &autoHide;
+        ts.services.categoryBars = &bars;
+        ts.services.tracker = &tracker;    // acts only while docked
+        ts.desktop.trayAvailable = false;  // Xvfb has no notification area
+        ASSERT_TRUE(PointerTo(kAway));
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        g_SubWindowOpen = false;
+        g_MainCollapsed = false;
+    }
+    // Places the window and waits until the window manager has it there.
+    void Place(const TwipRect& r)
+    {
+        w->SetGeometryTwips(r);
+        const QRect px = TwipsRectToPixels(QRect(r.left, r.top, r.width, r.height));
+        QV_WAIT_FOR(w->geometry() == px, "the window placed");
+    }
+    // Puts the pointer on `at` of the control (its centre by default) and presses the left
+    // button once the window has seen the pointer arrive there.
+    void PressOn(const char* control, std::optional<QPoint> at = std::nullopt)
+    {
+        QWidget* c = w->Control(control);
+        ASSERT_TRUE(PointerTo(c->mapToGlobal(at.value_or(c->rect().center()))));
+        QV_WAIT_FOR(c->underMouse(), QString("the pointer over %1").arg(control).toStdString());
+        ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    }
+    QPoint Center(const char* control) const
+    {
+        QWidget* c = w->Control(control);
+        return c->mapToGlobal(c->rect().center());
+    }
+
+    const QPoint kAway{640, 700};
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    MainAutoHide autoHide;
+    RecordingBars bars;
+    qv::X11Desktop desktop;
+    qvtest::StandInTracker tracker{desktop};
+    std::unique_ptr<frmMain> w;
+};
+
+TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
+{
+    w->tmrPos()->stop();
+    for (const char* label : {"lblTitle", "lblStatus"}) {
+        SCOPED_TRACE(label);
+        Place({6000, 3000, 4500, 7380});
+        const QPoint start = w->pos();
+        // Near the label's top: the bottom grip lies over the lower part of lblStatus.
+        QWidget* l = w->Control(label);
+        const QPoint p0 = l->mapToGlobal(QPoint(l->width() / 2, 2));
+        PressOn(label, QPoint(l->width() / 2, 2));
+        ASSERT_TRUE(PointerTo(p0 + QPoint(60, 40)));
+        QV_WAIT_FOR(w->pos() == start + QPoint(60, 40), "the first part of the drag");
+        ASSERT_TRUE(PointerTo(p0 + QPoint(-35, 95)));
+        QV_WAIT_FOR(w->pos() == start + QPoint(-35, 95), "the window under the pointer");
+        ASSERT_TRUE(Xdo({"mouseup", "1"}));
+
+        // The right button, and both buttons together, move nothing.
+        const QPoint moved = w->pos();
+        const QPoint p1 = l->mapToGlobal(QPoint(l->width() / 2, 2));
+        for (QStringList buttons : {QStringList{"3"}, QStringList{"1", "3"}}) {
+            ASSERT_TRUE(PointerTo(p1));
+            QV_WAIT_FOR(l->underMouse(), "the pointer over the label");
+            for (const QString& b : buttons)
+                ASSERT_TRUE(Xdo({"mousedown", b}));
+            ASSERT_TRUE(PointerTo(p1 + QPoint(50, -50)));
+            EXPECT_TRUE(qvtest::StaysTrue([&] { return w->pos() == moved; }, 500)) << buttons.join('+').toStdString();
+            for (const QString& b : buttons)
+                ASSERT_TRUE(Xdo({"mouseup", b}));
+        }
+    }
+}
+
+TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
+{
+    w->SetCursorSource(nullptr);
+    for (const char* c : {"Big", "Little", "Simple", "File", "Tools", "Personal"})
+        w->Geometry().at(QStringLiteral("picContainer") + c).visible = QString(c) == "Big" || QString(c) == "Tools";
+    Place({1500, 1500, 6000, 7500});  // (100, 100) 400 x 500
+    bars.calls.clear();
+
+    // imgRight: 9000 twips is 600 pixels; the last width below it is 599.
+    PressOn("imgRight");
+    QV_WAIT_FOR(w->GripTag(Grip::Right) == "1", "imgRight held");
+    EXPECT_FALSE(w->tmrPos()->isActive());
+    ASSERT_TRUE(PointerTo({100 + 520, 300}));
+    QV_WAIT_FOR(w->width() == 520, "width 520");
+    ASSERT_TRUE(PointerTo({100 + 599, 300}));
+    QV_WAIT_FOR(w->width() == 599, "width 599");
+    for (int x : {600, 700}) {
+        ASSERT_TRUE(PointerTo({100 + x, 300}));
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return w->width() == 599; }, 300)) << x;
+    }
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    QV_WAIT_FOR(w->GripTag(Grip::Right).isEmpty(), "imgRight released");
+    EXPECT_EQ(bars.calls, (QStringList{"Big", "Tools"}));
+    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_TRUE(w->tmrPos()->isActive());
+
+    // imgLeft: the right edge (699) stays; past 4500 twips the left edge stops, and moving back
+    // widens the window at once.
+    bars.calls.clear();
+    PressOn("imgLeft");
+    QV_WAIT_FOR(w->GripTag(Grip::Left) == "1", "imgLeft held");
+    ASSERT_TRUE(PointerTo({390, 300}));
+    QV_WAIT_FOR(w->x() == 389, "left edge 10 twips left of the pointer");
+    EXPECT_EQ(w->x() + w->width(), 699);
+    ASSERT_TRUE(PointerTo({400, 300}));  // 4495 wide: refused
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return w->x() == 389; }, 300));
+    ASSERT_TRUE(PointerTo({395, 300}));
+    QV_WAIT_FOR(w->x() == 394, "wider again at once");
+    EXPECT_EQ(w->x() + w->width(), 699);
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    QV_WAIT_FOR(bars.calls == (QStringList{"Big", "Tools"}), "the bars rebuilt after imgLeft");
+
+    // imgBottom at Top 10 pixels: heights strictly between 7380 and 11580 twips.
+    bars.calls.clear();
+    Place({1500, 150, 6000, 7500});
+    PressOn("imgBottom");
+    QV_WAIT_FOR(w->GripTag(Grip::Bottom) == "1", "imgBottom held");
+    ASSERT_TRUE(PointerTo({300, 503}));
+    QV_WAIT_FOR(w->height() == 493, "height 7395 twips");
+    ASSERT_TRUE(PointerTo({300, 502}));
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return w->height() == 493; }, 300)) << "7380 is refused";
+    ASSERT_TRUE(PointerTo({300, 781}));
+    QV_WAIT_FOR(w->height() == 771, "height 11565 twips");
+    for (int y : {782, 799}) {
+        ASSERT_TRUE(PointerTo({300, y}));
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return w->height() == 771; }, 300)) << y;
+    }
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    QV_WAIT_FOR(w->GripTag(Grip::Bottom).isEmpty(), "imgBottom released");
+    EXPECT_TRUE(bars.calls.isEmpty());
+
+    // imgJiao beyond the width limit still changes the height.
+    Place({1500, 150, 6000, 7500});
+    PressOn("imgJiao");
+    ASSERT_TRUE(PointerTo({100 + 650, 600}));
+    QV_WAIT_FOR(w->height() == 590 && w->width() == 400, "the height alone");
+    ASSERT_TRUE(PointerTo({100 + 450, 610}));
+    QV_WAIT_FOR(w->height() == 600 && w->width() == 450, "both");
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+}
+
+TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
+{
+    // Top edge.
+    Place({6000, 30, 4500, 7380});
+    int landed = 0;
+    QV_WAIT_FOR(w->y() < -400, "tucked behind the top edge");
+    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->y() == (landed = w->y()); }, 700), "the tucked window settled");
+    std::printf("[ openbox ] a 492-pixel window tucked at the top lands at y %d (asked %d)\n", landed,
+                TwipsToPixels(60 - 7380));
+    EXPECT_GT(landed + w->height(), 0) << "a strip stays on the screen";
+    SaveShot(QRect(0, 0, 1280, 80), "main_tucked_top.png");
+    ASSERT_TRUE(PointerTo({w->x() + 150, (landed + w->height()) / 2}));
+    QV_WAIT_FOR(w->y() == TwipsToPixels(-10), "slid out to -10 twips");
+    ASSERT_TRUE(PointerTo(kAway));
+    QV_WAIT_FOR(w->y() == landed, "tucked again");
+
+    // A dialog is open: slides out, stays out.
+    g_SubWindowOpen = true;
+    ASSERT_TRUE(PointerTo({w->x() + 150, (landed + w->height()) / 2}));
+    QV_WAIT_FOR(w->y() == TwipsToPixels(-10), "slid out while the dialog is open");
+    ASSERT_TRUE(PointerTo(kAway));
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return w->y() == TwipsToPixels(-10); }, 1000)) << "tucked with a dialog open";
+    g_SubWindowOpen = false;
+    QV_WAIT_FOR(w->y() == landed, "tucked once the dialog closed");
+
+    // Left edge with the strip: collapsed, then restored under the pointer.
+    g_LeftAndRightHideMini = "1";
+    Place({0, 3000, 4500, 7380});
+    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
+    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
+    std::printf("[ openbox ] a 300-pixel window tucked at the left lands at x %d (asked %d)\n", landed,
+                TwipsToPixels(60 - 4500));
+    SaveShot(QRect(0, 180, 80, 80), "main_collapsed_left.png");
+    ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
+    QV_WAIT_FOR(!g_MainCollapsed && w->x() == TwipsToPixels(-10) && w->size() == QSize(300, 492),
+                "restored beside the left edge");
+    ASSERT_TRUE(PointerTo(kAway));
+    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60, "collapsed again");
+
+    // Restored once more, then to the right edge, where it collapses too.
+    ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
+    QV_WAIT_FOR(!g_MainCollapsed && w->size() == QSize(300, 492), "restored again");
+    w->tmrPos()->stop();
+    ASSERT_TRUE(PointerTo(kAway));
+    Place({19200 - 4500, 6000, 4500, 7380});
+    w->tmrPos()->start();
+    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400, "collapsed at the right edge");
+    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
+    std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
+    SaveShot(QRect(1200, 380, 80, 100), "main_collapsed_right.png");
+
+    // An exit while collapsed keeps the real size.
+    ts.messages.answer("yes");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ReadIni("Set", "StartMainWidth", ""), "4500");
+    EXPECT_EQ(ReadIni("Set", "StartMainHeight", ""), "7380");
+}
+
+TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    auto beside = [&](bool leftSide) {
+        QRect frame, client;
+        if (!desktop.WindowRect(chat.id, &frame, &client))
+            return false;
+        const int left = leftSide ? frame.x() - w->width() : frame.x() + frame.width();
+        return w->geometry() == QRect(left, frame.y(), w->width(), frame.height());
+    };
+    g_XiFuMainShowPos = "2";
+    w->btnXiFu_Click();
+    ASSERT_EQ(g_DockMode, "1");
+    QV_WAIT_FOR(beside(false), "docked on the right");
+    chat.Send("MOVE 300 120");
+    QV_WAIT_FOR(beside(false), "following the moved chat window");
+    g_XiFuMainShowPos = "1";
+    chat.Send("MOVE 500 160");
+    QV_WAIT_FOR(beside(true), "docked on the left");
+
+    // At the left screen edge the docked window would lie wholly off the screen.
+    chat.Send("MOVE 0 160");
+    QRect frame, client;
+    QV_WAIT_FOR(desktop.WindowRect(chat.id, &frame, &client) && frame.x() == 0, "the chat window at the edge");
+    int landed = 0;
+    QV_WAIT_FOR(w->y() == frame.y() && qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 500),
+                "the main window settled");
+    // What the X server says of the window's current X window, beside what Qt reports.
+    QRect mainFrame, mainClient;
+    ASSERT_TRUE(desktop.WindowRect(qv::WindowId(w->windowHandle()->winId()), &mainFrame, &mainClient));
+    // Asked again on every tick, a move openbox refuses brings no ConfigureNotify, so Qt's own
+    // geometry may keep the value asked for: the X server's is the one recorded.
+    std::printf("[ openbox ] docked left of a chat window at x 0: asked x %d, the X server has x %d (Qt: %d)\n",
+                -w->width(), mainClient.x(), landed);
+    EXPECT_LT(mainClient.x(), 0);
+    EXPECT_GE(mainClient.x(), -w->width());
+}
+
+TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    Place({3000, 2250, 4500, 7380});  // over the stand-in at (200, 150)
+    auto stackedAbove = [&] {
+        QProcess p;
+        p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        if (!p.waitForFinished(5000))
+            return false;
+        const QString out = QString::fromLatin1(p.readAllStandardOutput());
+        QList<qulonglong> ids;
+        for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+            ids << part.trimmed().toULongLong(nullptr, 16);
+        // The window's current X window: switching the topmost state makes Qt create a new one,
+        // which QWidget::winId() does not report.
+        const qulonglong main = w->windowHandle()->winId();
+        return ids.indexOf(main) > ids.indexOf(chat.id) && ids.indexOf(chat.id) >= 0;
+    };
+    // Unticked, the raised chat window goes above the main window.
+    ASSERT_TRUE(Xdo({"windowraise", N(int(chat.id))}));
+    QV_WAIT_FOR(!stackedAbove(), "the raised chat window above the unticked main window");
+    // Ticked, the main window comes above and stays there when the chat window is raised.
+    w->chkTop()->setValue(1);
+    w->chkTop_Click();
+    QV_WAIT_FOR(stackedAbove(), "the ticked main window above the chat window");
+    ASSERT_TRUE(Xdo({"windowraise", N(int(chat.id))}));
+    EXPECT_TRUE(qvtest::StaysTrue(stackedAbove, 500)) << "the main window went below the raised window";
+}
+
+TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimises)
+{
+    Place({6000, 3000, 4500, 7380});
+    PressOn("imgMin");
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    QV_WAIT_FOR(w->isMinimized(), "minimised");
+    EXPECT_TRUE(w->isVisible()) << "not hidden for good";
+    EXPECT_FALSE(w->tmrPos()->isActive());
+}
+
+}  // namespace
