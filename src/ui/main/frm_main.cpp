@@ -1105,6 +1105,9 @@ bool frmMain::dragEvent(QObject* watched, QEvent* e)
 {
     if (watched != m_lblTitle && watched != m_lblStatus)
         return false;
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove &&
+        e->type() != QEvent::MouseButtonRelease)
+        return false;
     auto* me = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
