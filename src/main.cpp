@@ -26,6 +26,7 @@
 #include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
+#include "ui/main/main_sending.h"
 #include "ui/main/startup_sequence.h"
 
 int main(int argc, char** argv)
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     services.wheel = &wheel;
     services.listHeaders = &listHeaders;
     services.categoryBars = &categoryBars;
+    MainEntrySending sending(services);
+    services.sending = &sending;
     services.screenEdge = &autoHide;
     QueryBarTracker tracker(services);  // tmrQuery's tick; loads the quick-search bar at its first tick
     services.tracker = &tracker;

@@ -108,6 +108,18 @@ public:
     // The double-clicks that send or open the clicked entry (not called after a right press).
     virtual void TreeDblClick(QTreeWidget* tree) = 0;
     virtual void ListDblClick(BrowseList list, BrowseListView* view) = 0;
+    // Enter on the main window: sends the entry of the panel last selected.
+    virtual void EnterPressed(frmMain& window) { (void)window; }
+};
+
+// The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
+// with flag 0): "frmKnowledgeView", "frmSimpleView", "frmFileView", "frmPersonalView",
+// "frmAffairsView", "frmExpressView". Each opens modally, shows the entry the main window's
+// selection names, and returns when it has closed.
+class EntryViewWindows {
+public:
+    virtual ~EntryViewWindows() = default;
+    virtual void OpenView(const QString& window) = 0;
 };
 
 // The column-header hooks of lvQuery, lvSimple and lvTools.
@@ -153,6 +165,7 @@ struct Services {
     ScreenEdge* screenEdge = nullptr;
     CategoryBars* categoryBars = nullptr;
     EntrySending* sending = nullptr;
+    EntryViewWindows* viewWindows = nullptr;
     ListHeaderHooks* listHeaders = nullptr;
     WheelHook* wheel = nullptr;
 };

@@ -91,6 +91,29 @@ inline bool NewRowsAtEnd()
 }
 
 // ---- sending ----
+// A pick in the main window sends the entry; DbClickChat exactly "0" opens its view window instead.
+inline bool DbClickSends()
+{
+    return g_DbClickChat != QLatin1String("0");
+}
+// SendCaptionDesc exactly "0" sends the description alone; anything else the title and description.
+inline bool SendCaptionWithDescription()
+{
+    return g_SendCaptionDesc != QLatin1String("0");
+}
+inline bool EndNewLineOne()
+{
+    return IsOn(g_EndNewLineOne);
+}
+inline bool EndNewLineTwo()
+{
+    return IsOn(g_EndNewLineTwo);
+}
+// AddHotKeyEndNewLine exactly "0" drops the final two line breaks of a hot key's text.
+inline bool HotKeyEndNewLine()
+{
+    return g_AddHotKeyEndNewLine != QLatin1String("0");
+}
 inline bool AutoPressSendKey()
 {
     return IsOn(g_AutoPressSendKey);

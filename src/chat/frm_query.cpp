@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -16,7 +18,9 @@
 #include "app/messages.h"
 #include "app/switches.h"
 #include "app/twips.h"
+#include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
+#include "chat/send_picks.h"
 #include "data/database.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
@@ -25,6 +29,7 @@
 #include "ui/common/header_hook.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/main_pictures.h"
+#include "ui/main/main_sending.h"
 
 namespace {
 
@@ -348,8 +353,42 @@ bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
     return true;
 }
 
+void frmQuery::SendPick(bool enter, PickHit hit)
+{
+    if (!m_services.desktop || !m_services.paste || !m_services.messages)
+        return;
+    PickInput in;
+    in.source = PickSource::Bar;
+    in.enter = enter;
+    in.hit = hit;
+    in.key = m_fields.txtLvid;
+    in.lastButton = m_BarListMouseButton;
+    in.sends = true;  // the bar always sends
+    // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
+    EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr);
+    sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()});
+}
+
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == m_txtName || watched == m_lvQuery)) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            if (!m_fields.txtLvid.isEmpty())
+                SendPick(true, PickHit::Label);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_lvQuery->viewport()) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        m_BarListMouseButton = me->button() == Qt::RightButton ? 2 : 1;
+        const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
+        QPointer<frmQuery> self(this);
+        QTimer::singleShot(0, this, [self, hit] {
+            if (self)
+                self->SendPick(false, hit);
+        });
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_txtPrompt) {
             txtPrompt_Click();

@@ -11,6 +11,7 @@
 
 #include "app/services.h"
 #include "chat/query_bar_logic.h"
+#include "chat/send_picks.h"
 
 class QLabel;
 class QFrame;
@@ -71,6 +72,8 @@ private:
     void txtPrompt_Click();
     void lblQuery_Click();
     void ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button);
+    // Enter or a double-click (hit where it happened) on the selected result: sends it.
+    void SendPick(bool enter, PickHit hit);
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();

@@ -12,6 +12,7 @@
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 #include <QtCore/qtestsupport_core.h>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,22 @@ inline void Say(const QByteArray& line)
     std::fwrite(line.constData(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// What a Ctrl+V brings besides text: "PASTE image <w> <h> <argb of pixel 0,0>" for a picture,
+// "PASTE file <base64 of the local path> <base64 of the file's bytes>" for each file address.
+inline void ReportPaste(const QMimeData& mime)
+{
+    if (mime.hasImage()) {
+        const QImage img = qvariant_cast<QImage>(mime.imageData());
+        Say("PASTE image " + QByteArray::number(img.width()) + " " + QByteArray::number(img.height()) + " " +
+            QByteArray::number(img.isNull() ? 0 : img.pixel(0, 0), 16));
+    }
+    for (const QUrl& url : mime.urls()) {
+        QFile f(url.toLocalFile());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        Say("PASTE file " + url.toLocalFile().toUtf8().toBase64() + " " + bytes.toBase64());
+    }
 }
 
 class ReturnLogger : public QObject {
@@ -53,8 +71,11 @@ public:
             // of its own, as in the test without a window manager) and crashes: skip the paste.
             if (k->matches(QKeySequence::Paste)) {
                 const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-                if (!mime || mime->formats().isEmpty())
+                if (!mime || mime->formats().isEmpty()) {
+                    Say("PASTE none");
                     return true;
+                }
+                ReportPaste(*mime);
             }
         }
         return false;
@@ -176,6 +197,7 @@ public:
         text.clear();
         keys.clear();
         pressed.clear();
+        pastes.clear();
         return cleared;
     }
     [[nodiscard]] bool WaitText(const QString& expected, int ms = qvtest::kWaitMs)
@@ -187,6 +209,7 @@ public:
     QString text;
     QStringList keys;     // "ENTER" / "CTRLENTER" in arrival order
     QStringList pressed;  // every key press: "<Qt key> <modifiers>" in hex
+    QStringList pastes;   // what each Ctrl+V brought besides text: "image ...", "file ...", "none"
     int textEvents = 0;
 
 private:
@@ -206,6 +229,8 @@ private:
                 pressed << QString::fromLatin1(line.mid(4));
             else if (line == "ENTER" || line == "CTRLENTER")
                 keys << QString::fromLatin1(line);
+            else if (line.startsWith("PASTE "))
+                pastes << QString::fromUtf8(line.mid(6));
             else if (line == "CLEARED")
                 ++m_cleared;
         }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -804,6 +805,16 @@ void frmMain::mousePressEvent(QMouseEvent* e)
     if (m_dragArmed)
         startDrag(e->globalPosition().toPoint());
     Form_Click();
+}
+
+void frmMain::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
+        m_services.sending->EnterPressed(*this);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frmMain::mouseMoveEvent(QMouseEvent* e)

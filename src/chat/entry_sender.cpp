@@ -1,0 +1,260 @@
+#include "chat/entry_sender.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSqlRecord>
+
+#include "app/messages.h"
+#include "app/services.h"
+#include "chat/cache_files.h"
+#include "chat/paste_sequence.h"
+#include "chat/send_picks.h"
+#include "chat/send_text.h"
+#include "chat/shell_open.h"
+#include "data/database.h"
+#include "platform/desktop.h"
+
+namespace {
+
+// The bare id of a key ("W12" -> 12); nullopt when the rest is not a whole number.
+std::optional<qint64> IdOf(const QString& key)
+{
+    const QString rest = key.mid(1);
+    bool digits = !rest.isEmpty();
+    for (QChar c : rest)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    bool ok = false;
+    const qint64 id = rest.toLongLong(&ok);
+    if (!digits || !ok)
+        return std::nullopt;
+    return id;
+}
+
+// Raises the plan's counter; a failing statement is reported.
+void RaiseCounter(MessageBoxes& messages, UseCounter counter, const QString& key)
+{
+    try {
+        RaiseUseCounter(counter, key);
+    } catch (const DbError& e) {
+        messages.Message(e.message());
+    }
+}
+
+}  // namespace
+
+void EntrySender::Error(int number, const QString& description)
+{
+    m_messages.Message(FormatErrorMessage(number, description));
+}
+
+void EntrySender::Paste(int waitMs, std::function<void()> after)
+{
+    m_paste.PasteToTarget(waitMs, [after = std::move(after)](PasteOutcome) {
+        if (after)
+            after();
+    });
+}
+
+void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done)
+{
+    const QString key = fields.key.trimmed();
+    MessageBoxes* messages = &m_messages;
+    const UseCounter counter = plan.counter;
+    auto finish = [messages, counter, key, done](bool count) {
+        if (count)
+            RaiseCounter(*messages, counter, key);
+        if (done)
+            done();
+    };
+    auto pasteThenCount = [&] { Paste(plan.waitMs, [finish] { finish(true); }); };
+
+    switch (plan.action) {
+    case SendAction::None: finish(true); return;
+    case SendAction::View:
+        if (m_views)
+            m_views->OpenView(plan.view);
+        finish(true);
+        return;
+    case SendAction::WebAddress:
+        OpenWebAddress(m_desktop, m_messages, fields.webAddress);
+        finish(true);
+        return;
+    case SendAction::Launch:
+        LaunchTool(m_desktop, m_messages, fields.description);
+        finish(true);
+        return;
+    case SendAction::Text:
+        m_desktop.SetClipboardText(
+            ComposeSendText(key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description));
+        pasteThenCount();
+        return;
+    case SendAction::Picture: {
+        const CopyOutcome out = PutPicture(key, false);
+        if (out == CopyOutcome::Ready)
+            pasteThenCount();
+        else
+            finish(false);
+        return;
+    }
+    case SendAction::StoredFile: {
+        const std::optional<qint64> id = IdOf(key);
+        const CopyOutcome out =
+            id ? PutStoredFile(*id, fields.title, fields.description.trimmed(), false) : CopyOutcome::Empty;
+        if (out == CopyOutcome::Ready) {
+            pasteThenCount();
+        } else {
+            if (out == CopyOutcome::Empty)
+                m_messages.Message(kEmptyDocumentMessage);
+            finish(out == CopyOutcome::Empty && plan.countWhenEmpty);
+        }
+        return;
+    }
+    case SendAction::ToolFile: {
+        const CopyOutcome out = CopyFileViaShell(fields.description, true, plan.waitMs, [finish] { finish(true); });
+        if (out != CopyOutcome::Ready)
+            finish(true);  // a missing tool file still counts the pick
+        return;
+    }
+    }
+}
+
+void EntrySender::SendHotKey(int index, std::function<void()> done)
+{
+    QString text;
+    try {
+        text = HotKeyText(index);
+    } catch (const DbError& e) {
+        m_messages.Message(e.message());
+        text.clear();
+    }
+    if (text.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    m_desktop.SetClipboardText(text);
+    m_paste.PressPasteKeys([done = std::move(done)](PasteOutcome) {
+        if (done)
+            done();
+    });
+}
+
+CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
+{
+    const bool personal = key.startsWith(QLatin1Char('P'));
+    const std::optional<qint64> id = IdOf(key);
+    if (!id)
+        return CopyOutcome::Empty;
+    QByteArray bytes;
+    QString ext;
+    try {
+        const QList<QSqlRecord> rows =
+            QueryRows(personal ? DbKind::Personal : DbKind::Shared,
+                      personal ? QStringLiteral("select pic,extname from personal where id=?")
+                               : QStringLiteral("select pic,extname from knowledge where id=?"),
+                      {*id});
+        if (rows.isEmpty() || rows.first().value(0).isNull())
+            return CopyOutcome::Empty;
+        bytes = rows.first().value(0).toByteArray();
+        ext = rows.first().value(1).toString();
+    } catch (const DbError& e) {
+        m_messages.Message(e.message());
+        return CopyOutcome::Failed;
+    }
+    if (bytes.isEmpty())
+        return CopyOutcome::Empty;
+    const QString path = PictureCachePath(personal, *id, ext);
+    QString error;
+    if (!EnsureCacheFile(path, bytes, &error)) {
+        Error(75, error);
+        return CopyOutcome::Failed;
+    }
+    const QFileInfo info(path);
+    if (asFile || ext == QLatin1String("png"))
+        return ShellCopyFile(info.absolutePath(), info.fileName()) == CopyOutcome::Ready ? CopyOutcome::Ready
+                                                                                         : CopyOutcome::Failed;
+    const QImage image(path);
+    if (image.isNull()) {
+        m_messages.Message(kPictureUnreadableMessage);
+        return CopyOutcome::Failed;
+    }
+    m_desktop.SetClipboardImage(image);
+    return CopyOutcome::Ready;
+}
+
+CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow)
+{
+    QByteArray bytes;
+    QString name = title;
+    try {
+        const QList<QSqlRecord> rows = QueryRowsShared(QStringLiteral("select name,file from file where id=?"), {id});
+        if (rows.isEmpty() || rows.first().value(1).isNull())
+            return CopyOutcome::Empty;
+        if (titleFromRow)
+            name = rows.first().value(0).toString();
+        bytes = rows.first().value(1).toByteArray();
+    } catch (const DbError& e) {
+        m_messages.Message(e.message());
+        return CopyOutcome::Failed;
+    }
+    if (bytes.isEmpty())
+        return CopyOutcome::Empty;
+    const QString path = StoredFileCachePath(titleFromRow ? name : name.trimmed(), ext);
+    QString error;
+    if (!EnsureCacheFile(path, bytes, &error)) {
+        Error(75, error);
+        return CopyOutcome::Failed;
+    }
+    const QFileInfo info(path);
+    if (ShellCopyFile(info.absolutePath(), info.fileName()) != CopyOutcome::Ready) {
+        m_messages.Message(kPathNotFoundMessage);
+        return CopyOutcome::Failed;
+    }
+    return CopyOutcome::Ready;
+}
+
+CopyOutcome EntrySender::CopyItemPicture(const QString& key, bool asFile)
+{
+    return PutPicture(key.trimmed(), asFile);
+}
+
+CopyOutcome EntrySender::CopyStoredFile(const QString& id, const QString& ext)
+{
+    const std::optional<qint64> n = IdOf(QLatin1Char('F') + id.trimmed());
+    return n ? PutStoredFile(*n, QString(), ext, true) : CopyOutcome::Empty;
+}
+
+CopyOutcome EntrySender::CopyListStoredFile(const QString& key, const QString& title, const QString& ext)
+{
+    const std::optional<qint64> n = IdOf(key.trimmed());
+    return n ? PutStoredFile(*n, title, ext.trimmed(), false) : CopyOutcome::Empty;
+}
+
+CopyOutcome EntrySender::ShellCopyFile(const QString& folder, const QString& name)
+{
+    const QString f = folder.trimmed();
+    const QString n = name.trimmed();
+    if (f.isEmpty() || n.isEmpty())
+        return CopyOutcome::NotFound;
+    const QFileInfo info(QDir(f), n);
+    if (!info.exists())
+        return CopyOutcome::NotFound;
+    m_desktop.SetClipboardFiles({info.absoluteFilePath()});
+    return CopyOutcome::Ready;
+}
+
+CopyOutcome EntrySender::CopyFileViaShell(const QString& path, bool paste, int waitMs, std::function<void()> pasted)
+{
+    const QString p = path.trimmed();
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : p.left(slash + 1);
+    const QString name = slash < 0 ? p : p.mid(slash + 1);
+    if (ShellCopyFile(folder.isEmpty() ? QStringLiteral(".") : folder, name) != CopyOutcome::Ready) {
+        m_messages.Message(kPathNotFoundMessage);
+        return CopyOutcome::NotFound;
+    }
+    if (paste)
+        Paste(waitMs, std::move(pasted));
+    return CopyOutcome::Ready;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Carries out a pick (send_picks.h) and the clipboard copies of the cache folders: puts the text,
+// picture or file on the clipboard, runs the paste sequence, opens the view window, the web
+// address or the tool, and raises the use counter once the paste has ended (so the database
+// never delays the paste).
+//
+// Every failure on these roads (a database, a cache file, a picture that cannot be loaded) is
+// shown in the sending window's message box; nothing is then pasted. A Null or empty picture or
+// document puts nothing on the clipboard and presses no key.
+#include <QString>
+#include <functional>
+
+namespace qv {
+class Desktop;
+}
+class MessageBoxes;
+class PasteQueue;
+class EntryViewWindows;
+struct PickPlan;
+
+// The selection fields a pick reads.
+struct PickFields {
+    QString key;          // the key field
+    QString title;        // title field (a phrase; a stored file's name)
+    QString description;  // description field (a tool's path; a stored file's extension)
+    QString webAddress;   // a company affair or courier link: its address
+};
+
+// What a clipboard step achieved.
+enum class CopyOutcome {
+    Ready,     // on the clipboard
+    Empty,     // the column is Null or empty: nothing on the clipboard
+    NotFound,  // the file is not there ("路径或文件名错误！" shown)
+    Failed,    // an error was shown
+};
+
+inline const QString kEmptyDocumentMessage = QStringLiteral("该文件没有内容，未发送！");
+inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取，未发送！");
+
+class EntrySender {
+public:
+    // views may be null: view windows are then not opened (the counter still runs).
+    EntrySender(qv::Desktop& desktop, PasteQueue& paste, MessageBoxes& messages, EntryViewWindows* views)
+        : m_desktop(desktop), m_paste(paste), m_messages(messages), m_views(views)
+    {}
+
+    // Carries out the plan on the fields; done (optional) runs when the pick has ended (after the
+    // paste and the counter).
+    void Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done = {});
+
+    // Hot key index (0..11): its text on the clipboard and the paste keys into the focused window;
+    // nothing at all when the text is empty. No counter.
+    void SendHotKey(int index, std::function<void()> done = {});
+
+    // ---- clipboard copies (never paste) ----
+    // The picture of a "P" key (private item) or a knowledge key: as a file copy when asFile or its
+    // extension is exactly "png", otherwise as a picture.
+    CopyOutcome CopyItemPicture(const QString& key, bool asFile);
+    // The stored document with this id as a file copy; ext "无" counts as none.
+    CopyOutcome CopyStoredFile(const QString& id, const QString& ext);
+    // The same for a stored-file row of a list: key "F" id, the row's title and extension
+    // (CopyListStoredFile of the main window, CopyResultStoredFile of the bar).
+    CopyOutcome CopyListStoredFile(const QString& key, const QString& title, const QString& ext);
+    // The file at path as a file copy; pastes it (after waitMs) when paste. A missing file shows
+    // "路径或文件名错误！" and pastes nothing.
+    CopyOutcome CopyFileViaShell(const QString& path, bool paste, int waitMs = 0, std::function<void()> pasted = {});
+    // The file `name` in `folder` as a file copy, as the desktop's own Copy command leaves it.
+    // NotFound when there is no such file or folder (nothing is shown).
+    CopyOutcome ShellCopyFile(const QString& folder, const QString& name);
+
+private:
+    CopyOutcome PutPicture(const QString& key, bool asFile);
+    CopyOutcome PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow);
+    void Paste(int waitMs, std::function<void()> after);
+    void Count(const PickPlan& plan, const QString& key);
+    void Error(int number, const QString& description);
+
+    qv::Desktop& m_desktop;
+    PasteQueue& m_paste;
+    MessageBoxes& m_messages;
+    EntryViewWindows* m_views;
+};

@@ -1,0 +1,87 @@
+#include "chat/send_text.h"
+
+#include <QSqlRecord>
+#include <QStringList>
+
+#include "app/globals.h"
+#include "app/switches.h"
+#include "data/database.h"
+
+QString TrimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString ComposeSendText(QChar kind, const QString& title, const QString& description)
+{
+    const QString t = TrimSpaces(title);
+    const QString d = TrimSpaces(description);
+    QString text;
+    if (kind == QLatin1Char('S'))
+        text = t;
+    else if (!cfg::SendCaptionWithDescription())
+        text = d;
+    else
+        text = t + kSendLineBreak + d;
+    if (cfg::EndNewLineOne())
+        text += kSendLineBreak;
+    if (cfg::EndNewLineTwo())
+        text += kSendLineBreak;
+    return text;
+}
+
+QList<qint64> ParseHotKeyIds(const QString& content)
+{
+    QList<qint64> ids;
+    for (const QString& part : content.split(QLatin1Char(','))) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        bool digits = true;
+        for (QChar c : p)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        bool ok = false;
+        const qint64 id = p.toLongLong(&ok);
+        if (digits && ok)
+            ids << id;
+    }
+    return ids;
+}
+
+QString HotKeyText(int index)
+{
+    if (index < 0 || index > 11)
+        return {};
+    const QList<qint64> ids = ParseHotKeyIds(g_HotKeySendContent[index]);
+    if (ids.isEmpty())
+        return {};
+    const bool withTitle = cfg::IsOn(g_HotKeyCaptionDescFlag[index]);
+    QStringList marks;
+    QVariantList params;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    const QString sql = (withTitle ? QStringLiteral("select name,description from knowledge where id in(")
+                                   : QStringLiteral("select description from knowledge where id in(")) +
+                        marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString text;
+    int rows = 0;
+    for (const QSqlRecord& r : QueryRowsShared(sql, params)) {
+        ++rows;
+        if (withTitle)
+            text += TrimSpaces(r.value(QStringLiteral("name")).toString()) + kSendLineBreak;
+        text += TrimSpaces(r.value(QStringLiteral("description")).toString()) + kSendLineBreak + kSendLineBreak;
+    }
+    if (rows == 0)
+        return {};
+    if (!cfg::HotKeyEndNewLine())
+        text.chop(4);
+    return TrimSpaces(text);
+}

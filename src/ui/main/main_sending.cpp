@@ -1,0 +1,142 @@
+#include "ui/main/main_sending.h"
+
+#include <QCursor>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "app/switches.h"
+#include "chat/entry_sender.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/main_views.h"
+#include "ui/browse/selection.h"
+#include "ui/main/frm_main.h"
+
+PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)
+{
+    const QModelIndex index = view.indexAt(viewportPos);
+    if (!index.isValid())
+        return PickHit::Nowhere;
+    const QModelIndex first = index.siblingAtColumn(0);
+    const QRect cell = view.visualRect(first);
+    // A tree's cell starts after the node's indentation and expand button.
+    if (viewportPos.x() < cell.left())
+        return PickHit::Nowhere;
+    const bool hasIcon = !first.data(Qt::DecorationRole).isNull();
+    if (hasIcon && index.column() == 0 && viewportPos.x() < cell.left() + view.iconSize().width() + 4)
+        return PickHit::Icon;
+    return PickHit::Label;
+}
+
+namespace {
+
+frmMain* WindowOf(QWidget* w)
+{
+    return w ? qobject_cast<frmMain*>(w->window()) : nullptr;
+}
+
+PickHit HitUnderCursor(const QAbstractItemView* view)
+{
+    if (!view)
+        return PickHit::Nowhere;
+    return HitTestItemView(*view, view->viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+PickSource SourceOf(BrowseList list)
+{
+    switch (list) {
+    case BrowseList::Query: return PickSource::Query;
+    case BrowseList::Simple: return PickSource::Simple;
+    case BrowseList::File: return PickSource::File;
+    case BrowseList::Tools: return PickSource::Tools;
+    case BrowseList::Personal: break;
+    }
+    return PickSource::Personal;
+}
+
+}  // namespace
+
+MainEntrySending::MainEntrySending(Services& services)
+    : m_services(services),
+      m_sender(
+          std::make_unique<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows))
+{}
+
+MainEntrySending::~MainEntrySending() = default;
+
+void MainEntrySending::HotKeyPressed(frmMain&, int n)
+{
+    m_sender->SendHotKey(n - 1);
+}
+
+void MainEntrySending::TreeDblClick(QTreeWidget* tree)
+{
+    if (frmMain* w = WindowOf(tree))
+        Pick(*w, PickSource::Tree, false, HitUnderCursor(tree));
+}
+
+void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view)
+{
+    if (frmMain* w = WindowOf(view))
+        Pick(*w, SourceOf(list), false, HitUnderCursor(view));
+}
+
+void MainEntrySending::EnterPressed(frmMain& window)
+{
+    const BrowseSelection& s = window.Selection();
+    const QString& panel = s.g_CurrentPanel;
+    static const PickSource sources[] = {PickSource::Tree, PickSource::Query, PickSource::Simple,
+                                         PickSource::File, PickSource::Tools, PickSource::Personal};
+    bool ok = false;
+    const int n = panel.toInt(&ok);
+    if (!ok || n < 1 || n > 6 || panel != QString::number(n))
+        return;
+    Pick(window, sources[n - 1], true, PickHit::Label);
+}
+
+void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, PickHit hit)
+{
+    const BrowseSelection& s = window.Selection();
+    PickInput in;
+    in.source = source;
+    in.enter = enter;
+    in.hit = hit;
+    in.sends = cfg::DbClickSends();
+    in.lastButton = source == PickSource::Tree ? s.m_TreeButton : s.m_ListButton;
+    PickFields f;
+    switch (source) {
+    case PickSource::Tree:
+        in.key = s.txtKey;
+        f = {s.txtKey, s.txtCaption, s.txtTag, s.txtTag};
+        break;
+    case PickSource::Query: {
+        in.key = s.txtLvid;
+        f = {s.txtLvid, s.txtLvCaption, s.txtLvDescribe, QString()};
+        const ListViewPatch* list = m_services.views ? m_services.views->lvQuery : nullptr;
+        if (const int i = FindListItemIndex(s.txtLvid.trimmed(), list, 0)) {
+            const ListRowData row = list->row(i);
+            in.rowFlag = row.flag;
+            f.webAddress = row.url;
+        }
+        break;
+    }
+    case PickSource::Simple:
+        in.key = s.txtLv2id;
+        f = {s.txtLv2id, s.txtLv2Caption, QString(), QString()};
+        break;
+    case PickSource::File:
+        in.key = s.txtLvFileid;
+        f = {s.txtLvFileid, s.txtLvFileName, s.txtLvExtName, QString()};
+        break;
+    case PickSource::Tools:
+        in.key = s.txtLvToolid;
+        f = {s.txtLvToolid, s.txtLvToolsCaption, s.txtLvToolsPath, QString()};
+        break;
+    case PickSource::Personal:
+        in.key = s.txtPersonalId;
+        f = {s.txtPersonalId, s.txtPersonalCaption, s.txtPersonalDesc, QString()};
+        break;
+    case PickSource::Bar: return;
+    }
+    m_sender->Run(PlanPick(in), f);
+}

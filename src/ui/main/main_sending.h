@@ -1,0 +1,35 @@
+#pragma once
+// The sending of entries from the main window: Enter, the double-clicks on the tree and the five
+// lists (hit-tested where the double-click happened) and the hot keys. Decides with PlanPick and
+// sends with EntrySender over the program's desktop, paste queue, message boxes and view windows.
+#include <QPoint>
+#include <memory>
+
+#include "app/services.h"
+#include "chat/send_picks.h"
+
+class QAbstractItemView;
+class EntrySender;
+struct BrowseSelection;
+
+// Where a point of a tree or list viewport hits: no row (or a node's indentation or expand
+// button), the row's icon, or the rest of the row.
+PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos);
+
+class MainEntrySending : public EntrySending {
+public:
+    explicit MainEntrySending(Services& services);
+    ~MainEntrySending() override;
+
+    void HotKeyPressed(frmMain& window, int n) override;
+    void TreeDblClick(QTreeWidget* tree) override;
+    void ListDblClick(BrowseList list, BrowseListView* view) override;
+    void EnterPressed(frmMain& window) override;
+
+    // One pick of the main window: hit is ignored for Enter.
+    void Pick(frmMain& window, PickSource source, bool enter, PickHit hit);
+
+private:
+    Services& m_services;
+    std::unique_ptr<EntrySender> m_sender;
+};

@@ -1,0 +1,302 @@
+// Picks carried out against fixture databases and the recording desktop: what reaches the
+// clipboard, which keys are pressed, which counter rises, what the message box says.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QSqlRecord>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/services.h"
+#include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
+#include "chat/send_picks.h"
+#include "chat/shell_open.h"
+#include "data/database.h"
+#include "platform/recording_desktop.h"
+#include "platform/vk_codes.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/common/recorded_message_boxes.h"
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class RecordingViews : public EntryViewWindows {
+public:
+    void OpenView(const QString& window) override { opened << window; }
+    QStringList opened;
+};
+
+QByteArray ImageBytes(const char* format, QColor colour)
+{
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+class SenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_SendCaptionDesc = "1";
+        g_EndNewLineOne = "1";
+        g_EndNewLineTwo = "0";
+        g_AddHotKeyEndNewLine = "1";
+        g_AutoPressSendKey = "0";
+        g_TargetWindow = 0;
+        g_TargetNeedsFocus = false;
+        g_TargetIdentity = {};
+        paste.timings().modifierWaitMs = 60;
+        EnsureDatabases();
+        jpg = InsertRowShared(
+            "knowledge",
+            {{"name", "图"}, {"description", "d"}, {"extname", "jpg"}, {"pic", ImageBytes("JPG", Qt::red)}});
+        png = InsertRowShared("knowledge", {{"name", "图2"}, {"extname", "png"}, {"pic", ImageBytes("PNG", Qt::blue)}});
+        upperPng =
+            InsertRowShared("knowledge", {{"name", "图3"}, {"extname", "PNG"}, {"pic", ImageBytes("PNG", Qt::green)}});
+        broken =
+            InsertRowShared("knowledge", {{"name", "坏"}, {"extname", "jpg"}, {"pic", QByteArray("not a picture")}});
+        noPic = InsertRowShared("knowledge", {{"name", "无图"}, {"description", "x"}});
+        doc = InsertRowShared("file", {{"name", "report.final"}, {"extname", "docx"}, {"file", QByteArray("DOCX")}});
+        emptyDoc = InsertRowShared("file", {{"name", "空"}, {"extname", "txt"}, {"file", QVariant()}});
+        tool = InsertRowPersonal("tools", {{"name", "t"}, {"path", "/bin/true"}});
+        personal =
+            InsertRowPersonal("personal", {{"name", "私"}, {"extname", "png"}, {"pic", ImageBytes("PNG", Qt::black)}});
+    }
+    void TearDown() override
+    {
+        for (QString* s :
+             {&g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_AddHotKeyEndNewLine, &g_AutoPressSendKey})
+            s->clear();
+        for (int i = 0; i < 12; ++i)
+            g_HotKeySendContent[i].clear(), g_HotKeyCaptionDescFlag[i].clear();
+    }
+
+    // Runs one pick to its end.
+    void Run(const PickPlan& plan, const PickFields& fields)
+    {
+        bool ended = false;
+        sender.Run(plan, fields, [&] { ended = true; });
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
+    }
+    void HotKey(int index)
+    {
+        bool ended = false;
+        sender.SendHotKey(index, [&] { ended = true; });
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
+    }
+    static PickPlan Plan(SendAction a, UseCounter c, bool countEmpty = false)
+    {
+        PickPlan p;
+        p.action = a;
+        p.counter = c;
+        p.countWhenEmpty = countEmpty;
+        return p;
+    }
+    static int UseTime(DbKind db, const QString& table, qint64 id)
+    {
+        return QueryRows(db, "select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
+    }
+    bool Pasted() const { return desktop.KeyLog().contains(QString("KeyDown %1").arg(qv::kVkV)); }
+
+    qvtest::TempProgramFolder folder;
+    qv::RecordingDesktop desktop;
+    qvui::RecordedMessageBoxes messages;
+    PasteQueue paste{desktop};
+    RecordingViews views;
+    EntrySender sender{desktop, paste, messages, &views};
+    qint64 jpg = 0, png = 0, upperPng = 0, broken = 0, noPic = 0, doc = 0, emptyDoc = 0, tool = 0, personal = 0;
+};
+
+TEST_F(SenderTest, TextIsPastedThenCounted)
+{
+    Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+    EXPECT_EQ(desktop.clipboardKind, "text");
+    EXPECT_EQ(desktop.clipboardText, "标题\r\n描述\r\n");
+    EXPECT_TRUE(Pasted());
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
+}
+
+TEST_F(SenderTest, PicturesByExtension)
+{
+    struct Case {
+        qint64* id;
+        const char* kind;  // what the clipboard holds
+        QString cacheName;
+    };
+    const Case cases[] = {
+        {&jpg, "image", QString("pic/%1.jpg").arg(jpg)},
+        {&png, "files", QString("pic/%1.png").arg(png)},
+        {&upperPng, "image", QString("pic/%1.PNG").arg(upperPng)},  // only "png" exactly travels as a file
+    };
+    for (const Case& c : cases) {
+        desktop.log.clear();
+        Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("K%1").arg(*c.id)});
+        EXPECT_EQ(desktop.clipboardKind, c.kind) << c.cacheName.toStdString();
+        EXPECT_TRUE(QFile::exists(folder.file(c.cacheName))) << c.cacheName.toStdString();
+        if (QString(c.kind) == "files")
+            EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(c.cacheName)});
+        else
+            EXPECT_EQ(desktop.clipboardImage.size(), QSize(4, 3));
+        EXPECT_TRUE(Pasted());
+        EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", *c.id), 1);
+    }
+    Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("P%1").arg(personal)});
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(QString("ppic/%1.png").arg(personal))});
+    EXPECT_EQ(UseTime(DbKind::Personal, "personal", personal), 1);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(SenderTest, NullOrUnloadablePictureStopsWithoutPasteOrCount)
+{
+    desktop.SetClipboardText("earlier");
+    Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("K%1").arg(noPic)});
+    EXPECT_TRUE(messages.messages.isEmpty());  // Null: silent
+    Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("W%1").arg(broken)});
+    EXPECT_EQ(messages.messages, QStringList{kPictureUnreadableMessage});
+    EXPECT_FALSE(Pasted());
+    EXPECT_EQ(desktop.clipboardText, "earlier");
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 0);
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", broken), 0);
+}
+
+TEST_F(SenderTest, StaleCacheFileIsRewritten)
+{
+    folder.write("pic", QByteArray());  // placeholder removed below
+    QFile::remove(folder.file("pic"));
+    QDir().mkpath(folder.file("pic"));
+    folder.write(QString("pic/%1.png").arg(png), "stale bytes from an older database");
+    Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("K%1").arg(png)});
+    EXPECT_EQ(folder.read(QString("pic/%1.png").arg(png)), ImageBytes("PNG", Qt::blue));
+}
+
+TEST_F(SenderTest, StoredFiles)
+{
+    Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report.final", " docx "});
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file("file/report.docx")});
+    EXPECT_EQ(folder.read("file/report.docx"), QByteArray("DOCX"));
+    EXPECT_TRUE(Pasted());
+    EXPECT_EQ(UseTime(DbKind::Shared, "file", doc), 1);
+
+    // An empty document: nothing on the clipboard, no key, a message; counted as the list says.
+    desktop.log.clear();
+    desktop.SetClipboardText("half typed");
+    Run(Plan(SendAction::StoredFile, UseCounter::Use, true), {QString("F%1").arg(emptyDoc), "空", "txt"});
+    EXPECT_EQ(desktop.clipboardText, "half typed");
+    EXPECT_FALSE(Pasted());
+    EXPECT_EQ(messages.messages, QStringList{kEmptyDocumentMessage});
+    EXPECT_EQ(UseTime(DbKind::Shared, "file", emptyDoc), 1);
+    Run(Plan(SendAction::StoredFile, UseCounter::Use, false), {QString("F%1").arg(emptyDoc), "空", "txt"});
+    EXPECT_EQ(UseTime(DbKind::Shared, "file", emptyDoc), 1);
+}
+
+TEST_F(SenderTest, FailedCacheWriteIsReportedAndNothingPasted)
+{
+    folder.write("file", "a plain file where the folder belongs");
+    Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report", "docx"});
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.first().startsWith(QStringLiteral("错误号为：")))
+        << messages.messages.first().toStdString();
+    EXPECT_FALSE(Pasted());
+    EXPECT_EQ(UseTime(DbKind::Shared, "file", doc), 0);
+}
+
+TEST_F(SenderTest, ToolsViewsAndWebAddresses)
+{
+    Run(Plan(SendAction::Launch, UseCounter::Use), {QString("L%1").arg(tool), "", " /bin/true "});
+    EXPECT_EQ(desktop.Calls("LaunchProgram").size(), 1);
+    Run(Plan(SendAction::Launch, UseCounter::Use), {QString("L%1").arg(tool), "", folder.path()});
+    EXPECT_EQ(desktop.Calls("OpenDocument").size(), 1);
+    Run(Plan(SendAction::Launch, UseCounter::Use), {QString("L%1").arg(tool), "", "/no/such/tool"});
+    EXPECT_EQ(messages.messages, QStringList{kPathNotFoundMessage});
+    EXPECT_EQ(UseTime(DbKind::Personal, "tools", tool), 3);  // counted also when not found
+
+    Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/bin/true"});
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{"/bin/true"});
+    EXPECT_TRUE(Pasted());
+    desktop.log.clear();
+    Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/no/such/tool"});
+    EXPECT_FALSE(Pasted());
+    EXPECT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(UseTime(DbKind::Personal, "tools", tool), 5);
+
+    PickPlan view = Plan(SendAction::View, UseCounter::Use);
+    view.view = "frmKnowledgeView";
+    Run(view, {QString("W%1").arg(noPic)});
+    EXPECT_EQ(views.opened, QStringList{"frmKnowledgeView"});
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
+
+    Run(Plan(SendAction::WebAddress, UseCounter::None), {"C11", "", "", "www.example.com"});
+    EXPECT_TRUE(desktop.log.contains("OpenUrl http://www.example.com")) << desktop.log.join(";").toStdString();
+    Run(Plan(SendAction::WebAddress, UseCounter::None), {"C11", "", "", "file:///etc/passwd"});
+    EXPECT_EQ(desktop.Calls("OpenUrl").size(), 1);
+    EXPECT_EQ(messages.messages.last(), kWebAddressRefusedMessage);
+}
+
+TEST_F(SenderTest, HotKeyText)
+{
+    const qint64 a = InsertRowShared("knowledge", {{"name", " A "}, {"description", "a"}});
+    const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "b "}});
+    struct Case {
+        QString content;
+        const char* flag;
+        const char* endNewLine;
+        QString expected;  // "" : nothing sent
+    };
+    const Case cases[] = {
+        {QString("%1,%2").arg(a).arg(b), "1", "1", "A\r\na\r\n\r\nB\r\nb\r\n\r\n"},
+        {QString("%1,%2").arg(a).arg(b), "1", "0", "A\r\na\r\n\r\nB\r\nb"},
+        {QString("%1,%2").arg(a).arg(b), "0", "1", "a\r\n\r\nb\r\n\r\n"},
+        {QString("%1").arg(a), "0", "0", "a"},
+        {QString(" %1, x,,%2").arg(a).arg(b), "0", "0", "a\r\n\r\nb"},
+        {"99999", "1", "1", ""},                        // no such item
+        {QString("%1) or (1=1").arg(a), "0", "1", ""},  // not numbers
+        {"", "1", "1", ""},
+    };
+    for (const Case& c : cases) {
+        g_HotKeySendContent[2] = c.content;
+        g_HotKeyCaptionDescFlag[2] = c.flag;
+        g_AddHotKeyEndNewLine = c.endNewLine;
+        desktop.log.clear();
+        desktop.clipboardKind.clear();
+        HotKey(2);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(desktop.clipboardKind, "") << c.content.toStdString();
+            EXPECT_FALSE(Pasted()) << c.content.toStdString();
+        } else {
+            EXPECT_EQ(desktop.clipboardText, c.expected) << c.content.toStdString() << " " << c.flag << c.endNewLine;
+            EXPECT_TRUE(Pasted());
+        }
+    }
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", a), 0);  // no counter
+    EXPECT_TRUE(desktop.Calls("ActivateWindow").isEmpty());
+}
+
+TEST_F(SenderTest, CopiesNeverPaste)
+{
+    EXPECT_EQ(sender.CopyItemPicture(QString("K%1").arg(jpg), true), CopyOutcome::Ready);
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(QString("pic/%1.jpg").arg(jpg))});
+    EXPECT_EQ(sender.CopyItemPicture(QString("K%1").arg(jpg), false), CopyOutcome::Ready);
+    EXPECT_EQ(desktop.clipboardKind, "image");
+    EXPECT_EQ(sender.CopyStoredFile(QString::number(doc), "无"), CopyOutcome::Ready);
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file("file/report")});
+    EXPECT_EQ(sender.CopyListStoredFile(QString("F%1").arg(doc), "report.final", "docx"), CopyOutcome::Ready);
+    EXPECT_EQ(sender.CopyStoredFile(QString::number(emptyDoc), "txt"), CopyOutcome::Empty);
+    EXPECT_EQ(sender.CopyFileViaShell("/no/such", false), CopyOutcome::NotFound);
+    EXPECT_EQ(sender.ShellCopyFile("/bin/", "true"), CopyOutcome::Ready);
+    EXPECT_FALSE(Pasted());
+}
+
+}  // namespace

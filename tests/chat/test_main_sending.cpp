@@ -1,0 +1,222 @@
+// Enter, the double-clicks and the hot keys of the main window through its EntrySending, against
+// the fixture databases and the recording desktop: the double-clicks are hit-tested where the
+// pointer is (a row's text, its icon, a node's indentation).
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "chat/entry_sender.h"
+#include "chat/frm_query.h"
+#include "platform/vk_codes.h"
+#include "test_services.h"
+#include "ui/browse/browse_fixture.h"
+#include "ui/browse/list_access.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_sending.h"
+
+namespace {
+
+class RecordingViews : public EntryViewWindows {
+public:
+    void OpenView(const QString& window) override { opened << window; }
+    QStringList opened;
+};
+
+class MainSendingTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_AppVersion = "2.0";
+        g_UserGrade = 1;
+        g_MainCollapsed = false;
+        g_QueryMode.clear();
+        g_StartInterface = "1";
+        g_StartLoadQuery = "1";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 9450;
+        BrowseDbTest::SetUp();
+        g_DbClickChat = "1";
+        g_SendCaptionDesc = "1";
+        g_EndNewLineOne = "1";
+        g_EndNewLineTwo = "1";
+        g_AutoPressSendKey = "0";
+        ts.paste.timings().modifierWaitMs = 60;
+        ts.services.viewWindows = &viewWindows;
+        sending = std::make_unique<MainEntrySending>(ts.services);
+        ts.services.sending = sending.get();
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        lvQuery = w->List("lvQuery");
+    }
+    void TearDown() override
+    {
+        w.reset();
+        sending.reset();
+        g_DbClickChat.clear();
+        BrowseDbTest::TearDown();
+    }
+
+    // Row (0-based) of lvQuery whose key is key; -1 when none.
+    int QueryRow(const QString& key) const
+    {
+        const int i = FindListItemIndex(key, ts.views.lvQuery, 0);
+        return i - 1;
+    }
+    // Double-clicks lvQuery's row at x (from the cell's left edge; negative: below the rows).
+    void DblClickQuery(int row0, int x)
+    {
+        QPoint at;
+        if (row0 < 0) {
+            at = QPoint(10, lvQuery->viewport()->height() - 2);
+        } else {
+            w->Panels()->lvQuery_ItemClick(row0 + 1);
+            const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row0, 0));
+            at = QPoint(cell.left() + x, cell.center().y());
+        }
+        QCursor::setPos(lvQuery->viewport()->mapToGlobal(at));
+        QTest::mouseDClick(lvQuery->viewport(), Qt::LeftButton, {}, at);
+    }
+    int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
+    int UseTime(const QString& table, qint64 id) const
+    {
+        return QueryRowsShared("select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
+    }
+
+    qvtest::TestServices ts;
+    RecordingViews viewWindows;
+    std::unique_ptr<MainEntrySending> sending;
+    std::unique_ptr<frmMain> w;
+    BrowseListView* lvQuery = nullptr;
+};
+
+TEST_F(MainSendingTest, QueryListDoubleClickOnTextSendsAndCounts)
+{
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    DblClickQuery(row, lvQuery->iconSize().width() + 30);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
+}
+
+TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
+{
+    // k2's picture bytes are no picture: nothing pasted, the box says why, no counter.
+    const int row = QueryRow(N("W", k2));
+    ASSERT_GE(row, 0);
+    DblClickQuery(row, 2);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.messages.messages.isEmpty(); }));
+    EXPECT_EQ(ts.messages.messages, QStringList{kPictureUnreadableMessage});
+    EXPECT_EQ(Pastes(), 0);
+    EXPECT_EQ(UseTime("knowledge", k2), 9);
+
+    // DbClickChat "0": the text opens the view window and counts; the icon does nothing.
+    g_DbClickChat = "0";
+    DblClickQuery(QueryRow(N("W", k1)), lvQuery->iconSize().width() + 30);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return viewWindows.opened.size() == 1; }));
+    EXPECT_EQ(viewWindows.opened, QStringList{"frmKnowledgeView"});
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
+    DblClickQuery(QueryRow(N("W", k1)), 2);
+    EXPECT_TRUE(
+        qvtest::StaysTrue([&] { return viewWindows.opened.size() == 1 && UseTime("knowledge", k1) == 2; }, 300));
+    EXPECT_EQ(Pastes(), 0);
+}
+
+TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
+{
+    BrowseSelection& s = w->Selection();
+    s.g_CurrentPanel = "3";
+    s.txtLv2id = N("S", simple1);
+    s.txtLv2Caption = " 您好 ";
+    s.m_ListButton = 1;
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "您好\r\n\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("simple", simple1) == 1; }));
+
+    s.m_ListButton = 2;  // after a right press the phrase panel does nothing
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
+
+    s.g_CurrentPanel = "7";  // no such panel
+    QTest::keyClick(w.get(), Qt::Key_Enter);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
+}
+
+TEST_F(MainSendingTest, TreeIndentationHitsNothing)
+{
+    g_StartProductKnowledge = "1";
+    g_StartGoodsType = "1";
+    g_StartProduct = "1";
+    w = std::make_unique<frmMain>(ts.services);
+    w->Form_Load();
+    w->show();
+    QTreeWidget* tree = w->TreeView1();
+    tree->expandAll();
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == N("K", k1) || (*it)->text(0) == "It's cold")
+            node = *it;
+    ASSERT_NE(node, nullptr);
+    tree->setCurrentItem(node);
+    w->Panels()->TreeView1_NodeClick(node);
+    ASSERT_EQ(w->Selection().txtKey, N("K", k1));
+    const QRect cell = tree->visualItemRect(node);
+    ASSERT_GT(cell.left(), 4);
+    const QPoint indentation(cell.left() - 3, cell.center().y());
+    EXPECT_EQ(HitTestItemView(*tree, indentation), PickHit::Nowhere);
+    EXPECT_EQ(HitTestItemView(*tree, QPoint(cell.left() + 2, cell.center().y())), PickHit::Icon);
+    const QPoint label(cell.left() + tree->iconSize().width() + 20, cell.center().y());
+    EXPECT_EQ(HitTestItemView(*tree, label), PickHit::Label);
+    QCursor::setPos(tree->viewport()->mapToGlobal(label));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, label);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+}
+
+TEST_F(MainSendingTest, HotKeySendsItsContent)
+{
+    g_HotKeySendContent[0] = QString("%1, x").arg(k1);
+    g_HotKeyCaptionDescFlag[0] = "0";
+    g_AddHotKeyEndNewLine = "0";
+    sending->HotKeyPressed(*w, 1);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "门要关");
+    g_HotKeySendContent[0].clear();
+    g_HotKeyCaptionDescFlag[0].clear();
+}
+
+TEST_F(MainSendingTest, TheBarAlwaysSendsByDoubleClickAndEnter)
+{
+    g_DbClickChat = "0";  // ignored by the bar
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    bar.txtName()->setText("It's");
+    ASSERT_EQ(bar.listModel()->rowCount(), 1);
+    BrowseListView* list = bar.lvQuery();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    ASSERT_EQ(bar.Fields().txtLvid, N("W", k1));
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    const QPoint label(cell.left() + list->iconSize().width() + 30, cell.center().y());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, label);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    EXPECT_TRUE(viewWindows.opened.isEmpty());
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
+
+    ts.desktop.SetClipboardText("other");
+    QTest::keyClick(bar.txtName(), Qt::Key_Return);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 2; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 3; }));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Sends of entries under a real X server with a window manager, into a stand-in chat window in
+// another process that reports what each Ctrl+V brought: a knowledge item's Chinese text with
+// the configured line breaks, a jpg picture as an image, a png picture, a stored document and a
+// tool's file as file copies, a hot key's content with Enter, and an empty stored document that
+// pastes nothing and says so.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include "app/globals.h"
+#include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
+#include "chat/send_picks.h"
+#include "data/database.h"
+#include "platform/x11_desktop.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "test_x11_standin.h"
+#include "ui/common/recorded_message_boxes.h"
+
+namespace {
+
+QByteArray ImageBytes(const char* format, QColor colour)
+{
+    QImage img(6, 5, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+QString FileReport(const QString& path, const QByteArray& bytes)
+{
+    return "file " + QString::fromLatin1(path.toUtf8().toBase64()) + " " + QString::fromLatin1(bytes.toBase64());
+}
+
+class X11Send : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop.IsConnected());
+        g_DatabasePath.clear();
+        g_SendCaptionDesc = "1";
+        g_EndNewLineOne = "1";
+        g_EndNewLineTwo = "0";
+        g_AutoPressSendKey = "0";
+        g_AutoPressKey = "Enter";
+        EnsureDatabases();
+        item = InsertRowShared("knowledge", {{"name", " 发货 "}, {"description", "您好，亲！订单已发货 😀"}});
+        jpg = InsertRowShared("knowledge", {{"name", "图"}, {"extname", "jpg"}, {"pic", ImageBytes("JPG", Qt::red)}});
+        pngBytes = ImageBytes("PNG", Qt::blue);
+        png = InsertRowShared("knowledge", {{"name", "图2"}, {"extname", "png"}, {"pic", pngBytes}});
+        doc = InsertRowShared("file", {{"name", "报告.final"}, {"extname", "txt"}, {"file", QByteArray("内容")}});
+        emptyDoc = InsertRowShared("file", {{"name", "空"}, {"extname", "txt"}});
+        ASSERT_TRUE(chat.Start());
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id)) << "the chat window did not settle active";
+    }
+    void TearDown() override
+    {
+        chat.Stop();
+        for (QString* s :
+             {&g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_AutoPressSendKey, &g_AutoPressKey})
+            s->clear();
+        g_HotKeySendContent[0].clear();
+        g_HotKeyCaptionDescFlag[0].clear();
+    }
+    // The chat window is where the user works; then one of our windows comes to the front, as a
+    // click into the main window does.
+    void CaptureThenOwnWindowInFront()
+    {
+        ASSERT_TRUE(chat.Clear());
+        QV_WAIT_FOR(
+            (desktop.IsWindowActive(chat.id) || (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
+            "the chat window active");
+        CaptureTargetWindow(kMainWindowCaption, desktop);
+        ASSERT_EQ(g_TargetWindow, chat.id);
+        own.setWindowTitle(kMainWindowCaption);
+        own.resize(200, 300);
+        own.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+        QV_WAIT_FOR((desktop.IsWindowActive(own.winId()) ||
+                     (desktop.ActivateWindow(own.winId()) && desktop.IsWindowActive(own.winId()))),
+                    "our own window active");
+    }
+    void Run(SendAction action, const PickFields& fields, int waitMs = 0)
+    {
+        PickPlan plan;
+        plan.action = action;
+        plan.waitMs = waitMs;
+        bool ended = false;
+        sender.Run(plan, fields, [&] { ended = true; });
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
+    }
+
+    qvtest::TempProgramFolder folder;
+    qv::X11Desktop desktop;
+    PasteQueue paste{desktop};
+    qvui::RecordedMessageBoxes messages;
+    EntrySender sender{desktop, paste, messages, nullptr};
+    standin::ChatWindow chat;
+    QWidget own;
+    qint64 item = 0, jpg = 0, png = 0, doc = 0, emptyDoc = 0;
+    QByteArray pngBytes;
+};
+
+TEST_F(X11Send, TextPictureAndFilesArriveAsTheyShould)
+{
+    CaptureThenOwnWindowInFront();
+    Run(SendAction::Text, {QString("W%1").arg(item), " 发货 ", "您好，亲！订单已发货 😀"});
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("发货\n您好，亲！订单已发货 😀\n"))) << chat.text.toStdString();
+
+    CaptureThenOwnWindowInFront();
+    Run(SendAction::Picture, {QString("K%1").arg(jpg)}, 100);
+    QV_EXPECT_WAIT_FOR(chat.pastes.size() == 1, "the picture's paste");
+    ASSERT_EQ(chat.pastes.value(0).left(10), "image 6 5 ") << chat.pastes.join('|').toStdString();
+    const QColor pixel = QColor::fromRgba(chat.pastes.value(0).mid(10).toUInt(nullptr, 16));
+    EXPECT_GT(pixel.red(), 200);  // jpg keeps the colour nearly
+    EXPECT_LT(pixel.blue(), 60);
+
+    struct Case {
+        SendAction action;
+        PickFields fields;
+        QString expected;
+    };
+    const Case cases[] = {
+        {SendAction::Picture,
+         {QString("K%1").arg(png)},
+         FileReport(folder.file(QString("pic/%1.png").arg(png)), pngBytes)},
+        {SendAction::StoredFile,
+         {QString("F%1").arg(doc), "报告.final", "txt"},
+         FileReport(folder.file("file/报告.txt"), QByteArray("内容"))},
+        {SendAction::ToolFile,
+         {"L1", "", folder.file(QString("pic/%1.png").arg(png))},
+         FileReport(folder.file(QString("pic/%1.png").arg(png)), pngBytes)},
+    };
+    for (const Case& c : cases) {
+        CaptureThenOwnWindowInFront();
+        Run(c.action, c.fields);
+        QV_EXPECT_WAIT_FOR(chat.pastes.size() == 1, "the file's paste");
+        EXPECT_EQ(chat.pastes.value(0), c.expected);
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+}
+
+TEST_F(X11Send, EmptyDocumentPastesNothingAndSaysSo)
+{
+    CaptureThenOwnWindowInFront();
+    desktop.SetClipboardText("半句话");
+    Run(SendAction::StoredFile, {QString("F%1").arg(emptyDoc), "空", "txt"});
+    EXPECT_EQ(messages.messages, QStringList{kEmptyDocumentMessage});
+    // A paste would have reached the chat window within the activation and the keys.
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.pressed.isEmpty() && chat.text.isEmpty(); }, 500))
+        << chat.pressed.join(',').toStdString();
+}
+
+TEST_F(X11Send, HotKeySendsItsContentAndEnterIntoTheFocusedWindow)
+{
+    ASSERT_TRUE(chat.Clear());
+    g_HotKeySendContent[0] = QString::number(item);
+    g_HotKeyCaptionDescFlag[0] = "1";
+    g_AddHotKeyEndNewLine = "0";
+    g_AutoPressSendKey = "1";
+    bool ended = false;
+    sender.SendHotKey(0, [&] { ended = true; });
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("发货\n您好，亲！订单已发货 😀"))) << chat.text.toStdString();
+    QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter after the hot key's text");
+}
+
+}  // namespace
