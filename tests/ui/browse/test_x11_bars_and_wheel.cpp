@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -39,6 +40,21 @@ QString N(int v)
 bool MoveTo(QPoint p)
 {
     return QProcess::execute("xdotool", {"mousemove", "--sync", N(p.x()), N(p.y())}) == 0;
+}
+
+// Moves the pointer to where `where` says until `reached` holds: the window manager may still be
+// placing the window when the first move goes out, so each try reads the place again and comes
+// from one pixel aside, which makes the server report the motion anew.
+bool PointUntil(const std::function<QPoint()>& where, const std::function<bool()>& reached)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QPoint p = where();
+        if (!MoveTo(p + QPoint(1, 0)) || !MoveTo(p))
+            return false;
+        if (qvtest::WaitUntil(reached, 1000))
+            return true;
+    }
+    return false;
 }
 
 // Button 4 is a notch away from the user, 5 towards.
@@ -113,8 +129,9 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
 
     // A notch over the list: two rows, the chat window keeps the focus.
     QScrollBar* rows = list->verticalScrollBar();
-    ASSERT_TRUE(MoveTo(list->viewport()->mapToGlobal(QPoint(list->viewport()->width() / 2, 40))));
-    QV_WAIT_FOR(wheel.Installed() && wheel.WheelWindow() == list->viewport(), "the hook aimed at lvSimple");
+    ASSERT_TRUE(PointUntil([&] { return list->viewport()->mapToGlobal(QPoint(list->viewport()->width() / 2, 40)); },
+                           [&] { return wheel.Installed() && wheel.WheelWindow() == list->viewport(); }))
+        << "the hook aimed at lvSimple";
     ASSERT_TRUE(Notch(5));
     QV_WAIT_FOR(rows->value() == 2, "two rows down");
     ASSERT_TRUE(Notch(4));
@@ -123,8 +140,9 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
 
     // Over the header: nothing.
     QHeaderView* header = list->header();
-    ASSERT_TRUE(MoveTo(header->mapToGlobal(QPoint(header->width() / 2, header->height() / 2))));
-    QV_WAIT_FOR(!wheel.Installed(), "the hook removed over the header");
+    ASSERT_TRUE(PointUntil([&] { return header->mapToGlobal(QPoint(header->width() / 2, header->height() / 2)); },
+                           [&] { return !wheel.Installed(); }))
+        << "the hook removed over the header";
     ASSERT_TRUE(Notch(5));
     EXPECT_TRUE(qvtest::StaysTrue([&] { return rows->value() == 0; }, 500));
 
@@ -147,9 +165,9 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
     // Over the bar's free space, then over one of its buttons: 20 per notch.
     QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
     ASSERT_GT(buttons.size(), 20);
-    const QPoint firstRowGap = panel->mapToGlobal(QPoint(buttons[0]->geometry().right() + 3, 8));
-    ASSERT_TRUE(MoveTo(firstRowGap));
-    QV_WAIT_FOR(wheel.Installed() && wheel.WheelTarget() == kWheelBarSimple, "the hook aimed at the phrase bar");
+    ASSERT_TRUE(PointUntil([&] { return panel->mapToGlobal(QPoint(buttons[0]->geometry().right() + 3, 8)); },
+                           [&] { return wheel.Installed() && wheel.WheelTarget() == kWheelBarSimple; }))
+        << "the hook aimed at the phrase bar";
     ASSERT_TRUE(Notch(5));
     QV_WAIT_FOR(scroll->Value() == 20, "the bar at 20");
     // A button still in sight after the panel moved up.
