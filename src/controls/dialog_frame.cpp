@@ -272,10 +272,17 @@ void DialogFrame::setLook(CloseLook look)
     m_close->resize(pm.size());
 }
 
-void DialogFrame::drag(const QPointF& pos)
+void DialogFrame::startDrag(const QPointF& pos, const QPointF& globalPos)
 {
-    const QPointF delta = pos - m_grab;
-    m_window->move(m_window->pos() + QPoint(qRound(delta.x()), qRound(delta.y())));
+    m_grab = pos;
+    m_grabGlobal = globalPos;
+    m_startPos = m_window->pos();
+}
+
+void DialogFrame::drag(const QPointF& globalPos)
+{
+    const QPointF delta = globalPos - m_grabGlobal;
+    m_window->move(m_startPos + QPoint(qRound(delta.x()), qRound(delta.y())));
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
@@ -285,6 +292,7 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* me = static_cast<QMouseEvent*>(event);
     const QPointF pos = me->position();
+    const QPointF globalPos = me->globalPosition();
 
     if (watched == m_close) {
         if (type == QEvent::MouseButtonPress) {
@@ -311,9 +319,9 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_title) {
         if (type == QEvent::MouseButtonPress) {
             m_bodyPressed = false;
-            m_grab = pos;
+            startDrag(pos, globalPos);
         } else if (type == QEvent::MouseMove && me->buttons() == Qt::LeftButton) {
-            drag(pos);
+            drag(globalPos);
         }
         return true;
     }
@@ -327,7 +335,7 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
         m_bodyPressed = m_window->childAt(pos.toPoint()) == nullptr;
         if (!m_bodyPressed)
             return false;
-        m_grab = pos;
+        startDrag(pos, globalPos);
         return true;
     }
     if (type == QEvent::MouseMove) {
@@ -335,7 +343,7 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
         if (!body)
             return false;
         if (me->buttons() == Qt::LeftButton)
-            drag(pos);
+            drag(globalPos);
         setLook(CloseNormal);
         emit bodyMouseMove();
         return true;

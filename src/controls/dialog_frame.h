@@ -95,13 +95,19 @@ protected:
 private:
     explicit DialogFrame(QWidget* window);
     void setLook(CloseLook look);
-    void drag(const QPointF& pos);
+    void startDrag(const QPointF& pos, const QPointF& globalPos);
+    void drag(const QPointF& globalPos);
 
     QWidget* m_window;
     QLabel* m_title;
     QLabel* m_close;
     QLabel* m_closePictures[3];
     QPointF m_grab;
+    // Where the pointer and the window were at the press, in screen pixels: a drag follows the
+    // pointer's travel from there, so a move the window system has not confirmed yet cannot
+    // make the window drift.
+    QPointF m_grabGlobal;
+    QPoint m_startPos;
     CloseLook m_look = CloseNormal;
     bool m_bodyPressed = false;
     bool m_closePressed = false;

@@ -95,6 +95,24 @@ TEST_F(FrameFixture, DraggingByBodyOrTitleMovesTheWindowWithThePointer)
     }
 }
 
+TEST_F(FrameFixture, APointerPlaceReportedBeforeTheWindowMovedMovesItOnce)
+{
+    // Under a window manager the window's own position lags behind the moves the program asked
+    // for; events still carry the pointer's screen place. Two events for one screen place, both
+    // measured from where the window stood at the press, must leave the window in one place.
+    const QPoint grab(200, 200);
+    const QPoint start = dialog->pos();
+    const QPoint global = dialog->geometry().topLeft() + grab;
+    QTest::mousePress(win(), Qt::LeftButton, {}, grab);
+    for (int report = 0; report < 2; ++report) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 20)), QPointF(global + QPoint(30, 20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win(), &move);
+        EXPECT_EQ(dialog->pos(), start + QPoint(30, 20)) << "report " << report;
+    }
+    QTest::mouseRelease(win(), Qt::LeftButton, {}, grab);
+}
+
 TEST_F(FrameFixture, NoDragWithOtherButtonsOrFromOtherElements)
 {
     const QPoint start = dialog->pos();
