@@ -106,8 +106,9 @@ public:
     // Hot key n (1..12, the control "K" & n of the main window) was pressed: send its content.
     virtual void HotKeyPressed(frmMain& window, int n) = 0;
     // The double-clicks that send or open the clicked entry (not called after a right press).
-    virtual void TreeDblClick(QTreeWidget* tree) = 0;
-    virtual void ListDblClick(BrowseList list, BrowseListView* view) = 0;
+    // viewportPos is where the double-click happened, in the view's viewport.
+    virtual void TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos) = 0;
+    virtual void ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos) = 0;
     // Enter on the main window: sends the entry of the panel last selected.
     virtual void EnterPressed(frmMain& window) { (void)window; }
 };

@@ -1,6 +1,7 @@
 // Enter, the double-clicks and the hot keys of the main window through its EntrySending, against
-// the fixture databases and the recording desktop: the double-clicks are hit-tested where the
-// pointer is (a row's text, its icon, a node's indentation).
+// the fixture databases and the recording desktop: the double-clicks are hit-tested where they
+// happened (a row's text, its icon, a node's indentation), also when the pointer has moved on
+// before the queued handler runs.
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,7 +71,8 @@ protected:
         const int i = FindListItemIndex(key, ts.views.lvQuery, 0);
         return i - 1;
     }
-    // Double-clicks lvQuery's row at x (from the cell's left edge; negative: below the rows).
+    // Double-clicks lvQuery's row at x (from the cell's left edge; negative: below the rows), then
+    // moves the pointer off the list before the queued handler runs.
     void DblClickQuery(int row0, int x)
     {
         QPoint at;
@@ -83,6 +85,15 @@ protected:
         }
         QCursor::setPos(lvQuery->viewport()->mapToGlobal(at));
         QTest::mouseDClick(lvQuery->viewport(), Qt::LeftButton, {}, at);
+        MovePointerAwayFrom(lvQuery);
+    }
+    // Puts the pointer outside the view, so a hit test at the pointer would find nothing.
+    static void MovePointerAwayFrom(QAbstractItemView* view)
+    {
+        const QPoint away = view->viewport()->mapToGlobal(QPoint(view->viewport()->width() + 40, -40));
+        QCursor::setPos(away);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return QCursor::pos() == away; }));
+        ASSERT_FALSE(view->viewport()->rect().contains(view->viewport()->mapFromGlobal(QCursor::pos())));
     }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
     int UseTime(const QString& table, qint64 id) const
@@ -178,6 +189,7 @@ TEST_F(MainSendingTest, TreeIndentationHitsNothing)
     EXPECT_EQ(HitTestItemView(*tree, label), PickHit::Label);
     QCursor::setPos(tree->viewport()->mapToGlobal(label));
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, label);
+    MovePointerAwayFrom(tree);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
     EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
 }

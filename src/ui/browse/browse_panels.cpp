@@ -422,11 +422,18 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, [this] { txtName_Click(); });
         if (event->type() == QEvent::MouseButtonDblClick) {
+            // Hit-tested where the double-click happened, not where the pointer is by then.
             EntrySending* sending = m_services.sending;
-            if (onTree && m_sel.m_TreeButton != 2 && sending)
-                QTimer::singleShot(0, this, [this, sending] { sending->TreeDblClick(m_w.tree); });
-            if (onList && m_sel.m_ListButton != 2 && sending)
-                QTimer::singleShot(0, this, [this, sending] { sending->ListDblClick(BrowseList::Query, m_w.lvQuery); });
+            const QPoint global = me->globalPosition().toPoint();
+            if (onTree && m_sel.m_TreeButton != 2 && sending) {
+                const QPoint at = m_w.tree->viewport()->mapFromGlobal(global);
+                QTimer::singleShot(0, this, [this, sending, at] { sending->TreeDblClick(m_w.tree, at); });
+            }
+            if (onList && m_sel.m_ListButton != 2 && sending) {
+                const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
+                QTimer::singleShot(0, this,
+                                   [this, sending, at] { sending->ListDblClick(BrowseList::Query, m_w.lvQuery, at); });
+            }
         }
         break;
     }

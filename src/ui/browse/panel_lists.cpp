@@ -181,9 +181,9 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::MouseButtonDblClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
-                QTimer::singleShot(0, this, [this, panel, sending] {
+                QTimer::singleShot(0, this, [this, panel, sending, at = me->position().toPoint()] {
                     if (BrowseListView* lv = m_w.lists[size_t(panel)])
-                        sending->ListDblClick(ListOf(panel), lv);
+                        sending->ListDblClick(ListOf(panel), lv, at);
                 });
         break;
     }

@@ -1,6 +1,5 @@
 #include "ui/main/main_sending.h"
 
-#include <QCursor>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -35,13 +34,6 @@ frmMain* WindowOf(QWidget* w)
     return w ? qobject_cast<frmMain*>(w->window()) : nullptr;
 }
 
-PickHit HitUnderCursor(const QAbstractItemView* view)
-{
-    if (!view)
-        return PickHit::Nowhere;
-    return HitTestItemView(*view, view->viewport()->mapFromGlobal(QCursor::pos()));
-}
-
 PickSource SourceOf(BrowseList list)
 {
     switch (list) {
@@ -69,16 +61,16 @@ void MainEntrySending::HotKeyPressed(frmMain&, int n)
     m_sender->SendHotKey(n - 1);
 }
 
-void MainEntrySending::TreeDblClick(QTreeWidget* tree)
+void MainEntrySending::TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos)
 {
     if (frmMain* w = WindowOf(tree))
-        Pick(*w, PickSource::Tree, false, HitUnderCursor(tree));
+        Pick(*w, PickSource::Tree, false, HitTestItemView(*tree, viewportPos));
 }
 
-void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view)
+void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos)
 {
     if (frmMain* w = WindowOf(view))
-        Pick(*w, SourceOf(list), false, HitUnderCursor(view));
+        Pick(*w, SourceOf(list), false, HitTestItemView(*view, viewportPos));
 }
 
 void MainEntrySending::EnterPressed(frmMain& window)

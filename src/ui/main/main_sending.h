@@ -22,8 +22,8 @@ public:
     ~MainEntrySending() override;
 
     void HotKeyPressed(frmMain& window, int n) override;
-    void TreeDblClick(QTreeWidget* tree) override;
-    void ListDblClick(BrowseList list, BrowseListView* view) override;
+    void TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos) override;
+    void ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos) override;
     void EnterPressed(frmMain& window) override;
 
     // One pick of the main window: hit is ignored for Enter.

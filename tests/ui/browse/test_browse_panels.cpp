@@ -36,8 +36,8 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void QueryTick(frmMain&) override {}
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(frmMain&, int) override {}
-    void TreeDblClick(QTreeWidget*) override {}
-    void ListDblClick(BrowseList which, BrowseListView*) override { listDblClicks << which; }
+    void TreeDblClick(QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseList which, BrowseListView*, const QPoint&) override { listDblClicks << which; }
 
     QString colouredMode;
     int listOnly = 0, bigBars = 0, captures = 0;

@@ -66,8 +66,8 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
         calls << "Fill" + panel + ":" + QString::number(fill.kind);
     }
     void HotKeyPressed(frmMain&, int n) override { hotKeys << n; }
-    void TreeDblClick(QTreeWidget*) override {}
-    void ListDblClick(BrowseList, BrowseListView*) override {}
+    void TreeDblClick(QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseList, BrowseListView*, const QPoint&) override {}
 
     void plugInto(Services& s)
     {

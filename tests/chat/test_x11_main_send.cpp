@@ -1,0 +1,146 @@
+// Sends from the real main window on a real X display with openbox, into a stand-in chat window
+// in another process: a double-click with the real pointer (xdotool) on a query-list row sends a
+// knowledge item's text with the configured line breaks into the chat window that had the focus
+// before; with DbClickChat "0" the double-click opens the view window.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "chat/chat_window_table.h"
+#include "chat/query_bar_tracker.h"
+#include "chat/test_x11_standin.h"
+#include "controls/x11_pointer.h"
+#include "data/database.h"
+#include "platform/x11_desktop.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/list_access.h"
+#include "ui/browse/main_views.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_sending.h"
+
+namespace {
+
+class RecordingViews : public EntryViewWindows {
+public:
+    void OpenView(const QString& window) override { opened << window; }
+    QStringList opened;
+};
+
+class MainSendX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_StartTop = "0";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 7380;
+        g_QueryBarShowFlag = "0";
+        g_DockMode = "0";
+        g_StartInterface = "2";  // the query tab
+        g_StartLoadQuery = "1";
+        g_DbClickChat = "1";
+        g_SendCaptionDesc = "1";
+        g_EndNewLineOne = "1";
+        g_EndNewLineTwo = "1";
+        g_AutoPressSendKey = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
+        ts.services.desktop = &desktop;
+        ts.services.paste = &paste;
+        ts.services.tracker = &tracker;
+        ts.services.viewWindows = &viewWindows;
+        sending = std::make_unique<MainEntrySending>(ts.services);
+        ts.services.sending = sending.get();
+        ts.desktop.trayAvailable = false;
+        ASSERT_TRUE(chat.Start());
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->move(700, 50);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        lvQuery = w->List("lvQuery");
+        ASSERT_NE(lvQuery, nullptr);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        sending.reset();
+        chat.Stop();
+        g_DockMode = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+        for (QString* s : {&g_DbClickChat, &g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo})
+            s->clear();
+    }
+    // The chat window has the focus, as where the user works.
+    void ChatInFront()
+    {
+        ASSERT_TRUE(chat.Clear());
+        QV_WAIT_FOR(
+            (desktop.IsWindowActive(chat.id) || (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
+            "the chat window active");
+    }
+    // The screen point of the item's row text in lvQuery.
+    QPoint RowText()
+    {
+        const int i = FindListItemIndex(QString("W%1").arg(item), ts.views.lvQuery, 0);
+        EXPECT_GT(i, 0);
+        const QRect cell = lvQuery->visualRect(lvQuery->model()->index(i - 1, 0));
+        return lvQuery->viewport()->mapToGlobal(
+            QPoint(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y()));
+    }
+    void DoubleClickRow()
+    {
+        ASSERT_TRUE(pointer.MoveTo(RowText()));
+        ASSERT_TRUE(pointer.Click(1, 2));
+    }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    qv::X11Desktop desktop;
+    PasteQueue paste{desktop};
+    RecordingViews viewWindows;
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<MainEntrySending> sending;
+    standin::ChatWindow chat;
+    xptest::XPointer pointer;
+    std::unique_ptr<frmMain> w;
+    BrowseListView* lvQuery = nullptr;
+    qint64 item = 0;
+};
+
+const QString kSent = QStringLiteral("发货\n您好，亲！订单已发货\n\n");
+
+TEST_F(MainSendX11, QueryListDoubleClickSendsIntoTheChatWindow)
+{
+    ChatInFront();
+    DoubleClickRow();
+    EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
+    QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
+
+    EXPECT_TRUE(viewWindows.opened.isEmpty());
+}
+
+TEST_F(MainSendX11, DoubleClickOpensTheViewWindowWhenSetSo)
+{
+    g_DbClickChat = "0";
+    ChatInFront();
+    DoubleClickRow();
+    QV_EXPECT_WAIT_FOR(viewWindows.opened == QStringList{"frmKnowledgeView"}, "the view window opened");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text.isEmpty() && chat.pastes.isEmpty(); }, 500));
+}
+
+}  // namespace
