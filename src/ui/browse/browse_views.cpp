@@ -215,3 +215,14 @@ void TreeWidgetPatch::removeNode(int index)
 {
     delete item(index);  // takes its children with it
 }
+
+void TreeWidgetPatch::makeVisible(int index)
+{
+    QTreeWidgetItem* it = item(index);
+    if (!it)
+        return;
+    // Expanded here rather than left to scrollToItem, which expands only while the view is idle.
+    for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    m_tree->scrollToItem(it);
+}

@@ -31,6 +31,7 @@ public:
     bool addNode(const TreeNodeData& node) override;
     void setNode(int index, const TreeNodeData& node) override;
     void removeNode(int index) override;
+    void makeVisible(int index) override;
     int indexOfKey(const QString& key) const override;
     QTreeWidgetItem* item(int index) const;
 

@@ -24,6 +24,9 @@ public:
     virtual void setNode(int index, const TreeNodeData& node) = 0;
     // Removes node `index` with all its children.
     virtual void removeNode(int index) = 0;
+    // Brings node `index` into view: its ancestors expanded, the tree scrolled to it. Views that
+    // show nothing leave it a no-op.
+    virtual void makeVisible(int index) {}
     // The index of the first node whose key equals key, 0 when none; views with a faster way
     // than node(1..n) override it.
     virtual int indexOfKey(const QString& key) const;

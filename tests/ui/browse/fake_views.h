@@ -31,6 +31,9 @@ public:
             if (nodes.at(i).parentKey == key)
                 removeNode(i + 1);
     }
+    // Keys of the nodes made visible, in order.
+    QStringList madeVisible;
+    void makeVisible(int index) override { madeVisible << nodes.at(index - 1).key; }
     QStringList keys() const
     {
         QStringList k;
