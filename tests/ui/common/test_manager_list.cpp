@@ -133,6 +133,15 @@ TEST_F(ManagerListTest, ColumnsHideZeroWidthOnesButKeepTheirCells)
     EXPECT_EQ(model->index(0, 6).data().toString(), "否");
     EXPECT_EQ(model->index(0, 6).data(Qt::ForegroundRole).value<QColor>(), qvdraw::BgrToQColor(kCommonNoColorBgr));
     EXPECT_EQ(model->at(0).cellColors.size(), 1);
+
+    // A list whose first column is the hidden id (the phrase manager's) shows it there, no icon.
+    SetManagerColumns(list, {{"编号", 0, 1}, {"内容", 3240, 2}, {"分类", 1300, 3}}, {1});
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_TRUE(list->header()->isSectionHidden(0));
+    EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(list->header()->sectionResizeMode(1), QHeaderView::Interactive);
+    EXPECT_EQ(model->index(1, 0).data().toString(), "8");
+    EXPECT_EQ(model->index(1, 2).data().toString(), "d");
 }
 
 TEST_F(ManagerListTest, LockedDividersStayWhileTheOthersResize)
@@ -179,7 +188,6 @@ TEST_F(ManagerListTest, LockedDividersStayWhileTheOthersResize)
 
 TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
 {
-    const QString sortBefore = g_Sort;
     QList<ListRowData> rows;
     for (int id = 1; id <= 5; ++id)
         rows << MakeKnowledgeManagerRow(Item(id));
@@ -217,7 +225,6 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
     EXPECT_FALSE(UpdateListRow(model, "1", MakeKnowledgeManagerRow(Item(1))));
     EXPECT_FALSE(RemoveListRow(model, "7"));
     EXPECT_EQ(model->rowCount(), 5);
-    g_Sort = sortBefore;
 }
 
 namespace {
@@ -252,6 +259,8 @@ int PagesRead(F run)
 {
     DbSession outer = OpenSharedDb();  // the fill's own session nests in this one
     const QVariant handle = QSqlDatabase::database("qv_db_shared", false).driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return -1;
     sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
     int current = 0, highest = 0;
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
@@ -284,6 +293,7 @@ TEST_F(ManagerListTest, FillingReadsRowsButNoPicturePage)
     // 20 pictures of 40 KB fill some 200 overflow pages; the rows themselves a handful.
     const int picturePages = PagesRead([] { QueryRowsShared("select * from v_knowledge"); });
     EXPECT_GT(picturePages, 200);
+    EXPECT_GE(pages, 0);
     EXPECT_LT(pages, 20);
 
     // A failing statement leaves the rows in place.
