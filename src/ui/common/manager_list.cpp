@@ -5,8 +5,8 @@
 
 #include "app/twips.h"
 
-BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns,
-                                  const QList<int>& lockedColumns, BrowseIconProvider icons)
+BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
+                                  BrowseIconProvider icons)
 {
     BrowseListView* list = CreateBrowseList(parent, QStringLiteral("ListView1"), {}, std::move(icons), false);
     SetManagerColumns(list, columns, lockedColumns);
@@ -90,8 +90,8 @@ ListRowData MakeKnowledgeManagerRow(const KnowledgeListItem& item)
     row.icon = item.hasPicture ? kKnowledgePictureIcon : kKnowledgeTextIcon;
     row.title = item.title.trimmed();
     row.description = item.description.trimmed();
-    row.flag = item.bigCategory.trimmed();    // "所属大类"
-    row.url = item.smallCategory.trimmed();   // "所属小类"
+    row.flag = item.bigCategory.trimmed();   // "所属大类"
+    row.url = item.smallCategory.trimmed();  // "所属小类"
     SetKnowledgeCommonCell(row, item.common);
     return row;
 }

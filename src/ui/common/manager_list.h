@@ -27,8 +27,8 @@ struct ManagerColumn {
 
 // Creates "ListView1" in parent over a model of its own with these columns. lockedColumns: the
 // 1-based column numbers the header reports whose width is fixed.
-BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns,
-                                  const QList<int>& lockedColumns, BrowseIconProvider icons);
+BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
+                                  BrowseIconProvider icons);
 // Lays out an existing list by these columns: headers, the sub-item of each column, widths at 15
 // twips per pixel, alignment, zero-width columns hidden, locked ones fixed, the others resizable.
 void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns);
@@ -50,8 +50,8 @@ QString ManagerCountCaption(int rows);
 // Icon column, "编号" (hidden), "标题", "描述" (hidden), "所属大类", "所属小类", "常用" (centred).
 QList<ManagerColumn> KnowledgeManagerColumns();
 
-inline constexpr int kKnowledgeTextIcon = 1;     // imgList: an item without a picture
-inline constexpr int kKnowledgePictureIcon = 2;  // an item with a stored picture
+inline constexpr int kKnowledgeTextIcon = 1;            // imgList: an item without a picture
+inline constexpr int kKnowledgePictureIcon = 2;         // an item with a stored picture
 inline constexpr uint32_t kCommonYesColorBgr = 0x8000;  // "是", green
 inline constexpr uint32_t kCommonNoColorBgr = 0xFF;     // "否", red
 inline constexpr int kKnowledgeCommonSubItem = 6;       // the "常用" cell

@@ -42,12 +42,11 @@ void ResetPeak()
 ListRowData ReadSelectAllRow(const QSqlQuery& q)
 {
     const QSqlRecord r = q.record();
-    return MakeKnowledgeManagerRow({q.value(r.indexOf("id")).toString(), q.value(r.indexOf("name")).toString(),
-                                    q.value(r.indexOf("description")).toString(),
-                                    q.value(r.indexOf("TypeName")).toString(),
-                                    q.value(r.indexOf("goodsname")).toString(),
-                                    q.value(r.indexOf("commonflag")).toInt() != 0,
-                                    !q.value(r.indexOf("pic")).isNull()});
+    return MakeKnowledgeManagerRow(
+        {q.value(r.indexOf("id")).toString(), q.value(r.indexOf("name")).toString(),
+         q.value(r.indexOf("description")).toString(), q.value(r.indexOf("TypeName")).toString(),
+         q.value(r.indexOf("goodsname")).toString(), q.value(r.indexOf("commonflag")).toInt() != 0,
+         !q.value(r.indexOf("pic")).isNull()});
 }
 
 void Fill(benchmark::State& state, bool selectAll)
@@ -56,7 +55,8 @@ void Fill(benchmark::State& state, bool selectAll)
     g_Sort = "4";
     const QString sql =
         AppendOrderBy(selectAll ? QStringLiteral("select * from v_knowledge") : KnowledgeManagerSelect(), "serialnum");
-    const ManagerRowReader read = selectAll ? ManagerRowReader(ReadSelectAllRow) : ManagerRowReader(ReadKnowledgeManagerRow);
+    const ManagerRowReader read =
+        selectAll ? ManagerRowReader(ReadSelectAllRow) : ManagerRowReader(ReadKnowledgeManagerRow);
     QWidget window;
     window.resize(520, 600);
     BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});

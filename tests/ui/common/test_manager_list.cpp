@@ -45,8 +45,13 @@ QIcon Icon(int index)
 
 KnowledgeListItem Item(int id, bool common = false, bool picture = false)
 {
-    return {QString::number(id), QStringLiteral("标题%1").arg(id), QStringLiteral("描述%1").arg(id),
-            QStringLiteral("大类"), QStringLiteral("小类"), common, picture};
+    return {QString::number(id),
+            QStringLiteral("标题%1").arg(id),
+            QStringLiteral("描述%1").arg(id),
+            QStringLiteral("大类"),
+            QStringLiteral("小类"),
+            common,
+            picture};
 }
 
 void Send(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -110,8 +115,8 @@ TEST_F(ManagerListTest, ColumnsHideZeroWidthOnesButKeepTheirCells)
         const char* text;
     };
     for (const Cell& c : {Cell{0, 1, "7"}, Cell{0, 2, "标题7"}, Cell{0, 3, "描述7"}, Cell{0, 4, "大类"},
-                          Cell{0, 5, "小类"}, Cell{0, 6, "是"}, Cell{1, 1, "8"}, Cell{1, 2, "it's"},
-                          Cell{1, 3, "d"}, Cell{1, 4, "大"}, Cell{1, 5, "小"}, Cell{1, 6, "否"}})
+                          Cell{0, 5, "小类"}, Cell{0, 6, "是"}, Cell{1, 1, "8"}, Cell{1, 2, "it's"}, Cell{1, 3, "d"},
+                          Cell{1, 4, "大"}, Cell{1, 5, "小"}, Cell{1, 6, "否"}})
         EXPECT_EQ(model->index(c.row, c.column).data().toString(), QString::fromUtf8(c.text))
             << c.row << "," << c.column;
     EXPECT_FALSE(model->index(0, 0).data().isValid());  // the icon column shows no text
@@ -200,10 +205,9 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
         QStringList ids;   // the list afterwards
     };
     const Step steps[] = {
-        {"0", 6, 0, {"6", "1", "2", "3", "4", "5"}},  // at the top
+        {"0", 6, 0, {"6", "1", "2", "3", "4", "5"}},       // at the top
         {"1", 7, 0, {"6", "1", "2", "3", "4", "5", "7"}},  // at the end
-        {"1", 0, 1, {"6", "2", "3", "4", "5", "7"}},
-        {"2", 8, 6, {"8", "2", "3", "4", "5", "7"}},
+        {"1", 0, 1, {"6", "2", "3", "4", "5", "7"}},      {"2", 8, 6, {"8", "2", "3", "4", "5", "7"}},
         {"1", 0, 7, {"8", "2", "3", "4", "5"}},
     };
     for (const Step& s : steps) {
@@ -276,9 +280,8 @@ TEST_F(ManagerListTest, FillingReadsRowsButNoPicturePage)
     KnowledgeDb fixture;
     const QString sql = AppendOrderBy(KnowledgeManagerSelect() + " where name like ? escape '\\'", "serialnum");
     int rows = 0;
-    const int pages = PagesRead([&] {
-        rows = FillManagerList(model, DbKind::Shared, sql, {"%条目%"}, ReadKnowledgeManagerRow);
-    });
+    const int pages =
+        PagesRead([&] { rows = FillManagerList(model, DbKind::Shared, sql, {"%条目%"}, ReadKnowledgeManagerRow); });
     ASSERT_EQ(rows, 40);
     ASSERT_EQ(model->rowCount(), 40);
     for (int i = 1; i <= 40; ++i) {
