@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev libqt6svg6
   libx11-dev libxtst-dev libx11-xcb-dev libxcb1-dev
   libxlsxwriter-dev liborcus-dev libboost-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb openbox xdotool x11-utils x11-xserver-utils
   unicode-data fonts-wqy-microhei
   gstreamer1.0-plugins-base

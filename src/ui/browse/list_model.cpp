@@ -22,6 +22,25 @@ void BrowseListModel::setHeaders(const QStringList& headers)
     endResetModel();
 }
 
+void BrowseListModel::setColumnSubItems(const QList<int>& subItems)
+{
+    m_subItems = subItems;
+    if (!m_rows.isEmpty() && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));
+}
+
+int BrowseListModel::columnSubItem(int column) const
+{
+    return column < m_subItems.size() ? m_subItems.at(column) : column;
+}
+
+void BrowseListModel::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    m_alignments.insert(column, alignment);
+    if (column >= 0 && column < columnCount())
+        emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void BrowseListModel::setRows(QList<ListRowData> rows)
 {
     beginResetModel();
@@ -49,18 +68,25 @@ QVariant BrowseListModel::data(const QModelIndex& index, int role) const
     const ListRowData& r = m_rows.at(index.row());
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        if (column == 0)
-            return {};
-        return r.subItem(column);
+    case Qt::DisplayRole: {
+        const int sub = columnSubItem(column);
+        return sub > 0 ? QVariant(r.subItem(sub)) : QVariant();
+    }
     case Qt::DecorationRole:
         if (column == 0 && r.icon > 0 && m_icons)
             return m_icons(r.icon);
         return {};
-    case Qt::ForegroundRole:
-        if (column == 2 && r.hasTitleColor)
-            return qvdraw::BgrToQColor(r.titleColorBgr);
-        return {};
+    case Qt::ForegroundRole: {
+        const int sub = columnSubItem(column);
+        if (sub <= 0)
+            return {};
+        const std::optional<uint32_t> color = r.subItemColor(sub);
+        return color ? QVariant(qvdraw::BgrToQColor(*color)) : QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+        auto it = m_alignments.constFind(column);
+        return it == m_alignments.cend() ? QVariant() : QVariant(int(it.value() | Qt::AlignVCenter));
+    }
     default: return {};
     }
 }
@@ -69,6 +95,11 @@ QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
         return m_headers.at(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
+        auto it = m_alignments.constFind(section);
+        if (it != m_alignments.cend())
+            return int(it.value() | Qt::AlignVCenter);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -7,7 +7,9 @@
 // the view follows.
 //
 // Columns as the lists show them: column 0 only the row's icon, column n sub-item n (1 the
-// RowKey, 2 the title in its colour, 3 the description, 4 and 5 flag and web address).
+// RowKey, 2 the title in its colour, 3 the description, 4 and 5 flag and web address). A list
+// with columns of its own (the managers') maps each column to the sub-item it shows and may align
+// a column; every sub-item shows in its colour when the row gives it one.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
@@ -31,6 +33,11 @@ public:
 
     void setHeaders(const QStringList& headers);
     const QStringList& headers() const { return m_headers; }
+    // The sub-item column c shows, one per column (0: only the icon); without it column c shows
+    // sub-item c. Alignment of a column's cells and header (left by default).
+    void setColumnSubItems(const QList<int>& subItems);
+    int columnSubItem(int column) const;
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     // Replaces every row (a list's filler).
     void setRows(QList<ListRowData> rows);
     // Row r, 0-based; r must be valid.
@@ -62,6 +69,8 @@ private:
     QStringList m_headers;
     BrowseIconProvider m_icons;
     bool m_countRow;
+    QList<int> m_subItems;
+    QHash<int, Qt::Alignment> m_alignments;
     QList<ListRowData> m_rows;
     QHash<QString, int> m_byKey;  // key -> its first row, 0-based; empty keys are not held
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The browse benchmarks' large database: 20,000 knowledge items in 200 small categories (20 big
-// ones), 5,000 quick phrases and a few hundred other entries, in a temporary program folder.
+// ones), 5,000 quick phrases and a few hundred other entries, in a temporary program folder;
+// with pictures, every tenth knowledge item carries a 40 KB picture.
 #include <QRandomGenerator>
 
 #include "app/globals.h"
@@ -28,7 +29,7 @@ std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i)
 
 class BigDatabase {
 public:
-    BigDatabase()
+    explicit BigDatabase(bool pictures = false)
     {
         g_DatabasePath.clear();
         g_Sort = "1";
@@ -37,6 +38,7 @@ public:
             *s = "1";
         EnsureDatabases();
         QRandomGenerator rng(42);
+        const QByteArray picture(40 * 1024, 'p');
         DbSession db = OpenSharedDb();
         db.beginTransaction();
         int item = 0;
@@ -47,10 +49,11 @@ public:
                     db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
                 for (int k = 0; k < 100; ++k, ++item) {
                     auto [name, code] = RandomName(rng, item);
+                    const QVariant pic = pictures && item % 10 == 0 ? QVariant(picture) : QVariant();
                     db.exec("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,"
-                            "bigserialnum,littleserialnum) values (?,?,?,?,?,?,?,?,?)",
+                            "bigserialnum,littleserialnum,pic,extname) values (?,?,?,?,?,?,?,?,?,?,?)",
                             {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods,
-                             item % 50 == 0 ? 1 : 0, item, item, k});
+                             item % 50 == 0 ? 1 : 0, item, item, k, pic, pic.isNull() ? QVariant() : QVariant("png")});
                 }
             }
         }
@@ -80,7 +83,7 @@ private:
     qvtest::TempProgramFolder m_folder;
 };
 
-BigDatabase& Db()
+inline BigDatabase& Db()
 {
     static BigDatabase db;
     return db;

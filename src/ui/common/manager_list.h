@@ -1,0 +1,79 @@
+#pragma once
+// ListView1 of the manager windows: a BrowseListView over the program's list model, in report
+// view with whole rows selected and no count row, laid out by the manager's columns. A column of
+// width 0 is hidden but stays in the model, so its cells (ids, flags) are read as any other's; a
+// locked column is a fixed section whose divider cannot be dragged (the window's
+// ListView1_HeaderEvent refuses the same columns through the header hook). Rows carry their id as
+// their key, so the patches of main_views.h find them by id through the model's hash.
+//
+// Filling runs one statement with bound values and never reads picture bytes: the statements
+// select only whether a picture exists.
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <functional>
+
+#include "data/database.h"
+#include "ui/browse/list_model.h"
+
+struct ManagerColumn {
+    QString header;
+    int widthTwips = 0;  // 0: hidden, its cells kept
+    int subItem = 0;     // the row's sub-item it shows; 0: only the icon
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// Creates "ListView1" in parent over a model of its own with these columns. lockedColumns: the
+// 1-based column numbers the header reports whose width is fixed.
+BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
+                                  BrowseIconProvider icons);
+// Lays out an existing list by these columns: headers, the sub-item of each column, widths at 15
+// twips per pixel, alignment, zero-width columns hidden, locked ones fixed, the others resizable.
+void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns);
+
+// Reads one result row into a list row (by column index, in the order of the statement's select
+// list).
+using ManagerRowReader = std::function<ListRowData(const QSqlQuery& query)>;
+// Runs the statement with its bound values on the database and replaces the list's rows with what
+// `read` makes of the result rows; returns their number. Throws DbError: a statement that fails
+// leaves the list as it was; once it has run, the list is emptied first, so a failure while its
+// rows are read leaves the list empty.
+int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,
+                    const ManagerRowReader& read);
+
+// The caption of an item manager's frameQuery: "查询-" and the number of rows.
+QString ManagerCountCaption(int rows);
+
+// ---- the knowledge manager's list -----------------------------------------------------------
+// Icon column, "编号" (hidden), "标题", "描述" (hidden), "所属大类", "所属小类", "常用" (centred).
+QList<ManagerColumn> KnowledgeManagerColumns();
+
+inline constexpr int kKnowledgeTextIcon = 1;            // imgList: an item without a picture
+inline constexpr int kKnowledgePictureIcon = 2;         // an item with a stored picture
+inline constexpr uint32_t kCommonYesColorBgr = 0x8000;  // "是", green
+inline constexpr uint32_t kCommonNoColorBgr = 0xFF;     // "否", red
+inline constexpr int kKnowledgeCommonSubItem = 6;       // the "常用" cell
+
+struct KnowledgeListItem {
+    QString id;  // plain digits
+    QString title;
+    QString description;
+    QString bigCategory;
+    QString smallCategory;
+    bool common = false;
+    bool hasPicture = false;
+};
+// A row of the knowledge manager's list: key and "编号" the id, the texts trimmed, "常用" "是" in
+// green or "否" in red, icon 2 with a picture and 1 without.
+ListRowData MakeKnowledgeManagerRow(const KnowledgeListItem& item);
+// Sets the "常用" cell of a row (text and colour).
+void SetKnowledgeCommonCell(ListRowData& row, bool common);
+
+// The select list of the knowledge manager's statements: the shown columns and whether a picture
+// is stored, never the picture itself. Callers append their conditions (bound) and the ordering.
+QString KnowledgeManagerSelect();
+// One result row of a statement beginning with KnowledgeManagerSelect(). A Null or 0 commonflag
+// is not common.
+ListRowData ReadKnowledgeManagerRow(const QSqlQuery& query);
