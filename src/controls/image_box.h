@@ -16,8 +16,9 @@ class AlphaImageBox : public QWidget {
 public:
     explicit AlphaImageBox(QWidget* parent = nullptr);
 
-    // The most memory one decode may take, in megabytes (QImageReader::setAllocationLimit).
-    static constexpr int kAllocationLimitMB = 64;
+    // The most memory one decode may take, in megabytes (QImageReader::setAllocationLimit): an 8K
+    // screenshot fits, a file that claims a far larger picture is refused before it is decoded.
+    static constexpr int kAllocationLimitMB = 256;
 
     // Shows the picture file at path scaled to the box (aspect kept). A file that cannot be read
     // or decoded shows the placeholder again and returns false.
