@@ -169,6 +169,15 @@ KnowledgeRow ReadKnowledgeRow(qint64 id)
     return row;
 }
 
+KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId)
+{
+    const QString sql = QStringLiteral("select name as goodsname,typename from v_goods where id=?");
+    const QList<QSqlRecord> rows = QueryRowsShared(sql, {goodsId});
+    if (rows.isEmpty())
+        throw DbError(kDbErrorNoRow, QStringLiteral("该分类已不存在（可能已被删除）"), sql);
+    return {rows.first().value(1).toString(), rows.first().value(0).toString()};
+}
+
 QString KnowledgePictureCachePath(qint64 id, const QString& extname)
 {
     const QString ext = extname.trimmed();

@@ -92,6 +92,15 @@ struct KnowledgeRow {
 // DbError kDbErrorNoRow.
 KnowledgeRow ReadKnowledgeRow(qint64 id);
 
+// The names of a small category and of its big category (the New window's preselection from a
+// small-category node; an item node takes them from ReadKnowledgeRow). "" for Null.
+struct KnowledgeCategoryNames {
+    QString bigCategoryName;    // typename
+    QString smallCategoryName;  // goodsname
+};
+// From v_goods by the small category's id. A row that is gone: DbError kDbErrorNoRow.
+KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId);
+
 // A stored picture made ready to show: the cached copy's path, or (when the extname is not plain
 // and so may build no file name) the bytes themselves.
 struct StoredPicture {

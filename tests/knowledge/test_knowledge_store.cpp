@@ -370,7 +370,7 @@ TEST_F(KnowledgeStoreTest, UpdatingARowDeletedMeanwhileFailsAndWritesNothing)
     EXPECT_THROW(UpdateKnowledge(Fields("x"), KnowledgePicture(), pinyin), DbError);
 }
 
-TEST_F(KnowledgeStoreTest, ReadRowWithCategoriesWithoutPictureBytes)
+TEST_F(KnowledgeStoreTest, ReadRowAndCategoryNames)
 {
     const KnowledgeRow row = ReadKnowledgeRow(apple);
     EXPECT_EQ(row.id, apple);
@@ -389,6 +389,11 @@ TEST_F(KnowledgeStoreTest, ReadRowWithCategoriesWithoutPictureBytes)
     EXPECT_FALSE(empty.hasPicture);
     EXPECT_EQ(empty.extname, "");  // an extname without a picture is not taken
     EXPECT_FALSE(CacheStoredPicture(empty).hasPicture());
+
+    const KnowledgeCategoryNames names = ReadSmallCategoryNames(smallB);
+    EXPECT_EQ(names.bigCategoryName, "大类乙");
+    EXPECT_EQ(names.smallCategoryName, "小类乙");
+    EXPECT_THROW(ReadSmallCategoryNames(999999), DbError);
 
     try {
         ReadKnowledgeRow(999999);
