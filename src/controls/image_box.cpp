@@ -6,26 +6,37 @@
 #include <QPainter>
 #include <QPainterPath>
 
-AlphaImageBox::AlphaImageBox(QWidget* parent) : QWidget(parent), m_placeholder(DefaultPlaceholder())
-{
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setCursor(Qt::PointingHandCursor);
-}
+AlphaImageBox::AlphaImageBox(QWidget* parent) : QWidget(parent), m_placeholder(DefaultPlaceholder()) {}
 
-bool AlphaImageBox::Decode(QImageReader& reader)
+QImage AlphaImageBox::DecodeSource() const
 {
+    QBuffer buffer;
+    QImageReader reader;
+    if (m_path.isEmpty()) {
+        buffer.setData(m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    } else {
+        reader.setFileName(m_path);
+    }
+    reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    const QSize box = size().isEmpty() ? sizeHint() : size();
     if (full.isValid() && !full.isEmpty())
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    const QImage image = reader.read();
+        reader.setScaledSize(full.scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+bool AlphaImageBox::Load()
+{
+    const QImage image = DecodeSource();
     if (image.isNull()) {
         ShowPicture(QPixmap());
         return false;
     }
     m_picture = QPixmap::fromImage(image);
+    m_decodedFor = size();
     m_loaded = true;
     update();
     return true;
@@ -33,24 +44,41 @@ bool AlphaImageBox::Decode(QImageReader& reader)
 
 bool AlphaImageBox::LoadFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return Decode(reader);
+    m_path = path;
+    m_bytes.clear();
+    return Load();
 }
 
 bool AlphaImageBox::LoadBytes(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return Decode(reader);
+    m_path.clear();
+    m_bytes = bytes;
+    return Load();
+}
+
+void AlphaImageBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void AlphaImageBox::Refit()
+{
+    if (!m_loaded || size() == m_decodedFor || size().isEmpty())
+        return;
+    // The source may be gone by now (a cached copy deleted after a save): keep what is shown then.
+    const QImage image = DecodeSource();
+    if (!image.isNull())
+        m_picture = QPixmap::fromImage(image);
+    m_decodedFor = size();
 }
 
 void AlphaImageBox::ShowPicture(const QPixmap& picture)
 {
     m_picture = picture.isNull() ? m_placeholder : picture;
     m_loaded = false;
+    m_path.clear();
+    m_bytes.clear();
     update();
 }
 
@@ -69,6 +97,7 @@ QSize AlphaImageBox::sizeHint() const
 
 void AlphaImageBox::paintEvent(QPaintEvent*)
 {
+    Refit();
     QPainter p(this);
     const QPixmap& shown = m_picture.isNull() ? m_placeholder : m_picture;
     if (shown.isNull())

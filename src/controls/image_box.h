@@ -9,8 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-class QImageReader;
-
 class AlphaImageBox : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +23,8 @@ public:
     bool LoadFile(const QString& path);
     // The same for a picture held in memory (a stored picture that has no cached copy).
     bool LoadBytes(const QByteArray& bytes);
-    // Shows the given picture (the placeholder) scaled to the box; a null pixmap shows the
+    // Shows the given picture (the placeholder) centred, scaled down when larger than the box; a
+    // null pixmap shows the
     // placeholder of SetPlaceholder.
     void ShowPicture(const QPixmap& picture);
 
@@ -35,7 +34,7 @@ public:
 
     // What the box shows now: the file or bytes it loaded (false for the placeholder).
     bool showsLoadedPicture() const { return m_loaded; }
-    // The picture as decoded (scaled to the box at load time).
+    // The picture as decoded (a resize decodes the source again at the next paint).
     const QPixmap& picture() const { return m_picture; }
 
     // A drawn picture inviting to choose a picture: a framed landscape with a "+" badge.
@@ -48,10 +47,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     QSize sizeHint() const override;
 
 private:
-    bool Decode(QImageReader& reader);
+    // Decodes the loaded source (m_path, else m_bytes) at the box's size into a QImage.
+    QImage DecodeSource() const;
+    bool Load();
+    // After a resize: decodes the source again for the new size (at the next paint).
+    void Refit();
+    QString m_path;
+    QByteArray m_bytes;
+    QSize m_decodedFor;
     QPixmap m_placeholder;
     QPixmap m_picture;
     bool m_loaded = false;

@@ -90,7 +90,7 @@ KnowledgeCheck CheckKnowledgeInput(const KnowledgeInput& input);
 
 // ---- the extension of a chosen picture ---------------------------------------------------------
 // The extension stored in `extname` for a chosen file: the file-name part after the last "/" of the
-// trimmed path, split at ".", its second piece ("/a/cat.jpg" -> "jpg", "/a/cat.large.png" ->
+// trimmed path, split at ".", the second of the parts ("/a/cat.jpg" -> "jpg", "/a/cat.large.png" ->
 // "large", "/my.photos/cat.jpg" -> "jpg"; folders never contribute). std::nullopt when the name has
 // no "." (such a file cannot be stored: KnowledgeError kKnowledgeErrorNoExtension at save).
 std::optional<QString> PictureExtension(const QString& path);

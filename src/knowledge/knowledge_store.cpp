@@ -81,7 +81,8 @@ ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
         result.tooBig = true;
         return result;
     }
-    result.bytes = std::move(bytes);
+    // An empty file is stored as an empty picture, not as Null (which would mean none).
+    result.bytes = bytes.isNull() ? QByteArray("", 0) : std::move(bytes);
     result.extname = *extension;
     return result;
 }

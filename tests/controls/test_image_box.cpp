@@ -60,6 +60,11 @@ TEST_F(ImageBoxTest, FilesAreDecodedScaledToTheBox)
         EXPECT_TRUE(box.showsLoadedPicture());
         EXPECT_EQ(box.picture().size(), c.shown);
     }
+    // Loaded before the window laid the box out: a resize decodes it again at the new size.
+    ASSERT_TRUE(box.LoadFile(cases[0].path));
+    box.resize(200, 240);
+    box.grab();  // paints once
+    EXPECT_EQ(box.picture().size(), QSize(200, 150));
 }
 
 TEST_F(ImageBoxTest, AnUnreadableFileShowsThePlaceholder)

@@ -82,7 +82,7 @@ TEST(KnowledgeChecks, TextsAreTheWindowsOwn)
     EXPECT_EQ(KnowledgeErrorText(75, "x"), QStringLiteral("错误号：75\r\n错误描述为：x"));
 }
 
-TEST(KnowledgeExtension, SecondPieceOfTheFileName)
+TEST(KnowledgeExtension, SecondPartOfTheFileName)
 {
     const struct {
         QString path;
