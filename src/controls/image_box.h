@@ -24,8 +24,7 @@ public:
     // The same for a picture held in memory (a stored picture that has no cached copy).
     bool LoadBytes(const QByteArray& bytes);
     // Shows the given picture (the placeholder) centred, scaled down when larger than the box; a
-    // null pixmap shows the
-    // placeholder of SetPlaceholder.
+    // null pixmap shows the placeholder of SetPlaceholder.
     void ShowPicture(const QPixmap& picture);
 
     // The picture shown when nothing else is (picPhoto); DefaultPlaceholder() until set.
