@@ -1,0 +1,220 @@
+#include "knowledge/knowledge_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "app/globals.h"
+#include "chat/cache_files.h"
+#include "data/database.h"
+#include "data/pylib.h"
+
+namespace {
+
+const QString kKnowledgeTable = QStringLiteral("knowledge");
+
+qint64 IdOrZero(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// The columns every save writes, in the order the windows write them, with the picture's pair
+// between typeid and goodsid.
+DbValues RowValues(const KnowledgeFields& fields, const clsPYLib& pinyin, const DbValues& picture)
+{
+    const QString title = fields.title.trimmed();
+    DbValues values{{QStringLiteral("name"), title},
+                    {QStringLiteral("description"), fields.description.trimmed()},
+                    {QStringLiteral("typeid"), fields.bigCategoryId}};
+    values.append(picture);
+    values.append({QStringLiteral("goodsid"), fields.smallCategoryId});
+    values.append({QStringLiteral("commonflag"), fields.common ? 1 : 0});
+    values.append({QStringLiteral("pycode"), pinyin.getPYEx(title)});
+    return values;
+}
+
+}  // namespace
+
+bool KnowledgeTitleTaken(const QString& title, std::optional<qint64> exceptId)
+{
+    if (exceptId)
+        return CountShared(QStringLiteral("select count(0) from knowledge where name=? and id<>?"),
+                           {title.trimmed(), *exceptId}) > 0;
+    return CountShared(QStringLiteral("select count(0) from knowledge where name=?"), {title.trimmed()}) > 0;
+}
+
+KnowledgeCheck ValidateKnowledge(const KnowledgeInput& input)
+{
+    const KnowledgeCheck check = CheckKnowledgeInput(input);
+    if (!check.ok)
+        return check;
+    if (KnowledgeTitleTaken(input.title, input.existing ? std::optional<qint64>(input.id) : std::nullopt))
+        return KnowledgeCheck::Fail(kKnowledgeTitleExistsMessage, KnowledgeField::None);
+    return KnowledgeCheck::Pass();
+}
+
+ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
+{
+    const QString trimmed = path.trimmed();
+    const std::optional<QString> extension = PictureExtension(trimmed);
+    if (!extension)
+        throw KnowledgeError(kKnowledgeErrorNoExtension, QStringLiteral("图片文件名没有扩展名：") + trimmed);
+    ChosenPictureBytes result;
+    const qint64 largest = LargestPictureBytes(maxMb);
+    if (largest < 0) {
+        result.tooBig = true;
+        return result;
+    }
+    QFile file(trimmed);
+    if (!QFileInfo::exists(trimmed))
+        throw KnowledgeError(kKnowledgeErrorFileNotFound, QStringLiteral("文件未找到：") + trimmed);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KnowledgeError(kKnowledgeErrorFileAccess, file.errorString());
+    // One byte more than the limit allows tells a file that grew since it was chosen.
+    QByteArray bytes = file.read(largest + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw KnowledgeError(kKnowledgeErrorFileAccess, file.errorString());
+    if (bytes.size() > largest) {
+        result.tooBig = true;
+        return result;
+    }
+    // An empty file is stored as an empty picture, not as Null (which would mean none).
+    result.bytes = bytes.isNull() ? QByteArray("", 0) : std::move(bytes);
+    result.extname = *extension;
+    return result;
+}
+
+KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+                                    const clsPYLib& pinyin)
+{
+    KnowledgeSaveResult result;
+    DbValues pictureValues;
+    if (picture.writesPicture()) {
+        ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
+        if (chosen.tooBig) {
+            result.refusedTooBig = true;
+            return result;
+        }
+        pictureValues = {{QStringLiteral("pic"), chosen.bytes}, {QStringLiteral("extname"), chosen.extname}};
+        result.hasPicture = true;
+    }
+    DbValues values = RowValues(fields, pinyin, pictureValues);
+    values.append({QStringLiteral("username"), g_UserName});
+    result.id = InsertRowShared(kKnowledgeTable, values);
+    return result;
+}
+
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+                                    const clsPYLib& pinyin)
+{
+    KnowledgeSaveResult result;
+    const qint64 id = picture.itemId();
+    if (id <= 0)
+        throw DbError(kDbErrorNoRow, QStringLiteral("没有要编辑的记录"));
+    DbValues pictureValues;
+    result.hasPicture = picture.hasPictureAfterSave();
+    if (picture.writesPicture()) {
+        if (picture.pending() == KnowledgePicture::Pending::Replace) {
+            ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
+            if (chosen.tooBig) {
+                result.refusedTooBig = true;
+                result.hasPicture = picture.hasStored();
+                return result;
+            }
+            pictureValues = {{QStringLiteral("pic"), chosen.bytes}, {QStringLiteral("extname"), chosen.extname}};
+        } else {
+            pictureValues = {{QStringLiteral("pic"), QVariant()}, {QStringLiteral("extname"), QString("")}};
+        }
+    }
+    const DbValues values = RowValues(fields, pinyin, pictureValues);
+    {
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        const int changed = session.updateRow(kKnowledgeTable, id, values);
+        if (changed != 1)
+            throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"));
+        session.commit();
+    }
+    result.id = id;
+    if (picture.hasStored())
+        DeleteCacheFile(KnowledgePictureCachePath(id, picture.storedExtname()));
+    return result;
+}
+
+KnowledgeRow ReadKnowledgeRow(qint64 id)
+{
+    const QString sql = QStringLiteral(
+        "select id,name,description,typeid,goodsid,TypeName,goodsname,commonflag,"
+        "pic is not null,extname,length(pic) from v_knowledge where id=?");
+    const QList<QSqlRecord> rows = QueryRowsShared(sql, {id});
+    if (rows.isEmpty())
+        throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"), sql);
+    const QSqlRecord& r = rows.first();
+    KnowledgeRow row;
+    row.id = IdOrZero(r.value(0));
+    row.title = r.value(1).toString();
+    row.description = r.value(2).toString();
+    row.bigCategoryId = IdOrZero(r.value(3));
+    row.smallCategoryId = IdOrZero(r.value(4));
+    row.bigCategoryName = r.value(5).toString();
+    row.smallCategoryName = r.value(6).toString();
+    row.commonFlag = r.value(7).toInt();
+    row.hasPicture = r.value(8).toInt() != 0;
+    if (row.hasPicture) {
+        row.extname = r.value(9).toString();
+        row.pictureSize = r.value(10).toLongLong();
+    }
+    return row;
+}
+
+KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId)
+{
+    const QString sql = QStringLiteral("select name as goodsname,typename from v_goods where id=?");
+    const QList<QSqlRecord> rows = QueryRowsShared(sql, {goodsId});
+    if (rows.isEmpty())
+        throw DbError(kDbErrorNoRow, QStringLiteral("该分类已不存在（可能已被删除）"), sql);
+    return {rows.first().value(1).toString(), rows.first().value(0).toString()};
+}
+
+QString KnowledgePictureCachePath(qint64 id, const QString& extname)
+{
+    const QString ext = extname.trimmed();
+    if (!IsPlainExtension(ext))
+        return {};
+    return PictureCachePath(false, id, ext);
+}
+
+StoredPicture CacheStoredPicture(const KnowledgeRow& row)
+{
+    StoredPicture stored;
+    if (!row.hasPicture)
+        return stored;
+    const QString path = KnowledgePictureCachePath(row.id, row.extname);
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() == row.pictureSize) {
+            stored.cachedPath = path;
+            return stored;
+        }
+    }
+    const std::optional<QByteArray> bytes = GetPictureShared(kKnowledgeTable, row.id);
+    if (!bytes)
+        return stored;
+    if (path.isEmpty()) {
+        stored.bytes = *bytes;
+        return stored;
+    }
+    QString error;
+    if (!EnsureCacheFile(path, *bytes, &error))
+        throw KnowledgeError(kKnowledgeErrorFileAccess, error);
+    stored.cachedPath = path;
+    return stored;
+}
+
+KnowledgePicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored)
+{
+    return KnowledgePicture::Loaded(row.id, row.hasPicture, row.extname, stored.cachedPath);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Reads and writes of knowledge items for the New, Edit, View and manager windows. Every value is
+// bound; the ids come from the insert itself. Errors are thrown: DbError from the database layer,
+// KnowledgeError (knowledge_rules.h) for a chosen file that cannot be stored; the windows report
+// both with KnowledgeErrorText (or their own "错误号为：" text where they use that one).
+//
+// The picture column is never read to learn whether an item has a picture: the reads ask
+// "pic is not null" and length(pic), which SQLite answers without loading the bytes.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "knowledge/knowledge_rules.h"
+
+class clsPYLib;
+
+// ---- checks ------------------------------------------------------------------------------------
+// Whether another row of `knowledge` has this title (trimmed, bound): across the whole table, any
+// category, compared as the name column compares (without regard to the case of the letters A-Z).
+// exceptId: the row of the item being changed, which may keep its own title.
+bool KnowledgeTitleTaken(const QString& title, std::optional<qint64> exceptId);
+
+// All checks before a row is written, in their order: CheckKnowledgeInput, then the title's
+// uniqueness ("此标题已经存在!", the focus stays). A database error is thrown.
+KnowledgeCheck ValidateKnowledge(const KnowledgeInput& input);
+
+// ---- writing -----------------------------------------------------------------------------------
+// The fields a save writes besides the picture, as the window holds them (trimmed when written).
+struct KnowledgeFields {
+    QString title;        // name (pycode is made from it)
+    QString description;  // description
+    qint64 bigCategoryId = 0;    // typeid (txtGoodsTypeid)
+    qint64 smallCategoryId = 0;  // goodsid (txtGoodsid)
+    bool common = false;         // commonflag: 1 ticked, 0 not
+};
+
+// A chosen picture read for storage.
+struct ChosenPictureBytes {
+    bool tooBig = false;  // the file is now larger than the limit: nothing was read
+    QByteArray bytes;
+    QString extname;
+};
+
+// Reads the chosen file for storage: the extension by PictureExtension (no "." in the name:
+// KnowledgeError kKnowledgeErrorNoExtension, before the file is opened), then at most
+// LargestPictureBytes(maxMb) + 1 bytes; a file that grew past the limit since it was chosen gives
+// tooBig (the window shows PictureTooBigMessage(maxMb), nothing is stored). A missing or unreadable
+// file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
+ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb);
+
+// What a save did.
+struct KnowledgeSaveResult {
+    bool refusedTooBig = false;  // the chosen file grew past g_MaxPicMB: nothing was written
+    qint64 id = 0;               // the row written
+    bool hasPicture = false;     // whether the item has a picture now (icons 8/7, 2/1)
+};
+
+// Inserts a new item: name, description, typeid, then pic and extname when picture.writesPicture()
+// (the chosen file read by ReadChosenPicture under g_MaxPicMB), goodsid, commonflag, pycode (the
+// pinyin initials of the trimmed title) and username (g_UserName). The id is the one the insert
+// gave the row.
+KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+                                    const clsPYLib& pinyin);
+
+// Changes the item picture.itemId(): name, description, typeid, pic and extname only when
+// picture.writesPicture() (the chosen file, or Null and "" after "清除"), goodsid, commonflag and
+// pycode; username stays. Exactly one row must change: a row deleted meanwhile throws
+// DbError kDbErrorNoRow and nothing is written. After the row is written, the cached copy named by
+// the id and the extname as loaded is deleted (the next load or send writes a fresh one). A state
+// of a new item (id 0) throws DbError kDbErrorNoRow.
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+                                    const clsPYLib& pinyin);
+
+// ---- reading -----------------------------------------------------------------------------------
+// One row of v_knowledge as the windows load it; texts as stored ("" for Null), the windows trim.
+struct KnowledgeRow {
+    qint64 id = 0;
+    QString title;        // name
+    QString description;  // Description
+    qint64 bigCategoryId = 0;    // typeid
+    qint64 smallCategoryId = 0;  // goodsid
+    QString bigCategoryName;     // TypeName
+    QString smallCategoryName;   // goodsname
+    int commonFlag = 0;          // commonflag
+    bool hasPicture = false;     // pic is not Null
+    QString extname;             // "" without a picture
+    qint64 pictureSize = 0;      // length(pic), 0 without a picture
+};
+
+// The row of v_knowledge with this id, without its picture bytes. A row that is gone:
+// DbError kDbErrorNoRow.
+KnowledgeRow ReadKnowledgeRow(qint64 id);
+
+// The names of a small category and of its big category (the New window's preselection from a
+// small-category node; an item node takes them from ReadKnowledgeRow). "" for Null.
+struct KnowledgeCategoryNames {
+    QString bigCategoryName;    // typename
+    QString smallCategoryName;  // goodsname
+};
+// From v_goods by the small category's id. A row that is gone: DbError kDbErrorNoRow.
+KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId);
+
+// A stored picture made ready to show: the cached copy's path, or (when the extname is not plain
+// and so may build no file name) the bytes themselves.
+struct StoredPicture {
+    QString cachedPath;  // m_PicPath; "" when the picture is shown from memory or there is none
+    QByteArray bytes;    // only when cachedPath is "" and the item has a picture
+    bool hasPicture() const { return !cachedPath.isEmpty() || !bytes.isEmpty(); }
+};
+
+// The cache path of an item's stored picture: pic/<id>.<trimmed extname> under the program folder,
+// "" when the extname is not plain.
+QString KnowledgePictureCachePath(qint64 id, const QString& extname);
+
+// Makes the stored picture of a loaded row ready: without a picture, nothing. With a plain extname
+// the cached copy is used when it is there with the stored length; otherwise the bytes are read
+// and written once into it (EnsureCacheFile). With any other extname the bytes are returned.
+// A picture that is gone meanwhile gives nothing; a cache file that cannot be written throws
+// KnowledgeError kKnowledgeErrorFileAccess.
+StoredPicture CacheStoredPicture(const KnowledgeRow& row);
+
+// The loaded item's picture state for the Edit window and the manager.
+KnowledgePicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored);

@@ -1,0 +1,406 @@
+// The reads and writes of knowledge items against a fixture database with real picture files:
+// the uniqueness test, inserts and updates with and without pictures, the size limit at save, the
+// cached copy of a stored picture, and a row deleted while its window was open.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSqlRecord>
+#include <sys/stat.h>
+
+#include "app/globals.h"
+#include "chat/cache_files.h"
+#include "data/database.h"
+#include "data/pylib.h"
+#include "knowledge/knowledge_store.h"
+#include "test_support.h"
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray ImageBytes(const char* format, QColor colour, QSize size = QSize(6, 4))
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+// A 1 x 1 GIF (Qt reads GIF but does not write it).
+const QByteArray kGif = QByteArray::fromHex(
+    "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+
+ino_t Inode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_ino;
+}
+
+class KnowledgeStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_UserName = "tester";
+        g_MaxPicMB = 2;
+        EnsureDatabases();
+        bigA = InsertRowShared("type", {{"name", "大类甲"}, {"itemid", 2}});
+        bigB = InsertRowShared("type", {{"name", "大类乙"}, {"itemid", 2}});
+        smallA = InsertRowShared("goods", {{"name", "小类甲"}, {"typeid", bigA}});
+        smallB = InsertRowShared("goods", {{"name", "小类乙"}, {"typeid", bigB}});
+        apple = InsertRowShared("knowledge", {{"name", "Apple"}, {"description", "fruit"}, {"typeid", bigA},
+                                              {"goodsid", smallA}, {"commonflag", 1}, {"username", "old"},
+                                              {"extname", "jpg"}, {"pic", jpg}});
+        quote = InsertRowShared("knowledge", {{"name", "O'Brien"}, {"typeid", bigB}, {"goodsid", smallB}});
+        QDir().mkpath(folder.file("my.photos"));
+    }
+
+    QString WritePicture(const QString& name, const QByteArray& bytes) const
+    {
+        folder.write(name, bytes);
+        return folder.file(name);
+    }
+    KnowledgeFields Fields(const QString& title) const
+    {
+        KnowledgeFields f;
+        f.title = title;
+        f.description = "  一段描述  ";
+        f.bigCategoryId = bigB;
+        f.smallCategoryId = smallB;
+        f.common = true;
+        return f;
+    }
+    static QSqlRecord Row(qint64 id)
+    {
+        const QList<QSqlRecord> rows = QueryRowsShared(
+            "select name,description,typeid,goodsid,commonflag,pycode,username,pic,extname from knowledge where id=?",
+            {id});
+        return rows.isEmpty() ? QSqlRecord() : rows.first();
+    }
+    static int Count() { return CountShared("select count(0) from knowledge"); }
+    KnowledgePicture Loaded(qint64 id) const
+    {
+        const KnowledgeRow row = ReadKnowledgeRow(id);
+        return LoadedPicture(row, CacheStoredPicture(row));
+    }
+
+    qvtest::TempProgramFolder folder;
+    clsPYLib pinyin;
+    const QByteArray jpg = ImageBytes("JPG", Qt::red);
+    const QByteArray png = ImageBytes("PNG", Qt::blue);
+    qint64 bigA = 0, bigB = 0, smallA = 0, smallB = 0, apple = 0, quote = 0;
+};
+
+TEST_F(KnowledgeStoreTest, TitleUniquenessAcrossTheTable)
+{
+    const struct {
+        const char* name;
+        QString title;
+        std::optional<qint64> except;
+        bool taken;
+    } cases[] = {
+        {"the same title in another category", "Apple", std::nullopt, true},
+        {"letters A-Z compare without case (the name column is NOCASE)", "aPPLE", std::nullopt, true},
+        {"the title is trimmed first", "  Apple ", std::nullopt, true},
+        {"an apostrophe is bound, not pasted", "O'Brien", std::nullopt, true},
+        {"an apostrophe in a free title", "Don't", std::nullopt, false},
+        {"a statement in the title stays a title", "x' or '1'='1", std::nullopt, false},
+        {"an item keeps its own title", "Apple", apple, false},
+        {"an item keeps its own title in another case", "APPLE", apple, false},
+        {"an item may not take another's title", "O'Brien", apple, true},
+        {"a free title", "Banana", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KnowledgeTitleTaken(c.title, c.except), c.taken);
+    }
+}
+
+TEST_F(KnowledgeStoreTest, ValidationRunsTheChecksThenUniqueness)
+{
+    KnowledgeInput in;
+    in.title = "   ";
+    in.description = "d";
+    in.bigCategoryIndex = 1;
+    in.smallCategoryIndex = 1;
+    EXPECT_EQ(ValidateKnowledge(in).message, kKnowledgeEnterTitleMessage);
+    in.title = "apple";
+    const KnowledgeCheck taken = ValidateKnowledge(in);
+    EXPECT_EQ(taken.message, kKnowledgeTitleExistsMessage);
+    EXPECT_EQ(taken.focus, KnowledgeField::None);
+    in.existing = true;
+    in.key = QString("K%1").arg(apple);
+    in.id = apple;
+    EXPECT_TRUE(ValidateKnowledge(in).ok);
+}
+
+TEST_F(KnowledgeStoreTest, InsertWritesTrimmedFieldsAndTheChosenPicture)
+{
+    KnowledgePicture picture;
+    picture.Choose(WritePicture("my.photos/cat.large.png", png));
+    const KnowledgeSaveResult saved = InsertKnowledge(Fields(" It's new "), picture, pinyin);
+    ASSERT_FALSE(saved.refusedTooBig);
+    EXPECT_TRUE(saved.hasPicture);
+    const QSqlRecord r = Row(saved.id);
+    EXPECT_EQ(r.value("name").toString(), "It's new");
+    EXPECT_EQ(r.value("description").toString(), "一段描述");
+    EXPECT_EQ(r.value("typeid").toLongLong(), bigB);
+    EXPECT_EQ(r.value("goodsid").toLongLong(), smallB);
+    EXPECT_EQ(r.value("commonflag").toInt(), 1);
+    EXPECT_EQ(r.value("pycode").toString(), pinyin.getPYEx("It's new"));
+    EXPECT_EQ(r.value("username").toString(), "tester");
+    EXPECT_EQ(r.value("pic").toByteArray(), png);
+    EXPECT_EQ(r.value("extname").toString(), "large");
+
+    KnowledgePicture none;
+    none.Choose("/somewhere/x.jpg");
+    none.Clear();
+    const KnowledgeSaveResult plain = InsertKnowledge(Fields("无图"), none, pinyin);
+    EXPECT_FALSE(plain.hasPicture);
+    EXPECT_NE(plain.id, saved.id);
+    EXPECT_TRUE(Row(plain.id).value("pic").isNull());
+    EXPECT_EQ(Row(plain.id).value("name").toString(), "无图");
+}
+
+TEST_F(KnowledgeStoreTest, ChosenFileExtensions)
+{
+    const struct {
+        QString file;
+        QString extname;  // "" when the file cannot be stored
+    } cases[] = {
+        {"cat.jpg", "jpg"},
+        {"my.photos/cat.jpg", "jpg"},
+        {"cat.large.png", "large"},
+        {"pic.GIF", "GIF"},
+        {"my.photos/cat", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const int before = Count();
+        KnowledgePicture picture;
+        picture.Choose(WritePicture(c.file, kGif));
+        if (c.extname.isEmpty()) {
+            try {
+                InsertKnowledge(Fields("t " + c.file), picture, pinyin);
+                ADD_FAILURE() << "stored a file without extension";
+            } catch (const KnowledgeError& e) {
+                EXPECT_EQ(e.number(), kKnowledgeErrorNoExtension);
+            }
+            EXPECT_EQ(Count(), before);
+            continue;
+        }
+        const qint64 id = InsertKnowledge(Fields("t " + c.file), picture, pinyin).id;
+        EXPECT_EQ(Row(id).value("extname").toString(), c.extname);
+        // The cached copy is named by the id and that extension, directly in pic.
+        EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(id)).cachedPath,
+                  folder.file(QString("pic/%1.%2").arg(id).arg(c.extname)));
+    }
+}
+
+TEST_F(KnowledgeStoreTest, SizeLimitAtSave)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const struct {
+        int limit;
+        qint64 size;
+        bool accepted;
+    } cases[] = {
+        {2, 2 * MB + MB / 2, true},       // rounds down to 2
+        {2, 2 * MB + MB / 2 + 1, false},  // rounds to 3
+        {1, MB + MB / 2 - 1, true},
+        {1, MB + MB / 2, false},  // a half rounds to the even 2
+        {0, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = WritePicture("big.jpg", jpg);
+        ASSERT_TRUE(QFile::resize(path, c.size));  // sparse: cheap to make, real to read
+        const ChosenPictureBytes read = ReadChosenPicture(path, c.limit);
+        EXPECT_EQ(read.tooBig, !c.accepted);
+        EXPECT_EQ(read.bytes.size(), c.accepted ? c.size : 0);
+    }
+}
+
+TEST_F(KnowledgeStoreTest, AFileThatGrewAfterTheChoiceIsRefusedAndNothingWritten)
+{
+    g_MaxPicMB = 1;
+    const QString path = WritePicture("grow.jpg", jpg);
+    ASSERT_TRUE(QFile::resize(path, 1024 * 1024));
+    ASSERT_FALSE(PictureTooBig(QFileInfo(path).size(), g_MaxPicMB));  // accepted when chosen
+    KnowledgePicture fresh;
+    fresh.Choose(path);
+    KnowledgePicture edit = Loaded(apple);
+    edit.Choose(path);
+    ASSERT_TRUE(QFile::resize(path, 2 * 1024 * 1024));  // grows before the save
+
+    const int before = Count();
+    EXPECT_TRUE(InsertKnowledge(Fields("Grown"), fresh, pinyin).refusedTooBig);
+    EXPECT_EQ(Count(), before);
+
+    const KnowledgeSaveResult update = UpdateKnowledge(Fields("Renamed"), edit, pinyin);
+    EXPECT_TRUE(update.refusedTooBig);
+    EXPECT_EQ(Row(apple).value("name").toString(), "Apple");
+    EXPECT_EQ(Row(apple).value("pic").toByteArray(), jpg);
+}
+
+TEST_F(KnowledgeStoreTest, UpdatePictureKeepReplaceRemove)
+{
+    const QString newPng = WritePicture("my.photos/new.png", png);
+    const struct {
+        const char* name;
+        qint64 id;
+        std::function<void(KnowledgePicture&)> steps;
+        QVariant pic;  // invalid: Null
+        QString extname;
+        bool hasPicture;
+    } cases[] = {
+        {"untouched keeps the stored picture", apple, [](auto&) {}, jpg, "jpg", true},
+        {"replaced", apple, [&](auto& p) { p.Choose(newPng); }, png, "png", true},
+        {"cleared", apple, [](auto& p) { p.Clear(); }, QVariant(), "", false},
+        {"cleared without a picture writes Null and an empty extension", quote, [](auto& p) { p.Clear(); }, QVariant(),
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateRowShared("knowledge", apple, {{"pic", jpg}, {"extname", "jpg"}});
+        UpdateRowShared("knowledge", quote, {{"pic", QVariant()}, {"extname", "stale"}});
+        KnowledgePicture p = Loaded(c.id);
+        c.steps(p);
+        const KnowledgeSaveResult saved = UpdateKnowledge(Fields(QString("Title %1").arg(c.name)), p, pinyin);
+        EXPECT_EQ(saved.id, c.id);
+        EXPECT_EQ(saved.hasPicture, c.hasPicture);
+        const QSqlRecord r = Row(c.id);
+        EXPECT_EQ(r.value("pic").isNull(), !c.pic.isValid());
+        if (c.pic.isValid()) {
+            EXPECT_EQ(r.value("pic").toByteArray(), c.pic.toByteArray());
+        }
+        EXPECT_EQ(r.value("extname").toString(), c.extname);
+        EXPECT_EQ(r.value("username").toString(), c.id == apple ? "old" : "");  // an update leaves it
+        EXPECT_EQ(r.value("goodsid").toLongLong(), smallB);
+    }
+}
+
+TEST_F(KnowledgeStoreTest, CachedCopyIsWrittenOnceAndGoneAfterAnUpdate)
+{
+    const KnowledgeRow row = ReadKnowledgeRow(apple);
+    EXPECT_TRUE(row.hasPicture);
+    EXPECT_EQ(row.extname, "jpg");
+    EXPECT_EQ(row.pictureSize, jpg.size());
+    const QString path = folder.file(QString("pic/%1.jpg").arg(apple));
+    ASSERT_FALSE(QFileInfo::exists(folder.file("pic")));
+
+    const StoredPicture first = CacheStoredPicture(row);
+    EXPECT_EQ(first.cachedPath, path);
+    EXPECT_TRUE(first.bytes.isEmpty());
+    EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg);
+    const ino_t written = Inode(path);
+
+    // A second load finds the copy and leaves it alone (no new file was renamed into place).
+    EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
+    EXPECT_EQ(Inode(path), written);
+
+    // A copy of another length (left by an older picture) is stale: written again from the row.
+    folder.write(QString("pic/%1.jpg").arg(apple), "old bytes");
+    EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
+    EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg);
+
+    // An update, even one that keeps the picture, deletes the copy named by the loaded extname.
+    const KnowledgePicture kept = Loaded(apple);
+    UpdateKnowledge(Fields("Apple"), kept, pinyin);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
+    EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg);
+
+    // Replacing it with a png: the old copy goes, the next load writes <id>.png.
+    KnowledgePicture replaced = Loaded(apple);
+    replaced.Choose(WritePicture("b.png", png));
+    UpdateKnowledge(Fields("Apple"), replaced, pinyin);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(Loaded(apple).cachedPath(), folder.file(QString("pic/%1.png").arg(apple)));
+}
+
+TEST_F(KnowledgeStoreTest, AnExtnameThatIsNoPlainExtensionBuildsNoPath)
+{
+    const QStringList bad{"../../escape", "a/b", "..", "x y", QString(40, 'j')};
+    for (const QString& ext : bad) {
+        SCOPED_TRACE(ext.toStdString());
+        const qint64 id = InsertRowShared("knowledge", {{"name", "bad " + ext}, {"extname", ext}, {"pic", jpg}});
+        const KnowledgeRow row = ReadKnowledgeRow(id);
+        EXPECT_TRUE(KnowledgePictureCachePath(id, ext).isEmpty());
+        const StoredPicture stored = CacheStoredPicture(row);
+        EXPECT_TRUE(stored.cachedPath.isEmpty());
+        EXPECT_EQ(stored.bytes, jpg);  // shown from memory
+        const KnowledgePicture p = LoadedPicture(row, stored);
+        EXPECT_TRUE(p.hasStored());
+        EXPECT_TRUE(p.viewTarget().isEmpty());
+        UpdateKnowledge(Fields("bad " + ext), p, pinyin);  // deletes nothing, throws nothing
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file("pic"))) << "no cache file was made";
+    EXPECT_TRUE(QDir(folder.path()).entryList({"escape*"}).isEmpty());
+    EXPECT_TRUE(QDir(folder.path() + "/..").entryList({"escape*"}).isEmpty());
+}
+
+TEST_F(KnowledgeStoreTest, UpdatingARowDeletedMeanwhileFailsAndWritesNothing)
+{
+    const KnowledgePicture loaded = Loaded(apple);
+    const QString cached = loaded.cachedPath();
+    ASSERT_TRUE(QFileInfo::exists(cached));
+    ExecuteSharedSql("delete from knowledge where id=?", {apple});
+    const int before = Count();
+    try {
+        UpdateKnowledge(Fields("Back again"), loaded, pinyin);
+        ADD_FAILURE() << "the update of a deleted row succeeded";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), kDbErrorNoRow);
+    }
+    EXPECT_EQ(Count(), before);
+    EXPECT_EQ(CountShared("select count(0) from knowledge where name=?", {"Back again"}), 0);
+    // And a state of a new item names no row to change.
+    EXPECT_THROW(UpdateKnowledge(Fields("x"), KnowledgePicture(), pinyin), DbError);
+}
+
+TEST_F(KnowledgeStoreTest, ReadRowAndCategoryNames)
+{
+    const KnowledgeRow row = ReadKnowledgeRow(apple);
+    EXPECT_EQ(row.id, apple);
+    EXPECT_EQ(row.title, "Apple");
+    EXPECT_EQ(row.description, "fruit");
+    EXPECT_EQ(row.bigCategoryId, bigA);
+    EXPECT_EQ(row.smallCategoryId, smallA);
+    EXPECT_EQ(row.bigCategoryName, "大类甲");
+    EXPECT_EQ(row.smallCategoryName, "小类甲");
+    EXPECT_EQ(row.commonFlag, 1);
+
+    const qint64 nulls = InsertRowShared("knowledge", {{"name", "空"}, {"description", QVariant()}, {"extname", "jpg"}});
+    const KnowledgeRow empty = ReadKnowledgeRow(nulls);
+    EXPECT_EQ(empty.description, "");
+    EXPECT_EQ(empty.bigCategoryName, "");
+    EXPECT_FALSE(empty.hasPicture);
+    EXPECT_EQ(empty.extname, "");  // an extname without a picture is not taken
+    EXPECT_FALSE(CacheStoredPicture(empty).hasPicture());
+
+    const KnowledgeCategoryNames names = ReadSmallCategoryNames(smallB);
+    EXPECT_EQ(names.bigCategoryName, "大类乙");
+    EXPECT_EQ(names.smallCategoryName, "小类乙");
+    EXPECT_THROW(ReadSmallCategoryNames(999999), DbError);
+
+    try {
+        ReadKnowledgeRow(999999);
+        ADD_FAILURE() << "a missing row was read";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), kDbErrorNoRow);
+    }
+}
+
+}  // namespace
