@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QInputMethodEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -331,6 +333,22 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
     QGuiApplication::clipboard()->setText(QString(20, QChar('p')));
     QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(title->text(), QString(10, QChar('p')) + QString(40, QChar('b')));
+    // The context menu's "paste" as well.
+    title->setText(QString(47, QChar('m')));
+    QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, QPoint(5, 5), title->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(title, &menuRequest);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // The item that pastes, whatever its caption: the one that puts text in (the clipboard holds 20).
+    const QList<QAction*> items = menu->actions();
+    auto paste = std::find_if(items.begin(), items.end(), [&](QAction* a) {
+        return a->isEnabled() && a->text().contains(QStringLiteral("Paste"), Qt::CaseInsensitive);
+    });
+    ASSERT_NE(paste, items.end());
+    (*paste)->trigger();
+    menu->close();
+    EXPECT_EQ(title->text(), QString(47, QChar('m')) + "ppp");
+
     title->setText(QString(48, QChar('c')));
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("输入法文字"));

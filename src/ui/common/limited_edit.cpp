@@ -28,8 +28,7 @@ bool InsertsText(const QKeyEvent* e)
 {
     if (e->text().isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    const QChar c = e->text().at(0);
-    return c.isPrint() || c == QChar('\t');
+    return e->text().at(0).isPrint();
 }
 
 // Hands `deliver` the input-method event, with its commit string cut to `room` characters when
@@ -100,9 +99,11 @@ void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        paste->disconnect(this);
-        connect(paste, &QAction::triggered, this, [this] { InsertFitting(QGuiApplication::clipboard()->text()); });
+    // The standard "paste" item is the one wired to paste(): it is rewired to the fitting insert.
+    for (QAction* action : menu->actions()) {
+        if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+            disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
+            connect(action, &QAction::triggered, this, [this] { InsertFitting(QGuiApplication::clipboard()->text()); });
     }
     menu->popup(e->globalPos());
 }
