@@ -354,6 +354,12 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
     commit.setCommitString(QStringLiteral("输入法文字"));
     QApplication::sendEvent(title, &commit);
     EXPECT_EQ(title->text(), QString(48, QChar('c')) + QStringLiteral("输入"));
+    // One place left is not room for half of a character outside the basic plane.
+    title->setText(QString(49, QChar('c')));
+    QInputMethodEvent wide;
+    wide.setCommitString(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QApplication::sendEvent(title, &wide);
+    EXPECT_EQ(title->text(), QString(49, QChar('c')));
 
     // The view window's title is read-only; a 60-character stored title shows whole.
     QWidget viewWindow;

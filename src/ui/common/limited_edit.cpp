@@ -13,9 +13,14 @@
 
 namespace qvui {
 
-int FittingLength(int limit, int length, int selected, int inserted)
+QString FittingText(const QString& text, int room)
 {
-    return std::clamp(limit - (length - selected), 0, inserted);
+    if (room >= text.size())
+        return text;
+    if (room <= 0)
+        return QString();
+    // A character outside the basic plane is never cut in half.
+    return text.left(text.at(room - 1).isHighSurrogate() ? room - 1 : room);
 }
 
 }  // namespace qvui
@@ -41,7 +46,7 @@ void DeliverFitting(QInputMethodEvent* e, int room, F deliver)
         return;
     }
     QInputMethodEvent cut(e->preeditString(), e->attributes());
-    cut.setCommitString(e->commitString().left(room), e->replacementStart(), e->replacementLength());
+    cut.setCommitString(qvui::FittingText(e->commitString(), room), e->replacementStart(), e->replacementLength());
     deliver(&cut);
 }
 
@@ -70,7 +75,7 @@ void LimitedLineEdit::InsertFitting(const QString& inserted)
 {
     if (isReadOnly())
         return;
-    insert(inserted.left(std::min<qsizetype>(Room(), inserted.size())));
+    insert(qvui::FittingText(inserted, Room()));
 }
 
 void LimitedLineEdit::keyPressEvent(QKeyEvent* e)
@@ -151,7 +156,7 @@ void LimitedPlainTextEdit::keyPressEvent(QKeyEvent* e)
                                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if ((lineBreak && Room() < 1) || (InsertsText(e) && Room() < e->text().size())) {
             if (!lineBreak && Room() > 0)
-                textCursor().insertText(e->text().left(Room()));
+                insertPlainText(qvui::FittingText(e->text(), Room()));
             e->accept();
             return;
         }
@@ -174,8 +179,5 @@ void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source)
         return;
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextCursor c = textCursor();
-    c.insertText(text.left(Room()));
-    setTextCursor(c);
-    ensureCursorVisible();
+    insertPlainText(qvui::FittingText(text, Room()));
 }

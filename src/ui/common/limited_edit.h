@@ -8,9 +8,9 @@
 #include <QPlainTextEdit>
 
 namespace qvui {
-// How many characters of `inserted` fit: limit - (length - selected), at least 0 and at most
-// inserted's own length.
-int FittingLength(int limit, int length, int selected, int inserted);
+// The first `room` characters of text (all of it when it fits), without half of a character
+// outside the basic plane at the cut.
+QString FittingText(const QString& text, int room);
 }  // namespace qvui
 
 class LimitedLineEdit : public QLineEdit {
