@@ -10,6 +10,8 @@
 
 #include "app/messages.h"
 #include "app/twips.h"
+#include "controls/dialog_skin.h"
+#include "controls/ole_color.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -164,6 +166,8 @@ void KnowledgeFields::CreateFields(QWidget* host)
     if (!view) {
         m_chkCommon = new XPCheckBox(QStringLiteral("chkCommon"), host);
         m_chkCommon->setCaption(QStringLiteral("常用"));
+        const QColor back = qvskin::DialogBackColor();
+        m_chkCommon->setBackColor(qvdraw::RGBValue(back.red(), back.green(), back.blue()));
         m_chkCommon->setGeometry(TwipsRectToPixels(at(kChkCommon)));
     }
 
