@@ -41,6 +41,30 @@ bool HasAboveState(const QWidget& w)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).contains("_NET_WM_STATE_ABOVE");
 }
 
+// The client windows from bottom to top, as the window manager stacks them.
+QList<quint64> Stacking()
+{
+    QProcess p;
+    p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    p.waitForFinished(5000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QList<quint64> ids;
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return ids;
+    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+bool IsStackedAbove(quint64 upper, quint64 lower)
+{
+    const QList<quint64> s = Stacking();
+    const qsizetype u = s.indexOf(upper);
+    const qsizetype l = s.indexOf(lower);
+    return u >= 0 && l >= 0 && u > l;
+}
+
 // The data windows' host over the real main window and the tracker's bar.
 class Host : public DataWindowHost {
 public:
@@ -139,7 +163,11 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     EXPECT_EQ(g_BottomEditForm, 1);
     EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(bar.isEnabled());
-    QV_WAIT_FOR(HasAboveState(*member), "the bar window above others with chkTop clear");
+    QV_WAIT_FOR(desktop.IsWindowVisible(member->winId()) && HasAboveState(*member),
+                "the bar window above others with chkTop clear");
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    QV_WAIT_FOR(desktop.IsWindowActive(chat.id) && IsStackedAbove(member->winId(), chat.id),
+                "the window over the activated chat window");
     // Centred above the bar, its bottom on the bar's top.
     QV_WAIT_FOR(Frame(member->winId()).bottom() + 1 == Frame(bar.winId()).top(), "the window above the bar");
     EXPECT_LE(std::abs(Frame(member->winId()).center().x() - Frame(bar.winId()).center().x()), 1);
@@ -151,11 +179,15 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
 
     // Minimising the chat window hides it with the bar; restoring shows it again, still above and
     // editable.
+    const QRect placed = Frame(member->winId());
     chat.Send("MIN");
     QV_WAIT_FOR(!member->isVisible() && !bar.isVisible(), "the window hidden with the bar");
     EXPECT_TRUE(member->IsLoaded()) << "hiding is no close";
     chat.Send("RESTORE");
     QV_WAIT_FOR(member->isVisible() && bar.isVisible(), "the window back with the bar");
+    // Once the window manager has mapped it again where it was, it has the state from it.
+    QV_WAIT_FOR(desktop.IsWindowVisible(member->winId()) && Frame(member->winId()) == placed,
+                "the window mapped again in its place");
     QV_WAIT_FOR(HasAboveState(*member), "still above after being shown again");
     EXPECT_TRUE(member->txtCaption->isEnabled());
     EXPECT_EQ(g_BottomEditForm, 1);
