@@ -155,11 +155,11 @@ public:
 class DataWindowHost {
 public:
     virtual ~DataWindowHost() = default;
-    virtual QWidget* MainWindow() = 0;  // frmMain; null while there is none
-    virtual int MainHeightTwips() = 0;  // its current height
-    virtual QWidget* Bar() = 0;         // frmQuery; null until the bar exists
-    virtual BrowseSelection* MainSelection() = 0;   // frmMain's selection fields and sources
-    virtual const BarSelection* BarFields() = 0;    // frmQuery's selection; null without a bar
+    virtual QWidget* MainWindow() = 0;             // frmMain; null while there is none
+    virtual int MainHeightTwips() = 0;             // its current height
+    virtual QWidget* Bar() = 0;                    // frmQuery; null until the bar exists
+    virtual BrowseSelection* MainSelection() = 0;  // frmMain's selection fields and sources
+    virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
 };
 
 struct Services {

@@ -1,12 +1,12 @@
 #include "ui/common/data_window.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QTreeView>
 #include <exception>
@@ -285,12 +285,9 @@ QString DataWindow::SourceValue() const
     if (!sel)
         return QString();
     switch (m_d.keySource) {
-    case qvdw::KeySource::TreeItemOpenFrom:
-        return sel->g_TreeItemOpenFrom;
-    case qvdw::KeySource::PanelItemOpenFrom:
-        return sel->g_PanelItemOpenFrom;
-    case qvdw::KeySource::None:
-        break;
+    case qvdw::KeySource::TreeItemOpenFrom: return sel->g_TreeItemOpenFrom;
+    case qvdw::KeySource::PanelItemOpenFrom: return sel->g_PanelItemOpenFrom;
+    case qvdw::KeySource::None: break;
     }
     return QString();
 }
@@ -302,26 +299,13 @@ void DataWindow::ReadKey(const QString& source)
     const BrowseSelection* sel = MainSelection();
     QString value;
     switch (field) {
-    case qvdw::KeyField::None:
-        break;
-    case qvdw::KeyField::MainTxtKey:
-        value = sel ? sel->txtKey : QString();
-        break;
-    case qvdw::KeyField::MainTxtLvid:
-        value = sel ? sel->txtLvid : QString();
-        break;
-    case qvdw::KeyField::MainTxtLv2id:
-        value = sel ? sel->txtLv2id : QString();
-        break;
-    case qvdw::KeyField::MainTxtLvToolid:
-        value = sel ? sel->txtLvToolid : QString();
-        break;
-    case qvdw::KeyField::MainTxtLvFileid:
-        value = sel ? sel->txtLvFileid : QString();
-        break;
-    case qvdw::KeyField::MainTxtPersonalId:
-        value = sel ? sel->txtPersonalId : QString();
-        break;
+    case qvdw::KeyField::None: break;
+    case qvdw::KeyField::MainTxtKey: value = sel ? sel->txtKey : QString(); break;
+    case qvdw::KeyField::MainTxtLvid: value = sel ? sel->txtLvid : QString(); break;
+    case qvdw::KeyField::MainTxtLv2id: value = sel ? sel->txtLv2id : QString(); break;
+    case qvdw::KeyField::MainTxtLvToolid: value = sel ? sel->txtLvToolid : QString(); break;
+    case qvdw::KeyField::MainTxtLvFileid: value = sel ? sel->txtLvFileid : QString(); break;
+    case qvdw::KeyField::MainTxtPersonalId: value = sel ? sel->txtPersonalId : QString(); break;
     case qvdw::KeyField::BarTxtLvid:
         if (const BarSelection* bar = Host() ? Host()->BarFields() : nullptr)
             value = bar->txtLvid;

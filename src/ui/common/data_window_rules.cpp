@@ -200,8 +200,8 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
     for (DataWindowDescriptor& d : t) {
         // The category managers take the integer value of the version, like the other family;
         // the rest round it.
-        d.versionRule = (d.name == "frmPersonalType" || d.name == "frmFileType") ? VersionRule::IntegerPart
-                                                                                 : VersionRule::Rounded;
+        d.versionRule =
+            (d.name == "frmPersonalType" || d.name == "frmFileType") ? VersionRule::IntegerPart : VersionRule::Rounded;
         d.gateNeedsRow = d.IsManager();
     }
     return t;
@@ -305,12 +305,9 @@ QString ErrorText(const QString& label, int number, const QString& description)
 QString ErrorLabel(const DataWindowDescriptor& d, Handler handler)
 {
     switch (handler) {
-    case Handler::Action:
-        return d.actionErrorLabel;
-    case Handler::Picture:
-        return d.pictureErrorLabel;
-    case Handler::Other:
-        break;
+    case Handler::Action: return d.actionErrorLabel;
+    case Handler::Picture: return d.pictureErrorLabel;
+    case Handler::Other: break;
     }
     return kLabelNumber;
 }

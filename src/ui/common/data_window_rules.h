@@ -66,10 +66,10 @@ struct DataWindowDescriptor {
     QString logo;  // the frmSkinMenu picture imgLogo shows ("imgKnowledge")
 
     // ---- managers ----
-    int designWidthTwips = 0;  // the width before Load sizes the window (placement)
-    int marginA = 0;           // frameQuery height = window height - A (0: the member lays out)
-    int marginB = 0;           // ListView1 height = frameQuery height - B
-    QList<int> lockedColumns;  // 1-based
+    int designWidthTwips = 0;         // the width before Load sizes the window (placement)
+    int marginA = 0;                  // frameQuery height = window height - A (0: the member lays out)
+    int marginB = 0;                  // ListView1 height = frameQuery height - B
+    QList<int> lockedColumns;         // 1-based
     bool scrollNewRowAlways = false;  // scroll a new row into view also when inserted at the top
     bool gateNeedsRow = false;        // the selection handler also needs a row in the list
 

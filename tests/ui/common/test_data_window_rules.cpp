@@ -116,18 +116,18 @@ struct BarRow {
 const BarRow kBarEdits[] = {
     {"frmKnowledgeEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
      "知识库-编辑", "知识库-底部查询-编辑", 1, 4800, true, false},
-    {"frmSimpleEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtLv2id, KeyField::MainTxtLvid,
-     KeyField::BarTxtLvid, "简洁-编辑", "简洁-底部查询-编辑", 4, 0, true, false},
+    {"frmSimpleEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtLv2id, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
+     "简洁-编辑", "简洁-底部查询-编辑", 4, 0, true, false},
     {"frmToolsEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtLvToolid, KeyField::MainTxtLvid,
      KeyField::BarTxtLvid, "工具-编辑", "工具-底部查询-编辑", 6, 0, true, false},
     {"frmPersonalEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtPersonalId, KeyField::MainTxtLvid,
      KeyField::BarTxtLvid, "私人知识-编辑", "私人知识-底部查询-编辑", 7, 4800, true, false},
     {"frmFileEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtLvFileid, KeyField::MainTxtLvid,
      KeyField::BarTxtLvid, "文件-编辑", "文件-底部查询-编辑", 5, 0, true, false},
-    {"frmAffairsEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid,
-     KeyField::BarTxtLvid, "公司事务-编辑", "公司事务-底部查询-编辑", 2, 4800, false, true},
-    {"frmExpressEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid,
-     KeyField::BarTxtLvid, "快递-编辑", "快递-底部查询-编辑", 3, 0, false, false},
+    {"frmAffairsEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
+     "公司事务-编辑", "公司事务-底部查询-编辑", 2, 4800, false, true},
+    {"frmExpressEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
+     "快递-编辑", "快递-底部查询-编辑", 3, 0, false, false},
 };
 
 }  // namespace
@@ -224,9 +224,9 @@ TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
 {
     // g_KeepLittleSelection: "1" for the big-category and the phrase, tool, private and file
     // category dialogs, "2" for the small-category windows, nothing elsewhere.
-    const QSet<QString> keepOne{"frmGoodsType",      "frmGoodsTypeNew",    "frmGoodsTypeEdit",    "frmSimpleTypeNew",
-                                "frmSimpleTypeEdit", "frmToolsTypeNew",    "frmToolsTypeEdit",    "frmPersonalTypeNew",
-                                "frmPersonalTypeEdit", "frmFileTypeNew",   "frmFileTypeEdit"};
+    const QSet<QString> keepOne{"frmGoodsType",        "frmGoodsTypeNew", "frmGoodsTypeEdit", "frmSimpleTypeNew",
+                                "frmSimpleTypeEdit",   "frmToolsTypeNew", "frmToolsTypeEdit", "frmPersonalTypeNew",
+                                "frmPersonalTypeEdit", "frmFileTypeNew",  "frmFileTypeEdit"};
     const QSet<QString> keepTwo{"frmGoods", "frmGoodsNew", "frmGoodsEdit"};
     for (const DataWindowDescriptor& d : DataWindowTable()) {
         SCOPED_TRACE(d.name.toStdString());
@@ -238,8 +238,8 @@ TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
               (QStringList{"btnKnowledgeAdd", "btnKnowledgeEdit", "btnKnowledgeDel", "btnCreateFullPic"}));
     EXPECT_EQ(W("frmPersonal").busyButtons, (QStringList{"btnCreateFullPic", "btnPersonalEdit", "btnPersonalDel"}));
     EXPECT_EQ(W("frmFile").busyButtons, (QStringList{"btnFileNew", "btnFileEdit", "btnFileDel", "btnExportFle"}));
-    for (const char* n : {"frmKnowledgeNew", "frmKnowledgeEdit", "frmPersonalNew", "frmPersonalEdit", "frmFileNew",
-                          "frmFileEdit"})
+    for (const char* n :
+         {"frmKnowledgeNew", "frmKnowledgeEdit", "frmPersonalNew", "frmPersonalEdit", "frmFileNew", "frmFileEdit"})
         EXPECT_EQ(W(n).busyButtons, dialogButtons) << n;
     EXPECT_TRUE(W("frmSimpleNew").busyButtons.isEmpty());
 
@@ -248,9 +248,9 @@ TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
         const char* action;
         const char* picture;
     } labels[] = {
-        {"frmKnowledge", "错误号：", "错误号："},       {"frmKnowledgeNew", "错误号：", "错误号："},
-        {"frmKnowledgeEdit", "错误号：", "错误号："},   {"frmPersonal", "错误号：", "错误号："},
-        {"frmPersonalNew", "错误号：", "错误号："},     {"frmPersonalEdit", "错误号为：", "错误号："},
+        {"frmKnowledge", "错误号：", "错误号："},      {"frmKnowledgeNew", "错误号：", "错误号："},
+        {"frmKnowledgeEdit", "错误号：", "错误号："},  {"frmPersonal", "错误号：", "错误号："},
+        {"frmPersonalNew", "错误号：", "错误号："},    {"frmPersonalEdit", "错误号为：", "错误号："},
         {"frmSimpleEdit", "错误号为：", "错误号为："}, {"frmFile", "错误号为：", "错误号为："},
     };
     for (const Labels& l : labels) {
@@ -271,8 +271,8 @@ TEST(DataWindowRules, ManagerHeightAddsThirtyTwipsFromVersionTen)
         int integerRule;
         int roundedRule;
     } rows[] = {
-        {"12", 7410, 7410},  {"10.0", 7410, 7410}, {"10", 7410, 7410}, {"6.1", 7380, 7380},
-        {"6.2", 7380, 7380}, {"9.6", 7380, 7410},  {"9.5", 7380, 7410}, {"9.4", 7380, 7380},
+        {"12", 7410, 7410},  {"10.0", 7410, 7410}, {"10", 7410, 7410},   {"6.1", 7380, 7380},
+        {"6.2", 7380, 7380}, {"9.6", 7380, 7410},  {"9.5", 7380, 7410},  {"9.4", 7380, 7380},
         {"", 7380, 7380},    {"abc", 7380, 7380},  {" 11 ", 7410, 7410},
     };
     for (const Row& r : rows) {
@@ -376,7 +376,7 @@ TEST(DataWindowRules, SelectionActsOnlyAfterALeftPressAndOnSomeManagersOnlyWithA
         int rows;
         bool acts;
     } rows[] = {
-        {"frmKnowledge", 1, 3, true}, {"frmKnowledge", 2, 3, false}, {"frmKnowledge", 4, 3, false},
+        {"frmKnowledge", 1, 3, true},  {"frmKnowledge", 2, 3, false}, {"frmKnowledge", 4, 3, false},
         {"frmKnowledge", 0, 3, false}, {"frmKnowledge", 1, 0, true},  {"frmPersonal", 1, 3, true},
         {"frmPersonal", 1, 0, false},  {"frmPersonal", 2, 3, false},  {"frmFileType", 1, 0, false},
     };
