@@ -150,8 +150,9 @@ TEST(DataWindowTable, HoldsEveryWindowOnceWithItsSizeTitleAndPicture)
         EXPECT_EQ(d.heightTwips, r.height);
         EXPECT_EQ(d.logo, QString::fromUtf8(r.logo));
         EXPECT_EQ(d.IsManager(), r.height == 0);
-        if (QString::fromUtf8(r.name) != "frmKnowledgeView")
+        if (QString::fromUtf8(r.name) != "frmKnowledgeView") {
             EXPECT_EQ(d.caption, d.title);
+        }
     }
     EXPECT_EQ(W("frmKnowledgeView").caption, QStringLiteral("知识查看"));
 }
