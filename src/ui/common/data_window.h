@@ -70,8 +70,9 @@ public:
     QString Id() const { return qvdw::KeyId(m_key); }
 
     // The error boundary of a handler: runs fn; a DbError or any other exception shows the error
-    // text with the descriptor's label for that handler in the message box. The window stays
-    // open; nothing ends the program. True when fn finished.
+    // text with the descriptor's label for that handler in the message box (another exception
+    // with the number 0 and its what() as description). The window stays open; nothing ends the
+    // program. True when fn finished.
     bool RunGuarded(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
     // The busy state: false disables the descriptor's busy buttons and the close; true enables
     // them again.
@@ -110,8 +111,11 @@ protected:
     // In bar mode, after the window took its bar height and its skin was repainted: move the
     // controls for that height.
     virtual void LayoutForBar() {}
-    // The window's own steps at Unload, before the family's.
+    // The window's own steps at Unload, before the family's (on a close; a window destroyed
+    // without closing runs only the family's steps).
     virtual void UnloadOwn() {}
+    // The main window and the bar as the services give them (null in a program without them).
+    DataWindowHost* Host() const { return m_services.dataHost; }
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -126,7 +130,6 @@ private:
     void TopmostStep(bool always);
     void ReadKey(const QString& source);
     QString SourceValue() const;
-    DataWindowHost* Host() const { return m_services.dataHost; }
 
     const Services& m_services;
     const qvdw::DataWindowDescriptor& m_d;
