@@ -3,21 +3,40 @@
 // boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
 // sound player, a fake folder picker, a pinyin table, a paste queue on the recording desktop, the
 // settings file at g_IniPath, the lookup of the main window's always-on-top box and a set of main
-// views. The parts that plug in stay null unless a test sets them.
+// views, and a data-window host whose main window, bar and selections a test sets. The parts that
+// plug in stay null unless a test sets them.
 //
 //     qvtest::TestServices ts;
 //     frmMain w(ts.services);
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "chat/paste_sequence.h"
+#include "chat/query_bar_logic.h"
 #include "data/pylib.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"
 #include "ui/browse/main_views.h"
+#include "ui/browse/selection.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 
 namespace qvtest {
+
+// The data windows' host: the widgets and selections a test hands it (main and bar may be null).
+struct FakeDataWindowHost : DataWindowHost {
+    QWidget* main = nullptr;
+    int mainHeightTwips = 7380;
+    QWidget* bar = nullptr;
+    BrowseSelection selection;
+    BarSelection barFields;
+    bool hasBar = false;  // BarFields answers only with a bar
+
+    QWidget* MainWindow() override { return main; }
+    int MainHeightTwips() override { return mainHeightTwips; }
+    QWidget* Bar() override { return bar; }
+    BrowseSelection* MainSelection() override { return &selection; }
+    const BarSelection* BarFields() override { return hasBar || bar ? &barFields : nullptr; }
+};
 
 struct TestServices {
     explicit TestServices(QStringList answers = {}) : messages(std::move(answers))
@@ -31,6 +50,7 @@ struct TestServices {
         services.settings = &settings;
         services.topCheck = &topCheck;
         services.views = &views;
+        services.dataHost = &dataHost;
     }
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;
@@ -44,6 +64,7 @@ struct TestServices {
     IniSettingsStore settings;
     qvui::MainWindowTopCheck topCheck;
     MainViewSet views;
+    FakeDataWindowHost dataHost;
 
     Services services;
 };

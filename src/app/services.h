@@ -32,6 +32,8 @@ class QWidget;
 class VertScroll;
 class BrowseListView;
 enum class BrowseList;
+struct BrowseSelection;
+struct BarSelection;
 
 // ---- the parts that plug into the main window ----
 
@@ -147,6 +149,19 @@ public:
     virtual void ServeControl(QWidget* control, int target, VertScroll* bar) = 0;
 };
 
+// What the data windows (managers, New, Edit and View windows) need of the main window and the
+// quick-search bar: anchors for placement, the enabled state, and the selections they read
+// their key from.
+class DataWindowHost {
+public:
+    virtual ~DataWindowHost() = default;
+    virtual QWidget* MainWindow() = 0;             // frmMain; null while there is none
+    virtual int MainHeightTwips() = 0;             // its current height
+    virtual QWidget* Bar() = 0;                    // frmQuery; null until the bar exists
+    virtual BrowseSelection* MainSelection() = 0;  // frmMain's selection fields and sources
+    virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
+};
+
 struct Services {
     // ---- always there ----
     qv::Desktop* desktop = nullptr;
@@ -169,4 +184,5 @@ struct Services {
     EntryViewWindows* viewWindows = nullptr;
     ListHeaderHooks* listHeaders = nullptr;
     WheelHook* wheel = nullptr;
+    DataWindowHost* dataHost = nullptr;
 };

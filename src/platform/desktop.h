@@ -73,6 +73,10 @@ public:
     // Raises the window and gives it the keyboard focus directly, for desktops where no window
     // manager answers activation requests.
     virtual bool RaiseWindow(WindowId id) = 0;
+    // Puts the window into the band above ordinary windows (above true) or takes it out again,
+    // through the window manager; neither hides, moves nor resizes the window. Works before the
+    // window is shown as well. False for an unknown id.
+    virtual bool SetWindowAbove(WindowId id, bool above) = 0;
     // True when a window manager answers activation requests.
     virtual bool HasWindowManager() = 0;
     // Records what identifies the window now and starts watching for its destruction. An

@@ -425,6 +425,42 @@ bool X11Desktop::RaiseWindow(WindowId id)
     return trap.Sync() == 0 && a.map_state == IsViewable;
 }
 
+bool X11Desktop::SetWindowAbove(WindowId id, bool above)
+{
+    QV_TRAP_OR(false);
+    XWindowAttributes a;
+    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+        return false;
+    const Atom state = AtomOf("_NET_WM_STATE");
+    const Atom aboveAtom = AtomOf("_NET_WM_STATE_ABOVE");
+    if (a.map_state == IsUnmapped) {
+        // Not managed (not shown yet, or withdrawn): the window's own property, which the window
+        // manager reads when the window is mapped.
+        QList<long> atoms = ReadLongs(m_dpy, Window(id), state, XA_ATOM);
+        atoms.removeAll(long(aboveAtom));
+        if (above)
+            atoms.append(long(aboveAtom));
+        if (atoms.isEmpty())
+            XDeleteProperty(m_dpy, Window(id), state);
+        else
+            XChangeProperty(m_dpy, Window(id), state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
+        return trap.Sync() == 0;
+    }
+    // A managed window: ask the window manager (EWMH _NET_WM_STATE client message).
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(id);
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = long(aboveAtom);
+    e.xclient.data.l[2] = 0;
+    e.xclient.data.l[3] = 1;  // a normal application asks
+    XSendEvent(m_dpy, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    return trap.Sync() == 0;
+}
+
 // ---- identity and activation reports ----------------------------------------------------------
 
 void X11Desktop::ReadWindowIdentity(WindowId id, qint64* pid, QString* className)

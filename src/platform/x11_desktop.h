@@ -39,6 +39,7 @@ public:
     bool IsOwnWindow(WindowId id) override;
     bool ActivateWindow(WindowId id) override;
     bool RaiseWindow(WindowId id) override;
+    bool SetWindowAbove(WindowId id, bool above) override;
     bool HasWindowManager() override;
     WindowIdentity IdentifyWindow(WindowId id) override;
     bool IsSameWindow(const WindowIdentity& identity) override;

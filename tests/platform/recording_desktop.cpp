@@ -176,6 +176,12 @@ bool RecordingDesktop::RaiseWindow(WindowId id)
     return true;
 }
 
+bool RecordingDesktop::SetWindowAbove(WindowId id, bool above)
+{
+    log << "SetWindowAbove " + Id(id) + (above ? " 1" : " 0");
+    return id != 0;
+}
+
 bool RecordingDesktop::HasWindowManager()
 {
     log << "HasWindowManager";

@@ -63,6 +63,9 @@ public:
     bool IsOwnWindow(WindowId id) override;
     bool ActivateWindow(WindowId id) override;
     bool RaiseWindow(WindowId id) override;
+    // Logs "SetWindowAbove <id> 1" or "... 0"; any id is accepted (our own windows are not
+    // scripted), a known window keeps its place and visibility.
+    bool SetWindowAbove(WindowId id, bool above) override;
     bool HasWindowManager() override;
     WindowIdentity IdentifyWindow(WindowId id) override;
     bool IsSameWindow(const WindowIdentity& identity) override;

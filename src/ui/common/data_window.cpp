@@ -1,0 +1,399 @@
+#include "ui/common/data_window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QTreeView>
+#include <exception>
+#include <stdexcept>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/twips.h"
+#include "chat/query_bar_logic.h"
+#include "controls/dialog_skin.h"
+#include "data/database.h"
+#include "platform/desktop.h"
+#include "ui/browse/selection.h"
+#include "ui/common/header_hook.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/window_utils.h"
+
+namespace {
+
+const qvdw::DataWindowDescriptor& DescriptorOf(const QString& name)
+{
+    const qvdw::DataWindowDescriptor* d = qvdw::FindDataWindow(name);
+    if (!d)
+        throw std::invalid_argument("not a data window: " + name.toStdString());
+    return *d;
+}
+
+// A drawn stand-in for a kind picture of the menu form: a small tile whose colour follows the
+// picture's name, so the windows of one kind look alike.
+QPixmap KindPicture(const QString& name)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int hue = int(qHash(name, 0) % 360);
+    p.setBrush(QColor::fromHsv(hue, 160, 220));
+    p.setPen(QColor::fromHsv(hue, 200, 120));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+    p.setPen(Qt::white);
+    p.drawLine(QPointF(5, 6), QPointF(11, 6));
+    p.drawLine(QPointF(5, 9), QPointF(11, 9));
+    return pm;
+}
+
+void CaretToEnd(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setCursorPosition(int(line->text().size()));
+    else if (auto* text = qobject_cast<QTextEdit*>(box))
+        text->moveCursor(QTextCursor::End);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
+        plain->moveCursor(QTextCursor::End);
+}
+
+}  // namespace
+
+DataWindow::DataWindow(const Services& services, const QString& name, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), m_services(services), m_d(DescriptorOf(name))
+{
+    setObjectName(m_d.name);
+    setWindowTitle(m_d.caption);
+    // A data window closing never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // The frame's elements (imgLogo, lblTitle, imgClose) exist from the start: a manager shows
+    // its logo before it is set up.
+    DialogFrame::Attach(this);
+    if (QLabel* title = lblTitle())
+        title->setText(m_d.title);
+}
+
+DataWindow::~DataWindow()
+{
+    // However the window ends, the state it changed at Load is given back. (The member's own
+    // UnloadOwn has gone with the member by now: members that need it close before they go.)
+    Unload();
+}
+
+QLabel* DataWindow::imgLogo() const
+{
+    return findChild<QLabel*>(QStringLiteral("imgLogo"));
+}
+
+QLabel* DataWindow::lblTitle() const
+{
+    return DialogTitleLabel(const_cast<DataWindow*>(this));
+}
+
+BrowseSelection* DataWindow::MainSelection() const
+{
+    return Host() ? Host()->MainSelection() : nullptr;
+}
+
+void DataWindow::Message(const QString& text)
+{
+    if (m_services.messages)
+        m_services.messages->Message(text);
+    else
+        ShowProgramMessage(text);
+}
+
+// ---- Load ----
+
+void DataWindow::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_loading = true;
+    m_mode = qvdw::Mode::Normal;
+    if (m_d.IsManager())
+        LoadManager();
+    else if (m_d.HasBarMode())
+        LoadBarEdit();
+    else
+        LoadDialog();
+    m_loading = false;
+    // Bar mode is modeless: the main window and the bar are disabled or left as the descriptor
+    // says, and the tracker may hide and show the window.
+    setWindowModality(m_mode == qvdw::Mode::Bar ? Qt::NonModal : Qt::ApplicationModal);
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        close();
+        return;
+    }
+    show();
+    if (m_mode == qvdw::Mode::Bar)
+        raise();
+}
+
+void DataWindow::Open()
+{
+    Load();
+    if (!m_loaded)
+        return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void DataWindow::LoadManager()
+{
+    ShowLogo();
+    if (m_services.wheel)
+        m_services.wheel->Remove();
+    DataWindowHost* host = Host();
+    QWidget* main = host ? host->MainWindow() : nullptr;
+    const int mainHeight = host ? host->MainHeightTwips() : 0;
+    const int height = qvdw::ManagerHeightTwips(m_d, mainHeight, g_OsVersion);
+    // Placed while it has its width as designed; sized only afterwards.
+    resize(TwipsToPixels(m_d.designWidthTwips), TwipsToPixels(height));
+    if (main)
+        PlaceBesideForm(main, this);
+    SetupDialogWindow(this, m_d.widthTwips, height);
+    if (m_d.marginA > 0) {
+        if (QWidget* frame = findChild<QWidget*>(QStringLiteral("frameQuery"))) {
+            frame->resize(frame->width(), TwipsToPixels(height - m_d.marginA));
+            if (QWidget* list = findChild<QWidget*>(QStringLiteral("ListView1")))
+                list->resize(list->width(), TwipsToPixels(height - m_d.marginA - m_d.marginB));
+        }
+    }
+    TopmostStep(false);
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("ListView1")))
+        HookListViewHeader(list);
+    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
+    FinishNormalLoad();
+}
+
+void DataWindow::LoadDialog()
+{
+    SetupDialogWindow(this, m_d.widthTwips, m_d.heightTwips);
+    ShowLogo();
+    if (m_services.wheel)
+        m_services.wheel->Remove();
+    if (QWidget* main = Host() ? Host()->MainWindow() : nullptr)
+        PlaceBesideForm(main, this);
+    TopmostStep(false);
+    ReadKey(SourceValue());
+    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
+    CaretToEnd(MainTextBox());
+    FinishNormalLoad();
+}
+
+void DataWindow::LoadBarEdit()
+{
+    SetupDialogWindow(this, m_d.widthTwips, m_d.heightTwips);
+    ShowLogo();
+    if (m_services.wheel)
+        m_services.wheel->Remove();
+    const QString source = SourceValue();
+    m_mode = qvdw::DataWindowMode(m_d, source);
+    ReadKey(source);
+    if (m_mode == qvdw::Mode::Bar && m_d.barHeightTwips > 0) {
+        resize(width(), TwipsToPixels(m_d.barHeightTwips));
+        PaintSkinFrame(this, qvskin::DialogSkinPicture());
+        LayoutForBar();
+    }
+    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
+    CaretToEnd(MainTextBox());
+
+    const QString caption = qvdw::CaptionFor(m_d, m_mode);
+    setWindowTitle(caption);
+    if (m_d.barRetitles)
+        if (QLabel* title = lblTitle())
+            title->setText(caption);
+    if (m_mode == qvdw::Mode::Normal) {
+        if (QWidget* main = Host() ? Host()->MainWindow() : nullptr)
+            PlaceBesideForm(main, this);
+        TopmostStep(false);
+        FinishNormalLoad();
+        return;
+    }
+    QWidget* bar = Host() ? Host()->Bar() : nullptr;
+    if (bar)
+        PlaceAboveForm(bar, this);
+    TopmostStep(true);
+    g_BottomEditForm = int16_t(m_d.barEditForm);
+    if (m_services.tracker)
+        m_services.tracker->RegisterBottomEditForm(m_d.barEditForm, this);
+    if (m_d.barDisablesMainAndBar) {
+        m_disabledMain = Host() ? Host()->MainWindow() : nullptr;
+        m_disabledBar = bar;
+        if (m_disabledMain)
+            m_disabledMain->setEnabled(false);
+        if (m_disabledBar)
+            m_disabledBar->setEnabled(false);
+    }
+}
+
+void DataWindow::FinishNormalLoad()
+{
+    g_SubWindowOpen = true;
+    if (!m_d.keepLittleSelection.isEmpty())
+        g_KeepLittleSelection = m_d.keepLittleSelection;
+}
+
+void DataWindow::ShowLogo()
+{
+    if (QLabel* logo = imgLogo()) {
+        logo->setPixmap(KindPicture(m_d.logo));
+        logo->resize(16, 16);
+        logo->setProperty("kindPicture", m_d.logo);
+    }
+}
+
+void DataWindow::TopmostStep(bool always)
+{
+    if (!always) {
+        if (!m_d.topmostWhenChecked || !m_services.topCheck || !m_services.topCheck->MainWindowTopTicked())
+            return;
+    }
+    SetTopmost(true);
+}
+
+void DataWindow::SetTopmost(bool above)
+{
+    m_above = above;
+    if (m_services.desktop)
+        m_services.desktop->SetWindowAbove(qv::WindowId(winId()), above);
+}
+
+void DataWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window manager forgets the state of a window that was hidden (withdrawn): give it
+    // again before the window is mapped anew.
+    if (m_above && !event->spontaneous() && m_shownOnce && m_services.desktop)
+        m_services.desktop->SetWindowAbove(qv::WindowId(winId()), true);
+    m_shownOnce = true;
+}
+
+QString DataWindow::SourceValue() const
+{
+    const BrowseSelection* sel = MainSelection();
+    if (!sel)
+        return QString();
+    switch (m_d.keySource) {
+    case qvdw::KeySource::TreeItemOpenFrom: return sel->g_TreeItemOpenFrom;
+    case qvdw::KeySource::PanelItemOpenFrom: return sel->g_PanelItemOpenFrom;
+    case qvdw::KeySource::None: break;
+    }
+    return QString();
+}
+
+void DataWindow::ReadKey(const QString& source)
+{
+    m_key.clear();
+    const qvdw::KeyField field = qvdw::ResolveKeyField(m_d, source);
+    const BrowseSelection* sel = MainSelection();
+    QString value;
+    switch (field) {
+    case qvdw::KeyField::None: break;
+    case qvdw::KeyField::MainTxtKey: value = sel ? sel->txtKey : QString(); break;
+    case qvdw::KeyField::MainTxtLvid: value = sel ? sel->txtLvid : QString(); break;
+    case qvdw::KeyField::MainTxtLv2id: value = sel ? sel->txtLv2id : QString(); break;
+    case qvdw::KeyField::MainTxtLvToolid: value = sel ? sel->txtLvToolid : QString(); break;
+    case qvdw::KeyField::MainTxtLvFileid: value = sel ? sel->txtLvFileid : QString(); break;
+    case qvdw::KeyField::MainTxtPersonalId: value = sel ? sel->txtPersonalId : QString(); break;
+    case qvdw::KeyField::BarTxtLvid:
+        if (const BarSelection* bar = Host() ? Host()->BarFields() : nullptr)
+            value = bar->txtLvid;
+        break;
+    }
+    m_key = value.trimmed();
+}
+
+// ---- Unload ----
+
+void DataWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_loading) {
+        // A member's own Load asked to close: the family finishes its steps first.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (m_loaded)
+        RunGuarded([this] { UnloadOwn(); }, qvdw::Handler::Other);
+    Unload();
+    if (m_loop)
+        m_loop->quit();
+}
+
+void DataWindow::Unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    if (m_services.wheel)
+        m_services.wheel->Install();
+    if (m_d.IsManager())
+        if (auto* list = findChild<QTreeView*>(QStringLiteral("ListView1")))
+            UnhookListViewHeader(list);
+    if (m_mode == qvdw::Mode::Bar) {
+        g_BottomEditForm = 0;
+        if (m_services.tracker)
+            m_services.tracker->RegisterBottomEditForm(m_d.barEditForm, nullptr);
+        if (m_disabledMain)
+            m_disabledMain->setEnabled(true);
+        if (m_disabledBar)
+            m_disabledBar->setEnabled(true);
+        m_disabledMain = nullptr;
+        m_disabledBar = nullptr;
+    } else {
+        g_SubWindowOpen = false;
+    }
+}
+
+// ---- handlers ----
+
+bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handler)
+{
+    const QString label = qvdw::ErrorLabel(m_d, handler);
+    try {
+        fn();
+        return true;
+    } catch (const DbError& e) {
+        Message(qvdw::ErrorText(label, e.number(), e.description()));
+    } catch (const std::exception& e) {
+        Message(qvdw::ErrorText(label, 0, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        Message(qvdw::ErrorText(label, 0, QString()));
+    }
+    return false;
+}
+
+void DataWindow::EnableButtons(bool enabled)
+{
+    for (const QString& name : m_d.busyButtons)
+        if (QWidget* button = findChild<QWidget*>(name))
+            button->setEnabled(enabled);
+    if (enabled)
+        EnableCloseMenu(this);
+    else
+        DisableCloseMenu(this);
+}
+
+bool DataWindow::RunBusy(const std::function<void()>& fn, qvdw::Handler handler)
+{
+    EnableButtons(false);
+    // Shows the greyed buttons now, without handling any input meanwhile.
+    repaint();
+    const bool ok = RunGuarded(fn, handler);
+    EnableButtons(true);
+    return ok;
+}

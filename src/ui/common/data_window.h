@@ -1,0 +1,145 @@
+#pragma once
+// DataWindow: the one life cycle of the data windows (managers, New, Edit, View and category
+// windows; their values are descriptors in data_window_rules.h). A member derives from it,
+// builds its own controls in its constructor, and overrides the hooks below; it never repeats
+// the life cycle.
+//
+//     class frmSimpleEdit : public DataWindow {
+//     public:
+//         explicit frmSimpleEdit(const Services& s) : DataWindow(s, QStringLiteral("frmSimpleEdit")) { ... }
+//     protected:
+//         void LoadOwn() override { /* combo boxes, record by Id() */ }
+//         QWidget* MainTextBox() override { return txtName; }
+//     };
+//     frmSimpleEdit w(services);
+//     w.Open();   // returns when the window has closed
+//
+// Load, by role:
+// - Manager: imgLogo; wheel hook off; beside frmMain by its design width; SetupDialogWindow with
+//   the manager height; frameQuery and ListView1 heights by the margins A and B; topmost step
+//   when chkTop is ticked; header hook on ListView1; LoadOwn; g_SubWindowOpen on.
+// - New, View, category windows: SetupDialogWindow; imgLogo; wheel hook off; beside frmMain;
+//   topmost step when chkTop is ticked; LoadOwn; g_SubWindowOpen on.
+// - Edit windows with a bar mode: SetupDialogWindow; imgLogo; wheel hook off; the key; in bar
+//   mode the bar height and LayoutForBar; LoadOwn; the caret at the end of MainTextBox; then by
+//   the mode: normal: the caption, beside frmMain, topmost step when chkTop is ticked,
+//   g_SubWindowOpen on; bar: the bar caption, above frmQuery, topmost always, g_BottomEditForm
+//   (registered with the tracker), frmMain and frmQuery disabled where the descriptor says.
+// g_KeepLittleSelection is set with the last step where the descriptor names a value. The
+// family's steps run even when LoadOwn fails (its error is reported, the window stays open).
+//
+// Unload (close, or destruction of a loaded window, once): UnloadOwn; wheel hook on; header hook
+// off (managers); then by the mode recorded at Load: bar: g_BottomEditForm 0 (unregistered) and
+// frmMain and frmQuery enabled again where Load disabled them; otherwise g_SubWindowOpen off.
+//
+// Showing: Open() is modal without an owner and returns when the window has closed. A bar-mode
+// window is modeless (frmMain and the bar are disabled or left as its descriptor says); its
+// Open() also returns only when it closes, never when the chat-window tracker hides it.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "app/services.h"
+#include "ui/common/data_window_rules.h"
+
+class QEventLoop;
+class QLabel;
+
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `name` must be a window of DataWindowTable(); it becomes the objectName.
+    DataWindow(const Services& services, const QString& name, QWidget* parent = nullptr);
+    ~DataWindow() override;
+
+    const qvdw::DataWindowDescriptor& Descriptor() const { return m_d; }
+    const Services& services() const { return m_services; }
+
+    // Runs Load and shows the window; returns at once (tests, and Open()).
+    void Load();
+    // Load, show, and return when the window has closed.
+    void Open();
+    bool IsLoaded() const { return m_loaded; }
+    // The mode recorded at Load (Normal before Load).
+    qvdw::Mode LoadMode() const { return m_mode; }
+
+    // The key read at Load (trimmed; "" when the window reads none) and its id (the key without
+    // its kind letter).
+    const QString& Key() const { return m_key; }
+    QString Id() const { return qvdw::KeyId(m_key); }
+
+    // The error boundary of a handler: runs fn; a DbError or any other exception shows the error
+    // text with the descriptor's label for that handler in the message box (another exception
+    // with the number 0 and its what() as description). The window stays open; nothing ends the
+    // program. True when fn finished.
+    bool RunGuarded(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
+    // The busy state: false disables the descriptor's busy buttons and the close; true enables
+    // them again.
+    void EnableButtons(bool enabled);
+    // A long operation: EnableButtons(false), a repaint (no input is handled meanwhile), fn under
+    // RunGuarded, EnableButtons(true) after success or error. True when fn finished.
+    bool RunBusy(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
+
+    // The topmost state through the desktop (Load's topmost step sets it; the picture viewer
+    // link drops it). Dropping it neither hides nor moves the window; a window shown again after
+    // the tracker hid it keeps the state.
+    void SetTopmost(bool above);
+    bool IsTopmost() const { return m_above; }
+
+    // Shows text in the program's message box (Services::messages).
+    void Message(const QString& text);
+    // The main window's selection (null without a host).
+    BrowseSelection* MainSelection() const;
+
+    QLabel* imgLogo() const;
+    QLabel* lblTitle() const;
+
+    // The header-lock contract of a manager's ListView1 (the header hook calls it by name).
+    Q_INVOKABLE bool ListView1_HeaderEvent(int code, int column) const
+    {
+        return qvdw::ListView1_HeaderEvent(m_d, code, column);
+    }
+
+protected:
+    // The window's own Load steps (combo boxes, record, list, preselection). Runs under
+    // RunGuarded with Handler::Other.
+    virtual void LoadOwn() {}
+    // The window's main text box (QLineEdit, QTextEdit or QPlainTextEdit): the caret goes to its
+    // end at Load. Null: none.
+    virtual QWidget* MainTextBox() { return nullptr; }
+    // In bar mode, after the window took its bar height and its skin was repainted: move the
+    // controls for that height.
+    virtual void LayoutForBar() {}
+    // The window's own steps at Unload, before the family's (on a close; a window destroyed
+    // without closing runs only the family's steps).
+    virtual void UnloadOwn() {}
+    // The main window and the bar as the services give them (null in a program without them).
+    DataWindowHost* Host() const { return m_services.dataHost; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void LoadManager();
+    void LoadDialog();
+    void LoadBarEdit();
+    void FinishNormalLoad();
+    void Unload();
+    void ShowLogo();
+    void TopmostStep(bool always);
+    void ReadKey(const QString& source);
+    QString SourceValue() const;
+
+    const Services& m_services;
+    const qvdw::DataWindowDescriptor& m_d;
+    qvdw::Mode m_mode = qvdw::Mode::Normal;
+    QString m_key;
+    bool m_loaded = false;
+    bool m_loading = false;
+    bool m_above = false;
+    bool m_shownOnce = false;
+    bool m_closeRequested = false;  // a close asked for while Load ran
+    QPointer<QWidget> m_disabledMain, m_disabledBar;
+    QEventLoop* m_loop = nullptr;
+};

@@ -1,0 +1,341 @@
+#include "ui/common/data_window_rules.h"
+
+#include <cmath>
+
+namespace qvdw {
+
+namespace {
+
+const QString kLabelNumber = QStringLiteral("错误号为：");
+const QString kLabelShort = QStringLiteral("错误号：");
+
+DataWindowDescriptor Manager(const QString& name, Role role, const QString& title, int width, const QString& logo,
+                             int designWidth, int a, int b, QList<int> locked)
+{
+    DataWindowDescriptor d;
+    d.name = name;
+    d.role = role;
+    d.title = title;
+    d.caption = title;
+    d.widthTwips = width;
+    d.heightTwips = 0;
+    d.logo = logo;
+    d.designWidthTwips = designWidth;
+    d.marginA = a;
+    d.marginB = b;
+    d.lockedColumns = std::move(locked);
+    return d;
+}
+
+DataWindowDescriptor Dialog(const QString& name, Role role, const QString& title, int width, int height,
+                            const QString& logo)
+{
+    DataWindowDescriptor d;
+    d.name = name;
+    d.role = role;
+    d.title = title;
+    d.caption = title;
+    d.widthTwips = width;
+    d.heightTwips = height;
+    d.logo = logo;
+    return d;
+}
+
+DataWindowDescriptor WithKeys(DataWindowDescriptor d, KeySource source, KeyField one, KeyField two,
+                              KeyField three = KeyField::None)
+{
+    d.keySource = source;
+    d.keyFrom1 = one;
+    d.keyFrom2 = two;
+    d.keyFrom3 = three;
+    return d;
+}
+
+DataWindowDescriptor WithBar(DataWindowDescriptor d, int form, const QString& caption, int height, bool disables,
+                             bool retitles = false)
+{
+    d.barEditForm = form;
+    d.barCaption = caption;
+    d.barHeightTwips = height;
+    d.barDisablesMainAndBar = disables;
+    d.barRetitles = retitles;
+    return d;
+}
+
+DataWindowDescriptor Keep(DataWindowDescriptor d, const QString& value)
+{
+    d.keepLittleSelection = value;
+    return d;
+}
+
+DataWindowDescriptor Busy(DataWindowDescriptor d, QStringList buttons)
+{
+    d.busyButtons = std::move(buttons);
+    return d;
+}
+
+DataWindowDescriptor Labels(DataWindowDescriptor d, const QString& action, const QString& picture)
+{
+    d.actionErrorLabel = action;
+    d.pictureErrorLabel = picture;
+    return d;
+}
+
+// The windows of the knowledge base, the quick phrases and the tools.
+std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
+{
+    using R = Role;
+    using K = KeyField;
+    const QStringList dialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
+    std::vector<DataWindowDescriptor> t{
+        Keep(Manager("frmGoodsType", R::CategoryManager, "知识库大类", 3970, "imgBig", 3915, 550, 1070, {1}), "1"),
+        Keep(Manager("frmGoods", R::CategoryManager, "知识库小类", 5550, "imgSmall", 5520, 2030, 420, {1}), "2"),
+        Labels(Busy(Manager("frmKnowledge", R::Manager, "知识库", 7750, "imgKnowledge", 7740, 4390, 420, {1, 2, 4, 7}),
+                    {"btnKnowledgeAdd", "btnKnowledgeEdit", "btnKnowledgeDel", "btnCreateFullPic"}),
+               kLabelShort, kLabelShort),
+        Manager("frmSimple", R::Manager, "简洁", 5320, "imgSimple", 5295, 3720, 410, {1}),
+        Manager("frmTools", R::Manager, "工具", 5640, "imgTools", 5625, 4950, 410, {1, 2, 4, 5, 6}),
+        Manager("frmSimpleType", R::CategoryManager, "简洁分类", 3970, "imgSimple", 3915, 550, 1070, {1}),
+        Manager("frmToolsType", R::CategoryManager, "工具分类", 3970, "imgTools", 3945, 550, 1070, {1}),
+
+        Labels(Busy(Dialog("frmKnowledgeNew", R::New, "知识库-新增", 6970, 7380, "imgKnowledge"), dialogButtons),
+               kLabelShort, kLabelShort),
+        Labels(Busy(WithBar(WithKeys(Dialog("frmKnowledgeEdit", R::Edit, "知识库-编辑", 6970, 7380, "imgKnowledge"),
+                                     KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+                            1, "知识库-底部查询-编辑", 4800, true),
+                    dialogButtons),
+               kLabelShort, kLabelShort),
+        WithKeys(Dialog("frmKnowledgeView", R::View, "知识库-查看", 6970, 7380, "imgKnowledge"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+
+        Keep(Dialog("frmGoodsTypeNew", R::CategoryNew, "大类-新增", 3465, 1695, "imgBig"), "1"),
+        Keep(Dialog("frmGoodsTypeEdit", R::CategoryEdit, "大类-编辑", 3465, 1695, "imgBig"), "1"),
+        Keep(Dialog("frmGoodsNew", R::CategoryNew, "小类-新增", 3465, 2760, "imgSmall"), "2"),
+        Keep(Dialog("frmGoodsEdit", R::CategoryEdit, "小类-编辑", 3465, 2760, "imgSmall"), "2"),
+
+        Dialog("frmSimpleNew", R::New, "简洁-新增", 5320, 3630, "imgSimple"),
+        WithBar(WithKeys(Dialog("frmSimpleEdit", R::Edit, "简洁-编辑", 5320, 3630, "imgSimple"),
+                         KeySource::PanelItemOpenFrom, K::MainTxtLv2id, K::MainTxtLvid, K::BarTxtLvid),
+                4, "简洁-底部查询-编辑", 0, true),
+        WithKeys(Dialog("frmSimpleView", R::View, "简洁-查看", 5320, 3630, "imgSimple"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLv2id, K::MainTxtLvid),
+
+        Dialog("frmToolsNew", R::New, "工具-新增", 5655, 4875, "imgTools"),
+        WithBar(WithKeys(Dialog("frmToolsEdit", R::Edit, "工具-编辑", 5655, 4875, "imgTools"),
+                         KeySource::PanelItemOpenFrom, K::MainTxtLvToolid, K::MainTxtLvid, K::BarTxtLvid),
+                6, "工具-底部查询-编辑", 0, true),
+        WithKeys(Dialog("frmToolsView", R::View, "工具-查看", 5655, 4875, "imgTools"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLvToolid, K::MainTxtLvid),
+
+        Keep(Dialog("frmSimpleTypeNew", R::CategoryNew, "简洁分类-新增", 3465, 1695, "imgSimple"), "1"),
+        Keep(Dialog("frmSimpleTypeEdit", R::CategoryEdit, "简洁分类-编辑", 3465, 1695, "imgSimple"), "1"),
+        Keep(Dialog("frmToolsTypeNew", R::CategoryNew, "工具分类-新增", 3465, 1695, "imgTools"), "1"),
+        Keep(Dialog("frmToolsTypeEdit", R::CategoryEdit, "工具分类-编辑", 3465, 1695, "imgTools"), "1"),
+    };
+    for (DataWindowDescriptor& d : t) {
+        d.versionRule = VersionRule::IntegerPart;
+        if (d.name == "frmSimple" || d.name == "frmTools")
+            d.scrollNewRowAlways = true;
+    }
+    // The view window's caption differs from its title label.
+    for (DataWindowDescriptor& d : t)
+        if (d.name == "frmKnowledgeView")
+            d.caption = QStringLiteral("知识查看");
+    return t;
+}
+
+// The windows of the private knowledge, the stored files, the company affairs and the courier
+// links.
+std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
+{
+    using R = Role;
+    using K = KeyField;
+    const QStringList dialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
+    std::vector<DataWindowDescriptor> t{
+        Labels(Busy(Manager("frmPersonal", R::Manager, "私人知识", 6700, "imgPersonal", 6700, 4390, 420, {2, 4}),
+                    {"btnCreateFullPic", "btnPersonalEdit", "btnPersonalDel"}),
+               kLabelShort, kLabelShort),
+        Labels(Busy(Dialog("frmPersonalNew", R::New, "私人知识-新增", 6720, 7380, "imgPersonal"), dialogButtons),
+               kLabelShort, kLabelShort),
+        Labels(Busy(WithBar(WithKeys(Dialog("frmPersonalEdit", R::Edit, "私人知识-编辑", 6720, 7380, "imgPersonal"),
+                                     KeySource::PanelItemOpenFrom, K::MainTxtPersonalId, K::MainTxtLvid, K::BarTxtLvid),
+                            7, "私人知识-底部查询-编辑", 4800, true),
+                    dialogButtons),
+               kLabelNumber, kLabelShort),
+        WithKeys(Dialog("frmPersonalView", R::View, "私人知识-查看", 6720, 7380, "imgPersonal"),
+                 KeySource::PanelItemOpenFrom, K::MainTxtPersonalId, K::MainTxtLvid),
+        Manager("frmPersonalType", R::CategoryManager, "私人分类", 3970, "imgSmall", 3945, 550, 1070, {1}),
+        Keep(Dialog("frmPersonalTypeNew", R::CategoryNew, "私人分类-新增", 3465, 1695, "imgSmall"), "1"),
+        Keep(Dialog("frmPersonalTypeEdit", R::CategoryEdit, "私人分类-编辑", 3465, 1695, "imgSmall"), "1"),
+
+        Busy(Manager("frmFile", R::Manager, "文件", 5280, "imgFileSmall", 5280, 4530, 410, {1, 2, 4, 5, 6}),
+             {"btnFileNew", "btnFileEdit", "btnFileDel", "btnExportFle"}),
+        Busy(Dialog("frmFileNew", R::New, "文件-新增", 5275, 4560, "imgFileSmall"), dialogButtons),
+        Busy(WithBar(WithKeys(Dialog("frmFileEdit", R::Edit, "文件-编辑", 5275, 4560, "imgFileSmall"),
+                              KeySource::PanelItemOpenFrom, K::MainTxtLvFileid, K::MainTxtLvid, K::BarTxtLvid),
+                     5, "文件-底部查询-编辑", 0, true),
+             dialogButtons),
+        WithKeys(Dialog("frmFileView", R::View, "文件-查看", 5275, 4560, "imgFileSmall"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLvFileid, K::MainTxtLvid),
+        Manager("frmFileType", R::CategoryManager, "文件分类", 3970, "imgFileSmall", 3945, 550, 1070, {1}),
+        Keep(Dialog("frmFileTypeNew", R::CategoryNew, "文件分类-新增", 3465, 1695, "imgFileSmall"), "1"),
+        Keep(Dialog("frmFileTypeEdit", R::CategoryEdit, "文件分类-编辑", 3465, 1695, "imgFileSmall"), "1"),
+
+        Manager("frmAffairs", R::Manager, "公司事务", 7750, "imgHomelittle", 7750, 4390, 420, {1, 3, 4}),
+        Dialog("frmAffairsNew", R::New, "公司事务-新增", 6960, 7380, "imgHomelittle"),
+        WithBar(WithKeys(Dialog("frmAffairsEdit", R::Edit, "公司事务-编辑", 6970, 7380, "imgHomelittle"),
+                         KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+                2, "公司事务-底部查询-编辑", 4800, false, true),
+        WithKeys(Dialog("frmAffairsView", R::View, "公司事务-查看", 6960, 7380, "imgHomelittle"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+
+        Manager("frmExpress", R::Manager, "快递", 6540, "imgExpress", 6540, 2040, 420, {1}),
+        Dialog("frmExpressNew", R::New, "快递-新增", 4500, 3510, "imgExpressSmall"),
+        WithBar(WithKeys(Dialog("frmExpressEdit", R::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"),
+                         KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+                3, "快递-底部查询-编辑", 0, false),
+        WithKeys(Dialog("frmExpressView", R::View, "快递-查看", 4500, 3510, "imgExpressSmall"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+    };
+    for (DataWindowDescriptor& d : t) {
+        // The category managers take the integer value of the version, like the other family;
+        // the rest round it.
+        d.versionRule =
+            (d.name == "frmPersonalType" || d.name == "frmFileType") ? VersionRule::IntegerPart : VersionRule::Rounded;
+        d.gateNeedsRow = d.IsManager();
+    }
+    return t;
+}
+
+std::vector<DataWindowDescriptor> BuildTable()
+{
+    std::vector<DataWindowDescriptor> t = KnowledgeAndPhraseWindows();
+    for (DataWindowDescriptor& d : PrivateFileAndAffairWindows())
+        t.push_back(std::move(d));
+    return t;
+}
+
+}  // namespace
+
+const std::vector<DataWindowDescriptor>& DataWindowTable()
+{
+    static const std::vector<DataWindowDescriptor> table = BuildTable();
+    return table;
+}
+
+const DataWindowDescriptor* FindDataWindow(const QString& name)
+{
+    for (const DataWindowDescriptor& d : DataWindowTable())
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+int VersionNumber(const QString& osVersion, VersionRule rule)
+{
+    bool ok = false;
+    const double v = osVersion.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e6)
+        return 0;
+    if (rule == VersionRule::IntegerPart)
+        return int(std::floor(v));
+    return int(std::nearbyint(v));  // to nearest, ties to even
+}
+
+int ManagerHeightTwips(const DataWindowDescriptor& d, int mainHeightTwips, const QString& osVersion)
+{
+    return mainHeightTwips + (VersionNumber(osVersion, d.versionRule) >= 10 ? 30 : 0);
+}
+
+Mode DataWindowMode(const DataWindowDescriptor& d, const QString& source)
+{
+    if (!d.HasBarMode() || source == "1" || source == "2")
+        return Mode::Normal;
+    return Mode::Bar;
+}
+
+KeyField ResolveKeyField(const DataWindowDescriptor& d, const QString& source)
+{
+    if (d.keySource == KeySource::None)
+        return KeyField::None;
+    if (source == "1")
+        return d.keyFrom1;
+    if (source == "2")
+        return d.keyFrom2;
+    if (source == "3")
+        return d.keyFrom3;
+    return KeyField::None;
+}
+
+QString KeyId(const QString& key)
+{
+    const QString k = key.trimmed();
+    return k.isEmpty() ? QString() : k.mid(1);
+}
+
+QString CaptionFor(const DataWindowDescriptor& d, Mode mode)
+{
+    return mode == Mode::Bar ? d.barCaption : d.caption;
+}
+
+bool ShowAddSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt)
+{
+    if (d.IsManager())
+        return false;
+    return closeMainNewEditPrompt == "0";
+}
+
+bool ShowEditSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt)
+{
+    if (d.IsManager())
+        return true;
+    return closeMainNewEditPrompt == "0";
+}
+
+bool CloseAfterAdd(const QString& mainNewAfterFlag)
+{
+    return mainNewAfterFlag == "1";
+}
+
+QString ErrorText(const QString& label, int number, const QString& description)
+{
+    return label + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") + description;
+}
+
+QString ErrorLabel(const DataWindowDescriptor& d, Handler handler)
+{
+    switch (handler) {
+    case Handler::Action: return d.actionErrorLabel;
+    case Handler::Picture: return d.pictureErrorLabel;
+    case Handler::Other: break;
+    }
+    return kLabelNumber;
+}
+
+NewRowPlace NewRowPosition(const DataWindowDescriptor& d, const QString& sort, int rowCountBefore)
+{
+    NewRowPlace p;
+    const bool append = sort == "1";
+    p.row = append ? qMax(0, rowCountBefore) : 0;
+    p.scroll = append || d.scrollNewRowAlways;
+    return p;
+}
+
+bool IsLockedColumn(const DataWindowDescriptor& d, int column)
+{
+    return d.lockedColumns.contains(column);
+}
+
+bool ListView1_HeaderEvent(const DataWindowDescriptor& d, int code, int column)
+{
+    return code == 4 && IsLockedColumn(d, column);
+}
+
+bool SelectionGate(const DataWindowDescriptor& d, int mouseButton, int rowCount)
+{
+    if (mouseButton != 1)
+        return false;
+    return !d.gateNeedsRow || rowCount > 0;
+}
+
+}  // namespace qvdw
