@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/services.h"
+#include "app/system_hooks.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
@@ -151,7 +152,26 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
     QV_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", noPic) == 1, "the counter raised");
 
     // Another database folder chosen before the counter is due: the row id belongs to the old
-    // database and the new folder holds none, so nothing is written anywhere and nothing ends.
+    // database and the new folder holds none, so nothing is written anywhere, nothing is reported
+    // and the program does not end (as it does when a database cannot be opened).
+    QStringList reported;
+    struct Handlers {
+        explicit Handlers(QStringList& log)
+        {
+            SetSystemMessageHandler([&log](const QString& text, const QString&, SystemIcon) { log << text; });
+            SetEndProgramHandler([&log](int code) {
+                log << QString("end %1").arg(code);
+                throw DbError(kDbErrorNotOpen, "ended");
+            });
+            SetMessageHandlers({[&log](const QString& text, const QString&) { log << text; }, {}});
+        }
+        ~Handlers()
+        {
+            SetSystemMessageHandler({});
+            SetEndProgramHandler({});
+            SetMessageHandlers({});
+        }
+    } handlers(reported);
     QTemporaryDir other;
     int pasted = 0;
     sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"}, [&] {
@@ -159,7 +179,8 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
         g_DatabasePath = other.path();
     });
     QV_WAIT_FOR(pasted == 1, "the paste ended");
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return messages.messages.isEmpty(); }, 300));
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return reported.isEmpty() && messages.messages.isEmpty(); }, 300))
+        << reported.join("|").toStdString();
     g_DatabasePath.clear();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 }
