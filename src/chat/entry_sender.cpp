@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/messages.h"
 #include "app/services.h"
@@ -31,7 +33,7 @@ std::optional<qint64> IdOf(const QString& key)
     return id;
 }
 
-// Raises the plan's counter; a failing statement is reported.
+// Raises the plan's counter now; a failing statement is reported.
 void RaiseCounter(MessageBoxes& messages, UseCounter counter, const QString& key)
 {
     try {
@@ -39,6 +41,30 @@ void RaiseCounter(MessageBoxes& messages, UseCounter counter, const QString& key
     } catch (const DbError& e) {
         messages.Message(e.message());
     }
+}
+
+// Raises the plan's counter after delayMs, so that the statement does not hold up the event loop
+// while the chat window is still reading our clipboard. The deferred statement keeps values only:
+// the sender, its message boxes and the caller's callback may all be gone when it runs, so a
+// failure goes to the program's message seam. It writes only into the database the pick was
+// read from: when another database folder was chosen meanwhile, or the file is gone, the row id
+// means nothing there (and an open failure would end the program over a counter).
+void RaiseCounterLater(UseCounter counter, const QString& key, int delayMs)
+{
+    const std::optional<CounterTarget> target = CounterFor(counter, key);
+    if (!target)
+        return;
+    const DbKind db = target->db;
+    const QString path = DbPath(db);
+    QTimer::singleShot(std::max(0, delayMs), [counter, key, db, path] {
+        if (DbPath(db) != path || !QFileInfo::exists(path))
+            return;
+        try {
+            RaiseUseCounter(counter, key);
+        } catch (const DbError& e) {
+            ShowProgramMessage(e.message());
+        }
+    });
 }
 
 }  // namespace
@@ -61,13 +87,22 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
     const QString key = fields.key.trimmed();
     MessageBoxes* messages = &m_messages;
     const UseCounter counter = plan.counter;
+    // Without a paste the counter is raised at once; after a paste it waits (RaiseCounterLater).
+    // The paste's callback outlives this sender (the bar uses a temporary one): it holds values
+    // and the services' message boxes only.
     auto finish = [messages, counter, key, done](bool count) {
         if (count)
             RaiseCounter(*messages, counter, key);
         if (done)
             done();
     };
-    auto pasteThenCount = [&] { Paste(plan.waitMs, [finish] { finish(true); }); };
+    const int counterDelayMs = m_paste.timings().counterDelayMs;
+    auto afterPaste = [counter, key, done, counterDelayMs] {
+        RaiseCounterLater(counter, key, counterDelayMs);
+        if (done)
+            done();
+    };
+    auto pasteThenCount = [&] { Paste(plan.waitMs, afterPaste); };
 
     switch (plan.action) {
     case SendAction::None: finish(true); return;
@@ -111,7 +146,7 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         return;
     }
     case SendAction::ToolFile: {
-        const CopyOutcome out = CopyFileViaShell(fields.description, true, plan.waitMs, [finish] { finish(true); });
+        const CopyOutcome out = CopyFileViaShell(fields.description, true, plan.waitMs, afterPaste);
         if (out != CopyOutcome::Ready)
             finish(true);  // a missing tool file still counts the pick
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // Carries out a pick (send_picks.h) and the clipboard copies of the cache folders: puts the text,
 // picture or file on the clipboard, runs the paste sequence, opens the view window, the web
-// address or the tool, and raises the use counter once the paste has ended (so the database
-// never delays the paste).
+// address or the tool, and raises the use counter once the paste has ended: after a paste it
+// waits PasteTimings::counterDelayMs more, so that the database never delays the chat window's
+// reading of the clipboard.
 //
 // Every failure on these roads (a database, a cache file, a picture that cannot be loaded) is
 // shown in the sending window's message box; nothing is then pasted. A Null or empty picture or
@@ -44,8 +45,8 @@ public:
         : m_desktop(desktop), m_paste(paste), m_messages(messages), m_views(views)
     {}
 
-    // Carries out the plan on the fields; done (optional) runs when the pick has ended (after the
-    // paste and the counter).
+    // Carries out the plan on the fields; done (optional) runs when the pick has ended: after the
+    // paste (the counter follows counterDelayMs later) or, without a paste, after the counter.
     void Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done = {});
 
     // Hot key index (0..11): its text on the clipboard and the paste keys into the focused window;

@@ -54,6 +54,10 @@ struct PasteTimings {
     int managerGraceMs = 150;      // then the window is raised and focused directly
     int activateTimeoutMs = 1500;  // then the paste is given up
     int modifierWaitMs = 400;      // modifiers still held after this are released by us
+    // A send's use counter is written this long after its paste keys: the chat window reads the
+    // clipboard from our event loop within tens of milliseconds of the keys, and a database
+    // statement in between would hold that up.
+    int counterDelayMs = 250;
 };
 
 using PasteDone = std::function<void(PasteOutcome)>;

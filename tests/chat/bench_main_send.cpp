@@ -42,9 +42,20 @@ standin::ChatWindow* g_chat = nullptr;
 QWidget* g_own = nullptr;
 BrowseListView* g_list = nullptr;
 QPoint g_rowText;
+qint64 g_item = 0;
+int g_sends = 0;  // double-clicks so far: the item's use counter follows each one
+
+int UseTime()
+{
+    return QueryRowsShared("select usetime from knowledge where id=?", {g_item}).first().value(0).toInt();
+}
 
 void Prepare(bool ownInFront)
 {
+    // The previous send's counter is written a moment after its paste; sends by a user are that
+    // far apart, so it is not left to fall into the next timed send.
+    if (!qvtest::WaitUntil([] { return UseTime() == g_sends; }))
+        std::fprintf(stderr, "the use counter did not follow the sends\n");
     if (!g_chat->Clear())
         std::fprintf(stderr, "the stand-in's box did not empty\n");
     qv::WindowId front = ownInFront ? qv::WindowId(g_own->winId()) : g_chat->id;
@@ -73,6 +84,7 @@ void DoubleClick(benchmark::State& state, bool activate)
         QElapsedTimer clock;
         clock.start();
         QTest::mouseDClick(g_list->viewport(), Qt::LeftButton, {}, g_rowText);
+        ++g_sends;
         Arrived(kSent);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (g_chat->text != kSent) {
@@ -144,6 +156,7 @@ int main(int argc, char** argv)
     const QRect cell = list->visualRect(list->model()->index(i - 1, 0));
     g_rowText = QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y());
     g_list = list;
+    g_item = item;
 
     QWidget own;
     own.setWindowTitle(kMainWindowCaption);

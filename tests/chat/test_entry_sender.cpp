@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/services.h"
+#include "app/system_hooks.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
@@ -59,6 +61,7 @@ protected:
         g_TargetNeedsFocus = false;
         g_TargetIdentity = {};
         paste.timings().modifierWaitMs = 60;
+        paste.timings().counterDelayMs = 0;
         EnsureDatabases();
         jpg = InsertRowShared(
             "knowledge",
@@ -122,10 +125,63 @@ protected:
 
 TEST_F(SenderTest, TextIsPastedThenCounted)
 {
-    Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+    // The counter is written after the paste has ended, not in the paste's own callback, where it
+    // would hold up the event loop that serves the clipboard to the chat window.
+    paste.timings().counterDelayMs = 50;
+    int usesWhenPasted = -1;
+    sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"},
+               [&] { usesWhenPasted = UseTime(DbKind::Shared, "knowledge", noPic); });
+    QV_WAIT_FOR(usesWhenPasted >= 0, "the paste ended");
+    EXPECT_EQ(usesWhenPasted, 0);
     EXPECT_EQ(desktop.clipboardKind, "text");
     EXPECT_EQ(desktop.clipboardText, "标题\r\n描述\r\n");
     EXPECT_TRUE(Pasted());
+    QV_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", noPic) == 1, "the counter raised");
+}
+
+TEST_F(SenderTest, ACounterLeftPendingIsSafe)
+{
+    paste.timings().counterDelayMs = 20;
+    // The sender and its message boxes go away before the counter is written (the bar sends
+    // with a temporary sender): the counter is still written.
+    {
+        qvui::RecordedMessageBoxes boxes;
+        EntrySender temporary(desktop, paste, boxes, nullptr);
+        temporary.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+    }
+    QV_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", noPic) == 1, "the counter raised");
+
+    // Another database folder chosen before the counter is due: the row id belongs to the old
+    // database and the new folder holds none, so nothing is written anywhere, nothing is reported
+    // and the program does not end (as it does when a database cannot be opened).
+    QStringList reported;
+    struct Handlers {
+        explicit Handlers(QStringList& log)
+        {
+            SetSystemMessageHandler([&log](const QString& text, const QString&, SystemIcon) { log << text; });
+            SetEndProgramHandler([&log](int code) {
+                log << QString("end %1").arg(code);
+                throw DbError(kDbErrorNotOpen, "ended");
+            });
+            SetMessageHandlers({[&log](const QString& text, const QString&) { log << text; }, {}});
+        }
+        ~Handlers()
+        {
+            SetSystemMessageHandler({});
+            SetEndProgramHandler({});
+            SetMessageHandlers({});
+        }
+    } handlers(reported);
+    QTemporaryDir other;
+    int pasted = 0;
+    sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"}, [&] {
+        ++pasted;
+        g_DatabasePath = other.path();
+    });
+    QV_WAIT_FOR(pasted == 1, "the paste ended");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return reported.isEmpty() && messages.messages.isEmpty(); }, 300))
+        << reported.join("|").toStdString();
+    g_DatabasePath.clear();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 }
 
@@ -151,11 +207,11 @@ TEST_F(SenderTest, PicturesByExtension)
         else
             EXPECT_EQ(desktop.clipboardImage.size(), QSize(4, 3));
         EXPECT_TRUE(Pasted());
-        EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", *c.id), 1);
+        QV_EXPECT_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", *c.id) == 1, c.cacheName.toStdString());
     }
     Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("P%1").arg(personal)});
     EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(QString("ppic/%1.png").arg(personal))});
-    EXPECT_EQ(UseTime(DbKind::Personal, "personal", personal), 1);
+    QV_EXPECT_WAIT_FOR(UseTime(DbKind::Personal, "personal", personal) == 1, "the private item counted");
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
@@ -188,7 +244,7 @@ TEST_F(SenderTest, StoredFiles)
     EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file("file/report.docx")});
     EXPECT_EQ(folder.read("file/report.docx"), QByteArray("DOCX"));
     EXPECT_TRUE(Pasted());
-    EXPECT_EQ(UseTime(DbKind::Shared, "file", doc), 1);
+    QV_WAIT_FOR(UseTime(DbKind::Shared, "file", doc) == 1, "the document counted");
 
     // An empty document: nothing on the clipboard, no key, a message; counted as the list says.
     desktop.log.clear();
@@ -226,6 +282,7 @@ TEST_F(SenderTest, ToolsViewsAndWebAddresses)
     Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/bin/true"});
     EXPECT_EQ(desktop.clipboardFiles, QStringList{"/bin/true"});
     EXPECT_TRUE(Pasted());
+    QV_WAIT_FOR(UseTime(DbKind::Personal, "tools", tool) == 4, "the pasted tool file counted");
     desktop.log.clear();
     Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/no/such/tool"});
     EXPECT_FALSE(Pasted());

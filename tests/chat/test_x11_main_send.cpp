@@ -1,11 +1,16 @@
 // Sends from the real main window on a real X display with openbox, into a stand-in chat window
-// in another process: a double-click with the real pointer (xdotool) on a query-list row sends a
-// knowledge item's text with the configured line breaks into the chat window that had the focus
-// before; with DbClickChat "0" the double-click opens the view window.
+// in another process: a double-click with the real pointer (xdotool) on a query-list row or on a
+// knowledge node of the tree sends a knowledge item's text with the configured line breaks into
+// the chat window that had the focus before; with DbClickChat "0" the double-click opens the view
+// window. Enter reaches the main window the way a user gets it there: with KeepInputFocus "0" a
+// click on the list remembers the chat window and activates the main window, and Return, typed
+// on the keyboard (xdotool), sends the selected row into the chat window.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -56,7 +61,8 @@ protected:
         BuildChatWindowTable();
         g_DatabasePath.clear();
         EnsureDatabases();
-        item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
+        item = InsertRowShared("knowledge",
+                               {{"name", "发货"}, {"description", "您好，亲！订单已发货"}, {"commonflag", 1}});
         ts.services.desktop = &desktop;
         ts.services.paste = &paste;
         ts.services.tracker = &tracker;
@@ -66,6 +72,10 @@ protected:
         ts.desktop.trayAvailable = false;
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    }
+    // The main window on the start tab g_StartInterface names.
+    void OpenMain()
+    {
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->move(700, 50);
@@ -82,7 +92,8 @@ protected:
         g_DockMode = "0";
         g_XiFuQQ = g_XiFuWeiXin = "0";
         BuildChatWindowTable();
-        for (QString* s : {&g_DbClickChat, &g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo})
+        for (QString* s : {&g_DbClickChat, &g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_KeepInputFocus,
+                           &g_StartCommon})
             s->clear();
     }
     // The chat window has the focus, as where the user works.
@@ -107,6 +118,21 @@ protected:
         ASSERT_TRUE(pointer.MoveTo(RowText()));
         ASSERT_TRUE(pointer.Click(1, 2));
     }
+    // The screen point of the item's node text in the tree (under the common items).
+    QPoint NodeText()
+    {
+        QTreeWidget* tree = w->TreeView1();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("发货"))
+                node = *it;
+        EXPECT_NE(node, nullptr);
+        if (!node)
+            return {};
+        tree->scrollToItem(node);
+        const QRect cell = tree->visualItemRect(node);
+        return tree->viewport()->mapToGlobal(QPoint(cell.left() + tree->iconSize().width() + 20, cell.center().y()));
+    }
 
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
@@ -126,6 +152,7 @@ const QString kSent = QStringLiteral("发货\n您好，亲！订单已发货\n\n
 
 TEST_F(MainSendX11, QueryListDoubleClickSendsIntoTheChatWindow)
 {
+    OpenMain();
     ChatInFront();
     DoubleClickRow();
     EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
@@ -137,10 +164,44 @@ TEST_F(MainSendX11, QueryListDoubleClickSendsIntoTheChatWindow)
 TEST_F(MainSendX11, DoubleClickOpensTheViewWindowWhenSetSo)
 {
     g_DbClickChat = "0";
+    OpenMain();
     ChatInFront();
     DoubleClickRow();
     QV_EXPECT_WAIT_FOR(viewWindows.opened == QStringList{"frmKnowledgeView"}, "the view window opened");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text.isEmpty() && chat.pastes.isEmpty(); }, 500));
+}
+
+TEST_F(MainSendX11, TreeDoubleClickOnAKnowledgeNodeSendsIntoTheChatWindow)
+{
+    g_StartInterface = "1";  // the tree
+    g_StartCommon = "1";     // the common items unfolded
+    OpenMain();
+    ASSERT_TRUE(w->TreeView1()->isVisible());
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(NodeText()));
+    ASSERT_TRUE(pointer.Click(1, 2));
+    EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
+    QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
+    EXPECT_EQ(w->Selection().txtKey, QString("C%1").arg(item));
+}
+
+TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
+{
+    // A click into the list remembers the chat window and activates the main window (the
+    // no-activate style is lifted until it loses the activation), so the keyboard reaches it.
+    g_KeepInputFocus = "0";
+    OpenMain();
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(RowText()));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
+    QV_WAIT_FOR(w->Selection().txtLvid == QString("W%1").arg(item), "the row selected");
+    ASSERT_EQ(w->Selection().g_CurrentPanel, "2");
+    EXPECT_EQ(g_TargetWindow, chat.id);
+    ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Return"}) == 0);
+    EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
+    QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
+    EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
 }
 
 }  // namespace
