@@ -29,6 +29,7 @@
 #include "ui/main/main_hooks.h"
 #include "ui/main/main_sending.h"
 #include "ui/main/startup_sequence.h"
+#include "ui/main/view_windows.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
     services.wheel = &wheel;
     services.listHeaders = &listHeaders;
     services.categoryBars = &categoryBars;
+    ProgramViewWindows viewWindows(services);  // before the sending, which opens them
+    services.viewWindows = &viewWindows;
     MainEntrySending sending(services);
     services.sending = &sending;
     services.screenEdge = &autoHide;

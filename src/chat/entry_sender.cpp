@@ -205,17 +205,13 @@ CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
         Error(75, error);
         return CopyOutcome::Failed;
     }
-    const QFileInfo info(path);
-    if (asFile || ext == QLatin1String("png"))
-        return ShellCopyFile(info.absolutePath(), info.fileName()) == CopyOutcome::Ready ? CopyOutcome::Ready
-                                                                                         : CopyOutcome::Failed;
-    const QImage image(path);
-    if (image.isNull()) {
+    const bool asFileCopy = asFile || ext == QLatin1String("png");
+    const CopyOutcome out = PutPictureFile(m_desktop, path, ext, asFile);
+    if (out == CopyOutcome::Ready)
+        return CopyOutcome::Ready;
+    if (!asFileCopy)
         m_messages.Message(kPictureUnreadableMessage);
-        return CopyOutcome::Failed;
-    }
-    m_desktop.SetClipboardImage(image);
-    return CopyOutcome::Ready;
+    return CopyOutcome::Failed;
 }
 
 CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow)
@@ -246,6 +242,22 @@ CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QS
         m_messages.Message(kPathNotFoundMessage);
         return CopyOutcome::Failed;
     }
+    return CopyOutcome::Ready;
+}
+
+CopyOutcome PutPictureFile(qv::Desktop& desktop, const QString& path, const QString& extname, bool asFile)
+{
+    const QFileInfo info(path);
+    if (asFile || extname == QLatin1String("png")) {
+        if (!info.isFile())
+            return CopyOutcome::NotFound;
+        desktop.SetClipboardFiles({info.absoluteFilePath()});
+        return CopyOutcome::Ready;
+    }
+    const QImage image(path);
+    if (image.isNull())
+        return info.isFile() ? CopyOutcome::Failed : CopyOutcome::NotFound;
+    desktop.SetClipboardImage(image);
     return CopyOutcome::Ready;
 }
 

@@ -38,6 +38,12 @@ enum class CopyOutcome {
 inline const QString kEmptyDocumentMessage = QStringLiteral("该文件没有内容，未发送！");
 inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取，未发送！");
 
+// The picture file of an item on the clipboard, the one choice every picture copy makes: as a
+// file copy when asFile or the extension is exactly "png", otherwise as the picture loaded from
+// the file. NotFound: no file there (nothing on the clipboard); Failed: the file cannot be loaded
+// as a picture (nothing on the clipboard, nothing shown: the caller says why in its own words).
+CopyOutcome PutPictureFile(qv::Desktop& desktop, const QString& path, const QString& extname, bool asFile);
+
 class EntrySender {
 public:
     // views may be null: view windows are then not opened (the counter still runs).

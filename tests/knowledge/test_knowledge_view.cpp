@@ -1,0 +1,263 @@
+// frmKnowledgeView on a fixture database with real picture files, the recording desktop and
+// recorded message boxes: the item by both key sources, its cached picture, the copy buttons,
+// "查看", a damaged picture file and a row that is gone.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include "app/globals.h"
+#include "controls/image_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "knowledge/frm_knowledge_view.h"
+#include "knowledge/knowledge_fields.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "ui/common/limited_edit.h"
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray ImageBytes(const char* format, QColor colour)
+{
+    QImage img(QSize(8, 6), QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
+
+class KnowledgeViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_SubWindowOpen = false;
+        EnsureDatabases();
+        big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
+        small = InsertRowShared("goods", {{"name", "相机"}, {"typeid", big}});
+        jpgItem = InsertRowShared("knowledge", {{"name", "  快门  "},
+                                                {"description", "  按一半对焦  "},
+                                                {"typeid", big},
+                                                {"goodsid", small},
+                                                {"extname", "jpg"},
+                                                {"pic", jpg}});
+        pngItem = InsertRowShared("knowledge", {{"name", "镜头"},
+                                                {"description", "定焦"},
+                                                {"typeid", big},
+                                                {"goodsid", small},
+                                                {"extname", "png"},
+                                                {"pic", png}});
+        plainItem = InsertRowShared("knowledge", {{"name", "It's plain"}, {"typeid", big}, {"goodsid", small}});
+        damagedItem = InsertRowShared("knowledge", {{"name", "坏图"},
+                                                    {"typeid", big},
+                                                    {"goodsid", small},
+                                                    {"extname", "jpg"},
+                                                    {"pic", QByteArray("no picture here")}});
+        main.setObjectName("frmMain");
+        chkTop = new QCheckBox(&main);
+        chkTop->setObjectName("chkTop");
+        main.setGeometry(500, 20, 250, 400);
+        ts.dataHost.main = &main;
+        Select("1", "K", jpgItem);
+    }
+    void TearDown() override { EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared)); }
+
+    // The main window's selection names the item: source "1" the tree's txtKey, "2" lvQuery's txtLvid.
+    void Select(const QString& source, const QString& letter, qint64 id)
+    {
+        BrowseSelection& sel = ts.dataHost.selection;
+        sel.g_TreeItemOpenFrom = source;
+        (source == "1" ? sel.txtKey : sel.txtLvid) = letter + QString::number(id);
+    }
+    std::unique_ptr<frmKnowledgeView> Open()
+    {
+        auto w = std::make_unique<frmKnowledgeView>(ts.services);
+        w->Load();
+        return w;
+    }
+    QString CachePath(qint64 id, const QString& ext) const
+    {
+        return folder.file("pic/" + QString::number(id) + "." + ext);
+    }
+    static QString Caption(const frmKnowledgeView& w) { return w.fields().txtCaption()->text(); }
+    static QString Description(const frmKnowledgeView& w) { return w.fields().txtDescribe()->toPlainText(); }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    QWidget main;
+    QCheckBox* chkTop = nullptr;
+    const QByteArray jpg = ImageBytes("JPG", Qt::red);
+    const QByteArray png = ImageBytes("PNG", Qt::blue);
+    qint64 big = 0, small = 0, jpgItem = 0, pngItem = 0, plainItem = 0, damagedItem = 0;
+};
+
+TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
+{
+    struct Case {
+        const char* source;
+        const char* letter;
+    };
+    for (const Case& c : {Case{"1", "K"}, Case{"1", "C"}, Case{"2", "W"}}) {
+        SCOPED_TRACE(c.source + std::string(" ") + c.letter);
+        QFile::remove(CachePath(jpgItem, "jpg"));
+        ts.dataHost.selection = {};
+        Select(c.source, c.letter, jpgItem);
+        auto w = Open();
+        EXPECT_EQ(Caption(*w), "快门");
+        EXPECT_EQ(Description(*w), "按一半对焦");
+        EXPECT_EQ(w->fields().cbGoodsType()->currentText(), "数码");
+        EXPECT_EQ(w->fields().cbGoods()->currentText(), "相机");
+        EXPECT_FALSE(w->fields().cbGoodsType()->isEnabled());
+        EXPECT_FALSE(w->fields().cbGoods()->isEnabled());
+        EXPECT_EQ(w->PicPath(), CachePath(jpgItem, "jpg"));
+        EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), jpg) << "the cache file is written at load";
+        EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+        EXPECT_FALSE(w->fields().btnCopyPic()->isHidden());
+        EXPECT_TRUE(ts.messages.messages.isEmpty());
+        EXPECT_TRUE(g_SubWindowOpen);
+        w->close();
+        EXPECT_TRUE(w->PicPath().isEmpty());
+        EXPECT_FALSE(g_SubWindowOpen);
+    }
+
+    // A cache file already there is used as it is: the stored bytes are not read into it again.
+    const QByteArray other = ImageBytes("JPG", Qt::green);
+    ASSERT_EQ(other.size(), jpg.size());
+    folder.write("pic/" + QString::number(jpgItem) + ".jpg", other);
+    auto w = Open();
+    EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), other);
+    EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+}
+
+TEST_F(KnowledgeViewTest, AnItemWithoutPictureHasNoCopyPictureAndViewOnlyDropsTopmost)
+{
+    chkTop->setChecked(true);
+    Select("2", "W", plainItem);
+    auto w = Open();
+    EXPECT_EQ(Caption(*w), "It's plain");
+    EXPECT_EQ(Description(*w), "") << "a Null description shows empty";
+    EXPECT_TRUE(w->fields().btnCopyPic()->isHidden());
+    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture());
+    EXPECT_TRUE(w->IsTopmost());
+
+    ts.desktop.log.clear();
+    QTest::mouseClick(w->fields().lblView(), Qt::LeftButton);
+    EXPECT_TRUE(ts.desktop.Calls("OpenDocument").isEmpty());
+    EXPECT_EQ(ts.desktop.Calls("SetWindowAbove"), QStringList{QString("SetWindowAbove %1 0").arg(w->winId())});
+    EXPECT_FALSE(w->IsTopmost());
+    EXPECT_TRUE(w->isVisible()) << "dropping topmost leaves the window where it is";
+
+    // The description is empty: its button does nothing; title and description give the title
+    // and a line break.
+    emit w->fields().btnCopyDescribe()->Click();
+    EXPECT_TRUE(ts.messages.messages.isEmpty());
+    EXPECT_EQ(ts.desktop.clipboardKind, "");
+    EXPECT_TRUE(w->IsLoaded());
+    emit w->fields().btnCopyCaptionDescribe()->Click();
+    EXPECT_EQ(ts.desktop.clipboardKind, "text");
+    EXPECT_EQ(ts.desktop.clipboardText, "It's plain\r\n");
+    EXPECT_EQ(ts.messages.messages, QStringList{"复制标题和描述复制成功!"});
+    EXPECT_FALSE(w->IsLoaded()) << "a copy closes the window";
+}
+
+TEST_F(KnowledgeViewTest, ViewOpensTheCachedFileThenDropsTopmost)
+{
+    auto w = Open();
+    ts.desktop.log.clear();
+    w->lblView_Click();
+    EXPECT_EQ(ts.desktop.Calls("OpenDocument"), QStringList{"OpenDocument " + CachePath(jpgItem, "jpg")});
+    EXPECT_EQ(ts.desktop.Calls("SetWindowAbove"), QStringList{QString("SetWindowAbove %1 0").arg(w->winId())});
+    EXPECT_TRUE(w->IsLoaded());
+}
+
+TEST_F(KnowledgeViewTest, CopyButtonsPutTheirFieldOnTheClipboardAndClose)
+{
+    struct Case {
+        XPCmdButton* (KnowledgeFields::*button)() const;
+        const char* kind;
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&KnowledgeFields::btnCopyCaption, "text", "快门", "标题复制成功!"},
+        {&KnowledgeFields::btnCopyDescribe, "text", "按一半对焦", "描述复制成功!"},
+        {&KnowledgeFields::btnCopyCaptionDescribe, "text", "快门\r\n按一半对焦", "复制标题和描述复制成功!"},
+        {&KnowledgeFields::btnCopyPic, "image", "", "图片复制成功!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ts.messages.messages.clear();
+        ts.desktop.clipboardKind.clear();
+        auto w = Open();
+        emit(w->fields().*c.button)()->Click();
+        EXPECT_EQ(ts.desktop.clipboardKind, c.kind);
+        if (QString(c.kind) == "text") {
+            EXPECT_EQ(ts.desktop.clipboardText, c.text);
+        } else {
+            EXPECT_EQ(ts.desktop.clipboardImage.size(), QSize(8, 6)) << "the picture, not a file";
+            EXPECT_TRUE(ts.desktop.clipboardFiles.isEmpty());
+        }
+        EXPECT_EQ(ts.messages.messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(w->IsLoaded());
+    }
+}
+
+TEST_F(KnowledgeViewTest, APngPictureIsCopiedAsTheCachedFile)
+{
+    Select("1", "K", pngItem);
+    auto w = Open();
+    emit w->fields().btnCopyPic()->Click();
+    EXPECT_EQ(ts.desktop.clipboardKind, "files");
+    EXPECT_EQ(ts.desktop.clipboardFiles, QStringList{CachePath(pngItem, "png")});
+    EXPECT_EQ(ts.messages.messages, QStringList{"图片复制成功!"});
+    EXPECT_FALSE(w->IsLoaded());
+}
+
+TEST_F(KnowledgeViewTest, ADamagedPictureFileGivesAMessageAndNothingOnTheClipboard)
+{
+    Select("1", "K", damagedItem);
+    auto w = Open();
+    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture()) << "the placeholder instead";
+    ASSERT_FALSE(w->fields().btnCopyPic()->isHidden());
+    emit w->fields().btnCopyPic()->Click();
+    EXPECT_EQ(ts.desktop.clipboardKind, "");
+    EXPECT_EQ(ts.messages.messages, QStringList{kKnowledgeViewPictureUnreadableMessage});
+    EXPECT_TRUE(w->IsLoaded()) << "the window stays open";
+}
+
+TEST_F(KnowledgeViewTest, ARowThatIsGoneLeavesTheWindowEmptyAfterTheErrorMessage)
+{
+    ExecuteSharedSql("delete from knowledge where id=?", {jpgItem});
+    auto w = Open();
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+    EXPECT_TRUE(ts.messages.messages.first().startsWith("错误号为：")) << ts.messages.messages.first().toStdString();
+    EXPECT_EQ(Caption(*w), "");
+    EXPECT_EQ(Description(*w), "");
+    EXPECT_EQ(w->fields().cbGoodsType()->currentIndex(), 0);
+    EXPECT_TRUE(w->fields().btnCopyPic()->isHidden());
+    EXPECT_TRUE(w->IsLoaded());
+    EXPECT_TRUE(g_SubWindowOpen);
+
+    // An empty key: an empty window without a message.
+    ts.messages.messages.clear();
+    ts.dataHost.selection.txtKey.clear();
+    auto empty = Open();
+    EXPECT_TRUE(ts.messages.messages.isEmpty());
+    EXPECT_EQ(Caption(*empty), "");
+    EXPECT_TRUE(empty->fields().btnCopyPic()->isHidden());
+}
+
+}  // namespace
