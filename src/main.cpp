@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     const qvui::MainWindowTopCheck topCheck;
     qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck});
     qvui::DialogFolderPicker folderPicker;
+    qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
     PasteQueue paste(desktop);
     IniSettingsStore settings;
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     services.messages = &messageBoxes;
     services.sound = &sound;
     services.folderPicker = &folderPicker;
+    services.filePicker = &filePicker;
     services.pinyin = &pinyin;
     services.paste = &paste;
     services.settings = &settings;

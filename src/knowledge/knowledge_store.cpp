@@ -23,7 +23,7 @@ qint64 IdOrZero(const QVariant& v)
 
 // The columns every save writes, in the order the windows write them, with the picture's pair
 // between typeid and goodsid.
-DbValues RowValues(const KnowledgeFields& fields, const clsPYLib& pinyin, const DbValues& picture)
+DbValues RowValues(const KnowledgeValues& fields, const clsPYLib& pinyin, const DbValues& picture)
 {
     const QString title = fields.title.trimmed();
     DbValues values{{QStringLiteral("name"), title},
@@ -87,7 +87,7 @@ ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
     return result;
 }
 
-KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
                                     const clsPYLib& pinyin)
 {
     KnowledgeSaveResult result;
@@ -107,7 +107,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const Knowled
     return result;
 }
 
-KnowledgeSaveResult UpdateKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
                                     const clsPYLib& pinyin)
 {
     KnowledgeSaveResult result;

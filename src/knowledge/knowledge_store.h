@@ -27,7 +27,7 @@ KnowledgeCheck ValidateKnowledge(const KnowledgeInput& input);
 
 // ---- writing -----------------------------------------------------------------------------------
 // The fields a save writes besides the picture, as the window holds them (trimmed when written).
-struct KnowledgeFields {
+struct KnowledgeValues {
     QString title;        // name (pycode is made from it)
     QString description;  // description
     qint64 bigCategoryId = 0;    // typeid (txtGoodsTypeid)
@@ -60,7 +60,7 @@ struct KnowledgeSaveResult {
 // (the chosen file read by ReadChosenPicture under g_MaxPicMB), goodsid, commonflag, pycode (the
 // pinyin initials of the trimmed title) and username (g_UserName). The id is the one the insert
 // gave the row.
-KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
                                     const clsPYLib& pinyin);
 
 // Changes the item picture.itemId(): name, description, typeid, pic and extname only when
@@ -69,7 +69,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeFields& fields, const Knowled
 // DbError kDbErrorNoRow and nothing is written. After the row is written, the cached copy named by
 // the id and the extname as loaded is deleted (the next load or send writes a fresh one). A state
 // of a new item (id 0) throws DbError kDbErrorNoRow.
-KnowledgeSaveResult UpdateKnowledge(const KnowledgeFields& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
                                     const clsPYLib& pinyin);
 
 // ---- reading -----------------------------------------------------------------------------------

@@ -71,9 +71,9 @@ protected:
         folder.write(name, bytes);
         return folder.file(name);
     }
-    KnowledgeFields Fields(const QString& title) const
+    KnowledgeValues Fields(const QString& title) const
     {
-        KnowledgeFields f;
+        KnowledgeValues f;
         f.title = title;
         f.description = "  一段描述  ";
         f.bigCategoryId = bigB;
