@@ -6,6 +6,7 @@
 // edit window opened from the quick-search bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QSqlRecord>
+#include <QTimer>
+#include <functional>
 
 #include "app/globals.h"
 #include "app/twips.h"
@@ -612,6 +615,50 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     EXPECT_FALSE(g_SubWindowOpen);
+}
+
+TEST_F(KnowledgeWindowsTest, EditShowsAPictureWhoseExtnameIsNoPlainNameFromMemory)
+{
+    ExecuteSharedSql("update knowledge set extname='../../x' where id=?", {apple});
+    auto w = OpenEdit("1", "K" + QString::number(apple));
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
+    EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture()) << "shown from the stored bytes";
+    EXPECT_TRUE(w->picture().cachedPath().isEmpty());
+    EXPECT_FALSE(QDir(folder.file("pic")).exists() && !QDir(folder.file("pic")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file("x")));
+    w->ViewClick();  // no file to open
+    EXPECT_TRUE(ts.desktop.Calls("OpenDocument").isEmpty());
+    // Saving keeps the stored picture: icon 8 stays.
+    w->ConfirmClick();
+    EXPECT_EQ(DbRow(apple).value("pic").toByteArray(), jpg);
+    EXPECT_EQ(RowLine(mainList, "W" + QString::number(apple)), "8 Apple fruit");
+}
+
+TEST_F(KnowledgeWindowsTest, OpeningFunctionsReturnWhenTheWindowHasClosed)
+{
+    const struct {
+        const char* window;
+        std::function<void()> open;
+    } cases[] = {
+        {"frmKnowledgeNew", [this] { OpenKnowledgeNew(ts.services); }},
+        {"frmKnowledgeEdit", [this] { OpenKnowledgeEdit(ts.services); }},
+    };
+    ts.dataHost.selection.g_TreeItemOpenFrom = "1";
+    ts.dataHost.selection.txtKey = "K" + QString::number(apple);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        bool wasOpen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QString::fromLatin1(c.window) && top->isVisible()) {
+                    wasOpen = g_SubWindowOpen;
+                    top->close();
+                }
+        });
+        c.open();
+        EXPECT_TRUE(wasOpen);
+        EXPECT_FALSE(g_SubWindowOpen);
+    }
 }
 
 }  // namespace
