@@ -210,7 +210,8 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
 
     // Still editable: typing goes into the title box.
     ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
-    QV_WAIT_FOR(edit->fields().txtCaption()->hasFocus(), "the title box focused by the click");
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->fields().txtCaption()->hasFocus(),
+                "the title box focused by the click");
     edit->fields().txtCaption()->end(false);
     ASSERT_TRUE(Xdo({"type", "--delay", "30", "X2"}));
     QV_WAIT_FOR(edit->fields().txtCaption()->text() == "PhoneX2", "the typed text in the title box");
@@ -224,6 +225,10 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     EXPECT_EQ(Frame(edit->winId()), before);
 
     // Saving patches the bar's row and closes the window; main window and bar take input again.
+    // Without the above state the chat window may cover it: it comes to the front first.
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && IsStackedAbove(edit->winId(), chat.id),
+                "the edit window in front again");
     ASSERT_TRUE(ClickAt(edit->fields().btnConfirm()));
     QV_WAIT_FOR(!edit->isVisible(), "the window closed by 确定");
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
