@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     const qvui::MainWindowTopCheck topCheck;
     qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck});
     qvui::DialogFolderPicker folderPicker;
+    qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
     PasteQueue paste(desktop);
     IniSettingsStore settings;
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     services.messages = &messageBoxes;
     services.sound = &sound;
     services.folderPicker = &folderPicker;
+    services.filePicker = &filePicker;
     services.pinyin = &pinyin;
     services.paste = &paste;
     services.settings = &settings;

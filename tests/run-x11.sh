@@ -42,6 +42,9 @@ if [ -z "$num" ]; then
   exit 1
 fi
 export DISPLAY=":$num"
+# No session bus for the test: left to look for one itself, libdbus keeps memory that
+# LeakSanitizer reports at exit (the windows need no bus).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # The window manager is up once it has set _NET_SUPPORTING_WM_CHECK on the root window.
 openbox --sm-disable >/dev/null 2>&1 &

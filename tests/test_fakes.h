@@ -1,6 +1,6 @@
 #pragma once
 // Small fakes of the services the windows use, for tests: a sound player that records what it
-// was asked to play, a folder picker that answers a set folder, and a fixed topmost rule.
+// was asked to play, folder and file pickers that answer a set choice, and a fixed topmost rule.
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +25,21 @@ public:
     }
     QString chosen;
     QStringList titles;
+};
+
+// Answers every file pick with `chosen` ("" is a cancel) and remembers the titles and filters asked
+// with.
+class FakeFilePicker : public qvui::FilePicker {
+public:
+    QString ChooseFile(QWidget*, const QString& title, const QString& filter) override
+    {
+        titles << title;
+        filters << filter;
+        return chosen;
+    }
+    QString chosen;
+    QStringList titles;
+    QStringList filters;
 };
 
 class FixedTopCheck : public qvui::TopmostCheck {

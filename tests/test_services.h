@@ -1,7 +1,7 @@
 #pragma once
 // A Services object made of fakes for tests of windows: a RecordingDesktop, recorded message
 // boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
-// sound player, a fake folder picker, a pinyin table, a paste queue on the recording desktop, the
+// sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
 // settings file at g_IniPath, the lookup of the main window's always-on-top box and a set of main
 // views, and a data-window host whose main window, bar and selections a test sets. The parts that
 // plug in stay null unless a test sets them.
@@ -45,6 +45,7 @@ struct TestServices {
         services.messages = &messages;
         services.sound = &sound;
         services.folderPicker = &folderPicker;
+        services.filePicker = &filePicker;
         services.pinyin = &pinyin;
         services.paste = &paste;
         services.settings = &settings;
@@ -59,6 +60,7 @@ struct TestServices {
     qvui::RecordedMessageBoxes messages;
     RecordingSoundPlayer sound;
     FakeFolderPicker folderPicker;
+    FakeFilePicker filePicker;
     clsPYLib pinyin;
     PasteQueue paste{desktop};
     IniSettingsStore settings;

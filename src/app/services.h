@@ -18,6 +18,7 @@ class Desktop;
 namespace qvui {
 class BoxSoundPlayer;
 class FolderPicker;
+class FilePicker;
 class TopmostCheck;
 }  // namespace qvui
 class MessageBoxes;
@@ -168,6 +169,7 @@ struct Services {
     MessageBoxes* messages = nullptr;
     qvui::BoxSoundPlayer* sound = nullptr;
     qvui::FolderPicker* folderPicker = nullptr;
+    qvui::FilePicker* filePicker = nullptr;
     clsPYLib* pinyin = nullptr;                    // the pinyin table; the main window loads it
     PasteQueue* paste = nullptr;                   // the paste sequence, with its timings
     SettingsStore* settings = nullptr;             // config.ini at g_IniPath

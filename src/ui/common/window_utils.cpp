@@ -270,6 +270,11 @@ QString qvui::DialogFolderPicker::ChooseFolder(QWidget* owner, const QString& ti
     return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
+QString qvui::DialogFilePicker::ChooseFile(QWidget* owner, const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
+}
+
 QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)
 {
     return qvui::FolderWithTrailingSlash(picker.ChooseFolder(owner, title));

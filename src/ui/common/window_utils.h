@@ -82,6 +82,19 @@ class DialogFolderPicker : public FolderPicker {
 public:
     QString ChooseFolder(QWidget* owner, const QString& title) override;
 };
+
+// Lets the user pick a file to open (Services::filePicker); tests answer with a fake.
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // The chosen file's full path, "" for a cancel. filter: Qt's form ("Name (*.a *.b);;...").
+    virtual QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) = 0;
+};
+// The program's picker: the open-file dialog.
+class DialogFilePicker : public FilePicker {
+public:
+    QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) override;
+};
 }  // namespace qvui
 
 // Lets the user pick a folder with `picker`. Returns it with a trailing "/" ("/" for the root),

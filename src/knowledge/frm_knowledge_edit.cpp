@@ -1,0 +1,106 @@
+#include "knowledge/frm_knowledge_edit.h"
+
+#include "app/globals.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "ui/common/limited_edit.h"
+
+frmKnowledgeEdit::frmKnowledgeEdit(const Services& services)
+    : KnowledgeEditWindow(services, QStringLiteral("frmKnowledgeEdit"), KnowledgeWindowKind::Edit)
+{
+    connect(fields().btnConfirm(), &XPCmdButton::Click, this, &frmKnowledgeEdit::ConfirmClick);
+    connect(fields().btnCancel(), &XPCmdButton::Click, this, &frmKnowledgeEdit::CancelClick);
+}
+
+void frmKnowledgeEdit::LayoutForBar()
+{
+    fields().ApplyEditLayout(KnowledgeEditLayoutFor(KnowledgeEditDesignLayout(), Descriptor().barHeightTwips));
+}
+
+qint64 frmKnowledgeEdit::ItemId() const
+{
+    const QString key = Key();
+    if (key.isEmpty())
+        return 0;
+    const QChar letter = key.at(0);
+    if (letter != QChar('K') && letter != QChar('C') && letter != QChar('W'))
+        return 0;
+    bool ok = false;
+    const qint64 id = Id().trimmed().toLongLong(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+void frmKnowledgeEdit::LoadOwn()
+{
+    fields().FillGoodsTypes();
+    ShowPlaceholder();
+    const qint64 id = ItemId();
+    if (id == 0)
+        return;  // no knowledge item: the window opens with empty fields
+    // Saving targets this row whether or not it could be read (a row gone meanwhile is then
+    // reported by the save).
+    m_picture = KnowledgePicture::Loaded(id, false, QString(), QString());
+    // One read for all fields: a row that is gone throws before anything is filled in.
+    const KnowledgeRow row = ReadKnowledgeRow(id);
+    m_before.bigCategoryId = row.bigCategoryId ? QString::number(row.bigCategoryId) : QString();
+    m_before.smallCategoryId = row.smallCategoryId ? QString::number(row.smallCategoryId) : QString();
+    m_before.common = row.commonFlag == 1;
+    fields().chkCommon()->setValue(row.commonFlag);
+    fields().txtCaption()->setText(row.title);
+    fields().txtDescribe()->setPlainText(row.description);
+    fields().SelectByNames(row.bigCategoryName, row.smallCategoryName);
+    // The stored picture: until its cached copy is there, the item keeps it without a shown file.
+    m_picture = KnowledgePicture::Loaded(id, row.hasPicture, row.extname, QString());
+    StoredPicture stored;
+    try {
+        stored = CacheStoredPicture(row);
+    } catch (const KnowledgeError& e) {
+        throw DbError(e.number(), e.description());  // reported with its number
+    }
+    m_picture = LoadedPicture(row, stored);
+    ShowPicture(stored.bytes);
+}
+
+void frmKnowledgeEdit::ConfirmClick()
+{
+    bool valid = false;
+    const qint64 id = ItemId();
+    if (!RunGuarded([this, &valid, id] { valid = Validate(true, id); }) || !valid)
+        return;
+    KnowledgeSaveResult saved;
+    auto update = [this, &saved] { saved = UpdateKnowledge(SaveValues(), m_picture, Pinyin()); };
+    const bool readsFile = m_picture.pending() == KnowledgePicture::Pending::Replace;
+    const bool ok = readsFile ? Busy(update) : Guarded(update);
+    if (!ok)
+        return;  // a row that is gone is reported; nothing is patched
+    if (saved.refusedTooBig) {
+        Message(PictureTooBigMessage(g_MaxPicMB));
+        return;
+    }
+    if (services().views) {
+        MirroredKnowledge item;
+        item.id = QString::number(saved.id);
+        item.title = fields().txtCaption()->text().trimmed();
+        item.description = fields().txtDescribe()->toPlainText().trimmed();
+        item.bigCategoryId = fields().categoryIds().txtGoodsTypeid.trimmed();
+        item.smallCategoryId = fields().categoryIds().txtGoodsid.trimmed();
+        item.common = fields().chkCommon()->Value() == 1;
+        item.hasPicture = saved.hasPicture;
+        MirrorKnowledgeEdited(*services().views, item, m_before);
+    }
+    if (qvdw::ShowEditSuccess(Descriptor(), g_CloseMainNewEditPrompt))
+        Message(qvdw::EditSuccessText());
+    close();
+}
+
+void frmKnowledgeEdit::CancelClick()
+{
+    close();
+}
+
+void OpenKnowledgeEdit(const Services& services)
+{
+    frmKnowledgeEdit window(services);
+    window.Open();
+}

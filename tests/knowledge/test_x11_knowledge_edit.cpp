@@ -1,0 +1,242 @@
+// The knowledge edit window opened from the quick-search bar on a real X display with openbox,
+// with the real main window, bar and tracker and a stand-in chat window: it sits centred above the
+// bar, above other windows although chkTop is clear, the main window and the bar are disabled; the
+// tracker hides it with the chat window and shows it again, where it still takes typing; "查看"
+// drops the above state without hiding or moving it; saving patches the bar's row; closing gives
+// the main window and the bar back.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "chat/chat_window_table.h"
+#include "chat/frm_query.h"
+#include "chat/query_bar_tracker.h"
+#include "chat/test_x11_standin.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "knowledge/frm_knowledge_edit.h"
+#include "platform/x11_desktop.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/main_views.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/wheel_filter.h"
+#include "ui/main/frm_main.h"
+
+namespace {
+
+bool Xdo(const QStringList& args)
+{
+    return QProcess::execute("xdotool", args) == 0;
+}
+
+bool ClickAt(QWidget* w)
+{
+    const QPoint p = w->mapToGlobal(w->rect().center());
+    return Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+}
+
+bool HasAboveState(const QWidget& w)
+{
+    QProcess p;
+    p.start("xprop", {"-id", QString::number(w.winId()), "_NET_WM_STATE"});
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).contains("_NET_WM_STATE_ABOVE");
+}
+
+// The client windows from bottom to top, as the window manager stacks them.
+QList<quint64> Stacking()
+{
+    QProcess p;
+    p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    p.waitForFinished(5000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QList<quint64> ids;
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return ids;
+    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+bool IsStackedAbove(quint64 upper, quint64 lower)
+{
+    const QList<quint64> s = Stacking();
+    const qsizetype u = s.indexOf(upper);
+    const qsizetype l = s.indexOf(lower);
+    return u >= 0 && l >= 0 && u > l;
+}
+
+// The data windows' host over the real main window and the tracker's bar. The bar's selection is
+// the test's: it names the row as a click on it would (SelectResultItem).
+class Host : public DataWindowHost {
+public:
+    Host(frmMain& main, QueryBarTracker& tracker) : m_main(main), m_tracker(tracker) {}
+    QWidget* MainWindow() override { return &m_main; }
+    int MainHeightTwips() override { return m_main.HeightTwips(); }
+    QWidget* Bar() override { return m_tracker.HasBar() ? &m_tracker.Bar() : nullptr; }
+    BrowseSelection* MainSelection() override { return &m_main.Selection(); }
+    const BarSelection* BarFields() override { return m_tracker.HasBar() ? &barFields : nullptr; }
+    BarSelection barFields;
+
+private:
+    frmMain& m_main;
+    QueryBarTracker& m_tracker;
+};
+
+class KnowledgeEditX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        WriteDefaultConfig("config.ini");
+        SetIniPath("config.ini");
+        LoadSettings();
+        g_StartTop = "0";
+        g_StartMainWidth = 4500;
+        g_StartMainHeight = 7380;
+        g_QueryBarShowFlag = "1";
+        g_DockMode = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "1";
+        g_CloseMainNewEditPrompt = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
+        const qint64 small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
+        item = InsertRowShared(
+            "knowledge",
+            {{"name", "Phone"}, {"description", "old"}, {"typeid", big}, {"goodsid", small}, {"commonflag", 0}});
+        ts.services.desktop = &desktop;
+        ts.services.tracker = &tracker;
+        ts.services.wheel = &wheel;
+        ts.desktop.trayAvailable = false;
+        w = std::make_unique<frmMain>(ts.services);
+        host = std::make_unique<Host>(*w, tracker);
+        ts.services.dataHost = host.get();
+        w->Form_Load();
+        w->move(900, 50);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        edit.reset();
+        w.reset();
+        g_DockMode = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+    }
+    QRect Frame(qv::WindowId id)
+    {
+        QRect frame, client;
+        return desktop.WindowRect(id, &frame, &client) ? frame : QRect();
+    }
+    QString BarRow() const
+    {
+        ListViewPatch* list = ts.views.barList;
+        const int i = list ? FindListItemIndex(key, list, 1) : 0;
+        if (i == 0)
+            return QStringLiteral("(none)");
+        const ListRowData r = list->row(i);
+        return QStringLiteral("%1 %2 %3").arg(r.icon).arg(r.title, r.description);
+    }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    qv::X11Desktop desktop;
+    MouseWheelHook wheel;
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<frmMain> w;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<frmKnowledgeEdit> edit;
+    qint64 item = 0;
+    QString key;
+};
+
+TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(tracker.HasBar() && tracker.Bar().isVisible(), "the bar under the chat window");
+    frmQuery& bar = tracker.Bar();
+    // The bar lists the item, and its row is selected.
+    key = "W" + QString::number(item);
+    ListRowData row;
+    row.key = key;
+    row.icon = 1;
+    row.title = "Phone";
+    row.description = "old";
+    ASSERT_TRUE(ts.views.barList);
+    ts.views.barList->insertRow(1, row);
+    host->barFields.txtLvid = key;
+    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
+
+    edit = std::make_unique<frmKnowledgeEdit>(ts.services);
+    edit->Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    EXPECT_EQ(edit->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
+    EXPECT_EQ(edit->fields().txtCaption()->text(), "Phone");
+    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(bar.isEnabled());
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && HasAboveState(*edit),
+                "the edit window above others with chkTop clear");
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    QV_WAIT_FOR(desktop.IsWindowActive(chat.id) && IsStackedAbove(edit->winId(), chat.id),
+                "the edit window over the activated chat window");
+    QV_WAIT_FOR(Frame(edit->winId()).bottom() + 1 == Frame(bar.winId()).top(), "the edit window above the bar");
+    EXPECT_LE(std::abs(Frame(edit->winId()).center().x() - Frame(bar.winId()).center().x()), 1);
+
+    // Hidden with the bar when the chat window is minimised, back when it is restored.
+    const QRect placed = Frame(edit->winId());
+    chat.Send("MIN");
+    QV_WAIT_FOR(!edit->isVisible() && !bar.isVisible(), "the edit window hidden with the bar");
+    EXPECT_TRUE(edit->IsLoaded()) << "hiding is no close";
+    chat.Send("RESTORE");
+    QV_WAIT_FOR(edit->isVisible() && bar.isVisible(), "the edit window back with the bar");
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && Frame(edit->winId()) == placed,
+                "the edit window mapped again in its place");
+    QV_WAIT_FOR(HasAboveState(*edit), "still above after being shown again");
+
+    // Still editable: typing goes into the title box.
+    ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->fields().txtCaption()->hasFocus(),
+                "the title box focused by the click");
+    edit->fields().txtCaption()->end(false);
+    ASSERT_TRUE(Xdo({"type", "--delay", "30", "X2"}));
+    QV_WAIT_FOR(edit->fields().txtCaption()->text() == "PhoneX2", "the typed text in the title box");
+
+    // "查看" drops the above state; the window stays mapped in its place.
+    const QRect before = Frame(edit->winId());
+    ASSERT_TRUE(ClickAt(edit->fields().lblView()));
+    QV_WAIT_FOR(!HasAboveState(*edit), "the above state dropped by 查看");
+    EXPECT_FALSE(edit->IsTopmost());
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return desktop.IsWindowVisible(edit->winId()); }, 300));
+    EXPECT_EQ(Frame(edit->winId()), before);
+
+    // Saving patches the bar's row and closes the window; main window and bar take input again.
+    // Without the above state the chat window may cover it: it comes to the front first.
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && IsStackedAbove(edit->winId(), chat.id),
+                "the edit window in front again");
+    ASSERT_TRUE(ClickAt(edit->fields().btnConfirm()));
+    QV_WAIT_FOR(!edit->isVisible(), "the window closed by 确定");
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
+    EXPECT_EQ(BarRow(), "1 PhoneX2 old");
+    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(bar.isEnabled());
+    chat.Stop();
+}
+
+}  // namespace
