@@ -29,13 +29,12 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
+#include "x11_tools.h"
 
 namespace {
 
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::ActiveWindow;
+using qvtest::N;
 
 bool MoveTo(QPoint p)
 {
@@ -61,15 +60,6 @@ bool PointUntil(const std::function<QPoint()>& where, const std::function<bool()
 bool Notch(int button)
 {
     return QProcess::execute("xdotool", {"click", N(button)}) == 0;
-}
-
-qv::WindowId ActiveWindow()
-{
-    QProcess p;
-    p.start("xdotool", {"getactivewindow"});
-    if (!p.waitForFinished(5000))
-        return 0;
-    return p.readAllStandardOutput().trimmed().toULongLong();
 }
 
 class BarsAndWheelX11 : public ::testing::Test {

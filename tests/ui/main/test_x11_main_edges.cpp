@@ -26,18 +26,13 @@
 #include "test_wait.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_auto_hide.h"
+#include "x11_tools.h"
 
 namespace {
 
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::N;
+using qvtest::Xdo;
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
 // Moves the pointer and waits until the X server has it there (xdotool's own --sync waits for a
 // motion, which never comes when the pointer is there already).
 bool PointerTo(QPoint p)

@@ -24,8 +24,13 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
+#include "x11_tools.h"
 
 namespace {
+
+using qvtest::ActiveWindow;
+using qvtest::ClickAt;
+using qvtest::N;
 
 // A few rows so that the pictures show fonts and icons; the browsing panels fill them for real.
 void FillSampleRows(frmMain& w)
@@ -88,27 +93,6 @@ QImage WaitPainted(const frmMain& w, const QSize& size)
     EXPECT_TRUE(qvtest::WaitUntil(painted))
         << "timed out waiting for the painted window, " << img.width() << "x" << img.height();
     return img;
-}
-
-QString N(int v)
-{
-    return QString::number(v);
-}
-
-// A click of the left button at a point of the screen, through the X server (XTest).
-bool ClickAt(QPoint p)
-{
-    return QProcess::execute("xdotool", {"mousemove", "--sync", N(p.x()), N(p.y()), "click", "1"}) == 0;
-}
-
-// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 for none.
-qv::WindowId ActiveWindow()
-{
-    QProcess p;
-    p.start("xdotool", {"getactivewindow"});
-    if (!p.waitForFinished(5000))
-        return 0;
-    return p.readAllStandardOutput().trimmed().toULongLong();
 }
 
 class MainWindowX11 : public ::testing::Test {
