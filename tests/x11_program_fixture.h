@@ -27,6 +27,7 @@
 #include "test_support.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "x11_tools.h"
 
 namespace qvtest {
@@ -73,14 +74,8 @@ protected:
     void LoadProgramSettings()
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
+        LoadUndockedSettings();
         g_QueryBarShowFlag = "1";
-        g_DockMode = "0";
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();
         g_DatabasePath.clear();

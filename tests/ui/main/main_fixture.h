@@ -19,6 +19,19 @@ inline void LoadMainSettings()
     g_QueryMode.clear();
 }
 
+// The default settings file in the current folder, loaded, for a main window of 4500 x 7380 twips
+// that is neither kept on top nor docked.
+inline void LoadUndockedSettings()
+{
+    WriteDefaultConfig("config.ini");
+    SetIniPath("config.ini");
+    LoadSettings();
+    g_StartTop = "0";
+    g_StartMainWidth = 4500;
+    g_StartMainHeight = 7380;
+    g_DockMode = "0";
+}
+
 // The tab the main window starts on, whether it loads the query list, and its 4500 x 9450 twips.
 inline void StartOnTab(const QString& startInterface, const QString& loadQuery)
 {
