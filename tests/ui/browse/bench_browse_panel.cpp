@@ -55,16 +55,7 @@ public:
     explicit Window(Databases& dbs, bool pictures)
     {
         dbs.Use(pictures);
-        const QString ini = ProgramFolder() + "/config.ini";
-        WriteDefaultConfig(ini);
-        SetIniPath(ini);
-        LoadSettings();
-        g_DatabasePath.clear();
-        g_Sort = "1";
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_StartInterface = "2";
-        g_StartLoadQuery = "1";
+        qvtest::LoadBenchSettings("2", "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
             *s = "1";

@@ -26,16 +26,7 @@ public:
     Fixture()
     {
         SetProgramFolder(m_dir.path());
-        const QString ini = ProgramFolder() + "/config.ini";
-        WriteDefaultConfig(ini);
-        SetIniPath(ini);
-        LoadSettings();
-        g_DatabasePath.clear();
-        g_Sort = "1";
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_StartInterface = "3";
-        g_StartLoadQuery = "0";
+        qvtest::LoadBenchSettings("3", "0");
         g_StartLoadSimple = "1";
         EnsureDatabases();
         {
