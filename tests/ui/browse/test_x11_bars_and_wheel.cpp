@@ -28,6 +28,7 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_hooks.h"
 #include "x11_tools.h"
 
@@ -67,9 +68,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_UserGrade = 1;

@@ -6,13 +6,19 @@
 
 namespace qvtest {
 
-// The default settings file in the current folder, loaded, for a registered user with the main
-// window expanded and no query mode.
-inline void LoadMainSettings()
+// The default settings file in the current folder, loaded.
+inline void LoadDefaultSettings()
 {
     WriteDefaultConfig("config.ini");
     SetIniPath("config.ini");
     LoadSettings();
+}
+
+// The default settings file in the current folder, loaded, for a registered user with the main
+// window expanded and no query mode.
+inline void LoadMainSettings()
+{
+    LoadDefaultSettings();
     g_AppVersion = "2.0";
     g_UserGrade = 1;
     g_MainCollapsed = false;
@@ -23,9 +29,7 @@ inline void LoadMainSettings()
 // that is neither kept on top nor docked.
 inline void LoadUndockedSettings()
 {
-    WriteDefaultConfig("config.ini");
-    SetIniPath("config.ini");
-    LoadSettings();
+    LoadDefaultSettings();
     g_StartTop = "0";
     g_StartMainWidth = 4500;
     g_StartMainHeight = 7380;

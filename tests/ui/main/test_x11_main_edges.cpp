@@ -26,6 +26,7 @@
 #include "test_wait.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_auto_hide.h"
+#include "ui/main/main_fixture.h"
 #include "x11_tools.h"
 
 namespace {
@@ -64,9 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_StartMainWidth = 4500;

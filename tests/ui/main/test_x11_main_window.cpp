@@ -24,6 +24,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "x11_tools.h"
 
 namespace {
@@ -100,9 +101,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         // The window loads its tree and query list from the (empty) databases.
