@@ -64,31 +64,13 @@ void frmKnowledgeEdit::LoadOwn()
 
 void frmKnowledgeEdit::ConfirmClick()
 {
-    bool valid = false;
-    const qint64 id = ItemId();
-    if (!RunGuarded([this, &valid, id] { valid = Validate(true, id); }) || !valid)
-        return;
-    KnowledgeSaveResult saved;
-    auto update = [this, &saved] { saved = UpdateKnowledge(SaveValues(), m_picture, Pinyin()); };
-    const bool readsFile = m_picture.pending() == KnowledgePicture::Pending::Replace;
-    const bool ok = readsFile ? Busy(update) : Guarded(update);
-    if (!ok)
+    const std::optional<KnowledgeSaveResult> saved =
+        ValidateAndSave(true, ItemId(), m_picture.pending() == KnowledgePicture::Pending::Replace,
+                        [this] { return UpdateKnowledge(SaveValues(), m_picture, Pinyin()); });
+    if (!saved)
         return;  // a row that is gone is reported; nothing is patched
-    if (saved.refusedTooBig) {
-        Message(PictureTooBigMessage(g_MaxPicMB));
-        return;
-    }
-    if (services().views) {
-        MirroredKnowledge item;
-        item.id = QString::number(saved.id);
-        item.title = fields().txtCaption()->text().trimmed();
-        item.description = fields().txtDescribe()->toPlainText().trimmed();
-        item.bigCategoryId = fields().categoryIds().txtGoodsTypeid.trimmed();
-        item.smallCategoryId = fields().categoryIds().txtGoodsid.trimmed();
-        item.common = fields().chkCommon()->Value() == 1;
-        item.hasPicture = saved.hasPicture;
-        MirrorKnowledgeEdited(*services().views, item, m_before);
-    }
+    if (services().views)
+        MirrorKnowledgeEdited(*services().views, SavedItem(*saved), m_before);
     if (qvdw::ShowEditSuccess(Descriptor(), g_CloseMainNewEditPrompt))
         Message(qvdw::EditSuccessText());
     close();

@@ -35,32 +35,13 @@ void frmKnowledgeNew::LoadOwn()
 
 void frmKnowledgeNew::ConfirmClick()
 {
-    bool valid = false;
-    if (!RunGuarded([this, &valid] { valid = Validate(false, 0); }) || !valid)
+    const std::optional<KnowledgeSaveResult> saved = ValidateAndSave(
+        false, 0, m_picture.writesPicture(), [this] { return InsertKnowledge(SaveValues(), m_picture, Pinyin()); });
+    if (!saved)
         return;
-    KnowledgeSaveResult saved;
-    auto insert = [this, &saved] { saved = InsertKnowledge(SaveValues(), m_picture, Pinyin()); };
-    // Reading a chosen picture may take a while: the buttons and the close are off meanwhile.
-    const bool ok = m_picture.writesPicture() ? Busy(insert) : Guarded(insert);
-    if (!ok)
-        return;
-    if (saved.refusedTooBig) {
-        // The chosen file grew past the limit since it was chosen.
-        Message(PictureTooBigMessage(g_MaxPicMB));
-        return;
-    }
-    m_insertedId = saved.id;
-    if (services().views) {
-        MirroredKnowledge item;
-        item.id = QString::number(saved.id);
-        item.title = fields().txtCaption()->text().trimmed();
-        item.description = fields().txtDescribe()->toPlainText().trimmed();
-        item.bigCategoryId = fields().categoryIds().txtGoodsTypeid.trimmed();
-        item.smallCategoryId = fields().categoryIds().txtGoodsid.trimmed();
-        item.common = fields().chkCommon()->Value() == 1;
-        item.hasPicture = saved.hasPicture;
-        MirrorKnowledgeAdded(*services().views, item);
-    }
+    m_insertedId = saved->id;
+    if (services().views)
+        MirrorKnowledgeAdded(*services().views, SavedItem(*saved));
     if (qvdw::ShowAddSuccess(Descriptor(), g_CloseMainNewEditPrompt))
         Message(qvdw::AddSuccessText());
     if (qvdw::CloseAfterAdd(g_MainNewAfterFlag))

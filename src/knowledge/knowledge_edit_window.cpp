@@ -200,3 +200,35 @@ KnowledgeValues KnowledgeEditWindow::SaveValues() const
     v.common = m_fields->chkCommon() && m_fields->chkCommon()->Value() == 1;
     return v;
 }
+
+std::optional<KnowledgeSaveResult>
+KnowledgeEditWindow::ValidateAndSave(bool existing, qint64 id, bool readsFile,
+                                     const std::function<KnowledgeSaveResult()>& save)
+{
+    bool valid = false;
+    if (!RunGuarded([this, &valid, existing, id] { valid = Validate(existing, id); }) || !valid)
+        return std::nullopt;
+    KnowledgeSaveResult saved;
+    auto write = [&saved, &save] { saved = save(); };
+    const bool ok = readsFile ? Busy(write) : Guarded(write);
+    if (!ok)
+        return std::nullopt;
+    if (saved.refusedTooBig) {
+        Message(PictureTooBigMessage(g_MaxPicMB));
+        return std::nullopt;
+    }
+    return saved;
+}
+
+MirroredKnowledge KnowledgeEditWindow::SavedItem(const KnowledgeSaveResult& saved) const
+{
+    MirroredKnowledge item;
+    item.id = QString::number(saved.id);
+    item.title = m_fields->txtCaption()->text().trimmed();
+    item.description = m_fields->txtDescribe()->toPlainText().trimmed();
+    item.bigCategoryId = m_fields->categoryIds().txtGoodsTypeid.trimmed();
+    item.smallCategoryId = m_fields->categoryIds().txtGoodsid.trimmed();
+    item.common = m_fields->chkCommon()->Value() == 1;
+    item.hasPicture = saved.hasPicture;
+    return item;
+}

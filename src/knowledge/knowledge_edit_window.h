@@ -5,8 +5,11 @@
 // focus on the box a refused check names. The windows themselves add their Load steps and "确定".
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "knowledge/knowledge_fields.h"
+#include "knowledge/knowledge_mirror.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
 #include "ui/common/data_window.h"
@@ -49,6 +52,15 @@ protected:
     bool Validate(bool existing, qint64 id);
     // The fields as a save writes them (the store trims them).
     KnowledgeValues SaveValues() const;
+    // "确定" up to the written row: the checks (Validate), then `save` with the fields and the
+    // picture; while it reads a chosen picture file (`readsFile`, which may take a while) the
+    // buttons and the close are off. A picture that grew past the limit since it was chosen is
+    // reported. Nothing when a check refused, the save failed (reported) or the picture was
+    // refused; else what the save wrote.
+    std::optional<KnowledgeSaveResult> ValidateAndSave(bool existing, qint64 id, bool readsFile,
+                                                       const std::function<KnowledgeSaveResult()>& save);
+    // The saved item as the main views show it.
+    MirroredKnowledge SavedItem(const KnowledgeSaveResult& saved) const;
     // The pinyin table of the services (an empty one when there is none).
     const clsPYLib& Pinyin() const;
     // The box shows the placeholder.

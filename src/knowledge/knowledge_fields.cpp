@@ -17,9 +17,15 @@
 #include "data/database.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"
 
 namespace {
+
+using qvui::Named;
+using qvui::NewButton;
+using qvui::NewLabel;
+using qvui::Placed;
 
 // Where the edit fields sit: inside frameEdit in the edit window, at the same place on the
 // window in the others. Field rectangles below are relative to this origin.
@@ -50,28 +56,6 @@ constexpr QRect kBtnCopyCaptionDescribe(3300, kButtonTop, 1950, kButtonHeight);
 constexpr QRect kBtnCopyPic(5370, kButtonTop, 1350, kButtonHeight);
 
 constexpr int kComboDropPixels = 350;
-
-template <typename W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
-{
-    auto* label = Named(new QLabel(caption, parent), name);
-    label->setGeometry(TwipsRectToPixels(twips));
-    return label;
-}
-
-XPCmdButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
-{
-    auto* button = new XPCmdButton(QString::fromLatin1(name), parent);
-    button->setCaption(caption);
-    button->setGeometry(TwipsRectToPixels(twips));
-    return button;
-}
 
 QString TextOf(const QSqlRecord& r, const char* column)
 {
@@ -150,11 +134,9 @@ void KnowledgeFields::CreateFields(QWidget* host)
     m_txtDescribe->setGeometry(TwipsRectToPixels(at(kTxtDescribe)));
 
     m_lblGoodsType = NewLabel(host, "lblGoodsType", QStringLiteral("大类："), at(kLblGoodsType));
-    m_cbGoodsType = Named(new QComboBox(host), "cbGoodsType");
-    m_cbGoodsType->setGeometry(TwipsRectToPixels(at(kCbGoodsType)));
+    m_cbGoodsType = Placed(new QComboBox(host), "cbGoodsType", at(kCbGoodsType));
     m_lblGoods = NewLabel(host, "lblGoods", QStringLiteral("小类："), at(kLblGoods));
-    m_cbGoods = Named(new QComboBox(host), "cbGoods");
-    m_cbGoods->setGeometry(TwipsRectToPixels(at(kCbGoods)));
+    m_cbGoods = Placed(new QComboBox(host), "cbGoods", at(kCbGoods));
     m_cbGoods->addItem(QStringLiteral("请选择小类"));
     m_cbGoods->setEnabled(false);
     for (QComboBox* combo : {m_cbGoodsType, m_cbGoods})
@@ -171,8 +153,7 @@ void KnowledgeFields::CreateFields(QWidget* host)
         m_chkCommon->setGeometry(TwipsRectToPixels(at(kChkCommon)));
     }
 
-    m_imgPhoto = Named(new QWidget(host), "imgPhoto");
-    m_imgPhoto->setGeometry(TwipsRectToPixels(at(kImgPhoto)));
+    m_imgPhoto = Placed(new QWidget(host), "imgPhoto", at(kImgPhoto));
     m_lblView = NewLabel(host, "lblView", QStringLiteral("查看"), at(view ? kLblViewAlone : kLblView));
     m_lblView->setCursor(Qt::PointingHandCursor);
     m_lblView->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "ui/browse/selection.h"
 #include "ui/common/combo_database.h"
+#include "ui/common/twips_controls.h"
 
 namespace {
 
@@ -26,31 +27,22 @@ constexpr QRect kBtnCopy(3960, 3090, 1200, 330);
 frmSimpleView::frmSimpleView(const Services& services, QWidget* parent)
     : DataWindow(services, QStringLiteral("frmSimpleView"), parent)
 {
-    m_Frame1 = new QFrame(this);
-    m_Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_Frame1->setGeometry(TwipsRectToPixels(kFrame1));
+    using qvui::NewButton;
+    using qvui::NewLabel;
+    using qvui::Placed;
+    m_Frame1 = Placed(new QFrame(this), "Frame1", kFrame1);
 
-    m_Label2 = new QLabel(QStringLiteral("内容："), m_Frame1);
-    m_Label2->setObjectName(QStringLiteral("Label2"));
-    m_Label2->setGeometry(TwipsRectToPixels(kLabel2));
-    m_txtContent = new QPlainTextEdit(m_Frame1);
-    m_txtContent->setObjectName(QStringLiteral("txtContent"));
+    m_Label2 = NewLabel(m_Frame1, "Label2", QStringLiteral("内容："), kLabel2);
+    m_txtContent = Placed(new QPlainTextEdit(m_Frame1), "txtContent", kTxtContent);
     m_txtContent->setReadOnly(true);
     m_txtContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtContent->setGeometry(TwipsRectToPixels(kTxtContent));
 
-    m_lblGoods = new QLabel(QStringLiteral("分类："), m_Frame1);
-    m_lblGoods->setObjectName(QStringLiteral("lblGoods"));
-    m_lblGoods->setGeometry(TwipsRectToPixels(kLblGoods));
-    m_cbType = new QComboBox(m_Frame1);
-    m_cbType->setObjectName(QStringLiteral("cbType"));
-    m_cbType->setGeometry(TwipsRectToPixels(kCbType));
+    m_lblGoods = NewLabel(m_Frame1, "lblGoods", QStringLiteral("分类："), kLblGoods);
+    m_cbType = Placed(new QComboBox(m_Frame1), "cbType", kCbType);
     // It shows the phrase's category; the user cannot change it.
     m_cbType->setEnabled(false);
 
-    m_btnCopy = new XPCmdButton(QStringLiteral("btnCopy"), this);
-    m_btnCopy->setCaption(QStringLiteral("复制"));
-    m_btnCopy->setGeometry(TwipsRectToPixels(kBtnCopy));
+    m_btnCopy = NewButton(this, "btnCopy", QStringLiteral("复制"), kBtnCopy);
     connect(m_btnCopy, &XPCmdButton::Click, this, [this] { RunGuarded([this] { btnCopy_Click(); }); });
 }
 

@@ -17,6 +17,7 @@
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_access.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 
 namespace {
@@ -31,17 +32,8 @@ class MainSendingTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
-        g_StartInterface = "1";
-        g_StartLoadQuery = "1";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        qvtest::LoadMainSettings();
+        qvtest::StartOnTab("1", "1");
         BrowseDbTest::SetUp();
         g_DbClickChat = "1";
         g_SendCaptionDesc = "1";

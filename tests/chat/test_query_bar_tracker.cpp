@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 
 namespace {
 
@@ -22,14 +23,8 @@ class QueryBarTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
+        qvtest::LoadUndockedSettings();
         g_QueryBarShowFlag = "1";
-        g_DockMode = "0";
         g_XiFuWeiXin = "1";
         BuildChatWindowTable();
         g_DatabasePath.clear();

@@ -27,6 +27,7 @@
 #include "ui/browse/list_access.h"
 #include "ui/browse/main_views.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 
 namespace {
@@ -42,14 +43,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
+        qvtest::LoadUndockedSettings();
         g_QueryBarShowFlag = "0";
-        g_DockMode = "0";
         g_StartInterface = "2";  // the query tab
         g_StartLoadQuery = "1";
         g_DbClickChat = "1";

@@ -8,31 +8,13 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_mirror.h"
 #include "ui/browse/browse_views.h"
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/fake_views.h"
 
 namespace {
-
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description = {})
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
-
-// "parent/key text image tag" in the tree's order.
-QStringList TreeLines(const FakeTree& t)
-{
-    QStringList l;
-    for (const auto& n : t.nodes)
-        l << QStringLiteral("%1/%2 %3 %4 %5").arg(n.parentKey, n.key, n.text).arg(n.image).arg(n.tag).trimmed();
-    return l;
-}
 
 // "key icon title description" per row; the count row as its text and whether it has its colour.
 QStringList ListLines(const FakeList& list)
@@ -51,8 +33,8 @@ QStringList ListLines(const FakeList& list)
 // category 23, 7 plain in small category 3 of big category 12; 8 is shown in the main list but
 // has no node. The count row reads a stale number, so that a rewrite shows.
 const QStringList kTree = {
-    "/I1 常用列表 1",   "I1/C5 Five 8 five d", "/I2 产品知识 2", "I2/T201 Big1 5", "T201/G23 Small23 6",
-    "G23/K5 Five 8 five d", "G23/K6 Six 7",    "I2/T2012 Big12 5", "T2012/G3 Small3 6", "G3/K7 Seven 7",
+    "/I1 常用列表 1",       "I1/C5 Five 8 five d", "/I2 产品知识 2",   "I2/T201 Big1 5",    "T201/G23 Small23 6",
+    "G23/K5 Five 8 five d", "G23/K6 Six 7",        "I2/T2012 Big12 5", "T2012/G3 Small3 6", "G3/K7 Seven 7",
 };
 const QStringList kMain = {"W6 7 Six", "W5 8 Five five d", "W8 7 Eight", QStringLiteral("数量：9")};
 const QStringList kBar = {"W5 2 Five five d", "W6 1 Six"};
@@ -147,13 +129,17 @@ TEST(KnowledgeMirror, OperationsOnTheMainViews)
          Replaced(kMain, "W5 8 Five five d", "W5 8 Fünf new d"),
          Replaced(kBar, "W5 2 Five five d", "W5 2 Fünf new d")},
         {"edited from small 23 of big 1 to small 3 of big 12: K leaves 23, last child of 3",
-         [](MainViewSet& v) { MirrorKnowledgeEdited(v, Item("6", "Six2", "", "12", "3", false, false), {"1", "23", false}); },
+         [](MainViewSet& v) {
+             MirrorKnowledgeEdited(v, Item("6", "Six2", "", "12", "3", false, false), {"1", "23", false});
+         },
          With(Without(kTree, {"G23/K6 Six 7"}), {"G3/K6 Six2 7"}),
          {"K6"},
          Replaced(kMain, "W6 7 Six", "W6 7 Six2"),
          Replaced(kBar, "W6 1 Six", "W6 1 Six2")},
         {"edited to another small category while common: C re-added last under I1, K moved",
-         [](MainViewSet& v) { MirrorKnowledgeEdited(v, Item("5", "Five", "five d", "1", "3", true, true), {"1", "23", true}); },
+         [](MainViewSet& v) {
+             MirrorKnowledgeEdited(v, Item("5", "Five", "five d", "1", "3", true, true), {"1", "23", true});
+         },
          With(Without(kTree, {"I1/C5 Five 8 five d", "G23/K5 Five 8 five d"}),
               {"I1/C5 Five 8 five d", "G3/K5 Five 8 five d"}),
          {"C5", "K5"}},
@@ -167,7 +153,9 @@ TEST(KnowledgeMirror, OperationsOnTheMainViews)
          Replaced(kMain, "W5 8 Five five d", "W5 7 Five five d"),
          Replaced(kBar, "W5 2 Five five d", "W5 1 Five five d")},
         {"edited, made common in the same category: C added and made visible, K in place",
-         [](MainViewSet& v) { MirrorKnowledgeEdited(v, Item("6", "Six", "", "1", "23", true, false), {"1", "23", false}); },
+         [](MainViewSet& v) {
+             MirrorKnowledgeEdited(v, Item("6", "Six", "", "1", "23", true, false), {"1", "23", false});
+         },
          With(kTree, {"I1/C6 Six 7"}),
          {"C6"}},
         {"edited, no longer common: C removed",
@@ -200,7 +188,9 @@ TEST(KnowledgeMirror, OperationsOnTheMainViews)
          {},
          Replaced(kMain, "W8 7 Eight", "W8 7 Eight2 e")},
         {"edited, moved, with its old nodes missing: added under the new category",
-         [](MainViewSet& v) { MirrorKnowledgeEdited(v, Item("8", "Eight", "", "12", "3", true, false), {"1", "23", true}); },
+         [](MainViewSet& v) {
+             MirrorKnowledgeEdited(v, Item("8", "Eight", "", "12", "3", true, false), {"1", "23", true});
+         },
          With(kTree, {"I1/C8 Eight 7", "G3/K8 Eight 7"}),
          {"C8", "K8"}},
         {"edited, made common while its C node is there already: no second C",
@@ -210,7 +200,9 @@ TEST(KnowledgeMirror, OperationsOnTheMainViews)
          kTree,
          {}},
         {"edited, not common before or after: a C node with its id is left as it is",
-         [](MainViewSet& v) { MirrorKnowledgeEdited(v, Item("5", "Five2", "", "1", "23", false, true), {"1", "23", false}); },
+         [](MainViewSet& v) {
+             MirrorKnowledgeEdited(v, Item("5", "Five2", "", "1", "23", false, true), {"1", "23", false});
+         },
          Replaced(kTree, "G23/K5 Five 8 five d", "G23/K5 Five2 8"),
          {},
          Replaced(kMain, "W5 8 Five five d", "W5 8 Five2"),

@@ -14,30 +14,15 @@
 #include "chat/cache_files.h"
 #include "data/database.h"
 #include "data/pylib.h"
+#include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_store.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-QByteArray ImageBytes(const char* format, QColor colour, QSize size = QSize(6, 4))
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
-
 // A 1 x 1 GIF (Qt reads GIF but does not write it).
-const QByteArray kGif = QByteArray::fromHex(
-    "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+const QByteArray kGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 
 ino_t Inode(const QString& path)
 {
@@ -47,30 +32,29 @@ ino_t Inode(const QString& path)
     return st.st_ino;
 }
 
-class KnowledgeStoreTest : public ::testing::Test {
+class KnowledgeStoreTest : public KnowledgeDbTest {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
         g_MaxPicMB = 2;
-        EnsureDatabases();
+        KnowledgeDbTest::SetUp();
         bigA = InsertRowShared("type", {{"name", "大类甲"}, {"itemid", 2}});
         bigB = InsertRowShared("type", {{"name", "大类乙"}, {"itemid", 2}});
         smallA = InsertRowShared("goods", {{"name", "小类甲"}, {"typeid", bigA}});
         smallB = InsertRowShared("goods", {{"name", "小类乙"}, {"typeid", bigB}});
-        apple = InsertRowShared("knowledge", {{"name", "Apple"}, {"description", "fruit"}, {"typeid", bigA},
-                                              {"goodsid", smallA}, {"commonflag", 1}, {"username", "old"},
-                                              {"extname", "jpg"}, {"pic", jpg}});
+        apple = InsertRowShared("knowledge", {{"name", "Apple"},
+                                              {"description", "fruit"},
+                                              {"typeid", bigA},
+                                              {"goodsid", smallA},
+                                              {"commonflag", 1},
+                                              {"username", "old"},
+                                              {"extname", "jpg"},
+                                              {"pic", jpg}});
         quote = InsertRowShared("knowledge", {{"name", "O'Brien"}, {"typeid", bigB}, {"goodsid", smallB}});
         QDir().mkpath(folder.file("my.photos"));
     }
 
-    QString WritePicture(const QString& name, const QByteArray& bytes) const
-    {
-        folder.write(name, bytes);
-        return folder.file(name);
-    }
     KnowledgeValues Fields(const QString& title) const
     {
         KnowledgeValues f;
@@ -95,10 +79,7 @@ protected:
         return LoadedPicture(row, CacheStoredPicture(row));
     }
 
-    qvtest::TempProgramFolder folder;
     clsPYLib pinyin;
-    const QByteArray jpg = ImageBytes("JPG", Qt::red);
-    const QByteArray png = ImageBytes("PNG", Qt::blue);
     qint64 bigA = 0, bigB = 0, smallA = 0, smallB = 0, apple = 0, quote = 0;
 };
 
@@ -179,11 +160,8 @@ TEST_F(KnowledgeStoreTest, ChosenFileExtensions)
         QString file;
         QString extname;  // "" when the file cannot be stored
     } cases[] = {
-        {"cat.jpg", "jpg"},
-        {"my.photos/cat.jpg", "jpg"},
-        {"cat.large.png", "large"},
-        {"pic.GIF", "GIF"},
-        {"my.photos/cat", ""},
+        {"cat.jpg", "jpg"}, {"my.photos/cat.jpg", "jpg"}, {"cat.large.png", "large"},
+        {"pic.GIF", "GIF"}, {"my.photos/cat", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -382,7 +360,8 @@ TEST_F(KnowledgeStoreTest, ReadRowAndCategoryNames)
     EXPECT_EQ(row.smallCategoryName, "小类甲");
     EXPECT_EQ(row.commonFlag, 1);
 
-    const qint64 nulls = InsertRowShared("knowledge", {{"name", "空"}, {"description", QVariant()}, {"extname", "jpg"}});
+    const qint64 nulls =
+        InsertRowShared("knowledge", {{"name", "空"}, {"description", QVariant()}, {"extname", "jpg"}});
     const KnowledgeRow empty = ReadKnowledgeRow(nulls);
     EXPECT_EQ(empty.description, "");
     EXPECT_EQ(empty.bigCategoryName, "");

@@ -17,35 +17,19 @@
 #include "data/database.h"
 #include "knowledge/frm_knowledge_view.h"
 #include "knowledge/knowledge_fields.h"
+#include "knowledge/knowledge_fixture.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/common/limited_edit.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-QByteArray ImageBytes(const char* format, QColor colour)
-{
-    QImage img(QSize(8, 6), QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
-
-class KnowledgeViewTest : public ::testing::Test {
+class KnowledgeViewTest : public KnowledgeDbTest {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_SubWindowOpen = false;
-        EnsureDatabases();
+        KnowledgeDbTest::SetUp();
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         small = InsertRowShared("goods", {{"name", "相机"}, {"typeid", big}});
         jpgItem = InsertRowShared("knowledge", {{"name", "  快门  "},
@@ -88,19 +72,12 @@ protected:
         w->Load();
         return w;
     }
-    QString CachePath(qint64 id, const QString& ext) const
-    {
-        return folder.file("pic/" + QString::number(id) + "." + ext);
-    }
     static QString Caption(const frmKnowledgeView& w) { return w.fields().txtCaption()->text(); }
     static QString Description(const frmKnowledgeView& w) { return w.fields().txtDescribe()->toPlainText(); }
 
-    qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     QWidget main;
     QCheckBox* chkTop = nullptr;
-    const QByteArray jpg = ImageBytes("JPG", Qt::red);
-    const QByteArray png = ImageBytes("PNG", Qt::blue);
     qint64 big = 0, small = 0, jpgItem = 0, pngItem = 0, plainItem = 0, damagedItem = 0;
 };
 

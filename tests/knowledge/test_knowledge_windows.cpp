@@ -26,47 +26,13 @@
 #include "data/database.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
+#include "knowledge/knowledge_fixture.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 #include "ui/common/limited_edit.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-QByteArray ImageBytes(const char* format, QColor colour)
-{
-    QImage img(QSize(8, 6), QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
-}
-
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description = {})
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
-
-// "parent/key text image tag" of every node.
-QStringList TreeLines(const FakeTree& t)
-{
-    QStringList l;
-    for (const auto& n : t.nodes)
-        l << QStringLiteral("%1/%2 %3 %4 %5").arg(n.parentKey, n.key, n.text).arg(n.image).arg(n.tag).trimmed();
-    return l;
-}
 
 QString RowLine(const FakeList& list, const QString& key)
 {
@@ -78,18 +44,17 @@ QString RowLine(const FakeList& list, const QString& key)
 
 // Two big categories of knowledge, three small ones; item "Apple" with a jpg picture, common, and
 // item "Plain" without one. The tree, the main query list and the bar's list show both items.
-class KnowledgeWindowsTest : public ::testing::Test {
+class KnowledgeWindowsTest : public KnowledgeDbTest {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
         g_MaxPicMB = 1;
         g_CloseMainNewEditPrompt = "0";
         g_MainNewAfterFlag = "1";
         g_SubWindowOpen = false;
         g_BottomEditForm = 0;
-        EnsureDatabases();
+        KnowledgeDbTest::SetUp();
         digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         home = InsertRowShared("type", {{"name", "家电"}, {"itemid", 2}});
         phone = InsertRowShared("goods", {{"name", "手机"}, {"typeid", digital}});
@@ -131,16 +96,6 @@ protected:
         ts.dataHost.main = &main;
     }
 
-    QString WritePicture(const QString& name, const QByteArray& bytes) const
-    {
-        QDir().mkpath(QFileInfo(folder.file(name)).path());
-        folder.write(name, bytes);
-        return folder.file(name);
-    }
-    QString CachePath(qint64 id, const QString& ext) const
-    {
-        return folder.file(QStringLiteral("pic/%1.%2").arg(id).arg(ext));
-    }
     static QSqlRecord DbRow(qint64 id)
     {
         const QList<QSqlRecord> rows = QueryRowsShared(
@@ -182,15 +137,12 @@ protected:
         w.fields().SelectByNames(big, small);
     }
 
-    qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     FakeTree tree;
     FakeList mainList{true};
     FakeList barList{false};
     QWidget main;
     QWidget bar;
-    const QByteArray jpg = ImageBytes("JPG", Qt::red);
-    const QByteArray png = ImageBytes("PNG", Qt::blue);
     qint64 digital = 0, home = 0, phone = 0, camera = 0, fridge = 0, apple = 0, plain = 0;
 };
 

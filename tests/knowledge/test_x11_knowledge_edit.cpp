@@ -6,139 +6,42 @@
 // the main window and the bar back.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QTest>
 
-#include "app/globals.h"
-#include "app/settings.h"
-#include "app/settings_file.h"
-#include "chat/chat_window_table.h"
-#include "chat/frm_query.h"
-#include "chat/query_bar_tracker.h"
 #include "chat/test_x11_standin.h"
 #include "controls/xp_cmd_button.h"
-#include "data/database.h"
 #include "knowledge/frm_knowledge_edit.h"
-#include "platform/x11_desktop.h"
-#include "test_services.h"
-#include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/main_views.h"
 #include "ui/common/limited_edit.h"
-#include "ui/common/wheel_filter.h"
-#include "ui/main/frm_main.h"
+#include "x11_program_fixture.h"
 
 namespace {
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
+using qvtest::ClickAt;
+using qvtest::HasAboveState;
+using qvtest::IsStackedAbove;
+using qvtest::Xdo;
 
-bool ClickAt(QWidget* w)
-{
-    const QPoint p = w->mapToGlobal(w->rect().center());
-    return Xdo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-}
-
-bool HasAboveState(const QWidget& w)
-{
-    QProcess p;
-    p.start("xprop", {"-id", QString::number(w.winId()), "_NET_WM_STATE"});
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).contains("_NET_WM_STATE_ABOVE");
-}
-
-// The client windows from bottom to top, as the window manager stacks them.
-QList<quint64> Stacking()
-{
-    QProcess p;
-    p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    p.waitForFinished(5000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    QList<quint64> ids;
-    const qsizetype hash = out.indexOf('#');
-    if (hash < 0)
-        return ids;
-    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 16);
-    return ids;
-}
-
-bool IsStackedAbove(quint64 upper, quint64 lower)
-{
-    const QList<quint64> s = Stacking();
-    const qsizetype u = s.indexOf(upper);
-    const qsizetype l = s.indexOf(lower);
-    return u >= 0 && l >= 0 && u > l;
-}
-
-// The data windows' host over the real main window and the tracker's bar. The bar's selection is
-// the test's: it names the row as a click on it would (SelectResultItem).
-class Host : public DataWindowHost {
-public:
-    Host(frmMain& main, QueryBarTracker& tracker) : m_main(main), m_tracker(tracker) {}
-    QWidget* MainWindow() override { return &m_main; }
-    int MainHeightTwips() override { return m_main.HeightTwips(); }
-    QWidget* Bar() override { return m_tracker.HasBar() ? &m_tracker.Bar() : nullptr; }
-    BrowseSelection* MainSelection() override { return &m_main.Selection(); }
-    const BarSelection* BarFields() override { return m_tracker.HasBar() ? &barFields : nullptr; }
-    BarSelection barFields;
-
-private:
-    frmMain& m_main;
-    QueryBarTracker& m_tracker;
-};
-
-class KnowledgeEditX11 : public ::testing::Test {
+class KnowledgeEditX11 : public qvtest::X11ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
-        g_QueryBarShowFlag = "1";
-        g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "1";
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_CloseMainNewEditPrompt = "1";
-        BuildChatWindowTable();
-        g_DatabasePath.clear();
-        EnsureDatabases();
         const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         const qint64 small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         item = InsertRowShared(
             "knowledge",
             {{"name", "Phone"}, {"description", "old"}, {"typeid", big}, {"goodsid", small}, {"commonflag", 0}});
-        ts.services.desktop = &desktop;
-        ts.services.tracker = &tracker;
-        ts.services.wheel = &wheel;
-        ts.desktop.trayAvailable = false;
-        w = std::make_unique<frmMain>(ts.services);
-        host = std::make_unique<Host>(*w, tracker);
-        ts.services.dataHost = host.get();
-        w->Form_Load();
-        w->move(900, 50);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        host->barFields.emplace();  // the bar's selection is the test's, named as a click on a row would
     }
     void TearDown() override
     {
         edit.reset();
-        w.reset();
-        g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
-    }
-    QRect Frame(qv::WindowId id)
-    {
-        QRect frame, client;
-        return desktop.WindowRect(id, &frame, &client) ? frame : QRect();
+        X11ProgramTest::TearDown();
     }
     QString BarRow() const
     {
@@ -150,13 +53,6 @@ protected:
         return QStringLiteral("%1 %2 %3").arg(r.icon).arg(r.title, r.description);
     }
 
-    qvtest::TempProgramFolder folder;
-    qvtest::TestServices ts;
-    qv::X11Desktop desktop;
-    MouseWheelHook wheel;
-    QueryBarTracker tracker{ts.services};
-    std::unique_ptr<frmMain> w;
-    std::unique_ptr<Host> host;
     std::unique_ptr<frmKnowledgeEdit> edit;
     qint64 item = 0;
     QString key;
@@ -178,7 +74,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     row.description = "old";
     ASSERT_TRUE(ts.views.barList);
     ts.views.barList->insertRow(1, row);
-    host->barFields.txtLvid = key;
+    host->barFields->txtLvid = key;
     w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
 
     edit = std::make_unique<frmKnowledgeEdit>(ts.services);

@@ -4,47 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
 #include "platform/x11_desktop.h"
 #include "test_wait.h"
+#include "x11_tools.h"
 
 namespace {
 
-QString Xprop(const QStringList& args)
-{
-    QProcess p;
-    p.start("xprop", args);
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-bool HasAboveState(const QWidget& w)
-{
-    return Xprop({"-id", QString::number(w.winId()), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
-}
-
-// The client windows from bottom to top, as the window manager stacks them.
-QList<quint64> Stacking()
-{
-    const QString out = Xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
-    QList<quint64> ids;
-    const int hash = int(out.indexOf('#'));
-    if (hash < 0)
-        return ids;
-    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 16);
-    return ids;
-}
+using qvtest::HasAboveState;
 
 bool IsStackedAbove(const QWidget& upper, const QWidget& lower)
 {
-    const QList<quint64> s = Stacking();
-    const qsizetype u = s.indexOf(quint64(upper.winId()));
-    const qsizetype l = s.indexOf(quint64(lower.winId()));
-    return u >= 0 && l >= 0 && u > l;
+    return qvtest::IsStackedAbove(upper.winId(), lower.winId());
 }
 
 class X11Above : public ::testing::Test {

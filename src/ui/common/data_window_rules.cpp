@@ -9,23 +9,7 @@ namespace {
 const QString kLabelNumber = QStringLiteral("错误号为：");
 const QString kLabelShort = QStringLiteral("错误号：");
 
-DataWindowDescriptor Manager(const QString& name, Role role, const QString& title, int width, const QString& logo,
-                             int designWidth, int a, int b, QList<int> locked)
-{
-    DataWindowDescriptor d;
-    d.name = name;
-    d.role = role;
-    d.title = title;
-    d.caption = title;
-    d.widthTwips = width;
-    d.heightTwips = 0;
-    d.logo = logo;
-    d.designWidthTwips = designWidth;
-    d.marginA = a;
-    d.marginB = b;
-    d.lockedColumns = std::move(locked);
-    return d;
-}
+const QStringList kDialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
 
 DataWindowDescriptor Dialog(const QString& name, Role role, const QString& title, int width, int height,
                             const QString& logo)
@@ -41,6 +25,18 @@ DataWindowDescriptor Dialog(const QString& name, Role role, const QString& title
     return d;
 }
 
+// A manager takes its height from the main window.
+DataWindowDescriptor Manager(const QString& name, Role role, const QString& title, int width, const QString& logo,
+                             int designWidth, int a, int b, QList<int> locked)
+{
+    DataWindowDescriptor d = Dialog(name, role, title, width, 0, logo);
+    d.designWidthTwips = designWidth;
+    d.marginA = a;
+    d.marginB = b;
+    d.lockedColumns = std::move(locked);
+    return d;
+}
+
 DataWindowDescriptor WithKeys(DataWindowDescriptor d, KeySource source, KeyField one, KeyField two,
                               KeyField three = KeyField::None)
 {
@@ -49,6 +45,19 @@ DataWindowDescriptor WithKeys(DataWindowDescriptor d, KeySource source, KeyField
     d.keyFrom2 = two;
     d.keyFrom3 = three;
     return d;
+}
+
+// An edit window names its row by the main window's own key field when opened from the main
+// window ("1"), by the query list's ("2") or by the bar's ("3").
+DataWindowDescriptor EditKeys(DataWindowDescriptor d, KeySource source, KeyField fromMain)
+{
+    return WithKeys(std::move(d), source, fromMain, KeyField::MainTxtLvid, KeyField::BarTxtLvid);
+}
+
+// A view window opens from the main window and its query list only.
+DataWindowDescriptor ViewKeys(DataWindowDescriptor d, KeySource source, KeyField fromMain)
+{
+    return WithKeys(std::move(d), source, fromMain, KeyField::MainTxtLvid);
 }
 
 DataWindowDescriptor WithBar(DataWindowDescriptor d, int form, const QString& caption, int height, bool disables,
@@ -86,7 +95,6 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
 {
     using R = Role;
     using K = KeyField;
-    const QStringList dialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
     std::vector<DataWindowDescriptor> t{
         Keep(Manager("frmGoodsType", R::CategoryManager, "知识库大类", 3970, "imgBig", 3915, 550, 1070, {1}), "1"),
         Keep(Manager("frmGoods", R::CategoryManager, "知识库小类", 5550, "imgSmall", 5520, 2030, 420, {1}), "2"),
@@ -98,15 +106,15 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
         Manager("frmSimpleType", R::CategoryManager, "简洁分类", 3970, "imgSimple", 3915, 550, 1070, {1}),
         Manager("frmToolsType", R::CategoryManager, "工具分类", 3970, "imgTools", 3945, 550, 1070, {1}),
 
-        Labels(Busy(Dialog("frmKnowledgeNew", R::New, "知识库-新增", 6970, 7380, "imgKnowledge"), dialogButtons),
+        Labels(Busy(Dialog("frmKnowledgeNew", R::New, "知识库-新增", 6970, 7380, "imgKnowledge"), kDialogButtons),
                kLabelShort, kLabelShort),
-        Labels(Busy(WithBar(WithKeys(Dialog("frmKnowledgeEdit", R::Edit, "知识库-编辑", 6970, 7380, "imgKnowledge"),
-                                     KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+        Labels(Busy(WithBar(EditKeys(Dialog("frmKnowledgeEdit", R::Edit, "知识库-编辑", 6970, 7380, "imgKnowledge"),
+                                     KeySource::TreeItemOpenFrom, K::MainTxtKey),
                             1, "知识库-底部查询-编辑", 4800, true),
-                    dialogButtons),
+                    kDialogButtons),
                kLabelShort, kLabelShort),
-        WithKeys(Dialog("frmKnowledgeView", R::View, "知识库-查看", 6970, 7380, "imgKnowledge"),
-                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+        ViewKeys(Dialog("frmKnowledgeView", R::View, "知识库-查看", 6970, 7380, "imgKnowledge"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey),
 
         Keep(Dialog("frmGoodsTypeNew", R::CategoryNew, "大类-新增", 3465, 1695, "imgBig"), "1"),
         Keep(Dialog("frmGoodsTypeEdit", R::CategoryEdit, "大类-编辑", 3465, 1695, "imgBig"), "1"),
@@ -114,18 +122,18 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
         Keep(Dialog("frmGoodsEdit", R::CategoryEdit, "小类-编辑", 3465, 2760, "imgSmall"), "2"),
 
         Dialog("frmSimpleNew", R::New, "简洁-新增", 5320, 3630, "imgSimple"),
-        WithBar(WithKeys(Dialog("frmSimpleEdit", R::Edit, "简洁-编辑", 5320, 3630, "imgSimple"),
-                         KeySource::PanelItemOpenFrom, K::MainTxtLv2id, K::MainTxtLvid, K::BarTxtLvid),
+        WithBar(EditKeys(Dialog("frmSimpleEdit", R::Edit, "简洁-编辑", 5320, 3630, "imgSimple"),
+                         KeySource::PanelItemOpenFrom, K::MainTxtLv2id),
                 4, "简洁-底部查询-编辑", 0, true),
-        WithKeys(Dialog("frmSimpleView", R::View, "简洁-查看", 5320, 3630, "imgSimple"), KeySource::PanelItemOpenFrom,
-                 K::MainTxtLv2id, K::MainTxtLvid),
+        ViewKeys(Dialog("frmSimpleView", R::View, "简洁-查看", 5320, 3630, "imgSimple"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLv2id),
 
         Dialog("frmToolsNew", R::New, "工具-新增", 5655, 4875, "imgTools"),
-        WithBar(WithKeys(Dialog("frmToolsEdit", R::Edit, "工具-编辑", 5655, 4875, "imgTools"),
-                         KeySource::PanelItemOpenFrom, K::MainTxtLvToolid, K::MainTxtLvid, K::BarTxtLvid),
+        WithBar(EditKeys(Dialog("frmToolsEdit", R::Edit, "工具-编辑", 5655, 4875, "imgTools"),
+                         KeySource::PanelItemOpenFrom, K::MainTxtLvToolid),
                 6, "工具-底部查询-编辑", 0, true),
-        WithKeys(Dialog("frmToolsView", R::View, "工具-查看", 5655, 4875, "imgTools"), KeySource::PanelItemOpenFrom,
-                 K::MainTxtLvToolid, K::MainTxtLvid),
+        ViewKeys(Dialog("frmToolsView", R::View, "工具-查看", 5655, 4875, "imgTools"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLvToolid),
 
         Keep(Dialog("frmSimpleTypeNew", R::CategoryNew, "简洁分类-新增", 3465, 1695, "imgSimple"), "1"),
         Keep(Dialog("frmSimpleTypeEdit", R::CategoryEdit, "简洁分类-编辑", 3465, 1695, "imgSimple"), "1"),
@@ -150,52 +158,51 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
 {
     using R = Role;
     using K = KeyField;
-    const QStringList dialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
     std::vector<DataWindowDescriptor> t{
         Labels(Busy(Manager("frmPersonal", R::Manager, "私人知识", 6700, "imgPersonal", 6700, 4390, 420, {2, 4}),
                     {"btnCreateFullPic", "btnPersonalEdit", "btnPersonalDel"}),
                kLabelShort, kLabelShort),
-        Labels(Busy(Dialog("frmPersonalNew", R::New, "私人知识-新增", 6720, 7380, "imgPersonal"), dialogButtons),
+        Labels(Busy(Dialog("frmPersonalNew", R::New, "私人知识-新增", 6720, 7380, "imgPersonal"), kDialogButtons),
                kLabelShort, kLabelShort),
-        Labels(Busy(WithBar(WithKeys(Dialog("frmPersonalEdit", R::Edit, "私人知识-编辑", 6720, 7380, "imgPersonal"),
-                                     KeySource::PanelItemOpenFrom, K::MainTxtPersonalId, K::MainTxtLvid, K::BarTxtLvid),
+        Labels(Busy(WithBar(EditKeys(Dialog("frmPersonalEdit", R::Edit, "私人知识-编辑", 6720, 7380, "imgPersonal"),
+                                     KeySource::PanelItemOpenFrom, K::MainTxtPersonalId),
                             7, "私人知识-底部查询-编辑", 4800, true),
-                    dialogButtons),
+                    kDialogButtons),
                kLabelNumber, kLabelShort),
-        WithKeys(Dialog("frmPersonalView", R::View, "私人知识-查看", 6720, 7380, "imgPersonal"),
-                 KeySource::PanelItemOpenFrom, K::MainTxtPersonalId, K::MainTxtLvid),
+        ViewKeys(Dialog("frmPersonalView", R::View, "私人知识-查看", 6720, 7380, "imgPersonal"),
+                 KeySource::PanelItemOpenFrom, K::MainTxtPersonalId),
         Manager("frmPersonalType", R::CategoryManager, "私人分类", 3970, "imgSmall", 3945, 550, 1070, {1}),
         Keep(Dialog("frmPersonalTypeNew", R::CategoryNew, "私人分类-新增", 3465, 1695, "imgSmall"), "1"),
         Keep(Dialog("frmPersonalTypeEdit", R::CategoryEdit, "私人分类-编辑", 3465, 1695, "imgSmall"), "1"),
 
         Busy(Manager("frmFile", R::Manager, "文件", 5280, "imgFileSmall", 5280, 4530, 410, {1, 2, 4, 5, 6}),
              {"btnFileNew", "btnFileEdit", "btnFileDel", "btnExportFle"}),
-        Busy(Dialog("frmFileNew", R::New, "文件-新增", 5275, 4560, "imgFileSmall"), dialogButtons),
-        Busy(WithBar(WithKeys(Dialog("frmFileEdit", R::Edit, "文件-编辑", 5275, 4560, "imgFileSmall"),
-                              KeySource::PanelItemOpenFrom, K::MainTxtLvFileid, K::MainTxtLvid, K::BarTxtLvid),
+        Busy(Dialog("frmFileNew", R::New, "文件-新增", 5275, 4560, "imgFileSmall"), kDialogButtons),
+        Busy(WithBar(EditKeys(Dialog("frmFileEdit", R::Edit, "文件-编辑", 5275, 4560, "imgFileSmall"),
+                              KeySource::PanelItemOpenFrom, K::MainTxtLvFileid),
                      5, "文件-底部查询-编辑", 0, true),
-             dialogButtons),
-        WithKeys(Dialog("frmFileView", R::View, "文件-查看", 5275, 4560, "imgFileSmall"), KeySource::PanelItemOpenFrom,
-                 K::MainTxtLvFileid, K::MainTxtLvid),
+             kDialogButtons),
+        ViewKeys(Dialog("frmFileView", R::View, "文件-查看", 5275, 4560, "imgFileSmall"), KeySource::PanelItemOpenFrom,
+                 K::MainTxtLvFileid),
         Manager("frmFileType", R::CategoryManager, "文件分类", 3970, "imgFileSmall", 3945, 550, 1070, {1}),
         Keep(Dialog("frmFileTypeNew", R::CategoryNew, "文件分类-新增", 3465, 1695, "imgFileSmall"), "1"),
         Keep(Dialog("frmFileTypeEdit", R::CategoryEdit, "文件分类-编辑", 3465, 1695, "imgFileSmall"), "1"),
 
         Manager("frmAffairs", R::Manager, "公司事务", 7750, "imgHomelittle", 7750, 4390, 420, {1, 3, 4}),
         Dialog("frmAffairsNew", R::New, "公司事务-新增", 6960, 7380, "imgHomelittle"),
-        WithBar(WithKeys(Dialog("frmAffairsEdit", R::Edit, "公司事务-编辑", 6970, 7380, "imgHomelittle"),
-                         KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+        WithBar(EditKeys(Dialog("frmAffairsEdit", R::Edit, "公司事务-编辑", 6970, 7380, "imgHomelittle"),
+                         KeySource::TreeItemOpenFrom, K::MainTxtKey),
                 2, "公司事务-底部查询-编辑", 4800, false, true),
-        WithKeys(Dialog("frmAffairsView", R::View, "公司事务-查看", 6960, 7380, "imgHomelittle"),
-                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+        ViewKeys(Dialog("frmAffairsView", R::View, "公司事务-查看", 6960, 7380, "imgHomelittle"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey),
 
         Manager("frmExpress", R::Manager, "快递", 6540, "imgExpress", 6540, 2040, 420, {1}),
         Dialog("frmExpressNew", R::New, "快递-新增", 4500, 3510, "imgExpressSmall"),
-        WithBar(WithKeys(Dialog("frmExpressEdit", R::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"),
-                         KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid, K::BarTxtLvid),
+        WithBar(EditKeys(Dialog("frmExpressEdit", R::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"),
+                         KeySource::TreeItemOpenFrom, K::MainTxtKey),
                 3, "快递-底部查询-编辑", 0, false),
-        WithKeys(Dialog("frmExpressView", R::View, "快递-查看", 4500, 3510, "imgExpressSmall"),
-                 KeySource::TreeItemOpenFrom, K::MainTxtKey, K::MainTxtLvid),
+        ViewKeys(Dialog("frmExpressView", R::View, "快递-查看", 4500, 3510, "imgExpressSmall"),
+                 KeySource::TreeItemOpenFrom, K::MainTxtKey),
     };
     for (DataWindowDescriptor& d : t) {
         // The category managers take the integer value of the version, like the other family;

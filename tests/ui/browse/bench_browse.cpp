@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
@@ -69,10 +70,5 @@ BENCHMARK(FullQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

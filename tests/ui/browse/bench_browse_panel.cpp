@@ -17,9 +17,11 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "test_services.h"
 #include "test_wait.h"
+#include "ui/browse/big_database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/query_list.h"
@@ -27,65 +29,7 @@
 
 namespace {
 
-// A name of a few syllables; its "pinyin" code is made of the latin letters drawn with it.
-std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i)
-{
-    static const QString syllables = QStringLiteral("保修退货发票快递尺码颜色安装售后价格优惠活动说明冰箱空调洗衣");
-    static const QString codes = QStringLiteral("BXTHFPKDCMYSAZSHJGYHHDSMBXKTXY");
-    QString name, code;
-    const int n = 2 + int(rng.bounded(5));
-    for (int k = 0; k < n; ++k) {
-        const int s = int(rng.bounded(syllables.size() / 2)) * 2;  // whole syllables: 保修, 退货, ...
-        name += syllables.mid(s, 2);
-        code += codes.mid(s, 2);
-    }
-    name += QString::number(i);
-    code += QString::number(i);
-    return {name, code};
-}
-
-void FillDatabase(bool pictures)
-{
-    EnsureDatabases();
-    QRandomGenerator rng(42);
-    const QByteArray picture(40 * 1024, 'p');
-    DbSession db = OpenSharedDb();
-    db.beginTransaction();
-    int item = 0;
-    for (int b = 0; b < 20; ++b) {
-        const qint64 big = db.insertRow("type", {{"name", QString("大类%1").arg(b)}, {"itemid", 2}});
-        for (int g = 0; g < 10; ++g) {
-            const qint64 goods = db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
-            for (int k = 0; k < 100; ++k, ++item) {
-                auto [name, code] = RandomName(rng, item);
-                const QVariant pic = pictures && item % 10 == 0 ? QVariant(picture) : QVariant();
-                db.exec("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,"
-                        "bigserialnum,littleserialnum,pic) values (?,?,?,?,?,?,?,?,?,?)",
-                        {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods, item % 50 == 0 ? 1 : 0,
-                         item, item, k, pic});
-            }
-        }
-    }
-    for (int i = 0; i < 100; ++i) {
-        db.insertRow("type", {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
-        db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
-    }
-    for (int i = 0; i < 5000; ++i) {
-        auto [name, code] = RandomName(rng, i);
-        db.exec("insert into simple (name,pycode,serialnum) values (?,?,?)", {name, code, i});
-    }
-    for (int i = 0; i < 100; ++i)
-        db.insertRow("file", {{"name", QString("文件%1").arg(i)}, {"extname", "pdf"}, {"pycode", "WJ"}});
-    db.commit();
-    db.close();
-    DbSession p = OpenPersonalDb();
-    p.beginTransaction();
-    for (int i = 0; i < 100; ++i) {
-        p.insertRow("tools", {{"name", QString("工具%1").arg(i)}, {"path", "/bin/true"}, {"pycode", "GJ"}});
-        p.insertRow("personal", {{"name", QString("私人%1").arg(i)}, {"pycode", "SR"}});
-    }
-    p.commit();
-}
+using qvtest::StatusKb;
 
 // The two databases, each in a program folder of its own; Use() makes one the program's.
 class Databases {
@@ -96,7 +40,7 @@ public:
         g_Sort = "1";
         for (int i = 0; i < 2; ++i) {
             SetProgramFolder(m_dirs[i].path());
-            FillDatabase(i == 1);
+            FillBigDatabase(i == 1, true);
         }
     }
     void Use(bool pictures) { SetProgramFolder(m_dirs[pictures ? 1 : 0].path()); }
@@ -111,16 +55,7 @@ public:
     explicit Window(Databases& dbs, bool pictures)
     {
         dbs.Use(pictures);
-        const QString ini = ProgramFolder() + "/config.ini";
-        WriteDefaultConfig(ini);
-        SetIniPath(ini);
-        LoadSettings();
-        g_DatabasePath.clear();
-        g_Sort = "1";
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_StartInterface = "2";
-        g_StartLoadQuery = "1";
+        qvtest::LoadBenchSettings("2", "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
             *s = "1";
@@ -152,17 +87,6 @@ Databases& Dbs()
 {
     static Databases dbs;
     return dbs;
-}
-
-long StatusKb(const char* field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // One keystroke: from a text that finds nothing to `text`, timed from the change to the paint.
@@ -249,10 +173,5 @@ BENCHMARK_CAPTURE(TreeBuild, pictures, true)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "bench_support.h"
 #include "controls/xbutton.h"
 #include "data/database.h"
 #include "test_services.h"
@@ -25,16 +26,7 @@ public:
     Fixture()
     {
         SetProgramFolder(m_dir.path());
-        const QString ini = ProgramFolder() + "/config.ini";
-        WriteDefaultConfig(ini);
-        SetIniPath(ini);
-        LoadSettings();
-        g_DatabasePath.clear();
-        g_Sort = "1";
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_StartInterface = "3";
-        g_StartLoadQuery = "0";
+        qvtest::LoadBenchSettings("3", "0");
         g_StartLoadSimple = "1";
         EnsureDatabases();
         {
@@ -133,10 +125,5 @@ BENCHMARK(BigCategoryClick)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

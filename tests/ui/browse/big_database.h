@@ -10,21 +10,73 @@
 
 namespace {
 
-// A name of a few syllables; its "pinyin" code is made of the latin letters drawn with it.
-std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i)
+// A name of a few syllables; its "pinyin" code is made of the latin letters drawn with it. With
+// `words`, the syllables come in their pairs (保修, 退货, ...), so that a code such as "kdaz" finds
+// names made of whole words.
+std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i, bool words)
 {
     static const QString syllables = QStringLiteral("保修退货发票快递尺码颜色安装售后价格优惠活动说明冰箱空调洗衣");
     static const QString codes = QStringLiteral("BXTHFPKDCMYSAZSHJGYHHDSMBXKTXY");
     QString name, code;
     const int n = 2 + int(rng.bounded(5));
     for (int k = 0; k < n; ++k) {
-        const int s = int(rng.bounded(syllables.size()));
-        name += syllables[s];
-        code += codes[s];
+        if (words) {
+            const int s = int(rng.bounded(syllables.size() / 2)) * 2;
+            name += syllables.mid(s, 2);
+            code += codes.mid(s, 2);
+        } else {
+            const int s = int(rng.bounded(syllables.size()));
+            name += syllables[s];
+            code += codes[s];
+        }
     }
     name += QString::number(i);
     code += QString::number(i);
     return {name, code};
+}
+
+// Fills the program's databases (made when missing) with the large data set.
+void FillBigDatabase(bool pictures, bool words = false)
+{
+    EnsureDatabases();
+    QRandomGenerator rng(42);
+    const QByteArray picture(40 * 1024, 'p');
+    DbSession db = OpenSharedDb();
+    db.beginTransaction();
+    int item = 0;
+    for (int b = 0; b < 20; ++b) {
+        const qint64 big = db.insertRow("type", {{"name", QString("大类%1").arg(b)}, {"itemid", 2}});
+        for (int g = 0; g < 10; ++g) {
+            const qint64 goods = db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
+            for (int k = 0; k < 100; ++k, ++item) {
+                auto [name, code] = RandomName(rng, item, words);
+                const QVariant pic = pictures && item % 10 == 0 ? QVariant(picture) : QVariant();
+                db.exec("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,"
+                        "bigserialnum,littleserialnum,pic,extname) values (?,?,?,?,?,?,?,?,?,?,?)",
+                        {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods, item % 50 == 0 ? 1 : 0,
+                         item, item, k, pic, pic.isNull() ? QVariant() : QVariant("png")});
+            }
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        db.insertRow("type", {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
+        db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
+    }
+    for (int i = 0; i < 5000; ++i) {
+        auto [name, code] = RandomName(rng, i, words);
+        db.exec("insert into simple (name,pycode,serialnum) values (?,?,?)", {name, code, i});
+    }
+    for (int i = 0; i < 100; ++i)
+        db.insertRow("file", {{"name", QString("文件%1").arg(i)}, {"extname", "pdf"}, {"pycode", "WJ"}});
+    db.commit();
+    db.close();
+    DbSession p = OpenPersonalDb();
+    p.beginTransaction();
+    for (int i = 0; i < 100; ++i) {
+        p.insertRow("tools", {{"name", QString("工具%1").arg(i)}, {"path", "/bin/true"}, {"pycode", "GJ"}});
+        p.insertRow("personal", {{"name", QString("私人%1").arg(i)}, {"pycode", "SR"}});
+    }
+    p.commit();
 }
 
 class BigDatabase {
@@ -36,47 +88,7 @@ public:
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
             *s = "1";
-        EnsureDatabases();
-        QRandomGenerator rng(42);
-        const QByteArray picture(40 * 1024, 'p');
-        DbSession db = OpenSharedDb();
-        db.beginTransaction();
-        int item = 0;
-        for (int b = 0; b < 20; ++b) {
-            const qint64 big = db.insertRow("type", {{"name", QString("大类%1").arg(b)}, {"itemid", 2}});
-            for (int g = 0; g < 10; ++g) {
-                const qint64 goods =
-                    db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
-                for (int k = 0; k < 100; ++k, ++item) {
-                    auto [name, code] = RandomName(rng, item);
-                    const QVariant pic = pictures && item % 10 == 0 ? QVariant(picture) : QVariant();
-                    db.exec("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,"
-                            "bigserialnum,littleserialnum,pic,extname) values (?,?,?,?,?,?,?,?,?,?,?)",
-                            {name, QString("回复内容 %1").arg(item).repeated(4), code, big, goods,
-                             item % 50 == 0 ? 1 : 0, item, item, k, pic, pic.isNull() ? QVariant() : QVariant("png")});
-                }
-            }
-        }
-        for (int i = 0; i < 100; ++i) {
-            db.insertRow("type",
-                         {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
-            db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
-        }
-        for (int i = 0; i < 5000; ++i) {
-            auto [name, code] = RandomName(rng, i);
-            db.exec("insert into simple (name,pycode,serialnum) values (?,?,?)", {name, code, i});
-        }
-        for (int i = 0; i < 100; ++i)
-            db.insertRow("file", {{"name", QString("文件%1").arg(i)}, {"extname", "pdf"}, {"pycode", "WJ"}});
-        db.commit();
-        db.close();
-        DbSession p = OpenPersonalDb();
-        p.beginTransaction();
-        for (int i = 0; i < 100; ++i) {
-            p.insertRow("tools", {{"name", QString("工具%1").arg(i)}, {"path", "/bin/true"}, {"pycode", "GJ"}});
-            p.insertRow("personal", {{"name", QString("私人%1").arg(i)}, {"pycode", "SR"}});
-        }
-        p.commit();
+        FillBigDatabase(pictures);
     }
 
 private:

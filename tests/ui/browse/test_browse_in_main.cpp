@@ -14,6 +14,7 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
+#include "ui/main/main_fixture.h"
 
 namespace {
 
@@ -28,17 +29,8 @@ class BrowseInMainTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
-        g_StartInterface = "1";
-        g_StartLoadQuery = "1";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        qvtest::LoadMainSettings();
+        qvtest::StartOnTab("1", "1");
         BrowseDbTest::SetUp();
     }
     qvtest::TestServices ts;

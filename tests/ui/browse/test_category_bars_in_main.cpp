@@ -28,6 +28,7 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_hooks.h"
 
 namespace {
@@ -51,17 +52,8 @@ class BarsInMainTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
-        g_StartInterface = "3";
-        g_StartLoadQuery = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        qvtest::LoadMainSettings();
+        qvtest::StartOnTab("3", "0");
         g_SubWindowOpen = false;
         g_BarRelayout = false;
         g_KeepLittleSelection = "2";

@@ -28,14 +28,14 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_hooks.h"
+#include "x11_tools.h"
 
 namespace {
 
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::ActiveWindow;
+using qvtest::N;
 
 bool MoveTo(QPoint p)
 {
@@ -63,23 +63,12 @@ bool Notch(int button)
     return QProcess::execute("xdotool", {"click", N(button)}) == 0;
 }
 
-qv::WindowId ActiveWindow()
-{
-    QProcess p;
-    p.start("xdotool", {"getactivewindow"});
-    if (!p.waitForFinished(5000))
-        return 0;
-    return p.readAllStandardOutput().trimmed().toULongLong();
-}
-
 class BarsAndWheelX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_UserGrade = 1;

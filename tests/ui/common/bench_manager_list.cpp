@@ -8,35 +8,20 @@
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "ui/browse/big_database.h"
 #include "ui/common/manager_list.h"
 
 namespace {
 
+using qvtest::ResetPeak;
+using qvtest::StatusKb;
+
 BigDatabase& DbWithPictures()
 {
     static BigDatabase db(true);
     return db;
-}
-
-long StatusKb(const char* field)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Starts a new peak (VmHWM) from the present resident size.
-void ResetPeak()
-{
-    QFile f("/proc/self/clear_refs");
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 ListRowData ReadSelectAllRow(const QSqlQuery& q)
@@ -86,10 +71,5 @@ BENCHMARK_CAPTURE(Fill, select_all_for_comparison, true)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

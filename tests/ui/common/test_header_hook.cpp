@@ -12,6 +12,7 @@
 
 #include "ui/browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
+#include "ui/common/header_mouse.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ public:
     }
     std::vector<std::pair<int, int>> events;
 };
-
-void Send(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    const QPointF pos(x, 5);
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-// Press at `from`, move to `to` with the left button held, release.
-void Drag(QHeaderView* h, int from, int to)
-{
-    QWidget* v = h->viewport();
-    Send(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Send(v, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    Send(v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Send(v, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
 
 class HeaderHookTest : public ::testing::Test {
 protected:
@@ -91,14 +75,14 @@ TEST_F(HeaderHookTest, FixedColumnsRefuseTheResizeOthersGoAhead)
     ASSERT_TRUE(HookListViewHeader(list));
     EXPECT_FALSE(HookListViewHeader(list));  // hooked once
     QHeaderView* h = list->header();
-    Drag(h, 19, 60);  // the image column's right divider
+    qvtest::DragHeader(h, 19, 60);  // the image column's right divider
     EXPECT_EQ(h->sectionSize(0), 20);
     EXPECT_TRUE(offered(kHeaderBeginTrack, 1));
-    Drag(h, 22, 80);  // the title's left edge takes the zero-wide key column
+    qvtest::DragHeader(h, 22, 80);  // the title's left edge takes the zero-wide key column
     EXPECT_EQ(h->sectionSize(1), 0);
     EXPECT_TRUE(offered(kHeaderBeginTrack, 2));
     window.events.clear();
-    Drag(h, 169, 200);  // the title's right divider: column 3 resizes
+    qvtest::DragHeader(h, 169, 200);  // the title's right divider: column 3 resizes
     EXPECT_GT(h->sectionSize(2), 150);
     EXPECT_TRUE(offered(kHeaderBeginTrack, 3));
     EXPECT_TRUE(offered(kHeaderItemChanging, 3));
@@ -108,18 +92,18 @@ TEST_F(HeaderHookTest, FixedColumnsRefuseTheResizeOthersGoAhead)
     // A click on a section reaches the list once and is offered as event 1.
     QSignalSpy clicked(h, &QHeaderView::sectionClicked);
     window.events.clear();
-    Send(h->viewport(), QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);
-    Send(h->viewport(), QEvent::MouseButtonRelease, 100, Qt::LeftButton, Qt::NoButton);
+    qvtest::SendHeaderMouse(h->viewport(), QEvent::MouseButtonPress, 100, Qt::LeftButton, Qt::LeftButton);
+    qvtest::SendHeaderMouse(h->viewport(), QEvent::MouseButtonRelease, 100, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(window.events, (std::vector<std::pair<int, int>>{{kHeaderClick, 3}}));
     window.events.clear();
-    Send(h->viewport(), QEvent::MouseButtonPress, 100, Qt::RightButton, Qt::RightButton);
+    qvtest::SendHeaderMouse(h->viewport(), QEvent::MouseButtonPress, 100, Qt::RightButton, Qt::RightButton);
     EXPECT_TRUE(offered(kHeaderRightClick, 3));
 
     UnhookListViewHeader(list);
     EXPECT_FALSE(IsListViewHeaderHooked(list));
     window.events.clear();
-    Drag(h, 19, 60);
+    qvtest::DragHeader(h, 19, 60);
     EXPECT_TRUE(window.events.empty());
     EXPECT_GT(h->sectionSize(0), 20);
 }
@@ -130,20 +114,20 @@ TEST_F(HeaderHookTest, WindowWithoutTheFunctionBehavesUnhookedAndTheLockRefusesA
     ASSERT_TRUE(HookListViewHeader(list));
     EXPECT_FALSE(OfferHeaderEvent(list, kHeaderBeginTrack, 1));
     QHeaderView* h = list->header();
-    Drag(h, 19, 60);
+    qvtest::DragHeader(h, 19, 60);
     EXPECT_GT(h->sectionSize(0), 20);
     UnhookListViewHeader(list);
 
     h->resizeSection(0, 20);
     LockAllListViewColumns(list);
-    Drag(h, 19, 60);
-    Drag(h, 169, 250);
+    qvtest::DragHeader(h, 19, 60);
+    qvtest::DragHeader(h, 169, 250);
     EXPECT_EQ(h->sectionSize(0), 20);
     EXPECT_EQ(h->sectionSize(2), 150);
-    Send(h->viewport(), QEvent::MouseButtonDblClick, 169, Qt::LeftButton, Qt::LeftButton);
+    qvtest::SendHeaderMouse(h->viewport(), QEvent::MouseButtonDblClick, 169, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(h->sectionSize(2), 150);
     UnlockAllListViewColumns(list);
-    Drag(h, 169, 250);
+    qvtest::DragHeader(h, 169, 250);
     EXPECT_GT(h->sectionSize(2), 150);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/browse/main_views.h"
 #include "ui/browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
+#include "ui/common/header_mouse.h"
 #include "ui/common/manager_list.h"
 
 namespace {
@@ -52,22 +53,6 @@ KnowledgeListItem Item(int id, bool common = false, bool picture = false)
             QStringLiteral("小类"),
             common,
             picture};
-}
-
-void Send(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    const QPointF pos(x, 5);
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void Drag(QHeaderView* h, int from, int to)
-{
-    QWidget* v = h->viewport();
-    Send(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Send(v, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    Send(v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Send(v, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 class ManagerListTest : public ::testing::Test {
@@ -170,7 +155,7 @@ TEST_F(ManagerListTest, LockedDividersStayWhileTheOthersResize)
             window.events.clear();
             const int before = h->sectionSize(c.section);
             const int x = rightEdge(c.section);
-            Drag(h, x, x + 30);
+            qvtest::DragHeader(h, x, x + 30);
             if (c.locked) {
                 EXPECT_EQ(h->sectionSize(c.section), before);
             } else {

@@ -13,18 +13,12 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/common/message_boxes.h"
+#include "x11_tools.h"
 
 namespace {
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
-
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::N;
+using qvtest::Xdo;
 
 class X11Box : public ::testing::Test {
 protected:

@@ -10,18 +10,12 @@
 
 #include "test_wait.h"
 #include "ui/common/window_utils.h"
+#include "x11_tools.h"
 
 namespace {
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
-
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::N;
+using qvtest::Xdo;
 
 class PressCounter : public QObject {
 public:

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "standin_tracker.h"
 #include "test_services.h"
@@ -75,10 +76,5 @@ BENCHMARK(BM_TickOfAFreeWindow)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

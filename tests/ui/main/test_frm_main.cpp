@@ -27,6 +27,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_pictures.h"
 
 namespace {
@@ -35,13 +36,7 @@ class FrmMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_AppVersion = "2.0";
-        g_UserGrade = 1;
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
+        qvtest::LoadMainSettings();
         // The window loads its tree and query list from the (empty) databases.
         g_DatabasePath.clear();
         EnsureDatabases();

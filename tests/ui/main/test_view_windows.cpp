@@ -17,6 +17,7 @@
 #include "ui/browse/list_access.h"
 #include "ui/common/limited_edit.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 #include "ui/main/view_windows.h"
 
@@ -64,16 +65,8 @@ class ViewWindowsTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_UserGrade = 1;
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
-        g_StartInterface = "1";
-        g_StartLoadQuery = "1";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        qvtest::LoadMainSettings();
+        qvtest::StartOnTab("1", "1");
         BrowseDbTest::SetUp();
         g_DbClickChat = "0";
         ts.services.viewWindows = &views;

@@ -26,18 +26,14 @@
 #include "test_wait.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_auto_hide.h"
+#include "ui/main/main_fixture.h"
+#include "x11_tools.h"
 
 namespace {
 
-QString N(int v)
-{
-    return QString::number(v);
-}
+using qvtest::N;
+using qvtest::Xdo;
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
 // Moves the pointer and waits until the X server has it there (xdotool's own --sync waits for a
 // motion, which never comes when the pointer is there already).
 bool PointerTo(QPoint p)
@@ -69,9 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_StartMainWidth = 4500;

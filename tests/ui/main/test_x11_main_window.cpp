@@ -24,8 +24,14 @@
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
+#include "x11_tools.h"
 
 namespace {
+
+using qvtest::ActiveWindow;
+using qvtest::ClickAt;
+using qvtest::N;
 
 // A few rows so that the pictures show fonts and icons; the browsing panels fill them for real.
 void FillSampleRows(frmMain& w)
@@ -90,35 +96,12 @@ QImage WaitPainted(const frmMain& w, const QSize& size)
     return img;
 }
 
-QString N(int v)
-{
-    return QString::number(v);
-}
-
-// A click of the left button at a point of the screen, through the X server (XTest).
-bool ClickAt(QPoint p)
-{
-    return QProcess::execute("xdotool", {"mousemove", "--sync", N(p.x()), N(p.y()), "click", "1"}) == 0;
-}
-
-// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 for none.
-qv::WindowId ActiveWindow()
-{
-    QProcess p;
-    p.start("xdotool", {"getactivewindow"});
-    if (!p.waitForFinished(5000))
-        return 0;
-    return p.readAllStandardOutput().trimmed().toULongLong();
-}
-
 class MainWindowX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
+        qvtest::LoadDefaultSettings();
         g_AppVersion = "2.0";
         g_StartTop = "0";
         // The window loads its tree and query list from the (empty) databases.

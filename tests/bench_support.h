@@ -1,0 +1,63 @@
+#pragma once
+// What the benchmark programs share: the main window's settings, the process's memory figures and
+// a main that runs the benchmarks on the offscreen platform.
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+
+namespace qvtest {
+
+// The default settings file in the program folder, loaded, for a registered user, the lists in
+// their serial order, the main window starting on `startInterface`, loading the query list or not.
+inline void LoadBenchSettings(const QString& startInterface, const QString& loadQuery)
+{
+    const QString ini = ProgramFolder() + "/config.ini";
+    WriteDefaultConfig(ini);
+    SetIniPath(ini);
+    LoadSettings();
+    g_DatabasePath.clear();
+    g_Sort = "1";
+    g_AppVersion = "2.0";
+    g_UserGrade = 1;
+    g_StartInterface = startInterface;
+    g_StartLoadQuery = loadQuery;
+}
+
+// A "<field> <n> kB" line of /proc/self/status, in kB; -1 where it is missing.
+inline long StatusKb(const char* field)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts a new peak (VmHWM) from the present resident size.
+inline void ResetPeak()
+{
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The whole of a benchmark program's main, with the windows offscreen.
+inline int RunOffscreenBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace qvtest

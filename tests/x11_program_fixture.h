@@ -1,0 +1,115 @@
+#pragma once
+// The program on a real X display with openbox, for the tests of data windows opened from the
+// quick-search bar: the real main window on the X11 desktop with the tracker, the wheel hook and a
+// data-window host over the main window and the tracker's bar. The chat windows are WeChat and QQ
+// and the bar shows under them, so a stand-in chat window (chat/test_x11_standin.h) brings it up.
+//
+//     class MyTest : public qvtest::X11ProgramTest {};   // SetUp opens the main window
+//
+// A test that needs rows or settings of its own before the main window loads overrides SetUp:
+//     ASSERT_NO_FATAL_FAILURE(LoadProgramSettings()); ...; ASSERT_NO_FATAL_FAILURE(OpenMain());
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "chat/chat_window_table.h"
+#include "chat/frm_query.h"
+#include "chat/query_bar_tracker.h"
+#include "data/database.h"
+#include "platform/x11_desktop.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "ui/common/wheel_filter.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
+#include "x11_tools.h"
+
+namespace qvtest {
+
+// The data windows' host over the real main window and the tracker's bar. The bar's selection is
+// the bar's own unless a test names one in `barFields` as a click on a row would.
+class BarDataHost : public DataWindowHost {
+public:
+    BarDataHost(frmMain& main, QueryBarTracker& tracker) : m_main(main), m_tracker(tracker) {}
+    QWidget* MainWindow() override { return &m_main; }
+    int MainHeightTwips() override { return m_main.HeightTwips(); }
+    QWidget* Bar() override { return m_tracker.HasBar() ? &m_tracker.Bar() : nullptr; }
+    BrowseSelection* MainSelection() override { return &m_main.Selection(); }
+    const BarSelection* BarFields() override
+    {
+        if (!m_tracker.HasBar())
+            return nullptr;
+        return barFields ? &*barFields : &m_tracker.Bar().Fields();
+    }
+    std::optional<BarSelection> barFields;
+
+private:
+    frmMain& m_main;
+    QueryBarTracker& m_tracker;
+};
+
+class X11ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+    }
+    // A test's own data windows go first: `member.reset(); X11ProgramTest::TearDown();`.
+    void TearDown() override
+    {
+        w.reset();
+        g_DockMode = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+    }
+    // The default settings with the bar shown under the chat windows, undocked, chkTop clear, and
+    // empty databases.
+    void LoadProgramSettings()
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        LoadUndockedSettings();
+        g_QueryBarShowFlag = "1";
+        g_XiFuQQ = g_XiFuWeiXin = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+    }
+    // The main window on the X11 desktop, loaded and shown at (900, 50).
+    void OpenMain()
+    {
+        ts.services.desktop = &desktop;
+        ts.services.tracker = &tracker;
+        ts.services.wheel = &wheel;
+        ts.desktop.trayAvailable = false;
+        w = std::make_unique<frmMain>(ts.services);
+        host = std::make_unique<BarDataHost>(*w, tracker);
+        ts.services.dataHost = host.get();
+        w->Form_Load();
+        w->move(900, 50);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    // A window's frame as the window manager has it, empty when it has none.
+    QRect Frame(qv::WindowId id)
+    {
+        QRect frame, client;
+        return desktop.WindowRect(id, &frame, &client) ? frame : QRect();
+    }
+
+    TempProgramFolder folder;
+    TestServices ts;
+    qv::X11Desktop desktop;
+    MouseWheelHook wheel;
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<frmMain> w;
+    std::unique_ptr<BarDataHost> host;
+};
+
+}  // namespace qvtest
