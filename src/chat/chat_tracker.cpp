@@ -190,8 +190,10 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
         return;
     }
 
-    // 10. Anything else in front.
-    if (w.MainClosing())
+    // 10. Anything else in front. No window at all is not another window: the window manager
+    //     reports none for a moment while it moves the focus (the bar's own search box taking
+    //     the typing, for one), and hiding the bar then would take that focus away again.
+    if (w.MainClosing() || !h)
         return;
     if (w.BarVisible())
         HideBar(w);

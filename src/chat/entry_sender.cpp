@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSqlRecord>
-#include <QTimer>
-#include <algorithm>
 
 #include "app/messages.h"
 #include "app/services.h"
@@ -43,20 +41,21 @@ void RaiseCounter(MessageBoxes& messages, UseCounter counter, const QString& key
     }
 }
 
-// Raises the plan's counter after delayMs, so that the statement does not hold up the event loop
-// while the chat window is still reading our clipboard. The deferred statement keeps values only:
-// the sender, its message boxes and the caller's callback may all be gone when it runs, so a
-// failure goes to the program's message seam. It writes only into the database the pick was
-// read from: when another database folder was chosen meanwhile, or the file is gone, the row id
-// means nothing there (and an open failure would end the program over a counter).
-void RaiseCounterLater(UseCounter counter, const QString& key, int delayMs)
+// Raises the plan's counter once the chat window has read the clipboard: delayMs later, or at
+// once when the program quits before then (the paste queue keeps the pending work). The deferred
+// statement keeps values only: the sender, its message boxes and the caller's callback may all be
+// gone when it runs, so a failure goes to the program's message seam. It writes only into the
+// database the pick was read from: when another database folder was chosen meanwhile, or the file
+// is gone, the row id means nothing there (and an open failure would end the program over a
+// counter).
+void RaiseCounterLater(PasteQueue& paste, UseCounter counter, const QString& key, int delayMs)
 {
     const std::optional<CounterTarget> target = CounterFor(counter, key);
     if (!target)
         return;
     const DbKind db = target->db;
     const QString path = DbPath(db);
-    QTimer::singleShot(std::max(0, delayMs), [counter, key, db, path] {
+    paste.RunAfterPaste(delayMs, [counter, key, db, path] {
         if (DbPath(db) != path || !QFileInfo::exists(path))
             return;
         try {
@@ -96,9 +95,9 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         if (done)
             done();
     };
-    const int counterDelayMs = m_paste.timings().counterDelayMs;
-    auto afterPaste = [counter, key, done, counterDelayMs] {
-        RaiseCounterLater(counter, key, counterDelayMs);
+    PasteQueue* paste = &m_paste;  // a service: it outlives the paste it runs
+    auto afterPaste = [paste, counter, key, done] {
+        RaiseCounterLater(*paste, counter, key, paste->timings().counterDelayMs);
         if (done)
             done();
     };

@@ -3,7 +3,8 @@
 // picture or file on the clipboard, runs the paste sequence, opens the view window, the web
 // address or the tool, and raises the use counter once the paste has ended: after a paste it
 // waits PasteTimings::counterDelayMs more, so that the database never delays the chat window's
-// reading of the clipboard.
+// reading of the clipboard. The paste queue keeps such a counter until then, and writes it at once
+// when the program quits sooner.
 //
 // Every failure on these roads (a database, a cache file, a picture that cannot be loaded) is
 // shown in the sending window's message box; nothing is then pasted. A Null or empty picture or

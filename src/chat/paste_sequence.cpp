@@ -1,5 +1,6 @@
 #include "chat/paste_sequence.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -228,10 +229,43 @@ void PasteRun::Finish(PasteOutcome outcome)
 
 }  // namespace qvpaste
 
+PasteQueue::PasteQueue(qv::Desktop& desktop) : m_desktop(desktop), m_context(std::make_unique<QObject>())
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { RunPendingWork(); });
+}
+
 PasteQueue::~PasteQueue()
 {
+    m_context.reset();  // no timer and no quit reaches this queue any more
     for (qvpaste::PasteRun* run : m_runs)
         delete run;
+}
+
+void PasteQueue::RunAfterPaste(int delayMs, std::function<void()> work)
+{
+    if (!work)
+        return;
+    const quint64 id = ++m_nextPending;
+    m_pending.emplace(id, std::move(work));
+    QTimer::singleShot(std::max(0, delayMs), m_context.get(), [this, id] { RunPending(id); });
+}
+
+void PasteQueue::RunPending(quint64 id)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;  // already run at the quit
+    std::function<void()> work = std::move(it->second);
+    m_pending.erase(it);
+    work();
+}
+
+void PasteQueue::RunPendingWork()
+{
+    // Taken out first: each piece runs once, also when one of them adds more work or quits again.
+    while (!m_pending.empty())
+        RunPending(m_pending.begin()->first);
 }
 
 void PasteQueue::Enqueue(qvpaste::PasteRun* run)

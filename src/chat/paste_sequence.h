@@ -15,6 +15,8 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "platform/desktop.h"
 
@@ -69,12 +71,14 @@ QList<QPair<int, bool>> PasteKeyStrokes();
 namespace qvpaste {
 class PasteRun;
 }
+class QObject;
 
 // The runs of the paste sequence on one desktop, one after another.
 class PasteQueue {
 public:
-    explicit PasteQueue(qv::Desktop& desktop) : m_desktop(desktop) {}
-    // Runs still waiting are dropped without their done callback.
+    explicit PasteQueue(qv::Desktop& desktop);
+    // Runs still waiting are dropped without their done callback, and so is work left for after
+    // a paste (the application's quit has run that already).
     ~PasteQueue();
     PasteQueue(const PasteQueue&) = delete;
     PasteQueue& operator=(const PasteQueue&) = delete;
@@ -95,13 +99,26 @@ public:
     // True while a run is in progress or waiting.
     bool Busy() const { return !m_runs.empty(); }
 
+    // Work a send leaves for after its paste (the use counter), so that it does not hold up our
+    // event loop while the chat window reads the clipboard: runs delayMs later, or at once when
+    // the application is about to quit (QCoreApplication::aboutToQuit), whichever comes first.
+    // Each piece runs exactly once.
+    void RunAfterPaste(int delayMs, std::function<void()> work);
+    // Runs every piece of work still waiting, now.
+    void RunPendingWork();
+    int PendingWork() const { return int(m_pending.size()); }
+
 private:
     friend class qvpaste::PasteRun;
     void Enqueue(qvpaste::PasteRun* run);
     void Finished(qvpaste::PasteRun* run);
     void StartNext();
+    void RunPending(quint64 id);
 
     qv::Desktop& m_desktop;
     PasteTimings m_timings;
     std::deque<qvpaste::PasteRun*> m_runs;  // front is the running one
+    std::map<quint64, std::function<void()>> m_pending;  // work after a paste, by number
+    quint64 m_nextPending = 0;
+    std::unique_ptr<QObject> m_context;  // receiver of the work's timers and of aboutToQuit
 };

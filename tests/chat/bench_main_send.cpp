@@ -38,6 +38,7 @@ public:
 };
 
 qv::X11Desktop* g_desktop = nullptr;
+PasteQueue* g_paste = nullptr;
 standin::ChatWindow* g_chat = nullptr;
 QWidget* g_own = nullptr;
 BrowseListView* g_list = nullptr;
@@ -52,9 +53,13 @@ int UseTime()
 
 void Prepare(bool ownInFront)
 {
-    // The previous send's counter is written a moment after its paste; sends by a user are that
-    // far apart, so it is not left to fall into the next timed send.
-    if (!qvtest::WaitUntil([] { return UseTime() == g_sends; }))
+    // The previous send's counter is due a moment after its paste; it is written now, as the
+    // program's quit would, so that it does not fall into the next timed send. (Waiting for it
+    // instead left the machine idle for that moment before every send, and the figures then
+    // held the processors' wake-up: about 0.6 ms, which the bare paste's back-to-back runs do
+    // not have.)
+    g_paste->RunPendingWork();
+    if (UseTime() != g_sends)
         std::fprintf(stderr, "the use counter did not follow the sends\n");
     if (!g_chat->Clear())
         std::fprintf(stderr, "the stand-in's box did not empty\n");
@@ -163,6 +168,7 @@ int main(int argc, char** argv)
     own.resize(200, 300);
     own.show();
     g_desktop = &desktop;
+    g_paste = &paste;
     g_chat = &chat;
     g_own = &own;
     benchmark::Initialize(&argc, argv);

@@ -215,10 +215,24 @@ TEST_F(TrackerTick, TheClosingFlagKeepsEverythingShown)
     w.closing = true;
     Front(other);
     EXPECT_EQ(Tick(), QStringList{});
-    Front(0);  // the desktop itself
-    EXPECT_EQ(Tick(), QStringList{});
     w.closing = false;
     EXPECT_EQ(Tick(), (QStringList{"HideEdit", "HideBar", "HideMain"}));
+}
+
+// The window manager reports no active window while it moves the focus from one window to
+// another (from the chat window to the bar's search box, say): such a tick is no other window in
+// front and leaves the bar and the docked main window where they are.
+TEST_F(TrackerTick, NoWindowInFrontChangesNothing)
+{
+    settings.docked = true;
+    Front(wechat);
+    Tick();
+    Front(0);
+    EXPECT_EQ(Tick(), QStringList{});
+    EXPECT_TRUE(w.bar && w.main);
+    EXPECT_EQ(state.tracked.id, wechat);
+    Front(wechat);
+    EXPECT_EQ(Tick(), QStringList{"Place"});
 }
 
 TEST_F(TrackerTick, AMinimisedChatWindowHoldsTheTicksUntilRestored)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -183,6 +185,29 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
         << reported.join("|").toStdString();
     g_DatabasePath.clear();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
+}
+
+TEST_F(SenderTest, ACounterPendingWhenTheProgramQuitsIsWrittenThenAndOnce)
+{
+    paste.timings().counterDelayMs = 300;
+    {
+        // As the bar sends: the sender is gone before the counter is due.
+        qvui::RecordedMessageBoxes boxes;
+        EntrySender temporary(desktop, paste, boxes, nullptr);
+        bool pasted = false;
+        temporary.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"},
+                      [&] { pasted = true; });
+        QV_WAIT_FOR(pasted, "the paste ended");
+    }
+    ASSERT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 0);
+    ASSERT_EQ(paste.PendingWork(), 1);
+    // The program's own quit: the event loop ends and the application announces it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    ASSERT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1) << "lost at the quit";
+    EXPECT_EQ(paste.PendingWork(), 0);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return UseTime(DbKind::Shared, "knowledge", noPic) == 1; }, 600))
+        << "written again when its time came";
 }
 
 TEST_F(SenderTest, PicturesByExtension)

@@ -104,7 +104,11 @@ TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHid
     g_XiFuMainShowPos = "1";
     Tick();
     EXPECT_EQ(w->geometry(), QRect(100 - w->width(), 100, w->width(), 400));
-    ts.desktop.SetForeground(0);
+    qv::FakeWindow notepad;
+    notepad.className = "Notepad";
+    notepad.title = "记事本";
+    notepad.frame = notepad.client = QRect(0, 0, 300, 300);
+    ts.desktop.SetForeground(ts.desktop.AddWindow(notepad));  // another program in front
     Tick();
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(tracker.Bar().isVisible());

@@ -90,6 +90,22 @@ protected:
                g.width() == TwipsToPixels(f.width() * 15 - 2 * insetTwips);
     }
     bool BarHidden() { return !tracker.HasBar() || !tracker.Bar().isVisible(); }
+    // The X server shows the bar, at the place of the point: Qt counts a window visible and at
+    // its new place as soon as it has asked for that, but a click goes where the server has the
+    // window.
+    bool BarOnScreenAt(frmQuery& bar, const QPoint& global)
+    {
+        return bar.windowHandle()->isExposed() && Frame(qv::WindowId(bar.windowHandle()->winId())).contains(global);
+    }
+    // Typed keys reach the bar's search box. Qt counts the bar active as soon as a focus change
+    // reaches it, while the window manager may still hold the keyboard focus on the chat window
+    // for a moment (the click's own focus handling comes before the activation the bar asked
+    // for): keys go where the X server's focus is, so that is what the typing waits for.
+    bool SearchBoxTakesTyping(frmQuery& bar)
+    {
+        return bar.txtName()->hasFocus() && bar.isActiveWindow() &&
+               desktop.IsWindowActive(qv::WindowId(bar.windowHandle()->winId()));
+    }
 
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
@@ -145,8 +161,9 @@ TEST_F(QueryBarX11, ItsOwnSearchBoxTakesTheTypingAndTheBarStays)
     QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
     frmQuery& bar = tracker.Bar();
     const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
+    QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
-    QV_WAIT_FOR(bar.txtName()->hasFocus() && bar.isActiveWindow(), "the search box takes the typing");
+    QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
     EXPECT_EQ(g_TargetWindow, chat.id) << "the chat window remembered as paste target";
     ASSERT_TRUE(Xdo({"type", "--delay", "20", "tk"}));
     QV_WAIT_FOR(bar.txtName()->text() == "tk" && !bar.lvQuery()->isHidden(), "results for the keystrokes");
@@ -210,8 +227,9 @@ TEST_F(QueryBarX11, AfterTypingTheBarLeavesTheChatWindowActiveForListClicksAndTh
     QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
     frmQuery& bar = tracker.Bar();
     const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
+    QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
-    QV_WAIT_FOR(bar.txtName()->hasFocus() && bar.isActiveWindow(), "the search box takes the typing");
+    QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
     ASSERT_TRUE(Xdo({"type", "--delay", "20", "th"}));
     QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 41, "the results (with 退换货说明)");
 
