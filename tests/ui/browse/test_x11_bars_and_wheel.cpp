@@ -176,7 +176,10 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
     auto* box = qobject_cast<QLineEdit*>(w.Control("txtSimple"));
     ASSERT_TRUE(MoveTo(box->mapToGlobal(box->rect().center())));
     ASSERT_EQ(QProcess::execute("xdotool", {"click", "1"}), 0);
-    QV_WAIT_FOR(w.isActiveWindow() && box->hasFocus(), "the search box takes typing");
+    // Qt counts the window active before the window manager has moved the keyboard focus: wait
+    // for the manager's report too, or the first key may still reach the chat window.
+    QV_WAIT_FOR(w.isActiveWindow() && box->hasFocus() && ActiveWindow() == quint64(w.winId()),
+                "the search box takes typing");
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "dy1"}), 0);
     QV_WAIT_FOR(list->listModel()->rowCount() == 12, "the search for dy1");  // DY1, DY10..DY19 and the count row
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--sync", "400", "300", "click", "1"}), 0);
