@@ -1,5 +1,6 @@
 #include "ui/common/data_window_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvdw {
@@ -251,7 +252,7 @@ int VersionNumber(const QString& osVersion, VersionRule rule)
 
 int ManagerHeightTwips(const DataWindowDescriptor& d, int mainHeightTwips, const QString& osVersion)
 {
-    return mainHeightTwips + (VersionNumber(osVersion, d.versionRule) >= 10 ? 30 : 0);
+    return std::max(mainHeightTwips, kManagerMinHeightTwips) + (VersionNumber(osVersion, d.versionRule) >= 10 ? 30 : 0);
 }
 
 Mode DataWindowMode(const DataWindowDescriptor& d, const QString& source)

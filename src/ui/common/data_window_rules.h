@@ -102,8 +102,10 @@ const std::vector<DataWindowDescriptor>& DataWindowTable();
 const DataWindowDescriptor* FindDataWindow(const QString& name);
 
 // ---- heights ----
-// The manager height: the main window's height, plus 30 twips when the version text counts 10
+// The manager height: the main window's height, but at least kManagerMinHeightTwips (a collapsed
+// main window would leave no room for the list), plus 30 twips when the version text counts 10
 // or more by the window's rule. A text that is no number counts 0.
+inline constexpr int kManagerMinHeightTwips = 7380;
 int ManagerHeightTwips(const DataWindowDescriptor& d, int mainHeightTwips, const QString& osVersion);
 int VersionNumber(const QString& osVersion, VersionRule rule);
 

@@ -129,7 +129,7 @@ protected:
         bar.show();
         ts.dataHost.main = &main;
         ts.dataHost.bar = &bar;
-        ts.dataHost.mainHeightTwips = 6000;
+        ts.dataHost.mainHeightTwips = 8000;
         g_SubWindowOpen = false;
         g_BottomEditForm = 0;
         g_OsVersion = "12";
@@ -159,7 +159,7 @@ TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
         t.log.clear();
         auto w = Make("frmGoods");  // 5550 wide, designed 5520; A 2030, B 420
         w->Load();
-        const int height = QString(version) == "12" ? 6030 : 6000;
+        const int height = QString(version) == "12" ? 8030 : 8000;
         EXPECT_EQ(w->height(), TwipsToPixels(height));
         EXPECT_EQ(w->width(), TwipsToPixels(5550));
         // Left of the main window by the width as designed, at its top.

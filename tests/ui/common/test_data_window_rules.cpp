@@ -281,6 +281,10 @@ TEST(DataWindowRules, ManagerHeightAddsThirtyTwipsFromVersionTen)
         EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 7380, r.version), r.integerRule);
         EXPECT_EQ(ManagerHeightTwips(W("frmPersonal"), 7380, r.version), r.roundedRule);
     }
+    // A collapsed main window still gives a manager room for its list; a taller one is followed.
+    EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 1200, "6.1"), 7380);
+    EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 1200, "10"), 7410);
+    EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 9000, "10"), 9030);
     EXPECT_EQ(VersionNumber("10.5", VersionRule::Rounded), 10) << "halves go to the even neighbour";
     EXPECT_EQ(VersionNumber("11.5", VersionRule::Rounded), 12);
 }
