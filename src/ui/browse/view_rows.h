@@ -12,7 +12,7 @@ struct TreeNodeData {
     QString parentKey;  // "" for a root
     QString text;
     int image = 0;  // imgList index
-    QString tag;    // description or web address, "" when none
+    QString tag{};  // description or web address, "" when none
     bool expanded = false;
 };
 

@@ -21,8 +21,9 @@ namespace {
 // Pictures for inspection, only when asked for with QV_SHOT_DIR.
 void SaveShot(QWidget& w, const char* name)
 {
-    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
         EXPECT_TRUE(w.grab().save(qvtest::ShotDir() + "/" + name)) << name;
+    }
 }
 
 class BrowseInMainTest : public BrowseDbTest {
