@@ -152,8 +152,12 @@ void PasteRun::CheckActive()
         return;
     }
     if (!m_raised && elapsed >= t.managerGraceMs) {
-        // The window manager did not answer: raise and focus the window ourselves.
+        // The window manager did not answer: raise and focus the window ourselves. A minimised
+        // window cannot be raised that way, only restored by the manager: ask it once more, in
+        // case the first request came while it was still busy minimising the window.
         m_raised = true;
+        if (m_watch && m_desktop.IsWindowMinimised(m_target))
+            m_desktop.ActivateWindow(m_target);
         m_desktop.RaiseWindow(m_target);
     }
     // Poll where nothing reports, after our own raise, and while the manager has switched but

@@ -189,6 +189,23 @@ TEST_F(PasteFixture, MinimisedTargetIsRestoredAndBeforeAnyCaptureNothingIsActiva
     EXPECT_EQ(desk.Active(), chat);
 }
 
+// A minimised window cannot be raised by us, only restored by the window manager: when its first
+// request is lost (it came while the manager was still minimising the window), it is asked again
+// once the grace time is over.
+TEST_F(PasteFixture, AMinimisedTargetWhoseRequestWasLostIsAskedAgain)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.Window(chat)->minimised = true;
+    desk.Window(chat)->dropsActivations = 1;
+    desk.SetForeground(0);
+    desk.log.clear();
+    EXPECT_EQ(Run(true, 100), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.Calls("ActivateWindow").size(), 2);
+    EXPECT_FALSE(desk.Window(chat)->minimised);
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+}
+
 TEST_F(PasteFixture, WithoutAnAnsweringWindowManagerTheTargetIsRaisedAndFocused)
 {
     struct Case {

@@ -158,6 +158,10 @@ bool RecordingDesktop::ActivateWindow(WindowId id)
     FakeWindow* w = Window(id);
     if (!w)
         return false;
+    if (w->dropsActivations > 0) {
+        --w->dropsActivations;
+        return true;
+    }
     if (m_windowManager && w->acceptsActivation) {
         w->minimised = false;
         w->visible = true;

@@ -18,6 +18,7 @@ struct FakeWindow {
     bool visible = true;
     bool own = false;               // belongs to this program
     bool acceptsActivation = true;  // false: activation requests are ignored
+    int dropsActivations = 0;       // this many requests are lost first (a busy window manager)
     qint64 pid = 0;                 // the owning process the window states
 };
 
