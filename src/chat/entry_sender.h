@@ -22,10 +22,10 @@ struct PickPlan;
 
 // The selection fields a pick reads.
 struct PickFields {
-    QString key;          // the key field
-    QString title;        // title field (a phrase; a stored file's name)
-    QString description;  // description field (a tool's path; a stored file's extension)
-    QString webAddress;   // a company affair or courier link: its address
+    QString key{};          // the key field
+    QString title{};        // title field (a phrase; a stored file's name)
+    QString description{};  // description field (a tool's path; a stored file's extension)
+    QString webAddress{};   // a company affair or courier link: its address
 };
 
 // What a clipboard step achieved.

@@ -232,8 +232,9 @@ TEST_F(PasteFixture, WithoutAnAnsweringWindowManagerTheTargetIsRaisedAndFocused)
         EXPECT_EQ(Run(true), c.outcome);
         EXPECT_EQ(desk.Calls("RaiseWindow").size(), 1);
         EXPECT_EQ(desk.KeyLog().isEmpty(), c.outcome != PasteOutcome::Pasted);
-        if (c.outcome == PasteOutcome::Pasted)
+        if (c.outcome == PasteOutcome::Pasted) {
             EXPECT_EQ(desk.Active(), chat);
+        }
     }
 }
 

@@ -100,10 +100,12 @@ TEST_F(X11HotKey, FiresOncePerPressAndPastesIntoTheFocusedWindowWhileHeld)
         ASSERT_GT(id, 0);
         if (c.lock)
             user.Tap(c.lock);
-        if (c.lock == XK_Caps_Lock)
+        if (c.lock == XK_Caps_Lock) {
             ASSERT_TRUE(user.State() & LockMask);
-        if (c.lock == XK_Num_Lock)
+        }
+        if (c.lock == XK_Num_Lock) {
             ASSERT_TRUE(user.State() & Mod2Mask);
+        }
         // Each press pastes exactly once: the box holds the text once and one Enter came, while
         // the modifiers are still held and after everything is released; nothing of the hot key
         // itself was typed. The main key goes up once the press is seen: held past the server's

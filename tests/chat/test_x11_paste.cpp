@@ -180,8 +180,9 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
         desktop.SetClipboardText(text);
         EXPECT_EQ(Paste(), PasteOutcome::Pasted);
         EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
-        if (!c.keys.isEmpty())
+        if (!c.keys.isEmpty()) {
             QV_EXPECT_WAIT_FOR(chat.keys == c.keys, "the send key");
+        }
         // Nothing more: no send key where none is configured, no second one. A key would have
         // arrived with the text; the stand-in reports every key press.
         const int pressed = chat.pressed.size();

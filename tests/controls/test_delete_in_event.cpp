@@ -386,8 +386,9 @@ TEST(DeleteInTooltipUse, ToolOrTooltipDeletedWhileInUse)
             EXPECT_TRUE(alive.isNull());
             continue;
         }
-        if (w.contains("shows"))
+        if (w.contains("shows")) {
             QV_WAIT_FOR(tip->Window() && tip->Window()->isVisible(), "the tip to show");
+        }
         delete tool.data();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

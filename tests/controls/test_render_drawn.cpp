@@ -117,10 +117,12 @@ TEST(RenderDrawn, XButtonStates)
     // Fill at (3, 3), clear of the caption; edges at the corners.
     auto looks = [](const QImage& img, QColor fill, std::optional<QColor> topLeft, std::optional<QColor> bottomRight) {
         EXPECT_EQ(At(img, 3, 3), fill);
-        if (topLeft)
+        if (topLeft) {
             EXPECT_EQ(At(img, 0, 5), *topLeft);
-        if (bottomRight)
+        }
+        if (bottomRight) {
             EXPECT_EQ(At(img, img.width() - 1, 5), *bottomRight);
+        }
     };
     const QImage plain = Snap(b);
     sheet.add("plain", plain);

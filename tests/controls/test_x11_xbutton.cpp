@@ -64,8 +64,9 @@ TEST_F(X11Controls, ClickAndDoubleClickGiveOneClickPerClick)
     EXPECT_EQ(clicks(), 3);
     // every Click comes right after a MouseUp
     for (size_t i = 0; i < log.size(); ++i)
-        if (log[i] == "Click")
+        if (log[i] == "Click") {
             EXPECT_EQ(log[i - 1], "MouseUp1");
+        }
     ASSERT_TRUE(pointer.Click(3));  // right button: no Click
     EXPECT_EQ(clicks(), 3);
 }

@@ -188,10 +188,11 @@ TEST(SkinShots, CommandButtonStates)
         for (int j = i + 1; j < 5; ++j)
             EXPECT_NE(shots[i].image, shots[j].image)
                 << shots[i].name.toStdString() << " vs " << shots[j].name.toStdString();
-    if (ShotsWanted())
+    if (ShotsWanted()) {
         for (const Shot& s : shots)
             EXPECT_TRUE(Scaled(s.image, 3)
                             .save(qvtest::ShotDir() + "/xp_cmd_button_" + QString(s.name).replace(' ', '_') + ".png"));
+    }
     SaveSheet("xp_cmd_button_sheet.png", shots, 5);
 }
 
@@ -218,8 +219,9 @@ TEST(SkinShots, CheckBoxAndOptionButtonStates)
         for (QPoint p : {QPoint(6, 6), QPoint(3, 6), QPoint(6, 2), QPoint(9, 9)})
             EXPECT_EQ(glyph.pixelColor(p), want.pixelColor(p))
                 << t->objectName().toStdString() << " picture " << index << " at " << p.x() << "," << p.y();
-        if (&clip == &CheckBoxPictures())
+        if (&clip == &CheckBoxPictures()) {
             EXPECT_EQ(glyph.convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32)) << index;
+        }
     };
     auto shootLooks = [&](XPSkinToggle* t, int value, const PictureClip& clip, const QString& prefix,
                           QList<Shot>& shots) {

@@ -12,8 +12,8 @@ namespace qv {
 struct FakeWindow {
     QString className;  // already as the chat-window table knows it
     QString title;
-    QRect frame;
-    QRect client;
+    QRect frame{};
+    QRect client{};
     bool minimised = false;
     bool visible = true;
     bool own = false;               // belongs to this program

@@ -104,8 +104,9 @@ TEST(VirtualKeys, QtKeysMapToCodesThatHaveNamesAndKeys)
     }
     // Every key that can be captured (it has a name) can be grabbed and pressed on X11.
     for (int vk = 1; vk < 0xFF; ++vk)
-        if (!qv::VkKeyName(vk).isEmpty())
+        if (!qv::VkKeyName(vk).isEmpty()) {
             EXPECT_NE(qv::KeysymForVk(vk), 0u) << "vk " << vk;
+        }
     struct Sym {
         int vk;
         unsigned long keysym;
@@ -144,9 +145,10 @@ TEST(KeyTable, EveryRowRoundTrips)
             EXPECT_EQ(qv::KeysymForVk(row.vk), row.keysym);
             EXPECT_NE(row.keysym, 0u);
             EXPECT_EQ(qv::QtKeyForVk(row.vk), row.qtKey);
-            if (row.qtKey)
+            if (row.qtKey) {
                 EXPECT_EQ(qv::VkFromQtKey(qv::QtKeyForVk(row.vk), row.keypad ? Qt::KeypadModifier : Qt::NoModifier),
                           row.vk);
+            }
         } else {
             // Another Qt key for a code: no keysym or name of its own.
             EXPECT_EQ(row.name, nullptr);

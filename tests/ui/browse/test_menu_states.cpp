@@ -316,8 +316,9 @@ TEST(PanelListMenu, RowsAndEmptyStatesByGrade)
             SCOPED_TRACE(qPrintable(items[i] + QString(" row of ") + m));
             ASSERT_TRUE(store.has(items[i]));
             EXPECT_EQ(store.state(items[i]).visible, r.visible[i] == 'v');
-            if (r.enabled[i] != '-')
+            if (r.enabled[i] != '-') {
                 EXPECT_EQ(store.state(items[i]).enabled, r.enabled[i] == '1');
+            }
         }
     }
     // The second copy item of the private list follows the picture too; the captions never change.

@@ -117,8 +117,9 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
     EXPECT_EQ(g_StartMainWidth, 6000);
     EXPECT_EQ(g_StartMainHeight, 9300);
     for (const auto& [name, control] : before) {
-        if (name != "frmMain")
+        if (name != "frmMain") {
             EXPECT_EQ(l.at(name).rect, control.rect) << qPrintable(name);
+        }
     }
 }
 

@@ -54,8 +54,9 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     // What the user sees: the whole screen, with the program's main window at the right; a
     // picture only when asked for.
     if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
             EXPECT_TRUE(screen->grabWindow(0).save(qvtest::ShotDir() + "/program_start_screen.png"));
+        }
     }
 
     program.kill();
