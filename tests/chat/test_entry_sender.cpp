@@ -21,6 +21,7 @@
 #include "data/database.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
+#include "test_images.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/common/recorded_message_boxes.h"
@@ -40,13 +41,7 @@ public:
 
 QByteArray ImageBytes(const char* format, QColor colour)
 {
-    QImage img(4, 3, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
+    return qvtest::ImageBytes(format, colour, {4, 3});
 }
 
 class SenderTest : public ::testing::Test {

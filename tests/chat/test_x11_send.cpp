@@ -16,6 +16,7 @@
 #include "chat/send_picks.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
+#include "test_images.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "test_x11_standin.h"
@@ -25,13 +26,7 @@ namespace {
 
 QByteArray ImageBytes(const char* format, QColor colour)
 {
-    QImage img(6, 5, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
+    return qvtest::ImageBytes(format, colour, {6, 5});
 }
 
 QString FileReport(const QString& path, const QByteArray& bytes)

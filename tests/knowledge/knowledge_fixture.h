@@ -16,6 +16,7 @@
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "test_images.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 
@@ -27,13 +28,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 // An 8 x 6 picture of one colour in a file format ("JPG", "PNG", ...).
 inline QByteArray ImageBytes(const char* format, QColor colour)
 {
-    QImage img(QSize(8, 6), QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return bytes;
+    return qvtest::ImageBytes(format, colour, {8, 6});
 }
 
 inline ListRowData Row(const QString& key, int icon, const QString& title, const QString& description = {})
