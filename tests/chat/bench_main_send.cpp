@@ -25,6 +25,7 @@
 #include "ui/browse/list_access.h"
 #include "ui/browse/main_views.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 
 namespace {
@@ -113,12 +114,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qvtest::TempProgramFolder folder;
-    WriteDefaultConfig("config.ini");
-    SetIniPath("config.ini");
-    LoadSettings();
-    g_StartTop = "0";
-    g_StartMainWidth = 4500;
-    g_StartMainHeight = 7380;
+    qvtest::LoadUndockedSettings();
     g_QueryBarShowFlag = "0";
     g_StartInterface = "2";
     g_StartLoadQuery = "1";

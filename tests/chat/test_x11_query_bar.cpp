@@ -29,6 +29,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        WriteDefaultConfig("config.ini");
-        SetIniPath("config.ini");
-        LoadSettings();
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
+        qvtest::LoadUndockedSettings();
         g_QueryBarShowFlag = "1";
-        g_DockMode = "0";
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();
         g_DatabasePath.clear();
