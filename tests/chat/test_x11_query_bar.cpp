@@ -40,6 +40,18 @@ bool Xdo(const QStringList& args)
 
 class QueryBarX11 : public ::testing::Test {
 protected:
+    // Once the bar is under the active chat window and mapped there: a click into its search
+    // prompt, and the search box takes the typing.
+    void ClickIntoSearchBox(qv::WindowId chatId)
+    {
+        QV_WAIT_FOR(BarUnder(chatId), "the bar under the chat window");
+        frmQuery& bar = tracker.Bar();
+        const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
+        QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
+        ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
+        QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
+    }
+
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -153,12 +165,8 @@ TEST_F(QueryBarX11, ItsOwnSearchBoxTakesTheTypingAndTheBarStays)
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
     frmQuery& bar = tracker.Bar();
-    const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
-    QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
-    ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
-    QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
     EXPECT_EQ(g_TargetWindow, chat.id) << "the chat window remembered as paste target";
     ASSERT_TRUE(Xdo({"type", "--delay", "20", "tk"}));
     QV_WAIT_FOR(bar.txtName()->text() == "tk" && !bar.lvQuery()->isHidden(), "results for the keystrokes");
@@ -219,12 +227,8 @@ TEST_F(QueryBarX11, AfterTypingTheBarLeavesTheChatWindowActiveForListClicksAndTh
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
     frmQuery& bar = tracker.Bar();
-    const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
-    QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
-    ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
-    QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
     ASSERT_TRUE(Xdo({"type", "--delay", "20", "th"}));
     QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 41, "the results (with 退换货说明)");
 
