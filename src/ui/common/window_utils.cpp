@@ -88,8 +88,12 @@ void ApplyNoActivateFlag(QWidget* window, bool on)
         window->overrideWindowFlags(flags);
         // The window system must know before the next click: the X11 plugin leaves the changed
         // input hint in its send buffer until it next handles an event of the display, and the
-        // window manager decides about the focus on the click before that.
-        QGuiApplication::sync();
+        // window manager decides about the focus on the click before that. Not while the window
+        // is being hidden (it loses the activation inside Qt's hide, also when it is destroyed):
+        // sync() runs pending events, and a timer of a window half destroyed must not run; a
+        // hidden window takes no click, and the change goes out with the next request.
+        if (!window->testAttribute(Qt::WA_WState_Hidden))
+            QGuiApplication::sync();
     } else {
         window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, on);
     }

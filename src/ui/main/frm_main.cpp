@@ -181,6 +181,11 @@ frmMain::frmMain(const Services& services, QWidget* parent)
 
 frmMain::~frmMain()
 {
+    // No tick of the tracker or the auto-hide while the window is taken apart.
+    if (m_tmrQuery)
+        m_tmrQuery->stop();
+    if (m_tmrPos)
+        m_tmrPos->stop();
     m_browse.reset();
     if (m_services.views && m_services.views->littleBar == m_panelHost.get())
         m_services.views->littleBar = nullptr;

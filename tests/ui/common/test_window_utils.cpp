@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
@@ -196,6 +197,26 @@ TEST(NoActivate, WindowActivatedForTypingTakesTheStyleBackWhenItLosesTheActivati
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(window.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+// Hiding or destroying an active window with the style deactivates it inside Qt's hide: the style
+// must come back there without running other events (a timer of a window half destroyed).
+TEST(NoActivate, HidingAnActiveWindowRunsNoOtherEvents)
+{
+    QWidget window;
+    auto* search = new QLineEdit(&window);
+    window.setGeometry(200, 10, 100, 100);
+    SetNoActivateStyle(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ActivateForTyping(&window, search);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    window.hide();
+    EXPECT_EQ(ticks, 0) << "events ran inside hide()";
 }
 
 TEST(ComboDropHeight, RowsFitTheHeightUnderTheField)
