@@ -114,15 +114,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qvtest::TempProgramFolder folder;
-    qvtest::LoadUndockedSettings();
-    g_QueryBarShowFlag = "0";
-    g_StartInterface = "2";
-    g_StartLoadQuery = "1";
-    g_DbClickChat = "1";
-    g_SendCaptionDesc = "1";
-    g_EndNewLineOne = "1";
-    g_EndNewLineTwo = "1";
-    g_AutoPressSendKey = "0";
+    qvtest::LoadQueryTabSendSettings();
     g_DatabasePath.clear();
     EnsureDatabases();
     const qint64 item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});

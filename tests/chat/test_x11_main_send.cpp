@@ -43,15 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadUndockedSettings();
-        g_QueryBarShowFlag = "0";
-        g_StartInterface = "2";  // the query tab
-        g_StartLoadQuery = "1";
-        g_DbClickChat = "1";
-        g_SendCaptionDesc = "1";
-        g_EndNewLineOne = "1";
-        g_EndNewLineTwo = "1";
-        g_AutoPressSendKey = "0";
+        qvtest::LoadQueryTabSendSettings();
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();
         g_DatabasePath.clear();

@@ -78,15 +78,7 @@ protected:
     // One of our own windows comes to the front, as a click into a search box does.
     void BringOwnWindowToFront()
     {
-        own.setWindowTitle(kMainWindowCaption);
-        own.resize(200, 300);
-        own.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
-        // Asked again until the manager has done it: a request made before the window was
-        // mapped may be dropped.
-        QV_WAIT_FOR((desktop.IsWindowActive(own.winId()) ||
-                     (desktop.ActivateWindow(own.winId()) && desktop.IsWindowActive(own.winId()))),
-                    "our own window active");
+        ASSERT_TRUE(standin::BringOwnWindowToFront(desktop, own, kMainWindowCaption)) << "our own window active";
     }
     PasteOutcome Paste(int waitMs = 0)
     {

@@ -74,13 +74,7 @@ protected:
             "the chat window active");
         CaptureTargetWindow(kMainWindowCaption, desktop);
         ASSERT_EQ(g_TargetWindow, chat.id);
-        own.setWindowTitle(kMainWindowCaption);
-        own.resize(200, 300);
-        own.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
-        QV_WAIT_FOR((desktop.IsWindowActive(own.winId()) ||
-                     (desktop.ActivateWindow(own.winId()) && desktop.IsWindowActive(own.winId()))),
-                    "our own window active");
+        ASSERT_TRUE(standin::BringOwnWindowToFront(desktop, own, kMainWindowCaption)) << "our own window active";
     }
     void Run(SendAction action, const PickFields& fields, int waitMs = 0)
     {

@@ -22,7 +22,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <QtCore/qtestsupport_core.h>
+#include <QtWidgets/qtestsupport_widgets.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -248,6 +250,22 @@ template <class Desk>
     return qvtest::WaitUntil([&] {
         return desktop.IsWindowActive(id) && qvtest::StaysTrue([&] { return desktop.IsWindowActive(id); }, 100);
     });
+}
+
+// Shows one of our own windows under `caption` and brings it to the front, as a click into a
+// search box does. Asked again until the manager has done it: a request made before the window
+// was mapped may be dropped. False when it did not become active in time.
+template <class Desk>
+[[nodiscard]] bool BringOwnWindowToFront(Desk& desktop, QWidget& own, const QString& caption)
+{
+    own.setWindowTitle(caption);
+    own.resize(200, 300);
+    own.show();
+    if (!QTest::qWaitForWindowExposed(&own))
+        return false;
+    const qv::WindowId id = own.winId();
+    return qvtest::WaitUntil(
+        [&] { return desktop.IsWindowActive(id) || (desktop.ActivateWindow(id) && desktop.IsWindowActive(id)); });
 }
 
 // Reads the clipboard from another process: formats, the data of some formats, pixel 0,0.

@@ -36,6 +36,22 @@ inline void LoadUndockedSettings()
     g_DockMode = "0";
 }
 
+// The undocked settings with the query tab loaded and no bar, sending a knowledge item's title and
+// description with both final line breaks and no send key: what the tests and the benchmark of
+// sending from the main window start from.
+inline void LoadQueryTabSendSettings()
+{
+    LoadUndockedSettings();
+    g_QueryBarShowFlag = "0";
+    g_StartInterface = "2";  // the query tab
+    g_StartLoadQuery = "1";
+    g_DbClickChat = "1";
+    g_SendCaptionDesc = "1";
+    g_EndNewLineOne = "1";
+    g_EndNewLineTwo = "1";
+    g_AutoPressSendKey = "0";
+}
+
 // The tab the main window starts on, whether it loads the query list, and its 4500 x 9450 twips.
 inline void StartOnTab(const QString& startInterface, const QString& loadQuery)
 {
