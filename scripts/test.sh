@@ -27,7 +27,12 @@ if [ "${QV_SANITIZE:-1}" = 0 ]; then
 fi
 asan=${ASAN_BUILD_DIR:-$root/build-asan}
 start=$SECONDS
-cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCHMARKS=OFF >/dev/null
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$asan" -j"$jobs"
 echo "sanitizer build took $((SECONDS - start)) s"
 # Qt keeps some allocations until exit on purpose (plugins, fonts): leaks are not checked.
