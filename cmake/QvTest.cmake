@@ -2,7 +2,7 @@
 #   Builds one GoogleTest program (with the shared tests/test_main.cpp) and registers it with
 #   ctest. Without X11 it runs on Qt's offscreen platform; with X11 it runs on its own Xvfb
 #   display with openbox (tests/run-x11.sh). The module-state file of every library the program
-#   links (property QV_TEST_STATE, set in tests/state/CMakeLists.txt) is compiled into it, so
+#   links (property QV_TEST_STATE, set in tests/state/CMakeLists.txt) is linked into it, so
 #   test_main.cpp can save and restore that state around each test.
 # qv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 #   Builds a Google Benchmark program into build/bench; ctest does not run it.
@@ -36,23 +36,47 @@ function(qv_linked_targets out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The shared main and each library's state file are compiled once, as object libraries that every
+# test program links, instead of once per program.
+function(qv_test_main_objects out)
+  if(NOT TARGET qv_test_main)
+    add_library(qv_test_main OBJECT ${QV_TEST_MAIN})
+    target_link_libraries(qv_test_main PRIVATE GTest::gtest Qt6::Widgets)
+    target_include_directories(qv_test_main PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  set(${out} qv_test_main PARENT_SCOPE)
+endfunction()
+
+function(qv_test_state_objects lib state out)
+  set(objects ${lib}_test_state)
+  if(NOT TARGET ${objects})
+    add_library(${objects} OBJECT ${state})
+    target_link_libraries(${objects} PRIVATE ${lib} Qt6::Widgets)
+    target_include_directories(${objects} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
 function(qv_add_test name)
   cmake_parse_arguments(T "X11" "" "SOURCES;LIBS" ${ARGN})
   qv_linked_targets(linked ${T_LIBS})
-  set(state_sources "")
+  qv_test_main_objects(main_objects)
+  set(state_objects "")
   set(state_libs "")
   foreach(lib ${linked})
     get_target_property(state ${lib} QV_TEST_STATE)
     if(state)
-      list(APPEND state_sources ${state})
+      qv_test_state_objects(${lib} ${state} objects)
+      list(APPEND state_objects ${objects})
     endif()
     get_target_property(state_lib ${lib} QV_TEST_STATE_LIBS)
     if(state_lib)
       list(APPEND state_libs ${state_lib})
     endif()
   endforeach()
-  add_executable(${name} ${T_SOURCES} ${QV_TEST_MAIN} ${state_sources})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ${state_libs} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${main_objects} ${state_objects} ${T_LIBS} ${state_libs}
+    GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_X11)
