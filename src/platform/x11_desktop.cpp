@@ -729,6 +729,7 @@ void X11Desktop::ProcessXEvents()
             for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
                 if (it->keycode != e.xkey.keycode || (e.xkey.state & relevant) != it->xmods)
                     continue;
+                it->upPolls = 0;
                 if (!it->down) {  // repeats of a held key are not new presses
                     it->down = true;
                     fire << it.key();
@@ -767,14 +768,19 @@ void X11Desktop::PollHeldHotKeys()
         Trap trap(this);
         XQueryKeymap(m_dpy, keys);
     }
+    // The server's auto-repeat of a held key is a release followed by a press: a poll that falls
+    // between the two sees the key up for a moment. Only two polls in a row that find it up make
+    // it released, or the next repeat would count as a new press and send a second time.
     bool anyDown = false;
     for (Grab& g : m_grabs) {
         if (!g.down)
             continue;
         if (keys[g.keycode / 8] & (1 << (g.keycode % 8)))
-            anyDown = true;
-        else
+            g.upPolls = 0;
+        else if (++g.upPolls >= 2)
             g.down = false;
+        if (g.down)
+            anyDown = true;
     }
     if (!anyDown)
         m_releasePoll->stop();

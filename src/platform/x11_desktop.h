@@ -70,6 +70,7 @@ private:
         unsigned keycode = 0;
         unsigned xmods = 0;
         bool down = false;  // pressed and not yet released
+        int upPolls = 0;    // consecutive release polls that found the key up
         std::function<void()> callback;
     };
     class Trap;
