@@ -837,13 +837,15 @@ TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
     EXPECT_EQ(combo.currentText(), "丙%");
     EXPECT_TRUE(programMessages.isEmpty());
 
-    // A row that is gone, or a bad name, shows the program's message and changes nothing.
+    // A row that is gone (deleted meanwhile) is the empty text: no message, and the selection
+    // moves only to an entry whose text is empty.
     SelectComboByIdShared(9999, "name", "type", &combo);
-    ASSERT_EQ(programMessages.size(), 1);
-    EXPECT_TRUE(programMessages[0].startsWith(QStringLiteral("错误号为：-1\r\n错误描述为：")));
+    EXPECT_EQ(combo.currentText(), "丙%");
+    EXPECT_TRUE(programMessages.isEmpty());
+    // A bad name shows the program's message and changes nothing.
     SelectComboByIdPersonal(1, "name", "type", &combo);
-    ASSERT_EQ(programMessages.size(), 2);
-    EXPECT_TRUE(programMessages[1].startsWith(QStringLiteral("错误号为：-2\r\n")));
+    ASSERT_EQ(programMessages.size(), 1);
+    EXPECT_TRUE(programMessages[0].startsWith(QStringLiteral("错误号为：-2\r\n")));
     EXPECT_EQ(combo.currentText(), "丙%");
 }
 
