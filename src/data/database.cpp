@@ -39,6 +39,7 @@ enum class OpenPhase {
 
 struct KindState {
     int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
+    int opens = 0;  // connections opened or tried
 };
 
 KindState& State(DbKind kind)
@@ -173,6 +174,7 @@ SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
 // DbError (5) to report, and the program goes on.
 void OpenConnection(DbKind kind, OpenPhase phase)
 {
+    ++State(kind).opens;
     const QString path = DbPath(kind);
     if (!QFileInfo(path).isFile())
         FailOpen(kSqliteCantOpen, DescribeFile(QStringLiteral("找不到数据库文件"), path));
@@ -499,6 +501,11 @@ bool IsDatabaseOpen(DbKind kind)
 {
     return State(kind).depth > 0 && QSqlDatabase::contains(ConnectionName(kind)) &&
            QSqlDatabase::database(ConnectionName(kind), false).isOpen();
+}
+
+int DbOpenCount(DbKind kind)
+{
+    return State(kind).opens;
 }
 
 // ---- procedures -----------------------------------------------------------------------------------
