@@ -1,9 +1,11 @@
 #include "chat/shell_open.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "app/messages.h"
+#include "app/paths.h"
 #include "platform/desktop.h"
 
 QString WebAddressFor(const QString& address)
@@ -13,7 +15,9 @@ QString WebAddressFor(const QString& address)
         return {};
     if (!text.contains(QLatin1String("://")) && QUrl(text).scheme().isEmpty())
         text = QStringLiteral("http://") + text;
-    const QUrl url(text, QUrl::StrictMode);
+    // Addresses come from rows people typed: a blank inside (a file name with a space) is taken
+    // as it would be in a browser's address bar and sent encoded.
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
@@ -32,7 +36,10 @@ bool OpenWebAddress(qv::Desktop& desktop, MessageBoxes& messages, const QString&
 
 bool LaunchTool(qv::Desktop& desktop, MessageBoxes& messages, const QString& path)
 {
-    const QString p = path.trimmed();
+    QString p = path.trimmed();
+    // A relative path names a file of the program folder, wherever the program was started from.
+    if (!p.isEmpty() && QDir::isRelativePath(p))
+        p = JoinProgramPath(ProgramFolder(), p);
     const QFileInfo info(p);
     if (p.isEmpty() || !info.exists()) {
         messages.Message(kPathNotFoundMessage);

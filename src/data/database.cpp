@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kSqliteBusy = 5;       // SQLite's "database is locked": another connection holds the lock
 constexpr int kSqliteLocked = 6;     // a table locked by another connection of this process
+constexpr int kSqliteReadOnly = 8;   // a write a read-only connection cannot make
 constexpr int kSqliteCantOpen = 14;  // SQLite's "unable to open database file"
 constexpr int kDbErrorDriver = 1;    // a failure the driver reports without an SQLite code
 
@@ -39,6 +40,7 @@ enum class OpenPhase {
 
 struct KindState {
     int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
+    int opens = 0;  // connections opened or tried
 };
 
 KindState& State(DbKind kind)
@@ -107,11 +109,11 @@ QString DescribeFile(const QString& text, const QString& path)
 }
 
 // SQLite creates a missing file on open; a URI with mode=rw makes a missing file an error instead,
-// so a wrong folder never yields a new empty database.
-QString ReadWriteUri(const QString& path)
+// so a wrong folder never yields a new empty database. mode=ro opens it for reading only.
+QString FileUri(const QString& path, const QString& mode)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
+    return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + mode;
 }
 
 // Settings every connection needs: a rollback journal (which works on network folders, unlike a
@@ -171,8 +173,15 @@ SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
 // program's format is reported and ends the program. A file another connection keeps locked
 // longer than the busy timeout ends the program only at start; during work the operation gets a
 // DbError (5) to report, and the program goes on.
+//
+// At start the format is checked through a read-only connection before anything may write: a
+// refused file is left exactly as it was, a write-ahead log beside it included (a writing
+// connection would merge the log into the file on its change of journal mode, and delete it).
+// A file with a rollback journal a crash left behind can only be read by a connection that may
+// write, as SQLite restores the file from the journal first; such a file is checked after that.
 void OpenConnection(DbKind kind, OpenPhase phase)
 {
+    ++State(kind).opens;
     const QString path = DbPath(kind);
     if (!QFileInfo(path).isFile())
         FailOpen(kSqliteCantOpen, DescribeFile(QStringLiteral("找不到数据库文件"), path));
@@ -180,7 +189,6 @@ void OpenConnection(DbKind kind, OpenPhase phase)
     if (!db.isValid())
         FailOpen(kDbErrorDriver, QStringLiteral("数据库驱动 QSQLITE 不可用"));
     const int busyMs = phase == OpenPhase::Start ? g_busyTimeouts.atStartMs : g_busyTimeouts.atWorkMs;
-    db.setDatabaseName(ReadWriteUri(path));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     auto fail = [&](const QSqlError& e) {
         db.close();
@@ -189,18 +197,37 @@ void OpenConnection(DbKind kind, OpenPhase phase)
             throw DbError(number, DescribeFile(ErrorDescription(e), path));
         FailOpen(number, DescribeFile(ErrorDescription(e), path));
     };
+    auto check = [&] {
+        const SchemaCheck result = CheckSchema(db, kind);
+        if (result.error)
+            return result.error;
+        if (!result.fault.isEmpty()) {
+            db.close();
+            FailOpen(kDbErrorBadSchema, DescribeFile(QStringLiteral("数据库文件已损坏：") + result.fault, path));
+        }
+        return std::optional<QSqlError>();
+    };
+    bool checked = phase != OpenPhase::Start;
+    if (!checked) {
+        db.setDatabaseName(FileUri(path, QStringLiteral("ro")));
+        if (!db.open())
+            fail(db.lastError());
+        if (const auto e = check()) {
+            if ((ErrorNumber(*e) & 0xFF) != kSqliteReadOnly)
+                fail(*e);
+        } else {
+            checked = true;
+        }
+        db.close();
+    }
+    db.setDatabaseName(FileUri(path, QStringLiteral("rw")));
     if (!db.open())
         fail(db.lastError());
     if (auto e = PrepareConnection(db))
         fail(*e);
-    if (phase == OpenPhase::Start) {
-        const SchemaCheck check = CheckSchema(db, kind);
-        if (check.error)
-            fail(*check.error);
-        if (!check.fault.isEmpty()) {
-            db.close();
-            FailOpen(kDbErrorBadSchema, DescribeFile(QStringLiteral("数据库文件已损坏：") + check.fault, path));
-        }
+    if (!checked) {
+        if (const auto e = check())
+            fail(*e);
     }
 }
 
@@ -499,6 +526,11 @@ bool IsDatabaseOpen(DbKind kind)
 {
     return State(kind).depth > 0 && QSqlDatabase::contains(ConnectionName(kind)) &&
            QSqlDatabase::database(ConnectionName(kind), false).isOpen();
+}
+
+int DbOpenCount(DbKind kind)
+{
+    return State(kind).opens;
 }
 
 // ---- procedures -----------------------------------------------------------------------------------

@@ -154,6 +154,10 @@ private:
 
 // True while a session of this kind holds its database open.
 bool IsDatabaseOpen(DbKind kind);
+// How many times a connection of this kind was opened, or tried to open, since the program
+// started (the start-up check included). Each try on a locked file waits its busy timeout, so an
+// operation that tries once waits once.
+int DbOpenCount(DbKind kind);
 
 // ---- the procedures ----------------------------------------------------------------------------
 // Open the database into a new session (an open failure reports and ends the program).

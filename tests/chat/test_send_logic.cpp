@@ -1,7 +1,10 @@
 // What a pick does, the sent text, the cache names and the removal from the main views, as tables.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "../ui/browse/fake_views.h"
 #include "app/globals.h"
@@ -10,8 +13,10 @@
 #include "chat/send_picks.h"
 #include "chat/send_text.h"
 #include "chat/shell_open.h"
+#include "platform/recording_desktop.h"
 #include "test_support.h"
 #include "ui/browse/entry_keys.h"
+#include "ui/common/recorded_message_boxes.h"
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -280,12 +285,93 @@ TEST(CacheFiles, FailedWriteIsReportedAndLeavesTheOldFile)
 
 TEST(WebAddress, HttpAndHttpsOnly)
 {
-    EXPECT_EQ(WebAddressFor("www.example.com/a?b=1"), "http://www.example.com/a?b=1");
-    EXPECT_EQ(WebAddressFor(" https://example.com "), "https://example.com");
-    EXPECT_EQ(WebAddressFor("HTTP://example.com/x"), "http://example.com/x");
-    for (const char* refused :
-         {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "", "   ", "http://", "smb://host/share"})
-        EXPECT_EQ(WebAddressFor(refused), QString()) << refused;
+    struct Case {
+        const char* address;
+        const char* opened;  // "" when refused
+    };
+    const Case cases[] = {
+        {"www.example.com/a?b=1", "http://www.example.com/a?b=1"},
+        {" https://example.com ", "https://example.com"},
+        {"HTTP://example.com/x", "http://example.com/x"},
+        // Blanks around it (a line break or tab pasted with it) and blanks inside it, as people type them.
+        {"\t http://example.com/a \r\n", "http://example.com/a"},
+        {"http://example.com/my file.html?q=a b", "http://example.com/my%20file.html?q=a%20b"},
+        {" www.example.com/a b ", "http://www.example.com/a%20b"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.com", ""},
+        {" file:///a b", ""},
+        {"", ""},
+        {"   ", ""},
+        {"http://", ""},
+        {"http:// ", ""},
+        {"smb://host/share", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebAddressFor(c.address), QString::fromUtf8(c.opened)) << c.address;
+
+    qv::RecordingDesktop desktop;
+    qvui::RecordedMessageBoxes messages;
+    EXPECT_TRUE(OpenWebAddress(desktop, messages, " http://example.com/a b "));
+    EXPECT_FALSE(OpenWebAddress(desktop, messages, "ftp://example.com"));
+    EXPECT_EQ(desktop.Calls("OpenUrl"), QStringList{"OpenUrl http://example.com/a%20b"});
+    EXPECT_EQ(messages.messages, QStringList{kWebAddressRefusedMessage});
+}
+
+// A relative tool path names a file of the program folder, whatever folder the program was
+// started from.
+TEST(LaunchTool, RelativePathsAreTakenFromTheProgramFolder)
+{
+    qvtest::TempProgramFolder program;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const auto writeTool = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    };
+    ASSERT_NO_FATAL_FAILURE(writeTool(program.file("relative-tool.sh")));
+    ASSERT_NO_FATAL_FAILURE(writeTool(elsewhere.filePath("relative-tool.sh")));
+    ASSERT_NO_FATAL_FAILURE(writeTool(elsewhere.filePath("only-here.sh")));
+    ASSERT_TRUE(QDir(program.path()).mkdir("docs"));
+    program.write("docs/guide.txt", "x");
+    struct WorkingFolder {
+        QString started = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(started); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+
+    struct Case {
+        QString path;
+        QString call;  // the desktop's call, "" when refused with the message
+    };
+    const QString root = QFileInfo(program.path()).canonicalFilePath();
+    const Case cases[] = {
+        {"relative-tool.sh", "LaunchProgram " + root + "/relative-tool.sh"},
+        {" ./relative-tool.sh ", "LaunchProgram " + root + "/relative-tool.sh"},
+        {"docs/guide.txt", "OpenDocument " + root + "/docs/guide.txt"},
+        {elsewhere.filePath("only-here.sh"), "LaunchProgram " + elsewhere.filePath("only-here.sh")},
+        {"only-here.sh", ""},
+    };
+    for (const Case& c : cases) {
+        qv::RecordingDesktop desktop;
+        qvui::RecordedMessageBoxes messages;
+        const bool ok = LaunchTool(desktop, messages, c.path);
+        const QStringList calls = desktop.log;
+        EXPECT_EQ(ok, !c.call.isEmpty()) << c.path.toStdString();
+        ASSERT_EQ(calls.size(), c.call.isEmpty() ? 0 : 1) << c.path.toStdString();
+        if (c.call.isEmpty()) {
+            EXPECT_EQ(messages.messages, QStringList{kPathNotFoundMessage}) << c.path.toStdString();
+        } else {
+            // Compared without symbolic links in the temporary folder's path.
+            const qsizetype space = calls[0].indexOf(' ');
+            EXPECT_EQ(calls[0].left(space) + ' ' + QFileInfo(calls[0].mid(space + 1)).canonicalFilePath(), c.call)
+                << c.path.toStdString();
+            EXPECT_TRUE(messages.messages.isEmpty()) << c.path.toStdString();
+        }
+    }
 }
 
 // ---- removal from the main views ----

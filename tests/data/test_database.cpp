@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -276,6 +278,114 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
     systemMessages.clear();
     EnsureDatabases();
     EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+// Leaves a file as a writer leaves it when it stops right after `statements` (a crash, or a copy
+// taken at that moment): the file and the write-ahead log or rollback journal beside it, as they
+// were on disk then. `setup` runs first and is committed ("PRAGMA journal_mode=WAL" keeps a log);
+// with `inTransaction` the statements run in a transaction that is never committed.
+void LeaveFileMidWork(const QString& path, const QStringList& setup, const QStringList& statements,
+                      bool inTransaction)
+{
+    const QStringList sideFiles{path + "-wal", path + "-journal"};
+    QMap<QString, QByteArray> onDisk;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture_writer");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& sql : setup + QStringList{"PRAGMA wal_autocheckpoint=0", "PRAGMA cache_size=1"})
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        if (inTransaction)
+            ASSERT_TRUE(db.transaction());
+        for (const QString& sql : statements)
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        for (const QString& file : QStringList{path} + sideFiles) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                onDisk.insert(file, f.readAll());
+        }
+        q = QSqlQuery();
+        if (inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fixture_writer");
+    for (const QString& file : sideFiles)
+        QFile::remove(file);
+    for (auto it = onDisk.cbegin(); it != onDisk.cend(); ++it) {
+        QFile f(it.key());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(it.value());
+    }
+}
+
+// A file is checked before anything writes to it: a refused file and the write-ahead log beside it
+// stay as they were; a file that passes is opened as always (its log merged, a crashed writer's
+// journal rolled back).
+QByteArray Sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+TEST_F(DatabaseTest, TheStartChecksAFileBeforeItChangesIt)
+{
+    const QByteArray good = folder.read("corvix.dll");
+    const QString wal = folder.file("corvix.dll-wal");
+    const QString journal = folder.file("corvix.dll-journal");
+    QStringList manyRows;
+    for (int i = 0; i < 300; ++i)
+        manyRows << QString("insert into simple (name) values ('%1' || hex(zeroblob(200)))").arg(i);
+    struct Case {
+        const char* what;
+        QStringList setup;
+        QStringList statements;
+        bool inTransaction;
+        const char* sideFile;  // the log or journal left beside the file
+        bool refused;
+        int simpleRows;  // rows of simple a passing file shows
+    };
+    const Case cases[] = {
+        {"log without the view", {"PRAGMA journal_mode=WAL"}, {"DROP VIEW v_knowledge"}, false, "-wal", true, 0},
+        {"view dropped before the log",
+         {"DROP VIEW v_knowledge", "PRAGMA journal_mode=WAL"},
+         {"insert into simple (name) values ('x')"},
+         false,
+         "-wal",
+         true,
+         0},
+        {"good file with a log", {"PRAGMA journal_mode=WAL"}, {"insert into simple (name) values ('x')"}, false, "-wal",
+         false, 1},
+        {"crashed writer's journal", {}, manyRows, true, "-journal", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("corvix.dll", good);
+        ASSERT_NO_FATAL_FAILURE(LeaveFileMidWork(folder.file("corvix.dll"), c.setup, c.statements, c.inTransaction));
+        const QString side = folder.file(QString("corvix.dll") + c.sideFile);
+        ASSERT_TRUE(QFile::exists(side));
+        const QByteArray file = Sha256(folder.read("corvix.dll"));
+        const QByteArray log = Sha256(folder.read(QString("corvix.dll") + c.sideFile));
+        systemMessages.clear();
+        if (c.refused) {
+            const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
+            EXPECT_TRUE(text.contains(QStringLiteral("缺少视图 v_knowledge"))) << text.toStdString();
+            EXPECT_EQ(Sha256(folder.read("corvix.dll")), file);
+            EXPECT_TRUE(QFile::exists(side));
+            EXPECT_EQ(Sha256(folder.read(QString("corvix.dll") + c.sideFile)), log);
+        } else {
+            EnsureDatabases();
+            EXPECT_TRUE(systemMessages.isEmpty()) << systemMessages.join("\n").toStdString();
+            EXPECT_EQ(CountShared("select count(0) from simple"), c.simpleRows);
+            // From now on the file keeps a rollback journal: no log is left beside it.
+            EXPECT_EQ(QueryStringShared("PRAGMA journal_mode"), "delete");
+            EXPECT_FALSE(QFile::exists(wal));
+            EXPECT_FALSE(QFile::exists(journal));
+        }
+        QFile::remove(wal);
+        QFile::remove(journal);
+        QFile::remove(folder.file("corvix.dll-shm"));
+    }
 }
 
 // Makes another folder the working directory while it lives.
@@ -837,13 +947,15 @@ TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
     EXPECT_EQ(combo.currentText(), "丙%");
     EXPECT_TRUE(programMessages.isEmpty());
 
-    // A row that is gone, or a bad name, shows the program's message and changes nothing.
+    // A row that is gone (deleted meanwhile) is the empty text: no message, and the selection
+    // moves only to an entry whose text is empty.
     SelectComboByIdShared(9999, "name", "type", &combo);
-    ASSERT_EQ(programMessages.size(), 1);
-    EXPECT_TRUE(programMessages[0].startsWith(QStringLiteral("错误号为：-1\r\n错误描述为：")));
+    EXPECT_EQ(combo.currentText(), "丙%");
+    EXPECT_TRUE(programMessages.isEmpty());
+    // A bad name shows the program's message and changes nothing.
     SelectComboByIdPersonal(1, "name", "type", &combo);
-    ASSERT_EQ(programMessages.size(), 2);
-    EXPECT_TRUE(programMessages[1].startsWith(QStringLiteral("错误号为：-2\r\n")));
+    ASSERT_EQ(programMessages.size(), 1);
+    EXPECT_TRUE(programMessages[0].startsWith(QStringLiteral("错误号为：-2\r\n")));
     EXPECT_EQ(combo.currentText(), "丙%");
 }
 

@@ -53,13 +53,17 @@ TEST_F(SimpleViewTest, ShowsTheSelectedTextAndTheCategoryFromTheDatabase)
         QString shown;
         const char* category;
     };
-    // The text is the main window's, not the database's: the list may show it shortened.
+    // The text is the main window's, not the database's: the list may show it shortened. A phrase
+    // another workstation deleted meanwhile keeps the text and shows no category, without a message.
+    const qint64 gone = InsertRowShared("simple", {{"name", "已删"}, {"typeid", greetings}});
+    ExecuteSharedSql("delete from simple where id=?", {gone});
     const Case cases[] = {
         {"1", "S" + QString::number(bye), "  再见啦 \n", "再见啦", "告别"},
         {"2", "S" + QString::number(hello), " 您好 ", "您好", "问候"},
+        {"2", "S" + QString::number(gone), "已删", "已删", "请选择分类"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
+        SCOPED_TRACE(c.key.toStdString());
         BrowseSelection& sel = ts.dataHost.selection;
         sel = {};
         sel.g_PanelItemOpenFrom = c.source;

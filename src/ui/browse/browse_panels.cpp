@@ -301,14 +301,19 @@ void BrowsePanels::runSearch()
     if (statements.isEmpty())
         return;
     // Keep the databases of this search open for the next keystroke (sessions nest: the search's
-    // own sessions take these connections). An open that fails is left to the search to report.
+    // own sessions take these connections). An open that fails (a file another workstation keeps
+    // locked) has already waited its time: it is reported now, and the search does not try again.
     try {
         for (const QueryStatement& st : statements) {
             std::optional<DbSession>& kept = st.db == DbKind::Shared ? m_keptShared : m_keptPersonal;
             if (!kept)
                 kept.emplace(st.db);
         }
-    } catch (const DbError&) {}
+    } catch (const DbError& e) {
+        m_releaseTimer->start();
+        ShowProgramMessage(e.message());
+        return;
+    }
     m_releaseTimer->start();
     if (fill(statements))
         emit searchFinished(text);

@@ -38,9 +38,10 @@ inline QString LookupComboId(DbKind kind, const QString& column, const QString& 
                              const QString& extra = {}, const QVariantList& params = {});
 
 // Reads "select column as TypeName from source where id=?" (source a table or view, for example
-// name of simpletype or typename of v_simple), trims it ("" for Null) and selects the entry with
-// that text (SelectComboItemByText). Reports its own errors in the program's message box
-// (FormatErrorMessage) and returns.
+// name of simpletype or typename of v_simple), trims it ("" for Null or for a row that is gone, as
+// when another workstation deleted it meanwhile) and selects the entry with that text
+// (SelectComboItemByText). Reports its own errors in the program's message box
+// (FormatErrorMessage) and returns; a missing row is no error.
 inline void SelectComboByIdShared(qint64 id, const QString& column, const QString& source, QComboBox* combo);
 inline void SelectComboByIdPersonal(qint64 id, const QString& column, const QString& source, QComboBox* combo);
 inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const QString& source, QComboBox* combo);
@@ -132,10 +133,8 @@ inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const
                                 .arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
         DbSession session(kind);
         QSqlQuery q = session.exec(sql, {id});
-        if (!q.next())
-            throw DbError(kDbErrorNoRow,
-                          QStringLiteral("找不到编号为 ") + QString::number(id) + QStringLiteral(" 的记录"), sql);
-        text = q.value(0).isNull() ? QString("") : q.value(0).toString().trimmed();
+        if (q.next() && !q.value(0).isNull())
+            text = q.value(0).toString().trimmed();
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;

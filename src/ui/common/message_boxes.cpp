@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -333,6 +334,46 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
     return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+namespace {
+
+// Keeps a box from being answered by a key the user pressed before it appeared. A key still held
+// from answering an earlier box (of this program or of one that just ended) repeats into the window
+// that takes the focus next: a box that opens then would close on a repeat before anyone saw it.
+// X sends each repeat as a release and a press with the same time; Qt marks only some of them as
+// repeats, so a press at the very time of the same key's release counts as one too. Repeats are
+// dropped; a fresh press or a click answers.
+class HeldKeyFilter : public QObject {
+public:
+    explicit HeldKeyFilter(QWidget* box) : QObject(box)
+    {
+        box->installEventFilter(this);
+        for (QWidget* child : box->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A key event travels from the focused button up to the box: each sees the same event.
+        if (type == QEvent::KeyRelease) {
+            m_releasedKey = key->nativeScanCode();
+            m_releaseTime = key->timestamp();
+            return key->isAutoRepeat();
+        }
+        return key->isAutoRepeat() || (key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
+    }
+
+private:
+    quint32 m_releasedKey = 0;
+    quint64 m_releaseTime = 0;
+};
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
 {
     auto box =
@@ -340,6 +381,7 @@ std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QSt
                                       caption, QString(), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
+    new HeldKeyFilter(box.get());
     return box;
 }
 

@@ -265,6 +265,41 @@ TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
     QV_WAIT_FOR(!IsDatabaseOpen(DbKind::Shared) && !IsDatabaseOpen(DbKind::Personal), "the databases closed");
 }
 
+// A file another workstation keeps locked costs a keystroke one wait for the lock and one
+// message, not a second wait in the search after the first open failed.
+TEST_F(BrowsePanelsTest, ALockedFileIsWaitedForOnceAKeystroke)
+{
+    panels->btnFull_Click();
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 50});
+    for (const DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        SCOPED_TRACE(kind == DbKind::Shared ? "shared" : "personal");
+        QV_WAIT_FOR(!IsDatabaseOpen(DbKind::Shared) && !IsDatabaseOpen(DbKind::Personal), "the databases closed");
+        messages.clear();
+        const QString lockName = QStringLiteral("other_workstation_lock");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", lockName);
+            other.setDatabaseName(DbPath(kind));
+            ASSERT_TRUE(other.open());
+            QSqlQuery q(other);
+            ASSERT_TRUE(q.exec("begin exclusive")) << q.lastError().text().toStdString();
+            const int opensBefore = DbOpenCount(kind);
+            QTest::keyClick(txtName, 'b');
+            ASSERT_TRUE(qvtest::SearchSettled(panels));
+            EXPECT_EQ(DbOpenCount(kind) - opensBefore, 1);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("错误号为：5\r\n"))) << messages[0].toStdString();
+            EXPECT_TRUE(q.exec("rollback"));
+            q = QSqlQuery();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(lockName);
+        // The lock gone, the next keystroke searches again.
+        QTest::keyClick(txtName, Qt::Key_Backspace);
+        EXPECT_EQ(RowCount(), 14);
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
+
 TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 {
     const int& captures = host.captures;

@@ -1,5 +1,6 @@
-// The program itself, started as the README starts it, in a fresh program folder: it writes
-// config.ini and both databases and shows the main window.
+// The program itself, started as the README starts it: in a fresh program folder it writes
+// config.ini and both databases and shows the main window; on a damaged database it shows the
+// failure box until the user answers it, start after start.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include "test_support.h"
+#include "test_wait.h"
+#include "x11_tools.h"
 #include "test_wait.h"
 
 #ifndef QV_QUORVEL_EXE
@@ -26,6 +29,81 @@ QString WindowsNamed(const QString& name)
     search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(name) + "$"});
     search.waitForFinished(5000);
     return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows of a process with this exact title, by id ("" when there is none).
+QString WindowsOf(qint64 pid, const QString& name)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                             "^" + QRegularExpression::escape(name) + "$"});
+    search.waitForFinished(5000);
+    return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+}
+
+QString FocusedWindow()
+{
+    QProcess focus;
+    focus.start("xdotool", {"getwindowfocus"});
+    focus.waitForFinished(5000);
+    return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
+}
+
+// A damaged database ends the program, but only after the user has seen why. The key that answered
+// the previous start's box is still down when the next start's box takes the focus: its repeats
+// must not answer the new box.
+TEST(ProgramStart, DamagedDatabaseShowsTheFailureBoxUntilAnsweredStartAfterStart)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile damaged(folder.filePath("corvix.dll"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("this is not a database file\n").repeated(100));
+    }
+    // Repeats start 100 ms after a key goes down, 40 a second (this test's own display).
+    ASSERT_EQ(QProcess::execute("xset", {"r", "rate", "100", "40"}), 0);
+    struct ReturnKey {
+        bool down = false;
+        bool press()
+        {
+            down = qvtest::Xdo({"keydown", "Return"});
+            return down;
+        }
+        bool release()
+        {
+            const bool was = down;
+            down = false;
+            return !was || qvtest::Xdo({"keyup", "Return"});
+        }
+        ~ReturnKey() { release(); }
+    } returnKey;
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const qint64 pid = program.processId();
+        QString box;
+        QV_WAIT_FOR(program.state() != QProcess::Running || !(box = WindowsOf(pid, "Quorvel")).isEmpty(),
+                    "the failure box on the screen");
+        ASSERT_FALSE(box.isEmpty()) << "the program ended without showing its failure box";
+        QV_WAIT_FOR(program.state() != QProcess::Running || FocusedWindow() == box, "the keyboard focus in the box");
+        // The previous answer's key repeats into the box for this while: 10 times the repeat delay.
+        EXPECT_TRUE(qvtest::StaysTrue(
+            [&] { return program.state() == QProcess::Running && WindowsOf(pid, "Quorvel") == box; }, 1000))
+            << "the box closed without an answer";
+        ASSERT_EQ(program.state(), QProcess::Running);
+        // The user lets go of the old key and presses it again: that answers the box, and the
+        // program ends. The key stays down into the next start.
+        ASSERT_TRUE(returnKey.release());
+        ASSERT_TRUE(returnKey.press());
+        QV_WAIT_FOR(program.state() == QProcess::NotRunning, "the program ended after the answer");
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+    }
 }
 
 TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
