@@ -93,18 +93,18 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     if (path.isEmpty())
         return fail(QStringLiteral("文件名无效"));
     const qint64 size = source.size;
-    std::vector<char> piece(size_t(std::min(size, kCacheChunkBytes)));
+    std::vector<char> chunk(size_t(std::min(size, kCacheChunkBytes)));
     // Compare with a file of the same length; `same` bytes of it match the source.
     QFile existing(path);
     qint64 same = 0;
-    qint64 held = 0;  // bytes of the source at `same` already in `piece` (the first that differed)
+    qint64 held = 0;  // bytes of the source at `same` already in `chunk` (the first that differed)
     if (existing.size() == size && existing.open(QIODevice::ReadOnly)) {
-        std::vector<char> theirs(piece.size());
+        std::vector<char> theirs(chunk.size());
         while (same < size) {
             const qint64 n = std::min(kCacheChunkBytes, size - same);
-            if (!source.read(same, piece.data(), n, error))
+            if (!source.read(same, chunk.data(), n, error))
                 return false;
-            if (existing.read(theirs.data(), n) != n || std::memcmp(piece.data(), theirs.data(), size_t(n)) != 0) {
+            if (existing.read(theirs.data(), n) != n || std::memcmp(chunk.data(), theirs.data(), size_t(n)) != 0) {
                 held = n;
                 break;
             }
@@ -137,15 +137,15 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     existing.close();
     qint64 at = same;
     if (held > 0) {
-        if (out.write(piece.data(), held) != held)
+        if (out.write(chunk.data(), held) != held)
             return fail(out.errorString());
         at += held;
     }
     while (at < size) {
         const qint64 n = std::min(kCacheChunkBytes, size - at);
-        if (!source.read(at, piece.data(), n, error))
+        if (!source.read(at, chunk.data(), n, error))
             return false;  // the temporary file is dropped with `out`
-        if (out.write(piece.data(), n) != n)
+        if (out.write(chunk.data(), n) != n)
             return fail(out.errorString());
         at += n;
     }

@@ -40,7 +40,7 @@ QString PictureCachePath(bool personal, qint64 id, const QString& extname);
 QString StoredFileCachePath(const QString& title, const QString& extension);
 
 // When a cache file is reused: only when it holds exactly the row's bytes now. The file is
-// compared with the stored value piece by piece (kCacheChunkBytes at a time, never the whole value
+// compared with the stored value chunk by chunk (kCacheChunkBytes at a time, never the whole value
 // in memory); the value is read once, and the file once, and nothing else is kept beside the file.
 // A file of another length, or of the same length with other bytes (one left by another
 // workstation, or by an older copy of the database), is rewritten: the part that matched is copied
@@ -51,7 +51,7 @@ QString StoredFileCachePath(const QString& title, const QString& extension);
 // reads the value once and writes it once, and never reads the written file back.
 constexpr qint64 kCacheChunkBytes = qint64(1) << 20;
 
-// Bytes read piece by piece: a stored value (StoredBlob) or bytes in memory.
+// Bytes read chunk by chunk: a stored value (StoredBlob) or bytes in memory.
 struct ChunkSource {
     qint64 size = 0;
     // Reads n bytes (at most kCacheChunkBytes) at offset into `into`; false with *error set.

@@ -203,7 +203,7 @@ CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
     QString error;
     StoredCache cached = StoredCache::Empty;
     try {
-        // The picture itself goes from the database into its cache file piece by piece.
+        // The picture itself goes from the database into its cache file chunk by chunk.
         const QList<QSqlRecord> rows = QueryRows(db, QStringLiteral("select extname from ") + table +
                                                          QStringLiteral(" where id=?"), {*id});
         if (rows.isEmpty())
@@ -237,7 +237,7 @@ CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QS
     QString error;
     StoredCache cached = StoredCache::Empty;
     try {
-        // The document itself goes from the database into its cache file piece by piece.
+        // The document itself goes from the database into its cache file chunk by chunk.
         const QList<QSqlRecord> rows = QueryRowsShared(QStringLiteral("select name from file where id=?"), {id});
         if (rows.isEmpty())
             return CopyOutcome::Empty;

@@ -13,7 +13,7 @@
 // written is shown through the program's message seam (the sender may be gone by then). A Null or
 // empty picture or document puts nothing on the clipboard and presses no key.
 //
-// A stored picture or document reaches its cache file piece by piece (cache_files.h), never whole
+// A stored picture or document reaches its cache file chunk by chunk (cache_files.h), never whole
 // in memory.
 #include <QString>
 #include <functional>

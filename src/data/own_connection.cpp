@@ -97,7 +97,7 @@ std::optional<StoredBlob> StoredBlob::Open(DbKind kind, const QString& table, co
         sqlite3_close_v2(db);
         throw e;
     };
-    // One read transaction from the look-up of the row to the last piece read.
+    // One read transaction from the look-up of the row to the last chunk read.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("BEGIN"));
     const QString sql = QStringLiteral("SELECT rowid, typeof(%1) FROM %2 WHERE id = ?")

@@ -3,16 +3,20 @@
 // (SQLite's C interface, opened and closed by the object or call that needs it; never a Qt SQL
 // connection, so these may run on any thread):
 //
-// - StoredBlob reads one stored picture or document piece by piece through SQLite's incremental
+// - StoredBlob reads one stored picture or document chunk by chunk through SQLite's incremental
 //   blob I/O. Qt's driver hands a column over only as a whole QByteArray (a 200 MB picture written
 //   by another program is then 200 MB in memory, copied more than once); this reader keeps one
-//   piece at a time. The connection is read-only and holds one read transaction from Open to the
-//   end of the object, so every piece comes from the same version of the row.
+//   chunk at a time. The connection is read-only and holds one read transaction from Open to the
+//   end of the object, so every chunk comes from the same version of the row.
 //
 // - RunOnOwnConnection runs one update statement (a use counter) on a read-write connection of its
 //   own. Such an update rewrites the whole record, stored blob included, so on a row with a large
 //   picture it takes seconds: the caller runs it off the user-interface thread (chat/
 //   background_writer.h), where no Qt SQL connection is ever touched.
+//
+// These connections use the same SQLite library as Qt's driver (Debian's libsqlite3), so SQLite
+// coordinates the file locks of all connections in the process; each connection is opened, used
+// and closed on one thread.
 //
 // Names of tables and columns are checked against the schema (db_schema.h) on the calling thread;
 // values are bound. A missing file is an error here (DbError 14), never a new empty database.

@@ -93,13 +93,13 @@ void CacheWrite(benchmark::State& state, bool fresh)
     state.counters["peak_extra_MB"] = double(peak) / 1024.0;
 }
 
-// The first send of a picture: read from the database piece by piece and written into its file.
+// The first send of a picture: read from the database chunk by chunk and written into its file.
 void BM_CacheFirstWrite(benchmark::State& state)
 {
     CacheWrite(state, true);
 }
 
-// A later send: the file is there and compared piece by piece with the stored value.
+// A later send: the file is there and compared chunk by chunk with the stored value.
 void BM_CacheReuse(benchmark::State& state)
 {
     CacheWrite(state, false);

@@ -265,7 +265,7 @@ TEST_F(SenderTest, StaleCacheFileIsRewritten)
     EXPECT_EQ(folder.read(QString("pic/%1.png").arg(png)), ImageBytes("PNG", Qt::blue));
 }
 
-// Stored values of several pieces (read from the database with SQLite's incremental blob I/O)
+// Stored values of several chunks (read from the database with SQLite's incremental blob I/O)
 // reach their cache files whole, and a cache file of the same length with other bytes, left by
 // another workstation, is rewritten rather than sent.
 TEST_F(SenderTest, LargeStoredValuesReachTheirCacheFilesWhole)

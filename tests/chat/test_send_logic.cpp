@@ -267,11 +267,11 @@ TEST(CacheFiles, ReusedOnlyWhenTheBytesMatch)
     EXPECT_TRUE(DeleteCacheFile(path));  // missing: no error
 }
 
-// A value of several pieces reaches its cache file piece by piece: every read asks for one piece
+// A value of several chunks reaches its cache file chunk by chunk: every read asks for one chunk
 // at most and each byte of the value is read once (no second read to compare, no whole copy); the
 // file is reused only when its bytes match, and a file of the same length with other bytes (left
 // by another workstation) is rewritten wherever it differs.
-TEST(CacheFiles, StreamedPieceByPieceAndReusedOnlyWhenEveryByteMatches)
+TEST(CacheFiles, StreamedChunkByChunkAndReusedOnlyWhenEveryByteMatches)
 {
     qvtest::TempProgramFolder folder;
     const QString path = PictureCachePath(false, 7, "jpg");
@@ -297,8 +297,8 @@ TEST(CacheFiles, StreamedPieceByPieceAndReusedOnlyWhenEveryByteMatches)
         {"the same bytes", value, false},
         {"another length", value.left(value.size() - 1), true},
         {"same length, first byte differs", changedAt(0), true},
-        {"same length, differs in the last piece", changedAt(value.size() - 1), true},
-        {"same length, differs in the middle piece", changedAt(kCacheChunkBytes + 5), true},
+        {"same length, differs in the last chunk", changedAt(value.size() - 1), true},
+        {"same length, differs in the middle chunk", changedAt(kCacheChunkBytes + 5), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
