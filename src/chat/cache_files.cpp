@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "app/paths.h"
+#include "data/own_connection.h"
 
 QString CacheFolderName(CacheFolder folder)
 {
@@ -65,32 +70,102 @@ QString StoredFileCachePath(const QString& title, const QString& extension)
     return CachePath(CacheFolder::Files, FileStem(title), ext);
 }
 
+ChunkSource BytesSource(const QByteArray& bytes)
+{
+    return {bytes.size(), [&bytes](qint64 offset, char* into, qint64 n, QString*) {
+                std::memcpy(into, bytes.constData() + offset, size_t(n));
+                return true;
+            }};
+}
+
 bool EnsureCacheFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    if (path.isEmpty()) {
+    return EnsureCacheFile(path, BytesSource(bytes), error);
+}
+
+bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* error)
+{
+    auto fail = [error](const QString& text) {
         if (error)
-            *error = QStringLiteral("文件名无效");
+            *error = text;
         return false;
-    }
-    {
-        QFile existing(path);
-        if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("文件名无效"));
+    const qint64 size = source.size;
+    std::vector<char> chunk(size_t(std::min(size, kCacheChunkBytes)));
+    // Compare with a file of the same length; `same` bytes of it match the source.
+    QFile existing(path);
+    qint64 same = 0;
+    qint64 held = 0;  // bytes of the source at `same` already in `chunk` (the first that differed)
+    if (existing.size() == size && existing.open(QIODevice::ReadOnly)) {
+        std::vector<char> theirs(chunk.size());
+        while (same < size) {
+            const qint64 n = std::min(kCacheChunkBytes, size - same);
+            if (!source.read(same, chunk.data(), n, error))
+                return false;
+            if (existing.read(theirs.data(), n) != n || std::memcmp(chunk.data(), theirs.data(), size_t(n)) != 0) {
+                held = n;
+                break;
+            }
+            same += n;
+        }
+        if (same == size)
             return true;
     }
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("无法创建文件夹：") + info.absolutePath();
-        return false;
-    }
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹：") + info.absolutePath());
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    // The part that matched, from the old file.
+    if (same > 0) {
+        if (!existing.seek(0))
+            return fail(existing.errorString());
+        std::vector<char> copy(size_t(std::min(same, kCacheChunkBytes)));
+        for (qint64 at = 0; at < same;) {
+            const qint64 n = std::min(qint64(copy.size()), same - at);
+            if (existing.read(copy.data(), n) != n)
+                return fail(existing.errorString());
+            if (out.write(copy.data(), n) != n)
+                return fail(out.errorString());
+            at += n;
+        }
     }
+    existing.close();
+    qint64 at = same;
+    if (held > 0) {
+        if (out.write(chunk.data(), held) != held)
+            return fail(out.errorString());
+        at += held;
+    }
+    while (at < size) {
+        const qint64 n = std::min(kCacheChunkBytes, size - at);
+        if (!source.read(at, chunk.data(), n, error))
+            return false;  // the temporary file is dropped with `out`
+        if (out.write(chunk.data(), n) != n)
+            return fail(out.errorString());
+        at += n;
+    }
+    if (!out.commit())
+        return fail(out.errorString());
     return true;
+}
+
+StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
+                                  qint64 id, QString* error)
+{
+    const std::optional<StoredBlob> blob =
+        StoredBlob::Open(kind, table, column, id, CurrentDbBusyTimeouts().atWorkMs);
+    if (!blob || blob->size() == 0)
+        return StoredCache::Empty;
+    const StoredBlob& b = *blob;
+    const ChunkSource source{b.size(), [&b](qint64 offset, char* into, qint64 n, QString* e) {
+                                 return b.read(offset, into, n, e);
+                             }};
+    return EnsureCacheFile(path, source, error) ? StoredCache::Ready : StoredCache::Failed;
 }
 
 bool DeleteCacheFile(const QString& path)

@@ -9,6 +9,9 @@
 // sees the name in the windows.
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+#include "data/database.h"
 
 enum class CacheFolder {
     Pictures,          // pic: knowledge items, "<id>.<extname>"
@@ -36,11 +39,43 @@ QString PictureCachePath(bool personal, qint64 id, const QString& extname);
 // the file windows show for none, counts as empty).
 QString StoredFileCachePath(const QString& title, const QString& extension);
 
-// Makes sure the cache file at `path` holds exactly `bytes`: an existing file with those bytes is
-// used as it is; otherwise the folder is made when missing and the file written through a
-// temporary file renamed into place. False with *error set when the path is refused or the
-// write fails (the old file then stays as it was).
+// When a cache file is reused: only when it holds exactly the row's bytes now. The file is
+// compared with the stored value chunk by chunk (kCacheChunkBytes at a time, never the whole value
+// in memory); the value is read once, and the file once, and nothing else is kept beside the file.
+// A file of another length, or of the same length with other bytes (one left by another
+// workstation, or by an older copy of the database), is rewritten: the part that matched is copied
+// from the old file, the rest written from the value as it is read, into a temporary file renamed
+// into place, so the value is still read only once and a failed write leaves the old file as it
+// was. The cost of a send that reuses its file is one read of the value and of the file (a few
+// milliseconds at the program's own limits of 5 and 20 MB); a first send, or one after a change,
+// reads the value once and writes it once, and never reads the written file back.
+constexpr qint64 kCacheChunkBytes = qint64(1) << 20;
+
+// Bytes read chunk by chunk: a stored value (StoredBlob) or bytes in memory.
+struct ChunkSource {
+    qint64 size = 0;
+    // Reads n bytes (at most kCacheChunkBytes) at offset into `into`; false with *error set.
+    std::function<bool(qint64 offset, char* into, qint64 n, QString* error)> read;
+};
+ChunkSource BytesSource(const QByteArray& bytes);  // the bytes must outlive the source
+
+// Makes sure the cache file at `path` holds exactly the source's bytes, by the rule above; the
+// folder is made when missing. False with *error set when the path is refused, the source cannot
+// be read or the write fails (the old file then stays as it was).
+bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* error);
 bool EnsureCacheFile(const QString& path, const QByteArray& bytes, QString* error);
+
+enum class StoredCache {
+    Ready,   // the file holds the value
+    Empty,   // the row is gone or the value is Null or empty: nothing written
+    Failed,  // the file could not be written (*error says why)
+};
+// The value of `column` in the row of `table` with this id, read with SQLite's incremental blob
+// I/O on a read-only connection of its own (data/own_connection.h), waiting for a lock as long as
+// an operation of the running program does (DbBusyTimeouts::atWorkMs), into its cache file at
+// `path` by EnsureCacheFile. Throws DbError when the database cannot be read.
+StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
+                                  qint64 id, QString* error);
 
 // Deletes the cache file of a row (the roads that delete a row or change its picture or document
 // call it). A missing file is no error. False when a file there could not be removed.

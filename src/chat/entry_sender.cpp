@@ -13,6 +13,7 @@
 #include "chat/send_text.h"
 #include "chat/shell_open.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -31,23 +32,46 @@ std::optional<qint64> IdOf(const QString& key)
     return id;
 }
 
-// Raises the plan's counter now; a failing statement is reported.
-void RaiseCounter(MessageBoxes& messages, UseCounter counter, const QString& key)
+// Hands the plan's counter to the paste queue's writer: the statement runs on a connection of its
+// own on the writer's thread, so that neither the paste nor the window waits for it (an update
+// rewrites the whole row, stored picture or document included: seconds for a large one) or for a
+// lock another workstation holds; it waits for such a lock as long as the start-up does, as no
+// one waits for it. It holds values only: the sender, its message boxes and the caller's callback
+// may all be gone when it runs, so a failure goes to the program's message seam. It writes only
+// into the database the pick was read from (`path`): when another database folder was chosen
+// meanwhile, or the file is gone, the row id means nothing there, and nothing is written or shown.
+void PostCounter(PasteQueue& paste, UseCounter counter, const QString& key, DbKind db, const QString& path)
 {
+    if (DbPath(db) != path || !QFileInfo::exists(path))
+        return;
+    std::optional<OwnConnectionStatement> statement;
     try {
-        RaiseUseCounter(counter, key);
+        statement = CounterStatement(counter, key);
     } catch (const DbError& e) {
-        messages.Message(e.message());
+        ShowProgramMessage(e.message());
+        return;
     }
+    if (!statement)
+        return;
+    const int busyMs = CurrentDbBusyTimeouts().atStartMs;
+    paste.writer().Post([statement = *statement, busyMs]() -> BackgroundWriter::Reply {
+        std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
+        if (!error)
+            return {};
+        return [error = *error] { ShowProgramMessage(error.message()); };
+    });
+}
+
+// Raises the plan's counter now (in the background, see PostCounter).
+void RaiseCounter(PasteQueue& paste, UseCounter counter, const QString& key)
+{
+    if (const std::optional<CounterTarget> target = CounterFor(counter, key))
+        PostCounter(paste, counter, key, target->db, DbPath(target->db));
 }
 
 // Raises the plan's counter once the chat window has read the clipboard: delayMs later, or at
-// once when the program quits before then (the paste queue keeps the pending work). The deferred
-// statement keeps values only: the sender, its message boxes and the caller's callback may all be
-// gone when it runs, so a failure goes to the program's message seam. It writes only into the
-// database the pick was read from: when another database folder was chosen meanwhile, or the file
-// is gone, the row id means nothing there (and an open failure would end the program over a
-// counter).
+// once when the program quits before then (the paste queue keeps the pending work and then waits
+// for its writer).
 void RaiseCounterLater(PasteQueue& paste, UseCounter counter, const QString& key, int delayMs)
 {
     const std::optional<CounterTarget> target = CounterFor(counter, key);
@@ -55,15 +79,8 @@ void RaiseCounterLater(PasteQueue& paste, UseCounter counter, const QString& key
         return;
     const DbKind db = target->db;
     const QString path = DbPath(db);
-    paste.RunAfterPaste(delayMs, [counter, key, db, path] {
-        if (DbPath(db) != path || !QFileInfo::exists(path))
-            return;
-        try {
-            RaiseUseCounter(counter, key);
-        } catch (const DbError& e) {
-            ShowProgramMessage(e.message());
-        }
-    });
+    PasteQueue* queue = &paste;  // a service: the pending work dies with it
+    paste.RunAfterPaste(delayMs, [queue, counter, key, db, path] { PostCounter(*queue, counter, key, db, path); });
 }
 
 }  // namespace
@@ -84,18 +101,17 @@ void EntrySender::Paste(int waitMs, std::function<void()> after)
 void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done)
 {
     const QString key = fields.key.trimmed();
-    MessageBoxes* messages = &m_messages;
     const UseCounter counter = plan.counter;
+    PasteQueue* paste = &m_paste;  // a service: it outlives the paste it runs
     // Without a paste the counter is raised at once; after a paste it waits (RaiseCounterLater).
-    // The paste's callback outlives this sender (the bar uses a temporary one): it holds values
-    // and the services' message boxes only.
-    auto finish = [messages, counter, key, done](bool count) {
+    // Either way it is written in the background. The paste's callback outlives this sender (the
+    // bar uses a temporary one): it holds values and the paste queue only.
+    auto finish = [paste, counter, key, done](bool count) {
         if (count)
-            RaiseCounter(*messages, counter, key);
+            RaiseCounter(*paste, counter, key);
         if (done)
             done();
     };
-    PasteQueue* paste = &m_paste;  // a service: it outlives the paste it runs
     auto afterPaste = [paste, counter, key, done] {
         RaiseCounterLater(*paste, counter, key, paste->timings().counterDelayMs);
         if (done)
@@ -180,27 +196,28 @@ CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
     const std::optional<qint64> id = IdOf(key);
     if (!id)
         return CopyOutcome::Empty;
-    QByteArray bytes;
+    const DbKind db = personal ? DbKind::Personal : DbKind::Shared;
+    const QString table = personal ? QStringLiteral("personal") : QStringLiteral("knowledge");
     QString ext;
+    QString path;
+    QString error;
+    StoredCache cached = StoredCache::Empty;
     try {
-        const QList<QSqlRecord> rows =
-            QueryRows(personal ? DbKind::Personal : DbKind::Shared,
-                      personal ? QStringLiteral("select pic,extname from personal where id=?")
-                               : QStringLiteral("select pic,extname from knowledge where id=?"),
-                      {*id});
-        if (rows.isEmpty() || rows.first().value(0).isNull())
+        // The picture itself goes from the database into its cache file chunk by chunk.
+        const QList<QSqlRecord> rows = QueryRows(db, QStringLiteral("select extname from ") + table +
+                                                         QStringLiteral(" where id=?"), {*id});
+        if (rows.isEmpty())
             return CopyOutcome::Empty;
-        bytes = rows.first().value(0).toByteArray();
-        ext = rows.first().value(1).toString();
+        ext = rows.first().value(0).toString();
+        path = PictureCachePath(personal, *id, ext);
+        cached = EnsureStoredCacheFile(path, db, table, QStringLiteral("pic"), *id, &error);
     } catch (const DbError& e) {
         m_messages.Message(e.message());
         return CopyOutcome::Failed;
     }
-    if (bytes.isEmpty())
+    if (cached == StoredCache::Empty)
         return CopyOutcome::Empty;
-    const QString path = PictureCachePath(personal, *id, ext);
-    QString error;
-    if (!EnsureCacheFile(path, bytes, &error)) {
+    if (cached == StoredCache::Failed) {
         Error(75, error);
         return CopyOutcome::Failed;
     }
@@ -215,24 +232,26 @@ CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
 
 CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow)
 {
-    QByteArray bytes;
     QString name = title;
+    QString path;
+    QString error;
+    StoredCache cached = StoredCache::Empty;
     try {
-        const QList<QSqlRecord> rows = QueryRowsShared(QStringLiteral("select name,file from file where id=?"), {id});
-        if (rows.isEmpty() || rows.first().value(1).isNull())
+        // The document itself goes from the database into its cache file chunk by chunk.
+        const QList<QSqlRecord> rows = QueryRowsShared(QStringLiteral("select name from file where id=?"), {id});
+        if (rows.isEmpty())
             return CopyOutcome::Empty;
         if (titleFromRow)
             name = rows.first().value(0).toString();
-        bytes = rows.first().value(1).toByteArray();
+        path = StoredFileCachePath(titleFromRow ? name : name.trimmed(), ext);
+        cached = EnsureStoredCacheFile(path, DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id, &error);
     } catch (const DbError& e) {
         m_messages.Message(e.message());
         return CopyOutcome::Failed;
     }
-    if (bytes.isEmpty())
+    if (cached == StoredCache::Empty)
         return CopyOutcome::Empty;
-    const QString path = StoredFileCachePath(titleFromRow ? name : name.trimmed(), ext);
-    QString error;
-    if (!EnsureCacheFile(path, bytes, &error)) {
+    if (cached == StoredCache::Failed) {
         Error(75, error);
         return CopyOutcome::Failed;
     }

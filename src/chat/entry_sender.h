@@ -4,11 +4,17 @@
 // address or the tool, and raises the use counter once the paste has ended: after a paste it
 // waits PasteTimings::counterDelayMs more, so that the database never delays the chat window's
 // reading of the clipboard. The paste queue keeps such a counter until then, and writes it at once
-// when the program quits sooner.
+// when the program quits sooner. Every counter is written on the paste queue's writer thread, on a
+// database connection of its own (PasteQueue::writer): an update rewrites the whole row, stored
+// picture included, and may wait for another workstation's lock; the window waits for neither.
 //
 // Every failure on these roads (a database, a cache file, a picture that cannot be loaded) is
-// shown in the sending window's message box; nothing is then pasted. A Null or empty picture or
-// document puts nothing on the clipboard and presses no key.
+// shown in the sending window's message box; nothing is then pasted. A counter that cannot be
+// written is shown through the program's message seam (the sender may be gone by then). A Null or
+// empty picture or document puts nothing on the clipboard and presses no key.
+//
+// A stored picture or document reaches its cache file chunk by chunk (cache_files.h), never whole
+// in memory.
 #include <QString>
 #include <functional>
 
@@ -53,7 +59,8 @@ public:
     {}
 
     // Carries out the plan on the fields; done (optional) runs when the pick has ended: after the
-    // paste (the counter follows counterDelayMs later) or, without a paste, after the counter.
+    // paste (the counter follows counterDelayMs later) or, without a paste, once the counter has
+    // been handed to the writer (it lands in the background).
     void Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done = {});
 
     // Hot key index (0..11): its text on the clipboard and the paste keys into the focused window;

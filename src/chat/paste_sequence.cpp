@@ -270,6 +270,7 @@ void PasteQueue::RunPendingWork()
     // Taken out first: each piece runs once, also when one of them adds more work or quits again.
     while (!m_pending.empty())
         RunPending(m_pending.begin()->first);
+    m_writer.Drain();
 }
 
 void PasteQueue::Enqueue(qvpaste::PasteRun* run)

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "chat/background_writer.h"
 #include "platform/desktop.h"
 
 // ---- paste target (shared by the main window and the quick-search bar) ----
@@ -102,11 +103,15 @@ public:
     // Work a send leaves for after its paste (the use counter), so that it does not hold up our
     // event loop while the chat window reads the clipboard: runs delayMs later, or at once when
     // the application is about to quit (QCoreApplication::aboutToQuit), whichever comes first.
-    // Each piece runs exactly once.
+    // Each piece runs exactly once, on this thread; it hands its database write to writer().
     void RunAfterPaste(int delayMs, std::function<void()> work);
-    // Runs every piece of work still waiting, now.
+    // Runs every piece of work still waiting, now, and then waits until the writer has written
+    // everything it was given (the quit: nothing is lost).
     void RunPendingWork();
     int PendingWork() const { return int(m_pending.size()); }
+
+    // The thread the sends' database writes run on (the use counters), off this thread.
+    BackgroundWriter& writer() { return m_writer; }
 
 private:
     friend class qvpaste::PasteRun;
@@ -121,4 +126,5 @@ private:
     std::map<quint64, std::function<void()>> m_pending;  // work after a paste, by number
     quint64 m_nextPending = 0;
     std::unique_ptr<QObject> m_context;  // receiver of the work's timers and of aboutToQuit
+    BackgroundWriter m_writer;           // destroyed first: its last jobs run before the rest goes
 };

@@ -231,11 +231,10 @@ std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKe
     return CounterTarget{table, n, db};
 }
 
-void RaiseUseCounter(UseCounter counter, const QString& key)
+std::optional<OwnConnectionStatement> CounterStatement(UseCounter counter, const QString& key)
 {
     const std::optional<CounterTarget> t = CounterFor(counter, key);
     if (!t)
-        return;
-    ExecuteSql(t->db, QStringLiteral("update ") + t->table + QStringLiteral(" set usetime=usetime+1 where id=?"),
-               {t->id});
+        return std::nullopt;
+    return IncrementStatement(t->db, t->table, QStringLiteral("usetime"), t->id);
 }

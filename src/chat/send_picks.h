@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/database.h"
+#include "data/own_connection.h"
 
 enum class PickSource {
     Tree,      // TreeView1 (key: txtKey)
@@ -77,5 +78,7 @@ struct CounterTarget {
 };
 std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& key);
 
-// Runs the counter's statement with the id bound; nothing for an empty target. Throws DbError.
-void RaiseUseCounter(UseCounter counter, const QString& key);
+// The counter's statement for a key ("update <table> set usetime=usetime+1 where id=?" with the id
+// bound) on the file its database has now, ready to run on a connection of its own off this
+// thread (RunOnOwnConnection); empty when the counter raises nothing for that key.
+std::optional<OwnConnectionStatement> CounterStatement(UseCounter counter, const QString& key);

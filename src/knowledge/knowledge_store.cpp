@@ -193,23 +193,20 @@ StoredPicture CacheStoredPicture(const KnowledgeRow& row)
     if (!row.hasPicture)
         return stored;
     const QString path = KnowledgePictureCachePath(row.id, row.extname);
-    if (!path.isEmpty()) {
-        const QFileInfo info(path);
-        if (info.isFile() && info.size() == row.pictureSize) {
-            stored.cachedPath = path;
-            return stored;
-        }
-    }
-    const std::optional<QByteArray> bytes = GetPictureShared(kKnowledgeTable, row.id);
-    if (!bytes)
-        return stored;
     if (path.isEmpty()) {
-        stored.bytes = *bytes;
+        // No file name: the picture is shown from memory.
+        if (const std::optional<QByteArray> bytes = GetPictureShared(kKnowledgeTable, row.id))
+            stored.bytes = *bytes;
         return stored;
     }
+    // The cached copy is used only when it holds the stored bytes (a file of the same length left
+    // by an older picture is rewritten); the picture is streamed, never whole in memory.
     QString error;
-    if (!EnsureCacheFile(path, *bytes, &error))
-        throw KnowledgeError(kKnowledgeErrorFileAccess, error);
+    switch (EnsureStoredCacheFile(path, DbKind::Shared, kKnowledgeTable, QStringLiteral("pic"), row.id, &error)) {
+    case StoredCache::Empty: return stored;
+    case StoredCache::Failed: throw KnowledgeError(kKnowledgeErrorFileAccess, error);
+    case StoredCache::Ready: break;
+    }
     stored.cachedPath = path;
     return stored;
 }

@@ -114,8 +114,8 @@ struct StoredPicture {
 QString KnowledgePictureCachePath(qint64 id, const QString& extname);
 
 // Makes the stored picture of a loaded row ready: without a picture, nothing. With a plain extname
-// the cached copy is used when it is there with the stored length; otherwise the bytes are read
-// and written once into it (EnsureCacheFile). With any other extname the bytes are returned.
+// the cached copy is used when it holds the stored bytes; otherwise the picture is streamed into
+// it (EnsureStoredCacheFile). With any other extname the bytes are returned.
 // A picture that is gone meanwhile gives nothing; a cache file that cannot be written throws
 // KnowledgeError kKnowledgeErrorFileAccess.
 StoredPicture CacheStoredPicture(const KnowledgeRow& row);

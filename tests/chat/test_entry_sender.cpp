@@ -6,6 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +19,7 @@
 #include "app/messages.h"
 #include "app/services.h"
 #include "app/system_hooks.h"
+#include "chat/cache_files.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
@@ -244,6 +250,7 @@ TEST_F(SenderTest, NullOrUnloadablePictureStopsWithoutPasteOrCount)
     EXPECT_EQ(messages.messages, QStringList{kPictureUnreadableMessage});
     EXPECT_FALSE(Pasted());
     EXPECT_EQ(desktop.clipboardText, "earlier");
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 0);
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", broken), 0);
 }
@@ -256,6 +263,93 @@ TEST_F(SenderTest, StaleCacheFileIsRewritten)
     folder.write(QString("pic/%1.png").arg(png), "stale bytes from an older database");
     Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("K%1").arg(png)});
     EXPECT_EQ(folder.read(QString("pic/%1.png").arg(png)), ImageBytes("PNG", Qt::blue));
+}
+
+// Stored values of several chunks (read from the database with SQLite's incremental blob I/O)
+// reach their cache files whole, and a cache file of the same length with other bytes, left by
+// another workstation, is rewritten rather than sent.
+TEST_F(SenderTest, LargeStoredValuesReachTheirCacheFilesWhole)
+{
+    QByteArray value(int(kCacheChunkBytes * 2 + 333), Qt::Uninitialized);
+    for (int i = 0; i < value.size(); ++i)
+        value[i] = char((i * 7 + i / 4099) & 0xff);
+    QByteArray other = value;
+    other[int(kCacheChunkBytes) + 1] = char(other[int(kCacheChunkBytes) + 1] ^ 0x80);
+    const qint64 picture = InsertRowShared("knowledge", {{"name", "大图"}, {"extname", "png"}, {"pic", value}});
+    const qint64 personalPicture = InsertRowPersonal("personal", {{"name", "私大"}, {"extname", "png"}, {"pic", value}});
+    const qint64 document = InsertRowShared("file", {{"name", "big.v1"}, {"extname", "bin"}, {"file", value}});
+    struct Case {
+        std::function<CopyOutcome()> copy;
+        QString cacheFile;
+    };
+    const Case cases[] = {
+        {[&] { return sender.CopyItemPicture(QString("W%1").arg(picture), true); },
+         QString("pic/%1.png").arg(picture)},
+        {[&] { return sender.CopyItemPicture(QString("P%1").arg(personalPicture), true); },
+         QString("ppic/%1.png").arg(personalPicture)},
+        {[&] { return sender.CopyStoredFile(QString::number(document), "bin"); }, "file/big.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cacheFile.toStdString());
+        for (const std::optional<QByteArray>& before : {std::optional<QByteArray>(), std::optional(other)}) {
+            QFile::remove(folder.file(c.cacheFile));
+            if (before) {
+                QDir().mkpath(QFileInfo(folder.file(c.cacheFile)).absolutePath());
+                folder.write(c.cacheFile, *before);
+            }
+            ASSERT_EQ(c.copy(), CopyOutcome::Ready);
+            EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(c.cacheFile)});
+            EXPECT_TRUE(folder.read(c.cacheFile) == value) << (before ? "after a stale file" : "first send");
+        }
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// The use counter is written on a connection of its own off this thread: while another connection
+// holds the database locked, the paste ends and the window's event loop keeps turning; the counter
+// lands once the lock is released, and nothing is reported.
+TEST_F(SenderTest, ACounterWaitsForALockOffTheWindowsThread)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    // Long enough that a loaded machine never gives up before the test releases the lock.
+    SetDbBusyTimeouts({600000, saved.atWorkMs});
+    struct Restore {
+        DbBusyTimeouts t;
+        ~Restore()
+        {
+            SetDbBusyTimeouts(t);
+            SetMessageHandlers({});
+        }
+    } restore{saved};
+    QStringList reported;
+    SetMessageHandlers({[&reported](const QString& text, const QString&) { reported << text; }, {}});
+
+    const QString lockName = "test_lock_holder";
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", lockName);
+        holder.setDatabaseName(DbPath(DbKind::Shared));
+        ASSERT_TRUE(holder.open());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
+
+        bool pasted = false;
+        sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"},
+                   [&] { pasted = true; });
+        QV_WAIT_FOR(pasted, "the paste ended while the database is locked");
+        QV_WAIT_FOR(paste.PendingWork() == 0 && paste.writer().Pending() == 1,
+                    "the counter handed to the writer, waiting for the lock");
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        QV_WAIT_FOR(turned, "the window's event loop turning while the counter waits");
+        EXPECT_EQ(paste.writer().Pending(), 1) << "the counter did not wait for the lock";
+        ASSERT_TRUE(lock.exec("COMMIT")) << lock.lastError().text().toStdString();
+        lock = QSqlQuery();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    QV_WAIT_FOR(paste.writer().Pending() == 0, "the counter written after the lock was released");
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join("|").toStdString();
 }
 
 TEST_F(SenderTest, StoredFiles)
@@ -273,8 +367,10 @@ TEST_F(SenderTest, StoredFiles)
     EXPECT_EQ(desktop.clipboardText, "half typed");
     EXPECT_FALSE(Pasted());
     EXPECT_EQ(messages.messages, QStringList{kEmptyDocumentMessage});
+    paste.RunPendingWork();  // the counters handed to the writer are written
     EXPECT_EQ(UseTime(DbKind::Shared, "file", emptyDoc), 1);
     Run(Plan(SendAction::StoredFile, UseCounter::Use, false), {QString("F%1").arg(emptyDoc), "空", "txt"});
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "file", emptyDoc), 1);
 }
 
@@ -286,6 +382,7 @@ TEST_F(SenderTest, FailedCacheWriteIsReportedAndNothingPasted)
     EXPECT_TRUE(messages.messages.first().startsWith(QStringLiteral("错误号为：")))
         << messages.messages.first().toStdString();
     EXPECT_FALSE(Pasted());
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "file", doc), 0);
 }
 
@@ -297,6 +394,7 @@ TEST_F(SenderTest, ToolsViewsAndWebAddresses)
     EXPECT_EQ(desktop.Calls("OpenDocument").size(), 1);
     Run(Plan(SendAction::Launch, UseCounter::Use), {QString("L%1").arg(tool), "", "/no/such/tool"});
     EXPECT_EQ(messages.messages, QStringList{kPathNotFoundMessage});
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Personal, "tools", tool), 3);  // counted also when not found
 
     Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/bin/true"});
@@ -307,12 +405,14 @@ TEST_F(SenderTest, ToolsViewsAndWebAddresses)
     Run(Plan(SendAction::ToolFile, UseCounter::Use), {QString("L%1").arg(tool), "", "/no/such/tool"});
     EXPECT_FALSE(Pasted());
     EXPECT_EQ(messages.messages.size(), 2);
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Personal, "tools", tool), 5);
 
     PickPlan view = Plan(SendAction::View, UseCounter::Use);
     view.view = "frmKnowledgeView";
     Run(view, {QString("W%1").arg(noPic)});
     EXPECT_EQ(views.opened, QStringList{"frmKnowledgeView"});
+    paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 
     Run(Plan(SendAction::WebAddress, UseCounter::None), {"C11", "", "", "www.example.com"});

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 #include "../ui/browse/fake_views.h"
 #include "app/globals.h"
@@ -265,6 +268,93 @@ TEST(CacheFiles, ReusedOnlyWhenTheBytesMatch)
     EXPECT_TRUE(DeleteCacheFile(path));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(DeleteCacheFile(path));  // missing: no error
+}
+
+// A value of several chunks reaches its cache file chunk by chunk: every read asks for one chunk
+// at most and each byte of the value is read once (no second read to compare, no whole copy); the
+// file is reused only when its bytes match, and a file of the same length with other bytes (left
+// by another workstation) is rewritten wherever it differs.
+TEST(CacheFiles, StreamedChunkByChunkAndReusedOnlyWhenEveryByteMatches)
+{
+    qvtest::TempProgramFolder folder;
+    const QString path = PictureCachePath(false, 7, "jpg");
+    QByteArray value(int(2 * kCacheChunkBytes + kCacheChunkBytes / 2), Qt::Uninitialized);
+    for (int i = 0; i < value.size(); ++i)
+        value[i] = char((i * 131 + i / 977) & 0xff);
+    auto changedAt = [&](qint64 at) {
+        QByteArray b = value;
+        b[int(at)] = char(b[int(at)] ^ 0x01);
+        return b;
+    };
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> before;  // the file there before, if any
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, true},
+        {"the same bytes", value, false},
+        {"another length", value.left(value.size() - 1), true},
+        {"same length, first byte differs", changedAt(0), true},
+        {"same length, differs in the last chunk", changedAt(value.size() - 1), true},
+        {"same length, differs in the middle chunk", changedAt(kCacheChunkBytes + 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        if (c.before) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            folder.write("pic/7.jpg", *c.before);
+        }
+        const ino_t before = inode();
+        qint64 largest = 0;
+        QList<QPair<qint64, qint64>> reads;
+        const ChunkSource source{value.size(), [&](qint64 offset, char* into, qint64 n, QString*) {
+                                     largest = std::max(largest, n);
+                                     reads.append({offset, n});
+                                     std::memcpy(into, value.constData() + offset, size_t(n));
+                                     return true;
+                                 }};
+        QString error;
+        ASSERT_TRUE(EnsureCacheFile(path, source, &error)) << error.toStdString();
+        EXPECT_TRUE(folder.read("pic/7.jpg") == value);
+        EXPECT_LE(largest, kCacheChunkBytes);
+        // Read in order, each byte once.
+        qint64 next = 0;
+        for (const auto& [offset, n] : reads) {
+            EXPECT_EQ(offset, next);
+            next = offset + n;
+        }
+        EXPECT_EQ(next, value.size());
+        if (c.before) {
+            EXPECT_EQ(inode() != before, c.rewritten);
+        }
+    }
+}
+
+TEST(CacheFiles, AValueThatCannotBeReadLeavesTheOldFile)
+{
+    qvtest::TempProgramFolder folder;
+    QDir().mkpath(folder.file("pic"));
+    folder.write("pic/8.jpg", "old");
+    const QByteArray value(int(kCacheChunkBytes * 2), 'x');
+    const ChunkSource failing{value.size(), [&](qint64 offset, char* into, qint64 n, QString* error) {
+                                  if (offset > 0) {
+                                      *error = "gone";
+                                      return false;
+                                  }
+                                  std::memcpy(into, value.constData(), size_t(n));
+                                  return true;
+                              }};
+    QString error;
+    EXPECT_FALSE(EnsureCacheFile(PictureCachePath(false, 8, "jpg"), failing, &error));
+    EXPECT_EQ(error, "gone");
+    EXPECT_EQ(folder.read("pic/8.jpg"), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.file("pic")).entryList(QDir::Files), QStringList{"8.jpg"});  // no temporary left
 }
 
 TEST(CacheFiles, FailedWriteIsReportedAndLeavesTheOldFile)

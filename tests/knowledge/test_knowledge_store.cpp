@@ -288,10 +288,15 @@ TEST_F(KnowledgeStoreTest, CachedCopyIsWrittenOnceAndGoneAfterAnUpdate)
     EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
     EXPECT_EQ(Inode(path), written);
 
-    // A copy of another length (left by an older picture) is stale: written again from the row.
-    folder.write(QString("pic/%1.jpg").arg(apple), "old bytes");
-    EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
-    EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg);
+    // A copy of another length, or of the same length with other bytes (left by an older picture
+    // or another workstation), is stale: written again from the row.
+    QByteArray sameLength = jpg;
+    sameLength[sameLength.size() / 2] = char(sameLength[sameLength.size() / 2] ^ 0x5a);
+    for (const QByteArray& stale : {QByteArray("old bytes"), sameLength}) {
+        folder.write(QString("pic/%1.jpg").arg(apple), stale);
+        EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
+        EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg) << stale.size();
+    }
 
     // An update, even one that keeps the picture, deletes the copy named by the loaded extname.
     const KnowledgePicture kept = Loaded(apple);

@@ -110,12 +110,13 @@ TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
         EXPECT_FALSE(g_SubWindowOpen);
     }
 
-    // A cache file already there is used as it is: the stored bytes are not read into it again.
+    // A cache file of the same length with other bytes (another workstation's picture) is not
+    // shown: the stored picture is written over it.
     const QByteArray other = ImageBytes("JPG", Qt::green);
     ASSERT_EQ(other.size(), jpg.size());
     folder.write("pic/" + QString::number(jpgItem) + ".jpg", other);
     auto w = Open();
-    EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), other);
+    EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), jpg);
     EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
 }
 

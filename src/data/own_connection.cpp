@@ -1,0 +1,189 @@
+#include "data/own_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "data/db_schema.h"
+
+namespace {
+
+constexpr int kCantOpen = SQLITE_CANTOPEN;
+
+QString Described(const QString& text, const QString& path)
+{
+    return text + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
+}
+
+DbError ErrorOf(sqlite3* db, const QString& path, const QString& sql = {})
+{
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    return DbError(code, Described(text, path), sql);
+}
+
+QString Quoted(const char* name)
+{
+    return QLatin1Char('"') + QString::fromLatin1(name) + QLatin1Char('"');
+}
+
+// Opens the file with these flags (never creating it) and sets the busy wait; nullptr with *error
+// set on failure.
+sqlite3* OpenFile(const QByteArray& path, int flags, int busyMs, std::optional<DbError>* error)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = ErrorOf(db, QFile::decodeName(path));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyMs);
+    return db;
+}
+
+}  // namespace
+
+// ---- StoredBlob -------------------------------------------------------------------------------
+
+StoredBlob::StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path)
+    : m_db(db), m_blob(blob), m_size(size), m_path(std::move(path))
+{}
+
+StoredBlob::StoredBlob(StoredBlob&& other) noexcept
+    : m_db(other.m_db), m_blob(other.m_blob), m_size(other.m_size), m_path(std::move(other.m_path))
+{
+    other.m_db = nullptr;
+    other.m_blob = nullptr;
+    other.m_size = 0;
+}
+
+StoredBlob::~StoredBlob()
+{
+    release();
+}
+
+void StoredBlob::release()
+{
+    if (m_blob)
+        sqlite3_blob_close(m_blob);
+    m_blob = nullptr;
+    if (m_db)
+        sqlite3_close_v2(m_db);  // ends the read transaction
+    m_db = nullptr;
+}
+
+std::optional<StoredBlob> StoredBlob::Open(DbKind kind, const QString& table, const QString& column, qint64 id,
+                                           int busyMs)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    RequireSchemaColumn(def, column);
+    // The column's name as the schema spells it: the names below come from code only.
+    QString columnName;
+    for (const QString& c : def.columns)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            columnName = c;
+    const QString path = QFileInfo(DbPath(kind)).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), path));
+    std::optional<DbError> error;
+    sqlite3* db = OpenFile(QFile::encodeName(path), SQLITE_OPEN_READONLY, busyMs, &error);
+    if (!db)
+        throw *error;
+    auto fail = [&](const QString& sql) {
+        DbError e = ErrorOf(db, path, sql);
+        sqlite3_close_v2(db);
+        throw e;
+    };
+    // One read transaction from the look-up of the row to the last chunk read.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("BEGIN"));
+    const QString sql = QStringLiteral("SELECT rowid, typeof(%1) FROM %2 WHERE id = ?")
+                            .arg(Quoted(columnName.toLatin1().constData()), Quoted(def.name));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sqlBytes = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sqlBytes.constData(), int(sqlBytes.size()), &stmt, nullptr) != SQLITE_OK)
+        fail(sql);
+    sqlite3_bind_int64(stmt, 1, id);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_finalize(stmt);
+        fail(sql);
+    }
+    const bool found = rc == SQLITE_ROW;
+    const sqlite3_int64 rowid = found ? sqlite3_column_int64(stmt, 0) : 0;
+    const bool null = found && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), "null") == 0;
+    sqlite3_finalize(stmt);
+    if (!found || null) {
+        sqlite3_close_v2(db);
+        return std::nullopt;
+    }
+    sqlite3_blob* blob = nullptr;
+    const QByteArray tableName(def.name);
+    const QByteArray columnBytes = columnName.toLatin1();
+    if (sqlite3_blob_open(db, "main", tableName.constData(), columnBytes.constData(), rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        fail(QStringLiteral("blob ") + sql);
+    }
+    return StoredBlob(db, blob, sqlite3_blob_bytes(blob), path);
+}
+
+bool StoredBlob::read(qint64 offset, char* into, qint64 n, QString* error) const
+{
+    if (!m_blob || offset < 0 || n < 0 || offset + n > m_size) {
+        if (error)
+            *error = QStringLiteral("读取范围无效");
+        return false;
+    }
+    if (n == 0)
+        return true;
+    const int rc = sqlite3_blob_read(m_blob, into, int(n), int(offset));
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = ErrorOf(m_db, m_path).message();
+        return false;
+    }
+    return true;
+}
+
+// ---- statements on a connection of their own --------------------------------------------------
+
+OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, const QString& column, qint64 id)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    RequireSchemaColumn(def, column);
+    QString columnName;
+    for (const QString& c : def.columns)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            columnName = c;
+    const QString c = Quoted(columnName.toLatin1().constData());
+    OwnConnectionStatement s;
+    s.path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
+    s.sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE id = ?").arg(Quoted(def.name), c).toUtf8();
+    s.id = id;
+    return s;
+}
+
+std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statement, int busyMs)
+{
+    const QString path = QFile::decodeName(statement.path);
+    std::optional<DbError> error;
+    // SQLITE_OPEN_READWRITE without SQLITE_OPEN_CREATE: a missing file fails instead of being made.
+    sqlite3* db = OpenFile(statement.path, SQLITE_OPEN_READWRITE, busyMs, &error);
+    if (!db)
+        return error;
+    const QString sql = QString::fromUtf8(statement.sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, statement.sql.constData(), int(statement.sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        error = ErrorOf(db, path, sql);
+    } else {
+        sqlite3_bind_int64(stmt, 1, statement.id);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            error = ErrorOf(db, path, sql);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return error;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Two jobs the Qt SQL connections of database.h do badly, each on a SQLite connection of its own
+// (SQLite's C interface, opened and closed by the object or call that needs it; never a Qt SQL
+// connection, so these may run on any thread):
+//
+// - StoredBlob reads one stored picture or document chunk by chunk through SQLite's incremental
+//   blob I/O. Qt's driver hands a column over only as a whole QByteArray (a 200 MB picture written
+//   by another program is then 200 MB in memory, copied more than once); this reader keeps one
+//   chunk at a time. The connection is read-only and holds one read transaction from Open to the
+//   end of the object, so every chunk comes from the same version of the row.
+//
+// - RunOnOwnConnection runs one update statement (a use counter) on a read-write connection of its
+//   own. Such an update rewrites the whole record, stored blob included, so on a row with a large
+//   picture it takes seconds: the caller runs it off the user-interface thread (chat/
+//   background_writer.h), where no Qt SQL connection is ever touched.
+//
+// These connections use the same SQLite library as Qt's driver (Debian's libsqlite3), so SQLite
+// coordinates the file locks of all connections in the process; each connection is opened, used
+// and closed on one thread.
+//
+// Names of tables and columns are checked against the schema (db_schema.h) on the calling thread;
+// values are bound. A missing file is an error here (DbError 14), never a new empty database.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "data/database.h"
+
+struct sqlite3;
+struct sqlite3_blob;
+
+class StoredBlob {
+public:
+    // The value of `column` in the row of `table` (a table, not a view) whose id is `id`, opened for
+    // reading; std::nullopt when the row is gone or the value is Null. Waits up to busyMs for a
+    // lock another connection holds. Throws DbError (a bad name, a file that cannot be opened or
+    // read, SQLite's 5 when it stays locked).
+    static std::optional<StoredBlob> Open(DbKind kind, const QString& table, const QString& column, qint64 id,
+                                          int busyMs);
+    StoredBlob(StoredBlob&& other) noexcept;
+    StoredBlob& operator=(StoredBlob&&) = delete;
+    StoredBlob(const StoredBlob&) = delete;
+    StoredBlob& operator=(const StoredBlob&) = delete;
+    ~StoredBlob();
+
+    qint64 size() const { return m_size; }
+    // Reads n bytes from offset into `into`; false with *error set when SQLite fails.
+    bool read(qint64 offset, char* into, qint64 n, QString* error) const;
+
+private:
+    StoredBlob(sqlite3* db, sqlite3_blob* blob, qint64 size, QString path);
+    void release();
+    sqlite3* m_db = nullptr;
+    sqlite3_blob* m_blob = nullptr;
+    qint64 m_size = 0;
+    QString m_path;  // for error texts
+};
+
+// One statement for RunOnOwnConnection: made on the calling thread (names checked there), plain
+// values only, so it may be moved to another thread.
+struct OwnConnectionStatement {
+    QByteArray path;  // the database file, in the file system's encoding
+    QByteArray sql;   // the statement, with one "?" for id
+    qint64 id = 0;
+};
+
+// "UPDATE <table> SET <column> = <column> + 1 WHERE id = ?" on the file of `kind` as it is named now.
+// Throws DbError(kDbErrorBadName) for a name the schema does not know.
+OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, const QString& column, qint64 id);
+
+// Opens the file read-write (a missing file is an error, never created), waits up to busyMs for a
+// lock, runs the statement, closes. std::nullopt on success, the error otherwise. Safe on any
+// thread; touches no Qt SQL object and no global of the program.
+std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statement, int busyMs);
