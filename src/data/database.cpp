@@ -306,6 +306,16 @@ std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QStr
     return q.value(0).toByteArray();
 }
 
+bool HasBlob(DbKind kind, const QString& table, const QString& column, qint64 id)
+{
+    const DbTableDef& def = RequireSchemaTable(kind, table);
+    RequireSchemaColumn(def, column);
+    DbSession session(kind);
+    QSqlQuery q = session.exec(
+        QString("SELECT %1 IS NOT NULL FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)), {id});
+    return q.next() && q.value(0).toInt() == 1;
+}
+
 int32_t ReadCount(DbKind kind, const QString& sql, const QVariantList& params)
 {
     DbSession session(kind);
@@ -643,6 +653,16 @@ std::optional<QByteArray> GetPicturePersonal(const QString& table, qint64 id)
 std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id)
 {
     return ReadBlob(DbKind::Shared, table, QStringLiteral("file"), id);
+}
+
+bool HasPictureShared(const QString& table, qint64 id)
+{
+    return HasBlob(DbKind::Shared, table, QStringLiteral("pic"), id);
+}
+
+bool HasPicturePersonal(const QString& table, qint64 id)
+{
+    return HasBlob(DbKind::Personal, table, QStringLiteral("pic"), id);
 }
 
 QString AppendOrderBy(const QString& sql, const QString& serialColumn)

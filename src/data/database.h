@@ -200,6 +200,9 @@ int UpdateRowPersonal(const QString& table, qint64 id, const DbValues& values);
 std::optional<QByteArray> GetPictureShared(const QString& table, qint64 id);
 std::optional<QByteArray> GetPicturePersonal(const QString& table, qint64 id);
 std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id);
+// Whether the row's pic column holds a value, without reading it (a stored picture can be large).
+bool HasPictureShared(const QString& table, qint64 id);
+bool HasPicturePersonal(const QString& table, qint64 id);
 
 // The statement followed by the ordering clause of g_Sort: "1" " order by id asc", "2" " order by
 // id desc", "3" " order by usetime desc", "4" " order by " column " asc", anything else

@@ -296,8 +296,9 @@ void LeaveFileMidWork(const QString& path, const QStringList& setup, const QStri
         QSqlQuery q(db);
         for (const QString& sql : setup + QStringList{"PRAGMA wal_autocheckpoint=0", "PRAGMA cache_size=1"})
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        if (inTransaction)
+        if (inTransaction) {
             ASSERT_TRUE(db.transaction());
+        }
         for (const QString& sql : statements)
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         for (const QString& file : QStringList{path} + sideFiles) {
@@ -662,6 +663,7 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
          },
          kDbErrorBadName},
         {"picture of a table without one", [] { GetPictureShared("simple", 1); }, kDbErrorBadName},
+        {"picture check of a table without one", [] { HasPicturePersonal("tools", 1); }, kDbErrorBadName},
     };
     for (const Case& c : cases) {
         try {
@@ -767,9 +769,15 @@ TEST_F(DatabaseTest, PicturesAndStoredFiles)
     EXPECT_EQ(GetPictureShared("v_knowledge", with), std::optional<QByteArray>(png));
     EXPECT_FALSE(GetPictureShared("knowledge", without).has_value());
     EXPECT_FALSE(GetPictureShared("knowledge", 12345).has_value());
+    EXPECT_TRUE(HasPictureShared("knowledge", with));
+    EXPECT_FALSE(HasPictureShared("knowledge", without));
+    EXPECT_FALSE(HasPictureShared("knowledge", 12345));
 
     const qint64 p = InsertRowPersonal("personal", {{"name", "私"}, {"pic", png}});
+    const qint64 q = InsertRowPersonal("personal", {{"name", "无图"}});
     EXPECT_EQ(GetPicturePersonal("personal", p), std::optional<QByteArray>(png));
+    EXPECT_TRUE(HasPicturePersonal("personal", p));
+    EXPECT_FALSE(HasPicturePersonal("personal", q));
     const qint64 f = InsertRowShared("file", {{"name", "文档"}, {"file", QByteArray("doc\0bytes", 9)}});
     EXPECT_EQ(GetStoredFileShared("file", f), std::optional<QByteArray>(QByteArray("doc\0bytes", 9)));
 }

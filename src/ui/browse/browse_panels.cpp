@@ -60,8 +60,8 @@ bool HasPicture(const QString& key)
     const auto id = key.mid(1).toLongLong();
     try {
         if (key.startsWith(QLatin1Char('P')))
-            return GetPicturePersonal(QStringLiteral("personal"), id).has_value();
-        return GetPictureShared(QStringLiteral("knowledge"), id).has_value();
+            return HasPicturePersonal(QStringLiteral("personal"), id);
+        return HasPictureShared(QStringLiteral("knowledge"), id);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return false;

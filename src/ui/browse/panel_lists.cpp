@@ -134,7 +134,7 @@ void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, co
             if (key.isEmpty())
                 return;
             if (kind == PanelKind::Personal)
-                picture = GetPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong()).has_value();
+                picture = HasPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong());
         }
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
