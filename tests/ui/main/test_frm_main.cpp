@@ -3,8 +3,6 @@
 // plug in through the services and the exit question.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +10,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -213,7 +212,11 @@ TEST_F(FrmMainTest, AColumnWidthTheUserSetStaysUntilTheWindowIsResized)
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"a tab switch", [&] { w.TabStrip1_Click(4); w.TabStrip1_Click(2); }},
+        {"a tab switch",
+         [&] {
+             w.TabStrip1_Click(4);
+             w.TabStrip1_Click(2);
+         }},
         {"a fold", [&] { w.FoldButton_Click("cmdFileHide"); }},
         {"a bar build", [&] { w.ApplyLayout(); }},
         {"a query mode click", [&] { w.Panels()->btnFull_Click(); }},

@@ -2,11 +2,10 @@
 // scripted cursor, the recording desktop's fake chat window and a stand-in tracker tick.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "app/globals.h"
