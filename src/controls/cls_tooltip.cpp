@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 constexpr int kPad = 6;          // inner margin
@@ -20,6 +21,47 @@ constexpr int kRadius = 7;
 constexpr int kIconSize = 16;
 constexpr int kCursorDrop = 18;  // the tip's pointing corner lies this far below the pointer
 }  // namespace
+
+namespace {
+int DefaultStemX(int width, bool centred)
+{
+    return centred ? width / 2 : std::min(kStemOffset, width / 2);
+}
+}  // namespace
+
+TipPlace PlaceTip(QPoint anchor, QSize size, bool balloon, bool centred, const QRect& area)
+{
+    const int w = size.width();
+    const int h = size.height();
+    TipPlace out;
+    out.stemX = DefaultStemX(w, centred);
+    QPoint& topLeft = out.topLeft;
+    if (balloon)
+        topLeft = QPoint(anchor.x() - out.stemX, anchor.y());
+    else if (centred)
+        topLeft = QPoint(anchor.x() - w / 2, anchor.y());
+    else
+        topLeft = anchor + QPoint(0, 4);
+    if (area.isValid()) {
+        // Keep the tip on the screen; a balloon that does not fit below points upwards from above.
+        if (topLeft.y() + h > area.bottom()) {
+            if (balloon) {
+                out.stemUp = false;
+                topLeft.setY(anchor.y() - kCursorDrop - h);
+            } else {
+                topLeft.setY(anchor.y() - kCursorDrop - h - 2);
+            }
+        }
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - w)));
+    }
+    if (balloon) {
+        // The stem under the anchor, within the straight part of the body's edge.
+        const int lo = std::min(kRadius, w / 2);
+        const int hi = std::max(lo, w - kStem - kRadius);
+        out.stemX = std::clamp(anchor.x() - topLeft.x(), lo, hi);
+    }
+    return out;
+}
 
 // ---------------- TipWindow ----------------
 
@@ -113,7 +155,7 @@ void TipWindow::relayout()
         QPainterPath path;
         const int bodyTop = m_stemUp ? kStem : 0;
         path.addRoundedRect(QRectF(0, bodyTop, s.width(), s.height() - kStem), kRadius, kRadius);
-        const int sx = m_centred ? s.width() / 2 : std::min(kStemOffset, s.width() / 2);
+        const int sx = stemX();
         QPolygonF stem;
         if (m_stemUp)
             stem << QPointF(sx, 0) << QPointF(sx, kStem + 1) << QPointF(sx + kStem, kStem + 1);
@@ -131,34 +173,27 @@ void TipWindow::relayout()
     update();
 }
 
+int TipWindow::stemX() const
+{
+    const int def = DefaultStemX(width(), m_centred);
+    return m_stemX < 0 ? def : std::clamp(m_stemX, 0, std::max(0, width() - kStem));
+}
+
 void TipWindow::ShowAt(QPoint anchor, bool centred)
 {
     m_anchor = anchor;
     m_centred = centred;
     m_stemUp = true;
+    m_stemX = -1;
     relayout();
-    QPoint topLeft;
-    if (m_balloon)
-        topLeft = QPoint(anchor.x() - (centred ? width() / 2 : std::min(kStemOffset, width() / 2)), anchor.y());
-    else if (centred)
-        topLeft = QPoint(anchor.x() - width() / 2, anchor.y());
-    else
-        topLeft = anchor + QPoint(0, 4);
-    // Keep the tip on the screen; a balloon that does not fit below points upwards from above.
-    if (QScreen* scr = QGuiApplication::screenAt(anchor)) {
-        const QRect area = scr->availableGeometry();
-        if (topLeft.y() + height() > area.bottom()) {
-            if (m_balloon) {
-                m_stemUp = false;
-                relayout();
-                topLeft.setY(anchor.y() - kCursorDrop - height());
-            } else {
-                topLeft.setY(anchor.y() - kCursorDrop - height() - 2);
-            }
-        }
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
-    }
-    move(topLeft);
+    QRect area;
+    if (QScreen* scr = QGuiApplication::screenAt(anchor))
+        area = scr->availableGeometry();
+    const TipPlace place = PlaceTip(anchor, size(), m_balloon, centred, area);
+    m_stemUp = place.stemUp;
+    m_stemX = place.stemX;
+    relayout();
+    move(place.topLeft);
     show();
     raise();
 }
@@ -174,7 +209,7 @@ void TipWindow::paintEvent(QPaintEvent*)
         p.fillRect(rect(), back);
         QPainterPath path;
         path.addRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-        const double sx = m_centred ? width() / 2.0 : std::min(kStemOffset, width() / 2);
+        const double sx = stemX();
         QPolygonF stem;
         if (m_stemUp)
             stem << QPointF(sx + 0.5, 0.5) << QPointF(sx + 0.5, kStem + 1.0) << QPointF(sx + kStem, kStem + 1.0);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,19 @@
 #include <optional>
 
 #include "controls/drawn_pictures.h"
+
+// Where a tip of `size` shows for `anchor` (screen pixels) on a screen whose free part is `area`
+// (an empty area: no screen known, nothing is kept on it): its top-left corner, the x of the
+// balloon's stem inside it and whether the stem points up. A balloon that does not fit below
+// shows above; one pushed sideways to stay on the screen keeps its stem under the anchor (as far as
+// the body's straight edge reaches).
+struct TipPlace {
+    QPoint topLeft;
+    int stemX = 0;
+    bool stemUp = true;
+    bool operator==(const TipPlace&) const = default;
+};
+TipPlace PlaceTip(QPoint anchor, QSize size, bool balloon, bool centred, const QRect& area);
 
 // The tip window itself: frameless, never takes focus.
 class TipWindow : public QWidget {
@@ -53,6 +67,8 @@ private:
     QPoint m_anchor;
     bool m_centred = false;
     bool m_stemUp = true;
+    int m_stemX = -1;  // from the last placing; -1 before it
+    int stemX() const;
 };
 
 class clsTooltip : public QObject {

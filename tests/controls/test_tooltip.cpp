@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "controls/cls_tooltip.h"
@@ -158,6 +160,49 @@ TEST_F(TooltipTest, EndOfInstanceRemovesTheWindow)
         ASSERT_FALSE(w.isNull());
     }
     EXPECT_TRUE(w.isNull());
+}
+
+TEST(TipPlacement, TheBalloonsStemPointsAtTheAnchorWhereverTheBalloonIsPushed)
+{
+    const QRect screen(0, 0, 800, 600);
+    const QSize tip(200, 60);
+    struct Case {
+        const char* what;
+        QPoint anchor;
+        bool centred;
+        TipPlace place;
+    };
+    const Case cases[] = {
+        {"room all round: stem 16 from the left", {300, 100}, false, {{284, 100}, 16, true}},
+        {"pushed left at the right edge: as far as the body reaches", {790, 100}, false, {{599, 100}, 181, true}},
+        {"pushed left, anchor inside the reach", {700, 100}, false, {{599, 100}, 101, true}},
+        {"pushed right at the left edge", {3, 100}, false, {{0, 100}, 7, true}},
+        {"no room below: above, stem down", {300, 580}, false, {{284, 580 - 18 - 60}, 16, false}},
+        {"centred", {400, 100}, true, {{300, 100}, 100, true}},
+        {"centred, pushed left", {760, 100}, true, {{599, 100}, 161, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlaceTip(c.anchor, tip, true, c.centred, screen), c.place);
+    }
+    // A rectangular tip has no stem to move; no screen known: nothing is pushed.
+    EXPECT_EQ(PlaceTip({790, 100}, tip, false, false, screen).topLeft, QPoint(599, 104));
+    EXPECT_EQ(PlaceTip({790, 100}, tip, true, false, QRect()).topLeft, QPoint(774, 100));
+}
+
+TEST_F(TooltipTest, ABalloonPushedLeftAtTheScreensEdgePointsItsStemAtTheAnchor)
+{
+    TipWindow w;
+    w.SetLook(true, false);
+    w.SetContent(QString(), 0, QString("很长的提示文字").repeated(4));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint anchor(area.right() - 40, area.top() + 100);
+    w.ShowAt(anchor, false);
+    ASSERT_LT(w.x(), anchor.x() - 16) << "pushed left to fit";
+    // The stem rises above the body: a few pixels below its tip only the stem is in the shape.
+    const QRegion shape = w.mask();
+    EXPECT_TRUE(shape.contains(QPoint(anchor.x() - w.x() + 1, 4))) << "the stem under the anchor";
+    EXPECT_FALSE(shape.contains(QPoint(16 + 1, 4))) << "no stem at the balloon's left end";
 }
 
 }  // namespace

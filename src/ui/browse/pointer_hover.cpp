@@ -1,5 +1,6 @@
 #include "ui/browse/pointer_hover.h"
 
+#include <QChildEvent>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -40,8 +41,14 @@ PointerHover::PointerHover(const Views& views, const Host& host, QObject* parent
     for (QTreeView* l : m_v.lists)
         if (l)
             watch(l->viewport());
-    for (QWidget* p : m_v.panels)
+    for (QWidget* p : m_v.panels) {
         watch(p);
+        // The bar's buttons count as their panel: their own moves are watched too (buttons built
+        // later are taken up as they are added).
+        if (p)
+            for (QObject* child : p->children())
+                watchPanelChild(child);
+    }
     if (m_h.wheel) {
         if (m_v.tree)
             m_h.wheel->ServeControl(m_v.tree, kWheelTree, nullptr);
@@ -52,6 +59,23 @@ PointerHover::PointerHover(const Views& views, const Host& host, QObject* parent
             if (m_v.panels[size_t(i)])
                 m_h.wheel->ServeControl(m_v.panels[size_t(i)], kPanelTargets[i], m_v.scrolls[size_t(i)]);
     }
+}
+
+void PointerHover::watchPanelChild(QObject* child)
+{
+    if (!child || !child->isWidgetType())
+        return;
+    static_cast<QWidget*>(child)->setMouseTracking(true);
+    child->installEventFilter(this);
+}
+
+int PointerHover::panelOfChild(QWidget* w) const
+{
+    QWidget* parent = w ? w->parentWidget() : nullptr;
+    for (int i = 0; i < 6; ++i)
+        if (parent && parent == m_v.panels[size_t(i)])
+            return i;
+    return -1;
 }
 
 void PointerHover::release(bool& flag)
@@ -159,6 +183,12 @@ void PointerHover::PanelClick(int bar)
 bool PointerHover::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded) {
+        for (QWidget* p : m_v.panels)
+            if (p && watched == p)
+                watchPanelChild(static_cast<QChildEvent*>(event)->child());
+        return false;
+    }
     if (type != QEvent::MouseMove && type != QEvent::Leave && type != QEvent::ToolTip &&
         type != QEvent::MouseButtonRelease)
         return false;
@@ -193,6 +223,18 @@ bool PointerHover::eventFilter(QObject* watched, QEvent* event)
             }
             return false;
         }
+    }
+    // A move over one of a bar's buttons is a move over its panel.
+    if (const int bar = panelOfChild(w); bar >= 0) {
+        if (type == QEvent::MouseMove) {
+            VertScroll* s = m_v.scrolls[size_t(bar)];
+            QWidget* panel = m_v.panels[size_t(bar)];
+            if (s && s->isVisible()) {
+                const QPointF p = where(panel);
+                TrackWheelCapture(bar, p.x(), p.y());
+            }
+        }
+        return false;
     }
     for (int i = 0; i < 6; ++i) {
         if (w != m_v.panels[size_t(i)])

@@ -3,13 +3,13 @@
 // the category panels.
 //
 // Wheel capture: while the pointer is inside the tree, a list or a category panel whose scroll bar
-// shows, the wheel hook is installed and aimed at that view; when it leaves (or the view gets a
-// Leave), the hook is removed. Nothing grabs the X pointer: the views track the pointer and their
-// Leave counts as outside. Hover tooltips: the tree's own tooltip text follows the hovered node
-// when TreeToolTip is "1"; the lists show a balloon with the full title when the title column is
-// too narrow for it (unless WinToolTip is "0"). The free space of a category panel: a click
-// remembers the paste target when KeepInputFocus is "0" (not on the file panel), a right release
-// pops the bar's menu with only New category on.
+// shows (a bar's buttons count as its panel), the wheel hook is installed and aimed at that view;
+// when it leaves (or the view gets a Leave), the hook is removed. Nothing grabs the X pointer: the
+// views track the pointer and their Leave counts as outside. Hover tooltips: the tree's own
+// tooltip text follows the hovered node when TreeToolTip is "1"; the lists show a balloon with the
+// full title when the title column is too narrow for it (unless WinToolTip is "0"). The free space
+// of a category panel: a click remembers the paste target when KeepInputFocus is "0" (not on the
+// file panel), a right release pops the bar's menu with only New category on.
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -61,6 +61,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchPanelChild(QObject* child);
+    // The bar (0..5) whose panel holds `w` directly, or -1.
+    int panelOfChild(QWidget* w) const;
     void release(bool& flag);
     void capture(bool& flag, QWidget* window, int target);
     void balloon(int list);

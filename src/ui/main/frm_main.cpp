@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -334,6 +335,13 @@ void frmMain::createLists()
         m_lists[i] = add(CreateBrowseList(panel, kMainLists[i], kListColumns[i].texts(),
                                           [this](int index) { return imgList(index); }),
                          kMainLists[i]);
+        // A width the user drags a column to is the layout's width of that column from then on:
+        // only the window's next resize sets columns 1 and 3 again.
+        connect(m_lists[i]->header(), &QHeaderView::sectionResized, this, [this, i](int column, int, int size) {
+            std::vector<int>& widths = m_layout.columns(kMainLists[i]);
+            if (column >= 0 && column < int(widths.size()) && TwipsToPixels(widths[size_t(column)]) != size)
+                widths[size_t(column)] = size * kTwipsPerPixel;
+        });
     }
 }
 
@@ -501,10 +509,30 @@ int frmMain::HeightTwips() const
 
 void frmMain::SetGeometryTwips(const TwipRect& r)
 {
+    const QRect px = PxRect(r);
+    // Asked again for a place the window manager has answered with another one: nothing changes.
+    if (px != geometry() && px.size() == size() && !m_placement.ShouldMove(px.topLeft(), pos()))
+        return;
     m_layout.SetWindowSize(r.width, r.height);
-    setGeometry(PxRect(r));
+    placeWindow(px);
     ApplyLayout();
     RepaintSkin();
+}
+
+void frmMain::placeWindow(const QRect& px)
+{
+    QRect to = px;
+    if (m_placement.ShouldMove(px.topLeft(), pos()))
+        m_placement.Asked(px.topLeft());
+    else
+        to.moveTopLeft(pos());
+    setGeometry(to);
+}
+
+void frmMain::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    m_placement.Moved(pos());
 }
 
 EdgeScreen frmMain::HoldingScreen() const
@@ -529,7 +557,7 @@ QPoint frmMain::CursorPos() const
 
 void frmMain::MoveTwips(int left, int top)
 {
-    move(TwipsToPixels(left), TwipsToPixels(top));
+    placeWindow(QRect(QPoint(TwipsToPixels(left), TwipsToPixels(top)), size()));
 }
 
 void frmMain::ResizeTwips(int width, int height)
@@ -1103,7 +1131,7 @@ void frmMain::startDrag(QPoint globalPx)
 void frmMain::dragTo(int buttons, QPoint globalPx)
 {
     if (const std::optional<QPoint> to = m_drag.Move(buttons, globalPx))
-        move(*to);
+        placeWindow(QRect(*to, size()));
 }
 
 bool frmMain::dragEvent(QObject* watched, QEvent* e)
@@ -1137,7 +1165,9 @@ bool frmMain::gripEvent(QObject* watched, QEvent* e)
         return false;
     const Grip g = Grip(index);
     switch (e->type()) {
-    case QEvent::MouseButtonPress: Grip_MouseDown(g); return true;
+    // A press within the double-click time of a click on the grip arrives as a double-click.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: Grip_MouseDown(g); return true;
     case QEvent::MouseMove: Grip_MouseMove(g); return true;
     case QEvent::MouseButtonRelease:
         // Any button's release ends the resize; with another button still held the grip keeps
@@ -1302,6 +1332,30 @@ void frmMain::imgMin_Click()
             showMinimized();
     }
     m_tmrPos->stop();
+    m_posStoppedByMin = true;
+}
+
+// The auto-hide that imgMin stopped runs again once the window is back, however it came back:
+// the tray, its menu, the task bar or the window manager.
+void frmMain::restartPosAfterMin()
+{
+    if (!m_posStoppedByMin || !isVisible() || isMinimized())
+        return;
+    m_posStoppedByMin = false;
+    m_tmrPos->start();
+}
+
+void frmMain::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    restartPosAfterMin();
+}
+
+void frmMain::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        restartPosAfterMin();
 }
 
 void frmMain::imgGoUp_Click()

@@ -66,6 +66,8 @@ public:
     int TopTwips() const;
     int WidthTwips() const;
     int HeightTwips() const;
+    // Every move of the window goes through the memory of where the window manager put it
+    // (PlacementMemo): a request it has answered with another place is not sent again.
     void MoveTwips(int left, int top);
     void ResizeTwips(int width, int height);
     // Position and size in one geometry change.
@@ -167,6 +169,9 @@ protected:
     // Enter sends the entry of the panel last selected (EntrySending::EnterPressed).
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -183,6 +188,10 @@ private:
     void createTrayAndTimers();
     void setUpPanels();
     void setUpHover();
+    // The one place the window is moved from: `px`, or its size alone at the place it has when
+    // the window manager answered that request already.
+    void placeWindow(const QRect& px);
+    void restartPosAfterMin();
     void ApplyWindowLayout();
     void ApplyFontSize();
     void RepaintSkin();
@@ -223,6 +232,7 @@ private:
     bool m_dragArmed = false;  // the press was on the window body
     MainGrips m_gripState;
     const CursorSource* m_cursorSource = nullptr;
+    PlacementMemo m_placement;
     // toolbar
     JcButton* m_btnManage = nullptr;
     JcButton* m_btnSet = nullptr;
@@ -261,6 +271,7 @@ private:
     PanelLists* m_panelLists = nullptr;
 
     bool m_unloading = false;
+    bool m_posStoppedByMin = false;  // imgMin stopped tmrPos; the window's return starts it
     bool m_ReloadBigBar = false;
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;

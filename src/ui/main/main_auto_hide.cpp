@@ -22,7 +22,7 @@ void MainAutoHide::PosTick(frmMain& w)
     in.collapsed = g_MainCollapsed;
 
     const PosTickResult r = PosTickStep(in);
-    if (r.moveTo && m_memo.ShouldMove(*r.moveTo, frame.topLeft()))
+    if (r.moveTo)
         w.MoveTwips(r.moveTo->left, r.moveTo->top);
     if (r.show)
         w.show();

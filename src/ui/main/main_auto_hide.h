@@ -1,14 +1,12 @@
 #pragma once
 // The screen-edge auto-hide of the floating main window: the tick of tmrPos, plugged into the
 // main window as its ScreenEdge. It reads the cursor and the window's rectangle back on every tick,
-// so it works with wherever the window manager actually put the window.
+// so it works with wherever the window manager actually put the window; the window itself keeps a
+// request it has had answered from going out again.
 #include "app/services.h"
 #include "ui/main/screen_edge.h"
 
 class MainAutoHide : public ScreenEdge {
 public:
     void PosTick(frmMain& window) override;
-
-private:
-    EdgeMoveMemo m_memo;
 };

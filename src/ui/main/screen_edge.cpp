@@ -105,26 +105,31 @@ PosTickResult PosTickStep(const PosTickInput& in)
     return out;
 }
 
-bool EdgeMoveMemo::ShouldMove(TwipPoint target, QPoint currentPx)
+bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 {
-    const QPoint targetPx(TwipsToPixels(target.left), TwipsToPixels(target.top));
-    if (targetPx == currentPx) {
-        m_asked = target;
-        m_landed = currentPx;
+    if (targetPx == currentPx)
         return false;
+    return !(m_asked == targetPx && currentPx == m_landed);
+}
+
+void PlacementMemo::Asked(QPoint targetPx)
+{
+    m_asked = targetPx;
+    m_landed = targetPx;
+    m_answered = false;
+}
+
+void PlacementMemo::Moved(QPoint px)
+{
+    if (!m_asked || px == m_landed)
+        return;
+    if (!m_answered) {
+        // The first place other than the one asked for: the window manager's answer.
+        m_landed = px;
+        m_answered = true;
+        return;
     }
-    if (m_asked == target) {
-        if (!m_landed) {
-            // The first reading after the request: the window manager put it here.
-            m_landed = currentPx;
-            return false;
-        }
-        if (*m_landed == currentPx)
-            return false;
-    }
-    m_asked = target;
-    m_landed.reset();
-    return true;
+    Forget();
 }
 
 std::vector<SkinPiece> CollapsedLeftPieces(int W, int PW)

@@ -2,7 +2,7 @@
 // The floating main window's screen-edge auto-hide as plain logic: the 300 ms tick as a function of
 // what it reads (mode, window state, cursor and window rectangle in pixels, geometry in twips, the
 // screen and the flags), the screen that holds the window with the edges it may tuck behind, the
-// memory that keeps a tucked window from being asked to move on every tick, and the pieces of the
+// memory of where the window was asked to go and where it landed, and the pieces of the
 // strip picture a window collapsed at the left edge shows.
 #include <QList>
 #include <QRect>
@@ -69,18 +69,27 @@ struct PosTickResult {
 // One tick of the auto-hide, from what it reads to what it does.
 PosTickResult PosTickStep(const PosTickInput& in);
 
-// Keeps a window that the window manager put elsewhere than asked (openbox keeps a tenth of a
-// window on the screen) from being asked again on every tick: once the window sits where it
-// landed after a request, the same request is not repeated until the window moves.
-class EdgeMoveMemo {
+// Where the main window was last asked to go and where the window manager put it. openbox keeps a
+// tenth of a window on the screen and answers a request it changes with the place it chose; a
+// request for the place the window already sits at gets no answer, so the toolkit keeps the
+// position asked for and the window's rectangle goes stale. Every move of the main window asks
+// here first: the request it sent last is not sent again while the window sits where that request
+// landed, so the rectangle read back stays the one the window manager gave.
+class PlacementMemo {
 public:
-    // Whether to ask for `target` now (twips) with the window at `currentPx` (pixels).
-    bool ShouldMove(TwipPoint target, QPoint currentPx);
+    // Whether to ask for `targetPx` with the window at `currentPx` (both pixels).
+    bool ShouldMove(QPoint targetPx, QPoint currentPx) const;
+    // The request for `targetPx` goes out now.
+    void Asked(QPoint targetPx);
+    // The window is at `px` now: the toolkit's own report of the request, the window manager's
+    // answer to it, or a move of someone else's, which ends what is remembered.
+    void Moved(QPoint px);
     void Forget() { *this = {}; }
 
 private:
-    std::optional<TwipPoint> m_asked;
-    std::optional<QPoint> m_landed;
+    std::optional<QPoint> m_asked;
+    QPoint m_landed;
+    bool m_answered = false;
 };
 
 // The three pieces of picMini (PW twips wide, 900 high) painted onto a window collapsed at the left

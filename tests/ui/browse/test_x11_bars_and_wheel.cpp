@@ -1,8 +1,9 @@
 // The wheel, the header hooks and the panel lists on a real X display with openbox and a stand-in
 // chat window in front: a real notch over lvSimple scrolls two rows while the chat window keeps
 // the focus; over the list's header nothing scrolls; over a bar with its scroll bar shown, also
-// over one of its buttons, the bar moves 20; a fixed divider stays while column 3 resizes; after
-// typing in txtSimple a row click leaves the focus with the chat window.
+// over one of its buttons (also one reached straight from outside the window), the bar moves 20;
+// a fixed divider stays while column 3 resizes; after typing in txtSimple a row click leaves the
+// focus with the chat window.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -151,9 +152,21 @@ TEST_F(BarsAndWheelX11, NotchesHeadersAndFocusWithTheChatWindowInFront)
         0);
     QV_WAIT_FOR(header->sectionSize(2) != title, "column 3 resized");
 
-    // Over the bar's free space, then over one of its buttons: 20 per notch.
+    // From outside the window straight onto one of the bar's buttons: the button counts as its
+    // bar from its first move, 20 per notch.
     QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
     ASSERT_GT(buttons.size(), 20);
+    ASSERT_TRUE(MoveTo({100, 700}));
+    QV_WAIT_FOR(!wheel.Installed(), "the hook removed outside the window");
+    ASSERT_TRUE(PointUntil([&] { return buttons[1]->mapToGlobal(buttons[1]->rect().center()); },
+                           [&] { return wheel.Installed() && wheel.WheelTarget() == kWheelBarSimple; }))
+        << "the hook aimed at the phrase bar from a button";
+    ASSERT_TRUE(Notch(5));
+    QV_WAIT_FOR(scroll->Value() == 20, "the bar at 20, from a button");
+    ASSERT_TRUE(Notch(4));
+    QV_WAIT_FOR(scroll->Value() == 0, "the bar back at 0");
+
+    // Over the bar's free space, then over one of its buttons: 20 per notch.
     ASSERT_TRUE(PointUntil([&] { return panel->mapToGlobal(QPoint(buttons[0]->geometry().right() + 3, 8)); },
                            [&] { return wheel.Installed() && wheel.WheelTarget() == kWheelBarSimple; }))
         << "the hook aimed at the phrase bar";

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -23,6 +24,7 @@
 #include "settings/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
@@ -193,6 +195,45 @@ TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
     EXPECT_EQ(g_QueryMode, "1");
     EXPECT_EQ(w.Button("btnFull")->BackColor(), 0x80C0FFu);
     EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
+}
+
+TEST_F(FrmMainTest, AColumnWidthTheUserSetStaysUntilTheWindowIsResized)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.show();
+    QHeaderView* query = w.List("lvQuery")->header();
+    QHeaderView* file = w.List("lvFile")->header();
+    // The user drags lvQuery's title column and lvFile's extension column.
+    query->resizeSection(2, 180);
+    file->resizeSection(3, 70);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a tab switch",
+         [&] {
+             w.TabStrip1_Click(4);
+             w.TabStrip1_Click(2);
+         }},
+        {"a fold", [&] { w.FoldButton_Click("cmdFileHide"); }},
+        {"a bar build", [&] { w.ApplyLayout(); }},
+        {"a query mode click", [&] { w.Panels()->btnFull_Click(); }},
+        {"a move of the window", [&] { w.MoveTwips(w.LeftTwips() + 150, w.TopTwips()); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run();
+        EXPECT_EQ(query->sectionSize(2), 180);
+        EXPECT_EQ(file->sectionSize(3), 70);
+    }
+    // A resize sets columns 1 and 3 from the list's width; the other columns keep the user's.
+    w.ResizeTwips(6000, w.HeightTwips());
+    const int listWidth = 6000 - 120 + 30;
+    EXPECT_EQ(query->sectionSize(2), TwipsToPixels(listWidth - w.Geometry().titleColumnReserve));
+    EXPECT_EQ(query->sectionSize(0), TwipsToPixels(w.Geometry().iconColumnWidth));
+    EXPECT_EQ(file->sectionSize(3), 70);
 }
 
 TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)

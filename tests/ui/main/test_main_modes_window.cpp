@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "app/globals.h"
@@ -299,6 +300,38 @@ TEST_F(MainModesWindow, MinimiseAndGoUpButtons)
     EXPECT_FALSE(w->isMinimized());
 }
 
+TEST_F(MainModesWindow, TheAutoHideRunsAgainHoweverTheWindowComesBackAfterImgMin)
+{
+    struct Case {
+        const char* what;
+        bool tray;
+        std::function<void(frmMain&)> bringBack;
+    };
+    const Case cases[] = {
+        {"hidden, shown again (the tray menu's show)", true, [](frmMain& w) { w.show(); }},
+        {"minimised, restored (a task bar)", false, [](frmMain& w) { w.showNormal(); }},
+        {"minimised, its state cleared (the window manager)", false,
+         [](frmMain& w) { w.setWindowState(w.windowState() & ~Qt::WindowMinimized); }},
+    };
+    auto w = Open();
+    w->MoveTwips(1500, 1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ts.desktop.trayAvailable = c.tray;
+        w->tmrPos()->start();
+        w->imgMin_Click();
+        ASSERT_FALSE(w->tmrPos()->isActive());
+        c.bringBack(*w);
+        ASSERT_TRUE(w->isVisible() && !w->isMinimized());
+        EXPECT_TRUE(w->tmrPos()->isActive());
+    }
+    // Another stop of the timer (a popup menu) is no imgMin: a later showing leaves it alone.
+    w->tmrPos()->stop();
+    w->hide();
+    w->show();
+    EXPECT_FALSE(w->tmrPos()->isActive());
+}
+
 TEST_F(MainModesWindow, GripsResizeWithinTheLimitsAndTheReleaseRebuildsTheVisibleBars)
 {
     auto w = Open();
@@ -362,6 +395,28 @@ void Send(QWidget* to, QEvent::Type type, Qt::MouseButton button, Qt::MouseButto
 {
     QMouseEvent e(type, QPointF(at), QPointF(global.value_or(to->mapToGlobal(at))), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(to, &e);
+}
+
+TEST_F(MainModesWindow, APressSoonAfterAClickOnAGripStartsAResize)
+{
+    auto w = Open();
+    w->SetGeometryTwips({1500, 1500, 6000, 7500});
+    for (Grip g : {Grip::Left, Grip::Right, Grip::Bottom, Grip::Jiao}) {
+        SCOPED_TRACE(GripName(g));
+        QWidget* grip = w->Control(GripName(g));
+        ASSERT_NE(grip, nullptr);
+        w->tmrPos()->start();
+        // A click, then a press within the double-click time: Qt delivers that press as a
+        // double-click.
+        Send(grip, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        Send(grip, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        ASSERT_EQ(w->GripTag(g), "");
+        Send(grip, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(w->GripTag(g), "1");
+        EXPECT_FALSE(w->tmrPos()->isActive());
+        Send(grip, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(w->GripTag(g), "");
+    }
 }
 
 TEST_F(MainModesWindow, DragByTitleOrStatusWithTheLeftButtonAlone)

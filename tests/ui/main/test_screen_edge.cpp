@@ -201,23 +201,56 @@ TEST(PosTick, AWindowOnASecondScreenTucksOnlyAtThatScreensFreeEdges)
     EXPECT_EQ(lowTop.moveTo->top, 96 * 15 + 60 - H);
 }
 
-TEST(PosTick, ATuckedWindowIsNotAskedAgainOnceItSitsWhereTheManagerPutIt)
+TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
 {
-    EdgeMoveMemo memo;
-    const TwipPoint tuck{1500, 60 - H};  // asks for y -488 px
-    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(100, 2)));
-    // openbox put it at -442: that is where it stays.
-    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
-    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
-    // Slid out and tucked again: asked again.
-    EXPECT_TRUE(memo.ShouldMove(TwipPoint{1500, -10}, QPoint(100, -442)));
-    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(100, -1)));
-    EXPECT_FALSE(memo.ShouldMove(tuck, QPoint(100, -442)));
-    // Moved elsewhere meanwhile (a drag): asked again.
-    EXPECT_TRUE(memo.ShouldMove(tuck, QPoint(130, 0)));
-    // A window already where it is asked to go is not asked.
-    EdgeMoveMemo fresh;
-    EXPECT_FALSE(fresh.ShouldMove(TwipPoint{1500, -15}, QPoint(100, -1)));
+    // Each step: the window reported at `moved` (the toolkit's report of a request, the window
+    // manager's answer, a move of someone else's), or a request for `ask` with the window where
+    // the steps so far left it, which must go out or not.
+    struct Step {
+        const char* what;
+        std::optional<QPoint> moved;
+        std::optional<QPoint> ask;
+        bool sent = false;
+    };
+    const QPoint tuck(100, -488), landed(100, -442), out(100, -1);
+    const std::vector<Step> steps = {
+        {"a request from a free place goes out", std::nullopt, tuck, true},
+        {"openbox keeps a tenth on the screen", landed, std::nullopt},
+        {"the same request again (the tick after imgGoUp)", std::nullopt, tuck, false},
+        {"and again", std::nullopt, tuck, false},
+        {"slid out", std::nullopt, out, true},
+        {"tucked again", std::nullopt, tuck, true},
+        {"answered again", landed, std::nullopt},
+        {"held there", std::nullopt, tuck, false},
+        {"moved by someone else after the answer", QPoint(130, 0), std::nullopt},
+        {"the request goes out anew", std::nullopt, tuck, true},
+        {"a place where the window already is", QPoint(130, 0), QPoint(130, 0), false},
+    };
+    PlacementMemo memo;
+    QPoint at(100, 2);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.moved && !s.ask) {
+            at = *s.moved;
+            memo.Moved(at);
+            continue;
+        }
+        if (s.moved)
+            at = *s.moved;
+        const bool sent = memo.ShouldMove(*s.ask, at);
+        EXPECT_EQ(sent, s.sent);
+        if (sent) {
+            memo.Asked(*s.ask);
+            at = *s.ask;  // the toolkit reports the asked place at once
+            memo.Moved(at);
+        }
+    }
+    // A window placed exactly where it was asked: the first other place is taken as the answer.
+    PlacementMemo exact;
+    exact.Asked(QPoint(10, 10));
+    exact.Moved(QPoint(10, 10));
+    EXPECT_FALSE(exact.ShouldMove(QPoint(10, 10), QPoint(10, 10)));
+    EXPECT_TRUE(exact.ShouldMove(QPoint(20, 10), QPoint(10, 10)));
 }
 
 TEST(PosTick, CollapsedLeftStripPieces)

@@ -1,7 +1,8 @@
 // The main window on a real X display with openbox and the real pointer (xdotool): the drag by
-// lblTitle and lblStatus, the four grips at their limits, the screen-edge tuck, slide-out and
-// collapse where openbox lets the window go, docking beside a moving stand-in chat window, the
-// always-on-top box against a raised window, and imgMin without a notification area. Pictures of
+// lblTitle and lblStatus, the four grips at their limits and a grip pressed again right after a
+// click, the screen-edge tuck, slide-out and collapse where openbox lets the window go (also after
+// imgGoUp), docking beside a moving stand-in chat window, the always-on-top box against a raised
+// window, and imgMin without a notification area with the window brought back. Pictures of
 // the tucked and collapsed strips go to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <optional>
 
@@ -104,6 +106,23 @@ protected:
         ASSERT_TRUE(PointerTo(c->mapToGlobal(at.value_or(c->rect().center()))));
         QV_WAIT_FOR(c->underMouse(), QString("the pointer over %1").arg(control).toStdString());
         ASSERT_TRUE(Xdo({"mousedown", "1"}));
+    }
+    // The window's rectangle as the X server has it (Qt's own may keep a place it asked for).
+    QRect ServerRect()
+    {
+        QRect frame, client;
+        if (!desktop.WindowRect(qv::WindowId(w->windowHandle()->winId()), &frame, &client))
+            return {};
+        return client;
+    }
+    // Waits until tmrPos has ticked `n` more times.
+    void WaitTicks(int n)
+    {
+        int ticks = 0;
+        QMetaObject::Connection c = QObject::connect(w->tmrPos(), &QTimer::timeout, [&] { ++ticks; });
+        const bool ticked = qvtest::WaitUntil([&] { return ticks >= n; });
+        QObject::disconnect(c);
+        ASSERT_TRUE(ticked) << "timed out waiting for " << n << " ticks of tmrPos";
     }
     QPoint Center(const char* control) const
     {
@@ -223,6 +242,20 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     ASSERT_TRUE(PointerTo({100 + 450, 610}));
     QV_WAIT_FOR(w->height() == 600 && w->width() == 450, "both");
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
+}
+
+TEST_F(MainEdgesX11, APressRightAfterAClickOnAGripResizes)
+{
+    Place({1500, 1500, 6000, 7500});  // (100, 100) 400 x 500
+    const QPoint p = Center("imgRight");
+    ASSERT_TRUE(PointerTo(p));
+    QV_WAIT_FOR(w->Control("imgRight")->underMouse(), "the pointer over imgRight");
+    // One run of xdotool: the second press follows the click well within the double-click time.
+    ASSERT_TRUE(Xdo({"click", "1", "mousedown", "1"}));
+    ASSERT_TRUE(PointerTo({100 + 520, p.y()}));
+    QV_WAIT_FOR(w->width() == 520, "width 520 from the second press");
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    QV_WAIT_FOR(w->GripTag(Grip::Right).isEmpty(), "imgRight released");
 }
 
 TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
@@ -354,7 +387,7 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
     EXPECT_TRUE(qvtest::StaysTrue(stackedAbove, 500)) << "the main window went below the raised window";
 }
 
-TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimises)
+TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimisesAndTheRestoreTucksAgain)
 {
     Place({6000, 3000, 4500, 7380});
     PressOn("imgMin");
@@ -362,6 +395,41 @@ TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimises)
     QV_WAIT_FOR(w->isMinimized(), "minimised");
     EXPECT_TRUE(w->isVisible()) << "not hidden for good";
     EXPECT_FALSE(w->tmrPos()->isActive());
+    auto iconic = [&] {
+        return qvtest::Xprop({"-id", N(int(w->windowHandle()->winId())), "WM_STATE"}).contains("Iconic");
+    };
+    // openbox sets WM_STATE before it unmaps the window: once the window has seen its unmap, it
+    // has read the state too.
+    QV_WAIT_FOR(iconic() && !w->windowHandle()->isExposed(), "openbox shows the window as minimised");
+
+    // Mapped again from outside (as a task bar does), openbox brings it back: the auto-hide
+    // works again.
+    ASSERT_TRUE(PointerTo(kAway));
+    ASSERT_TRUE(Xdo({"windowmap", N(int(w->windowHandle()->winId()))}));
+    QV_WAIT_FOR(!iconic() && !w->isMinimized() && ServerRect().y() == 200, "restored");
+    QV_WAIT_FOR(w->tmrPos()->isActive(), "tmrPos running again");
+    Place({6000, 30, 4500, 7380});
+    QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge after the restore");
+}
+
+TEST_F(MainEdgesX11, GoUpTucksAndTheWholeStripThatShowsSlidesItOut)
+{
+    Place({6000, 3000, 4500, 7380});
+    PressOn("imgGoUp");
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_TRUE(PointerTo(kAway));
+    QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge");
+    // The ticks after the click see the window where openbox put it, and keep it there.
+    WaitTicks(3);
+    const QRect server = ServerRect();
+    EXPECT_GT(server.bottom(), 4) << "openbox keeps more than the 4 pixels asked for";
+    EXPECT_EQ(w->geometry(), server) << "the window's own rectangle is where the X server has it";
+
+    // The middle of the strip that shows, well below its top 4 pixels, slides it out.
+    ASSERT_TRUE(PointerTo({server.center().x(), (server.bottom() + 1) / 2}));
+    QV_WAIT_FOR(ServerRect().y() == TwipsToPixels(-10) && w->y() == TwipsToPixels(-10), "slid out to -10 twips");
+    ASSERT_TRUE(PointerTo(kAway));
+    QV_WAIT_FOR(ServerRect().y() == server.y(), "tucked again");
 }
 
 }  // namespace
