@@ -8,6 +8,7 @@ set -u
 xvfb=""
 wm=""
 fifo=""
+ready=""
 test_pid=""
 cleanup() {
   # Stop what this script started, by pid, and wait for exactly those processes.
@@ -20,6 +21,7 @@ cleanup() {
   if [ -n "$wm" ]; then wait "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then wait "$xvfb" 2>/dev/null || true; fi
   if [ -n "$fifo" ]; then rm -f "$fifo"; fi
+  if [ -n "$ready" ]; then rm -f "$ready"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -46,12 +48,16 @@ export DISPLAY=":$num"
 # LeakSanitizer reports at exit (the windows need no bus).
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-# The window manager is up once it has set _NET_SUPPORTING_WM_CHECK on the root window.
-openbox --sm-disable >/dev/null 2>&1 &
+# The window manager is up once it runs its startup command: openbox runs it after it has read its
+# configuration and theme and taken over the existing windows, right before it starts handling
+# requests. _NET_SUPPORTING_WM_CHECK is set much earlier, when openbox has only claimed the screen;
+# a window mapped in between waits, on a loaded machine for seconds, until openbox gets to it.
+ready=$(mktemp -u /tmp/qv-wm.XXXXXX)
+openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
 wm=$!
 wm_up=""
 for _ in $(seq 1 200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  if [ -e "$ready" ]; then
     wm_up=1
     break
   fi
