@@ -9,6 +9,7 @@ xvfb=""
 wm=""
 fifo=""
 ready=""
+xvfb_log=""
 test_pid=""
 cleanup() {
   # Stop what this script started, by pid, and wait for exactly those processes.
@@ -22,6 +23,7 @@ cleanup() {
   if [ -n "$xvfb" ]; then wait "$xvfb" 2>/dev/null || true; fi
   if [ -n "$fifo" ]; then rm -f "$fifo"; fi
   if [ -n "$ready" ]; then rm -f "$ready"; fi
+  if [ -n "$xvfb_log" ]; then rm -f "$xvfb_log"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -35,7 +37,8 @@ chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 # as long as Xvfb runs; ctest's timeout bounds the whole test.
 fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+xvfb_log=$(mktemp /tmp/qv-xvfb-log.XXXXXX)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >"$xvfb_log" 2>&1 &
 xvfb=$!
 exec 4<"$fifo"
 rm -f "$fifo"
@@ -49,7 +52,8 @@ while :; do
 done
 exec 4<&-
 if [ -z "$num" ]; then
-  echo "run-x11.sh: Xvfb ended without reporting a display" >&2
+  echo "run-x11.sh: Xvfb ended without reporting a display; its output:" >&2
+  cat "$xvfb_log" >&2
   exit 1
 fi
 export DISPLAY=":$num"
@@ -62,13 +66,14 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 # requests. _NET_SUPPORTING_WM_CHECK is set much earlier, when openbox has only claimed the screen;
 # a window mapped in between stays unmapped until openbox gets to it (over a second under load).
 ready=$(mktemp -u /tmp/qv-wm.XXXXXX)
-openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
+openbox --sm-disable --startup "touch $ready" >"$xvfb_log" 2>&1 &
 wm=$!
 # As long as openbox runs, however long its start takes; it ends at once when it cannot start.
 until [ -e "$ready" ]; do
   if ! kill -0 "$wm" 2>/dev/null; then
     wait "$wm"
-    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY" >&2
+    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY; its output:" >&2
+    cat "$xvfb_log" >&2
     wm=""
     exit 1
   fi
