@@ -35,10 +35,14 @@ chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 # Xvfb writes its display number to fd 3 once it accepts clients. On a loaded machine that takes
 # long (9 to 16 s for eight starting at once beside eight busy processes), so the script waits for
 # as long as Xvfb runs; ctest's timeout bounds the whole test.
+# Xvfb servers starting at the same time race for a display number, and the loser may end without
+# a word: one start at a time, each holding the lock until its server reported its display.
+exec 5>/tmp/qv-xvfb-start.lock
+flock 5
 fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
 mkfifo "$fifo"
 xvfb_log=$(mktemp /tmp/qv-xvfb-log.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >"$xvfb_log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 5>&- >"$xvfb_log" 2>&1 &
 xvfb=$!
 exec 4<"$fifo"
 rm -f "$fifo"
@@ -51,6 +55,7 @@ while :; do
   if [ "$rc" -le 128 ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
 done
 exec 4<&-
+exec 5>&-
 if [ -z "$num" ]; then
   echo "run-x11.sh: Xvfb ended without reporting a display; its output:" >&2
   cat "$xvfb_log" >&2
