@@ -8,6 +8,8 @@ set -u
 xvfb=""
 wm=""
 fifo=""
+ready=""
+xvfb_log=""
 test_pid=""
 cleanup() {
   # Stop what this script started, by pid, and wait for exactly those processes.
@@ -20,6 +22,8 @@ cleanup() {
   if [ -n "$wm" ]; then wait "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then wait "$xvfb" 2>/dev/null || true; fi
   if [ -n "$fifo" ]; then rm -f "$fifo"; fi
+  if [ -n "$ready" ]; then rm -f "$ready"; fi
+  if [ -n "$xvfb_log" ]; then rm -f "$xvfb_log"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -28,17 +32,33 @@ trap 'exit 143' TERM
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qv-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 
-# Xvfb writes its display number to fd 3 once it accepts clients.
+# Xvfb writes its display number to fd 3 once it accepts clients. On a loaded machine that takes
+# long (9 to 16 s for eight starting at once beside eight busy processes), so the script waits for
+# as long as Xvfb runs; ctest's timeout bounds the whole test.
+# Xvfb servers starting at the same time race for a display number, and the loser may end without
+# a word: one start at a time, each holding the lock until its server reported its display.
+exec 5>/tmp/qv-xvfb-start.lock
+flock 5
 fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+xvfb_log=$(mktemp /tmp/qv-xvfb-log.XXXXXX)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 5>&- >"$xvfb_log" 2>&1 &
 xvfb=$!
-num=""
-read -r -t 10 num <"$fifo" || true
+exec 4<"$fifo"
 rm -f "$fifo"
 fifo=""
+num=""
+while :; do
+  read -r -t 1 num <&4
+  rc=$?
+  # 0: the number; 1 to 128: the end of the pipe (Xvfb closed it); above 128: nothing yet.
+  if [ "$rc" -le 128 ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+done
+exec 4<&-
+exec 5>&-
 if [ -z "$num" ]; then
-  echo "run-x11.sh: Xvfb did not report a display within 10 s" >&2
+  echo "run-x11.sh: Xvfb ended without reporting a display; its output:" >&2
+  cat "$xvfb_log" >&2
   exit 1
 fi
 export DISPLAY=":$num"
@@ -46,27 +66,24 @@ export DISPLAY=":$num"
 # LeakSanitizer reports at exit (the windows need no bus).
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-# The window manager is up once it has set _NET_SUPPORTING_WM_CHECK on the root window.
-openbox --sm-disable >/dev/null 2>&1 &
+# The window manager is up once it runs its startup command: openbox runs it after it has read its
+# configuration and theme and taken over the existing windows, right before it starts handling
+# requests. _NET_SUPPORTING_WM_CHECK is set much earlier, when openbox has only claimed the screen;
+# a window mapped in between stays unmapped until openbox gets to it (over a second under load).
+ready=$(mktemp -u /tmp/qv-wm.XXXXXX)
+openbox --sm-disable --startup "touch $ready" >"$xvfb_log" 2>&1 &
 wm=$!
-wm_up=""
-for _ in $(seq 1 200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    wm_up=1
-    break
-  fi
+# As long as openbox runs, however long its start takes; it ends at once when it cannot start.
+until [ -e "$ready" ]; do
   if ! kill -0 "$wm" 2>/dev/null; then
     wait "$wm"
-    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY" >&2
+    echo "run-x11.sh: the window manager (openbox) ended with code $? before it came up on $DISPLAY; its output:" >&2
+    cat "$xvfb_log" >&2
     wm=""
     exit 1
   fi
   sleep 0.05
 done
-if [ -z "$wm_up" ]; then
-  echo "run-x11.sh: the window manager (openbox) did not come up on $DISPLAY within 10 s" >&2
-  exit 1
-fi
 
 export QT_QPA_PLATFORM=xcb
 # In the background so that a signal to this script runs the traps at once.

@@ -96,6 +96,22 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
+    // Waits until the tracker shows its bar under the chat window and the program has the bar where
+    // the window manager put it: a window placed from the bar's geometry before that lands beside it.
+    //     ASSERT_NO_FATAL_FAILURE(WaitForBar());
+    void WaitForBar()
+    {
+        QV_WAIT_FOR(tracker.HasBar() && tracker.Bar().isVisible(), "the bar under the chat window");
+        QWidget& bar = tracker.Bar();
+        QV_WAIT_FOR(InPlace(bar), "the bar where the window manager put it");
+    }
+    // True when the program has the window's frame where the X server has it, with every notice of
+    // an earlier place handled.
+    bool InPlace(QWidget& window)
+    {
+        const QRect server = Frame(window.winId());
+        return CaughtUpWithServer() && !server.isEmpty() && server == window.frameGeometry();
+    }
     // A window's frame as the window manager has it, empty when it has none.
     QRect Frame(qv::WindowId id)
     {

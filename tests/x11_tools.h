@@ -1,12 +1,19 @@
 #pragma once
 // What the desktop tests ask the X server and the window manager, and the input they send
 // through it (xdotool's XTest, xprop's properties).
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
+
+#include "test_wait.h"
 
 namespace qvtest {
 
@@ -74,6 +81,45 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
     const qsizetype u = s.indexOf(upper);
     const qsizetype l = s.indexOf(lower);
     return u >= 0 && l >= 0 && u > l;
+}
+
+// True once the program has handled every event the X server had sent it when this was called.
+// The program learns of a move by the window manager from a notice in its event queue; until it
+// has handled the notices before it, Qt's geometry of the window may be an older place, and what
+// the test does with it (a point under the pointer, a window placed beside it) lands beside the
+// window. A user's click comes after those notices in the same queue; a test's direct call does
+// not, so it waits for this first. The mark: another client deletes a property of a window of
+// ours that nothing else touches; the X server queues that notice behind all earlier ones.
+[[nodiscard]] inline bool CaughtUpWithServer()
+{
+    class Mark : public QAbstractNativeEventFilter {
+    public:
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type != "xcb_generic_event_t")
+                return false;
+            const auto* e = static_cast<const xcb_generic_event_t*>(message);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+                if (p->window == window && p->state == XCB_PROPERTY_DELETE)
+                    deleted = true;
+            }
+            return false;
+        }
+        WId window = 0;
+        bool deleted = false;
+    };
+    QWindow target;  // created on the X server, never mapped
+    target.create();
+    Mark mark;
+    mark.window = target.winId();
+    QGuiApplication::instance()->installNativeEventFilter(&mark);
+    const QString id = QString::number(mark.window);
+    const bool done = QProcess::execute("xprop", {"-id", id, "-f", "_QV_MARK", "8s", "-set", "_QV_MARK", "1"}) == 0 &&
+                      QProcess::execute("xprop", {"-id", id, "-remove", "_QV_MARK"}) == 0 &&
+                      WaitUntil([&] { return mark.deleted; });
+    QGuiApplication::instance()->removeNativeEventFilter(&mark);
+    return done;
 }
 
 }  // namespace qvtest

@@ -30,6 +30,7 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
+#include "x11_tools.h"
 
 namespace {
 
@@ -129,13 +130,13 @@ TEST_F(QueryBarX11, BarUnderTheChatWindowFollowsItHidesAndReturns)
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
     {
-        QProcess p;
-        p.start("xprop", {"-id", QString::number(tracker.Bar().windowHandle()->winId()), "_NET_WM_STATE",
-                          "_NET_WM_WINDOW_TYPE", "WM_NAME"});
-        ASSERT_TRUE(p.waitForFinished(5000));
-        const QString props = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_TRUE(props.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "in the task bar";
-        EXPECT_TRUE(props.contains("_NET_WM_STATE_ABOVE")) << "not always on top";
+        // openbox writes the window's state once it manages the window, after the program showed it.
+        const QString id = QString::number(tracker.Bar().windowHandle()->winId());
+        QString props;
+        QV_WAIT_FOR((props = qvtest::Xprop({"-id", id, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "WM_NAME"}))
+                            .contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+                        props.contains("_NET_WM_STATE_ABOVE"),
+                    "the bar out of the task bar and always on top");
         EXPECT_TRUE(props.contains("TandemyxBottomQuery"));
     }
     // Typing still reaches the chat window.

@@ -63,7 +63,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    QV_WAIT_FOR(tracker.HasBar() && tracker.Bar().isVisible(), "the bar under the chat window");
+    ASSERT_NO_FATAL_FAILURE(WaitForBar());
     frmQuery& bar = tracker.Bar();
     // The bar lists the item, and its row is selected.
     key = "W" + QString::number(item);

@@ -50,7 +50,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    QV_WAIT_FOR(tracker.HasBar() && tracker.Bar().isVisible(), "the bar under the chat window");
+    ASSERT_NO_FATAL_FAILURE(WaitForBar());
     frmQuery& bar = tracker.Bar();
 
     w->Selection().g_TreeItemOpenFrom = "3";  // the bar's edit command

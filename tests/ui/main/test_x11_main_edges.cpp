@@ -91,17 +91,28 @@ protected:
         g_SubWindowOpen = false;
         g_MainCollapsed = false;
     }
-    // Places the window and waits until the window manager has it there.
+    // Places the window; Qt has the new geometry at once, the X server once the window manager
+    // has moved the window (PressOn waits for that).
     void Place(const TwipRect& r)
     {
         w->SetGeometryTwips(r);
         const QRect px = TwipsRectToPixels(QRect(r.left, r.top, r.width, r.height));
         QV_WAIT_FOR(w->geometry() == px, "the window placed");
     }
+    // True when the X server has the window where Qt has it, with every notice of an earlier
+    // place handled. A window that the window manager moves under a pointer at rest gets no
+    // motion, so a pointer put there before the move never reaches the control it was aimed at.
+    bool InPlace()
+    {
+        QRect frame, client;
+        return desktop.WindowRect(qv::WindowId(w->windowHandle()->winId()), &frame, &client) &&
+               qvtest::CaughtUpWithServer() && client == w->geometry();
+    }
     // Puts the pointer on `at` of the control (its centre by default) and presses the left
     // button once the window has seen the pointer arrive there.
     void PressOn(const char* control, std::optional<QPoint> at = std::nullopt)
     {
+        QV_WAIT_FOR(InPlace(), "the window where the window manager put it");
         QWidget* c = w->Control(control);
         ASSERT_TRUE(PointerTo(c->mapToGlobal(at.value_or(c->rect().center()))));
         QV_WAIT_FOR(c->underMouse(), QString("the pointer over %1").arg(control).toStdString());
@@ -145,12 +156,12 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
     w->tmrPos()->stop();
     for (const char* label : {"lblTitle", "lblStatus"}) {
         SCOPED_TRACE(label);
-        Place({6000, 3000, 4500, 7380});
+        ASSERT_NO_FATAL_FAILURE(Place({6000, 3000, 4500, 7380}));
         const QPoint start = w->pos();
         // Near the label's top: the bottom grip lies over the lower part of lblStatus.
         QWidget* l = w->Control(label);
         const QPoint p0 = l->mapToGlobal(QPoint(l->width() / 2, 2));
-        PressOn(label, QPoint(l->width() / 2, 2));
+        ASSERT_NO_FATAL_FAILURE(PressOn(label, QPoint(l->width() / 2, 2)));
         ASSERT_TRUE(PointerTo(p0 + QPoint(60, 40)));
         QV_WAIT_FOR(w->pos() == start + QPoint(60, 40), "the first part of the drag");
         ASSERT_TRUE(PointerTo(p0 + QPoint(-35, 95)));
@@ -158,6 +169,7 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
         ASSERT_TRUE(Xdo({"mouseup", "1"}));
 
         // The right button, and both buttons together, move nothing.
+        QV_WAIT_FOR(InPlace(), "the dragged window where the window manager put it");
         const QPoint moved = w->pos();
         const QPoint p1 = l->mapToGlobal(QPoint(l->width() / 2, 2));
         for (QStringList buttons : {QStringList{"3"}, QStringList{"1", "3"}}) {
@@ -178,11 +190,11 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     w->SetCursorSource(nullptr);
     for (const char* c : {"Big", "Little", "Simple", "File", "Tools", "Personal"})
         w->Geometry().at(QStringLiteral("picContainer") + c).visible = QString(c) == "Big" || QString(c) == "Tools";
-    Place({1500, 1500, 6000, 7500});  // (100, 100) 400 x 500
+    ASSERT_NO_FATAL_FAILURE(Place({1500, 1500, 6000, 7500}));  // (100, 100) 400 x 500
     bars.calls.clear();
 
     // imgRight: 9000 twips is 600 pixels; the last width below it is 599.
-    PressOn("imgRight");
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgRight"));
     QV_WAIT_FOR(w->GripTag(Grip::Right) == "1", "imgRight held");
     EXPECT_FALSE(w->tmrPos()->isActive());
     ASSERT_TRUE(PointerTo({100 + 520, 300}));
@@ -202,7 +214,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     // imgLeft: the right edge (699) stays; past 4500 twips the left edge stops, and moving back
     // widens the window at once.
     bars.calls.clear();
-    PressOn("imgLeft");
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgLeft"));
     QV_WAIT_FOR(w->GripTag(Grip::Left) == "1", "imgLeft held");
     ASSERT_TRUE(PointerTo({390, 300}));
     QV_WAIT_FOR(w->x() == 389, "left edge 10 twips left of the pointer");
@@ -217,8 +229,8 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
 
     // imgBottom at Top 10 pixels: heights strictly between 7380 and 11580 twips.
     bars.calls.clear();
-    Place({1500, 150, 6000, 7500});
-    PressOn("imgBottom");
+    ASSERT_NO_FATAL_FAILURE(Place({1500, 150, 6000, 7500}));
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgBottom"));
     QV_WAIT_FOR(w->GripTag(Grip::Bottom) == "1", "imgBottom held");
     ASSERT_TRUE(PointerTo({300, 503}));
     QV_WAIT_FOR(w->height() == 493, "height 7395 twips");
@@ -235,8 +247,8 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     EXPECT_TRUE(bars.calls.isEmpty());
 
     // imgJiao beyond the width limit still changes the height.
-    Place({1500, 150, 6000, 7500});
-    PressOn("imgJiao");
+    ASSERT_NO_FATAL_FAILURE(Place({1500, 150, 6000, 7500}));
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgJiao"));
     ASSERT_TRUE(PointerTo({100 + 650, 600}));
     QV_WAIT_FOR(w->height() == 590 && w->width() == 400, "the height alone");
     ASSERT_TRUE(PointerTo({100 + 450, 610}));
@@ -261,7 +273,7 @@ TEST_F(MainEdgesX11, APressRightAfterAClickOnAGripResizes)
 TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
 {
     // Top edge.
-    Place({6000, 30, 4500, 7380});
+    ASSERT_NO_FATAL_FAILURE(Place({6000, 30, 4500, 7380}));
     int landed = 0;
     QV_WAIT_FOR(w->y() < -400, "tucked behind the top edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->y() == (landed = w->y()); }, 700), "the tucked window settled");
@@ -285,7 +297,7 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
 
     // Left edge with the strip: collapsed, then restored under the pointer.
     g_LeftAndRightHideMini = "1";
-    Place({0, 3000, 4500, 7380});
+    ASSERT_NO_FATAL_FAILURE(Place({0, 3000, 4500, 7380}));
     QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
     std::printf("[ openbox ] a 300-pixel window tucked at the left lands at x %d (asked %d)\n", landed,
@@ -302,7 +314,7 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     QV_WAIT_FOR(!g_MainCollapsed && w->size() == QSize(300, 492), "restored again");
     w->tmrPos()->stop();
     ASSERT_TRUE(PointerTo(kAway));
-    Place({19200 - 4500, 6000, 4500, 7380});
+    ASSERT_NO_FATAL_FAILURE(Place({19200 - 4500, 6000, 4500, 7380}));
     w->tmrPos()->start();
     QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400, "collapsed at the right edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
@@ -361,7 +373,7 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    Place({3000, 2250, 4500, 7380});  // over the stand-in at (200, 150)
+    ASSERT_NO_FATAL_FAILURE(Place({3000, 2250, 4500, 7380}));  // over the stand-in at (200, 150)
     auto stackedAbove = [&] {
         QProcess p;
         p.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
@@ -389,8 +401,8 @@ TEST_F(MainEdgesX11, TopBoxKeepsTheWindowAboveARaisedWindow)
 
 TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimisesAndTheRestoreTucksAgain)
 {
-    Place({6000, 3000, 4500, 7380});
-    PressOn("imgMin");
+    ASSERT_NO_FATAL_FAILURE(Place({6000, 3000, 4500, 7380}));
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgMin"));
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
     QV_WAIT_FOR(w->isMinimized(), "minimised");
     EXPECT_TRUE(w->isVisible()) << "not hidden for good";
