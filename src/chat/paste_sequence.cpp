@@ -61,6 +61,7 @@ private:
     void WaitForModifiers();
     void PollModifiers();
     void PressKeys();
+    void AwaitFetch();
     void Finish(PasteOutcome outcome);
     void Later(int ms, void (PasteRun::*step)()) { QTimer::singleShot(ms, this, step); }
     const PasteTimings& Timings() const { return m_queue.timings(); }
@@ -233,7 +234,23 @@ void PasteRun::PressKeys()
         else
             m_desktop.KeyUp(vk);
     }
-    Finish(PasteOutcome::Pasted);
+    if (m_content.kind == ClipboardContent::Kind::None) {
+        Finish(PasteOutcome::Pasted);
+        return;
+    }
+    m_clock.start();
+    AwaitFetch();
+}
+
+// The target fetches the content from our event loop after it has seen Ctrl+V: the next run's
+// content must not replace it before then.
+void PasteRun::AwaitFetch()
+{
+    if (m_desktop.ClipboardFetched() || m_clock.elapsed() >= Timings().fetchTimeoutMs) {
+        Finish(PasteOutcome::Pasted);
+        return;
+    }
+    Later(Timings().pollMs, &PasteRun::AwaitFetch);
 }
 
 void PasteRun::Finish(PasteOutcome outcome)

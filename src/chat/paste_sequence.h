@@ -12,8 +12,9 @@
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
 // started while another is busy starts when it ends. A run carries its own clipboard content and
-// puts it on the clipboard right before its own keys: picks made in quick succession (two hot
-// keys, Enter in the bar and then a hot key) each paste their own content, in order.
+// puts it on the clipboard right before its own keys, and ends once the target has fetched it:
+// picks made in quick succession (two hot keys, Enter in the bar and then a hot key) each paste
+// their own content, in order.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,9 @@ struct PasteTimings {
     int managerGraceMs = 150;      // then the window is raised and focused directly
     int activateTimeoutMs = 1500;  // then the paste is given up
     int modifierWaitMs = 400;      // modifiers still held after this are released by us
+    // A run with content ends when the target has fetched it from the clipboard, at the latest
+    // this long after the keys: only then may the next run replace it.
+    int fetchTimeoutMs = 1000;
     // A send's use counter is written this long after its paste keys: the chat window reads the
     // clipboard from our event loop within tens of milliseconds of the keys, and a database
     // statement in between would hold that up.
