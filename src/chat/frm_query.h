@@ -49,7 +49,6 @@ public:
     // The chat window the bar stands under (the tracker's tracked window; id 0 for none): the
     // bar's sends paste there.
     void SetChatWindow(const qv::WindowIdentity& window) { m_chatWindow = window; }
-    const qv::WindowIdentity& ChatWindow() const { return m_chatWindow; }
 
     // The popup seam: mnuRightBottomQuery with its item states, at a screen point. The menu form
     // fills it; unset, nothing pops up.
