@@ -90,15 +90,8 @@ void EntrySender::Error(int number, const QString& description)
     m_messages.Message(FormatErrorMessage(number, description));
 }
 
-void EntrySender::Paste(int waitMs, std::function<void()> after)
-{
-    m_paste.PasteToTarget(waitMs, [after = std::move(after)](PasteOutcome) {
-        if (after)
-            after();
-    });
-}
-
-void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done)
+void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done,
+                      const qv::WindowIdentity& chatWindow)
 {
     const QString key = fields.key.trimmed();
     const UseCounter counter = plan.counter;
@@ -112,12 +105,20 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         if (done)
             done();
     };
-    auto afterPaste = [paste, counter, key, done] {
-        RaiseCounterLater(*paste, counter, key, paste->timings().counterDelayMs);
+    MessageBoxes* messages = &m_messages;  // the services' message boxes: they outlive the paste
+    // A pick whose chat window has closed (or whose id now names another window) typed nothing:
+    // it is not counted, and the user learns why.
+    auto afterPaste = [paste, messages, counter, key, done](PasteOutcome outcome) {
+        if (outcome == PasteOutcome::TargetGone)
+            messages->Message(kChatWindowClosedMessage);
+        else
+            RaiseCounterLater(*paste, counter, key, paste->timings().counterDelayMs);
         if (done)
             done();
     };
-    auto pasteThenCount = [&] { Paste(plan.waitMs, afterPaste); };
+    auto pasteThenCount = [&](const ClipboardContent& content) {
+        m_paste.PasteToTarget(PasteJob{plan.waitMs, content, chatWindow}, afterPaste);
+    };
 
     switch (plan.action) {
     case SendAction::None: finish(true); return;
@@ -135,24 +136,24 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         finish(true);
         return;
     case SendAction::Text:
-        m_desktop.SetClipboardText(
-            ComposeSendText(key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description));
-        pasteThenCount();
+        pasteThenCount(ClipboardContent::Text(
+            ComposeSendText(key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description)));
         return;
     case SendAction::Picture: {
-        const CopyOutcome out = PutPicture(key, false);
-        if (out == CopyOutcome::Ready)
-            pasteThenCount();
+        ClipboardContent content;
+        if (PictureContent(key, false, content) == CopyOutcome::Ready)
+            pasteThenCount(content);
         else
             finish(false);
         return;
     }
     case SendAction::StoredFile: {
         const std::optional<qint64> id = IdOf(key);
+        ClipboardContent content;
         const CopyOutcome out =
-            id ? PutStoredFile(*id, fields.title, fields.description.trimmed(), false) : CopyOutcome::Empty;
+            id ? StoredFileContent(*id, fields.title, fields.description.trimmed(), false, content) : CopyOutcome::Empty;
         if (out == CopyOutcome::Ready) {
-            pasteThenCount();
+            pasteThenCount(content);
         } else {
             if (out == CopyOutcome::Empty)
                 m_messages.Message(kEmptyDocumentMessage);
@@ -161,8 +162,10 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         return;
     }
     case SendAction::ToolFile: {
-        const CopyOutcome out = CopyFileViaShell(fields.description, true, plan.waitMs, afterPaste);
-        if (out != CopyOutcome::Ready)
+        ClipboardContent content;
+        if (FileViaShellContent(fields.description, content) == CopyOutcome::Ready)
+            pasteThenCount(content);
+        else
             finish(true);  // a missing tool file still counts the pick
         return;
     }
@@ -183,14 +186,20 @@ void EntrySender::SendHotKey(int index, std::function<void()> done)
             done();
         return;
     }
-    m_desktop.SetClipboardText(text);
-    m_paste.PressPasteKeys([done = std::move(done)](PasteOutcome) {
+    m_paste.PressPasteKeys(ClipboardContent::Text(text), [done = std::move(done)](PasteOutcome) {
         if (done)
             done();
     });
 }
 
-CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
+CopyOutcome EntrySender::Put(CopyOutcome outcome, const ClipboardContent& content)
+{
+    if (outcome == CopyOutcome::Ready)
+        PutOnClipboard(m_desktop, content);
+    return outcome;
+}
+
+CopyOutcome EntrySender::PictureContent(const QString& key, bool asFile, ClipboardContent& out)
 {
     const bool personal = key.startsWith(QLatin1Char('P'));
     const std::optional<qint64> id = IdOf(key);
@@ -222,15 +231,15 @@ CopyOutcome EntrySender::PutPicture(const QString& key, bool asFile)
         return CopyOutcome::Failed;
     }
     const bool asFileCopy = asFile || ext == QLatin1String("png");
-    const CopyOutcome out = PutPictureFile(m_desktop, path, ext, asFile);
-    if (out == CopyOutcome::Ready)
+    if (PictureFileContent(path, ext, asFile, out) == CopyOutcome::Ready)
         return CopyOutcome::Ready;
     if (!asFileCopy)
         m_messages.Message(kPictureUnreadableMessage);
     return CopyOutcome::Failed;
 }
 
-CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow)
+CopyOutcome EntrySender::StoredFileContent(qint64 id, const QString& title, const QString& ext, bool titleFromRow,
+                                           ClipboardContent& out)
 {
     QString name = title;
     QString path;
@@ -256,7 +265,7 @@ CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QS
         return CopyOutcome::Failed;
     }
     const QFileInfo info(path);
-    if (ShellCopyFile(info.absolutePath(), info.fileName()) != CopyOutcome::Ready) {
+    if (FileContent(info.absolutePath(), info.fileName(), out) != CopyOutcome::Ready) {
         m_messages.Message(kPathNotFoundMessage);
         return CopyOutcome::Failed;
     }
@@ -265,38 +274,50 @@ CopyOutcome EntrySender::PutStoredFile(qint64 id, const QString& title, const QS
 
 CopyOutcome PutPictureFile(qv::Desktop& desktop, const QString& path, const QString& extname, bool asFile)
 {
+    ClipboardContent content;
+    const CopyOutcome out = PictureFileContent(path, extname, asFile, content);
+    if (out == CopyOutcome::Ready)
+        PutOnClipboard(desktop, content);
+    return out;
+}
+
+CopyOutcome PictureFileContent(const QString& path, const QString& extname, bool asFile, ClipboardContent& out)
+{
     const QFileInfo info(path);
     if (asFile || extname == QLatin1String("png")) {
         if (!info.isFile())
             return CopyOutcome::NotFound;
-        desktop.SetClipboardFiles({info.absoluteFilePath()});
+        out = ClipboardContent::Files({info.absoluteFilePath()});
         return CopyOutcome::Ready;
     }
     const QImage image(path);
     if (image.isNull())
         return info.isFile() ? CopyOutcome::Failed : CopyOutcome::NotFound;
-    desktop.SetClipboardImage(image);
+    out = ClipboardContent::Image(image);
     return CopyOutcome::Ready;
 }
 
 CopyOutcome EntrySender::CopyItemPicture(const QString& key, bool asFile)
 {
-    return PutPicture(key.trimmed(), asFile);
+    ClipboardContent content;
+    return Put(PictureContent(key.trimmed(), asFile, content), content);
 }
 
 CopyOutcome EntrySender::CopyStoredFile(const QString& id, const QString& ext)
 {
     const std::optional<qint64> n = IdOf(QLatin1Char('F') + id.trimmed());
-    return n ? PutStoredFile(*n, QString(), ext, true) : CopyOutcome::Empty;
+    ClipboardContent content;
+    return n ? Put(StoredFileContent(*n, QString(), ext, true, content), content) : CopyOutcome::Empty;
 }
 
 CopyOutcome EntrySender::CopyListStoredFile(const QString& key, const QString& title, const QString& ext)
 {
     const std::optional<qint64> n = IdOf(key.trimmed());
-    return n ? PutStoredFile(*n, title, ext.trimmed(), false) : CopyOutcome::Empty;
+    ClipboardContent content;
+    return n ? Put(StoredFileContent(*n, title, ext.trimmed(), false, content), content) : CopyOutcome::Empty;
 }
 
-CopyOutcome EntrySender::ShellCopyFile(const QString& folder, const QString& name)
+CopyOutcome EntrySender::FileContent(const QString& folder, const QString& name, ClipboardContent& out)
 {
     const QString f = folder.trimmed();
     const QString n = name.trimmed();
@@ -305,21 +326,41 @@ CopyOutcome EntrySender::ShellCopyFile(const QString& folder, const QString& nam
     const QFileInfo info(QDir(f), n);
     if (!info.exists())
         return CopyOutcome::NotFound;
-    m_desktop.SetClipboardFiles({info.absoluteFilePath()});
+    out = ClipboardContent::Files({info.absoluteFilePath()});
     return CopyOutcome::Ready;
 }
 
-CopyOutcome EntrySender::CopyFileViaShell(const QString& path, bool paste, int waitMs, std::function<void()> pasted)
+CopyOutcome EntrySender::ShellCopyFile(const QString& folder, const QString& name)
+{
+    ClipboardContent content;
+    return Put(FileContent(folder, name, content), content);
+}
+
+CopyOutcome EntrySender::FileViaShellContent(const QString& path, ClipboardContent& out)
 {
     const QString p = path.trimmed();
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : p.left(slash + 1);
     const QString name = slash < 0 ? p : p.mid(slash + 1);
-    if (ShellCopyFile(folder.isEmpty() ? QStringLiteral(".") : folder, name) != CopyOutcome::Ready) {
+    if (FileContent(folder.isEmpty() ? QStringLiteral(".") : folder, name, out) != CopyOutcome::Ready) {
         m_messages.Message(kPathNotFoundMessage);
         return CopyOutcome::NotFound;
     }
-    if (paste)
-        Paste(waitMs, std::move(pasted));
+    return CopyOutcome::Ready;
+}
+
+CopyOutcome EntrySender::CopyFileViaShell(const QString& path, bool paste, int waitMs, std::function<void()> pasted)
+{
+    ClipboardContent content;
+    if (FileViaShellContent(path, content) != CopyOutcome::Ready)
+        return CopyOutcome::NotFound;
+    if (!paste) {
+        PutOnClipboard(m_desktop, content);
+        return CopyOutcome::Ready;
+    }
+    m_paste.PasteToTarget(PasteJob{waitMs, content}, [pasted = std::move(pasted)](PasteOutcome) {
+        if (pasted)
+            pasted();
+    });
     return CopyOutcome::Ready;
 }

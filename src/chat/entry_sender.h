@@ -15,16 +15,20 @@
 //
 // A stored picture or document reaches its cache file chunk by chunk (cache_files.h), never whole
 // in memory.
+//
+// A send reads and prepares its content when the pick is made, but puts it on the clipboard only
+// inside its paste run, right before its keys (paste_sequence.h). A pick whose chat window has
+// closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage).
 #include <QString>
 #include <functional>
 
-namespace qv {
-class Desktop;
-}
+#include "platform/desktop.h"
+
 class MessageBoxes;
 class PasteQueue;
 class EntryViewWindows;
 struct PickPlan;
+struct ClipboardContent;
 
 // The selection fields a pick reads.
 struct PickFields {
@@ -44,12 +48,15 @@ enum class CopyOutcome {
 
 inline const QString kEmptyDocumentMessage = QStringLiteral("该文件没有内容，未发送！");
 inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取，未发送！");
+inline const QString kChatWindowClosedMessage = QStringLiteral("聊天窗口已关闭，未发送！");
 
 // The picture file of an item on the clipboard, the one choice every picture copy makes: as a
 // file copy when asFile or the extension is exactly "png", otherwise as the picture loaded from
 // the file. NotFound: no file there (nothing on the clipboard); Failed: the file cannot be loaded
 // as a picture (nothing on the clipboard, nothing shown: the caller says why in its own words).
 CopyOutcome PutPictureFile(qv::Desktop& desktop, const QString& path, const QString& extname, bool asFile);
+// The same choice, the content left in out instead of on the clipboard.
+CopyOutcome PictureFileContent(const QString& path, const QString& extname, bool asFile, ClipboardContent& out);
 
 class EntrySender {
 public:
@@ -61,7 +68,9 @@ public:
     // Carries out the plan on the fields; done (optional) runs when the pick has ended: after the
     // paste (the counter follows counterDelayMs later) or, without a paste, once the counter has
     // been handed to the writer (it lands in the background).
-    void Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done = {});
+    // chatWindow: the chat window the quick-search bar stands under (its picks paste there).
+    void Run(const PickPlan& plan, const PickFields& fields, std::function<void()> done = {},
+             const qv::WindowIdentity& chatWindow = {});
 
     // Hot key index (0..11): its text on the clipboard and the paste keys into the focused window;
     // nothing at all when the text is empty. No counter.
@@ -84,9 +93,14 @@ public:
     CopyOutcome ShellCopyFile(const QString& folder, const QString& name);
 
 private:
-    CopyOutcome PutPicture(const QString& key, bool asFile);
-    CopyOutcome PutStoredFile(qint64 id, const QString& title, const QString& ext, bool titleFromRow);
-    void Paste(int waitMs, std::function<void()> after);
+    // The content of a picture, a stored document or a file, read and prepared; put on the
+    // clipboard by the caller (at once for a copy, inside the paste run for a send).
+    CopyOutcome PictureContent(const QString& key, bool asFile, ClipboardContent& out);
+    CopyOutcome StoredFileContent(qint64 id, const QString& title, const QString& ext, bool titleFromRow,
+                                  ClipboardContent& out);
+    CopyOutcome FileContent(const QString& folder, const QString& name, ClipboardContent& out);
+    CopyOutcome FileViaShellContent(const QString& path, ClipboardContent& out);
+    CopyOutcome Put(CopyOutcome outcome, const ClipboardContent& content);
     void Count(const PickPlan& plan, const QString& key);
     void Error(int number, const QString& description);
 

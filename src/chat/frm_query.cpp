@@ -366,7 +366,20 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.sends = true;  // the bar always sends
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr);
-    sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()});
+    sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
+               m_chatWindow);
+}
+
+void frmQuery::EnterPressed()
+{
+    // The selection fields keep the last row selected, also after a search that no longer lists
+    // it: Enter goes by the row the list shows as current instead.
+    const int current = m_lvQuery->currentRow();
+    if (m_lvQuery->isHidden() || current < 1 || current > listModel()->rowCount())
+        return;
+    SelectResultItem();
+    if (!m_fields.txtLvid.isEmpty())
+        SendPick(true, PickHit::Label);
 }
 
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
@@ -374,8 +387,7 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && (watched == m_txtName || watched == m_lvQuery)) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            if (!m_fields.txtLvid.isEmpty())
-                SendPick(true, PickHit::Label);
+            EnterPressed();
             return true;
         }
     }

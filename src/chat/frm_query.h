@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "chat/query_bar_logic.h"
 #include "chat/send_picks.h"
+#include "platform/desktop.h"
 
 class QLabel;
 class QFrame;
@@ -45,6 +46,9 @@ public:
     const QueryBarSizes& Sizes() const { return m_sizes; }
     bool ListCaptured() const { return m_ListCaptured; }
     const QString& txtWinTitle() const { return m_txtWinTitle; }
+    // The chat window the bar stands under (the tracker's tracked window; id 0 for none): the
+    // bar's sends paste there.
+    void SetChatWindow(const qv::WindowIdentity& window) { m_chatWindow = window; }
 
     // The popup seam: mnuRightBottomQuery with its item states, at a screen point. The menu form
     // fills it; unset, nothing pops up.
@@ -74,6 +78,8 @@ private:
     void ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button);
     // Enter or a double-click (hit where it happened) on the selected result: sends it.
     void SendPick(bool enter, PickHit hit);
+    // Enter: the list's current row as the list shows it now, nothing without one.
+    void EnterPressed();
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();
@@ -83,6 +89,7 @@ private:
     QueryBarSizes m_sizes;
     BarSelection m_fields;
     QString m_txtWinTitle;
+    qv::WindowIdentity m_chatWindow;
     int m_BarListMouseButton = 0;
     bool m_ListCaptured = false;  // the wheel hook serves the list
     QLabel* m_lblQuery = nullptr;

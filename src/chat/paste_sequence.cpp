@@ -38,8 +38,14 @@ namespace qvpaste {
 // One run of the sequence. Steps chain through zero- or short-interval timers.
 class PasteRun : public QObject {
 public:
-    PasteRun(PasteQueue& queue, bool activate, int waitMs, PasteDone done)
-        : m_queue(queue), m_activate(activate), m_waitMs(waitMs), m_done(std::move(done)), m_desktop(queue.desktop())
+    PasteRun(PasteQueue& queue, bool activate, PasteJob job, PasteDone done)
+        : m_queue(queue),
+          m_activate(activate),
+          m_waitMs(job.waitMs),
+          m_content(std::move(job.content)),
+          m_chatWindow(std::move(job.chatWindow)),
+          m_done(std::move(done)),
+          m_desktop(queue.desktop())
     {
         m_check.setSingleShot(true);
         connect(&m_check, &QTimer::timeout, this, &PasteRun::CheckActive);
@@ -55,6 +61,7 @@ private:
     void WaitForModifiers();
     void PollModifiers();
     void PressKeys();
+    void AwaitFetch();
     void Finish(PasteOutcome outcome);
     void Later(int ms, void (PasteRun::*step)()) { QTimer::singleShot(ms, this, step); }
     const PasteTimings& Timings() const { return m_queue.timings(); }
@@ -62,6 +69,8 @@ private:
     PasteQueue& m_queue;
     bool m_activate;
     int m_waitMs;
+    ClipboardContent m_content;
+    qv::WindowIdentity m_chatWindow;
     PasteDone m_done;
     qv::Desktop& m_desktop;
     qv::WindowId m_target = 0;
@@ -92,6 +101,10 @@ void PasteRun::Start()
     g_TargetNeedsFocus = false;
     m_target = g_TargetWindow;
     m_identity = g_TargetIdentity;
+    if (m_chatWindow.id) {
+        m_target = m_chatWindow.id;
+        m_identity = m_chatWindow;
+    }
     // The id alone proves nothing: X gives a closed window's id to the next window made. Only
     // the window that was captured is activated and typed into.
     if (!m_target || m_identity.id != m_target || !m_desktop.IsSameWindow(m_identity)) {
@@ -212,13 +225,32 @@ void PasteRun::PressKeys()
         Finish(PasteOutcome::NotActivated);
         return;
     }
+    // The content goes on the clipboard only now: a run that waited (for the activation, the
+    // bar's wait or held modifiers) must not have its content replaced by a later pick's.
+    PutOnClipboard(m_desktop, m_content);
     for (const auto& [vk, down] : PasteKeyStrokes()) {
         if (down)
             m_desktop.KeyDown(vk);
         else
             m_desktop.KeyUp(vk);
     }
-    Finish(PasteOutcome::Pasted);
+    if (m_content.kind == ClipboardContent::Kind::None) {
+        Finish(PasteOutcome::Pasted);
+        return;
+    }
+    m_clock.start();
+    AwaitFetch();
+}
+
+// The target fetches the content from our event loop after it has seen Ctrl+V: the next run's
+// content must not replace it before then.
+void PasteRun::AwaitFetch()
+{
+    if (m_desktop.ClipboardFetched() || m_clock.elapsed() >= Timings().fetchTimeoutMs) {
+        Finish(PasteOutcome::Pasted);
+        return;
+    }
+    Later(Timings().pollMs, &PasteRun::AwaitFetch);
 }
 
 void PasteRun::Finish(PasteOutcome outcome)
@@ -328,12 +360,32 @@ QList<QPair<int, bool>> PasteKeyStrokes()
     return keys;
 }
 
+void PutOnClipboard(qv::Desktop& desktop, const ClipboardContent& content)
+{
+    switch (content.kind) {
+    case ClipboardContent::Kind::None: break;
+    case ClipboardContent::Kind::Text: desktop.SetClipboardText(content.text); break;
+    case ClipboardContent::Kind::Image: desktop.SetClipboardImage(content.image); break;
+    case ClipboardContent::Kind::Files: desktop.SetClipboardFiles(content.files); break;
+    }
+}
+
 void PasteQueue::PasteToTarget(int waitMs, PasteDone done)
 {
-    Enqueue(new qvpaste::PasteRun(*this, true, waitMs, std::move(done)));
+    PasteToTarget(PasteJob{waitMs}, std::move(done));
+}
+
+void PasteQueue::PasteToTarget(const PasteJob& job, PasteDone done)
+{
+    Enqueue(new qvpaste::PasteRun(*this, true, job, std::move(done)));
 }
 
 void PasteQueue::PressPasteKeys(PasteDone done)
 {
-    Enqueue(new qvpaste::PasteRun(*this, false, 0, std::move(done)));
+    PressPasteKeys(ClipboardContent{}, std::move(done));
+}
+
+void PasteQueue::PressPasteKeys(const ClipboardContent& content, PasteDone done)
+{
+    Enqueue(new qvpaste::PasteRun(*this, false, PasteJob{0, content}, std::move(done)));
 }

@@ -11,8 +11,13 @@
 //
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
-// started while another is busy starts when it ends.
+// started while another is busy starts when it ends. A run carries its own clipboard content and
+// puts it on the clipboard right before its own keys, and ends once the target has fetched it:
+// picks made in quick succession (two hot keys, Enter in the bar and then a hot key) each paste
+// their own content, in order.
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <map>
@@ -44,6 +49,32 @@ QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop);
 // writes g_TargetWindow). Does not touch g_TargetNeedsFocus.
 void SetPasteTarget(qv::WindowId id, qv::Desktop& desktop);
 
+// What a run puts on the clipboard right before its keys.
+struct ClipboardContent {
+    enum class Kind { None, Text, Image, Files };
+    Kind kind = Kind::None;  // None: the clipboard is left as it is
+    QString text{};
+    QImage image{};
+    QStringList files{};  // offered as a file copy
+
+    static ClipboardContent Text(const QString& text) { return {Kind::Text, text, {}, {}}; }
+    static ClipboardContent Image(const QImage& image) { return {Kind::Image, {}, image, {}}; }
+    static ClipboardContent Files(const QStringList& paths) { return {Kind::Files, {}, {}, paths}; }
+};
+
+// Puts the content on the desktop's clipboard (nothing for Kind::None).
+void PutOnClipboard(qv::Desktop& desktop, const ClipboardContent& content);
+
+// One run of the paste sequence as a send asks for it.
+struct PasteJob {
+    int waitMs = 0;  // between the activation and the keys (the bar: 100 ms)
+    ClipboardContent content{};
+    // The chat window the quick-search bar stands under when its pick is made (id 0: none). A run
+    // that activates its target activates this window, not the last captured one: the user may
+    // have moved on to another chat window since that capture.
+    qv::WindowIdentity chatWindow{};
+};
+
 enum class PasteOutcome {
     Pasted,        // the keys were pressed
     TargetGone,    // the flagged target no longer exists, its id now belongs to another window, or
@@ -57,6 +88,9 @@ struct PasteTimings {
     int managerGraceMs = 150;      // then the window is raised and focused directly
     int activateTimeoutMs = 1500;  // then the paste is given up
     int modifierWaitMs = 400;      // modifiers still held after this are released by us
+    // A run with content ends when the target has fetched it from the clipboard, at the latest
+    // this long after the keys: only then may the next run replace it.
+    int fetchTimeoutMs = 1000;
     // A send's use counter is written this long after its paste keys: the chat window reads the
     // clipboard from our event loop within tens of milliseconds of the keys, and a database
     // statement in between would hold that up.
@@ -91,11 +125,16 @@ public:
     // The paste sequence: activation of the flagged target, a wait of waitMs, then
     // PressPasteKeys. done (optional) is called when the run has ended.
     void PasteToTarget(int waitMs, PasteDone done = {});
+    // The same with the job's content put on the clipboard right before the keys (not at all when
+    // nothing is typed) and, for the bar, its chat window as the target.
+    void PasteToTarget(const PasteJob& job, PasteDone done = {});
 
     // Ctrl+V and the configured send key, into the window that has the focus. Keys the user
     // still holds (the modifiers of a hot key) are waited for, up to modifierWaitMs, and then
-    // released, so that they do not turn Ctrl+V into another combination.
+    // released, so that they do not turn Ctrl+V into another combination. content goes on the
+    // clipboard right before the keys.
     void PressPasteKeys(PasteDone done = {});
+    void PressPasteKeys(const ClipboardContent& content, PasteDone done = {});
 
     // True while a run is in progress or waiting.
     bool Busy() const { return !m_runs.empty(); }

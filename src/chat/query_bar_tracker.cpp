@@ -25,6 +25,7 @@ void QueryBarTracker::QueryTick(frmMain& window)
         return;
     Bar();  // the first tick loads the bar, hidden
     ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings());
+    m_bar->SetChatWindow(m_state.tracked);
 }
 
 void QueryBarTracker::CaptureTargetWindow()

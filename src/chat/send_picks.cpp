@@ -112,7 +112,9 @@ PickPlan Bar(const PickInput& in, const QString& key)
             p.countWhenEmpty = true;
         }
     }
-    if (p.action != SendAction::None && p.action != SendAction::Launch)
+    // The bar's own sends wait 100 ms before the keys; the tool's file goes through the copy
+    // operation shared with the main window, which pastes at once.
+    if (p.action == SendAction::Text || p.action == SendAction::Picture || p.action == SendAction::StoredFile)
         p.waitMs = 100;
     return p;
 }

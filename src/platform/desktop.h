@@ -118,6 +118,10 @@ public:
     // Offers the files as a file copy (a list of file addresses and the "copy" marker file
     // managers read).
     virtual void SetClipboardFiles(const QStringList& paths) = 0;
+    // True once another program has fetched the content put on the clipboard last. The X
+    // clipboard is served from our event loop when the other program asks, not when it is set:
+    // content replaced before then is never seen by the program that pasted.
+    virtual bool ClipboardFetched() = 0;
 
     // ---- the rest of the desktop ----
     virtual bool OpenUrl(const QString& url) = 0;

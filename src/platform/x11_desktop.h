@@ -8,8 +8,11 @@
 // previous one back. Without a display (offscreen tests) every call answers "no"/empty.
 #include <QHash>
 #include <QObject>
+#include <memory>
 
 #include "platform/desktop.h"
+
+class QMimeData;
 
 struct _XDisplay;
 class QSocketNotifier;
@@ -54,6 +57,9 @@ public:
     void SetClipboardText(const QString& text) override;
     void SetClipboardImage(const QImage& image) override;
     void SetClipboardFiles(const QStringList& paths) override;
+    bool ClipboardFetched() override;
+    // Shared by the desktop and the content it put on the clipboard.
+    struct ClipboardState;
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
     bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
@@ -74,6 +80,7 @@ private:
         std::function<void()> callback;
     };
     class Trap;
+    void PutMimeData(QMimeData* mime);
     unsigned long AtomOf(const char* name);
     WindowId ActiveFromManager(bool* known);
     WindowId TopLevelOf(unsigned long window);
@@ -102,6 +109,8 @@ private:
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;
+    // Shared with the content on the clipboard, which may outlive this desktop.
+    std::shared_ptr<ClipboardState> m_clipboard;
 };
 
 }  // namespace qv

@@ -116,6 +116,19 @@ protected:
         return QueryRows(db, "select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
     }
     bool Pasted() const { return desktop.KeyLog().contains(QString("KeyDown %1").arg(qv::kVkV)); }
+    // For each Ctrl+V pressed, the clipboard content set last before it ("SetClipboardText x", ...).
+    QStringList ContentAtEachPaste() const
+    {
+        QStringList out;
+        QString last;
+        for (const QString& l : desktop.log) {
+            if (l.startsWith("SetClipboard"))
+                last = l;
+            else if (l == QString("KeyDown %1").arg(qv::kVkV))
+                out << last;
+        }
+        return out;
+    }
 
     qvtest::TempProgramFolder folder;
     qv::RecordingDesktop desktop;
@@ -459,6 +472,84 @@ TEST_F(SenderTest, HotKeyText)
     }
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", a), 0);  // no counter
     EXPECT_TRUE(desktop.Calls("ActivateWindow").isEmpty());
+}
+
+TEST_F(SenderTest, PicksInQuickSuccessionEachPasteTheirOwnContentInOrder)
+{
+    // The second pick comes while the first still waits in the paste queue: for the modifiers of
+    // its hot key, or for the bar's 100 ms.
+    const qint64 a = InsertRowShared("knowledge", {{"name", "A"}, {"description", "第一条"}});
+    const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "第二条"}});
+    g_HotKeySendContent[0] = QString::number(a);
+    g_HotKeySendContent[1] = QString::number(b);
+    g_AddHotKeyEndNewLine = "0";
+    PickPlan bar = Plan(SendAction::Text, UseCounter::Result);
+    bar.waitMs = 100;
+    PickPlan barPicture = Plan(SendAction::Picture, UseCounter::ResultPicture);
+    barPicture.waitMs = 100;
+    const PickFields phrase{"S1", "您好", ""};
+    const QString picture = QString("SetClipboardImage 4x3");
+    struct Case {
+        const char* name;
+        QList<int> held;  // modifier keys the user holds through both picks
+        std::function<void()> first, second;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"two hot keys with Ctrl+Alt held",
+         {qv::kVkControl, qv::kVkMenu},
+         [this] { sender.SendHotKey(0); },
+         [this] { sender.SendHotKey(1); },
+         {"SetClipboardText 第一条", "SetClipboardText 第二条"}},
+        {"Enter in the bar, then a hot key",
+         {},
+         [&] { sender.Run(bar, phrase); },
+         [this] { sender.SendHotKey(1); },
+         {"SetClipboardText 您好\r\n", "SetClipboardText 第二条"}},
+        {"a bar picture, then a bar text",
+         {},
+         [&] { sender.Run(barPicture, {QString("W%1").arg(jpg)}); },
+         [&] { sender.Run(bar, phrase); },
+         {picture, "SetClipboardText 您好\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.log.clear();
+        desktop.HoldKeys(c.held);
+        c.first();
+        c.second();
+        QV_EXPECT_WAIT_FOR(ContentAtEachPaste().size() == 2 && !paste.Busy(), "both pastes");
+        EXPECT_EQ(ContentAtEachPaste(), c.expected) << desktop.log.join(" ; ").toStdString();
+    }
+}
+
+TEST_F(SenderTest, APickWhoseChatWindowClosedTypesNothingIsNotCountedAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool reused;  // the closed window's id went to a new window at once
+    };
+    for (const Case c : {Case{"closed", false}, Case{"its id reused", true}}) {
+        SCOPED_TRACE(c.name);
+        desktop.log.clear();
+        messages.messages.clear();
+        const qv::WindowId chat = desktop.AddWindow({"WeChatMainWndForPC", "微信"});
+        desktop.SetForeground(chat);
+        CaptureTargetWindow(kMainWindowCaption, desktop);
+        ASSERT_EQ(g_TargetWindow, chat);
+        if (c.reused) {
+            desktop.ReplaceWindow(chat, {"WeChatMainWndForPC", "微信"});
+            desktop.SetForeground(chat);
+        } else {
+            desktop.RemoveWindow(chat);
+        }
+        const int before = UseTime(DbKind::Shared, "knowledge", noPic);
+        Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+        EXPECT_FALSE(Pasted());
+        EXPECT_EQ(messages.messages, QStringList{kChatWindowClosedMessage});
+        EXPECT_EQ(paste.PendingWork(), 0) << "a counter is due";
+        EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), before);
+    }
 }
 
 TEST_F(SenderTest, CopiesNeverPaste)

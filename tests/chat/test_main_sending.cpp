@@ -154,7 +154,7 @@ TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 }
 
-TEST_F(MainSendingTest, TreeIndentationHitsNothing)
+TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
     g_StartProductKnowledge = "1";
     g_StartGoodsType = "1";
@@ -178,11 +178,21 @@ TEST_F(MainSendingTest, TreeIndentationHitsNothing)
     EXPECT_EQ(HitTestItemView(*tree, indentation), PickHit::Nowhere);
     EXPECT_EQ(HitTestItemView(*tree, QPoint(cell.left() + 2, cell.center().y())), PickHit::Icon);
     const QPoint label(cell.left() + tree->iconSize().width() + 20, cell.center().y());
-    EXPECT_EQ(HitTestItemView(*tree, label), PickHit::Label);
-    QCursor::setPos(tree->viewport()->mapToGlobal(label));
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, label);
-    MovePointerAwayFrom(tree);
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(HitTestTreeNode(*tree, label), PickHit::Label);
+    EXPECT_EQ(HitTestTreeNode(*tree, indentation), PickHit::Nowhere);
+    // Right of the label, in the row's free space: no hit.
+    const int labelEnd = cell.left() + tree->iconSize().width() + tree->fontMetrics().horizontalAdvance("It's cold");
+    const QPoint beyond(cell.right() - 3, cell.center().y());
+    ASSERT_GT(beyond.x(), labelEnd + 30);
+    EXPECT_EQ(HitTestTreeNode(*tree, beyond), PickHit::Nowhere);
+    // A double-click there sends nothing; one on the label sends once.
+    for (const QPoint& at : {beyond, label}) {
+        QCursor::setPos(tree->viewport()->mapToGlobal(at));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        MovePointerAwayFrom(tree);
+    }
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() >= 1 && !ts.paste.Busy(); }));
+    EXPECT_EQ(Pastes(), 1);
     EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
 }
 
@@ -221,6 +231,44 @@ TEST_F(MainSendingTest, TheBarAlwaysSendsByDoubleClickAndEnter)
     ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 2; }));
     EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
     ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 3; }));
+}
+
+TEST_F(MainSendingTest, EnterInTheBarSendsOnlyTheRowTheListShowsAsCurrent)
+{
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    BrowseListView* list = bar.lvQuery();
+    bar.txtName()->setText("It's");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    ASSERT_EQ(bar.Fields().txtLvid, N("W", k1));
+    struct Case {
+        const char* search;  // typed after the row was selected
+        bool selectFirst;    // then the first row shown is made current: Enter sends it
+    };
+    const Case cases[] = {
+        {"保修", false},  // only other rows are listed now
+        {"", false},      // the list closed
+        {"保修", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        bar.txtName()->setText(QString::fromUtf8(c.search));
+        QString expected;
+        if (c.selectFirst) {
+            ASSERT_GT(bar.listModel()->rowCount(), 0);
+            list->setCurrentIndex(list->model()->index(0, 0));
+            expected = bar.listModel()->at(0).key;
+        }
+        ts.desktop.log.clear();
+        QTest::keyClick(bar.txtName(), Qt::Key_Return);
+        // Enter sends at once: a send is in the paste queue now, or there is none.
+        EXPECT_EQ(ts.paste.Busy(), c.selectFirst);
+        if (c.selectFirst) {
+            EXPECT_EQ(bar.Fields().txtLvid, expected);
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.paste.Busy(); }));
+            EXPECT_EQ(Pastes(), 1);
+        }
+    }
 }
 
 }  // namespace

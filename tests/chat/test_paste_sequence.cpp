@@ -406,4 +406,33 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
 }
 
+TEST_F(PasteFixture, EachRunPutsItsContentRightBeforeItsKeysAndEndsWhenTheTargetFetchedIt)
+{
+    // The chat window fetches the clipboard from our event loop some time after Ctrl+V: the next
+    // run's content must not replace it before then.
+    queue.timings().fetchTimeoutMs = 60000;
+    desk.clipboardFetched = false;
+    desk.SetForeground(chat);
+    desk.log.clear();
+    int finished = 0;
+    queue.PasteToTarget(PasteJob{30, ClipboardContent::Text("第一")}, [&](PasteOutcome) { ++finished; });
+    queue.PressPasteKeys(ClipboardContent::Text("第二"), [&](PasteOutcome) { ++finished; });
+    EXPECT_TRUE(desk.Calls("SetClipboard").isEmpty()) << "put on the clipboard before the run's keys";
+    QV_WAIT_FOR(desk.KeyLog().size() == kCtrlV.size(), "the first run's keys");
+    EXPECT_EQ(desk.Calls("SetClipboard"), QStringList{"SetClipboardText 第一"});
+    EXPECT_EQ(finished, 0) << "ended before the target fetched its content";
+    desk.clipboardFetched = true;
+    QV_WAIT_FOR(finished == 2, "both runs");
+    EXPECT_EQ(desk.log.filter(QRegularExpression("^(SetClipboard|KeyDown 86)")),
+              QStringList({"SetClipboardText 第一", "KeyDown 86", "SetClipboardText 第二", "KeyDown 86"}));
+
+    // Nobody fetches: the run ends after the time limit, and the next one goes on.
+    queue.timings().fetchTimeoutMs = 40;
+    desk.clipboardFetched = false;
+    desk.log.clear();
+    queue.PressPasteKeys(ClipboardContent::Text("第三"));
+    EXPECT_EQ(Run(false), PasteOutcome::Pasted);  // queued behind it
+    EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
+}
+
 }  // namespace

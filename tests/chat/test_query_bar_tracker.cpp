@@ -3,16 +3,22 @@
 // again after it, the docked main window placed beside the chat window.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
 #include "chat/chat_window_table.h"
 #include "chat/frm_query.h"
+#include "chat/paste_sequence.h"
 #include "chat/query_bar_tracker.h"
 #include "data/database.h"
+#include "platform/vk_codes.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -112,6 +118,56 @@ TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHid
     Tick();
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(tracker.Bar().isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueryBarTrackerTest, TheBarSendsIntoTheChatWindowItStandsUnderNotAnOlderCapture)
+{
+    InsertRowShared("knowledge", {{"name", "退换货说明"}, {"description", "七天无理由"}, {"pycode", "THHSM"}});
+    qv::FakeWindow second;
+    second.className = "WeChatMainWndForPC";
+    second.title = "微信";
+    second.frame = second.client = QRect(700, 100, 500, 400);
+    const qv::WindowId other = ts.desktop.AddWindow(second);
+    g_TargetWindow = 0;
+    g_TargetIdentity = {};
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "double-click");
+        // A click into the bar's search box under the first chat window captures that one.
+        ts.desktop.SetForeground(chat);
+        Tick();
+        frmQuery& bar = tracker.Bar();
+        ASSERT_TRUE(bar.isVisible());
+        QTest::mouseClick(bar.txtPrompt(), Qt::LeftButton);
+        ASSERT_EQ(g_TargetWindow, chat);
+        ASSERT_TRUE(g_TargetNeedsFocus);
+        bar.txtName()->setText("退");
+        ASSERT_EQ(bar.listModel()->rowCount(), 1);
+        // The user goes on to the second chat window; the bar follows it.
+        ts.desktop.SetForeground(other);
+        Tick();
+        ASSERT_TRUE(bar.isVisible());
+        ASSERT_EQ(bar.geometry().topLeft(), QPoint(700, 500));
+        BrowseListView* list = bar.lvQuery();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        ts.desktop.log.clear();
+        if (enter) {
+            QTest::keyClick(bar.txtName(), Qt::Key_Return);
+        } else {
+            const QRect cell = list->visualRect(list->model()->index(0, 0));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                               QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y()));
+        }
+        QV_WAIT_FOR(ts.desktop.KeyLog().contains(QString("KeyDown %1").arg(qv::kVkV)), "the paste");
+        EXPECT_FALSE(ts.desktop.log.contains(QString("ActivateWindow %1").arg(chat)))
+            << ts.desktop.log.join(" ; ").toStdString();
+        EXPECT_EQ(ts.desktop.Active(), other);
+        EXPECT_FALSE(g_TargetNeedsFocus);
+        QV_WAIT_FOR(!ts.paste.Busy(), "the paste ended");
+    }
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST(PlanPick, EveryRowOfTheTables)
         {S::Bar, true, H::Label, "L9", 1, false, "", P(A::Launch, C::Result)},
         {S::Bar, false, H::Icon, "W9", 1, false, "", P(A::Picture, C::ResultPicture, "", 100)},
         {S::Bar, false, H::Icon, "P9", 1, true, "", P(A::Picture, C::ResultPicture, "", 100)},
-        {S::Bar, false, H::Icon, "L9", 1, true, "", P(A::ToolFile, C::ResultPicture, "", 100)},
+        // the tool's file goes through the copy operation, which pastes without the wait
+        {S::Bar, false, H::Icon, "L9", 1, true, "", P(A::ToolFile, C::ResultPicture, "", 0)},
         {S::Bar, false, H::Icon, "S9", 1, true, "", P(A::None, C::ResultPicture)},
         {S::Bar, false, H::Nowhere, "W9", 1, true, "", P(A::None, C::None)},
         {S::Bar, false, H::Label, "W9", 2, true, "", P(A::None, C::None)},

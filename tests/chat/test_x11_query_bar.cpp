@@ -1,7 +1,8 @@
 // The tracker and the quick-search bar on a real X display with openbox, against stand-in chat
 // windows in child processes: the bar under the chat window while typing still reaches it, its
-// following, hiding and returning, the docked main window beside it, and a chat window closed
-// while minimised. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// following, hiding and returning, the docked main window beside it, a chat window closed
+// while minimised, and a reply from the bar that goes to the chat window it stands under, not to
+// one captured earlier. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -19,7 +20,9 @@
 #include "app/twips.h"
 #include "chat/chat_window_table.h"
 #include "chat/frm_query.h"
+#include "chat/paste_sequence.h"
 #include "chat/query_bar_tracker.h"
+#include "chat/send_text.h"
 #include "chat/test_x11_standin.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
@@ -119,6 +122,7 @@ protected:
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
     MouseWheelHook wheel;
+    PasteQueue paste{desktop};
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<frmMain> w;
 };
@@ -249,6 +253,39 @@ TEST_F(QueryBarX11, AfterTypingTheBarLeavesTheChatWindowActiveForListClicksAndTh
     EXPECT_TRUE(qvtest::StaysTrue([&] { return desktop.IsWindowActive(chat.id); }, 400))
         << "a click on the list took the activation";
     EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
+{
+    ts.services.paste = &paste;
+    InsertRowShared("knowledge", {{"name", "发货时间"}, {"description", "亲，48小时内发货"}, {"pycode", "FHSJ"}});
+    standin::ChatWindow first;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, first.id));
+    // A search in the bar under the first chat window captures that one.
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(first.id));
+    ASSERT_EQ(g_TargetWindow, first.id);
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "fh"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 1, "the result");
+
+    // The user goes on to another customer's chat window; the bar follows it there.
+    standin::ChatWindow second;
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, second.id));
+    second.Send("MOVE 420 260");
+    QV_WAIT_FOR(Frame(second.id).topLeft() == QPoint(420, 260) && BarUnder(second.id), "the bar under the second");
+    EXPECT_EQ(tracker.State().tracked.id, second.id);
+    const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
+    QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
+                     "--delay", "40", "1"}));
+    QString reply = ComposeSendText(QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
+    EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
+    EXPECT_TRUE(first.text.isEmpty()) << "the reply went to the earlier chat window: " << first.text.toStdString();
+    EXPECT_TRUE(desktop.IsWindowActive(second.id));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Sends of entries under a real X server with a window manager, into a stand-in chat window in
 // another process that reports what each Ctrl+V brought: a knowledge item's Chinese text with
 // the configured line breaks, a jpg picture as an image, a png picture, a stored document and a
-// tool's file as file copies, a hot key's content with Enter, and an empty stored document that
-// pastes nothing and says so.
+// tool's file as file copies, a hot key's content with Enter, an empty stored document that
+// pastes nothing and says so, and picks in quick succession (hot keys tapped with Ctrl+Alt held,
+// a bar send followed by a hot key) that each paste their own text, in order.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -22,7 +23,33 @@
 #include "test_x11_standin.h"
 #include "ui/common/recorded_message_boxes.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 namespace {
+
+// The user at the keyboard: another X client pressing keys through XTest.
+class Keyboard {
+public:
+    Keyboard() : d(XOpenDisplay(nullptr)) {}
+    ~Keyboard()
+    {
+        if (d)
+            XCloseDisplay(d);
+    }
+    void Key(KeySym sym, bool down)
+    {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
+        XSync(d, False);
+    }
+    void Tap(KeySym sym)
+    {
+        Key(sym, true);
+        Key(sym, false);
+    }
+    Display* d;
+};
 
 QByteArray ImageBytes(const char* format, QColor colour)
 {
@@ -159,6 +186,65 @@ TEST_F(X11Send, HotKeySendsItsContentAndEnterIntoTheFocusedWindow)
     ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
     EXPECT_TRUE(chat.WaitText(QStringLiteral("发货\n您好，亲！订单已发货 😀"))) << chat.text.toStdString();
     QV_EXPECT_WAIT_FOR(chat.keys == QStringList{"ENTER"}, "Enter after the hot key's text");
+}
+
+TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
+{
+    // The second pick comes while the first waits in the paste queue: for the user's Ctrl+Alt, or
+    // for the bar's 100 ms.
+    const qint64 a = InsertRowShared("knowledge", {{"name", "A"}, {"description", "第一条"}});
+    const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "第二条"}});
+    g_HotKeySendContent[0] = QString::number(a);
+    g_HotKeySendContent[1] = QString::number(b);
+    g_HotKeyCaptionDescFlag[0] = g_HotKeyCaptionDescFlag[1] = "0";
+    g_AddHotKeyEndNewLine = "0";
+    g_AutoPressSendKey = "1";
+    int fired = 0;
+    const int first = desktop.RegisterHotKey('Q', qv::kModCtrl | qv::kModAlt, [&] {
+        ++fired;
+        sender.SendHotKey(0);
+    });
+    const int second = desktop.RegisterHotKey('W', qv::kModCtrl | qv::kModAlt, [&] {
+        ++fired;
+        sender.SendHotKey(1);
+    });
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    Keyboard user;
+    PickPlan bar;
+    bar.action = SendAction::Text;
+    bar.waitMs = 100;
+    struct Case {
+        const char* name;
+        bool barFirst;  // a bar send of a phrase, then the second hot key; else both hot keys
+        QString expected;
+    };
+    const Case cases[] = {
+        {"two hot keys with Ctrl+Alt held", false, QStringLiteral("第一条第二条")},
+        {"a bar send, then a hot key", true, QStringLiteral("您好\n第二条")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(chat.Clear());
+        fired = 0;
+        if (c.barFirst)
+            sender.Run(bar, {"S1", "您好", ""});
+        user.Key(XK_Control_L, true);
+        user.Key(XK_Alt_L, true);
+        if (!c.barFirst)
+            user.Tap(XK_q);
+        user.Tap(XK_w);
+        QV_EXPECT_WAIT_FOR(fired == (c.barFirst ? 1 : 2), "the hot keys");
+        user.Key(XK_Alt_L, false);
+        user.Key(XK_Control_L, false);
+        EXPECT_TRUE(chat.WaitText(c.expected)) << chat.text.toStdString();
+        QV_EXPECT_WAIT_FOR(chat.keys == (QStringList{"ENTER", "ENTER"}), "Enter after each paste");
+        QV_EXPECT_WAIT_FOR(!paste.Busy(), "the pastes ended");
+    }
+    desktop.UnregisterHotKey(first);
+    desktop.UnregisterHotKey(second);
+    g_HotKeySendContent[1].clear();
+    g_HotKeyCaptionDescFlag[1].clear();
 }
 
 }  // namespace

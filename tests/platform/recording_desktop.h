@@ -51,6 +51,9 @@ public:
     QString clipboardText;
     QImage clipboardImage;
     QStringList clipboardFiles;
+    // Whether another program fetches the clipboard's content (as a chat window does on Ctrl+V):
+    // ClipboardFetched answers this once content has been set. Not logged (it is polled).
+    bool clipboardFetched = true;
 
     // ---- Desktop ----
     WindowId ForegroundWindow() override;
@@ -81,6 +84,7 @@ public:
     void SetClipboardText(const QString& text) override;
     void SetClipboardImage(const QImage& image) override;
     void SetClipboardFiles(const QStringList& paths) override;
+    bool ClipboardFetched() override { return clipboardFetched && !clipboardKind.isEmpty(); }
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
     bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;

@@ -1,7 +1,10 @@
 #include "ui/main/main_sending.h"
 
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/switches.h"
 #include "chat/entry_sender.h"
@@ -25,6 +28,33 @@ PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos
     if (hasIcon && index.column() == 0 && viewportPos.x() < cell.left() + view.iconSize().width() + 4)
         return PickHit::Icon;
     return PickHit::Label;
+}
+
+PickHit HitTestTreeNode(const QAbstractItemView& tree, const QPoint& viewportPos)
+{
+    const PickHit hit = HitTestItemView(tree, viewportPos);
+    if (hit != PickHit::Label)
+        return hit;
+    const QModelIndex first = tree.indexAt(viewportPos).siblingAtColumn(0);
+    // Where the style puts the text in the cell, and how far the text reaches.
+    QStyleOptionViewItem opt;
+    opt.initFrom(&tree);
+    opt.rect = tree.visualRect(first);
+    const QVariant font = first.data(Qt::FontRole);
+    opt.font = font.isValid() ? font.value<QFont>() : tree.font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.text = first.data(Qt::DisplayRole).toString();
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    if (!first.data(Qt::DecorationRole).isNull()) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        opt.decorationSize = tree.iconSize();
+        opt.decorationPosition = QStyleOptionViewItem::Left;
+    }
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QRect text = tree.style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, &tree);
+    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    const int labelEnd = std::min(text.right(), text.left() + opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin);
+    return viewportPos.x() <= labelEnd ? PickHit::Label : PickHit::Nowhere;
 }
 
 namespace {
@@ -64,7 +94,7 @@ void MainEntrySending::HotKeyPressed(frmMain&, int n)
 void MainEntrySending::TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos)
 {
     if (frmMain* w = WindowOf(tree))
-        Pick(*w, PickSource::Tree, false, HitTestItemView(*tree, viewportPos));
+        Pick(*w, PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos));
 }
 
 void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos)

@@ -15,6 +15,9 @@ struct BrowseSelection;
 // Where a point of a tree or list viewport hits: no row (or a node's indentation or expand
 // button), the row's icon, or the rest of the row.
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos);
+// The same for a node of the knowledge tree, where only the node's label counts as its text: a
+// point right of the label (in the row's free space) hits nothing.
+PickHit HitTestTreeNode(const QAbstractItemView& tree, const QPoint& viewportPos);
 
 class MainEntrySending : public EntrySending {
 public:
