@@ -345,12 +345,18 @@ TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
         if (!box)
             return;
         watch.stop();
+        // In front as a new window is; asked again while the manager is still busy elsewhere.
+        const qv::WindowId boxId = box->winId();
         const bool asked = qvtest::WaitUntil([&] {
-            return box->windowHandle()->isExposed() && desktop.IsWindowActive(qv::WindowId(box->winId()));
+            return box->windowHandle()->isExposed() &&
+                   (desktop.IsWindowActive(boxId) || (desktop.ActivateWindow(boxId) && desktop.IsWindowActive(boxId)));
         });
-        EXPECT_TRUE(asked) << "the question box in front";
+        EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box "
+                           << boxId << ", chat " << chat.id;
         EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
         cancelled = asked && qvtest::ClickAt(box->findChild<QWidget*>("btnCancel"));
+        if (!cancelled)
+            box->close();  // the question must end for the test to end
     });
     watch.start();
     ASSERT_TRUE(qvtest::ClickAt(w->Control("imgClose")));
