@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -110,6 +111,16 @@ protected:
                w->isVisible() && w->windowHandle()->isExposed();
     }
     bool BothHidden() { return BarHidden() && !w->isVisible(); }
+    // The control's middle (or `at`) is where the X server has its window: Qt counts a window at
+    // its new place as soon as it has asked for it, a click goes where the server has it. (The
+    // native window's id: a change of window flags may have given the window a new one.)
+    bool ServerShows(QWidget* control, std::optional<QPoint> at = {})
+    {
+        QWidget* top = control->window();
+        return top->windowHandle()->isExposed() &&
+               Frame(qv::WindowId(top->windowHandle()->winId()))
+                   .contains(control->mapToGlobal(at.value_or(control->rect().center())));
+    }
     // Docks the main window beside the chat window in front, on its right.
     void DockBeside(qv::WindowId chatId)
     {
@@ -354,11 +365,15 @@ TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
         EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box "
                            << boxId << ", chat " << chat.id;
         EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
-        cancelled = asked && qvtest::ClickAt(box->findChild<QWidget*>("btnCancel"));
+        QWidget* cancel = box->findChild<QWidget*>("btnCancel");
+        const bool placed = asked && qvtest::WaitUntil([&] { return ServerShows(cancel); });
+        EXPECT_TRUE(placed) << "取消 where the X server shows the box";
+        cancelled = placed && qvtest::ClickAt(cancel) && qvtest::WaitUntil([&] { return !box->isVisible(); });
         if (!cancelled)
             box->close();  // the question must end for the test to end
     });
     watch.start();
+    QV_WAIT_FOR(ServerShows(w->Control("imgClose")), "the close image where the X server shows the main window");
     ASSERT_TRUE(qvtest::ClickAt(w->Control("imgClose")));
     QV_WAIT_FOR(cancelled && !question(), "the exit question answered with 取消");
     EXPECT_EQ(g_ConfirmAnswer, "no");
@@ -427,7 +442,7 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
     };
     for (const Hover& h : hovers) {
         SCOPED_TRACE(h.what);
-        ASSERT_TRUE(h.control->isVisible());
+        QV_WAIT_FOR(h.control->isVisible() && ServerShows(h.control, h.at), "the control on the screen");
         // Onto the control from outside, then a step inside it, as a hand moves.
         const QPoint p = h.control->mapToGlobal(h.at);
         ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() - 3), N(p.y())}));
