@@ -111,15 +111,18 @@ protected:
                w->isVisible() && w->windowHandle()->isExposed();
     }
     bool BothHidden() { return BarHidden() && !w->isVisible(); }
-    // The control's middle (or `at`) is where the X server has its window: Qt counts a window at
-    // its new place as soon as it has asked for it, a click goes where the server has it. (The
-    // native window's id: a change of window flags may have given the window a new one.)
-    bool ServerShows(QWidget* control, std::optional<QPoint> at = {})
+    // Where a point of a control is on the screen, from the place the X server has its window:
+    // Qt's own mapping may lag behind a move the tracker asked for, and inside a box's event loop
+    // it may not answer at all. None while the window is not on the screen at its size.
+    std::optional<QPoint> OnScreen(QWidget* control, std::optional<QPoint> at = {})
     {
         QWidget* top = control->window();
-        return top->windowHandle()->isExposed() &&
-               Frame(qv::WindowId(top->windowHandle()->winId()))
-                   .contains(control->mapToGlobal(at.value_or(control->rect().center())));
+        QRect frame, client;
+        if (!control->isVisible() || !top->windowHandle()->isExposed() ||
+            !desktop.WindowRect(qv::WindowId(top->windowHandle()->winId()), &frame, &client) ||
+            client.size() != top->size())
+            return std::nullopt;
+        return client.topLeft() + control->mapTo(top, at.value_or(control->rect().center()));
     }
     // Docks the main window beside the chat window in front, on its right.
     void DockBeside(qv::WindowId chatId)
@@ -366,15 +369,17 @@ TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
                            << boxId << ", chat " << chat.id;
         EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
         QWidget* cancel = box->findChild<QWidget*>("btnCancel");
-        const bool placed = asked && qvtest::WaitUntil([&] { return ServerShows(cancel); });
-        EXPECT_TRUE(placed) << "取消 where the X server shows the box";
-        cancelled = placed && qvtest::ClickAt(cancel) && qvtest::WaitUntil([&] { return !box->isVisible(); });
+        std::optional<QPoint> at;
+        const bool placed = asked && qvtest::WaitUntil([&] { return (at = OnScreen(cancel)).has_value(); });
+        EXPECT_TRUE(placed) << "取消 on the screen";
+        cancelled = placed && qvtest::ClickAt(*at) && qvtest::WaitUntil([&] { return !box->isVisible(); });
         if (!cancelled)
             box->close();  // the question must end for the test to end
     });
     watch.start();
-    QV_WAIT_FOR(ServerShows(w->Control("imgClose")), "the close image where the X server shows the main window");
-    ASSERT_TRUE(qvtest::ClickAt(w->Control("imgClose")));
+    std::optional<QPoint> close;
+    QV_WAIT_FOR((close = OnScreen(w->Control("imgClose"))).has_value(), "the close image on the screen");
+    ASSERT_TRUE(qvtest::ClickAt(*close));
     QV_WAIT_FOR(cancelled && !question(), "the exit question answered with 取消");
     EXPECT_EQ(g_ConfirmAnswer, "no");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return BothOnScreen(); }, 10 * 100)) << "hidden after the question";
@@ -442,9 +447,10 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
     };
     for (const Hover& h : hovers) {
         SCOPED_TRACE(h.what);
-        QV_WAIT_FOR(h.control->isVisible() && ServerShows(h.control, h.at), "the control on the screen");
+        std::optional<QPoint> on;
+        QV_WAIT_FOR((on = OnScreen(h.control, h.at)).has_value(), "the control on the screen");
         // Onto the control from outside, then a step inside it, as a hand moves.
-        const QPoint p = h.control->mapToGlobal(h.at);
+        const QPoint p = *on;
         ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() - 3), N(p.y())}));
         ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
         QV_EXPECT_WAIT_FOR(tipShown(h.tip), "the tooltip on the screen");
