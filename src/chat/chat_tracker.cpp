@@ -106,8 +106,15 @@ TrackerSettings CurrentTrackerSettings()
 
 void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const TrackerSettings& cfg)
 {
-    // 1. The foreground window, its class name and title.
-    const qv::WindowId h = desktop.ForegroundWindow();
+    // 1. The foreground window, its class name and title. Only a window shown on the screen is
+    //    in front: the window manager may go on naming a window that has withdrawn itself (a
+    //    chat window closed to the tray) or has been destroyed (a question box just answered)
+    //    until something else is activated. Such a name is no window in front, and it brings
+    //    nothing new to the front either (see step 10).
+    const qv::WindowId named = desktop.ForegroundWindow();
+    const bool shown = named && desktop.IsWindowVisible(named) && !desktop.IsWindowMinimised(named);
+    const qv::WindowId h = shown ? named : 0;
+    s.ticksWithoutWindow = named ? 0 : s.ticksWithoutWindow + 1;
     s.className = h ? AsBuffer(desktop.WindowClassName(h)) : QString();
     s.title = h ? AsBuffer(desktop.WindowTitle(h)) : QString();
 
@@ -123,7 +130,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
                 HideBar(w);
             if (cfg.docked && w.MainVisible())
                 w.HideMain();
-            s = TrackerState{{}, {}, false, s.className, s.title};
+            s = TrackerState{{}, {}, false, s.className, s.title, s.ticksWithoutWindow};
         } else {
             QRect frame = r;  // the tracked window in front: its rectangle was just read
             if ((s.tracked.id == h && haveR) || desktop.WindowRect(s.tracked.id, &frame, &client)) {
@@ -190,10 +197,14 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
         return;
     }
 
-    // 10. Anything else in front. No window at all is not another window: the window manager
-    //     reports none for a moment while it moves the focus (the bar's own search box taking
-    //     the typing, for one), and hiding the bar then would take that focus away again.
-    if (w.MainClosing() || !h)
+    // 10. Anything else in front. A name of a window that is not shown leaves everything as it
+    //     is: nothing else has come to the front, and the chat window the bar stands under is
+    //     still where it was (steps 4 and 5 see to it when it is not). The window manager names
+    //     no window at all when the desktop itself is clicked, but also for a moment while it
+    //     moves the focus (the bar's own search box taking the typing, for one): only the
+    //     kTicksWithoutWindowToHide-th tick in a row without a window hides, so that such a
+    //     moment takes no focus away again.
+    if (w.MainClosing() || (!h && named) || (!named && s.ticksWithoutWindow < kTicksWithoutWindowToHide))
         return;
     if (w.BarVisible())
         HideBar(w);

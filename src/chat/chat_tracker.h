@@ -66,7 +66,13 @@ struct TrackerState {
     bool trackedMinimised = false;  // the last read found it minimised (the -32000 position)
     QString className;              // txtClassName
     QString title;                  // txtTitle
+    int ticksWithoutWindow = 0;     // ticks in a row at which the window manager named no window
 };
+
+// The ticks in a row without any window in front (the desktop clicked) after which the bar and
+// the docked main window are hidden: 3, 300 ms. A single tick is not enough: the window manager
+// names no window for a moment whenever it moves the focus, also to the bar's own search box.
+constexpr int kTicksWithoutWindowToHide = 3;
 
 // Settings the tick reads (the g_ copies, compared as texts by the caller).
 struct TrackerSettings {
@@ -79,5 +85,6 @@ TrackerSettings CurrentTrackerSettings();
 
 // One tick. The window that was tracked and no longer exists (or whose id now names another
 // window) is hidden as a hidden tracked window is, and forgotten, so the next recognised chat
-// window is taken up.
+// window is taken up. Only a window shown on the screen counts as the window in front; a name
+// the window manager keeps for a window withdrawn or destroyed changes nothing by itself.
 void QueryTick(TrackerState& state, qv::Desktop& desktop, TrackerWindows& windows, const TrackerSettings& settings);

@@ -59,7 +59,9 @@ public:
     // False (and both left untouched) for an unknown id.
     virtual bool WindowRect(WindowId id, QRect* frame, QRect* client) = 0;
     virtual bool WindowExists(WindowId id) = 0;
-    // Minimised (iconic) windows count as visible, as on the system the program comes from.
+    // Minimised (iconic) windows count as visible, as on the system the program comes from. A
+    // window on another workspace than the one shown is neither visible nor minimised, and
+    // neither is one its program has withdrawn.
     virtual bool IsWindowVisible(WindowId id) = 0;
     virtual bool IsWindowMinimised(WindowId id) = 0;
     // The window is the active window and the keyboard focus is inside it.

@@ -320,6 +320,10 @@ bool X11Desktop::WindowExists(WindowId id)
     return id && XGetWindowAttributes(m_dpy, Window(id), &a) != 0;
 }
 
+// Minimised: the window manager says so (_NET_WM_STATE_HIDDEN), or, for managers that do not,
+// the window is iconic on the workspace the user looks at. Managers also make the windows of
+// the other workspaces iconic (openbox without _NET_WM_STATE_HIDDEN): those are not minimised,
+// only out of sight.
 bool X11Desktop::Minimised(WindowId id)
 {
     const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
@@ -327,7 +331,13 @@ bool X11Desktop::Minimised(WindowId id)
         if (Atom(s) == hidden)
             return true;
     QList<long> wmState = ReadLongs(m_dpy, Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
-    return !wmState.isEmpty() && wmState[0] == IconicState;
+    if (wmState.isEmpty() || wmState[0] != IconicState)
+        return false;
+    const QList<long> desk = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
+    const QList<long> current = ReadLongs(m_dpy, m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
+    return desk.isEmpty() || current.isEmpty() || static_cast<unsigned long>(desk[0]) == kAllDesktops ||
+           desk[0] == current[0];
 }
 
 bool X11Desktop::IsWindowMinimised(WindowId id)

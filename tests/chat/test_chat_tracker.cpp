@@ -1,6 +1,8 @@
 // The tracker's tick and the placements beside a chat window, against the recording desktop.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/globals.h"
 #include "app/switches.h"
 #include "chat/chat_tracker.h"
@@ -219,20 +221,102 @@ TEST_F(TrackerTick, TheClosingFlagKeepsEverythingShown)
     EXPECT_EQ(Tick(), (QStringList{"HideEdit", "HideBar", "HideMain"}));
 }
 
-// The window manager reports no active window while it moves the focus from one window to
-// another (from the chat window to the bar's search box, say): such a tick is no other window in
-// front and leaves the bar and the docked main window where they are.
-TEST_F(TrackerTick, NoWindowInFrontChangesNothing)
+// The window manager names no window for a moment while it moves the focus from one window to
+// another (from the chat window to the bar's search box, say), and for good when the desktop
+// itself is clicked: only the third tick in a row without a window hides the bar and the docked
+// main window, and not while the main window is closing.
+TEST_F(TrackerTick, NoWindowInFrontHidesAtTheThirdTickInARow)
 {
-    settings.docked = true;
-    Front(wechat);
-    Tick();
-    Front(0);
-    EXPECT_EQ(Tick(), QStringList{});
-    EXPECT_TRUE(w.bar && w.main);
-    EXPECT_EQ(state.tracked.id, wechat);
-    Front(wechat);
-    EXPECT_EQ(Tick(), QStringList{"Place"});
+    struct Case {
+        const char* what;
+        const char* fronts;  // one tick each: 'w' the chat window in front, '0' no window
+        bool closing;
+        int hidingTick;  // the tick that hides, -1 for none
+    };
+    const Case cases[] = {
+        {"a moment without a window", "w0w", false, -1},
+        {"two ticks without a window", "w00w", false, -1},
+        {"the desktop clicked", "w00000", false, 3},
+        {"counted in a row only", "w00w00w00", false, -1},
+        {"while the main window is closing", "w00000", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = {};
+        w = {};
+        w.closing = c.closing;
+        settings.docked = true;
+        for (int i = 0; c.fronts[i]; ++i) {
+            const bool none = c.fronts[i] == '0';
+            Front(none ? 0 : wechat);
+            const QStringList did = Tick();
+            if (i == c.hidingTick) {
+                EXPECT_EQ(did, (QStringList{"HideEdit", "HideBar", "HideMain"})) << "tick " << i;
+            } else if (none) {
+                EXPECT_EQ(did, QStringList{}) << "tick " << i;
+            }
+        }
+        EXPECT_EQ(w.bar && w.main, c.hidingTick < 0);
+        EXPECT_EQ(state.tracked.id, wechat);
+    }
+}
+
+// The window manager goes on naming a window that is no longer shown until something else is
+// activated: a chat window that withdrew itself to the tray, one minimised by a manager that
+// keeps naming it, a question box just answered and destroyed. Such a name is no window in front:
+// the tick neither takes the window up again nor hides for it; what the tracked window's own
+// state hid stays hidden, and what was shown stays shown.
+TEST_F(TrackerTick, AWindowNamedInFrontButNotShownIsNoWindowInFront)
+{
+    struct Case {
+        const char* what;
+        // Changes the desktop; `tick` runs one tick on the way.
+        void (*change)(qv::RecordingDesktop& d, RecordingWindows& rw, WindowId chat, const std::function<void()>& tick);
+        QStringList first;  // what the first tick after the change does
+        bool shown;         // the bar and the main window after it
+    };
+    const Case cases[] = {
+        {"the chat window withdrawn to the tray",
+         [](qv::RecordingDesktop& d, RecordingWindows&, WindowId chat, const std::function<void()>&) { d.Window(chat)->visible = false; },
+         {"HideEdit", "HideBar", "HideMain"},
+         false},
+        {"the chat window minimised and still named",
+         [](qv::RecordingDesktop& d, RecordingWindows&, WindowId chat, const std::function<void()>&) { d.Window(chat)->minimised = true; },
+         {"HideEdit", "HideBar", "HideMain"},
+         false},
+        {"the exit question answered with cancel",
+         [](qv::RecordingDesktop& d, RecordingWindows& rw, WindowId, const std::function<void()>& tick) {
+             const WindowId box = d.AddWindow(Win("Qt", "Quorvel", QRect(400, 300, 200, 100)));
+             d.SetForeground(box);
+             rw.closing = true;
+             tick();
+             rw.closing = false;
+             d.keepsVanishedActive = true;
+             d.RemoveWindow(box);
+         },
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::RecordingDesktop d;
+        const WindowId chat = d.AddWindow(Win("WeChatMainWndForPC", "微信", QRect(100, 100, 500, 400)));
+        RecordingWindows rw;
+        TrackerState st;
+        const TrackerSettings docked{true, false, true, false};
+        d.SetForeground(chat);
+        QueryTick(st, d, rw, docked);
+        c.change(d, rw, chat, [&] { QueryTick(st, d, rw, docked); });
+        ASSERT_TRUE(rw.bar && rw.main) << "shown before";
+        ASSERT_NE(d.Active(), 0u) << "the window manager names the window";
+        for (int i = 0; i < 2 * kTicksWithoutWindowToHide; ++i) {
+            rw.log.clear();
+            QueryTick(st, d, rw, docked);
+            EXPECT_EQ(rw.log, i == 0 ? c.first : QStringList{}) << "tick " << i;
+        }
+        EXPECT_EQ(rw.bar && rw.main, c.shown);
+        EXPECT_EQ(rw.bar || rw.main, c.shown);
+    }
 }
 
 TEST_F(TrackerTick, AMinimisedChatWindowHoldsTheTicksUntilRestored)

@@ -5,6 +5,7 @@
 // one captured earlier. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QWindow>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -30,6 +34,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
+#include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -37,10 +42,8 @@
 
 namespace {
 
-bool Xdo(const QStringList& args)
-{
-    return QProcess::execute("xdotool", args) == 0;
-}
+using qvtest::N;
+using qvtest::Xdo;
 
 class QueryBarX11 : public ::testing::Test {
 protected:
@@ -71,6 +74,7 @@ protected:
         ts.services.tracker = &tracker;
         ts.services.wheel = &wheel;
         ts.desktop.trayAvailable = false;
+        BeforeMainWindow();
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->move(900, 50);
@@ -84,6 +88,8 @@ protected:
         g_XiFuQQ = g_XiFuWeiXin = "0";
         BuildChatWindowTable();
     }
+    // What a test changes in the services before the main window takes its copy of them.
+    virtual void BeforeMainWindow() {}
     QRect Frame(qv::WindowId id)
     {
         QRect frame, client;
@@ -101,6 +107,35 @@ protected:
                g.width() == TwipsToPixels(f.width() * 15 - 2 * insetTwips);
     }
     bool BarHidden() { return !tracker.HasBar() || !tracker.Bar().isVisible(); }
+    // The bar and the main window both shown, as the X server has them.
+    bool BothOnScreen()
+    {
+        return tracker.HasBar() && tracker.Bar().isVisible() && tracker.Bar().windowHandle()->isExposed() &&
+               w->isVisible() && w->windowHandle()->isExposed();
+    }
+    bool BothHidden() { return BarHidden() && !w->isVisible(); }
+    // Where a point of a control is on the screen, from the place the X server has its window:
+    // Qt's own mapping may lag behind a move the tracker asked for, and inside a box's event loop
+    // it may not answer at all. None while the window is not on the screen at its size.
+    std::optional<QPoint> OnScreen(QWidget* control, std::optional<QPoint> at = {})
+    {
+        QWidget* top = control->window();
+        QRect frame, client;
+        if (!control->isVisible() || !top->windowHandle()->isExposed() ||
+            !desktop.WindowRect(qv::WindowId(top->windowHandle()->winId()), &frame, &client) ||
+            client.size() != top->size())
+            return std::nullopt;
+        return client.topLeft() + control->mapTo(top, at.value_or(control->rect().center()));
+    }
+    // Docks the main window beside the chat window in front, on its right.
+    void DockBeside(qv::WindowId chatId)
+    {
+        g_XiFuMainShowPos = "2";
+        w->btnXiFu_Click();
+        ASSERT_EQ(g_DockMode, "1");
+        QV_WAIT_FOR(BarUnder(chatId) && BothOnScreen() && w->geometry().left() == Frame(chatId).right() + 1,
+                    "the bar under the chat window and the main window docked beside it");
+    }
     // The X server shows the bar, at the place of the point: Qt counts a window visible and at
     // its new place as soon as it has asked for that, but a click goes where the server has the
     // window.
@@ -286,6 +321,180 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
     EXPECT_TRUE(first.text.isEmpty()) << "the reply went to the earlier chat window: " << first.text.toStdString();
     EXPECT_TRUE(desktop.IsWindowActive(second.id));
+}
+
+// A chat window that withdraws itself (closed to the tray) stays named as the active window by
+// openbox until something else is activated: the bar and the docked main window are hidden once
+// and stay hidden, they do not come back at every tick.
+TEST_F(QueryBarX11, AChatWindowClosedToTheTrayHidesTheWindowsForGood)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+    ASSERT_TRUE(Xdo({"windowunmap", "--sync", N(int(chat.id))}));
+    QV_WAIT_FOR(BothHidden(), "the bar and the docked main window hidden");
+    EXPECT_EQ(qvtest::ActiveWindow(), chat.id) << "the window manager no longer names the withdrawn window";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return BothHidden(); }, 10 * 100)) << "shown again";
+}
+
+// openbox makes the windows of another workspace iconic without calling them hidden: a chat
+// window left behind there does not count as minimised and does not keep the bar from the chat
+// window in front on the workspace shown.
+TEST_F(QueryBarX11, AChatWindowOnAnotherWorkspaceLeavesTheBarToTheOneInFront)
+{
+    standin::ChatWindow wechat;
+    ASSERT_TRUE(wechat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, wechat.id));
+    QV_WAIT_FOR(BarUnder(wechat.id), "the bar under the chat window");
+    struct BackToFirst {
+        ~BackToFirst() { Xdo({"set_desktop", "0"}); }
+    } back;
+    ASSERT_TRUE(Xdo({"set_desktop", "1"}));
+    QV_WAIT_FOR(qvtest::Xprop({"-root", "_NET_CURRENT_DESKTOP"}).contains("= 1"), "the second workspace shown");
+    standin::ChatWindow qq;
+    ASSERT_TRUE(qq.Start("TXGuiFoundation", "张三"));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, qq.id));
+    QV_WAIT_FOR(BarUnder(qq.id, 90, 90) && tracker.Bar().windowHandle()->isExposed(),
+                "the bar under the QQ window on the second workspace");
+    EXPECT_FALSE(desktop.IsWindowMinimised(wechat.id));
+    EXPECT_FALSE(desktop.IsWindowVisible(wechat.id));
+    ASSERT_TRUE(Xdo({"set_desktop", "0"}));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, wechat.id));
+    QV_WAIT_FOR(BarUnder(wechat.id) && tracker.Bar().windowHandle()->isExposed(),
+                "the bar back under the first chat window");
+}
+
+// The program's own message boxes in place of the recorded ones.
+class QueryBarX11Boxes : public QueryBarX11 {
+protected:
+    void BeforeMainWindow() override { ts.services.messages = &boxes; }
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+};
+
+// Answering the exit question with 取消 destroys the question box, which openbox goes on naming
+// as the active window: the bar and the docked main window stay where they are.
+TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+
+    // The question runs its own event loop inside the close click: 取消 is clicked from there.
+    auto question = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmComfirm" && top->isVisible())
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = question();
+        if (!box)
+            return;
+        watch.stop();
+        // In front as a new window is; asked again while the manager is still busy elsewhere.
+        const qv::WindowId boxId = box->winId();
+        const bool asked = qvtest::WaitUntil([&] {
+            return box->windowHandle()->isExposed() &&
+                   (desktop.IsWindowActive(boxId) || (desktop.ActivateWindow(boxId) && desktop.IsWindowActive(boxId)));
+        });
+        EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box "
+                           << boxId << ", chat " << chat.id;
+        EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
+        QWidget* cancel = box->findChild<QWidget*>("btnCancel");
+        std::optional<QPoint> at;
+        const bool placed = asked && qvtest::WaitUntil([&] { return (at = OnScreen(cancel)).has_value(); });
+        EXPECT_TRUE(placed) << "取消 on the screen";
+        cancelled = placed && qvtest::ClickAt(*at) && qvtest::WaitUntil([&] { return !box->isVisible(); });
+        if (!cancelled)
+            box->close();  // the question must end for the test to end
+    });
+    watch.start();
+    std::optional<QPoint> close;
+    QV_WAIT_FOR((close = OnScreen(w->Control("imgClose"))).has_value(), "the close image on the screen");
+    ASSERT_TRUE(qvtest::ClickAt(*close));
+    QV_WAIT_FOR(cancelled && !question(), "the exit question answered with 取消");
+    EXPECT_EQ(g_ConfirmAnswer, "no");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return BothOnScreen(); }, 10 * 100)) << "hidden after the question";
+}
+
+// A click on the empty desktop leaves no window in front: the bar and the docked main window are
+// hidden (after a few ticks), and come back with the chat window.
+TEST_F(QueryBarX11, AClickOnTheDesktopHidesTheDockedWindows)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+    const QPoint empty(20, QGuiApplication::primaryScreen()->geometry().height() - 20);
+    ASSERT_TRUE(qvtest::ClickAt(empty));
+    QV_WAIT_FOR(BothHidden(), "the bar and the docked main window hidden");
+    EXPECT_EQ(qvtest::ActiveWindow(), 0u);
+    ASSERT_TRUE(qvtest::ClickAt(Frame(chat.id).center()));
+    QV_WAIT_FOR(BarUnder(chat.id) && BothOnScreen(), "both back with the chat window");
+}
+
+// The tooltips of the windows that leave the activation with the chat window show on a hover
+// while the chat window stays active: the bar's cut-off title, the logo's hint and the tree's
+// node text.
+TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
+{
+    const QString longTitle = QStringLiteral("退换货说明").repeated(30);
+    InsertRowShared("knowledge", {{"name", longTitle}, {"pycode", "THHSMCD"}});
+    g_TreeToolTip = "1";
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "thhsmcd"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 1, "the long title found");
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(!bar.isActiveWindow(), "the bar no longer active");
+
+    QTreeWidget* tree = w->TreeView1();
+    ASSERT_TRUE(tree->isVisible() && tree->topLevelItemCount() > 1);
+    QTreeWidgetItem* node = tree->topLevelItem(1);
+    struct Hover {
+        const char* what;
+        QWidget* control;
+        QPoint at;  // in the control
+        QString tip;
+    };
+    QTreeView* list = bar.lvQuery();
+    const Hover hovers[] = {
+        {"the bar's cut-off title", list->viewport(), list->visualRect(bar.listModel()->index(0, 2)).center(),
+         longTitle},
+        {"the logo's hint", w->Control("imgLogo"), w->Control("imgLogo")->rect().center(),
+         QStringLiteral("双击恢复窗口原始尺寸和位置")},
+        {"the tree's node", tree->viewport(), tree->visualItemRect(node).center(), node->text(0)},
+    };
+    auto tipShown = [](const QString& text) {
+        if (!QToolTip::isVisible() || QToolTip::text() != text)
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible() && top->windowHandle()->isExposed())
+                return true;
+        return false;
+    };
+    for (const Hover& h : hovers) {
+        SCOPED_TRACE(h.what);
+        std::optional<QPoint> on;
+        QV_WAIT_FOR((on = OnScreen(h.control, h.at)).has_value(), "the control on the screen");
+        // Onto the control from outside, then a step inside it, as a hand moves.
+        const QPoint p = *on;
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() - 3), N(p.y())}));
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
+        QV_EXPECT_WAIT_FOR(tipShown(h.tip), "the tooltip on the screen");
+        EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the hover took the activation";
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", "5", "5"}));
+        QV_WAIT_FOR(!QToolTip::isVisible(), "the tooltip gone with the pointer");
+    }
 }
 
 }  // namespace

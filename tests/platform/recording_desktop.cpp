@@ -46,7 +46,7 @@ void RecordingDesktop::RemoveWindow(WindowId id)
 {
     m_windows.remove(id);
     m_serials.remove(id);
-    if (m_active == id)
+    if (m_active == id && !keepsVanishedActive)
         SetActive(0);
 }
 

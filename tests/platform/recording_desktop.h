@@ -27,7 +27,10 @@ public:
     // ---- script ----
     WindowId AddWindow(const FakeWindow& window);  // ids count from 1
     FakeWindow* Window(WindowId id);               // nullptr when absent
-    void RemoveWindow(WindowId id);                // the window vanishes
+    // The window vanishes. The active window becomes none, unless keepsVanishedActive: then it
+    // stays named, as openbox keeps naming a closed dialog until something else is activated.
+    void RemoveWindow(WindowId id);
+    bool keepsVanishedActive = false;
     // The window closes and the display gives its id to a new window at once (X does that);
     // the active window stays as it was.
     void ReplaceWindow(WindowId id, const FakeWindow& window);

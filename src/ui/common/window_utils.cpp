@@ -193,6 +193,9 @@ void SetNoActivateStyle(QWidget* window, bool on)
     if (!window)
         return;
     ApplyNoActivateFlag(window, on);
+    // Qt shows tooltips only in the active window, and this one leaves the activation to the
+    // chat window.
+    window->setAttribute(Qt::WA_AlwaysShowToolTips, on);
     NoActivateKeeper* keeper = NoActivateKeeper::Of(window);
     if (on && !keeper)
         new NoActivateKeeper(window);

@@ -45,7 +45,8 @@ void PlaceAboveForm(QWidget* anchor, QWidget* dialog);
 // The no-activate style: clicks into the window leave the keyboard focus where it was
 // (Qt::WindowDoesNotAcceptFocus plus Qt::WA_ShowWithoutActivating). Works before and after the
 // window is shown. The style stays: whenever the window loses the activation (after
-// ActivateForTyping), it is put back. `on` false takes the style away for good.
+// ActivateForTyping), it is put back. `on` false takes the style away for good. The window and
+// its controls show their tooltips also while another window is active.
 void SetNoActivateStyle(QWidget* window, bool on = true);
 // Activates a window, also a no-activate one, and gives `focus` (when not null) the keyboard
 // focus: clears the style on its native window and asks for activation. A window with the
