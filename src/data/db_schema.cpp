@@ -249,8 +249,10 @@ const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allo
     return *t;
 }
 
-void RequireSchemaColumn(const DbTableDef& table, const QString& column)
+const QString& RequireSchemaColumn(const DbTableDef& table, const QString& column)
 {
-    if (!SchemaHasColumn(table, column))
-        throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + QLatin1String(table.name) + "." + column);
+    for (const QString& c : table.columns)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + QLatin1String(table.name) + "." + column);
 }

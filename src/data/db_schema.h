@@ -30,9 +30,9 @@ const DbTableDef* FindSchemaTable(DbKind kind, const QString& name);
 bool SchemaHasColumn(const DbTableDef& table, const QString& column);
 
 // Throw DbError(kDbErrorBadName) when the name is not a table/view of the database, or the column
-// not a column of it. Return the table's definition.
+// not a column of it. Return the table's definition, and the column's name as the schema spells it.
 const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allowViews = true);
-void RequireSchemaColumn(const DbTableDef& table, const QString& column);
+const QString& RequireSchemaColumn(const DbTableDef& table, const QString& column);
 
 // The names of the four roots of the knowledge tree, ids 1 to 4.
 QStringList ItemRootNames();

@@ -79,12 +79,8 @@ std::optional<StoredBlob> StoredBlob::Open(DbKind kind, const QString& table, co
                                            int busyMs)
 {
     const DbTableDef& def = RequireSchemaTable(kind, table, false);
-    RequireSchemaColumn(def, column);
     // The column's name as the schema spells it: the names below come from code only.
-    QString columnName;
-    for (const QString& c : def.columns)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            columnName = c;
+    const QString columnName = RequireSchemaColumn(def, column);
     const QString path = QFileInfo(DbPath(kind)).absoluteFilePath();
     if (!QFileInfo(path).isFile())
         throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), path));
@@ -153,11 +149,7 @@ bool StoredBlob::read(qint64 offset, char* into, qint64 n, QString* error) const
 OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, const QString& column, qint64 id)
 {
     const DbTableDef& def = RequireSchemaTable(kind, table, false);
-    RequireSchemaColumn(def, column);
-    QString columnName;
-    for (const QString& c : def.columns)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            columnName = c;
+    const QString columnName = RequireSchemaColumn(def, column);
     const QString c = Quoted(columnName.toLatin1().constData());
     OwnConnectionStatement s;
     s.path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());

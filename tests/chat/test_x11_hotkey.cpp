@@ -9,6 +9,7 @@
 #include "platform/x11_desktop.h"
 #include "test_wait.h"
 #include "test_x11_standin.h"
+#include "x11_keyboard.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -17,35 +18,7 @@
 
 namespace {
 
-// The user at the keyboard: another X client pressing keys through XTest.
-class User {
-public:
-    User() : d(XOpenDisplay(nullptr)) {}
-    ~User()
-    {
-        if (d)
-            XCloseDisplay(d);
-    }
-    void Key(KeySym sym, bool down)
-    {
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
-        XSync(d, False);
-    }
-    void Tap(KeySym sym)
-    {
-        Key(sym, true);
-        Key(sym, false);
-    }
-    unsigned State()
-    {
-        Window r, c;
-        int x, y, wx, wy;
-        unsigned mask = 0;
-        XQueryPointer(d, DefaultRootWindow(d), &r, &c, &x, &y, &wx, &wy, &mask);
-        return mask;
-    }
-    Display* d;
-};
+using User = qvtest::XTestKeyboard;
 
 class X11HotKey : public ::testing::Test {
 protected:

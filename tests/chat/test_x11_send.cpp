@@ -21,6 +21,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "test_x11_standin.h"
+#include "x11_keyboard.h"
 #include "ui/common/recorded_message_boxes.h"
 
 #include <X11/Xlib.h>
@@ -29,27 +30,7 @@
 
 namespace {
 
-// The user at the keyboard: another X client pressing keys through XTest.
-class Keyboard {
-public:
-    Keyboard() : d(XOpenDisplay(nullptr)) {}
-    ~Keyboard()
-    {
-        if (d)
-            XCloseDisplay(d);
-    }
-    void Key(KeySym sym, bool down)
-    {
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
-        XSync(d, False);
-    }
-    void Tap(KeySym sym)
-    {
-        Key(sym, true);
-        Key(sym, false);
-    }
-    Display* d;
-};
+using Keyboard = qvtest::XTestKeyboard;
 
 QByteArray ImageBytes(const char* format, QColor colour)
 {
