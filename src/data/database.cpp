@@ -335,14 +335,14 @@ int32_t ReadCount(DbKind kind, const QString& sql, const QVariantList& params)
 // ---- DbError --------------------------------------------------------------------------------------
 
 DbError::DbError(int number, QString description, QString sql)
-    : m_number(number), m_description(std::move(description)), m_sql(std::move(sql))
+    : NumberedError(number, std::move(description)), m_sql(std::move(sql))
 {
-    m_what = (QString::number(m_number) + ": " + m_description).toUtf8();
+    SetWhat(QString::number(this->number()) + ": " + this->description());
 }
 
 QString DbError::message() const
 {
-    return FormatErrorMessage(m_number, m_description);
+    return FormatErrorMessage(number(), description());
 }
 
 // ---- files ----------------------------------------------------------------------------------------

@@ -47,6 +47,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/numbered_error.h"
+
 enum class DbKind {
     Shared,
     Personal
@@ -60,21 +62,15 @@ constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole numb
 constexpr int kDbErrorNotOpen = -4;    // a session used after it was closed
 constexpr int kDbErrorBadSchema = -5;  // a file that lacks a table, view or column of the format
 
-class DbError : public std::exception {
+class DbError : public NumberedError {
 public:
     DbError(int number, QString description, QString sql = {});
-    int number() const { return m_number; }
-    const QString& description() const { return m_description; }
     const QString& sql() const { return m_sql; }  // the statement that failed, for logs
     // "错误号为：" number CR LF "错误描述为：" description (FormatErrorMessage of app/messages.h).
     QString message() const;
-    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
-    int m_number;
-    QString m_description;
     QString m_sql;
-    QByteArray m_what;
 };
 
 // Column values for InsertRow/UpdateRow, in order: {{"name", name}, {"typeid", id}}.

@@ -18,24 +18,17 @@ void frmKnowledgeEdit::LayoutForBar()
     fields().ApplyEditLayout(KnowledgeEditLayoutFor(KnowledgeEditDesignLayout(), Descriptor().barHeightTwips));
 }
 
-qint64 frmKnowledgeEdit::ItemId() const
+qint64 frmKnowledgeEdit::EditedId() const
 {
-    const QString key = Key();
-    if (key.isEmpty())
-        return 0;
-    const QChar letter = key.at(0);
-    if (letter != QChar('K') && letter != QChar('C') && letter != QChar('W'))
-        return 0;
-    bool ok = false;
-    const qint64 id = Id().trimmed().toLongLong(&ok);
-    return ok && id > 0 ? id : 0;
+    const std::optional<qint64> id = ItemId();
+    return id && *id > 0 ? *id : 0;
 }
 
 void frmKnowledgeEdit::LoadOwn()
 {
     fields().FillGoodsTypes();
     ShowPlaceholder();
-    const qint64 id = ItemId();
+    const qint64 id = EditedId();
     if (id == 0)
         return;  // no knowledge item: the window opens with empty fields
     // Saving targets this row whether or not it could be read (a row gone meanwhile is then
@@ -65,7 +58,7 @@ void frmKnowledgeEdit::LoadOwn()
 void frmKnowledgeEdit::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved =
-        ValidateAndSave(true, ItemId(), m_picture.pending() == KnowledgePicture::Pending::Replace,
+        ValidateAndSave(true, EditedId(), m_picture.pending() == KnowledgePicture::Pending::Replace,
                         [this] { return UpdateKnowledge(SaveValues(), m_picture, Pinyin()); });
     if (!saved)
         return;  // a row that is gone is reported; nothing is patched

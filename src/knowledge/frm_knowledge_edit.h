@@ -28,7 +28,7 @@ protected:
 
 private:
     // The item id of the key; 0 when the key names no knowledge item ("K", "C" or "W" and a number).
-    qint64 ItemId() const;
+    qint64 EditedId() const;
     KnowledgeBefore m_before;
 };
 

@@ -35,10 +35,8 @@ void frmKnowledgeView::LoadOwn()
 {
     RunGuarded([this] { m_fields->FillGoodsTypes(); }, qvdw::Handler::Other);
     // An empty key (nothing selected) leaves the window empty.
-    bool ok = false;
-    const qint64 id = Id().toLongLong(&ok);
-    if (ok)
-        RunGuarded([this, id] { LoadKnowledge(id); }, qvdw::Handler::Other);
+    if (const std::optional<qint64> id = ItemId())
+        RunGuarded([this, id] { LoadKnowledge(*id); }, qvdw::Handler::Other);
     m_fields->btnCopyPic()->setVisible(!m_PicPath.isEmpty());
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/numbered_error.h"
+
 // ---- texts -------------------------------------------------------------------------------------
 inline const QString kKnowledgeSelectRecordMessage = QStringLiteral("请选择要编辑的记录!");
 inline const QString kKnowledgeEnterTitleMessage = QStringLiteral("请输入标题!");
@@ -27,18 +29,9 @@ constexpr int kKnowledgeViewTitleMaxLength = 40;
 // A failure of the knowledge roads that is not the database's own (DbError): a chosen file that
 // cannot be read or has no extension, a row that is gone. The windows report both kinds with
 // KnowledgeErrorText.
-class KnowledgeError : public std::runtime_error {
+class KnowledgeError : public NumberedError {
 public:
-    KnowledgeError(int number, QString description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(std::move(description))
-    {
-    }
-    int number() const { return m_number; }
-    const QString& description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
+    using NumberedError::NumberedError;
 };
 
 // Error numbers of KnowledgeError.

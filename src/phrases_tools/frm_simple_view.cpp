@@ -62,10 +62,8 @@ void frmSimpleView::LoadOwn()
         m_txtContent->setPlainText(sel->txtLv2Caption.trimmed());
     else if (sel->g_PanelItemOpenFrom == QLatin1String("2"))
         m_txtContent->setPlainText(sel->txtLvCaption.trimmed());
-    bool ok = false;
-    const qint64 id = Id().toLongLong(&ok);
-    if (ok)
-        SelectComboByIdShared(id, QStringLiteral("typename"), QStringLiteral("v_simple"), m_cbType);
+    if (const std::optional<qint64> id = ItemId())
+        SelectComboByIdShared(*id, QStringLiteral("typename"), QStringLiteral("v_simple"), m_cbType);
 }
 
 void frmSimpleView::btnCopy_Click()

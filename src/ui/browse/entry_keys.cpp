@@ -116,6 +116,55 @@ QString RowKeyId(const QString& key)
     return k ? QString::number(k->id) : QString();
 }
 
+std::optional<int64_t> ParseItemId(const QString& rawKey, KeyKinds allowed)
+{
+    const QString key = rawKey.trimmed();
+    std::optional<int64_t> found;
+    bool ambiguous = false;
+    auto take = [&](int64_t id) {
+        if (found && *found != id)
+            ambiguous = true;
+        found = id;
+    };
+    if (const std::optional<RowKey> row = ParseRowKey(key)) {
+        static const struct {
+            char prefix;
+            KeyKind kind;
+        } kRows[] = {{'W', KeyKind::RowKnowledge}, {'C', KeyKind::RowAffair}, {'E', KeyKind::RowExpress},
+                     {'S', KeyKind::RowSimple},    {'F', KeyKind::RowFile},   {'L', KeyKind::RowTool},
+                     {'P', KeyKind::RowPersonal}};
+        for (const auto& r : kRows)
+            if (row->prefix == QChar(r.prefix) && allowed.testFlag(r.kind))
+                take(row->id);
+    }
+    if (const std::optional<NodeKey> node = ParseNodeKey(key)) {
+        KeyKind kind{};
+        const QChar p = node->prefix;
+        if (p == QChar('I'))
+            kind = KeyKind::NodeRoot;
+        else if (p == QChar('G'))
+            kind = KeyKind::NodeGoods;
+        else if (p == QChar('K'))
+            kind = KeyKind::NodeKnowledge;
+        else if (p == QChar('C'))
+            kind = KeyKind::NodeCommon;
+        else if (node->itemKind == 2)
+            kind = KeyKind::NodeBig;
+        else if (node->itemKind == 3)
+            kind = KeyKind::NodeAffairType;
+        else if (node->itemKind == 4)
+            kind = KeyKind::NodeExpressType;
+        if (kind != KeyKind{} && allowed.testFlag(kind))
+            take(node->id);
+    }
+    if (allowed.testFlag(KeyKind::PlainId))
+        if (const std::optional<int64_t> id = ParseId(key))
+            take(*id);
+    if (ambiguous)
+        return std::nullopt;
+    return found;
+}
+
 int FlagDigit(const QString& trimmedFlag)
 {
     if (trimmedFlag.isEmpty())

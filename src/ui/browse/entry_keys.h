@@ -17,6 +17,7 @@
 // the one-digit parts, and an id of decimal digits without sign or blanks; anything else (also
 // the empty key of a count row) is no key.
 #include <QChar>
+#include <QFlags>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -96,6 +97,34 @@ std::optional<RowKey> ParseRowKey(const QString& key);
 // key is not a key of that sort.
 QString NodeKeyId(const QString& key);
 QString RowKeyId(const QString& key);
+
+// ---- the id a window reads from a key ----
+// The key kinds a window accepts. "C" is both a row key (company affair "C" flag id) and a node
+// key (knowledge item under the common list "C" id): a window names which one it reads.
+enum class KeyKind : unsigned {
+    RowKnowledge = 1u << 0,   // "W" id
+    RowAffair = 1u << 1,      // "C" flag id
+    RowExpress = 1u << 2,     // "E" flag id
+    RowSimple = 1u << 3,      // "S" id
+    RowFile = 1u << 4,        // "F" id
+    RowTool = 1u << 5,        // "L" id
+    RowPersonal = 1u << 6,    // "P" id
+    NodeRoot = 1u << 7,       // "I" id
+    NodeBig = 1u << 8,        // "T2" flag id
+    NodeAffairType = 1u << 9, // "T3" flag id
+    NodeExpressType = 1u << 10,  // "T4" flag id
+    NodeGoods = 1u << 11,     // "G" id
+    NodeKnowledge = 1u << 12, // "K" id
+    NodeCommon = 1u << 13,    // "C" id
+    PlainId = 1u << 14,       // an id without a kind letter (the main window's category id boxes)
+};
+Q_DECLARE_FLAGS(KeyKinds, KeyKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KeyKinds)
+
+// The id of a key of one of the allowed kinds (the key trimmed first); nothing for an empty key,
+// a key of another kind, an id that is not a whole number of digits, or a key that two allowed
+// kinds would read as different ids.
+std::optional<int64_t> ParseItemId(const QString& key, KeyKinds allowed);
 
 // A 0/1 flag column read as text ("" for Null) as one digit: its value when it is 0..9, "0" for
 // Null or empty, otherwise 1 (a set flag), so that every key built from it parses again.

@@ -17,6 +17,7 @@
 #include "app/twips.h"
 #include "chat/query_bar_logic.h"
 #include "controls/dialog_skin.h"
+#include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "platform/desktop.h"
 #include "ui/browse/selection.h"
@@ -124,6 +125,8 @@ void DataWindow::Load()
     else
         LoadDialog();
     m_loading = false;
+    if (auto* cancel = findChild<XPCmdButton*>(QStringLiteral("btnCancel")))
+        connect(cancel, &XPCmdButton::Click, this, &QWidget::close, Qt::UniqueConnection);
     // Bar mode is modeless: the main window and the bar are disabled or left as the descriptor
     // says, and the tracker may hide and show the window.
     setWindowModality(m_mode == qvdw::Mode::Bar ? Qt::NonModal : Qt::ApplicationModal);
@@ -367,7 +370,7 @@ bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handl
     try {
         fn();
         return true;
-    } catch (const DbError& e) {
+    } catch (const NumberedError& e) {
         Message(qvdw::ErrorText(label, e.number(), e.description()));
     } catch (const std::exception& e) {
         Message(qvdw::ErrorText(label, 0, QString::fromLocal8Bit(e.what())));
@@ -375,6 +378,37 @@ bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handl
         Message(qvdw::ErrorText(label, 0, QString()));
     }
     return false;
+}
+
+void DataWindow::OnClick(XPCmdButton* button, std::function<void()> handler, qvdw::Handler kind)
+{
+    connect(button, &XPCmdButton::Click, this, [this, handler = std::move(handler), kind] { RunGuarded(handler, kind); });
+}
+
+void DataWindow::FinishAdd()
+{
+    if (qvdw::ShowAddSuccess(m_d, g_CloseMainNewEditPrompt))
+        Message(qvdw::AddSuccessText());
+    if (!m_d.IsManager() && qvdw::CloseAfterAdd(g_MainNewAfterFlag))
+        close();
+    else
+        ClearForNext();
+}
+
+void DataWindow::FinishEdit()
+{
+    if (qvdw::ShowEditSuccess(m_d, g_CloseMainNewEditPrompt))
+        Message(qvdw::EditSuccessText());
+    if (!m_d.IsManager())
+        close();
+}
+
+void DataWindow::CopyTextAndClose(const QString& text, const QString& message)
+{
+    if (m_services.desktop)
+        m_services.desktop->SetClipboardText(text);
+    Message(message);
+    close();
 }
 
 void DataWindow::EnableButtons(bool enabled)

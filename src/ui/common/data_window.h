@@ -28,6 +28,9 @@
 // g_KeepLittleSelection is set with the last step where the descriptor names a value. The
 // family's steps run even when LoadOwn fails (its error is reported, the window stays open).
 //
+// A child button named "btnCancel" closes the window without writing anything (connected at
+// Load); members write no cancel handler.
+//
 // Unload (close, or destruction of a loaded window, once): UnloadOwn; wheel hook on; header hook
 // off (managers); then by the mode recorded at Load: bar: g_BottomEditForm 0 (unregistered) and
 // frmMain and frmQuery enabled again where Load disabled them; otherwise g_SubWindowOpen off.
@@ -39,12 +42,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/services.h"
 #include "ui/common/data_window_rules.h"
 
 class QEventLoop;
 class QLabel;
+class XPCmdButton;
 
 class DataWindow : public QWidget {
     Q_OBJECT
@@ -64,10 +69,13 @@ public:
     // The mode recorded at Load (Normal before Load).
     qvdw::Mode LoadMode() const { return m_mode; }
 
-    // The key read at Load (trimmed; "" when the window reads none) and its id (the key without
-    // its kind letter).
+    // The key read at Load (trimmed; "" when the window reads none) and its id: the number in a
+    // key of one of the kinds the descriptor names ("W15" 15, "C15" 5 for a company affair,
+    // "T3015" 15, "E142" 42), nothing for an empty key or a key of another kind.
     const QString& Key() const { return m_key; }
-    QString Id() const { return qvdw::KeyId(m_key); }
+    std::optional<qint64> ItemId() const { return qvdw::KeyItemId(m_d, m_key); }
+    // The same rule for another text the window reads (a category id box).
+    std::optional<qint64> ItemIdOf(const QString& key) const { return qvdw::KeyItemId(m_d, key); }
 
     // The error boundary of a handler: runs fn; a DbError or any other exception shows the error
     // text with the descriptor's label for that handler in the message box (another exception
@@ -80,6 +88,20 @@ public:
     // A long operation: EnableButtons(false), a repaint (no input is handled meanwhile), fn under
     // RunGuarded, EnableButtons(true) after success or error. True when fn finished.
     bool RunBusy(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
+
+    // ---- shared endings ----
+    // Connects a skinned command button's Click to a handler under the error boundary.
+    void OnClick(XPCmdButton* button, std::function<void()> handler, qvdw::Handler kind = qvdw::Handler::Action);
+    // After a successful add: "新增成功!" where the family says so (New dialogs with
+    // CloseMainNewEditPrompt "0", never a manager); then a New dialog closes when
+    // MainNewAfterFlag is "1", else (and a manager always) ClearForNext().
+    void FinishAdd();
+    // After a successful change: "编辑成功!" where the family says so (a manager always, a dialog
+    // with CloseMainNewEditPrompt "0"); then a dialog closes, a manager stays open.
+    void FinishEdit();
+    // The view windows' copy: the text replaces the clipboard's content, the message is shown and
+    // the window closes.
+    void CopyTextAndClose(const QString& text, const QString& message);
 
     // The topmost state through the desktop (Load's topmost step sets it; the picture viewer
     // link drops it). Dropping it neither hides nor moves the window; a window shown again after
@@ -111,6 +133,8 @@ protected:
     // In bar mode, after the window took its bar height and its skin was repainted: move the
     // controls for that height.
     virtual void LayoutForBar() {}
+    // What a New dialog or a manager empties for the next entry after a successful add.
+    virtual void ClearForNext() {}
     // The window's own steps at Unload, before the family's (on a close; a window destroyed
     // without closing runs only the family's steps).
     virtual void UnloadOwn() {}

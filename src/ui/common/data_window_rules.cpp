@@ -210,9 +210,37 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
         // the rest round it.
         d.versionRule =
             (d.name == "frmPersonalType" || d.name == "frmFileType") ? VersionRule::IntegerPart : VersionRule::Rounded;
-        d.gateNeedsRow = d.IsManager();
     }
     return t;
+}
+
+// The kinds of key each window reads its id from: the keys its selection fields hold (tree node,
+// list row, bar row), or the bare id of a category id box.
+KeyKinds KeyKindsOf(const QString& name)
+{
+    using KK = KeyKind;
+    static const struct {
+        const char* prefix;
+        KeyKinds kinds;
+    } kKinds[] = {
+        {"frmKnowledge", KK::NodeKnowledge | KK::NodeCommon | KK::RowKnowledge},
+        {"frmSimpleType", KK::PlainId},
+        {"frmSimple", KK::RowSimple},
+        {"frmToolsType", KK::PlainId},
+        {"frmTools", KK::RowTool},
+        {"frmPersonalType", KK::PlainId},
+        {"frmPersonal", KK::RowPersonal},
+        {"frmFileType", KK::PlainId},
+        {"frmFile", KK::RowFile},
+        {"frmAffairs", KK::NodeAffairType | KK::RowAffair},
+        {"frmExpress", KK::NodeExpressType | KK::RowExpress},
+        {"frmGoodsType", KK::NodeBig | KK::PlainId},
+        {"frmGoods", KK::NodeGoods | KK::PlainId},
+    };
+    for (const auto& k : kKinds)
+        if (name.startsWith(QLatin1String(k.prefix)))
+            return k.kinds;
+    return {};
 }
 
 std::vector<DataWindowDescriptor> BuildTable()
@@ -220,6 +248,11 @@ std::vector<DataWindowDescriptor> BuildTable()
     std::vector<DataWindowDescriptor> t = KnowledgeAndPhraseWindows();
     for (DataWindowDescriptor& d : PrivateFileAndAffairWindows())
         t.push_back(std::move(d));
+    for (DataWindowDescriptor& d : t) {
+        d.keyKinds = KeyKindsOf(d.name);
+        // Every manager acts on a selection only while its list has rows.
+        d.gateNeedsRow = d.IsManager();
+    }
     return t;
 }
 
@@ -275,10 +308,12 @@ KeyField ResolveKeyField(const DataWindowDescriptor& d, const QString& source)
     return KeyField::None;
 }
 
-QString KeyId(const QString& key)
+std::optional<qint64> KeyItemId(const DataWindowDescriptor& d, const QString& key)
 {
-    const QString k = key.trimmed();
-    return k.isEmpty() ? QString() : k.mid(1);
+    const std::optional<int64_t> id = ParseItemId(key, d.keyKinds);
+    if (!id)
+        return std::nullopt;
+    return qint64(*id);
 }
 
 QString CaptionFor(const DataWindowDescriptor& d, Mode mode)

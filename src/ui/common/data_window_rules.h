@@ -9,7 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
+
+#include "ui/browse/entry_keys.h"
 
 namespace qvdw {
 
@@ -78,6 +81,7 @@ struct DataWindowDescriptor {
     KeyField keyFrom1 = KeyField::None;  // source "1"
     KeyField keyFrom2 = KeyField::None;  // source "2"
     KeyField keyFrom3 = KeyField::None;  // source "3" (Edit windows with a bar mode)
+    KeyKinds keyKinds;                   // the kinds of key the window reads its id from
 
     // ---- bar mode (Edit windows opened from the quick-search bar) ----
     int barEditForm = 0;     // the g_BottomEditForm value; 0: no bar mode
@@ -119,8 +123,8 @@ Mode DataWindowMode(const DataWindowDescriptor& d, const QString& source);
 // The selection field the key is read from for that source value; None when the window reads
 // no key for it.
 KeyField ResolveKeyField(const DataWindowDescriptor& d, const QString& source);
-// The id in a key: the trimmed key without its first character (the kind letter).
-QString KeyId(const QString& key);
+// The id in a key of one of the window's kinds (ParseItemId); nothing for any other key.
+std::optional<qint64> KeyItemId(const DataWindowDescriptor& d, const QString& key);
 // The caption for a mode.
 QString CaptionFor(const DataWindowDescriptor& d, Mode mode);
 
@@ -161,8 +165,8 @@ bool IsLockedColumn(const DataWindowDescriptor& d, int column);
 // The header-lock contract: true (refuse) exactly for code 4 (start of a resize) on a locked
 // column.
 bool ListView1_HeaderEvent(const DataWindowDescriptor& d, int code, int column);
-// The selection handler of a manager's list acts only after a left press (button 1), and for
-// the managers that need it only when the list has a row.
+// The selection handler of a manager's list acts only after a left press (button 1) and only
+// when the list has a row.
 bool SelectionGate(const DataWindowDescriptor& d, int mouseButton, int rowCount);
 
 }  // namespace qvdw

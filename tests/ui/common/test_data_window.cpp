@@ -247,7 +247,7 @@ TEST_F(DataWindowTest, ViewReadsItsKeyFromTheMainSelection)
     auto w = Make("frmSimpleView");
     w->Load();
     EXPECT_EQ(w->Key(), "S42");
-    EXPECT_EQ(w->Id(), "42");
+    EXPECT_EQ(w->ItemId().value_or(-1), 42);
     w->close();
     ts.dataHost.selection.g_PanelItemOpenFrom = "3";  // the bar offers no view: no key
     auto v = Make("frmSimpleView");

@@ -313,11 +313,50 @@ TEST(DataWindowRules, ModeAndKeyFollowTheSourceValue)
     // Windows without a bar mode are never in it and read no key of their own.
     EXPECT_EQ(DataWindowMode(W("frmGoodsEdit"), "3"), Mode::Normal);
     EXPECT_EQ(ResolveKeyField(W("frmGoodsEdit"), "1"), KeyField::None);
+}
 
-    EXPECT_EQ(KeyId(" W15 "), "15");
-    EXPECT_EQ(KeyId("T3120"), "3120");
-    EXPECT_EQ(KeyId(""), "");
-    EXPECT_EQ(KeyId("   "), "");
+// Every window reads its id through the descriptor's key kinds: the kind letter, the flag of a
+// company-affair or courier row and the kind and flag of a tree type node are cut as the key's
+// kind says; a key of another kind, an empty or a non-numeric one gives nothing.
+TEST(DataWindowRules, WindowsReadTheIdOfTheirOwnKeyKindsOnly)
+{
+    struct Row {
+        const char* window;
+        const char* key;
+        qint64 id;  // -1: nothing
+    } rows[] = {
+        {"frmKnowledgeEdit", " W15 ", 15},    {"frmKnowledgeEdit", "K15", 15},    {"frmKnowledgeEdit", "C15", 15},
+        {"frmKnowledgeEdit", "S15", -1},      {"frmKnowledgeEdit", "T2015", -1},  {"frmKnowledgeView", "W7", 7},
+        {"frmAffairsEdit", "C15", 5},         {"frmAffairsEdit", "T3015", 15},    {"frmAffairsView", "T3142", 42},
+        {"frmAffairsEdit", "T4015", -1},      {"frmAffairsEdit", "W15", -1},      {"frmExpressEdit", "E142", 42},
+        {"frmExpressView", "T4142", 42},      {"frmExpressEdit", "T3142", -1},    {"frmExpressEdit", "C142", -1},
+        {"frmSimpleEdit", "S42", 42},         {"frmSimpleView", "L42", -1},       {"frmToolsEdit", "L9", 9},
+        {"frmToolsView", "L9", 9},            {"frmPersonalEdit", "P3", 3},       {"frmPersonalView", "F3", -1},
+        {"frmFileEdit", "F3", 3},             {"frmFileView", "F3", 3},           {"frmGoodsTypeEdit", "T2015", 15},
+        {"frmGoodsTypeEdit", "15", 15},       {"frmGoodsTypeEdit", "T3015", -1},  {"frmGoodsEdit", "G8", 8},
+        {"frmGoodsEdit", "8", 8},             {"frmSimpleTypeEdit", "12", 12},    {"frmSimpleTypeEdit", "S12", -1},
+        {"frmToolsTypeEdit", " 12 ", 12},     {"frmPersonalTypeEdit", "4", 4},    {"frmFileTypeEdit", "4", 4},
+        {"frmKnowledgeEdit", "", -1},         {"frmKnowledgeEdit", "   ", -1},    {"frmKnowledgeEdit", "W", -1},
+        {"frmKnowledgeEdit", "Wx5", -1},      {"frmKnowledgeEdit", "W-5", -1},    {"frmKnowledgeEdit", "W 5", -1},
+        {"frmAffairsEdit", "C", -1},          {"frmAffairsEdit", "C1", -1},       {"frmAffairsEdit", "T30", -1},
+        {"frmSimpleTypeEdit", "", -1},        {"frmSimpleTypeEdit", "1.5", -1},   {"frmSimpleTypeEdit", "+3", -1},
+    };
+    for (const Row& r : rows) {
+        const std::optional<qint64> id = KeyItemId(W(r.window), QString::fromUtf8(r.key));
+        EXPECT_EQ(id.value_or(-1), r.id) << r.window << " \"" << r.key << "\"";
+    }
+    // Windows that read a key name its kinds; a window that allows both readings of "C" would be
+    // ambiguous, and none does.
+    for (const DataWindowDescriptor& d : DataWindowTable()) {
+        if (d.keySource != KeySource::None || d.role == Role::CategoryEdit) {
+            EXPECT_NE(d.keyKinds, KeyKinds{}) << d.name.toStdString();
+        }
+        EXPECT_FALSE(d.keyKinds.testFlag(KeyKind::RowAffair) && d.keyKinds.testFlag(KeyKind::NodeCommon))
+            << d.name.toStdString();
+    }
+    // Two kinds that read one key differently give nothing.
+    EXPECT_FALSE(ParseItemId("C15", KeyKind::RowAffair | KeyKind::NodeCommon));
+    EXPECT_EQ(ParseItemId("C15", KeyKind::NodeCommon).value_or(-1), 15);
 }
 
 TEST(DataWindowRules, SuccessMessagesAndWhatFollowsAnAdd)
@@ -373,7 +412,7 @@ TEST(DataWindowRules, HeaderLockRefusesOnlyTheStartOfAResizeOnALockedColumn)
     EXPECT_TRUE(ListView1_HeaderEvent(W("frmPersonal"), 4, 2));
 }
 
-TEST(DataWindowRules, SelectionActsOnlyAfterALeftPressAndOnSomeManagersOnlyWithARow)
+TEST(DataWindowRules, SelectionActsOnlyAfterALeftPressAndOnlyWithARow)
 {
     struct Row {
         const char* name;
@@ -382,8 +421,10 @@ TEST(DataWindowRules, SelectionActsOnlyAfterALeftPressAndOnSomeManagersOnlyWithA
         bool acts;
     } rows[] = {
         {"frmKnowledge", 1, 3, true},  {"frmKnowledge", 2, 3, false}, {"frmKnowledge", 4, 3, false},
-        {"frmKnowledge", 0, 3, false}, {"frmKnowledge", 1, 0, true},  {"frmPersonal", 1, 3, true},
+        {"frmKnowledge", 0, 3, false}, {"frmKnowledge", 1, 0, false}, {"frmPersonal", 1, 3, true},
         {"frmPersonal", 1, 0, false},  {"frmPersonal", 2, 3, false},  {"frmFileType", 1, 0, false},
+        {"frmSimpleType", 1, 0, false}, {"frmSimpleType", 1, 1, true}, {"frmGoodsType", 1, 0, false},
+        {"frmGoods", 1, 0, false},     {"frmSimple", 1, 0, false},    {"frmTools", 1, 0, false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(SelectionGate(W(r.name), r.button, r.rows), r.acts)
