@@ -28,29 +28,10 @@
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
 #include "ui/main/main_sending.h"
+#include "ui/main/program_host.h"
 #include "ui/main/startup_sequence.h"
 #include "ui/main/view_windows.h"
 
-namespace {
-
-// What the data windows see of the main window and the quick-search bar.
-class ProgramDataWindowHost : public DataWindowHost {
-public:
-    explicit ProgramDataWindowHost(QueryBarTracker& tracker) : m_tracker(tracker) {}
-    void SetMainWindow(frmMain* main) { m_main = main; }
-
-    QWidget* MainWindow() override { return m_main; }
-    int MainHeightTwips() override { return m_main ? m_main->HeightTwips() : 0; }
-    QWidget* Bar() override { return m_tracker.HasBar() ? &m_tracker.Bar() : nullptr; }
-    BrowseSelection* MainSelection() override { return m_main ? &m_main->Selection() : nullptr; }
-    const BarSelection* BarFields() override { return m_tracker.HasBar() ? &m_tracker.Bar().Fields() : nullptr; }
-
-private:
-    QueryBarTracker& m_tracker;
-    frmMain* m_main = nullptr;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -110,7 +91,7 @@ int main(int argc, char** argv)
     services.screenEdge = &autoHide;
     QueryBarTracker tracker(services);  // tmrQuery's tick; loads the quick-search bar at its first tick
     services.tracker = &tracker;
-    ProgramDataWindowHost dataHost(tracker);  // the main window is added once it exists
+    ProgramDataWindowHost dataHost(tracker, &categoryBars);  // the main window is added once it exists
     services.dataHost = &dataHost;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports

@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+#include <vector>
 // A Services object made of fakes for tests of windows: a RecordingDesktop, recorded message
 // boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
 // sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
@@ -17,6 +19,7 @@
 #include "test_fakes.h"
 #include "ui/browse/main_views.h"
 #include "ui/browse/selection.h"
+#include "ui/browse/category_bar_layout.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 
@@ -36,6 +39,9 @@ struct FakeDataWindowHost : DataWindowHost {
     QWidget* Bar() override { return bar; }
     BrowseSelection* MainSelection() override { return &selection; }
     const BarSelection* BarFields() override { return hasBar || bar ? &barFields : nullptr; }
+    // The category bars rebuilt, in order: the bar and the big category's id.
+    void RebuildCategoryBar(CategoryBar which, qint64 bigId = 0) override { rebuilt.push_back({which, bigId}); }
+    std::vector<std::pair<CategoryBar, qint64>> rebuilt;
 };
 
 struct TestServices {

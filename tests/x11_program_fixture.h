@@ -28,30 +28,27 @@
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
+#include "ui/main/program_host.h"
 #include "x11_tools.h"
 
 namespace qvtest {
 
 // The data windows' host over the real main window and the tracker's bar. The bar's selection is
 // the bar's own unless a test names one in `barFields` as a click on a row would.
-class BarDataHost : public DataWindowHost {
+class BarDataHost : public ProgramDataWindowHost {
 public:
-    BarDataHost(frmMain& main, QueryBarTracker& tracker) : m_main(main), m_tracker(tracker) {}
-    QWidget* MainWindow() override { return &m_main; }
-    int MainHeightTwips() override { return m_main.HeightTwips(); }
-    QWidget* Bar() override { return m_tracker.HasBar() ? &m_tracker.Bar() : nullptr; }
-    BrowseSelection* MainSelection() override { return &m_main.Selection(); }
+    BarDataHost(frmMain& main, QueryBarTracker& tracker, MainCategoryBars* bars = nullptr)
+        : ProgramDataWindowHost(tracker, bars)
+    {
+        SetMainWindow(&main);
+    }
     const BarSelection* BarFields() override
     {
-        if (!m_tracker.HasBar())
+        if (!tracker().HasBar())
             return nullptr;
-        return barFields ? &*barFields : &m_tracker.Bar().Fields();
+        return barFields ? &*barFields : &tracker().Bar().Fields();
     }
     std::optional<BarSelection> barFields;
-
-private:
-    frmMain& m_main;
-    QueryBarTracker& m_tracker;
 };
 
 class X11ProgramTest : public ::testing::Test {

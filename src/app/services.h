@@ -33,6 +33,7 @@ class QWidget;
 class VertScroll;
 class BrowseListView;
 enum class BrowseList;
+enum class CategoryBar;
 struct BrowseSelection;
 struct BarSelection;
 
@@ -161,6 +162,12 @@ public:
     virtual QWidget* Bar() = 0;                    // frmQuery; null until the bar exists
     virtual BrowseSelection* MainSelection() = 0;  // frmMain's selection fields and sources
     virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
+    // Rebuilds one of the main window's category bars after a window changed its categories:
+    // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a
+    // panel bar (LoadSimpleType, LoadToolsType, LoadPersonalType, LoadFileType). Whether the big
+    // bar is shown at all is the query mode's (g_QueryMode "3"): callers check it as their steps
+    // say. Nothing without a main window.
+    virtual void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) = 0;
 };
 
 struct Services {

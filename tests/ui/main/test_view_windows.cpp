@@ -59,6 +59,7 @@ struct MainWindowHost : DataWindowHost {
     QWidget* Bar() override { return nullptr; }
     BrowseSelection* MainSelection() override { return main ? &main->Selection() : nullptr; }
     const BarSelection* BarFields() override { return nullptr; }
+    void RebuildCategoryBar(CategoryBar, qint64) override {}
 };
 
 class ViewWindowsTest : public BrowseDbTest {
