@@ -55,6 +55,18 @@ inline QByteArray PngDeclaring(QSize size)
            PngChunk("IEND", {});
 }
 
+// A complete one-bit black-and-white PNG of `size`, all black: kilobytes on disk for tens of
+// megapixels, and one bit per pixel decoded, so Qt's own allocation limit lets a large one through.
+inline QByteArray BilevelPng(QSize size)
+{
+    const QByteArray header = BigEndian32(quint32(size.width())) + BigEndian32(quint32(size.height())) +
+                              QByteArray::fromHex("0100000000");  // 1 bit, greyscale
+    const QByteArray rows((qint64(size.width() + 7) / 8 + 1) * size.height(), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) + PngChunk("IDAT", zlib) +
+           PngChunk("IEND", {});
+}
+
 // A small JPEG whose frame header declares a picture of `size` (at most 65535 a side): a 16 x 16
 // picture with its width and height changed.
 inline QByteArray JpegDeclaring(QSize size)
