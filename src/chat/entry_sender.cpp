@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QSqlRecord>
 
 #include "app/messages.h"
+#include "app/picture_budget.h"
 #include "app/services.h"
 #include "chat/cache_files.h"
 #include "chat/paste_sequence.h"
@@ -290,10 +290,12 @@ CopyOutcome PictureFileContent(const QString& path, const QString& extname, bool
         out = ClipboardContent::Files({info.absoluteFilePath()});
         return CopyOutcome::Ready;
     }
-    const QImage image(path);
-    if (image.isNull())
+    // Full size, as the chat window gets it; a picture declaring more pixels than the budget is
+    // refused as unreadable before it is decoded.
+    const DecodedPicture decoded = DecodePictureFile(path);
+    if (!decoded.ok())
         return info.isFile() ? CopyOutcome::Failed : CopyOutcome::NotFound;
-    out = ClipboardContent::Image(image);
+    out = ClipboardContent::Image(decoded.image);
     return CopyOutcome::Ready;
 }
 

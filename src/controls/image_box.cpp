@@ -1,59 +1,48 @@
 #include "controls/image_box.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "app/picture_budget.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 AlphaImageBox::AlphaImageBox(QWidget* parent) : QWidget(parent), m_placeholder(DefaultPlaceholder()) {}
 
-QImage AlphaImageBox::DecodeSource() const
+namespace {
+
+PictureDecodeOptions BoxDecode()
 {
-    QBuffer buffer;
-    QImageReader reader;
-    if (m_path.isEmpty()) {
-        buffer.setData(m_bytes);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else {
-        reader.setFileName(m_path);
-    }
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(kAllocationLimitMB);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty())
-        reader.setScaledSize(full.scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    PictureDecodeOptions options;
+    options.fitInside = AlphaImageBox::kKeptSize;
+    options.autoTransform = true;
+    return options;
 }
 
-bool AlphaImageBox::Load()
+}  // namespace
+
+bool AlphaImageBox::Show(const QImage& decoded)
 {
-    const QImage image = DecodeSource();
-    if (image.isNull()) {
+    if (decoded.isNull()) {
         ShowPicture(QPixmap());
         return false;
     }
-    m_picture = QPixmap::fromImage(image);
-    m_decodedFor = size();
+    m_kept = decoded;
+    m_picture = QPixmap();
+    m_fittedFor = QSize();
     m_loaded = true;
+    Refit();
     update();
     return true;
 }
 
 bool AlphaImageBox::LoadFile(const QString& path)
 {
-    m_path = path;
-    m_bytes.clear();
-    return Load();
+    return Show(DecodePictureFile(path, BoxDecode()).image);
 }
 
 bool AlphaImageBox::LoadBytes(const QByteArray& bytes)
 {
-    m_path.clear();
-    m_bytes = bytes;
-    return Load();
+    return Show(DecodePictureBytes(bytes, BoxDecode()).image);
 }
 
 void AlphaImageBox::resizeEvent(QResizeEvent* event)
@@ -64,21 +53,18 @@ void AlphaImageBox::resizeEvent(QResizeEvent* event)
 
 void AlphaImageBox::Refit()
 {
-    if (!m_loaded || size() == m_decodedFor || size().isEmpty())
+    if (!m_loaded || size() == m_fittedFor || size().isEmpty())
         return;
-    // The source may be gone by now (a cached copy deleted after a save): keep what is shown then.
-    const QImage image = DecodeSource();
-    if (!image.isNull())
-        m_picture = QPixmap::fromImage(image);
-    m_decodedFor = size();
+    m_picture = QPixmap::fromImage(m_kept.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_fittedFor = size();
 }
 
 void AlphaImageBox::ShowPicture(const QPixmap& picture)
 {
     m_picture = picture.isNull() ? m_placeholder : picture;
     m_loaded = false;
-    m_path.clear();
-    m_bytes.clear();
+    m_kept = QImage();
+    m_fittedFor = QSize();
     update();
 }
 

@@ -2,9 +2,12 @@
 // The picture box of the knowledge windows (imgPhoto): shows a picture file scaled to the box, or a
 // given picture (the placeholder), and reports a click.
 //
-// A file is decoded at the size it is shown (QImageReader with a scaled size and an allocation
-// limit), never at full size: a large photo costs the box's pixels, not the photo's.
+// A picture is decoded once, when it is loaded: its declared size is checked against the pixel
+// budget first (DecodePictureFile), a large one is decoded scaled down to kKeptSize, and a
+// resize scales that kept image again without touching the file. Only a regular file is opened,
+// without blocking, so a FIFO or a device named like a picture cannot hold the window.
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -14,12 +17,14 @@ class AlphaImageBox : public QWidget {
 public:
     explicit AlphaImageBox(QWidget* parent = nullptr);
 
-    // The most memory one decode may take, in megabytes (QImageReader::setAllocationLimit): an 8K
-    // screenshot fits, a file that claims a far larger picture is refused before it is decoded.
-    static constexpr int kAllocationLimitMB = 256;
+    // The largest picture kept after a load: a larger one is decoded scaled down to fit inside it
+    // (at most 16 MB of pixels, far more than any box shows).
+    static constexpr int kKeptEdge = 2048;
+    static constexpr QSize kKeptSize{kKeptEdge, kKeptEdge};
 
     // Shows the picture file at path scaled to the box (aspect kept). A file that cannot be read
-    // or decoded shows the placeholder again and returns false.
+    // or decoded, that is not a regular file, or whose picture declares more pixels than the
+    // budget (kPictureBudgetPixels) shows the placeholder again and returns false.
     bool LoadFile(const QString& path);
     // The same for a picture held in memory (a stored picture that has no cached copy).
     bool LoadBytes(const QByteArray& bytes);
@@ -33,7 +38,8 @@ public:
 
     // What the box shows now: the file or bytes it loaded (false for the placeholder).
     bool showsLoadedPicture() const { return m_loaded; }
-    // The picture as decoded (a resize decodes the source again at the next paint).
+    // The picture as shown: the kept image scaled to the box (again at the next paint after a
+    // resize), or the placeholder.
     const QPixmap& picture() const { return m_picture; }
 
     // A drawn picture inviting to choose a picture: a framed landscape with a "+" badge.
@@ -50,14 +56,11 @@ protected:
     QSize sizeHint() const override;
 
 private:
-    // Decodes the loaded source (m_path, else m_bytes) at the box's size into a QImage.
-    QImage DecodeSource() const;
-    bool Load();
-    // After a resize: decodes the source again for the new size (at the next paint).
+    bool Show(const QImage& decoded);
+    // After a resize: scales the kept image to the new size (at the next paint).
     void Refit();
-    QString m_path;
-    QByteArray m_bytes;
-    QSize m_decodedFor;
+    QImage m_kept;
+    QSize m_fittedFor;
     QPixmap m_placeholder;
     QPixmap m_picture;
     bool m_loaded = false;

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "app/chosen_file.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
@@ -63,26 +64,15 @@ ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
     if (!extension)
         throw KnowledgeError(kKnowledgeErrorNoExtension, QStringLiteral("图片文件名没有扩展名：") + trimmed);
     ChosenPictureBytes result;
-    const qint64 largest = LargestPictureBytes(maxMb);
-    if (largest < 0) {
-        result.tooBig = true;
-        return result;
-    }
-    QFile file(trimmed);
-    if (!QFileInfo::exists(trimmed))
-        throw KnowledgeError(kKnowledgeErrorFileNotFound, QStringLiteral("文件未找到：") + trimmed);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KnowledgeError(kKnowledgeErrorFileAccess, file.errorString());
-    // One byte more than the limit allows tells a file that grew since it was chosen.
-    QByteArray bytes = file.read(largest + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw KnowledgeError(kKnowledgeErrorFileAccess, file.errorString());
-    if (bytes.size() > largest) {
-        result.tooBig = true;
-        return result;
+    ChosenFileRead read = ReadChosenFile(trimmed, LargestPictureBytes(maxMb));
+    switch (read.status) {
+    case ChosenFileStatus::TooBig: result.tooBig = true; return result;
+    case ChosenFileStatus::NotFound: throw KnowledgeError(kKnowledgeErrorFileNotFound, read.error);
+    case ChosenFileStatus::NotReadable: throw KnowledgeError(kKnowledgeErrorFileAccess, read.error);
+    case ChosenFileStatus::Ok: break;
     }
     // An empty file is stored as an empty picture, not as Null (which would mean none).
-    result.bytes = bytes.isNull() ? QByteArray("", 0) : std::move(bytes);
+    result.bytes = std::move(read.bytes);
     result.extname = *extension;
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -266,6 +267,37 @@ TEST_F(SenderTest, NullOrUnloadablePictureStopsWithoutPasteOrCount)
     paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 0);
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", broken), 0);
+}
+
+TEST_F(SenderTest, PicturesOverThePixelBudgetTakeTheUnreadableRoad)
+{
+    // The budget is the send's own, whatever Qt's process-wide allocation limit is meanwhile.
+    struct LimitGuard {
+        const int was = QImageReader::allocationLimit();
+        ~LimitGuard() { QImageReader::setAllocationLimit(was); }
+    } guard;
+    QImageReader::setAllocationLimit(1024);
+    desktop.SetClipboardText("earlier");
+    const auto stored = [](const char* name, const QByteArray& bytes) {
+        return InsertRowShared("knowledge", {{"name", name}, {"extname", "jpg"}, {"pic", bytes}});
+    };
+    // Kilobytes each: 81 megapixels of black, 400 megapixels, 4.2 gigapixels declared.
+    const qint64 bombs[] = {
+        stored("黑", qvtest::BilevelPng({9000, 9000})),
+        stored("长", qvtest::PngDeclaring({20000, 20000})),
+        stored("大", qvtest::JpegDeclaring({65000, 65000})),
+    };
+    for (const qint64 id : bombs) {
+        SCOPED_TRACE(id);
+        messages.messages.clear();
+        Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("W%1").arg(id)});
+        EXPECT_EQ(messages.messages, QStringList{kPictureUnreadableMessage});
+        EXPECT_FALSE(Pasted());
+        EXPECT_EQ(desktop.clipboardKind, "text");
+        EXPECT_EQ(desktop.clipboardText, "earlier");
+        paste.RunPendingWork();
+        EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", id), 0);
+    }
 }
 
 TEST_F(SenderTest, StaleCacheFileIsRewritten)

@@ -16,6 +16,7 @@
 #include "data/pylib.h"
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_store.h"
+#include "test_fifo.h"
 #include "test_support.h"
 
 namespace {
@@ -230,6 +231,38 @@ TEST_F(KnowledgeStoreTest, AFileThatGrewAfterTheChoiceIsRefusedAndNothingWritten
     EXPECT_TRUE(update.refusedTooBig);
     EXPECT_EQ(Row(apple).value("name").toString(), "Apple");
     EXPECT_EQ(Row(apple).value("pic").toByteArray(), jpg);
+}
+
+TEST_F(KnowledgeStoreTest, AChosenNameThatIsNoLongerARegularFileIsRefusedWithItsNumber)
+{
+    // Chosen as a picture, then the name came to mean something else before the save.
+    const QString fifo = folder.file("x.jpg");
+    ASSERT_TRUE(qvtest::MakeFifo(fifo));
+    QDir().mkpath(folder.file("folder.jpg"));
+    const struct {
+        QString path;
+        int number;
+    } cases[] = {
+        {fifo, kKnowledgeErrorFileAccess},
+        {folder.file("folder.jpg"), kKnowledgeErrorFileAccess},
+        {folder.file("gone.jpg"), kKnowledgeErrorFileNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        KnowledgePicture picture;
+        picture.Choose(c.path);
+        const int before = Count();
+        qvtest::FifoWatchdog watchdog(fifo);
+        try {
+            InsertKnowledge(Fields("Chosen"), picture, pinyin);
+            ADD_FAILURE() << "stored a file that is not there as a regular file";
+        } catch (const KnowledgeError& e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+        watchdog.Done();
+        ASSERT_FALSE(watchdog.hadToUnblock()) << "the save blocked on the FIFO";
+        EXPECT_EQ(Count(), before);
+    }
 }
 
 TEST_F(KnowledgeStoreTest, UpdatePictureKeepReplaceRemove)
