@@ -14,12 +14,12 @@
 
 class QImageReader;
 
-// The most pixels a picture may declare: 64 megapixels. An 8K screenshot (7680 x 4320, 33 MP), a
-// photo of today's cameras (24-50 MP) and a stitched panorama up to about 64 MP are shown; a file
-// that declares more is far beyond what a reply needs and is treated as unreadable. A picture
-// shown in a box is decoded scaled down (memory of the box's size); a full-size decode of the
-// sending road is further bounded by Qt's default allocation limit.
-constexpr qint64 kPictureBudgetPixels = 64LL * 1000 * 1000;
+// The most pixels a picture may declare: 32 Mi pixels (33,554,432), what Qt's default allocation
+// limit of 128 MB holds at four bytes a pixel. So every picture the box shows can also be sent (the
+// sending road decodes at full size, within that limit), and the box never shows one that a send
+// would then refuse. An 8K screenshot (7680 x 4320, 33,177,600 pixels) and the photos of today's
+// usual cameras fit; a file that declares more is treated as unreadable.
+constexpr qint64 kPictureBudgetPixels = 32LL * 1024 * 1024;
 
 // Whether the picture the reader is set to declares a size within the budget (width x height,
 // read from the header without decoding). A picture whose size cannot be read is outside it.
