@@ -3,6 +3,7 @@
 // a new row goes and whether it is scrolled into view; a failing list statement.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -150,6 +151,12 @@ TEST_F(ManagerWindowTest, CountFollowsEveryFillAddChangeAndRemoval)
         EXPECT_EQ(w->RowCount(), 5);
         EXPECT_EQ(w->Count(), CountText(*w, 5));
         EXPECT_EQ(w->ListView1()->parentWidget(), w->frameQuery());
+        // The descriptor's locked columns are fixed; the others resize.
+        QHeaderView* h = w->ListView1()->header();
+        for (int column = 1; column <= h->count(); ++column)
+            EXPECT_EQ(h->sectionResizeMode(column - 1) == QHeaderView::Fixed,
+                      w->Descriptor().lockedColumns.contains(column))
+                << column;
         // The fill gives the rows back as they were read.
         ASSERT_TRUE(w->RowById("3"));
         if (QString(name) == "frmKnowledge") {
@@ -248,6 +255,11 @@ TEST_F(ManagerWindowTest, OnlyALeftClickOnARowChoosesIt)
     EXPECT_EQ(w->Query("%无%"), 0);
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_TRUE(w->chosen.isEmpty());
+
+    // Opened again, the window remembers no press.
+    w->close();
+    w->Load();
+    EXPECT_EQ(w->MouseButton(), 0);
 }
 
 TEST_F(ManagerWindowTest, NewRowGoesWhereSortSaysAndIsScrolledByTheRule)
