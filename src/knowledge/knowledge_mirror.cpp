@@ -73,23 +73,11 @@ void MirrorKnowledgeEdited(MainViewSet& views, const MirroredKnowledge& item, co
             AddVisibleNode(views.tree, CommonKey(item.id), kCommonRoot, item);
         AddVisibleNode(views.tree, KnowledgeKey(item.id), QStringLiteral("G") + item.smallCategoryId.trimmed(), item);
     }
-    UpdateQueryListRow(views.lvQuery, item.id, PictureIcon(item.hasPicture), 0, item.title, item.description);
-    UpdateQueryListRow(views.barList, item.id, BarKnowledgeIcon(item.hasPicture), 1, item.title, item.description);
-}
-
-void UpdateQueryListRow(ListViewPatch* list, const QString& id, int icon, int16_t scanMode, const QString& title,
-                        const QString& description)
-{
-    if (!list || list->rowCount() == 0)
-        return;
-    const int i = FindListItemIndex(QStringLiteral("W") + id, list, scanMode);
-    if (i == 0)
-        return;
-    ListRowData row = list->row(i);
-    row.icon = icon;
-    row.title = title;
-    row.description = description;
-    list->setRow(i, row);
+    ListRowData row;
+    row.key = QStringLiteral("W") + item.id;
+    row.title = item.title;
+    row.description = item.description;
+    UpdateEntryRows(views, row.key, row, PictureIcon(item.hasPicture), BarKnowledgeIcon(item.hasPicture));
 }
 
 void MirrorKnowledgeDeleted(MainViewSet& views, const QString& id, bool commonBefore)

@@ -12,10 +12,8 @@
 // skipped and the remaining steps still run: the database change is made already, and a view
 // that is out of step should lose no more than that one node.
 #include <QString>
-#include <cstdint>
 
 struct MainViewSet;
-class ListViewPatch;
 
 // The item as the calling window stores it: texts trimmed, ids as text. hasPicture follows the
 // window's picture path (non-empty: the item has a picture after the change).
@@ -51,11 +49,6 @@ void MirrorKnowledgeAdded(MainViewSet& views, const MirroredKnowledge& item);
 // removed and added again under "I1" and the new small category. Then the item's rows in the main
 // query list (icon 8/7) and in the bar's list (icon 2/1).
 void MirrorKnowledgeEdited(MainViewSet& views, const MirroredKnowledge& item, const KnowledgeBefore& before);
-
-// Sets icon, title and description of row "W"+id of `list`. scanMode 0 leaves the last row (the
-// count row) out of the search, 1 searches every row. A list without the row is left unchanged.
-void UpdateQueryListRow(ListViewPatch* list, const QString& id, int icon, int16_t scanMode, const QString& title,
-                        const QString& description);
 
 // After a delete: the "C" node when the item was common, the "K" node, the main query list's row
 // (its count row rewritten) and the bar's row.

@@ -299,29 +299,6 @@ TEST(KnowledgeMirror, AbsentViewsAndListsWithoutEntries)
     MirrorCommonFlag(none, "9", "Nine", "", true, true);
 }
 
-TEST(KnowledgeMirror, UpdateQueryListRowScanModes)
-{
-    // The row is found in the last place only when every row is searched (mode 1).
-    FakeList bar(false);
-    bar.rows = {Row("W6", 1, "Six"), Row("W5", 2, "Five", "d")};
-    UpdateQueryListRow(&bar, "5", 1, 0, "x", "y");
-    EXPECT_EQ(ListLines(bar), (QStringList{"W6 1 Six", "W5 2 Five d"}));
-    UpdateQueryListRow(&bar, "5", 1, 1, "x", "y");
-    EXPECT_EQ(ListLines(bar), (QStringList{"W6 1 Six", "W5 1 x y"}));
-    // Only icon and texts change: the row keeps its other columns; rows of other kinds with the
-    // same id are not knowledge rows.
-    FakeList main(true);
-    ListRowData affair = Row("C15", 10, "Affair");
-    ListRowData item = Row("W5", 8, "Five");
-    item.flag = "f";
-    main.rows = {affair, item, MakeCountRow(2)};
-    UpdateQueryListRow(&main, "15", 7, 0, "x", "");
-    UpdateQueryListRow(&main, "5", 7, 0, "Five2", "d2");
-    EXPECT_EQ(ListLines(main), (QStringList{"C15 10 Affair", "W5 7 Five2 d2", QStringLiteral("数量：2")}));
-    EXPECT_EQ(main.rows.at(1).flag, "f");
-    UpdateQueryListRow(nullptr, "5", 7, 0, "x", "");
-}
-
 TEST(KnowledgeMirror, AddedNodeOpensItsAncestorsAndScrollsIntoViewOnTheTreeWidget)
 {
     QTreeWidget widget;

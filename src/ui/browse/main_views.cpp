@@ -158,6 +158,33 @@ void RemoveKnowledgeFromMainViews(MainViewSet& v, const QString& commonFlag, con
     }
 }
 
+namespace {
+// The entry's new key, cells and the list's icon on the row with oldKey; false when not there.
+bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowData& entry, int icon)
+{
+    if (!list || oldKey.isEmpty())
+        return false;
+    const int i = FindListItemIndex(oldKey, list, LookupMode(list));
+    if (i == 0)
+        return false;
+    ListRowData row = list->row(i);
+    row.key = entry.key;
+    row.icon = icon;
+    row.title = entry.title;
+    row.description = entry.description;
+    row.flag = entry.flag;
+    row.url = entry.url;
+    list->setRow(i, row);
+    return true;
+}
+}  // namespace
+
+void UpdateEntryRows(MainViewSet& v, const QString& oldKey, const ListRowData& row, int mainIcon, int barIcon)
+{
+    RewriteEntryRow(v.lvQuery, oldKey, row, mainIcon);
+    RewriteEntryRow(v.barList, oldKey, row, barIcon);
+}
+
 void HideLittleTypeBarForType(MainViewSet& v, const QString& bigCategoryId)
 {
     const int32_t count =

@@ -108,6 +108,13 @@ struct MainViewSet {
 // quick-search bar's list. The "K" node stays: callers remove the category nodes that hold it.
 void RemoveKnowledgeFromMainViews(MainViewSet& views, const QString& commonFlag, const QString& id);
 
+// After an entry was edited: its row in the main window's query list (the count row is never
+// taken for it) and in the quick-search bar's list, found by the key the entry had before
+// (oldKey), takes the key and cells (sub-items 1 to 5) of `row`, with mainIcon in the query list
+// and barIcon in the bar's list. A company affair's key holds its flag, so an edit can change the
+// key. The row keeps its colours; no count row changes; a list without the row is left alone.
+void UpdateEntryRows(MainViewSet& views, const QString& oldKey, const ListRowData& row, int mainIcon, int barIcon);
+
 // After a big category was deleted: when it had small categories and the small-category bar is
 // shown, hides the bar. Throws DbError when the count fails.
 void HideLittleTypeBarForType(MainViewSet& views, const QString& bigCategoryId);

@@ -65,6 +65,8 @@ void CaretToEnd(QWidget* box)
 
 }  // namespace
 
+QPointer<DataWindow> DataWindow::s_barWindow;
+
 DataWindow::DataWindow(const Services& services, const QString& name, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), m_services(services), m_d(DescriptorOf(name))
 {
@@ -113,7 +115,7 @@ void DataWindow::Message(const QString& text)
 
 void DataWindow::Load()
 {
-    if (m_loaded)
+    if (m_loaded || GiveWayToOpenBarWindow())
         return;
     m_loaded = true;
     m_loading = true;
@@ -138,6 +140,20 @@ void DataWindow::Load()
     show();
     if (m_mode == qvdw::Mode::Bar)
         raise();
+}
+
+bool DataWindow::GiveWayToOpenBarWindow()
+{
+    if (g_BottomEditForm == 0 || !m_d.HasBarMode() || qvdw::DataWindowMode(m_d, SourceValue()) != qvdw::Mode::Bar)
+        return false;
+    if (DataWindow* open = s_barWindow) {
+        open->raise();
+        if (m_services.desktop)
+            m_services.desktop->ActivateWindow(qv::WindowId(open->winId()));
+        else
+            open->activateWindow();
+    }
+    return true;
 }
 
 void DataWindow::Open()
@@ -228,6 +244,7 @@ void DataWindow::LoadBarEdit()
         PlaceAboveForm(bar, this);
     TopmostStep(true);
     g_BottomEditForm = int16_t(m_d.barEditForm);
+    s_barWindow = this;
     if (m_services.tracker)
         m_services.tracker->RegisterBottomEditForm(m_d.barEditForm, this);
     if (m_d.barDisablesMainAndBar) {
@@ -349,6 +366,8 @@ void DataWindow::Unload()
             UnhookListViewHeader(list);
     if (m_mode == qvdw::Mode::Bar) {
         g_BottomEditForm = 0;
+        if (s_barWindow == this)
+            s_barWindow = nullptr;
         if (m_services.tracker)
             m_services.tracker->RegisterBottomEditForm(m_d.barEditForm, nullptr);
         if (m_disabledMain)

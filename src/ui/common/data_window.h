@@ -38,6 +38,11 @@
 // Showing: Open() is modal without an owner and returns when the window has closed. A bar-mode
 // window is modeless (frmMain and the bar are disabled or left as its descriptor says); its
 // Open() also returns only when it closes, never when the chat-window tracker hides it.
+//
+// One bar-mode window at a time: while one is open (g_BottomEditForm not 0), a window that would
+// load in bar mode raises and activates the open one instead and opens nothing: its Load changes
+// no state and its Open() returns at once. (The affair and courier windows leave the main window
+// and the bar enabled, so the bar can ask for a second.)
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -68,6 +73,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // The mode recorded at Load (Normal before Load).
     qvdw::Mode LoadMode() const { return m_mode; }
+    // The open bar-mode window (null when none is open).
+    static DataWindow* OpenBarWindow() { return s_barWindow; }
 
     // The key read at Load (trimmed; "" when the window reads none) and its id: the number in a
     // key of one of the kinds the descriptor names ("W15" 15, "C15" 5 for a company affair,
@@ -154,6 +161,10 @@ private:
     void TopmostStep(bool always);
     void ReadKey(const QString& source);
     QString SourceValue() const;
+    bool GiveWayToOpenBarWindow();
+
+    // The one open bar-mode window: set by its Load, cleared by its Unload.
+    static QPointer<DataWindow> s_barWindow;
 
     const Services& m_services;
     const qvdw::DataWindowDescriptor& m_d;

@@ -1,8 +1,12 @@
 // The main-view lookups and patches over the patch interface: exact key matches, the count row
 // left out in mode 0, missing nodes and rows skipped, count rows rewritten, and the knowledge
-// removal and small-category bar rules.
+// removal and small-category bar rules, and the rewrite of an edited entry's rows.
+#include <memory>
+
 #include "browse_fixture.h"
 #include "fake_views.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
 
 namespace {
@@ -174,4 +178,119 @@ TEST_F(BrowseDbTest, HideLittleTypeBarForType)
     EXPECT_EQ(bar.hides, 1);
     MainViewSet none;
     HideLittleTypeBarForType(none, QString::number(bigX));  // no bar registered: skipped
+}
+
+namespace {
+
+ListRowData Entry(const QString& key, int icon, const QString& title, const QString& description = {},
+                  const QString& flag = {}, const QString& url = {})
+{
+    ListRowData r;
+    r.key = key;
+    r.icon = icon;
+    r.title = title;
+    r.description = description;
+    r.flag = flag;
+    r.url = url;
+    return r;
+}
+
+// "key icon title description flag url" per row, the count row as its text.
+QStringList EntryLines(const ListViewPatch& list)
+{
+    QStringList l;
+    for (int i = 1; i <= list.rowCount(); ++i) {
+        const ListRowData r = list.row(i);
+        l << (r.isCountRow ? r.title
+                           : QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                 .arg(r.key)
+                                 .arg(r.icon)
+                                 .arg(r.title, r.description, r.flag, r.url)
+                                 .simplified());
+    }
+    return l;
+}
+
+}  // namespace
+
+TEST(MainViewPatches, UpdateEntryRowsRewritesTheEditedEntryInTheQueryAndBarLists)
+{
+    ListRowData affair = Entry("C05", kIconAffair, "Aff", "a d", "0", "www.a.cn");
+    affair.titleColorBgr = kAffairTitleColorBgr;
+    affair.hasTitleColor = true;
+    // The count row reads a stale number, so that a rewrite of it would show.
+    const QList<ListRowData> mainRows = {Entry("W5", kIconPicture, "Five", "five d"),
+                                         affair,
+                                         Entry("E142", kIconWeb, "Ship", "", "1", "http://s.cn"),
+                                         Entry("W6", kIconText, "Six"),
+                                         Entry("S7", kIconText, "Hi"),
+                                         MakeCountRow(9)};
+    // The bar's list has no count row: its last row is searched too.
+    const QList<ListRowData> barRows = {Entry("S7", kIconText, "Hi"), Entry("W5", 2, "Five", "five d"), affair,
+                                        Entry("E142", kIconWeb, "Ship", "", "1", "http://s.cn")};
+    struct Case {
+        const char* what;
+        QString oldKey;
+        ListRowData row;
+        int mainIcon, barIcon;
+        QString mainLine, barLine;  // the rewritten row's line; "" the list stays as it was
+    } cases[] = {
+        {"knowledge", "W5", Entry("W5", 0, "Fünf", "neu"), kIconText, 1, "W5 7 Fünf neu", "W5 1 Fünf neu"},
+        {"affair, flag switched on", "C05", Entry("C15", 0, "Aff2", "a d2", "1", "www.b.cn"), kIconWeb, 3,
+         "C15 9 Aff2 a d2 1 www.b.cn", "C15 3 Aff2 a d2 1 www.b.cn"},
+        {"courier", "E142", Entry("E142", 0, "Ship2", "", "1", "http://t.cn"), kIconWeb, kIconWeb,
+         "E142 9 Ship2 1 http://t.cn", "E142 9 Ship2 1 http://t.cn"},
+        {"phrase", "S7", Entry("S7", 0, "Hello"), kIconText, kIconText, "S7 7 Hello", "S7 7 Hello"},
+        {"only in the main list", "W6", Entry("W6", 0, "Six2"), kIconPicture, 2, "W6 8 Six2", ""},
+        {"in no list", "W99", Entry("W99", 0, "x"), kIconText, 1, "", ""},
+        {"the count row's empty key", "", Entry("", 0, "x"), kIconText, 1, "", ""},
+    };
+    // On plain lists and on the program's list model (whose key index must follow a new key).
+    const std::function<std::unique_ptr<ListViewPatch>(bool, const QList<ListRowData>&)> makers[] = {
+        [](bool countRow, const QList<ListRowData>& rows) -> std::unique_ptr<ListViewPatch> {
+            auto l = std::make_unique<FakeList>(countRow);
+            l->rows = rows;
+            return l;
+        },
+        [](bool countRow, const QList<ListRowData>& rows) -> std::unique_ptr<ListViewPatch> {
+            auto m = std::make_unique<BrowseListModel>(QStringList{"", "", "标题"}, [](int) { return QIcon(); },
+                                                       countRow);
+            m->setRows(rows);
+            return m;
+        },
+    };
+    for (const auto& make : makers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto main = make(true, mainRows);
+            auto bar = make(false, barRows);
+            MainViewSet views;
+            views.lvQuery = main.get();
+            views.barList = bar.get();
+            QStringList wantMain = EntryLines(*main), wantBar = EntryLines(*bar);
+            const int mainAt = main->indexOfKey(c.oldKey), barAt = bar->indexOfKey(c.oldKey);
+            if (!c.mainLine.isEmpty())
+                wantMain[mainAt - 1] = c.mainLine;
+            if (!c.barLine.isEmpty())
+                wantBar[barAt - 1] = c.barLine;
+
+            UpdateEntryRows(views, c.oldKey, c.row, c.mainIcon, c.barIcon);
+            EXPECT_EQ(EntryLines(*main), wantMain);
+            EXPECT_EQ(EntryLines(*bar), wantBar);
+            EXPECT_EQ(main->row(main->rowCount()).title, QStringLiteral("数量：9")) << "the count row stays";
+            if (!c.mainLine.isEmpty()) {
+                EXPECT_EQ(FindListItemIndex(c.row.key, main.get(), 0), mainAt) << "found by its new key";
+                EXPECT_EQ(main->row(mainAt).hasTitleColor, mainRows.at(mainAt - 1).hasTitleColor);
+                if (c.row.key != c.oldKey) {
+                    EXPECT_EQ(FindListItemIndex(c.oldKey, main.get(), 0), 0);
+                }
+            }
+            if (!c.barLine.isEmpty()) {
+                EXPECT_EQ(FindListItemIndex(c.row.key, bar.get(), 1), barAt);
+            }
+        }
+    }
+    // No views registered: nothing to patch.
+    MainViewSet none;
+    UpdateEntryRows(none, "W5", Entry("W5", 0, "x"), kIconText, 1);
 }

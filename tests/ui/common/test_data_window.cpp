@@ -341,6 +341,73 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsLeavesMainAndBarEnabled)
     }
 }
 
+TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNothing)
+{
+    // The affair window leaves the main window and the bar enabled, so the bar can ask for more.
+    ts.dataHost.selection.g_TreeItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.barFields.txtLvid = "C112";
+    for (const char* second : {"frmAffairsEdit", "frmExpressEdit", "frmKnowledgeEdit", "frmSimpleEdit"}) {
+        SCOPED_TRACE(second);
+        t.log.clear();
+        ts.desktop.log.clear();
+        auto first = Make("frmAffairsEdit");
+        first->Load();
+        ASSERT_EQ(g_BottomEditForm, 2);
+        EXPECT_EQ(DataWindow::OpenBarWindow(), first.get());
+        const QStringList logAfterFirst = t.log;
+
+        auto w = Make(second);
+        bool loopRan = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            loopRan = true;
+            w->close();
+        });
+        w->Open();
+        EXPECT_FALSE(loopRan) << "Open returns at once";
+        EXPECT_FALSE(w->IsLoaded());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(ts.desktop.Calls("ActivateWindow"), QStringList{QString("ActivateWindow %1").arg(first->winId())});
+        EXPECT_EQ(g_BottomEditForm, 2);
+        EXPECT_EQ(DataWindow::OpenBarWindow(), first.get());
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(bar.isEnabled());
+        EXPECT_EQ(t.log, logAfterFirst) << "no wheel hook, no own Load, no registration";
+
+        first->close();
+        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_EQ(DataWindow::OpenBarWindow(), nullptr);
+        EXPECT_EQ(t.log.last(), "Register 2 null");
+        w->Load();
+        EXPECT_TRUE(w->IsLoaded()) << "with none open it opens";
+        EXPECT_EQ(DataWindow::OpenBarWindow(), w.get());
+        EXPECT_NE(g_BottomEditForm, 0);
+        w->close();
+        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(bar.isEnabled());
+    }
+}
+
+TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
+{
+    ts.dataHost.selection.g_TreeItemOpenFrom = "3";
+    ts.dataHost.barFields.txtLvid = "E42";
+    auto first = Make("frmExpressEdit");
+    first->Load();
+    ASSERT_EQ(g_BottomEditForm, 3);
+    for (const char* name : {"frmSimpleNew", "frmGoods"}) {
+        SCOPED_TRACE(name);
+        auto w = Make(name);
+        w->Load();
+        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_TRUE(g_SubWindowOpen);
+        w->close();
+    }
+    EXPECT_TRUE(ts.desktop.Calls("ActivateWindow").isEmpty());
+    EXPECT_EQ(g_BottomEditForm, 3);
+}
+
 TEST_F(DataWindowTest, BarModeWindowDestroyedWithoutClosingGivesEverythingBack)
 {
     ts.dataHost.selection.g_PanelItemOpenFrom = "3";

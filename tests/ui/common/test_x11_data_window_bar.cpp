@@ -2,7 +2,8 @@
 // window, the bar and a stand-in chat window: it sits centred above the bar, above other windows
 // although chkTop is clear, the main window and the bar take no input while it is open, the
 // tracker hides and shows it with the chat window and it keeps the above state; dropping that
-// state keeps it mapped in place; closing it gives the main window and the bar back.
+// state keeps it mapped in place; closing it gives the main window and the bar back. A second
+// window asked for from the bar while one is open brings the open one to the front instead.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -38,11 +39,13 @@ class DataWindowBarX11 : public qvtest::X11ProgramTest {
 protected:
     void TearDown() override
     {
+        second.reset();
         member.reset();
         X11ProgramTest::TearDown();
     }
 
     std::unique_ptr<BarMember> member;
+    std::unique_ptr<BarMember> second;
 };
 
 TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
@@ -100,6 +103,34 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     EXPECT_EQ(g_BottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
+    chat.Stop();
+}
+
+TEST_F(DataWindowBarX11, ASecondWindowFromTheBarActivatesTheOpenOneAndOpensNothing)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(WaitForBar());
+
+    w->Selection().g_TreeItemOpenFrom = "3";
+    member = std::make_unique<BarMember>(ts.services);
+    member->Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    QV_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active");
+
+    second = std::make_unique<BarMember>(ts.services);
+    second->Open();  // returns at once
+    EXPECT_FALSE(second->IsLoaded());
+    EXPECT_FALSE(second->isVisible());
+    QV_WAIT_FOR(desktop.IsWindowActive(member->winId()), "the open window activated");
+    EXPECT_EQ(g_BottomEditForm, 1);
+
+    member->close();
+    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(tracker.Bar().isEnabled());
     chat.Stop();
 }
 
