@@ -45,12 +45,7 @@ void frmKnowledgeEdit::LoadOwn()
     fields().SelectByNames(row.bigCategoryName, row.smallCategoryName);
     // The stored picture: until its cached copy is there, the item keeps it without a shown file.
     m_picture = KnowledgePicture::Loaded(id, row.hasPicture, row.extname, QString());
-    StoredPicture stored;
-    try {
-        stored = CacheStoredPicture(row);
-    } catch (const KnowledgeError& e) {
-        throw DbError(e.number(), e.description());  // reported with its number
-    }
+    const StoredPicture stored = CacheStoredPicture(row);
     m_picture = LoadedPicture(row, stored);
     ShowPicture(stored.bytes);
 }

@@ -14,7 +14,8 @@
 frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
     : DataWindow(services, QStringLiteral("frmKnowledgeView"), parent)
 {
-    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View);
+    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View,
+                                   [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_imgPhoto = new AlphaImageBox;
     m_fields->SetPictureBox(m_imgPhoto);
 
@@ -47,12 +48,7 @@ void frmKnowledgeView::LoadKnowledge(qint64 id)
     m_fields->txtDescribe()->setPlainText(row.description.trimmed());
     m_extname = row.hasPicture ? row.extname : QString();
     if (row.hasPicture) {
-        StoredPicture stored;
-        try {
-            stored = CacheStoredPicture(row);
-        } catch (const KnowledgeError& e) {
-            throw DbError(e.number(), e.description());
-        }
+        const StoredPicture stored = CacheStoredPicture(row);
         m_PicPath = stored.cachedPath;
         if (!stored.cachedPath.isEmpty())
             m_imgPhoto->LoadFile(stored.cachedPath);

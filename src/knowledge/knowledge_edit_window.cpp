@@ -63,37 +63,13 @@ bool KnowledgePictureFilterMatches(const QString& fileName)
 KnowledgeEditWindow::KnowledgeEditWindow(const Services& services, const QString& name, KnowledgeWindowKind kind)
     : DataWindow(services, name)
 {
-    m_fields = new KnowledgeFields(this, kind);
+    m_fields = new KnowledgeFields(this, kind, [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_imgPhoto = new AlphaImageBox;
     m_imgPhoto->setCursor(Qt::PointingHandCursor);
     m_fields->SetPictureBox(m_imgPhoto);
     connect(m_imgPhoto, &AlphaImageBox::clicked, this, &KnowledgeEditWindow::PictureClick);
     connect(m_fields, &KnowledgeFields::lblClearClicked, this, &KnowledgeEditWindow::ClearClick);
     connect(m_fields, &KnowledgeFields::lblViewClicked, this, &KnowledgeEditWindow::ViewClick);
-}
-
-namespace {
-// A KnowledgeError as the database error the family's boundary reports with its number.
-std::function<void()> WithKnowledgeErrors(const std::function<void()>& fn)
-{
-    return [fn] {
-        try {
-            fn();
-        } catch (const KnowledgeError& e) {
-            throw DbError(e.number(), e.description());
-        }
-    };
-}
-}  // namespace
-
-bool KnowledgeEditWindow::Guarded(const std::function<void()>& fn, qvdw::Handler handler)
-{
-    return RunGuarded(WithKnowledgeErrors(fn), handler);
-}
-
-bool KnowledgeEditWindow::Busy(const std::function<void()>& fn)
-{
-    return RunBusy(WithKnowledgeErrors(fn));
 }
 
 QWidget* KnowledgeEditWindow::MainTextBox()
@@ -125,7 +101,7 @@ void KnowledgeEditWindow::ShowPicture(const QByteArray& bytes)
 
 void KnowledgeEditWindow::PictureClick()
 {
-    Guarded(
+    RunGuarded(
         [this] {
             if (!services().filePicker)
                 return;
@@ -210,7 +186,7 @@ KnowledgeEditWindow::ValidateAndSave(bool existing, qint64 id, bool readsFile,
         return std::nullopt;
     KnowledgeSaveResult saved;
     auto write = [&saved, &save] { saved = save(); };
-    const bool ok = readsFile ? Busy(write) : Guarded(write);
+    const bool ok = readsFile ? RunBusy(write) : RunGuarded(write);
     if (!ok)
         return std::nullopt;
     if (saved.refusedTooBig) {

@@ -43,10 +43,6 @@ public:
     void ViewClick();
 
 protected:
-    // RunGuarded and RunBusy for the knowledge roads: a KnowledgeError is reported with its own
-    // number, as a database error is.
-    bool Guarded(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
-    bool Busy(const std::function<void()>& fn);
     // The checks before a save, in their order; a refused one shows its message and moves the
     // focus. False when refused. A database error is thrown.
     bool Validate(bool existing, qint64 id);

@@ -1,11 +1,5 @@
 #include "knowledge/knowledge_rules.h"
 
-QString KnowledgeErrorText(int number, const QString& description)
-{
-    return QStringLiteral("错误号：") + QString::number(number) + QStringLiteral("\r\n") + QStringLiteral("错误描述为：") +
-           description;
-}
-
 KnowledgeCheck CheckKnowledgeInput(const KnowledgeInput& input)
 {
     if (input.existing && input.key.trimmed().isEmpty())

@@ -20,15 +20,10 @@ inline const QString kKnowledgeChooseBigMessage = QStringLiteral("请选择大�
 inline const QString kKnowledgeChooseSmallMessage = QStringLiteral("请选择小类!");
 inline const QString kKnowledgeTitleExistsMessage = QStringLiteral("此标题已经存在!");
 
-// Input limits of the editing windows' boxes (typing only; a longer stored text stays whole).
-constexpr int kKnowledgeTitleMaxLength = 50;
-constexpr int kKnowledgeDescriptionMaxLength = 1000;
-constexpr int kKnowledgeViewTitleMaxLength = 40;
-
 // ---- errors ------------------------------------------------------------------------------------
 // A failure of the knowledge roads that is not the database's own (DbError): a chosen file that
-// cannot be read or has no extension, a row that is gone. The windows report both kinds with
-// KnowledgeErrorText.
+// cannot be read or has no extension, a row that is gone. The windows' error boundary reports it
+// with its own number, as a database error.
 class KnowledgeError : public NumberedError {
 public:
     using NumberedError::NumberedError;
@@ -38,10 +33,6 @@ public:
 constexpr int kKnowledgeErrorNoExtension = 9;   // the chosen file's name has no "."
 constexpr int kKnowledgeErrorFileNotFound = 53;  // the chosen file is gone
 constexpr int kKnowledgeErrorFileAccess = 75;    // the chosen file cannot be read
-
-// "错误号：" number CR LF "错误描述为：" description: how the knowledge item windows' add, change,
-// delete and picture handlers report an error (the other handlers say "错误号为：").
-QString KnowledgeErrorText(int number, const QString& description);
 
 // ---- checks ------------------------------------------------------------------------------------
 // The box that takes the focus after a refused check.

@@ -1,8 +1,8 @@
 #pragma once
 // Reads and writes of knowledge items for the New, Edit, View and manager windows. Every value is
 // bound; the ids come from the insert itself. Errors are thrown: DbError from the database layer,
-// KnowledgeError (knowledge_rules.h) for a chosen file that cannot be stored; the windows report
-// both with KnowledgeErrorText (or their own "错误号为：" text where they use that one).
+// KnowledgeError (knowledge_rules.h) for a chosen file that cannot be stored; both are numbered
+// errors the windows' error boundary reports with the label their descriptor gives.
 //
 // The picture column is never read to learn whether an item has a picture: the reads ask
 // "pic is not null" and length(pic), which SQLite answers without loading the bytes.

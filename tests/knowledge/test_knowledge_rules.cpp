@@ -79,7 +79,6 @@ TEST(KnowledgeChecks, TextsAreTheWindowsOwn)
     EXPECT_EQ(kKnowledgeChooseBigMessage, QStringLiteral("请选择大类!"));
     EXPECT_EQ(kKnowledgeChooseSmallMessage, QStringLiteral("请选择小类!"));
     EXPECT_EQ(kKnowledgeTitleExistsMessage, QStringLiteral("此标题已经存在!"));
-    EXPECT_EQ(KnowledgeErrorText(75, "x"), QStringLiteral("错误号：75\r\n错误描述为：x"));
 }
 
 TEST(KnowledgeExtension, SecondPartOfTheFileName)
