@@ -1,6 +1,5 @@
 #include "knowledge/frm_knowledge_edit.h"
 
-#include "app/globals.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -9,8 +8,7 @@
 frmKnowledgeEdit::frmKnowledgeEdit(const Services& services)
     : KnowledgeEditWindow(services, QStringLiteral("frmKnowledgeEdit"), KnowledgeWindowKind::Edit)
 {
-    connect(fields().btnConfirm(), &XPCmdButton::Click, this, &frmKnowledgeEdit::ConfirmClick);
-    connect(fields().btnCancel(), &XPCmdButton::Click, this, &frmKnowledgeEdit::CancelClick);
+    OnClick(fields().btnConfirm(), [this] { ConfirmClick(); });
 }
 
 void frmKnowledgeEdit::LayoutForBar()
@@ -59,14 +57,7 @@ void frmKnowledgeEdit::ConfirmClick()
         return;  // a row that is gone is reported; nothing is patched
     if (services().views)
         MirrorKnowledgeEdited(*services().views, SavedItem(*saved), m_before);
-    if (qvdw::ShowEditSuccess(Descriptor(), g_CloseMainNewEditPrompt))
-        Message(qvdw::EditSuccessText());
-    close();
-}
-
-void frmKnowledgeEdit::CancelClick()
-{
-    close();
+    FinishEdit();
 }
 
 void OpenKnowledgeEdit(const Services& services)

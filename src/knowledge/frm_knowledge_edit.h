@@ -18,9 +18,8 @@ public:
     // chkCommonPre).
     const KnowledgeBefore& Before() const { return m_before; }
 
-    // "确定" and "取消".
+    // "确定".
     void ConfirmClick();
-    void CancelClick();
 
 protected:
     void LoadOwn() override;

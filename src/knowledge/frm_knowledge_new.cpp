@@ -1,6 +1,5 @@
 #include "knowledge/frm_knowledge_new.h"
 
-#include "app/globals.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "knowledge/knowledge_mirror.h"
@@ -10,8 +9,7 @@
 frmKnowledgeNew::frmKnowledgeNew(const Services& services)
     : KnowledgeEditWindow(services, QStringLiteral("frmKnowledgeNew"), KnowledgeWindowKind::New)
 {
-    connect(fields().btnConfirm(), &XPCmdButton::Click, this, &frmKnowledgeNew::ConfirmClick);
-    connect(fields().btnCancel(), &XPCmdButton::Click, this, &frmKnowledgeNew::CancelClick);
+    OnClick(fields().btnConfirm(), [this] { ConfirmClick(); });
 }
 
 void frmKnowledgeNew::LoadOwn()
@@ -42,12 +40,7 @@ void frmKnowledgeNew::ConfirmClick()
     m_insertedId = saved->id;
     if (services().views)
         MirrorKnowledgeAdded(*services().views, SavedItem(*saved));
-    if (qvdw::ShowAddSuccess(Descriptor(), g_CloseMainNewEditPrompt))
-        Message(qvdw::AddSuccessText());
-    if (qvdw::CloseAfterAdd(g_MainNewAfterFlag))
-        close();
-    else
-        ClearForNext();
+    FinishAdd();
 }
 
 void frmKnowledgeNew::ClearForNext()
@@ -57,11 +50,6 @@ void frmKnowledgeNew::ClearForNext()
     m_picture = KnowledgePicture();
     ShowPlaceholder();
     fields().txtCaption()->setFocus();
-}
-
-void frmKnowledgeNew::CancelClick()
-{
-    close();
 }
 
 void OpenKnowledgeNew(const Services& services)

@@ -19,15 +19,11 @@ frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
     m_imgPhoto = new AlphaImageBox;
     m_fields->SetPictureBox(m_imgPhoto);
 
-    auto guarded = [this](void (frmKnowledgeView::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(m_fields->btnCopyCaption(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyCaption_Click));
-    connect(m_fields->btnCopyDescribe(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyDescribe_Click));
-    connect(m_fields->btnCopyCaptionDescribe(), &XPCmdButton::Click, this,
-            guarded(&frmKnowledgeView::btnCopyCaptionDescribe_Click));
-    connect(m_fields->btnCopyPic(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyPic_Click));
-    connect(m_fields, &KnowledgeFields::lblViewClicked, this, guarded(&frmKnowledgeView::lblView_Click));
+    OnClick(m_fields->btnCopyCaption(), [this] { btnCopyCaption_Click(); });
+    OnClick(m_fields->btnCopyDescribe(), [this] { btnCopyDescribe_Click(); });
+    OnClick(m_fields->btnCopyCaptionDescribe(), [this] { btnCopyCaptionDescribe_Click(); });
+    OnClick(m_fields->btnCopyPic(), [this] { btnCopyPic_Click(); });
+    connect(m_fields, &KnowledgeFields::lblViewClicked, this, [this] { RunGuarded([this] { lblView_Click(); }); });
 }
 
 frmKnowledgeView::~frmKnowledgeView() = default;
@@ -63,20 +59,12 @@ void frmKnowledgeView::UnloadOwn()
     m_PicPath.clear();
 }
 
-void frmKnowledgeView::CopyText(const QString& text, const QString& message)
-{
-    if (services().desktop)
-        services().desktop->SetClipboardText(text);
-    Message(message);
-    close();
-}
-
 void frmKnowledgeView::btnCopyCaption_Click()
 {
     const QString title = m_fields->txtCaption()->text().trimmed();
     if (title.isEmpty())
         return;
-    CopyText(title, QStringLiteral("标题复制成功!"));
+    CopyTextAndClose(title, QStringLiteral("标题复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyDescribe_Click()
@@ -84,7 +72,7 @@ void frmKnowledgeView::btnCopyDescribe_Click()
     const QString description = m_fields->txtDescribe()->toPlainText().trimmed();
     if (description.isEmpty())
         return;
-    CopyText(description, QStringLiteral("描述复制成功!"));
+    CopyTextAndClose(description, QStringLiteral("描述复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyCaptionDescribe_Click()
@@ -93,7 +81,7 @@ void frmKnowledgeView::btnCopyCaptionDescribe_Click()
     const QString description = m_fields->txtDescribe()->toPlainText().trimmed();
     if (title.isEmpty() && description.isEmpty())
         return;
-    CopyText(title + QStringLiteral("\r\n") + description, QStringLiteral("复制标题和描述复制成功!"));
+    CopyTextAndClose(title + QStringLiteral("\r\n") + description, QStringLiteral("复制标题和描述复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyPic_Click()

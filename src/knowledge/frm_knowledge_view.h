@@ -41,9 +41,6 @@ protected:
     void UnloadOwn() override;
 
 private:
-    // Clipboard text, the message, and the window closes.
-    void CopyText(const QString& text, const QString& message);
-
     KnowledgeFields* m_fields = nullptr;
     AlphaImageBox* m_imgPhoto = nullptr;
     QString m_PicPath;
