@@ -2,7 +2,6 @@
 
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
-#include "data/database.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeEdit::frmKnowledgeEdit(const Services& services)
@@ -25,13 +24,14 @@ qint64 frmKnowledgeEdit::EditedId() const
 void frmKnowledgeEdit::LoadOwn()
 {
     fields().FillGoodsTypes();
-    ShowPlaceholder();
     const qint64 id = EditedId();
-    if (id == 0)
+    if (id == 0) {
+        pictureArea().Reset();
         return;  // no knowledge item: the window opens with empty fields
+    }
     // Saving targets this row whether or not it could be read (a row gone meanwhile is then
     // reported by the save).
-    m_picture = KnowledgePicture::Loaded(id, false, QString(), QString());
+    pictureArea().ShowStored(id, false, QString());
     // One read for all fields: a row that is gone throws before anything is filled in.
     const KnowledgeRow row = ReadKnowledgeRow(id);
     m_before.bigCategoryId = row.bigCategoryId ? QString::number(row.bigCategoryId) : QString();
@@ -41,18 +41,15 @@ void frmKnowledgeEdit::LoadOwn()
     fields().txtCaption()->setText(row.title);
     fields().txtDescribe()->setPlainText(row.description);
     fields().SelectByNames(row.bigCategoryName, row.smallCategoryName);
-    // The stored picture: until its cached copy is there, the item keeps it without a shown file.
-    m_picture = KnowledgePicture::Loaded(id, row.hasPicture, row.extname, QString());
-    const StoredPicture stored = CacheStoredPicture(row);
-    m_picture = LoadedPicture(row, stored);
-    ShowPicture(stored.bytes);
+    // The stored picture, shown from its cached copy.
+    pictureArea().ShowStored(id, row.hasPicture, row.extname);
 }
 
 void frmKnowledgeEdit::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved =
-        ValidateAndSave(true, EditedId(), m_picture.pending() == KnowledgePicture::Pending::Replace,
-                        [this] { return UpdateKnowledge(SaveValues(), m_picture, Pinyin()); });
+        ValidateAndSave(true, EditedId(), pictureArea().picture().pending() == PendingPicture::Pending::Replace,
+                        [this] { return UpdateKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;  // a row that is gone is reported; nothing is patched
     if (services().views)

@@ -15,7 +15,7 @@ frmKnowledgeNew::frmKnowledgeNew(const Services& services)
 void frmKnowledgeNew::LoadOwn()
 {
     fields().FillGoodsTypes();
-    ShowPlaceholder();
+    pictureArea().Reset();
     const BrowseSelection* sel = MainSelection();
     const QString key = sel ? sel->txtKey.trimmed() : QString();
     if (key.isEmpty())
@@ -34,7 +34,8 @@ void frmKnowledgeNew::LoadOwn()
 void frmKnowledgeNew::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved = ValidateAndSave(
-        false, 0, m_picture.writesPicture(), [this] { return InsertKnowledge(SaveValues(), m_picture, Pinyin()); });
+        false, 0, pictureArea().picture().writesPicture(),
+        [this] { return InsertKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;
     m_insertedId = saved->id;
@@ -47,8 +48,7 @@ void frmKnowledgeNew::ClearForNext()
 {
     fields().txtCaption()->clear();
     fields().txtDescribe()->clear();
-    m_picture = KnowledgePicture();
-    ShowPlaceholder();
+    pictureArea().Reset();
     fields().txtCaption()->setFocus();
 }
 

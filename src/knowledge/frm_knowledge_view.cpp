@@ -3,12 +3,13 @@
 #include <QFileInfo>
 
 #include "chat/entry_sender.h"
-#include "controls/image_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/knowledge_fields.h"
 #include "knowledge/knowledge_store.h"
 #include "platform/desktop.h"
+#include "controls/image_box.h"
+#include "ui/common/picture_area.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
@@ -16,14 +17,14 @@ frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
 {
     m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
-    m_imgPhoto = new AlphaImageBox;
-    m_fields->SetPictureBox(m_imgPhoto);
+    m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::None);
+    m_fields->SetPictureBox(m_area->imgPhoto());
 
     OnClick(m_fields->btnCopyCaption(), [this] { btnCopyCaption_Click(); });
     OnClick(m_fields->btnCopyDescribe(), [this] { btnCopyDescribe_Click(); });
     OnClick(m_fields->btnCopyCaptionDescribe(), [this] { btnCopyCaptionDescribe_Click(); });
     OnClick(m_fields->btnCopyPic(), [this] { btnCopyPic_Click(); });
-    connect(m_fields, &KnowledgeFields::lblViewClicked, this, [this] { RunGuarded([this] { lblView_Click(); }); });
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
 }
 
 frmKnowledgeView::~frmKnowledgeView() = default;
@@ -34,7 +35,7 @@ void frmKnowledgeView::LoadOwn()
     // An empty key (nothing selected) leaves the window empty.
     if (const std::optional<qint64> id = ItemId())
         RunGuarded([this, id] { LoadKnowledge(*id); }, qvdw::Handler::Other);
-    m_fields->btnCopyPic()->setVisible(!m_PicPath.isEmpty());
+    m_fields->btnCopyPic()->setVisible(!PicPath().isEmpty());
 }
 
 void frmKnowledgeView::LoadKnowledge(qint64 id)
@@ -42,21 +43,13 @@ void frmKnowledgeView::LoadKnowledge(qint64 id)
     const KnowledgeRow row = ReadKnowledgeRow(id);
     m_fields->txtCaption()->setText(row.title.trimmed());
     m_fields->txtDescribe()->setPlainText(row.description.trimmed());
-    m_extname = row.hasPicture ? row.extname : QString();
-    if (row.hasPicture) {
-        const StoredPicture stored = CacheStoredPicture(row);
-        m_PicPath = stored.cachedPath;
-        if (!stored.cachedPath.isEmpty())
-            m_imgPhoto->LoadFile(stored.cachedPath);
-        else if (!stored.bytes.isEmpty())
-            m_imgPhoto->LoadBytes(stored.bytes);
-    }
+    m_area->ShowStored(id, row.hasPicture, row.extname);
     m_fields->SelectByNames(row.bigCategoryName.trimmed(), row.smallCategoryName.trimmed());
 }
 
 void frmKnowledgeView::UnloadOwn()
 {
-    m_PicPath.clear();
+    m_area->Reset();
 }
 
 void frmKnowledgeView::btnCopyCaption_Click()
@@ -86,9 +79,10 @@ void frmKnowledgeView::btnCopyCaptionDescribe_Click()
 
 void frmKnowledgeView::btnCopyPic_Click()
 {
-    if (m_PicPath.isEmpty() || !QFileInfo(m_PicPath).isFile() || !services().desktop)
+    const QString path = PicPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !services().desktop)
         return;
-    switch (PutPictureFile(*services().desktop, m_PicPath, m_extname, false)) {
+    switch (PutPictureFile(*services().desktop, path, m_area->picture().storedExtname(), false)) {
     case CopyOutcome::Ready:
         Message(QStringLiteral("图片复制成功!"));
         close();
@@ -99,10 +93,7 @@ void frmKnowledgeView::btnCopyPic_Click()
     }
 }
 
-void frmKnowledgeView::lblView_Click()
+const QString& frmKnowledgeView::PicPath() const
 {
-    if (!m_PicPath.isEmpty() && services().desktop)
-        services().desktop->OpenDocument(m_PicPath);
-    // The program showing the picture may come in front of this window from now on.
-    SetTopmost(false);
+    return m_area->picture().cachedPath();
 }
