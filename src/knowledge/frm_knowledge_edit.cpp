@@ -56,9 +56,3 @@ void frmKnowledgeEdit::ConfirmClick()
         MirrorKnowledgeEdited(*services().views, SavedItem(*saved), m_before);
     FinishEdit();
 }
-
-void OpenKnowledgeEdit(const Services& services)
-{
-    frmKnowledgeEdit window(services);
-    window.Open();
-}

@@ -30,8 +30,3 @@ private:
     qint64 EditedId() const;
     KnowledgeBefore m_before;
 };
-
-// The edit commands of the knowledge tree, the main query list and the quick-search bar: opens the
-// window for the selection g_TreeItemOpenFrom names (the bar's command sets "3" first) and returns
-// when it has closed.
-void OpenKnowledgeEdit(const Services& services);

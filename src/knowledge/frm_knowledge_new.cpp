@@ -51,9 +51,3 @@ void frmKnowledgeNew::ClearForNext()
     pictureArea().Reset();
     fields().txtCaption()->setFocus();
 }
-
-void OpenKnowledgeNew(const Services& services)
-{
-    frmKnowledgeNew window(services);
-    window.Open();
-}

@@ -26,7 +26,3 @@ protected:
 private:
     qint64 m_insertedId = 0;
 };
-
-// The menu command "新增" of the knowledge tree: opens the window modally for the node the main
-// window's txtKey holds and returns when it has closed.
-void OpenKnowledgeNew(const Services& services);

@@ -30,6 +30,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/common/data_window_openers.h"
 #include "ui/common/limited_edit.h"
 
 namespace {
@@ -592,8 +593,8 @@ TEST_F(KnowledgeWindowsTest, OpeningFunctionsReturnWhenTheWindowHasClosed)
         const char* window;
         std::function<void()> open;
     } cases[] = {
-        {"frmKnowledgeNew", [this] { OpenKnowledgeNew(ts.services); }},
-        {"frmKnowledgeEdit", [this] { OpenKnowledgeEdit(ts.services); }},
+        {"frmKnowledgeNew", [this] { OpenDataWindow<frmKnowledgeNew>(ts.services); }},
+        {"frmKnowledgeEdit", [this] { OpenDataWindow<frmKnowledgeEdit>(ts.services); }},
     };
     ts.dataHost.selection.g_TreeItemOpenFrom = "1";
     ts.dataHost.selection.txtKey = "K" + QString::number(apple);
