@@ -414,6 +414,17 @@ TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("请选择要编辑的记录!")});
 }
 
+TEST_F(KnowledgeWindowsTest, EditRewritesACachedCopyOfTheSameLengthWithOtherBytesBeforeShowingIt)
+{
+    QByteArray other = jpg;
+    other[other.size() / 2] = char(other[other.size() / 2] ^ 0x5A);
+    WritePicture(QStringLiteral("pic/%1.jpg").arg(apple), other);
+    auto w = OpenEdit("1", "K" + QString::number(apple));
+    EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), jpg);
+    EXPECT_EQ(w->pictureArea().picture().shownPath(), CachePath(apple, "jpg"));
+    EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
+}
+
 TEST_F(KnowledgeWindowsTest, EditKeepsItsOwnTitleButNotAnothers)
 {
     auto w = OpenEdit("1", "K" + QString::number(apple));
