@@ -1,16 +1,13 @@
 #include "knowledge/frm_knowledge_edit.h"
 
-#include "app/globals.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
-#include "data/database.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeEdit::frmKnowledgeEdit(const Services& services)
     : KnowledgeEditWindow(services, QStringLiteral("frmKnowledgeEdit"), KnowledgeWindowKind::Edit)
 {
-    connect(fields().btnConfirm(), &XPCmdButton::Click, this, &frmKnowledgeEdit::ConfirmClick);
-    connect(fields().btnCancel(), &XPCmdButton::Click, this, &frmKnowledgeEdit::CancelClick);
+    OnClick(fields().btnConfirm(), [this] { ConfirmClick(); });
 }
 
 void frmKnowledgeEdit::LayoutForBar()
@@ -27,13 +24,14 @@ qint64 frmKnowledgeEdit::EditedId() const
 void frmKnowledgeEdit::LoadOwn()
 {
     fields().FillGoodsTypes();
-    ShowPlaceholder();
     const qint64 id = EditedId();
-    if (id == 0)
+    if (id == 0) {
+        pictureArea().Reset();
         return;  // no knowledge item: the window opens with empty fields
+    }
     // Saving targets this row whether or not it could be read (a row gone meanwhile is then
     // reported by the save).
-    m_picture = KnowledgePicture::Loaded(id, false, QString(), QString());
+    pictureArea().ShowStored(id, false, QString());
     // One read for all fields: a row that is gone throws before anything is filled in.
     const KnowledgeRow row = ReadKnowledgeRow(id);
     m_before.bigCategoryId = row.bigCategoryId ? QString::number(row.bigCategoryId) : QString();
@@ -43,39 +41,18 @@ void frmKnowledgeEdit::LoadOwn()
     fields().txtCaption()->setText(row.title);
     fields().txtDescribe()->setPlainText(row.description);
     fields().SelectByNames(row.bigCategoryName, row.smallCategoryName);
-    // The stored picture: until its cached copy is there, the item keeps it without a shown file.
-    m_picture = KnowledgePicture::Loaded(id, row.hasPicture, row.extname, QString());
-    StoredPicture stored;
-    try {
-        stored = CacheStoredPicture(row);
-    } catch (const KnowledgeError& e) {
-        throw DbError(e.number(), e.description());  // reported with its number
-    }
-    m_picture = LoadedPicture(row, stored);
-    ShowPicture(stored.bytes);
+    // The stored picture, shown from its cached copy.
+    pictureArea().ShowStored(id, row.hasPicture, row.extname);
 }
 
 void frmKnowledgeEdit::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved =
-        ValidateAndSave(true, EditedId(), m_picture.pending() == KnowledgePicture::Pending::Replace,
-                        [this] { return UpdateKnowledge(SaveValues(), m_picture, Pinyin()); });
+        ValidateAndSave(true, EditedId(), pictureArea().picture().pending() == PendingPicture::Pending::Replace,
+                        [this] { return UpdateKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;  // a row that is gone is reported; nothing is patched
     if (services().views)
         MirrorKnowledgeEdited(*services().views, SavedItem(*saved), m_before);
-    if (qvdw::ShowEditSuccess(Descriptor(), g_CloseMainNewEditPrompt))
-        Message(qvdw::EditSuccessText());
-    close();
-}
-
-void frmKnowledgeEdit::CancelClick()
-{
-    close();
-}
-
-void OpenKnowledgeEdit(const Services& services)
-{
-    frmKnowledgeEdit window(services);
-    window.Open();
+    FinishEdit();
 }

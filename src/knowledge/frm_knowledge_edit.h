@@ -18,9 +18,8 @@ public:
     // chkCommonPre).
     const KnowledgeBefore& Before() const { return m_before; }
 
-    // "确定" and "取消".
+    // "确定".
     void ConfirmClick();
-    void CancelClick();
 
 protected:
     void LoadOwn() override;
@@ -31,8 +30,3 @@ private:
     qint64 EditedId() const;
     KnowledgeBefore m_before;
 };
-
-// The edit commands of the knowledge tree, the main query list and the quick-search bar: opens the
-// window for the selection g_TreeItemOpenFrom names (the bar's command sets "3" first) and returns
-// when it has closed.
-void OpenKnowledgeEdit(const Services& services);

@@ -1,6 +1,5 @@
 #include "knowledge/frm_knowledge_new.h"
 
-#include "app/globals.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "knowledge/knowledge_mirror.h"
@@ -10,14 +9,13 @@
 frmKnowledgeNew::frmKnowledgeNew(const Services& services)
     : KnowledgeEditWindow(services, QStringLiteral("frmKnowledgeNew"), KnowledgeWindowKind::New)
 {
-    connect(fields().btnConfirm(), &XPCmdButton::Click, this, &frmKnowledgeNew::ConfirmClick);
-    connect(fields().btnCancel(), &XPCmdButton::Click, this, &frmKnowledgeNew::CancelClick);
+    OnClick(fields().btnConfirm(), [this] { ConfirmClick(); });
 }
 
 void frmKnowledgeNew::LoadOwn()
 {
     fields().FillGoodsTypes();
-    ShowPlaceholder();
+    pictureArea().Reset();
     const BrowseSelection* sel = MainSelection();
     const QString key = sel ? sel->txtKey.trimmed() : QString();
     if (key.isEmpty())
@@ -36,36 +34,20 @@ void frmKnowledgeNew::LoadOwn()
 void frmKnowledgeNew::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved = ValidateAndSave(
-        false, 0, m_picture.writesPicture(), [this] { return InsertKnowledge(SaveValues(), m_picture, Pinyin()); });
+        false, 0, pictureArea().picture().writesPicture(),
+        [this] { return InsertKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;
     m_insertedId = saved->id;
     if (services().views)
         MirrorKnowledgeAdded(*services().views, SavedItem(*saved));
-    if (qvdw::ShowAddSuccess(Descriptor(), g_CloseMainNewEditPrompt))
-        Message(qvdw::AddSuccessText());
-    if (qvdw::CloseAfterAdd(g_MainNewAfterFlag))
-        close();
-    else
-        ClearForNext();
+    FinishAdd();
 }
 
 void frmKnowledgeNew::ClearForNext()
 {
     fields().txtCaption()->clear();
     fields().txtDescribe()->clear();
-    m_picture = KnowledgePicture();
-    ShowPlaceholder();
+    pictureArea().Reset();
     fields().txtCaption()->setFocus();
-}
-
-void frmKnowledgeNew::CancelClick()
-{
-    close();
-}
-
-void OpenKnowledgeNew(const Services& services)
-{
-    frmKnowledgeNew window(services);
-    window.Open();
 }

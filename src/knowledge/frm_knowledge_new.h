@@ -15,18 +15,14 @@ public:
     // The id of the row the last successful "确定" inserted (0 before).
     qint64 InsertedId() const { return m_insertedId; }
 
-    // "确定" and "取消".
+    // "确定".
     void ConfirmClick();
-    void CancelClick();
 
 protected:
     void LoadOwn() override;
+    // Empties title, description and picture; the categories and "常用" stay.
+    void ClearForNext() override;
 
 private:
-    void ClearForNext();
     qint64 m_insertedId = 0;
 };
-
-// The menu command "新增" of the knowledge tree: opens the window modally for the node the main
-// window's txtKey holds and returns when it has closed.
-void OpenKnowledgeNew(const Services& services);

@@ -3,30 +3,28 @@
 #include <QFileInfo>
 
 #include "chat/entry_sender.h"
-#include "controls/image_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/knowledge_fields.h"
 #include "knowledge/knowledge_store.h"
 #include "platform/desktop.h"
+#include "controls/image_box.h"
+#include "ui/common/picture_area.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
     : DataWindow(services, QStringLiteral("frmKnowledgeView"), parent)
 {
-    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View);
-    m_imgPhoto = new AlphaImageBox;
-    m_fields->SetPictureBox(m_imgPhoto);
+    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View,
+                                   [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
+    m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::None);
+    m_fields->SetPictureBox(m_area->imgPhoto());
 
-    auto guarded = [this](void (frmKnowledgeView::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(m_fields->btnCopyCaption(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyCaption_Click));
-    connect(m_fields->btnCopyDescribe(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyDescribe_Click));
-    connect(m_fields->btnCopyCaptionDescribe(), &XPCmdButton::Click, this,
-            guarded(&frmKnowledgeView::btnCopyCaptionDescribe_Click));
-    connect(m_fields->btnCopyPic(), &XPCmdButton::Click, this, guarded(&frmKnowledgeView::btnCopyPic_Click));
-    connect(m_fields, &KnowledgeFields::lblViewClicked, this, guarded(&frmKnowledgeView::lblView_Click));
+    OnClick(m_fields->btnCopyCaption(), [this] { btnCopyCaption_Click(); });
+    OnClick(m_fields->btnCopyDescribe(), [this] { btnCopyDescribe_Click(); });
+    OnClick(m_fields->btnCopyCaptionDescribe(), [this] { btnCopyCaptionDescribe_Click(); });
+    OnClick(m_fields->btnCopyPic(), [this] { btnCopyPic_Click(); });
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
 }
 
 frmKnowledgeView::~frmKnowledgeView() = default;
@@ -37,7 +35,7 @@ void frmKnowledgeView::LoadOwn()
     // An empty key (nothing selected) leaves the window empty.
     if (const std::optional<qint64> id = ItemId())
         RunGuarded([this, id] { LoadKnowledge(*id); }, qvdw::Handler::Other);
-    m_fields->btnCopyPic()->setVisible(!m_PicPath.isEmpty());
+    m_fields->btnCopyPic()->setVisible(!PicPath().isEmpty());
 }
 
 void frmKnowledgeView::LoadKnowledge(qint64 id)
@@ -45,34 +43,13 @@ void frmKnowledgeView::LoadKnowledge(qint64 id)
     const KnowledgeRow row = ReadKnowledgeRow(id);
     m_fields->txtCaption()->setText(row.title.trimmed());
     m_fields->txtDescribe()->setPlainText(row.description.trimmed());
-    m_extname = row.hasPicture ? row.extname : QString();
-    if (row.hasPicture) {
-        StoredPicture stored;
-        try {
-            stored = CacheStoredPicture(row);
-        } catch (const KnowledgeError& e) {
-            throw DbError(e.number(), e.description());
-        }
-        m_PicPath = stored.cachedPath;
-        if (!stored.cachedPath.isEmpty())
-            m_imgPhoto->LoadFile(stored.cachedPath);
-        else if (!stored.bytes.isEmpty())
-            m_imgPhoto->LoadBytes(stored.bytes);
-    }
+    m_area->ShowStored(id, row.hasPicture, row.extname);
     m_fields->SelectByNames(row.bigCategoryName.trimmed(), row.smallCategoryName.trimmed());
 }
 
 void frmKnowledgeView::UnloadOwn()
 {
-    m_PicPath.clear();
-}
-
-void frmKnowledgeView::CopyText(const QString& text, const QString& message)
-{
-    if (services().desktop)
-        services().desktop->SetClipboardText(text);
-    Message(message);
-    close();
+    m_area->Reset();
 }
 
 void frmKnowledgeView::btnCopyCaption_Click()
@@ -80,7 +57,7 @@ void frmKnowledgeView::btnCopyCaption_Click()
     const QString title = m_fields->txtCaption()->text().trimmed();
     if (title.isEmpty())
         return;
-    CopyText(title, QStringLiteral("标题复制成功!"));
+    CopyTextAndClose(title, QStringLiteral("标题复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyDescribe_Click()
@@ -88,7 +65,7 @@ void frmKnowledgeView::btnCopyDescribe_Click()
     const QString description = m_fields->txtDescribe()->toPlainText().trimmed();
     if (description.isEmpty())
         return;
-    CopyText(description, QStringLiteral("描述复制成功!"));
+    CopyTextAndClose(description, QStringLiteral("描述复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyCaptionDescribe_Click()
@@ -97,14 +74,15 @@ void frmKnowledgeView::btnCopyCaptionDescribe_Click()
     const QString description = m_fields->txtDescribe()->toPlainText().trimmed();
     if (title.isEmpty() && description.isEmpty())
         return;
-    CopyText(title + QStringLiteral("\r\n") + description, QStringLiteral("复制标题和描述复制成功!"));
+    CopyTextAndClose(title + QStringLiteral("\r\n") + description, QStringLiteral("复制标题和描述复制成功!"));
 }
 
 void frmKnowledgeView::btnCopyPic_Click()
 {
-    if (m_PicPath.isEmpty() || !QFileInfo(m_PicPath).isFile() || !services().desktop)
+    const QString path = PicPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !services().desktop)
         return;
-    switch (PutPictureFile(*services().desktop, m_PicPath, m_extname, false)) {
+    switch (PutPictureFile(*services().desktop, path, m_area->picture().storedExtname(), false)) {
     case CopyOutcome::Ready:
         Message(QStringLiteral("图片复制成功!"));
         close();
@@ -115,10 +93,7 @@ void frmKnowledgeView::btnCopyPic_Click()
     }
 }
 
-void frmKnowledgeView::lblView_Click()
+const QString& frmKnowledgeView::PicPath() const
 {
-    if (!m_PicPath.isEmpty() && services().desktop)
-        services().desktop->OpenDocument(m_PicPath);
-    // The program showing the picture may come in front of this window from now on.
-    SetTopmost(false);
+    return m_area->picture().cachedPath();
 }

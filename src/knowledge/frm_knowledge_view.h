@@ -8,8 +8,8 @@
 
 #include "ui/common/data_window.h"
 
-class AlphaImageBox;
 class KnowledgeFields;
+class PictureArea;
 
 // What "复制图片" shows when the cached file cannot be loaded as a picture.
 inline const QString kKnowledgeViewPictureUnreadableMessage = QStringLiteral("图片无法读取，未复制！");
@@ -21,31 +21,26 @@ public:
     ~frmKnowledgeView() override;
 
     KnowledgeFields& fields() const { return *m_fields; }
-    AlphaImageBox* imgPhoto() const { return m_imgPhoto; }
-    // m_PicPath: the cached copy of the item's picture ("" when it has none, or when its picture is
-    // shown from memory because its extension may not name a file).
-    const QString& PicPath() const { return m_PicPath; }
+    // The picture box and "查看" (the box only shows).
+    PictureArea& pictureArea() const { return *m_area; }
+    // m_PicPath: the cached copy of the item's picture ("" when it has none, when its picture is
+    // shown from memory because its extension may not name a file, and after the window closed).
+    const QString& PicPath() const;
 
     // Loads and shows item `id`. A row that is gone throws before anything is shown.
     void LoadKnowledge(qint64 id);
 
-    // The buttons and "查看"; a button whose field is empty does nothing.
+    // The buttons; a button whose field is empty does nothing.
     void btnCopyCaption_Click();
     void btnCopyDescribe_Click();
     void btnCopyCaptionDescribe_Click();
     void btnCopyPic_Click();
-    void lblView_Click();
 
 protected:
     void LoadOwn() override;
     void UnloadOwn() override;
 
 private:
-    // Clipboard text, the message, and the window closes.
-    void CopyText(const QString& text, const QString& message);
-
     KnowledgeFields* m_fields = nullptr;
-    AlphaImageBox* m_imgPhoto = nullptr;
-    QString m_PicPath;
-    QString m_extname;  // as stored; "png" exactly is copied as a file
+    PictureArea* m_area = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 #include <QSqlRecord>
 
-#include "app/messages.h"
 #include "app/twips.h"
 #include "controls/dialog_skin.h"
 #include "controls/ole_color.h"
@@ -99,8 +98,8 @@ KnowledgeEditLayout KnowledgeEditLayoutFor(const KnowledgeEditLayout& design, in
 
 // ---- the controls --------------------------------------------------------------------------------
 
-KnowledgeFields::KnowledgeFields(QWidget* window, KnowledgeWindowKind kind)
-    : QObject(window), m_kind(kind), m_window(window)
+KnowledgeFields::KnowledgeFields(QWidget* window, KnowledgeWindowKind kind, Guard guard)
+    : QObject(window), m_kind(kind), m_window(window), m_guard(std::move(guard))
 {
     setObjectName(QStringLiteral("knowledgeFields"));
     QWidget* host = window;
@@ -142,8 +141,8 @@ void KnowledgeFields::CreateFields(QWidget* host)
     for (QComboBox* combo : {m_cbGoodsType, m_cbGoods})
         SetComboDropHeight(combo, kComboDropPixels);
     // Only the user's choices come through the signals; code runs the handling itself.
-    connect(m_cbGoodsType, &QComboBox::activated, this, [this] { UserChoice([this] { GoodsTypeChosen(); }); });
-    connect(m_cbGoods, &QComboBox::activated, this, [this] { UserChoice([this] { GoodsChosen(); }); });
+    connect(m_cbGoodsType, &QComboBox::activated, this, [this] { m_guard([this] { GoodsTypeChosen(); }); });
+    connect(m_cbGoods, &QComboBox::activated, this, [this] { m_guard([this] { GoodsChosen(); }); });
 
     if (!view) {
         m_chkCommon = new XPCheckBox(QStringLiteral("chkCommon"), host);
@@ -214,16 +213,6 @@ bool KnowledgeFields::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- category boxes ------------------------------------------------------------------------------
-
-template <typename F>
-void KnowledgeFields::UserChoice(F f)
-{
-    try {
-        f();
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-    }
-}
 
 void KnowledgeFields::FillGoodsTypes()
 {

@@ -12,12 +12,13 @@
 // refills cbGoods but never enables or disables it.
 //
 // Errors: the selections and loaders called from code throw DbError to their caller (nothing is
-// changed when the row they read is gone). A choice the user makes whose category has gone
-// meanwhile shows the error in the program's message box.
+// changed when the row they read is gone). A choice the user makes runs under the owning window's
+// error boundary (the guard given at construction): a category gone meanwhile is reported there.
 #include <QObject>
 #include <QRect>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -38,11 +39,6 @@ enum class KnowledgeWindowKind {
 inline constexpr int kKnowledgeCaptionLimit = 50;
 inline constexpr int kKnowledgeViewCaptionLimit = 40;
 inline constexpr int kKnowledgeDescribeLimit = 1000;
-
-// Design size of the three windows and the edit window's height above the bar, in twips.
-inline constexpr int kKnowledgeWindowWidth = 6970;
-inline constexpr int kKnowledgeWindowHeight = 7380;
-inline constexpr int kKnowledgeBarWindowHeight = 4800;
 
 // The ids behind the category boxes, as text ("" when none is chosen).
 struct KnowledgeCategoryIds {
@@ -83,8 +79,12 @@ KnowledgeEditLayout KnowledgeEditLayoutFor(const KnowledgeEditLayout& design, in
 class KnowledgeFields : public QObject {
     Q_OBJECT
 public:
+    // Runs a handling the user's choice started under the owning window's error boundary
+    // (DataWindow::RunGuarded).
+    using Guard = std::function<void(const std::function<void()>&)>;
+
     // Creates the controls on `window` (which owns them; the object is its child as well).
-    KnowledgeFields(QWidget* window, KnowledgeWindowKind kind);
+    KnowledgeFields(QWidget* window, KnowledgeWindowKind kind, Guard guard);
 
     KnowledgeWindowKind kind() const { return m_kind; }
 
@@ -150,12 +150,9 @@ protected:
 private:
     void CreateFields(QWidget* host);
     void CreateButtons(QWidget* window);
-    // Runs a handling the user's choice started: an error is shown, not thrown.
-    template <typename F>
-    void UserChoice(F f);
-
     KnowledgeWindowKind m_kind;
     QWidget* m_window;
+    Guard m_guard;
     KnowledgeCategoryIds m_ids;
     KnowledgeLoadedCategories m_loaded;
 

@@ -1,7 +1,8 @@
 #pragma once
 // The rules every window that adds, changes or shows a knowledge item follows: the checks before
-// a row is written (order, texts, the box that takes the focus), the extension of a chosen
-// picture, the size limit of pictures, and the picture state of one item while a window is open.
+// a row is written (order, texts, the box that takes the focus) and the extension of a chosen
+// picture. The size limit, the split of file names and the picture state of a row are shared
+// with the other stored pictures and files (app/chosen_files.h, chat/picture_store.h).
 //
 // Plain logic (Qt Core only). The uniqueness query and the reads and writes live in
 // knowledge_store.h; ValidateKnowledge there runs these checks and then the query.
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/chosen_files.h"
 #include "app/numbered_error.h"
 
 // ---- texts -------------------------------------------------------------------------------------
@@ -20,15 +22,10 @@ inline const QString kKnowledgeChooseBigMessage = QStringLiteral("请选择大�
 inline const QString kKnowledgeChooseSmallMessage = QStringLiteral("请选择小类!");
 inline const QString kKnowledgeTitleExistsMessage = QStringLiteral("此标题已经存在!");
 
-// Input limits of the editing windows' boxes (typing only; a longer stored text stays whole).
-constexpr int kKnowledgeTitleMaxLength = 50;
-constexpr int kKnowledgeDescriptionMaxLength = 1000;
-constexpr int kKnowledgeViewTitleMaxLength = 40;
-
 // ---- errors ------------------------------------------------------------------------------------
 // A failure of the knowledge roads that is not the database's own (DbError): a chosen file that
-// cannot be read or has no extension, a row that is gone. The windows report both kinds with
-// KnowledgeErrorText.
+// cannot be read or has no extension, a row that is gone. The windows' error boundary reports it
+// with its own number, as a database error.
 class KnowledgeError : public NumberedError {
 public:
     using NumberedError::NumberedError;
@@ -38,10 +35,6 @@ public:
 constexpr int kKnowledgeErrorNoExtension = 9;   // the chosen file's name has no "."
 constexpr int kKnowledgeErrorFileNotFound = 53;  // the chosen file is gone
 constexpr int kKnowledgeErrorFileAccess = 75;    // the chosen file cannot be read
-
-// "错误号：" number CR LF "错误描述为：" description: how the knowledge item windows' add, change,
-// delete and picture handlers report an error (the other handlers say "错误号为：").
-QString KnowledgeErrorText(int number, const QString& description);
 
 // ---- checks ------------------------------------------------------------------------------------
 // The box that takes the focus after a refused check.
@@ -82,82 +75,14 @@ struct KnowledgeInput {
 KnowledgeCheck CheckKnowledgeInput(const KnowledgeInput& input);
 
 // ---- the extension of a chosen picture ---------------------------------------------------------
-// The extension stored in `extname` for a chosen file: the file-name part after the last "/" of the
-// trimmed path, split at ".", the second of the parts ("/a/cat.jpg" -> "jpg", "/a/cat.large.png" ->
-// "large", "/my.photos/cat.jpg" -> "jpg"; folders never contribute). std::nullopt when the name has
-// no "." (such a file cannot be stored: KnowledgeError kKnowledgeErrorNoExtension at save).
+// The extension stored in `extname` for a chosen file: the second dot-separated piece of its file
+// name (SplitFileName: "/a/cat.jpg" -> "jpg", "/a/cat.large.png" -> "large", "/my.photos/cat.jpg"
+// -> "jpg"; folders never contribute). std::nullopt when the name has no "." (such a file cannot
+// be stored: KnowledgeError kKnowledgeErrorNoExtension at save).
 std::optional<QString> PictureExtension(const QString& path);
 
-// Whether an extension may take part in a file name (the cache copy "<id>.<extname>"): 1 to 16
-// characters, none of them a separator ("/" or "\"), ".", a control character or a blank. A row
-// whose extname is not plain gets no cache file; its picture is shown from memory.
-constexpr int kPlainExtensionMaxLength = 16;
-bool IsPlainExtension(const QString& extension);
-
-// ---- the size limit ----------------------------------------------------------------------------
-// The size in megabytes as the limit compares it: bytes / 1024 / 1024, rounded to the nearest
-// whole number, a half to the even neighbour.
-qint64 PictureSizeMB(qint64 bytes);
-// Whether a picture of this many bytes is refused under the limit maxMb (size > maxMb).
-bool PictureTooBig(qint64 bytes, int maxMb);
-// The largest byte count the limit accepts (-1 when none is: a negative limit).
-qint64 LargestPictureBytes(int maxMb);
-// "图片不能大于" maxMb "M！"
-QString PictureTooBigMessage(int maxMb);
-
-// ---- the picture state of one item -------------------------------------------------------------
-// The picture of the item a window works on: what is stored (loaded with the item) and what the
-// next save does with it. It replaces the loose txtPhoto / txtFlag / txtExtName / m_PicPath fields:
-//   shownPath()      txtPhoto: the file the box shows (the chosen file, the cached copy, or "")
-//   writesPicture()  txtFlag "1": the update writes pic and extname
-//   storedExtname()  txtExtName: names the cached copy deleted after an update
-//   cachedPath()     m_PicPath: the cached copy of the stored picture ("" when none)
-class KnowledgePicture {
-public:
-    enum class Pending {
-        Keep,     // the stored picture stays as it is (nothing written)
-        Replace,  // the chosen file is written at the next save
-        Remove,   // the picture is removed at the next save (pic Null, extname "")
-    };
-
-    // A new item (the New window): nothing stored; a chosen file is written with the insert.
-    KnowledgePicture() = default;
-    // A loaded item: its id, whether a picture is stored, the extname as loaded ("" without one)
-    // and the path of its cached copy ("" when there is none, also when the picture is shown from
-    // memory because its extname is not plain).
-    static KnowledgePicture Loaded(qint64 id, bool hasStored, const QString& extname, const QString& cachedPath);
-
-    qint64 itemId() const { return m_id; }  // 0 for a new item
-    bool isNewItem() const { return m_id == 0; }
-    bool hasStored() const { return m_hasStored; }
-    const QString& storedExtname() const { return m_extname; }
-    const QString& cachedPath() const { return m_cachedPath; }
-    Pending pending() const { return m_pending; }
-    // The chosen file (Replace only; "" otherwise).
-    const QString& chosenPath() const { return m_chosenPath; }
-
-    // The user accepted a file (its size passed the limit): it replaces whatever is there. A blank
-    // path (a cancelled dialog) changes nothing.
-    void Choose(const QString& path);
-    // "清除": the picture goes at the next save, also when there was none.
-    void Clear();
-
-    // The file the picture box shows: the chosen file; with Keep, the cached copy; else "".
-    QString shownPath() const;
-    // Whether the item has a picture once saved (the icons 8/7 and 2/1 of the views).
-    bool hasPictureAfterSave() const;
-    // Whether the save writes pic and extname: an existing item only after a choice or "清除";
-    // a new item when a file was chosen.
-    bool writesPicture() const;
-    // What "查看" opens: the chosen file, else the cached copy of the stored picture (also after
-    // "清除"), else "" (nothing opens).
-    QString viewTarget() const;
-
-private:
-    qint64 m_id = 0;
-    bool m_hasStored = false;
-    QString m_extname;
-    QString m_cachedPath;
-    Pending m_pending = Pending::Keep;
-    QString m_chosenPath;
-};
+// The largest picture the limit accepts (LargestBytesWithin), for the read of a chosen picture.
+inline qint64 LargestPictureBytes(int maxMb)
+{
+    return LargestBytesWithin(maxMb);
+}

@@ -77,7 +77,7 @@ ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
     return result;
 }
 
-KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
                                     const clsPYLib& pinyin)
 {
     KnowledgeSaveResult result;
@@ -97,7 +97,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Knowled
     return result;
 }
 
-KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
                                     const clsPYLib& pinyin)
 {
     KnowledgeSaveResult result;
@@ -107,7 +107,7 @@ KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const Knowled
     DbValues pictureValues;
     result.hasPicture = picture.hasPictureAfterSave();
     if (picture.writesPicture()) {
-        if (picture.pending() == KnowledgePicture::Pending::Replace) {
+        if (picture.pending() == PendingPicture::Pending::Replace) {
             ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
             if (chosen.tooBig) {
                 result.refusedTooBig = true;
@@ -171,37 +171,15 @@ KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId)
 
 QString KnowledgePictureCachePath(qint64 id, const QString& extname)
 {
-    const QString ext = extname.trimmed();
-    if (!IsPlainExtension(ext))
-        return {};
-    return PictureCachePath(false, id, ext);
+    return StoredPictureCachePath(KnowledgePictureStore(), id, extname);
 }
 
 StoredPicture CacheStoredPicture(const KnowledgeRow& row)
 {
-    StoredPicture stored;
-    if (!row.hasPicture)
-        return stored;
-    const QString path = KnowledgePictureCachePath(row.id, row.extname);
-    if (path.isEmpty()) {
-        // No file name: the picture is shown from memory.
-        if (const std::optional<QByteArray> bytes = GetPictureShared(kKnowledgeTable, row.id))
-            stored.bytes = *bytes;
-        return stored;
-    }
-    // The cached copy is used only when it holds the stored bytes (a file of the same length left
-    // by an older picture is rewritten); the picture is streamed, never whole in memory.
-    QString error;
-    switch (EnsureStoredCacheFile(path, DbKind::Shared, kKnowledgeTable, QStringLiteral("pic"), row.id, &error)) {
-    case StoredCache::Empty: return stored;
-    case StoredCache::Failed: throw KnowledgeError(kKnowledgeErrorFileAccess, error);
-    case StoredCache::Ready: break;
-    }
-    stored.cachedPath = path;
-    return stored;
+    return CacheStoredPicture(KnowledgePictureStore(), row.id, row.hasPicture, row.extname);
 }
 
-KnowledgePicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored)
+PendingPicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored)
 {
-    return KnowledgePicture::Loaded(row.id, row.hasPicture, row.extname, stored.cachedPath);
+    return PendingPicture::Loaded(row.id, row.hasPicture, row.extname, stored.cachedPath);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Reads and writes of knowledge items for the New, Edit, View and manager windows. Every value is
 // bound; the ids come from the insert itself. Errors are thrown: DbError from the database layer,
-// KnowledgeError (knowledge_rules.h) for a chosen file that cannot be stored; the windows report
-// both with KnowledgeErrorText (or their own "错误号为：" text where they use that one).
+// KnowledgeError (knowledge_rules.h) for a chosen file that cannot be stored; both are numbered
+// errors the windows' error boundary reports with the label their descriptor gives.
 //
 // The picture column is never read to learn whether an item has a picture: the reads ask
 // "pic is not null" and length(pic), which SQLite answers without loading the bytes.
@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 
 class clsPYLib;
@@ -60,7 +61,7 @@ struct KnowledgeSaveResult {
 // (the chosen file read by ReadChosenPicture under g_MaxPicMB), goodsid, commonflag, pycode (the
 // pinyin initials of the trimmed title) and username (g_UserName). The id is the one the insert
 // gave the row.
-KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
                                     const clsPYLib& pinyin);
 
 // Changes the item picture.itemId(): name, description, typeid, pic and extname only when
@@ -69,7 +70,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Knowled
 // DbError kDbErrorNoRow and nothing is written. After the row is written, the cached copy named by
 // the id and the extname as loaded is deleted (the next load or send writes a fresh one). A state
 // of a new item (id 0) throws DbError kDbErrorNoRow.
-KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const KnowledgePicture& picture,
+KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
                                     const clsPYLib& pinyin);
 
 // ---- reading -----------------------------------------------------------------------------------
@@ -101,24 +102,12 @@ struct KnowledgeCategoryNames {
 // From v_goods by the small category's id. A row that is gone: DbError kDbErrorNoRow.
 KnowledgeCategoryNames ReadSmallCategoryNames(qint64 goodsId);
 
-// A stored picture made ready to show: the cached copy's path, or (when the extname is not plain
-// and so may build no file name) the bytes themselves.
-struct StoredPicture {
-    QString cachedPath;  // m_PicPath; "" when the picture is shown from memory or there is none
-    QByteArray bytes;    // only when cachedPath is "" and the item has a picture
-    bool hasPicture() const { return !cachedPath.isEmpty() || !bytes.isEmpty(); }
-};
-
 // The cache path of an item's stored picture: pic/<id>.<trimmed extname> under the program folder,
 // "" when the extname is not plain.
 QString KnowledgePictureCachePath(qint64 id, const QString& extname);
 
-// Makes the stored picture of a loaded row ready: without a picture, nothing. With a plain extname
-// the cached copy is used when it holds the stored bytes; otherwise the picture is streamed into
-// it (EnsureStoredCacheFile). With any other extname the bytes are returned.
-// A picture that is gone meanwhile gives nothing; a cache file that cannot be written throws
-// KnowledgeError kKnowledgeErrorFileAccess.
+// Makes the stored picture of a loaded row ready (CacheStoredPicture over KnowledgePictureStore()).
 StoredPicture CacheStoredPicture(const KnowledgeRow& row);
 
 // The loaded item's picture state for the Edit window and the manager.
-KnowledgePicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored);
+PendingPicture LoadedPicture(const KnowledgeRow& row, const StoredPicture& stored);

@@ -7,7 +7,6 @@
 
 #include "app/twips.h"
 #include "controls/xp_cmd_button.h"
-#include "platform/desktop.h"
 #include "ui/browse/selection.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/twips_controls.h"
@@ -43,7 +42,7 @@ frmSimpleView::frmSimpleView(const Services& services, QWidget* parent)
     m_cbType->setEnabled(false);
 
     m_btnCopy = NewButton(this, "btnCopy", QStringLiteral("复制"), kBtnCopy);
-    connect(m_btnCopy, &XPCmdButton::Click, this, [this] { RunGuarded([this] { btnCopy_Click(); }); });
+    OnClick(m_btnCopy, [this] { btnCopy_Click(); });
 }
 
 QWidget* frmSimpleView::MainTextBox()
@@ -71,8 +70,5 @@ void frmSimpleView::btnCopy_Click()
     const QString text = m_txtContent->toPlainText().trimmed();
     if (text.isEmpty())
         return;
-    if (services().desktop)
-        services().desktop->SetClipboardText(text);
-    Message(QStringLiteral("复制成功!"));
-    close();
+    CopyTextAndClose(text, QStringLiteral("复制成功!"));
 }

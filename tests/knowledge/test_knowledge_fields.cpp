@@ -32,6 +32,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+// No error boundary: the tests below raise none.
+void RunPlain(const std::function<void()>& fn)
+{
+    fn();
+}
+
 QStringList Entries(const QComboBox* combo)
 {
     QStringList items;
@@ -73,6 +79,15 @@ protected:
 
     qvtest::TempProgramFolder folder;
     QStringList messages;
+    // The owning window's error boundary, recording the numbers of the errors it caught.
+    QList<int> guardedErrors;
+    const KnowledgeFields::Guard guard = [this](const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const NumberedError& e) {
+            guardedErrors << e.number();
+        }
+    };
     qint64 digital = 0, obrien = 0, appliances = 0;
     qint64 phone = 0, camera = 0, teaCup = 0, obrienPhone = 0;
     qint64 cameraItem = 0, cupItem = 0;
@@ -106,7 +121,7 @@ TEST_F(KnowledgeFieldsTest, EachWindowGetsItsControlsAndCaptions)
         SCOPED_TRACE(int(kind));
         const bool view = kind == KnowledgeWindowKind::View;
         QWidget window;
-        KnowledgeFields fields(&window, kind);
+        KnowledgeFields fields(&window, kind, guard);
         auto check = [&](const Control& c, bool present) {
             QWidget* w = window.findChild<QWidget*>(QString::fromLatin1(c.name));
             EXPECT_EQ(w != nullptr, present) << c.name;
@@ -155,7 +170,7 @@ TEST_F(KnowledgeFieldsTest, EachWindowGetsItsControlsAndCaptions)
 TEST_F(KnowledgeFieldsTest, UserChoicesCascadeIntoTheSmallCategoriesAndIds)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New);
+    KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
     QComboBox* big = fields.cbGoodsType();
     QComboBox* small = fields.cbGoods();
     fields.FillGoodsTypes();
@@ -197,8 +212,10 @@ TEST_F(KnowledgeFieldsTest, UserChoicesCascadeIntoTheSmallCategoriesAndIds)
     QTest::keyClick(big, Qt::Key_Down);
     ExecuteSharedSql("delete from goods where id=?", {teaCup});
     QTest::keyClick(small, Qt::Key_Down);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("错误号为：-1\r\n错误描述为：")));
+    // A category another workstation deleted meanwhile: the choice ends under the window's
+    // error boundary, not in a message box of its own.
+    EXPECT_EQ(guardedErrors, QList<int>{kDbErrorNoRow});
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(KnowledgeFieldsTest, SelectingByNamesRunsTheCascade)
@@ -207,7 +224,7 @@ TEST_F(KnowledgeFieldsTest, SelectingByNamesRunsTheCascade)
         SCOPED_TRACE(int(kind));
         const bool view = kind == KnowledgeWindowKind::View;
         QWidget window;
-        KnowledgeFields fields(&window, kind);
+        KnowledgeFields fields(&window, kind, guard);
         fields.FillGoodsTypes();
         fields.SelectByNames("O'Brien's", "Tea's cup");
         EXPECT_EQ(fields.cbGoodsType()->currentText(), "O'Brien's");
@@ -246,7 +263,7 @@ TEST_F(KnowledgeFieldsTest, NewWindowPreselectsFromASmallCategoryOrAnItem)
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(c.letter).toStdString() + std::to_string(c.id));
         QWidget window;
-        KnowledgeFields fields(&window, KnowledgeWindowKind::New);
+        KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
         fields.FillGoodsTypes();
         fields.SelectCategories(c.letter, c.id);
         EXPECT_EQ(fields.cbGoodsType()->currentText(), QString::fromUtf8(c.big));
@@ -259,7 +276,7 @@ TEST_F(KnowledgeFieldsTest, NewWindowPreselectsFromASmallCategoryOrAnItem)
 
     // Other nodes select nothing; a row that is gone is the caller's error and changes nothing.
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New);
+    KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
     fields.FillGoodsTypes();
     fields.SelectCategories('I', 1);
     fields.SelectCategories('T', digital);
@@ -281,7 +298,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
 {
     {
         QWidget window;
-        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit);
+        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, guard);
         fields.FillGoodsTypes();
         fields.LoadCategories(cameraItem);
         EXPECT_EQ(fields.loadedCategories().txtGoodsTypeidPre, QString::number(digital));
@@ -295,7 +312,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
     // The item was deleted meanwhile: an error for the caller, the fields stay empty.
     ExecuteSharedSql("delete from knowledge where id=?", {cupItem});
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit);
+    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, guard);
     fields.FillGoodsTypes();
     EXPECT_THROW(fields.LoadCategories(cupItem), DbError);
     EXPECT_EQ(fields.loadedCategories().txtGoodsTypeidPre, "");
@@ -310,7 +327,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
 TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New);
+    KnowledgeFields fields(&window, KnowledgeWindowKind::New, RunPlain);
     LimitedLineEdit* title = fields.txtCaption();
 
     QTest::keyClicks(title, QString(60, QChar('a')));
@@ -363,7 +380,7 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 
     // The view window's title is read-only; a 60-character stored title shows whole.
     QWidget viewWindow;
-    KnowledgeFields view(&viewWindow, KnowledgeWindowKind::View);
+    KnowledgeFields view(&viewWindow, KnowledgeWindowKind::View, RunPlain);
     view.txtCaption()->setText(stored);
     EXPECT_EQ(view.txtCaption()->text(), stored);
     QTest::keyClicks(view.txtCaption(), "z");
@@ -373,7 +390,7 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 TEST(KnowledgeTypingLimits, DescriptionLimitBindsTypingButNotTextFromCode)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit);
+    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, RunPlain);
     LimitedPlainTextEdit* describe = fields.txtDescribe();
 
     const QString stored = QString(1500, QChar('d'));
@@ -430,7 +447,7 @@ TEST(KnowledgeEditLayoutTest, BarLayoutFollowsTheWindowHeight)
         SCOPED_TRACE(height);
         QWidget window;
         window.resize(TwipsToPixels(6970), TwipsToPixels(height));
-        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit);
+        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, RunPlain);
         const KnowledgeEditLayout layout = KnowledgeEditLayoutFor(design, height);
         fields.ApplyEditLayout(layout);
         EXPECT_EQ(fields.txtDescribe()->geometry(), TwipsRectToPixels(layout.txtDescribe));

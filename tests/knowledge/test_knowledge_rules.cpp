@@ -1,7 +1,9 @@
 // The plain rules of knowledge items: the checks in their order, the extension of a chosen file,
 // the size limit and the picture state a window keeps for one item.
 #include <gtest/gtest.h>
+#include <functional>
 
+#include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -79,7 +81,6 @@ TEST(KnowledgeChecks, TextsAreTheWindowsOwn)
     EXPECT_EQ(kKnowledgeChooseBigMessage, QStringLiteral("请选择大类!"));
     EXPECT_EQ(kKnowledgeChooseSmallMessage, QStringLiteral("请选择小类!"));
     EXPECT_EQ(kKnowledgeTitleExistsMessage, QStringLiteral("此标题已经存在!"));
-    EXPECT_EQ(KnowledgeErrorText(75, "x"), QStringLiteral("错误号：75\r\n错误描述为：x"));
 }
 
 TEST(KnowledgeExtension, SecondPartOfTheFileName)
@@ -104,65 +105,16 @@ TEST(KnowledgeExtension, SecondPartOfTheFileName)
     }
 }
 
-TEST(KnowledgeExtension, OnlyPlainExtensionsMayNameAFile)
-{
-    const struct {
-        QString extension;
-        bool plain;
-    } cases[] = {
-        {"jpg", true},           {"PNG", true},       {"large", true},       {QString(16, 'a'), true},
-        {QString(17, 'a'), false}, {"", false},       {"..", false},         {"a/b", false},
-        {"a\\b", false},         {"../../x", false},  {"j pg", false},       {QString("j") + QChar(0), false},
-        {"jp\ng", false},        {"tar.gz", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.extension.toStdString());
-        EXPECT_EQ(IsPlainExtension(c.extension), c.plain);
-    }
-}
-
-constexpr qint64 MB = 1024 * 1024;
-
-TEST(KnowledgeSize, MegabytesRoundHalfToEven)
-{
-    const struct {
-        qint64 bytes;
-        qint64 mb;
-    } cases[] = {
-        {0, 0},          {MB / 2, 0},         {MB / 2 + 1, 1},     {MB, 1},
-        {MB + MB / 2, 2}, {MB + MB / 2 - 1, 1}, {2 * MB + MB / 2, 2}, {2 * MB + MB / 2 + 1, 3},
-        {3 * MB + MB / 2, 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(PictureSizeMB(c.bytes), c.mb);
-    }
-}
-
-TEST(KnowledgeSize, LargestAcceptedIsTheBoundary)
-{
-    EXPECT_EQ(LargestPictureBytes(2), 2 * MB + MB / 2);  // 2.5 rounds to 2
-    EXPECT_EQ(LargestPictureBytes(1), MB + MB / 2 - 1);  // 1.5 rounds to 2
-    EXPECT_EQ(LargestPictureBytes(0), MB / 2);
-    EXPECT_EQ(LargestPictureBytes(-1), -1);
-    for (int limit = 0; limit <= 6; ++limit) {
-        SCOPED_TRACE(limit);
-        EXPECT_FALSE(PictureTooBig(LargestPictureBytes(limit), limit));
-        EXPECT_TRUE(PictureTooBig(LargestPictureBytes(limit) + 1, limit));
-    }
-    EXPECT_EQ(PictureTooBigMessage(2), QStringLiteral("图片不能大于2M！"));
-}
-
 // The state after a series of user steps: what the box shows, what the save writes, what "查看" opens.
 TEST(KnowledgePictureState, StepsOfTheWindows)
 {
     const QString cached = "/prog/pic/7.jpg";
-    const KnowledgePicture stored = KnowledgePicture::Loaded(7, true, "jpg", cached);
-    const KnowledgePicture none = KnowledgePicture::Loaded(8, false, "", "");
+    const PendingPicture stored = PendingPicture::Loaded(7, true, "jpg", cached);
+    const PendingPicture none = PendingPicture::Loaded(8, false, "", "");
     const struct {
         const char* name;
-        KnowledgePicture start;
-        std::function<void(KnowledgePicture&)> steps;
+        PendingPicture start;
+        std::function<void(PendingPicture&)> steps;
         QString shown;
         bool writes;
         bool hasAfter;
@@ -179,15 +131,15 @@ TEST(KnowledgePictureState, StepsOfTheWindows)
         {"a cancelled choice changes nothing", stored, [](auto& p) { p.Choose(""); }, cached, false, true, cached},
         {"no picture, cleared: the removal is still written", none, [](auto& p) { p.Clear(); }, "", true, false, ""},
         {"no picture, untouched", none, [](auto&) {}, "", false, false, ""},
-        {"new item, nothing chosen", KnowledgePicture(), [](auto&) {}, "", false, false, ""},
-        {"new item, chosen", KnowledgePicture(), [](auto& p) { p.Choose("/h/a.jpg"); }, "/h/a.jpg", true, true,
+        {"new item, nothing chosen", PendingPicture(), [](auto&) {}, "", false, false, ""},
+        {"new item, chosen", PendingPicture(), [](auto& p) { p.Choose("/h/a.jpg"); }, "/h/a.jpg", true, true,
          "/h/a.jpg"},
-        {"new item, chosen then cleared", KnowledgePicture(), [](auto& p) { p.Choose("/h/a.jpg"); p.Clear(); }, "",
+        {"new item, chosen then cleared", PendingPicture(), [](auto& p) { p.Choose("/h/a.jpg"); p.Clear(); }, "",
          false, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KnowledgePicture p = c.start;
+        PendingPicture p = c.start;
         c.steps(p);
         EXPECT_EQ(p.shownPath(), c.shown);
         EXPECT_EQ(p.writesPicture(), c.writes);

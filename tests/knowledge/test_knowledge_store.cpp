@@ -74,7 +74,7 @@ protected:
         return rows.isEmpty() ? QSqlRecord() : rows.first();
     }
     static int Count() { return CountShared("select count(0) from knowledge"); }
-    KnowledgePicture Loaded(qint64 id) const
+    PendingPicture Loaded(qint64 id) const
     {
         const KnowledgeRow row = ReadKnowledgeRow(id);
         return LoadedPicture(row, CacheStoredPicture(row));
@@ -129,7 +129,7 @@ TEST_F(KnowledgeStoreTest, ValidationRunsTheChecksThenUniqueness)
 
 TEST_F(KnowledgeStoreTest, InsertWritesTrimmedFieldsAndTheChosenPicture)
 {
-    KnowledgePicture picture;
+    PendingPicture picture;
     picture.Choose(WritePicture("my.photos/cat.large.png", png));
     const KnowledgeSaveResult saved = InsertKnowledge(Fields(" It's new "), picture, pinyin);
     ASSERT_FALSE(saved.refusedTooBig);
@@ -145,7 +145,7 @@ TEST_F(KnowledgeStoreTest, InsertWritesTrimmedFieldsAndTheChosenPicture)
     EXPECT_EQ(r.value("pic").toByteArray(), png);
     EXPECT_EQ(r.value("extname").toString(), "large");
 
-    KnowledgePicture none;
+    PendingPicture none;
     none.Choose("/somewhere/x.jpg");
     none.Clear();
     const KnowledgeSaveResult plain = InsertKnowledge(Fields("无图"), none, pinyin);
@@ -167,7 +167,7 @@ TEST_F(KnowledgeStoreTest, ChosenFileExtensions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const int before = Count();
-        KnowledgePicture picture;
+        PendingPicture picture;
         picture.Choose(WritePicture(c.file, kGif));
         if (c.extname.isEmpty()) {
             try {
@@ -216,10 +216,10 @@ TEST_F(KnowledgeStoreTest, AFileThatGrewAfterTheChoiceIsRefusedAndNothingWritten
     g_MaxPicMB = 1;
     const QString path = WritePicture("grow.jpg", jpg);
     ASSERT_TRUE(QFile::resize(path, 1024 * 1024));
-    ASSERT_FALSE(PictureTooBig(QFileInfo(path).size(), g_MaxPicMB));  // accepted when chosen
-    KnowledgePicture fresh;
+    ASSERT_FALSE(TooBigForLimit(QFileInfo(path).size(), g_MaxPicMB));  // accepted when chosen
+    PendingPicture fresh;
     fresh.Choose(path);
-    KnowledgePicture edit = Loaded(apple);
+    PendingPicture edit = Loaded(apple);
     edit.Choose(path);
     ASSERT_TRUE(QFile::resize(path, 2 * 1024 * 1024));  // grows before the save
 
@@ -271,7 +271,7 @@ TEST_F(KnowledgeStoreTest, UpdatePictureKeepReplaceRemove)
     const struct {
         const char* name;
         qint64 id;
-        std::function<void(KnowledgePicture&)> steps;
+        std::function<void(PendingPicture&)> steps;
         QVariant pic;  // invalid: Null
         QString extname;
         bool hasPicture;
@@ -286,7 +286,7 @@ TEST_F(KnowledgeStoreTest, UpdatePictureKeepReplaceRemove)
         SCOPED_TRACE(c.name);
         UpdateRowShared("knowledge", apple, {{"pic", jpg}, {"extname", "jpg"}});
         UpdateRowShared("knowledge", quote, {{"pic", QVariant()}, {"extname", "stale"}});
-        KnowledgePicture p = Loaded(c.id);
+        PendingPicture p = Loaded(c.id);
         c.steps(p);
         const KnowledgeSaveResult saved = UpdateKnowledge(Fields(QString("Title %1").arg(c.name)), p, pinyin);
         EXPECT_EQ(saved.id, c.id);
@@ -332,14 +332,14 @@ TEST_F(KnowledgeStoreTest, CachedCopyIsWrittenOnceAndGoneAfterAnUpdate)
     }
 
     // An update, even one that keeps the picture, deletes the copy named by the loaded extname.
-    const KnowledgePicture kept = Loaded(apple);
+    const PendingPicture kept = Loaded(apple);
     UpdateKnowledge(Fields("Apple"), kept, pinyin);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(CacheStoredPicture(ReadKnowledgeRow(apple)).cachedPath, path);
     EXPECT_EQ(folder.read(QString("pic/%1.jpg").arg(apple)), jpg);
 
     // Replacing it with a png: the old copy goes, the next load writes <id>.png.
-    KnowledgePicture replaced = Loaded(apple);
+    PendingPicture replaced = Loaded(apple);
     replaced.Choose(WritePicture("b.png", png));
     UpdateKnowledge(Fields("Apple"), replaced, pinyin);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -357,7 +357,7 @@ TEST_F(KnowledgeStoreTest, AnExtnameThatIsNoPlainExtensionBuildsNoPath)
         const StoredPicture stored = CacheStoredPicture(row);
         EXPECT_TRUE(stored.cachedPath.isEmpty());
         EXPECT_EQ(stored.bytes, jpg);  // shown from memory
-        const KnowledgePicture p = LoadedPicture(row, stored);
+        const PendingPicture p = LoadedPicture(row, stored);
         EXPECT_TRUE(p.hasStored());
         EXPECT_TRUE(p.viewTarget().isEmpty());
         UpdateKnowledge(Fields("bad " + ext), p, pinyin);  // deletes nothing, throws nothing
@@ -369,7 +369,7 @@ TEST_F(KnowledgeStoreTest, AnExtnameThatIsNoPlainExtensionBuildsNoPath)
 
 TEST_F(KnowledgeStoreTest, UpdatingARowDeletedMeanwhileFailsAndWritesNothing)
 {
-    const KnowledgePicture loaded = Loaded(apple);
+    const PendingPicture loaded = Loaded(apple);
     const QString cached = loaded.cachedPath();
     ASSERT_TRUE(QFileInfo::exists(cached));
     ExecuteSharedSql("delete from knowledge where id=?", {apple});
@@ -383,7 +383,7 @@ TEST_F(KnowledgeStoreTest, UpdatingARowDeletedMeanwhileFailsAndWritesNothing)
     EXPECT_EQ(Count(), before);
     EXPECT_EQ(CountShared("select count(0) from knowledge where name=?", {"Back again"}), 0);
     // And a state of a new item names no row to change.
-    EXPECT_THROW(UpdateKnowledge(Fields("x"), KnowledgePicture(), pinyin), DbError);
+    EXPECT_THROW(UpdateKnowledge(Fields("x"), PendingPicture(), pinyin), DbError);
 }
 
 TEST_F(KnowledgeStoreTest, ReadRowAndCategoryNames)

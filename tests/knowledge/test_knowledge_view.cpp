@@ -21,6 +21,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/common/limited_edit.h"
+#include "ui/common/picture_area.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
         EXPECT_FALSE(w->fields().cbGoods()->isEnabled());
         EXPECT_EQ(w->PicPath(), CachePath(jpgItem, "jpg"));
         EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), jpg) << "the cache file is written at load";
-        EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+        EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
         EXPECT_FALSE(w->fields().btnCopyPic()->isHidden());
         EXPECT_TRUE(ts.messages.messages.isEmpty());
         EXPECT_TRUE(g_SubWindowOpen);
@@ -117,7 +118,7 @@ TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
     folder.write("pic/" + QString::number(jpgItem) + ".jpg", other);
     auto w = Open();
     EXPECT_EQ(folder.read("pic/" + QString::number(jpgItem) + ".jpg"), jpg);
-    EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+    EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
 }
 
 TEST_F(KnowledgeViewTest, AnItemWithoutPictureHasNoCopyPictureAndViewOnlyDropsTopmost)
@@ -128,7 +129,7 @@ TEST_F(KnowledgeViewTest, AnItemWithoutPictureHasNoCopyPictureAndViewOnlyDropsTo
     EXPECT_EQ(Caption(*w), "It's plain");
     EXPECT_EQ(Description(*w), "") << "a Null description shows empty";
     EXPECT_TRUE(w->fields().btnCopyPic()->isHidden());
-    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture());
+    EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture());
     EXPECT_TRUE(w->IsTopmost());
 
     ts.desktop.log.clear();
@@ -155,7 +156,7 @@ TEST_F(KnowledgeViewTest, ViewOpensTheCachedFileThenDropsTopmost)
 {
     auto w = Open();
     ts.desktop.log.clear();
-    w->lblView_Click();
+    w->pictureArea().ViewClick();
     EXPECT_EQ(ts.desktop.Calls("OpenDocument"), QStringList{"OpenDocument " + CachePath(jpgItem, "jpg")});
     EXPECT_EQ(ts.desktop.Calls("SetWindowAbove"), QStringList{QString("SetWindowAbove %1 0").arg(w->winId())});
     EXPECT_TRUE(w->IsLoaded());
@@ -208,7 +209,7 @@ TEST_F(KnowledgeViewTest, ADamagedPictureFileGivesAMessageAndNothingOnTheClipboa
 {
     Select("1", "K", damagedItem);
     auto w = Open();
-    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture()) << "the placeholder instead";
+    EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture()) << "the placeholder instead";
     ASSERT_FALSE(w->fields().btnCopyPic()->isHidden());
     emit w->fields().btnCopyPic()->Click();
     EXPECT_EQ(ts.desktop.clipboardKind, "");

@@ -30,6 +30,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/common/data_window_openers.h"
 #include "ui/common/limited_edit.h"
 
 namespace {
@@ -148,14 +149,14 @@ protected:
 
 // ---- the chooser's filters ----------------------------------------------------------------------
 
-TEST(KnowledgePictureFilter, MatchesThePictureExtensionsInAnyLetterCase)
+TEST(PictureChooserFilter, MatchesThePictureExtensionsInAnyLetterCase)
 {
     for (const char* name : {"cat.jpg", "cat.JPG", "cat.Jpeg", "cat.gif", "cat.BMP", "cat.pNg", "my.photos.jpg"})
-        EXPECT_TRUE(KnowledgePictureFilterMatches(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(FilterMatches(PictureChooserFilter(), QString::fromLatin1(name))) << name;
     for (const char* name : {"cat.txt", "cat.jpgx", "cat", "jpg", "cat.tiff"})
-        EXPECT_FALSE(KnowledgePictureFilterMatches(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(FilterMatches(PictureChooserFilter(), QString::fromLatin1(name))) << name;
     // jpg and jpeg first, then gif, bmp and png.
-    const QStringList groups = KnowledgePictureFilter().split(";;");
+    const QStringList groups = PictureChooserFilter().split(";;");
     ASSERT_EQ(groups.size(), 2);
     EXPECT_TRUE(groups[0].startsWith(QStringLiteral("图片文件")));
     EXPECT_TRUE(groups[0].contains("[jJ][pP][eE][gG]"));
@@ -292,10 +293,10 @@ TEST_F(KnowledgeWindowsTest, NewWithAPictureStoresItMirrorsImage8AndCloses)
     auto w = OpenNew("I1");
     Fill(*w, "Cat", "a cat");
     Choose(*w, "家电", "冰箱");
-    w->PictureClick();
+    w->pictureArea().PictureClick();
     EXPECT_EQ(ts.filePicker.titles, QStringList{QStringLiteral("打开")});
-    EXPECT_EQ(ts.filePicker.filters, QStringList{KnowledgePictureFilter()});
-    EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+    EXPECT_EQ(ts.filePicker.filters, QStringList{PictureChooserFilter()});
+    EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("新增成功!")});
     EXPECT_FALSE(w->isVisible()) << "MainNewAfterFlag 1 closes the window";
@@ -320,19 +321,19 @@ TEST_F(KnowledgeWindowsTest, PictureSizeIsCheckedAtChoiceAndAgainAtSave)
     auto w = OpenNew("G" + QString::number(fridge));
     Fill(*w, "Pic", "d");
     ts.filePicker.chosen = big;
-    w->PictureClick();
+    w->pictureArea().PictureClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("图片不能大于1M！")});
-    EXPECT_FALSE(w->picture().writesPicture());
-    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture());
+    EXPECT_FALSE(w->pictureArea().picture().writesPicture());
+    EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture());
     ts.filePicker.chosen = "";  // a cancel changes nothing
-    w->PictureClick();
-    EXPECT_FALSE(w->picture().writesPicture());
+    w->pictureArea().PictureClick();
+    EXPECT_FALSE(w->pictureArea().picture().writesPicture());
 
     ts.messages.messages.clear();
     ts.filePicker.chosen = fits;
-    w->PictureClick();
+    w->pictureArea().PictureClick();
     EXPECT_TRUE(ts.messages.messages.isEmpty());
-    EXPECT_EQ(w->picture().chosenPath(), fits);
+    EXPECT_EQ(w->pictureArea().picture().chosenPath(), fits);
     // The file grows past the limit after it was chosen: the save refuses it the same way.
     {
         QFile f(fits);
@@ -349,7 +350,7 @@ TEST_F(KnowledgeWindowsTest, PictureSizeIsCheckedAtChoiceAndAgainAtSave)
     // A file without "." in its name cannot be stored: the picture handlers' error text.
     ts.messages.messages.clear();
     ts.filePicker.chosen = WritePicture("noext", jpg);
-    w->PictureClick();
+    w->pictureArea().PictureClick();
     w->ConfirmClick();
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号：9")));
@@ -366,13 +367,13 @@ TEST_F(KnowledgeWindowsTest, ViewOpensTheChosenFileAndDropsTheAboveState)
     auto w = OpenNew("I1");
     ASSERT_TRUE(w->IsTopmost()) << "chkTop ticked";
     const QString id = QString::number(w->winId());
-    w->ViewClick();  // nothing chosen: nothing opens, the state goes all the same
+    w->pictureArea().ViewClick();  // nothing chosen: nothing opens, the state goes all the same
     EXPECT_TRUE(ts.desktop.Calls("OpenDocument").isEmpty());
     EXPECT_EQ(ts.desktop.Calls("SetWindowAbove").last(), "SetWindowAbove " + id + " 0");
     EXPECT_FALSE(w->IsTopmost());
     ts.filePicker.chosen = WritePicture("a.png", png);
-    w->PictureClick();
-    w->ViewClick();
+    w->pictureArea().PictureClick();
+    w->pictureArea().ViewClick();
     EXPECT_EQ(ts.desktop.Calls("OpenDocument"), QStringList{"OpenDocument " + folder.file("a.png")});
     EXPECT_TRUE(w->isVisible());
 }
@@ -393,8 +394,8 @@ TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
         EXPECT_EQ(w->fields().cbGoodsType()->currentText(), QStringLiteral("数码"));
         EXPECT_EQ(w->fields().cbGoods()->currentText(), QStringLiteral("手机"));
         EXPECT_EQ(w->fields().chkCommon()->Value(), 1);
-        EXPECT_EQ(w->picture().cachedPath(), CachePath(apple, "jpg"));
-        EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture());
+        EXPECT_EQ(w->pictureArea().picture().cachedPath(), CachePath(apple, "jpg"));
+        EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
         EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), jpg);
         EXPECT_TRUE(g_SubWindowOpen);
         w->close();
@@ -411,6 +412,17 @@ TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
     w = OpenEdit("1", "");
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("请选择要编辑的记录!")});
+}
+
+TEST_F(KnowledgeWindowsTest, EditRewritesACachedCopyOfTheSameLengthWithOtherBytesBeforeShowingIt)
+{
+    QByteArray other = jpg;
+    other[other.size() / 2] = char(other[other.size() / 2] ^ 0x5A);
+    WritePicture(QStringLiteral("pic/%1.jpg").arg(apple), other);
+    auto w = OpenEdit("1", "K" + QString::number(apple));
+    EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), jpg);
+    EXPECT_EQ(w->pictureArea().picture().shownPath(), CachePath(apple, "jpg"));
+    EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
 }
 
 TEST_F(KnowledgeWindowsTest, EditKeepsItsOwnTitleButNotAnothers)
@@ -442,10 +454,10 @@ TEST_F(KnowledgeWindowsTest, EditPictureKeepReplaceRemoveAndTheCacheGoesAfterThe
         {"replace",
          [&](frmKnowledgeEdit& w) {
              ts.filePicker.chosen = newPicture;
-             w.PictureClick();
+             w.pictureArea().PictureClick();
          },
          png, "png", "8 Apple2 fruit", "2 Apple2 fruit", 8},
-        {"remove", [](frmKnowledgeEdit& w) { w.ClearClick(); }, QVariant(), "", "7 Apple2 fruit", "1 Apple2 fruit", 7},
+        {"remove", [](frmKnowledgeEdit& w) { w.pictureArea().ClearClick(); }, QVariant(), "", "7 Apple2 fruit", "1 Apple2 fruit", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,16 +489,16 @@ TEST_F(KnowledgeWindowsTest, EditPictureKeepReplaceRemoveAndTheCacheGoesAfterThe
 TEST_F(KnowledgeWindowsTest, EditClearThenViewStillOpensTheCachedCopy)
 {
     auto w = OpenEdit("1", "K" + QString::number(apple));
-    w->ClearClick();
-    EXPECT_FALSE(w->imgPhoto()->showsLoadedPicture());
-    w->ViewClick();
+    w->pictureArea().ClearClick();
+    EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture());
+    w->pictureArea().ViewClick();
     EXPECT_EQ(ts.desktop.Calls("OpenDocument"), QStringList{"OpenDocument " + CachePath(apple, "jpg")});
     EXPECT_EQ(ts.desktop.Calls("SetWindowAbove").last(), QStringLiteral("SetWindowAbove %1 0").arg(w->winId()));
     // "清除" on an item without a picture still writes Null and "".
     w->close();
     ExecuteSharedSql("update knowledge set extname='old' where id=?", {plain});
     w = OpenEdit("1", "K" + QString::number(plain));
-    w->ClearClick();
+    w->pictureArea().ClearClick();
     w->ConfirmClick();
     EXPECT_EQ(DbRow(plain).value("extname").toString(), "");
 }
@@ -574,11 +586,11 @@ TEST_F(KnowledgeWindowsTest, EditShowsAPictureWhoseExtnameIsNoPlainNameFromMemor
     ExecuteSharedSql("update knowledge set extname='../../x' where id=?", {apple});
     auto w = OpenEdit("1", "K" + QString::number(apple));
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
-    EXPECT_TRUE(w->imgPhoto()->showsLoadedPicture()) << "shown from the stored bytes";
-    EXPECT_TRUE(w->picture().cachedPath().isEmpty());
+    EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture()) << "shown from the stored bytes";
+    EXPECT_TRUE(w->pictureArea().picture().cachedPath().isEmpty());
     EXPECT_FALSE(QDir(folder.file("pic")).exists() && !QDir(folder.file("pic")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.file("x")));
-    w->ViewClick();  // no file to open
+    w->pictureArea().ViewClick();  // no file to open
     EXPECT_TRUE(ts.desktop.Calls("OpenDocument").isEmpty());
     // Saving keeps the stored picture: icon 8 stays.
     w->ConfirmClick();
@@ -592,8 +604,8 @@ TEST_F(KnowledgeWindowsTest, OpeningFunctionsReturnWhenTheWindowHasClosed)
         const char* window;
         std::function<void()> open;
     } cases[] = {
-        {"frmKnowledgeNew", [this] { OpenKnowledgeNew(ts.services); }},
-        {"frmKnowledgeEdit", [this] { OpenKnowledgeEdit(ts.services); }},
+        {"frmKnowledgeNew", [this] { OpenDataWindow<frmKnowledgeNew>(ts.services); }},
+        {"frmKnowledgeEdit", [this] { OpenDataWindow<frmKnowledgeEdit>(ts.services); }},
     };
     ts.dataHost.selection.g_TreeItemOpenFrom = "1";
     ts.dataHost.selection.txtKey = "K" + QString::number(apple);

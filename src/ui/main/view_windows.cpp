@@ -1,24 +1,21 @@
 #include "ui/main/view_windows.h"
 
+#include "knowledge/frm_knowledge_edit.h"
+#include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_knowledge_view.h"
 #include "phrases_tools/frm_simple_view.h"
 
-void OpenKnowledgeView(const Services& services)
+DataWindowOpeners ProgramDataWindowOpeners()
 {
-    frmKnowledgeView window(services);
-    window.Open();
-}
-
-void OpenSimpleView(const Services& services)
-{
-    frmSimpleView window(services);
-    window.Open();
+    DataWindowOpeners openers;
+    openers.Add<frmKnowledgeNew>(QStringLiteral("frmKnowledgeNew"));
+    openers.Add<frmKnowledgeEdit>(QStringLiteral("frmKnowledgeEdit"));
+    openers.Add<frmKnowledgeView>(QStringLiteral("frmKnowledgeView"));
+    openers.Add<frmSimpleView>(QStringLiteral("frmSimpleView"));
+    return openers;
 }
 
 void ProgramViewWindows::OpenView(const QString& window)
 {
-    if (window == QLatin1String("frmKnowledgeView"))
-        OpenKnowledgeView(m_services);
-    else if (window == QLatin1String("frmSimpleView"))
-        OpenSimpleView(m_services);
+    m_openers.Open(window, m_services);
 }

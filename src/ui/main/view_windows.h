@@ -1,21 +1,24 @@
 #pragma once
-// The program's view windows: what a pick in the main window opens when DbClickChat is "0", and
-// the opening functions the menu commands use. Each window opens modally without an owner and
-// the call returns when it has closed.
+// The program's data windows by name (the opener table the menu commands use), and the view
+// windows a pick in the main window opens when DbClickChat is "0". Each window opens modally
+// without an owner and the call returns when it has closed.
 #include "app/services.h"
+#include "ui/common/data_window_openers.h"
 
-// frmKnowledgeView and frmSimpleView, on the program's services.
-void OpenKnowledgeView(const Services& services);
-void OpenSimpleView(const Services& services);
+// The program's opener table: frmKnowledgeNew, frmKnowledgeEdit, frmKnowledgeView, frmSimpleView.
+DataWindowOpeners ProgramDataWindowOpeners();
 
 class ProgramViewWindows : public EntryViewWindows {
 public:
-    explicit ProgramViewWindows(const Services& services) : m_services(services) {}
-    // "frmKnowledgeView" and "frmSimpleView" open their windows; the other view windows
-    // (frmFileView, frmPersonalView, frmAffairsView, frmExpressView) are not part of the program
-    // yet and open nothing.
+    explicit ProgramViewWindows(const Services& services)
+        : m_services(services), m_openers(ProgramDataWindowOpeners())
+    {
+    }
+    // Opens the named window from the opener table; a window the program does not have yet
+    // (frmFileView, frmPersonalView, frmAffairsView, frmExpressView) opens nothing.
     void OpenView(const QString& window) override;
 
 private:
     const Services& m_services;
+    const DataWindowOpeners m_openers;
 };

@@ -125,6 +125,15 @@ TEST_F(ViewWindowsTest, ADoubleClickOnAKnowledgeItemOpensItsViewWindow)
     EXPECT_EQ(ts.messages.messages, QStringList{"标题复制成功!"});
 }
 
+TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
+{
+    QStringList names = ProgramDataWindowOpeners().Names();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleView"}));
+    qvtest::TestServices ts;
+    EXPECT_FALSE(ProgramDataWindowOpeners().Open(QStringLiteral("frmNoSuchWindow"), ts.services));
+}
+
 TEST_F(ViewWindowsTest, TheOtherViewWindowsOpenNothingYet)
 {
     for (const char* name : {"frmFileView", "frmPersonalView", "frmAffairsView", "frmExpressView"}) {
