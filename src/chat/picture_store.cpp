@@ -1,6 +1,6 @@
 #include "chat/picture_store.h"
 
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 #include "app/globals.h"
 #include "app/numbered_error.h"
 

@@ -2,7 +2,7 @@
 // The rules every window that adds, changes or shows a knowledge item follows: the checks before
 // a row is written (order, texts, the box that takes the focus) and the extension of a chosen
 // picture. The size limit, the split of file names and the picture state of a row are shared
-// with the other stored pictures and files (app/chosen_files.h, chat/picture_store.h).
+// with the other stored pictures and files (app/chosen_file_rules.h, chat/picture_store.h).
 //
 // Plain logic (Qt Core only). The uniqueness query and the reads and writes live in
 // knowledge_store.h; ValidateKnowledge there runs these checks and then the query.
@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 #include "app/numbered_error.h"
 
 // ---- texts -------------------------------------------------------------------------------------

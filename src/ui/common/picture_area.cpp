@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 #include "controls/image_box.h"
 #include "platform/desktop.h"
 #include "ui/common/data_window.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 #include "app/globals.h"
 #include "controls/image_box.h"
 #include "data/database.h"

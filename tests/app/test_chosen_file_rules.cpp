@@ -2,7 +2,7 @@
 // the split of a file name at its dots, plain extensions and the any-case chooser filter.
 #include <gtest/gtest.h>
 
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 #include <optional>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/chosen_files.h"
+#include "app/chosen_file_rules.h"
 
 #include <QRegularExpression>
 
