@@ -5,6 +5,56 @@
 
 #include "app/twips.h"
 
+// ---- ManagerRow ---------------------------------------------------------------------------------
+
+QString ManagerRow::cell(int subItem) const
+{
+    if (subItem == 1)
+        return key;
+    return subItem >= 2 ? cells.value(subItem - 2) : QString();
+}
+
+void ManagerRow::setCell(int subItem, const QString& text)
+{
+    if (subItem == 1) {
+        key = text;
+        return;
+    }
+    if (subItem < 2)
+        return;
+    while (cells.size() < subItem - 1)
+        cells.append(QString());
+    cells[subItem - 2] = text;
+}
+
+ListRowData ManagerRow::ToListRow() const
+{
+    ListRowData row;
+    row.key = key;
+    row.icon = icon;
+    for (int i = 0; i < cells.size(); ++i)
+        row.setSubItem(i + 2, cells.at(i));
+    for (auto it = colors.cbegin(); it != colors.cend(); ++it)
+        if (it.key() >= 2)
+            row.setSubItemColor(it.key(), it.value());
+    return row;
+}
+
+ManagerRow ManagerRow::FromListRow(const ListRowData& row, int cellCount)
+{
+    ManagerRow r;
+    r.key = row.key;
+    r.icon = row.icon;
+    for (int n = 2; n < cellCount + 2; ++n) {
+        r.cells.append(row.subItem(n));
+        if (const std::optional<uint32_t> color = row.subItemColor(n))
+            r.colors.insert(n, *color);
+    }
+    return r;
+}
+
+// ---- the list ------------------------------------------------------------------------------------
+
 BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
                                   BrowseIconProvider icons)
 {
@@ -48,7 +98,7 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
         // holds both lists at once.
         model->setRows({});
         while (q.next())
-            rows.append(read(q));
+            rows.append(read(q).ToListRow());
         if (q.lastError().isValid())
             throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), sql);
     }
@@ -77,21 +127,20 @@ QList<ManagerColumn> KnowledgeManagerColumns()
     };
 }
 
-void SetKnowledgeCommonCell(ListRowData& row, bool common)
+void SetKnowledgeCommonCell(ManagerRow& row, bool common)
 {
-    row.setSubItem(kKnowledgeCommonSubItem, common ? QStringLiteral("是") : QStringLiteral("否"));
-    row.setSubItemColor(kKnowledgeCommonSubItem, common ? kCommonYesColorBgr : kCommonNoColorBgr);
+    row.setCell(kKnowledgeCommonSubItem, common ? QStringLiteral("是") : QStringLiteral("否"));
+    row.colors.insert(kKnowledgeCommonSubItem, common ? kCommonYesColorBgr : kCommonNoColorBgr);
 }
 
-ListRowData MakeKnowledgeManagerRow(const KnowledgeListItem& item)
+ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item)
 {
-    ListRowData row;
+    ManagerRow row;
     row.key = item.id.trimmed();
     row.icon = item.hasPicture ? kKnowledgePictureIcon : kKnowledgeTextIcon;
-    row.title = item.title.trimmed();
-    row.description = item.description.trimmed();
-    row.flag = item.bigCategory.trimmed();   // "所属大类"
-    row.url = item.smallCategory.trimmed();  // "所属小类"
+    // "标题", "描述", "所属大类", "所属小类"; "常用" below.
+    row.cells = {item.title.trimmed(), item.description.trimmed(), item.bigCategory.trimmed(),
+                 item.smallCategory.trimmed()};
     SetKnowledgeCommonCell(row, item.common);
     return row;
 }
@@ -104,7 +153,7 @@ QString KnowledgeManagerSelect()
         "select id,name,description,TypeName,goodsname,commonflag,typeof(pic)<>'null' from v_knowledge");
 }
 
-ListRowData ReadKnowledgeManagerRow(const QSqlQuery& q)
+ManagerRow ReadKnowledgeManagerRow(const QSqlQuery& q)
 {
     return MakeKnowledgeManagerRow({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                     q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() != 0,

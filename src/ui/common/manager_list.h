@@ -8,6 +8,7 @@
 //
 // Filling runs one statement with bound values and never reads picture bytes: the statements
 // select only whether a picture exists.
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -17,6 +18,26 @@
 
 #include "data/database.h"
 #include "ui/browse/list_model.h"
+
+// One row of a manager's list as the manager sees it: the id in column 1, the further cells in
+// the order of their sub-items, a colour for some of them and the icon. The list holds it as the
+// program's list row (ToListRow); CurrentRow and the fills give it back in this shape.
+struct ManagerRow {
+    QString key;                  // the row's id: sub-item 1, the text of column 1
+    QStringList cells;            // sub-items 2, 3, ... in order
+    QHash<int, uint32_t> colors;  // fore colour (&HBBGGRR) by sub-item; the list's own otherwise
+    int icon = 0;                 // imgList index; 0: none
+
+    // Sub-item n: 1 the key, 2.. the cells; "" for one the row does not hold.
+    QString cell(int subItem) const;
+    // Sets sub-item n (1 the key); the cells grow as needed.
+    void setCell(int subItem, const QString& text);
+    ListRowData ToListRow() const;
+    // The row a list holds, with `cellCount` cells (sub-items 2 .. cellCount + 1).
+    static ManagerRow FromListRow(const ListRowData& row, int cellCount);
+
+    bool operator==(const ManagerRow& other) const = default;
+};
 
 struct ManagerColumn {
     QString header;
@@ -33,9 +54,9 @@ BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& c
 // twips per pixel, alignment, zero-width columns hidden, locked ones fixed, the others resizable.
 void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns);
 
-// Reads one result row into a list row (by column index, in the order of the statement's select
-// list).
-using ManagerRowReader = std::function<ListRowData(const QSqlQuery& query)>;
+// Reads one result row into a manager row (by column index, in the order of the statement's
+// select list).
+using ManagerRowReader = std::function<ManagerRow(const QSqlQuery& query)>;
 // Runs the statement with its bound values on the database and replaces the list's rows with what
 // `read` makes of the result rows; returns their number. Throws DbError: a statement that fails
 // leaves the list as it was; once it has run, the list is emptied first, so a failure while its
@@ -67,13 +88,13 @@ struct KnowledgeListItem {
 };
 // A row of the knowledge manager's list: key and "编号" the id, the texts trimmed, "常用" "是" in
 // green or "否" in red, icon 2 with a picture and 1 without.
-ListRowData MakeKnowledgeManagerRow(const KnowledgeListItem& item);
+ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item);
 // Sets the "常用" cell of a row (text and colour).
-void SetKnowledgeCommonCell(ListRowData& row, bool common);
+void SetKnowledgeCommonCell(ManagerRow& row, bool common);
 
 // The select list of the knowledge manager's statements: the shown columns and whether a picture
 // is stored, never the picture itself. Callers append their conditions (bound) and the ordering.
 QString KnowledgeManagerSelect();
 // One result row of a statement beginning with KnowledgeManagerSelect(). A Null or 0 commonflag
 // is not common.
-ListRowData ReadKnowledgeManagerRow(const QSqlQuery& query);
+ManagerRow ReadKnowledgeManagerRow(const QSqlQuery& query);

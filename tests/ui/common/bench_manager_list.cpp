@@ -24,7 +24,7 @@ BigDatabase& DbWithPictures()
     return db;
 }
 
-ListRowData ReadSelectAllRow(const QSqlQuery& q)
+ManagerRow ReadSelectAllRow(const QSqlQuery& q)
 {
     const QSqlRecord r = q.record();
     return MakeKnowledgeManagerRow(

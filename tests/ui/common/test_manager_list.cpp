@@ -93,8 +93,8 @@ TEST_F(ManagerListTest, ColumnsHideZeroWidthOnesButKeepTheirCells)
     }
     EXPECT_EQ(model->headerData(6, Qt::Horizontal).toString(), "常用");
 
-    model->setRows({MakeKnowledgeManagerRow(Item(7, true, true)),
-                    MakeKnowledgeManagerRow({" 8 ", "  it's  ", " d ", " 大 ", " 小 ", false, false})});
+    model->setRows({MakeKnowledgeManagerRow(Item(7, true, true)).ToListRow(),
+                    MakeKnowledgeManagerRow({" 8 ", "  it's  ", " d ", " 大 ", " 小 ", false, false}).ToListRow()});
     struct Cell {
         int row, column;
         const char* text;
@@ -117,9 +117,9 @@ TEST_F(ManagerListTest, ColumnsHideZeroWidthOnesButKeepTheirCells)
     EXPECT_FALSE(model->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter);
 
     // Flipping the flag rewrites text and colour of the one cell.
-    ListRowData r = model->at(0);
+    ManagerRow r = ManagerRow::FromListRow(model->at(0), 5);
     SetKnowledgeCommonCell(r, false);
-    model->setRow(1, r);
+    model->setRow(1, r.ToListRow());
     EXPECT_EQ(model->index(0, 6).data().toString(), "否");
     EXPECT_EQ(model->index(0, 6).data(Qt::ForegroundRole).value<QColor>(), qvdraw::BgrToQColor(kCommonNoColorBgr));
     EXPECT_EQ(model->at(0).cellColors.size(), 1);
@@ -180,7 +180,7 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
 {
     QList<ListRowData> rows;
     for (int id = 1; id <= 5; ++id)
-        rows << MakeKnowledgeManagerRow(Item(id));
+        rows << MakeKnowledgeManagerRow(Item(id)).ToListRow();
     model->setRows(rows);
 
     struct Step {
@@ -198,7 +198,7 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
     for (const Step& s : steps) {
         g_Sort = s.sort;
         if (s.add)
-            AddListRow(model, MakeKnowledgeManagerRow(Item(s.add)));
+            AddListRow(model, MakeKnowledgeManagerRow(Item(s.add)).ToListRow());
         if (s.remove) {
             EXPECT_TRUE(RemoveListRow(model, QString::number(s.remove)));
         }
@@ -208,10 +208,10 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
         EXPECT_EQ(ManagerCountCaption(model->rowCount()), QStringLiteral("查询-%1").arg(s.ids.size()));
     }
     // An update by id changes that row only; a gone id is skipped.
-    EXPECT_TRUE(UpdateListRow(model, "4", MakeKnowledgeManagerRow(Item(4, true))));
+    EXPECT_TRUE(UpdateListRow(model, "4", MakeKnowledgeManagerRow(Item(4, true)).ToListRow()));
     EXPECT_EQ(model->index(3, 6).data().toString(), "是");
     EXPECT_EQ(model->index(2, 6).data().toString(), "否");
-    EXPECT_FALSE(UpdateListRow(model, "1", MakeKnowledgeManagerRow(Item(1))));
+    EXPECT_FALSE(UpdateListRow(model, "1", MakeKnowledgeManagerRow(Item(1)).ToListRow()));
     EXPECT_FALSE(RemoveListRow(model, "7"));
     EXPECT_EQ(model->rowCount(), 5);
 }

@@ -1,0 +1,109 @@
+#pragma once
+// ManagerWindow: what every manager window shares beyond the data-window life cycle. It holds the
+// list frame frameQuery with ListView1 in it (built from the manager's columns, its locked columns
+// from the descriptor), keeps the count where the manager shows it, places a new row by the Sort
+// setting and reports a chosen row once, through RowChosen, after the selection gate.
+//
+//     class frmSimpleType : public ManagerWindow {
+//     public:
+//         explicit frmSimpleType(const Services& s)
+//             : ManagerWindow(s, QStringLiteral("frmSimpleType"), {{"编号", 0, 1}, {"名称", 2410, 2}})
+//         {
+//             PlaceTwips(frameQuery(), 120, 450, 3000, 6825);   // the member places frame and list
+//             ... LblCount, the name box, the buttons ...
+//             connect(this, &ManagerWindow::RowChosen, this, [this](const ManagerRow& r) { ... });
+//         }
+//     protected:
+//         void LoadOwn() override { LoadList(DbKind::Shared, sql, {}, ReadRow); }
+//     };
+//
+// Count: an item manager writes "查询-N" into frameQuery's caption; a category manager writes N
+// into its label "LblCount" (the member creates it; the base finds it by name).
+//
+// Choosing a row: a press on the list stores its button in m_MouseButton (1 left, 2 right,
+// 4 middle); a press selects the row under it whatever the button. When the button is released
+// over the row it was pressed on, which is the current row, that is a click: it acts only when
+// the selection gate passes (left button and a list with rows) and then emits RowChosen under the
+// window's error boundary. Keyboard moves emit nothing.
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+#include "ui/common/data_window.h"
+#include "ui/common/manager_list.h"
+
+class BrowseListView;
+
+// A frame with a caption drawn in its top border, as the managers' list frame shows it.
+class CaptionFrame : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+public:
+    explicit CaptionFrame(QWidget* parent = nullptr);
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+};
+
+class ManagerWindow : public DataWindow {
+    Q_OBJECT
+public:
+    // `name` must be a manager (item or category) of DataWindowTable().
+    ManagerWindow(const Services& services, const QString& name, const QList<ManagerColumn>& columns,
+                  QWidget* parent = nullptr);
+
+    // Runs the statement with its bound values on the database and replaces the list's rows with
+    // what `reader` makes of the result rows, under the error boundary (Handler::Other); then
+    // writes the count. A statement that fails leaves the list as it was. The number of rows, or
+    // -1 after an error (which was reported).
+    int LoadList(DbKind db, const QString& sql, const QVariantList& params, const ManagerRowReader& reader);
+
+    // A new row: appended when Sort is "1", else first; scrolled into view when appended, or
+    // always for the managers that do so; the count rewritten.
+    void AddRow(const ManagerRow& row);
+    // Replaces the row with this id (its id may change with the new row). False when not there.
+    bool UpdateRowById(const QString& id, const ManagerRow& row);
+    // Removes the row with this id and rewrites the count. False when not there.
+    bool RemoveRowById(const QString& id);
+
+    int RowCount() const;
+    // The list's current row, nothing when it has none.
+    std::optional<ManagerRow> CurrentRow() const;
+    // The row with this id, nothing when it is not listed.
+    std::optional<ManagerRow> RowById(const QString& id) const;
+    // The button of the last press on the list: 0 none since Load, 1 left, 2 right, 4 middle.
+    int MouseButton() const { return m_MouseButton; }
+
+    BrowseListView* ListView1() const { return m_list; }
+    QFrame* frameQuery() const { return m_frame; }
+    // The icons of the list's rows by imgList index (none until set).
+    void SetListIcons(BrowseIconProvider icons) { m_icons = std::move(icons); }
+
+signals:
+    // A left click on the list's current row of a list with rows.
+    void RowChosen(const ManagerRow& row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void WriteCount();
+    void ListMouseUp(const QPoint& pos);
+    ManagerRow RowAt(int index) const;
+
+    CaptionFrame* m_frame = nullptr;
+    BrowseListView* m_list = nullptr;
+    int m_cellCount = 0;  // the cells a row holds: up to the highest sub-item a column shows
+    BrowseIconProvider m_icons;
+    int m_MouseButton = 0;
+    int m_pressedRow = 0;  // the row under the last press, 1-based; 0 none
+};
