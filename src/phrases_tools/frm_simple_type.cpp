@@ -25,3 +25,8 @@ frmSimpleTypeEdit::frmSimpleTypeEdit(const Services& services, QWidget* parent)
     : CategoryDialog(services, SimpleCategoryKind(), SimpleCategoryKind().editWindow, parent)
 {
 }
+
+frmSimpleType::frmSimpleType(const Services& services, QWidget* parent)
+    : CategoryManagerWindow(services, SimpleCategoryKind(), SimpleCategoryKind().managerWindow, parent)
+{
+}

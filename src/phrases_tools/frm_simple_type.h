@@ -21,3 +21,10 @@ class frmSimpleTypeEdit : public CategoryDialog {
 public:
     explicit frmSimpleTypeEdit(const Services& services, QWidget* parent = nullptr);
 };
+
+// "简洁分类": the manager of the phrase categories, opened by the management menu.
+class frmSimpleType : public CategoryManagerWindow {
+    Q_OBJECT
+public:
+    explicit frmSimpleType(const Services& services, QWidget* parent = nullptr);
+};
