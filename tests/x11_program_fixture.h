@@ -27,6 +27,7 @@
 #include "test_support.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/program_host.h"
 #include "x11_tools.h"
@@ -85,8 +86,10 @@ protected:
         ts.services.tracker = &tracker;
         ts.services.wheel = &wheel;
         ts.desktop.trayAvailable = false;
+        if (categoryBars)
+            ts.services.categoryBars = categoryBars;
         w = std::make_unique<frmMain>(ts.services);
-        host = std::make_unique<BarDataHost>(*w, tracker);
+        host = std::make_unique<BarDataHost>(*w, tracker, categoryBars);
         ts.services.dataHost = host.get();
         w->Form_Load();
         w->move(900, 50);
@@ -123,6 +126,9 @@ protected:
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<frmMain> w;
     std::unique_ptr<BarDataHost> host;
+    // The main window's category bars, when a test sets them before OpenMain: the main window
+    // builds its bars with them and the host rebuilds them after a data window's change.
+    MainCategoryBars* categoryBars = nullptr;
 };
 
 }  // namespace qvtest

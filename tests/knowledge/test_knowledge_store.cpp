@@ -249,7 +249,7 @@ TEST_F(KnowledgeStoreTest, AChosenNameThatIsNoLongerARegularFileIsRefusedWithIts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        KnowledgePicture picture;
+        PendingPicture picture;
         picture.Choose(c.path);
         const int before = Count();
         qvtest::FifoWatchdog watchdog(fifo);

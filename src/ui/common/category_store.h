@@ -1,0 +1,80 @@
+#pragma once
+// The categories of the quick phrases, tools, private items and stored files: one table of
+// categories (id, name, username, serialnum) per kind, whose records name their category in
+// `typeid`. A category kind is a row of data (CategoryKind); the category windows
+// (category_windows.h) and this store act on any kind by its row.
+//
+// Every value is bound. The table names come only from a kind row and are checked against the
+// database's format before a statement is built (DbError kDbErrorBadName otherwise), so a name
+// with an apostrophe, "%" or "_" is stored and found as typed.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "data/database.h"
+#include "ui/browse/category_bar_layout.h"
+#include "ui/browse/selection.h"
+
+// Where a kind's categories and records live.
+struct CategoryTables {
+    DbKind db = DbKind::Shared;
+    QString categoryTable;  // "simpletype"
+    QString recordTable;    // "simple"; its column typeid holds the category id
+};
+
+// One kind of category and everything its windows need to know of it.
+struct CategoryKind {
+    CategoryTables tables;
+    QString recordKeyPrefix;  // the records' key in the main views: "S", "L", "P", "F"
+    BrowseList panelList = BrowseList::Simple;  // the main window's panel list of the records
+    CategoryBar bar = CategoryBar::Simple;      // the main window's bar of these categories
+    QString managerWindow;                      // "frmSimpleType"
+    QString newWindow;                          // "frmSimpleTypeNew"
+    QString editWindow;                         // "frmSimpleTypeEdit"
+    // The main window's category id box the Edit dialog reads (txtSimpleTypeId ...).
+    QString BrowseSelection::*categoryIdBox = &BrowseSelection::txtSimpleTypeId;
+    int nameLimit = 20;  // characters the name box takes
+};
+
+// A row of a category list: the id and the trimmed name ("" for Null).
+struct CategoryRow {
+    qint64 id = 0;
+    QString name;
+    bool operator==(const CategoryRow&) const = default;
+};
+
+// A list statement with its bound values.
+struct CategoryStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// ---- lists ----
+// Every category ("id", "name"), in the order of g_Sort for the column serialnum.
+CategoryStatement CategoryListStatement(const CategoryTables& t);
+// The categories whose name contains `text` literally ("%" and "_" match themselves), same order.
+// An empty text lists every category.
+CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text);
+// Runs such a statement.
+QList<CategoryRow> ReadCategories(const CategoryTables& t, const CategoryStatement& statement);
+
+// ---- checks and reads ----
+// Whether a category has exactly this name (as the name column compares), other than exceptId.
+bool CategoryNameTaken(const CategoryTables& t, const QString& name, std::optional<qint64> exceptId = std::nullopt);
+// The trimmed name of the category ("" for Null); DbError kDbErrorNoRow when it is gone.
+QString LoadCategoryName(const CategoryTables& t, qint64 id);
+// The number of records of the category and their ids (in id order).
+int CountCategoryRecords(const CategoryTables& t, qint64 id);
+QList<qint64> CategoryRecordIds(const CategoryTables& t, qint64 id);
+
+// ---- writes ----
+// Adds a category with this name and user; returns its id (the insert's own).
+qint64 InsertCategory(const CategoryTables& t, const QString& name, const QString& userName);
+// Gives the category this name; DbError kDbErrorNoRow when it is gone (nothing written).
+void RenameCategory(const CategoryTables& t, qint64 id, const QString& name);
+// Deletes the category only (its records keep their typeid).
+void DeleteCategory(const CategoryTables& t, qint64 id);
+// Deletes the category and its records in one transaction: all or nothing. Returns the ids of
+// the records deleted.
+QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id);

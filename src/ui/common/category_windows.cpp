@@ -1,0 +1,315 @@
+#include "ui/common/category_windows.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "chat/remove_entries.h"
+#include "controls/xp_cmd_button.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+// The dialogs' places in twips: the frame on the window, the name box in the frame.
+constexpr QRect kDialogFrame1(120, 450, 3220, 680);
+constexpr QRect kDialogTxtName(120, 210, 2955, 330);
+constexpr QRect kDialogBtnConfirm(1700, 1230, 750, 330);
+constexpr QRect kDialogBtnCancel(2580, 1230, 750, 330);
+
+// The manager's places in twips: the frame and the buttons on the window, the name box and the
+// list in the frame (their heights follow the window's at Load).
+constexpr QRect kManagerFrameQuery(120, 450, 3000, 6000);
+constexpr QRect kManagerLabel1(100, 180, 900, 255);
+constexpr QRect kManagerTxtName(100, 500, 2760, 330);
+constexpr QRect kManagerListView1(105, 945, 2760, 4900);
+constexpr QRect kManagerBtnNew(3210, 540, 645, 330);
+constexpr QRect kManagerBtnEdit(3210, 1035, 645, 330);
+constexpr QRect kManagerBtnDel(3210, 1530, 645, 330);
+constexpr QRect kManagerBtnQuery(3210, 2030, 645, 330);
+constexpr QRect kManagerLabel2(3210, 2520, 645, 255);
+constexpr QRect kManagerLblCount(3210, 2835, 645, 255);
+
+ManagerRow CategoryListRow(qint64 id, const QString& name)
+{
+    return {QString::number(id), {name}, {}, 0};
+}
+
+ManagerRow ReadCategoryListRow(const QSqlQuery& q)
+{
+    return {q.value(0).toString(), {q.value(1).toString().trimmed()}, {}, 0};
+}
+
+}  // namespace
+
+// ---- CategoryDialog ----
+
+CategoryDialog::CategoryDialog(const Services& services, const CategoryKind& kind, const QString& name,
+                               QWidget* parent)
+    : DataWindow(services, name, parent), m_kind(kind)
+{
+    using qvui::NewButton;
+    using qvui::Placed;
+    m_Frame1 = Placed(new QFrame(this), "Frame1", kDialogFrame1);
+    m_Frame1->setFrameShape(QFrame::StyledPanel);
+    m_txtName = Placed(new LimitedLineEdit(m_Frame1), "txtName", kDialogTxtName);
+    m_txtName->setTypingLimit(kind.nameLimit);
+    m_btnConfirm = NewButton(this, "btnConfirm", QStringLiteral("确定"), kDialogBtnConfirm);
+    m_btnCancel = NewButton(this, "btnCancel", QStringLiteral("取消"), kDialogBtnCancel);
+    OnClick(m_btnConfirm, [this] { btnConfirm_Click(); });
+}
+
+bool CategoryDialog::IsEdit() const
+{
+    return Descriptor().role == qvdw::Role::CategoryEdit;
+}
+
+QWidget* CategoryDialog::MainTextBox()
+{
+    return m_txtName;
+}
+
+void CategoryDialog::LoadOwn()
+{
+    if (!IsEdit())
+        return;
+    const BrowseSelection* sel = MainSelection();
+    m_id = sel ? ItemIdOf(sel->*m_kind.categoryIdBox) : std::nullopt;
+    if (m_id)
+        m_txtName->setText(LoadCategoryName(m_kind.tables, *m_id));
+}
+
+bool CategoryDialog::CheckNotEmpty()
+{
+    // Tested as typed: a name of blanks passes and is stored trimmed, as an empty name.
+    if (!m_txtName->text().isEmpty())
+        return true;
+    Message(qvcat::EnterNameText());
+    m_txtName->setFocus();
+    return false;
+}
+
+void CategoryDialog::btnConfirm_Click()
+{
+    if (IsEdit())
+        ConfirmEdit(m_txtName->text().trimmed());
+    else
+        ConfirmNew(m_txtName->text().trimmed());
+}
+
+void CategoryDialog::ConfirmNew(const QString& name)
+{
+    if (!CheckNotEmpty())
+        return;
+    if (CategoryNameTaken(m_kind.tables, name)) {
+        Message(qvcat::NameExistsText());
+        return;
+    }
+    InsertCategory(m_kind.tables, name, g_UserName);
+    // The bar keeps highlighting the category of its id box: the new one is not selected.
+    if (Host())
+        Host()->RebuildCategoryBar(m_kind.bar);
+    FinishAdd();
+}
+
+void CategoryDialog::ConfirmEdit(const QString& name)
+{
+    if (!m_id) {
+        Message(qvcat::SelectToEditText());
+        return;
+    }
+    if (!CheckNotEmpty())
+        return;
+    if (CategoryNameTaken(m_kind.tables, name, *m_id)) {
+        Message(qvcat::NameExistsText());
+        return;
+    }
+    RenameCategory(m_kind.tables, *m_id, name);
+    if (Host())
+        Host()->RebuildCategoryBar(m_kind.bar);
+    FinishEdit();
+}
+
+void CategoryDialog::ClearForNext()
+{
+    m_txtName->clear();
+    m_txtName->setFocus();
+}
+
+// ---- CategoryManagerWindow ----
+
+CategoryManagerWindow::CategoryManagerWindow(const Services& services, const CategoryKind& kind, const QString& name,
+                                             QWidget* parent)
+    : ManagerWindow(services, name, {{QStringLiteral("编号"), 0, 1}, {QStringLiteral("名称"), 2410, 2}}, parent),
+      m_kind(kind)
+{
+    using qvui::NewButton;
+    using qvui::NewLabel;
+    using qvui::Placed;
+    frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
+    m_Label1 = NewLabel(frameQuery(), "Label1", QStringLiteral("名称："), kManagerLabel1);
+    m_txtName = Placed(new LimitedLineEdit(frameQuery()), "txtName", kManagerTxtName);
+    m_txtName->setTypingLimit(kind.nameLimit);
+    ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
+    m_btnNew = NewButton(this, "btnNew", QStringLiteral("新增"), kManagerBtnNew);
+    m_btnEdit = NewButton(this, "btnEdit", QStringLiteral("编辑"), kManagerBtnEdit);
+    m_btnDel = NewButton(this, "btnDel", QStringLiteral("删除"), kManagerBtnDel);
+    m_btnQuery = NewButton(this, "btnQuery", QStringLiteral("查询"), kManagerBtnQuery);
+    m_Label2 = NewLabel(this, "Label2", QStringLiteral("总数"), kManagerLabel2);
+    m_LblCount = NewLabel(this, "LblCount", QString(), kManagerLblCount);
+    OnClick(m_btnNew, [this] { btnNew_Click(); });
+    OnClick(m_btnEdit, [this] { btnEdit_Click(); });
+    OnClick(m_btnDel, [this] { btnDel_Click(); });
+    OnClick(m_btnQuery, [this] { btnQuery_Click(); }, qvdw::Handler::Other);
+    connect(this, &ManagerWindow::RowChosen, this, &CategoryManagerWindow::Choose);
+}
+
+void CategoryManagerWindow::LoadOwn()
+{
+    SetChoiceButtons(true);
+    m_btnNew->setEnabled(true);
+    m_btnQuery->setEnabled(true);
+    const CategoryStatement all = CategoryListStatement(m_kind.tables);
+    LoadList(m_kind.tables.db, all.sql, all.params, ReadCategoryListRow);
+}
+
+void CategoryManagerWindow::SetChoiceButtons(bool on)
+{
+    m_btnEdit->setEnabled(on);
+    m_btnDel->setEnabled(on && g_UserGrade != 0);
+}
+
+void CategoryManagerWindow::DropChoice(bool clearName)
+{
+    m_id.reset();
+    if (clearName)
+        m_txtName->clear();
+    SetChoiceButtons(false);
+}
+
+void CategoryManagerWindow::Choose(const ManagerRow& row)
+{
+    bool ok = false;
+    const qint64 id = row.key.toLongLong(&ok);
+    m_id = ok ? std::optional<qint64>(id) : std::nullopt;
+    m_txtName->setText(row.cell(2));
+    SetChoiceButtons(true);
+}
+
+bool CategoryManagerWindow::CheckNotEmpty()
+{
+    if (!m_txtName->text().isEmpty())
+        return true;
+    Message(qvcat::EnterNameText());
+    m_txtName->setFocus();
+    return false;
+}
+
+bool CategoryManagerWindow::Confirm(const QString& question)
+{
+    const QString answer = services().messages ? services().messages->Confirm(question) : AskConfirmation(question);
+    return answer == QLatin1String("yes");
+}
+
+void CategoryManagerWindow::btnNew_Click()
+{
+    DropChoice(false);
+    if (!CheckNotEmpty())
+        return;
+    const QString name = m_txtName->text().trimmed();
+    if (CategoryNameTaken(m_kind.tables, name)) {
+        Message(qvcat::NameExistsText());
+        return;
+    }
+    const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
+    AddRow(CategoryListRow(id, name));
+    if (Host())
+        Host()->RebuildCategoryBar(m_kind.bar);
+    FinishAdd();
+}
+
+void CategoryManagerWindow::ClearForNext()
+{
+    m_txtName->clear();
+    m_txtName->setFocus();
+}
+
+void CategoryManagerWindow::btnEdit_Click()
+{
+    if (RowCount() == 0) {
+        m_txtName->setFocus();
+        return;
+    }
+    if (!m_id) {
+        Message(qvcat::SelectToEditText());
+        return;
+    }
+    if (!CheckNotEmpty())
+        return;
+    const qint64 id = *m_id;
+    const QString name = m_txtName->text().trimmed();
+    if (CategoryNameTaken(m_kind.tables, name, id)) {
+        Message(qvcat::NameExistsText());
+        return;
+    }
+    RenameCategory(m_kind.tables, id, name);
+    UpdateRowById(QString::number(id), CategoryListRow(id, name));
+    if (Host())
+        Host()->RebuildCategoryBar(m_kind.bar);
+    FinishEdit();
+    DropChoice(true);
+}
+
+void CategoryManagerWindow::btnDel_Click()
+{
+    if (RowCount() == 0) {
+        m_txtName->setFocus();
+        return;
+    }
+    if (!m_id) {
+        Message(qvcat::SelectToDeleteText());
+        return;
+    }
+    const qint64 id = *m_id;
+    if (g_TypeDelMode == QLatin1String("0") && CountCategoryRecords(m_kind.tables, id) > 0) {
+        // Refused: the choice and the name box stay.
+        Message(qvcat::DeleteRecordsFirstText());
+        return;
+    }
+    if (DeleteByMode(id) && Host())
+        Host()->RebuildCategoryBar(m_kind.bar);
+    DropChoice(true);
+}
+
+bool CategoryManagerWindow::DeleteByMode(qint64 id)
+{
+    if (g_TypeDelMode == QLatin1String("0")) {
+        if (!Confirm(qvcat::ConfirmDeleteText()))
+            return false;
+        DeleteCategory(m_kind.tables, id);
+        RemoveRowById(QString::number(id));
+        DropChoice(true);
+        m_txtName->setFocus();
+        return true;
+    }
+    if (g_TypeDelMode == QLatin1String("1")) {
+        if (!Confirm(qvcat::ConfirmDeleteWithRecordsText()))
+            return false;
+        // The main views lose the records' rows once the database has lost them.
+        const QList<qint64> records = DeleteCategoryWithRecords(m_kind.tables, id);
+        if (MainViewSet* views = services().views)
+            for (qint64 record : records)
+                RemoveItemFromMainViews(*views, m_kind.recordKeyPrefix, QString::number(record), m_kind.panelList);
+        RemoveRowById(QString::number(id));
+        return true;
+    }
+    return false;
+}
+
+void CategoryManagerWindow::btnQuery_Click()
+{
+    const CategoryStatement query = CategoryQueryStatement(m_kind.tables, m_txtName->text().trimmed());
+    LoadList(m_kind.tables.db, query.sql, query.params, ReadCategoryListRow);
+}

@@ -1,0 +1,196 @@
+// The phrase-category manager on a real X display with openbox, opened as the management menu
+// opens it, beside the real main window that shows the phrase panel: a user types a name and
+// clicks "新增", renames the category and deletes it with the real pointer and keys, answers the
+// program's own message and confirmation boxes, and the main window's phrase bar follows each
+// change.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include "controls/xbutton.h"
+#include "controls/xp_cmd_button.h"
+#include "phrases_tools/frm_simple_type.h"
+#include "test_wait.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/message_boxes.h"
+#include "x11_program_fixture.h"
+
+namespace {
+
+using qvtest::ClickAt;
+using qvtest::Xdo;
+
+// Answers the program's box named `box` ("frmMessage", "frmComfirm") with a real click on its
+// "确定" once it shows. The box runs its own event loop inside the click that opened it, so the
+// answer is given from a timer that runs inside that loop.
+class BoxAnswer {
+public:
+    BoxAnswer(qv::X11Desktop& desktop, const char* box) : m_desktop(desktop), m_box(QString::fromLatin1(box))
+    {
+        m_watch.setInterval(10);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { Look(); });
+        m_watch.start();
+    }
+    bool answered() const { return m_answered; }
+    QString text() const { return m_text; }
+
+private:
+    void Look()
+    {
+        QWidget* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == m_box && top->isVisible())
+                box = top;
+        if (!box)
+            return;
+        m_watch.stop();
+        if (auto* label = box->findChild<QLabel*>("lblMessage"))
+            m_text = label->text();
+        const qv::WindowId id = box->winId();
+        // The box is clicked where the X server shows it: the program may not have heard yet where
+        // the window manager put it.
+        QRect frame, client;
+        const bool front = qvtest::WaitUntil([&] {
+            return box->windowHandle()->isExposed() &&
+                   (m_desktop.IsWindowActive(id) || (m_desktop.ActivateWindow(id) && m_desktop.IsWindowActive(id))) &&
+                   m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size();
+        });
+        QWidget* ok = box->findChild<QWidget*>("btnComfirm");
+        const bool clicked = front && ok && ClickAt(client.topLeft() + ok->mapTo(box, ok->rect().center()));
+        m_answered = clicked && qvtest::WaitUntil([&] { return !box->isVisible(); });
+        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with 确定: in front " << front << ", clicked "
+                                << clicked << ", active " << qvtest::ActiveWindow() << ", box " << id;
+        if (!m_answered)
+            box->close();  // the box must end for the test to end
+    }
+
+    qv::X11Desktop& m_desktop;
+    QString m_box;
+    QTimer m_watch;
+    bool m_answered = false;
+    QString m_text;
+};
+
+class CategoryWindowsX11 : public qvtest::X11ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        g_UserGrade = 1;
+        g_StartInterface = "3";  // the phrase panel, its bar built at start
+        g_StartLoadSimple = "1";
+        g_TypeDelMode = "0";
+        g_Sort = "1";
+        InsertRowShared("simpletype", {{"name", "Greetings"}, {"serialnum", 1}});
+        ts.services.messages = &boxes;
+        categoryBars = &bars;
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        X11ProgramTest::TearDown();
+    }
+
+    QStringList BarCaptions() const
+    {
+        QStringList captions;
+        for (XButton* b : bars.Buttons(CategoryBar::Simple))
+            if (b->isVisible())
+                captions << b->Caption();
+        return captions;
+    }
+    // The screen point of the manager's row with this name; nothing while it is not shown.
+    std::optional<QPoint> RowPoint(const QString& name) const
+    {
+        BrowseListView* list = manager->ListView1();
+        const QList<ListRowData> rows = list->listModel()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (ManagerRow::FromListRow(rows[i], 1).cell(2) == name) {
+                const QRect r = list->visualRect(list->listModel()->index(i, 1));
+                if (!r.isEmpty())
+                    return list->viewport()->mapToGlobal(r.center());
+            }
+        return std::nullopt;
+    }
+    // Puts the caret in the name box with a click and replaces its text by typing.
+    void TypeName(const QString& text)
+    {
+        LimitedLineEdit* box = manager->txtName();
+        ASSERT_TRUE(ClickAt(box));
+        QV_WAIT_FOR(desktop.IsWindowActive(manager->winId()) && box->hasFocus(), "the name box focused by the click");
+        ASSERT_TRUE(Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
+        QV_WAIT_FOR(box->text().isEmpty(), "the name box emptied");
+        ASSERT_TRUE(Xdo({"type", "--delay", "30", text}));
+        QV_WAIT_FOR(box->text() == text, "the typed name in the name box");
+    }
+    void ChooseRow(const QString& name)
+    {
+        std::optional<QPoint> at;
+        QV_WAIT_FOR((at = RowPoint(name)).has_value(), "the row " + name.toStdString());
+        ASSERT_TRUE(ClickAt(*at));
+        QV_WAIT_FOR(manager->CategoryId().has_value() && manager->txtName()->text() == name,
+                    "the row " + name.toStdString() + " chosen");
+    }
+
+    // The user's steps, run inside the manager's modal loop.
+    void Work()
+    {
+        QV_WAIT_FOR(manager->windowHandle() && manager->windowHandle()->isExposed() && InPlace(*manager),
+                    "the manager on the screen where the window manager put it");
+        QV_WAIT_FOR(BarCaptions() == QStringList{"Greetings"}, "the phrase bar of the main window");
+
+        // Add.
+        ASSERT_NO_FATAL_FAILURE(TypeName("Refunds"));
+        ASSERT_TRUE(ClickAt(manager->btnNew()));
+        QV_WAIT_FOR(BarCaptions() == (QStringList{"Greetings", "Refunds"}), "the new category's button in the bar");
+        EXPECT_EQ(manager->LblCount()->text(), "2");
+
+        // Rename: "编辑成功!" in the program's message box.
+        ASSERT_NO_FATAL_FAILURE(ChooseRow("Refunds"));
+        ASSERT_NO_FATAL_FAILURE(TypeName("Returns"));
+        {
+            BoxAnswer message(desktop, "frmMessage");
+            ASSERT_TRUE(ClickAt(manager->btnEdit()));
+            QV_WAIT_FOR(message.answered(), "the success message answered");
+            EXPECT_EQ(message.text(), "编辑成功!");
+        }
+        QV_WAIT_FOR(BarCaptions() == (QStringList{"Greetings", "Returns"}), "the renamed button in the bar");
+
+        // Delete: the question answered with 确定.
+        ASSERT_NO_FATAL_FAILURE(ChooseRow("Returns"));
+        {
+            BoxAnswer question(desktop, "frmComfirm");
+            ASSERT_TRUE(ClickAt(manager->btnDel()));
+            QV_WAIT_FOR(question.answered(), "the delete question answered");
+            EXPECT_EQ(question.text(), "您确认要删除此分类吗?");
+        }
+        QV_WAIT_FOR(BarCaptions() == QStringList{"Greetings"}, "the deleted category's button gone from the bar");
+        EXPECT_EQ(manager->LblCount()->text(), "1");
+        EXPECT_EQ(CountShared("select count(0) from simpletype"), 1);
+        worked = true;
+    }
+
+
+    MainCategoryBars bars;
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    std::unique_ptr<frmSimpleType> manager;
+    bool worked = false;
+};
+
+TEST_F(CategoryWindowsX11, AddRenameAndDeleteReachThePhraseBar)
+{
+    manager = std::make_unique<frmSimpleType>(ts.services);
+    QTimer::singleShot(0, manager.get(), [this] {
+        Work();
+        manager->close();
+    });
+    manager->Open();  // as the management menu opens it: returns when the window has closed
+    EXPECT_TRUE(worked);
+    EXPECT_FALSE(g_SubWindowOpen);
+}
+
+}  // namespace
