@@ -3,6 +3,7 @@
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_knowledge_view.h"
+#include "phrases_tools/frm_simple_type.h"
 #include "phrases_tools/frm_simple_view.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
@@ -12,6 +13,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmKnowledgeEdit>(QStringLiteral("frmKnowledgeEdit"));
     openers.Add<frmKnowledgeView>(QStringLiteral("frmKnowledgeView"));
     openers.Add<frmSimpleView>(QStringLiteral("frmSimpleView"));
+    openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
+    openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));
+    openers.Add<frmSimpleTypeEdit>(QStringLiteral("frmSimpleTypeEdit"));
     return openers;
 }
 

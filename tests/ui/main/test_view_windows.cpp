@@ -129,7 +129,10 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleView"}));
+    EXPECT_EQ(names, (QStringList{"frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleType",
+                                  "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView"}));
+    for (const QString& name : names)
+        EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();
     qvtest::TestServices ts;
     EXPECT_FALSE(ProgramDataWindowOpeners().Open(QStringLiteral("frmNoSuchWindow"), ts.services));
 }
