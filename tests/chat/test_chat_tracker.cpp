@@ -9,10 +9,7 @@
 #include "chat/chat_window_table.h"
 #include "platform/recording_desktop.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -33,10 +33,7 @@
 #include "test_wait.h"
 #include "ui/common/recorded_message_boxes.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -21,10 +21,7 @@
 #include "ui/browse/entry_keys.h"
 #include "ui/common/recorded_message_boxes.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

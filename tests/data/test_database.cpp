@@ -25,10 +25,7 @@
 #include "test_support.h"
 #include "ui/common/combo_database.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -9,10 +9,7 @@
 #include "test_support.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

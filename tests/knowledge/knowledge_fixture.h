@@ -20,10 +20,7 @@
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 // An 8 x 6 picture of one colour in a file format ("JPG", "PNG", ...).
 inline QByteArray ImageBytes(const char* format, QColor colour)

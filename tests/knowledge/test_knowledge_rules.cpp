@@ -6,10 +6,7 @@
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -14,10 +14,7 @@
 #include "test_support.h"
 #include "ui/common/limited_edit.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

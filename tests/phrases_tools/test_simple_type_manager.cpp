@@ -17,10 +17,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

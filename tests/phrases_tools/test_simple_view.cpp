@@ -12,10 +12,7 @@
 #include "test_services.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -8,10 +8,7 @@
 
 #include <X11/keysym.h>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

@@ -13,10 +13,7 @@
 #include "settings/rk_hotkey.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 namespace {
 

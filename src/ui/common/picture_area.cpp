@@ -42,6 +42,7 @@ void PictureArea::ShowStored(qint64 id, bool hasPicture, const QString& extname)
 
 void PictureArea::Show(const QByteArray& bytes)
 {
+    m_shownBytes = bytes;
     const QString path = m_picture.shownPath();
     if (!path.isEmpty())
         m_box->LoadFile(path);
@@ -65,9 +66,14 @@ void PictureArea::PictureClick()
                 m_window->Message(m_store.TooBigMessage());
                 return;
             }
+            // A file the box cannot show (no picture, or one declaring more pixels than the
+            // budget) is not taken: it could not be sent either. The picture shown stays.
+            if (!m_box->LoadFile(path)) {
+                m_window->Message(kPictureUnreadableMessage);
+                Show(m_shownBytes);
+                return;
+            }
             m_picture.Choose(path);
-            // A file the box cannot decode stays chosen; the box shows the placeholder for it.
-            Show();
         },
         qvdw::Handler::Picture);
 }

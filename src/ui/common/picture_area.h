@@ -26,6 +26,8 @@ class DataWindow;
 // case (AnyCaseFilter).
 QString PictureChooserFilter();
 inline const QString kPictureChooserTitle = QStringLiteral("打开");
+// A chosen file the picture box cannot show.
+inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取！");
 
 class PictureArea : public QObject {
     Q_OBJECT
@@ -61,4 +63,5 @@ private:
     PictureStore m_store;
     AlphaImageBox* m_box;
     PendingPicture m_picture;
+    QByteArray m_shownBytes;  // a stored picture shown from memory (no cached copy)
 };

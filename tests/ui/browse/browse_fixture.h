@@ -10,10 +10,7 @@
 #include "data/database.h"
 #include "test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 class BrowseDbTest : public ::testing::Test {
 protected:

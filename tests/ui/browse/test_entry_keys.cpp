@@ -5,10 +5,7 @@
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/view_rows.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 
 TEST(EntryKeys, NodeKeysRoundTrip)
 {

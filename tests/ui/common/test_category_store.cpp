@@ -10,10 +10,7 @@
 #include "test_support.h"
 #include "ui/common/category_store.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstring_print.h"
 inline void PrintTo(const CategoryRow& r, std::ostream* os)
 {
     *os << r.id << ":\"" << r.name.toStdString() << '"';

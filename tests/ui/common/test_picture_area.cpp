@@ -87,6 +87,33 @@ TEST_F(PictureAreaTest, AChoiceIsMeasuredByTheStoresLimitAndRefusedWithItsText)
     EXPECT_EQ(KnowledgePictureStore().ChosenExtension(ts.filePicker.chosen), QString("photo"));
 }
 
+// A file the box cannot show is not taken: no picture at all, or a few bytes declaring a picture
+// far beyond the pixel budget. The message says so and the picture shown before stays.
+TEST_F(PictureAreaTest, AChosenFileTheBoxCannotShowIsRefusedAndThePictureShownStays)
+{
+    DataWindow w(ts.services, QStringLiteral("frmPersonalEdit"));
+    PictureArea area(&w, PersonalPictureStore(), PictureArea::Choice::Allowed);
+    area.ShowStored(item, true, QStringLiteral("png"));
+    ASSERT_TRUE(area.imgPhoto()->showsLoadedPicture());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text.png", QByteArray("no picture here")},
+        {"bomb.png", qvtest::PngDeclaring({20000, 20000})},
+        {"bomb.jpg", qvtest::JpegDeclaring({65000, 65000})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts.messages.messages.clear();
+        ts.filePicker.chosen = Write(QString::fromLatin1(c.name), c.bytes);
+        area.PictureClick();
+        EXPECT_EQ(ts.messages.messages, QStringList{kPictureUnreadableMessage});
+        EXPECT_FALSE(area.picture().writesPicture());
+        EXPECT_TRUE(area.imgPhoto()->showsLoadedPicture()) << "the stored picture is still shown";
+    }
+}
+
 TEST_F(PictureAreaTest, AViewOnlyAreaIgnoresAClickOnItsBox)
 {
     DataWindow w(ts.services, QStringLiteral("frmPersonalView"));
