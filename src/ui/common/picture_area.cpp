@@ -69,7 +69,7 @@ void PictureArea::PictureClick()
             // A file the box cannot show (no picture, or one declaring more pixels than the
             // budget) is not taken: it could not be sent either. The picture shown stays.
             if (!m_box->LoadFile(path)) {
-                m_window->Message(kPictureUnreadableMessage);
+                m_window->Message(kChosenPictureUnreadableMessage);
                 Show(m_shownBytes);
                 return;
             }

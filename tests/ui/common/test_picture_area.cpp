@@ -108,7 +108,7 @@ TEST_F(PictureAreaTest, AChosenFileTheBoxCannotShowIsRefusedAndThePictureShownSt
         ts.messages.messages.clear();
         ts.filePicker.chosen = Write(QString::fromLatin1(c.name), c.bytes);
         area.PictureClick();
-        EXPECT_EQ(ts.messages.messages, QStringList{kPictureUnreadableMessage});
+        EXPECT_EQ(ts.messages.messages, QStringList{kChosenPictureUnreadableMessage});
         EXPECT_FALSE(area.picture().writesPicture());
         EXPECT_TRUE(area.imgPhoto()->showsLoadedPicture()) << "the stored picture is still shown";
     }
