@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "chat/text_trim.h"
 #include "app/globals.h"
 
 namespace {
@@ -11,17 +12,6 @@ namespace {
 const QString kQQExclusions =
     QStringLiteral("QQ,勋章墙,系统设置,查找,游戏中心,腾讯视频,应用管理器,QQ音乐,个性装扮,我的钱包,我的购物,"
                    "腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
-
-// Removes blanks (spaces only) from both ends.
-QString TrimSpaces(const QString& s)
-{
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && s.at(begin) == u' ')
-        ++begin;
-    while (end > begin && s.at(end - 1) == u' ')
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 }  // namespace
 

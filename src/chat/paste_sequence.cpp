@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 
+#include "chat/text_trim.h"
 #include "app/globals.h"
 #include "app/switches.h"
 #include "platform/vk_codes.h"
@@ -19,19 +20,6 @@ qv::WindowId g_TargetWindow = 0;
 bool g_TargetNeedsFocus = false;
 qv::WindowIdentity g_TargetIdentity;
 
-namespace {
-
-QString TrimSpaces(const QString& s)
-{
-    int b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
 
 namespace qvpaste {
 

@@ -7,17 +7,6 @@
 #include "app/switches.h"
 #include "data/database.h"
 
-QString TrimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString ComposeSendText(QChar kind, const QString& title, const QString& description)
 {
     const QString t = TrimSpaces(title);

@@ -1,4 +1,5 @@
 #pragma once
+#include "chat/text_trim.h"
 // The text a send puts on the clipboard: an entry's text (ComposeSendText) and the text of a hot
 // key's knowledge items (HotKeyText).
 #include <QChar>
@@ -8,8 +9,6 @@
 // Carriage return and line feed: the line break of every sent text.
 inline const QString kSendLineBreak = QStringLiteral("\r\n");
 
-// The text with blanks (spaces only) cut from both ends.
-QString TrimSpaces(const QString& text);
 
 // The text of an entry of kind `kind` ('S' a quick phrase: the phrase alone; any other kind: the
 // description, or the title, a line break and the description as SendCaptionDesc says), both

@@ -4,6 +4,7 @@
 // conversions the three controls share (pointer shapes, key, button and shift codes of their
 // events). Colour values are those of controls/ole_color.h.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -63,6 +64,8 @@ void ApplyPointerShape(QWidget* w, int code, const QPixmap& picture);
 // without one.
 int PointerButtonCode(Qt::MouseButtons buttons);
 int ShiftCode(Qt::KeyboardModifiers modifiers);
+// The font a control takes from its host: its parent's, else the application's.
+QFont AmbientFont(const QWidget* w);
 int KeyCodeOf(const QKeyEvent* e);
 
 // The key events of the three controls: a press raises KeyDown and then, for a key that types

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/twips.h"
+#include "controls/skin_strips.h"
 
 using qvdraw::RoundHalfEven;
 using qvdraw::ToQColor;
@@ -31,23 +32,6 @@ short ButtonCode(Qt::MouseButton b)
     }
 }
 
-short ShiftCode(Qt::KeyboardModifiers m)
-{
-    short s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
-// The font a button takes from its host: its parent's, else the application's.
-QFont AmbientFont(const QWidget* w)
-{
-    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
-}
 
 // Read defaults of the stored keys (they differ from the creation values for several colours).
 constexpr uint kDefaultRead = 0x80000012u;
@@ -351,7 +335,7 @@ void XButton::mousePressEvent(QMouseEvent* e)
 {
     m_isDown = 1;
     short button = ButtonCode(e->button());
-    short shift = ShiftCode(e->modifiers());
+    short shift = short(ShiftCode(e->modifiers()));
     float x = float(e->position().x() * kTwipsPerPixel);
     float y = float(e->position().y() * kTwipsPerPixel);
     QPointer<XButton> self(this);
@@ -378,7 +362,7 @@ void XButton::mouseReleaseEvent(QMouseEvent* e)
 {
     m_isDown = 0;
     short button = ButtonCode(e->button());
-    short shift = ShiftCode(e->modifiers());
+    short shift = short(ShiftCode(e->modifiers()));
     float x = float(e->position().x() * kTwipsPerPixel);
     float y = float(e->position().y() * kTwipsPerPixel);
     QPointer<XButton> self(this);

@@ -15,10 +15,6 @@ namespace {
 constexpr int kCaptionLeftTwips = 260;
 constexpr quint32 kButtonFace = 0x8000000F;
 
-QFont AmbientFont(const QWidget* w)
-{
-    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
-}
 
 }  // namespace
 

@@ -38,10 +38,6 @@ void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
     }
 }
 
-QFont AmbientFont(const QWidget* w)
-{
-    return w->parentWidget() ? w->parentWidget()->font() : QApplication::font();
-}
 
 }  // namespace
 

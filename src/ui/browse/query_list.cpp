@@ -14,7 +14,7 @@ namespace {
 const QString kSerial = QStringLiteral("serialnum");
 
 // Columns are read by their place in the statement (BaseSql), never looked up by name.
-QString Trimmed(const QSqlQuery& q, int column)
+QString TrimmedAt(const QSqlQuery& q, int column)
 {
     return q.value(column).toString().trimmed();
 }
@@ -166,26 +166,26 @@ QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId
 ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle)
 {
     ListRowData row;
-    const QString id = Trimmed(q, 0);
+    const QString id = TrimmedAt(q, 0);
     switch (kind) {
     case QueryRowKind::Knowledge:
     case QueryRowKind::Personal:  // id, name, description, nopic
         row.key = (kind == QueryRowKind::Knowledge ? QStringLiteral("W") : QStringLiteral("P")) + id;
         row.icon = PictureIcon(q.value(3).toInt() == 0);
-        row.title = kind == QueryRowKind::Knowledge && !trimKnowledgeTitle ? Stored(q, 1) : Trimmed(q, 1);
-        row.description = Trimmed(q, 2);
+        row.title = kind == QueryRowKind::Knowledge && !trimKnowledgeTitle ? Stored(q, 1) : TrimmedAt(q, 1);
+        row.description = TrimmedAt(q, 2);
         break;
     case QueryRowKind::Affair:
     case QueryRowKind::Express: {  // id, name, description, flag, url
         const bool affair = kind == QueryRowKind::Affair;
         const QChar letter = affair ? QChar('C') : QChar('E');
-        row.flag = Trimmed(q, 3);
+        row.flag = TrimmedAt(q, 3);
         const int flag = FlagDigit(row.flag);
         row.key = RowKey{letter, flag, id.toLongLong()}.text();
         row.icon = GetTypeIcon(letter, static_cast<int16_t>(flag));
         row.title = Stored(q, 1);
-        row.description = Trimmed(q, 2);
-        row.url = Trimmed(q, 4);
+        row.description = TrimmedAt(q, 2);
+        row.url = TrimmedAt(q, 4);
         row.titleColorBgr = affair ? kAffairTitleColorBgr : kExpressTitleColorBgr;
         row.hasTitleColor = true;
         break;
@@ -193,19 +193,19 @@ ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKn
     case QueryRowKind::Simple:  // id, name
         row.key = QStringLiteral("S") + id;
         row.icon = kIconText;
-        row.title = Trimmed(q, 1);
+        row.title = TrimmedAt(q, 1);
         break;
     case QueryRowKind::File:  // id, name, extname
         row.key = QStringLiteral("F") + id;
         row.icon = kIconFile;
-        row.title = Trimmed(q, 1);
-        row.description = Trimmed(q, 2);
+        row.title = TrimmedAt(q, 1);
+        row.description = TrimmedAt(q, 2);
         break;
     case QueryRowKind::Tool:  // id, name, type, path
         row.key = QStringLiteral("L") + id;
         row.icon = ToolIcon(q.value(2).toInt());
-        row.title = Trimmed(q, 1);
-        row.description = Trimmed(q, 3);
+        row.title = TrimmedAt(q, 1);
+        row.description = TrimmedAt(q, 3);
         break;
     }
     return row;
