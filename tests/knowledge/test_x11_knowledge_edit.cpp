@@ -103,6 +103,9 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && Frame(edit->winId()) == placed,
                 "the edit window mapped again in its place");
     QV_WAIT_FOR(HasAboveState(*edit), "still above after being shown again");
+    // The click is aimed by the program's idea of the window's place: wait until it has the place
+    // the server has (under load the notice of the map comes late).
+    QV_WAIT_FOR(InPlace(*edit), "the program has the edit window where the server has it");
 
     // Still editable: typing goes into the title box.
     ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
