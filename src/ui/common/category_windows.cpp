@@ -81,14 +81,21 @@ void CategoryDialog::LoadOwn()
         m_txtName->setText(LoadCategoryName(m_kind.tables, *m_id));
 }
 
-bool CategoryDialog::CheckNotEmpty()
+bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
+                          std::optional<qint64> exceptId)
 {
-    // Tested as typed: a name of blanks passes and is stored trimmed, as an empty name.
-    if (!m_txtName->text().isEmpty())
-        return true;
-    Message(qvcat::EnterNameText());
-    m_txtName->setFocus();
-    return false;
+    // The empty check is on the text as typed: a name of blanks passes and is stored trimmed, as an
+    // empty name.
+    if (box->text().isEmpty()) {
+        window.Message(qvcat::EnterNameText());
+        box->setFocus();
+        return false;
+    }
+    if (CategoryNameTaken(tables, box->text().trimmed(), exceptId)) {
+        window.Message(qvcat::NameExistsText());
+        return false;
+    }
+    return true;
 }
 
 void CategoryDialog::btnConfirm_Click()
@@ -101,12 +108,8 @@ void CategoryDialog::btnConfirm_Click()
 
 void CategoryDialog::ConfirmNew(const QString& name)
 {
-    if (!CheckNotEmpty())
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
         return;
-    if (CategoryNameTaken(m_kind.tables, name)) {
-        Message(qvcat::NameExistsText());
-        return;
-    }
     InsertCategory(m_kind.tables, name, g_UserName);
     // The bar keeps highlighting the category of its id box: the new one is not selected.
     if (Host())
@@ -120,12 +123,8 @@ void CategoryDialog::ConfirmEdit(const QString& name)
         Message(qvcat::SelectToEditText());
         return;
     }
-    if (!CheckNotEmpty())
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
         return;
-    if (CategoryNameTaken(m_kind.tables, name, *m_id)) {
-        Message(qvcat::NameExistsText());
-        return;
-    }
     RenameCategory(m_kind.tables, *m_id, name);
     if (Host())
         Host()->RebuildCategoryBar(m_kind.bar);
@@ -191,38 +190,17 @@ void CategoryManagerWindow::DropChoice(bool clearName)
 
 void CategoryManagerWindow::Choose(const ManagerRow& row)
 {
-    bool ok = false;
-    const qint64 id = row.key.toLongLong(&ok);
-    m_id = ok ? std::optional<qint64>(id) : std::nullopt;
+    m_id = ItemIdOf(row.key);
     m_txtName->setText(row.cell(2));
     SetChoiceButtons(true);
-}
-
-bool CategoryManagerWindow::CheckNotEmpty()
-{
-    if (!m_txtName->text().isEmpty())
-        return true;
-    Message(qvcat::EnterNameText());
-    m_txtName->setFocus();
-    return false;
-}
-
-bool CategoryManagerWindow::Confirm(const QString& question)
-{
-    const QString answer = services().messages ? services().messages->Confirm(question) : AskConfirmation(question);
-    return answer == QLatin1String("yes");
 }
 
 void CategoryManagerWindow::btnNew_Click()
 {
     DropChoice(false);
-    if (!CheckNotEmpty())
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
         return;
     const QString name = m_txtName->text().trimmed();
-    if (CategoryNameTaken(m_kind.tables, name)) {
-        Message(qvcat::NameExistsText());
-        return;
-    }
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
     AddRow(CategoryListRow(id, name));
     if (Host())
@@ -246,14 +224,10 @@ void CategoryManagerWindow::btnEdit_Click()
         Message(qvcat::SelectToEditText());
         return;
     }
-    if (!CheckNotEmpty())
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
         return;
     const qint64 id = *m_id;
     const QString name = m_txtName->text().trimmed();
-    if (CategoryNameTaken(m_kind.tables, name, id)) {
-        Message(qvcat::NameExistsText());
-        return;
-    }
     RenameCategory(m_kind.tables, id, name);
     UpdateRowById(QString::number(id), CategoryListRow(id, name));
     if (Host())

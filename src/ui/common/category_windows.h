@@ -42,6 +42,12 @@ class QFrame;
 class QLabel;
 class XPCmdButton;
 
+// The checks of a name typed for a new category, or for category `exceptId` renamed: not empty as
+// typed ("请输入名称!", the focus back to the box), and no other category has the trimmed name
+// ("此名称已经存在!"). False after the message.
+bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
+                          std::optional<qint64> exceptId = std::nullopt);
+
 class CategoryDialog : public DataWindow {
     Q_OBJECT
 public:
@@ -67,8 +73,6 @@ protected:
 private:
     void ConfirmNew(const QString& name);
     void ConfirmEdit(const QString& name);
-    // The empty-name check on the text as typed; false after its message.
-    bool CheckNotEmpty();
 
     const CategoryKind& m_kind;
     QFrame* m_Frame1 = nullptr;
@@ -109,8 +113,6 @@ private:
     // Empties txtid (and the name box when asked) and switches "编辑" and "删除" off.
     void DropChoice(bool clearName);
     void SetChoiceButtons(bool on);
-    bool CheckNotEmpty();
-    bool Confirm(const QString& question);
     // Deletes the chosen category by TypeDelMode; true when the user confirmed a delete.
     bool DeleteByMode(qint64 id);
 

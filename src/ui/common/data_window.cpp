@@ -111,6 +111,12 @@ void DataWindow::Message(const QString& text)
         ShowProgramMessage(text);
 }
 
+bool DataWindow::Confirm(const QString& question)
+{
+    const QString answer = m_services.messages ? m_services.messages->Confirm(question) : AskConfirmation(question);
+    return answer == QLatin1String("yes");
+}
+
 // ---- Load ----
 
 void DataWindow::Load()

@@ -118,6 +118,8 @@ public:
 
     // Shows text in the program's message box (Services::messages).
     void Message(const QString& text);
+    // Asks in the program's confirmation box; true when the answer is "yes".
+    bool Confirm(const QString& question);
     // The main window's selection (null without a host).
     BrowseSelection* MainSelection() const;
 
