@@ -230,3 +230,98 @@ QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements)
     rows.append(MakeCountRow(rows.size()));
     return rows;
 }
+
+// ---- rows of the catalogue ----------------------------------------------------------------------
+
+namespace {
+
+QChar KeyLetter(QueryRowKind kind)
+{
+    switch (kind) {
+    case QueryRowKind::Knowledge: return QChar('W');
+    case QueryRowKind::Simple: return QChar('S');
+    case QueryRowKind::Affair: return QChar('C');
+    case QueryRowKind::Express: return QChar('E');
+    case QueryRowKind::File: return QChar('F');
+    case QueryRowKind::Tool: return QChar('L');
+    case QueryRowKind::Personal: return QChar('P');
+    }
+    return {};
+}
+
+bool IsTypeKind(QueryRowKind kind)
+{
+    return kind == QueryRowKind::Affair || kind == QueryRowKind::Express;
+}
+
+}  // namespace
+
+bool CatalogueDescriptionNotHeld(CatalogueRef ref)
+{
+    const QueryRowKind k = ref.kind();
+    return k == QueryRowKind::Knowledge || k == QueryRowKind::Personal || IsTypeKind(k);
+}
+
+std::optional<uint32_t> CatalogueTitleColor(CatalogueRef ref)
+{
+    if (ref.kind() == QueryRowKind::Affair)
+        return kAffairTitleColorBgr;
+    if (ref.kind() == QueryRowKind::Express)
+        return kExpressTitleColorBgr;
+    return std::nullopt;
+}
+
+int CatalogueIcon(const CatalogueSnapshot& snapshot, CatalogueRef ref)
+{
+    const CatalogueEntry& e = snapshot.entry(ref);
+    switch (ref.kind()) {
+    case QueryRowKind::Knowledge:
+    case QueryRowKind::Personal: return PictureIcon(e.hasPicture);
+    case QueryRowKind::Affair:
+    case QueryRowKind::Express:
+        return GetTypeIcon(KeyLetter(ref.kind()), static_cast<int16_t>(FlagDigit(e.flagText)));
+    case QueryRowKind::Simple: return kIconText;
+    case QueryRowKind::File: return kIconFile;
+    case QueryRowKind::Tool: return ToolIcon(e.toolType);
+    }
+    return 0;
+}
+
+QString CatalogueCell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem)
+{
+    const CatalogueEntry& e = snapshot.entry(ref);
+    const QueryRowKind kind = ref.kind();
+    switch (subItem) {
+    case 1:
+        if (IsTypeKind(kind))
+            return RowKey{KeyLetter(kind), FlagDigit(e.flagText), e.id}.text();
+        return KeyLetter(kind) + QString::number(e.id);
+    case 2:
+        if (IsTypeKind(kind) || (kind == QueryRowKind::Knowledge && !ref.trimTitle()))
+            return e.name;
+        return e.name.trimmed();
+    case 3:
+        if (kind == QueryRowKind::File || kind == QueryRowKind::Tool)
+            return e.extra.trimmed();
+        return {};
+    case 4: return IsTypeKind(kind) ? e.flagText : QString();
+    case 5: return IsTypeKind(kind) ? e.url.trimmed() : QString();
+    default: return {};
+    }
+}
+
+ListRowData CatalogueRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
+{
+    ListRowData row;
+    row.key = CatalogueCell(snapshot, ref, 1);
+    row.icon = CatalogueIcon(snapshot, ref);
+    row.title = CatalogueCell(snapshot, ref, 2);
+    row.description = CatalogueCell(snapshot, ref, 3);
+    row.flag = CatalogueCell(snapshot, ref, 4);
+    row.url = CatalogueCell(snapshot, ref, 5);
+    if (const std::optional<uint32_t> color = CatalogueTitleColor(ref)) {
+        row.titleColorBgr = *color;
+        row.hasTitleColor = true;
+    }
+    return row;
+}

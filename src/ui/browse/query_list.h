@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
+#include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "ui/browse/view_rows.h"
 
@@ -19,17 +21,6 @@ inline const QString Affairs = QStringLiteral("4");    // btnAffairs "公司事�
 inline const QString Express = QStringLiteral("5");    // btnExpress "快递"
 }  // namespace QueryMode
 
-// The kinds of rows a statement gives.
-enum class QueryRowKind {
-    Knowledge,
-    Simple,
-    Affair,
-    Express,
-    File,
-    Tool,
-    Personal
-};
-
 // One statement of a filler: what it reads, from which database, with its bound values.
 struct QueryStatement {
     QueryRowKind kind;
@@ -38,6 +29,9 @@ struct QueryStatement {
     QVariantList params;
     // The title of a knowledge row is trimmed in the all-kinds list and kept as stored otherwise.
     bool trimKnowledgeTitle = false;
+    // The same statement in the form the catalogue answers from memory (the program's lists are
+    // filled from the catalogue; the SQL text is the reference the catalogue is held equal to).
+    CatalogueQuery query{};
 };
 
 // The statements of a mode button's click (no search text), in the order the list shows their
@@ -69,3 +63,21 @@ QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements);
 // statements above).
 class QSqlQuery;
 ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle);
+
+// ---- the same rows from the catalogue ----
+// The rows of the statements, in order, answered from the program's catalogue (TheCatalogue());
+// the list shows them without a count row of its own (the model adds it). Throws DbError.
+CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements);
+
+// The row of a catalogue row as QueryRowFromQuery builds it from the statement's record, except
+// that sub-item 3 of knowledge, company-affair, courier-link and private rows (their description)
+// is "" when it is not held: CatalogueDescriptionNotHeld is then true, and CatalogueFullRow reads
+// it by id.
+ListRowData CatalogueRow(const CatalogueSnapshot& snapshot, CatalogueRef ref);
+ListRowData CatalogueFullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref);  // throws DbError
+bool CatalogueDescriptionNotHeld(CatalogueRef ref);
+// Single cells of CatalogueRow, for painting only what is visible: sub-item n (1 the key, 2 the
+// title, ...), the icon, the title's colour (none for most kinds).
+QString CatalogueCell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem);
+int CatalogueIcon(const CatalogueSnapshot& snapshot, CatalogueRef ref);
+std::optional<uint32_t> CatalogueTitleColor(CatalogueRef ref);

@@ -1,0 +1,128 @@
+#include "catalogue/catalogue.h"
+
+#include <algorithm>
+#include <cmath>
+
+const std::vector<CatalogueEntry> CatalogueSnapshot::kEmpty;
+
+CatalogueTable TableOf(QueryRowKind kind)
+{
+    switch (kind) {
+    case QueryRowKind::Knowledge: return CatalogueTable::Knowledge;
+    case QueryRowKind::Simple: return CatalogueTable::Simple;
+    case QueryRowKind::Affair:
+    case QueryRowKind::Express: return CatalogueTable::Type;
+    case QueryRowKind::File: return CatalogueTable::File;
+    case QueryRowKind::Tool: return CatalogueTable::Tools;
+    case QueryRowKind::Personal: return CatalogueTable::Personal;
+    }
+    return CatalogueTable::Knowledge;
+}
+
+// ---- values ----------------------------------------------------------------------------------
+
+SqlValue SqlValue::Integer(int64_t v)
+{
+    SqlValue s;
+    s.cls = Number;
+    s.isInteger = true;
+    s.i = v;
+    return s;
+}
+
+namespace {
+
+// UTF-16 code units put into code-point order: surrogates (U+10000 and up) after U+E000..U+FFFF.
+inline uint32_t CodePointOrder(char16_t c)
+{
+    if (c >= 0xD800)
+        return c >= 0xE000 ? c - 0x800u : c + 0x2000u;
+    return c;
+}
+
+int CompareText(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.utf16());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.utf16());
+    for (qsizetype k = 0; k < n; ++k) {
+        if (pa[k] != pb[k])
+            return CodePointOrder(pa[k]) < CodePointOrder(pb[k]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CompareNumbers(const SqlValue& a, const SqlValue& b)
+{
+    if (a.isInteger && b.isInteger)
+        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    // An integer against a real: compared by value, as SQLite does (exact for |i| < 2^53).
+    const long double x = a.isInteger ? (long double)a.i : (long double)a.r;
+    const long double y = b.isInteger ? (long double)b.i : (long double)b.r;
+    if (std::isnan((double)x) || std::isnan((double)y))
+        return 0;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace
+
+int SqlValue::Compare(const SqlValue& a, const SqlValue& b)
+{
+    if (a.cls != b.cls)
+        return a.cls < b.cls ? -1 : 1;
+    switch (a.cls) {
+    case Null: return 0;
+    case Number: return CompareNumbers(a, b);
+    case Text: return CompareText(a.text, b.text);
+    case Blob: return a.text.toLatin1().compare(b.text.toLatin1()) < 0 ? -1 : (a.text == b.text ? 0 : 1);
+    }
+    return 0;
+}
+
+bool SqlValue::equalsInteger(int64_t v) const
+{
+    if (cls != Number)
+        return false;
+    return isInteger ? i == v : (long double)r == (long double)v;
+}
+
+// ---- ordering --------------------------------------------------------------------------------
+
+namespace {
+
+const SqlValue& SerialOf(const CatalogueEntry& e, const QString& column)
+{
+    if (column == QLatin1String("typeserialnum"))
+        return e.typeSerial;
+    if (column == QLatin1String("bigserialnum"))
+        return e.bigSerial;
+    if (column == QLatin1String("littleserialnum"))
+        return e.littleSerial;
+    if (column == QLatin1String("commonserialnum"))
+        return e.commonSerial;
+    return e.serial;
+}
+
+}  // namespace
+
+void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
+                          const QString& serialColumn, const QString& sortMode)
+{
+    auto idAsc = [&](uint32_t a, uint32_t b) { return rows[a].id < rows[b].id; };
+    if (sortMode == QLatin1String("2")) {
+        std::sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) { return rows[a].id > rows[b].id; });
+        return;
+    }
+    // Ties keep the order of the rows as read (ascending id).
+    std::sort(indices.begin(), indices.end(), idAsc);
+    if (sortMode == QLatin1String("3")) {
+        std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
+            return SqlValue::Compare(rows[a].useTime, rows[b].useTime) > 0;
+        });
+    } else if (sortMode == QLatin1String("4")) {
+        const QString column = serialColumn;
+        std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
+            return SqlValue::Compare(SerialOf(rows[a], column), SerialOf(rows[b], column)) < 0;
+        });
+    }
+}

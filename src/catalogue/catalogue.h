@@ -1,0 +1,214 @@
+#pragma once
+// The catalogue: what the browsing lists, the quick-search bar and the knowledge tree search, show
+// and sort by, held in memory, so that a keystroke is a scan over a few vectors instead of a run
+// of statements. Descriptions, pictures and stored files are never held: they are read by id when
+// a row is sent, viewed or hovered (Description()).
+//
+// Tables held (each read with one statement, by column index, text decoded from UTF-8 once):
+//   shared database:  item, type (every itemid), goods, knowledge, simple, file
+//   private database: tools, personal
+//
+// Always current: before every search (Snapshot()) the catalogue compares, per database file,
+//   - the file it read (path and identity on disk: a restored or replaced file is a new one),
+//   - `PRAGMA data_version` of its own connection (a commit by any other connection: another
+//     workstation, or this program's own sessions),
+//   - the database layer's write counters (DbWriteCount / DbTableWriteCount of database.h, raised
+//     by each of this program's own writes),
+// and reloads what changed, one table at a time, only when a search needs that table. Its
+// connection is held open between searches in autocommit mode: no lock and no transaction is held
+// between keystrokes.
+//
+// Results are row references into one immutable snapshot. A result keeps its snapshot alive, so a
+// reload never invalidates a list on screen; the list simply shows the rows as they were read
+// until its next fill.
+//
+// Results equal the rows of the statements of ui/browse/query_list.h, row for row and in order
+// (the WHERE of each statement, AppendOrderBy's ordering for g_Sort, SQLite's comparison of the
+// stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <initializer_list>
+#include <vector>
+
+
+// The kinds of rows a list shows, in the order of the all-kinds listing's statements.
+enum class QueryRowKind : uint8_t {
+    Knowledge,
+    Simple,
+    Affair,
+    Express,
+    File,
+    Tool,
+    Personal
+};
+
+// A stored value as SQLite compares it: Null < numbers (integer and real compared by value) <
+// text (compared byte by byte in UTF-8, which is the order of code points) < blob.
+struct SqlValue {
+    enum Class : uint8_t {
+        Null,
+        Number,
+        Text,
+        Blob
+    };
+    Class cls = Null;
+    bool isInteger = true;  // Number: integer (i) or real (r)
+    int64_t i = 0;
+    double r = 0;
+    QString text;  // Text, and a Blob's bytes as Latin-1 (only compared)
+
+    static SqlValue Integer(int64_t v);
+    // -1, 0, 1 as SQLite's ORDER BY (BINARY collation) compares them.
+    static int Compare(const SqlValue& a, const SqlValue& b);
+    // SQLite's "a = <bound integer>": false for Null and for text and blobs.
+    bool equalsInteger(int64_t v) const;
+};
+
+// One row of a held table. Which fields a kind fills is said beside each field; the others stay
+// default.
+struct CatalogueEntry {
+    int64_t id = 0;      // every kind (an INTEGER PRIMARY KEY: the row id)
+    QString name;        // every kind: as stored, Null as ""
+    QString nameFolded;  // name with A-Z lowered (what a search compares); "" when name is Null
+    QString pycodeFolded;  // knowledge, simple, type, file, tools, personal: pycode, A-Z lowered
+    bool nameNull = false;
+    bool pycodeNull = false;
+    SqlValue typeId;      // knowledge, simple, goods, file, tools, personal: typeid; type: itemid
+    SqlValue goodsId;     // knowledge: goodsid
+    SqlValue flag;        // type: flag;   knowledge: commonflag
+    QString flagText;     // type: flag as stored, trimmed (shown in the flag column)
+    QString url;          // type: url as stored
+    QString extra;        // file: extname, tools: path (as stored)
+    int toolType = 0;     // tools: type
+    bool hasPicture = false;  // knowledge, personal: pic is not Null; file: file is not Null
+    SqlValue serial, typeSerial, bigSerial, littleSerial, commonSerial, useTime;
+};
+
+// The tables the catalogue holds.
+enum class CatalogueTable : uint8_t {
+    Item,
+    Type,
+    Goods,
+    Knowledge,
+    Simple,
+    File,
+    Tools,
+    Personal
+};
+constexpr int kCatalogueTableCount = 8;
+
+// The table that holds a kind's rows (Affair and Express: Type, itemid 3 and 4).
+CatalogueTable TableOf(QueryRowKind kind);
+
+// A row of a result: the kind, whether its title is shown trimmed, and its index in the kind's
+// table of the snapshot. Packed: bits 0..27 index, bit 28 trimmed title, bits 29..31 kind.
+struct CatalogueRef {
+    uint32_t bits = 0;
+    static CatalogueRef Make(QueryRowKind kind, uint32_t index, bool trimTitle)
+    {
+        return {index | (trimTitle ? 1u << 28 : 0u) | (uint32_t(kind) << 29)};
+    }
+    QueryRowKind kind() const { return QueryRowKind(bits >> 29); }
+    uint32_t index() const { return bits & 0x0FFFFFFFu; }
+    bool trimTitle() const { return (bits >> 28) & 1u; }
+    friend bool operator==(CatalogueRef a, CatalogueRef b) { return a.bits == b.bits; }
+};
+
+// What one statement of query_list.h asks, in a form the catalogue answers from memory.
+struct CatalogueQuery {
+    enum class Filter : uint8_t {
+        None,
+        Common,   // knowledge: commonflag=1
+        TypeId,   // typeid=categoryId
+        GoodsId,  // knowledge: goodsid=categoryId
+    };
+    QueryRowKind kind = QueryRowKind::Knowledge;
+    Filter filter = Filter::None;
+    int64_t categoryId = 0;
+    bool search = false;  // name or pycode contains `text` (trimmed; A-Z compared without case)
+    QString text;
+    QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
+    QString sortMode;                                     // g_Sort when the query was made
+    bool trimTitle = false;
+};
+
+// Sorts indices of rows into the order of AppendOrderBy(serialColumn) for sortMode: "1" id asc,
+// "2" id desc, "3" usetime desc, "4" serialColumn asc, anything else id asc; rows that compare
+// equal keep their order (ascending id), as SQLite's sorter leaves rows read in id order.
+void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
+                          const QString& serialColumn, const QString& sortMode);
+
+// An immutable view of every held table as it was read. Shared by the results made from it.
+class CatalogueSnapshot {
+public:
+    const std::vector<CatalogueEntry>& table(CatalogueTable t) const
+    {
+        return m_tables[int(t)] ? *m_tables[int(t)] : kEmpty;
+    }
+    const CatalogueEntry& entry(CatalogueRef ref) const { return table(TableOf(ref.kind())).at(ref.index()); }
+
+    // The indices of `table`'s rows that pass `keep`, in the order AppendOrderBy(serialColumn)
+    // gives for sortMode (ties as SQLite's sorter leaves them).
+    template <class Keep>
+    std::vector<uint32_t> Sorted(CatalogueTable t, const QString& serialColumn, const QString& sortMode,
+                                 Keep keep) const;
+
+    // Tables are replaced whole when reloaded; a snapshot shares the unchanged ones with the next.
+    std::shared_ptr<const std::vector<CatalogueEntry>> m_tables[kCatalogueTableCount];
+
+private:
+    static const std::vector<CatalogueEntry> kEmpty;
+};
+
+// The rows of several queries, in order, over one snapshot.
+struct CatalogueResult {
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
+    std::vector<CatalogueRef> refs;
+};
+
+class Catalogue {
+public:
+    Catalogue();
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // The current snapshot with (at least) these tables current. Throws DbError when a table
+    // cannot be read (the previous snapshot stays).
+    std::shared_ptr<const CatalogueSnapshot> Snapshot(std::initializer_list<CatalogueTable> tables);
+    // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
+    CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
+
+    // The description of a row, read by id now ("" when the row is gone or the value is Null):
+    // knowledge, affair, courier link (type) and private rows. Throws DbError.
+    QString Description(QueryRowKind kind, int64_t id);
+
+    // Forgets every table (the next search reads what it needs again) and closes the connections;
+    // for a restore or compaction that replaces a file, and for tests.
+    void Reset();
+    // How many tables were read since the catalogue was made (for tests of currency).
+    int TableReads() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+// The program's catalogue (made on first use, in the user-interface thread).
+Catalogue& TheCatalogue();
+
+// ---- template ----
+template <class Keep>
+std::vector<uint32_t> CatalogueSnapshot::Sorted(CatalogueTable t, const QString& serialColumn,
+                                                const QString& sortMode, Keep keep) const
+{
+    std::vector<uint32_t> out;
+    const std::vector<CatalogueEntry>& rows = table(t);
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (keep(rows[i]))
+            out.push_back(i);
+    SortCatalogueIndices(rows, out, serialColumn, sortMode);
+    return out;
+}
