@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 const std::vector<CatalogueEntry> CatalogueSnapshot::kEmpty;
 
@@ -108,14 +109,17 @@ const SqlValue& SerialOf(const CatalogueEntry& e, const QString& column)
 void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
                           const QString& serialColumn, const QString& sortMode)
 {
+    // The indices come in the order the rows were read; a stable sort keeps that order for ties.
+    // Ids are unique, so for "1" and "2" the order read is already (or reversed) the answer
+    // unless a caller passed the indices in another order.
     auto idAsc = [&](uint32_t a, uint32_t b) { return rows[a].id < rows[b].id; };
     if (sortMode == QLatin1String("2")) {
-        std::sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) { return rows[a].id > rows[b].id; });
-        return;
-    }
-    // Ties keep the order of the rows as read (ascending id).
-    std::sort(indices.begin(), indices.end(), idAsc);
-    if (sortMode == QLatin1String("3")) {
+        if (std::is_sorted(indices.begin(), indices.end(), idAsc))
+            std::reverse(indices.begin(), indices.end());
+        else
+            std::stable_sort(indices.begin(), indices.end(),
+                             [&](uint32_t a, uint32_t b) { return rows[a].id > rows[b].id; });
+    } else if (sortMode == QLatin1String("3")) {
         std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return SqlValue::Compare(rows[a].useTime, rows[b].useTime) > 0;
         });
@@ -124,5 +128,91 @@ void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<u
         std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return SqlValue::Compare(SerialOf(rows[a], column), SerialOf(rows[b], column)) < 0;
         });
+    } else if (!std::is_sorted(indices.begin(), indices.end(), idAsc)) {
+        std::stable_sort(indices.begin(), indices.end(), idAsc);
     }
+}
+
+// ---- searching -------------------------------------------------------------------------------
+
+namespace {
+
+// A-Z lowered, nothing else (what SQLite's LIKE and lower() ignore).
+QString FoldAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+// Literal substring test of folded texts: the first unit looked for with a plain loop, then the
+// rest compared.
+inline bool Contains(const QString& hay, std::u16string_view needle)
+{
+    if (needle.empty())
+        return true;
+    const std::u16string_view h(reinterpret_cast<const char16_t*>(hay.utf16()), size_t(hay.size()));
+    return h.find(needle) != std::u16string_view::npos;
+}
+
+bool PassesFilter(const CatalogueQuery& q, const CatalogueEntry& e)
+{
+    switch (q.kind) {
+    case QueryRowKind::Affair:
+        if (!e.typeId.equalsInteger(3))
+            return false;
+        break;
+    case QueryRowKind::Express:
+        if (!e.typeId.equalsInteger(4))
+            return false;
+        break;
+    default: break;
+    }
+    switch (q.filter) {
+    case CatalogueQuery::Filter::None: return true;
+    case CatalogueQuery::Filter::Common: return e.flag.equalsInteger(1);
+    case CatalogueQuery::Filter::TypeId: return e.typeId.equalsInteger(q.categoryId);
+    case CatalogueQuery::Filter::GoodsId: return e.goodsId.equalsInteger(q.categoryId);
+    }
+    return true;
+}
+
+}  // namespace
+
+CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
+{
+    std::vector<CatalogueTable> tables;
+    for (const CatalogueQuery& q : queries)
+        tables.push_back(TableOf(q.kind));
+    CatalogueResult result;
+    result.snapshot = Snapshot(tables);
+    std::vector<uint32_t> indices;
+    for (const CatalogueQuery& q : queries) {
+        const std::vector<CatalogueEntry>& rows = result.snapshot->table(TableOf(q.kind));
+        const QString folded = FoldAscii(q.text.trimmed());
+        const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
+        // The type table holds every category kind; a filter on itemid comes first.
+        const bool typeRows = q.kind == QueryRowKind::Affair || q.kind == QueryRowKind::Express;
+        const bool plain = q.filter == CatalogueQuery::Filter::None && !typeRows;
+        indices.clear();
+        indices.reserve(rows.size());
+        const uint32_t n = uint32_t(rows.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            const CatalogueEntry& e = rows[i];
+            if (!plain && !PassesFilter(q, e))
+                continue;
+            // A Null column matches nothing; the empty text matches every other value.
+            if (q.search && !((!e.nameNull && Contains(e.nameFolded, needle)) ||
+                              (!e.pycodeNull && Contains(e.pycodeFolded, needle))))
+                continue;
+            indices.push_back(i);
+        }
+        SortCatalogueIndices(rows, indices, q.serialColumn, q.sortMode);
+        result.refs.reserve(result.refs.size() + indices.size());
+        for (uint32_t i : indices)
+            result.refs.push_back(CatalogueRef::Make(q.kind, i, q.trimTitle));
+    }
+    return result;
 }

@@ -135,8 +135,9 @@ struct CatalogueQuery {
 };
 
 // Sorts indices of rows into the order of AppendOrderBy(serialColumn) for sortMode: "1" id asc,
-// "2" id desc, "3" usetime desc, "4" serialColumn asc, anything else id asc; rows that compare
-// equal keep their order (ascending id), as SQLite's sorter leaves rows read in id order.
+// "2" id desc, "3" usetime desc, "4" serialColumn asc, anything else id asc. `indices` come in
+// the order the rows were read (the table's row order, which is ascending id), and rows that
+// compare equal keep that order, as SQLite's sorter keeps the order it read them in.
 void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
                           const QString& serialColumn, const QString& sortMode);
 
@@ -150,7 +151,7 @@ public:
     const CatalogueEntry& entry(CatalogueRef ref) const { return table(TableOf(ref.kind())).at(ref.index()); }
 
     // The indices of `table`'s rows that pass `keep`, in the order AppendOrderBy(serialColumn)
-    // gives for sortMode (ties as SQLite's sorter leaves them).
+    // gives for sortMode (ties in the order the rows were read, as SQLite's sorter leaves them).
     template <class Keep>
     std::vector<uint32_t> Sorted(CatalogueTable t, const QString& serialColumn, const QString& sortMode,
                                  Keep keep) const;
@@ -178,6 +179,7 @@ public:
     // The current snapshot with (at least) these tables current. Throws DbError when a table
     // cannot be read (the previous snapshot stays).
     std::shared_ptr<const CatalogueSnapshot> Snapshot(std::initializer_list<CatalogueTable> tables);
+    std::shared_ptr<const CatalogueSnapshot> Snapshot(const std::vector<CatalogueTable>& tables);
     // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
     CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
 

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
+#include <atomic>
 #include <limits>
 
 #include "app/file_utils.h"
@@ -41,6 +42,7 @@ enum class OpenPhase {
 struct KindState {
     int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
     int opens = 0;  // connections opened or tried
+    uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
 };
 
 KindState& State(DbKind kind)
@@ -48,6 +50,67 @@ KindState& State(DbKind kind)
     static KindState shared;
     static KindState personal;
     return kind == DbKind::Shared ? shared : personal;
+}
+
+// ---- counters of our own writes ----
+// One counter per file and one per table of the schema (by its place in SchemaTables). Atomic:
+// the use counters are written off the user-interface thread.
+constexpr int kMaxCountedTables = 32;
+
+struct WriteCounters {
+    std::atomic<uint64_t> file{0};
+    std::atomic<uint64_t> table[kMaxCountedTables];
+};
+
+WriteCounters& Counters(DbKind kind)
+{
+    static WriteCounters shared;
+    static WriteCounters personal;
+    return kind == DbKind::Shared ? shared : personal;
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The tables of the file that a statement names as a word (letter case ignored), as bits of their
+// places in SchemaTables; every table when it names none (a statement we cannot place).
+uint32_t WrittenTables(DbKind kind, const QString& sql)
+{
+    const QList<DbTableDef>& tables = SchemaTables(kind);
+    uint32_t mask = 0;
+    uint32_t all = 0;
+    for (int i = 0; i < tables.size() && i < kMaxCountedTables; ++i) {
+        if (tables[i].isView)
+            continue;
+        all |= 1u << i;
+        const QLatin1String name(tables[i].name);
+        for (qsizetype at = sql.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+             at = sql.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !IsWordChar(sql[at - 1])) && (end >= sql.size() || !IsWordChar(sql[end]))) {
+                mask |= 1u << i;
+                break;
+            }
+        }
+    }
+    return mask ? mask : all;
+}
+
+void RaiseWriteCounts(DbKind kind, uint32_t tables)
+{
+    WriteCounters& c = Counters(kind);
+    for (int i = 0; i < kMaxCountedTables; ++i)
+        if (tables & (1u << i))
+            c.table[i].fetch_add(1, std::memory_order_release);
+    c.file.fetch_add(1, std::memory_order_release);
+}
+
+// A statement that only reads: one that starts with SELECT (anything else counts as a write).
+bool IsReadStatement(const QString& sql)
+{
+    return QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
 QString ConnectionName(DbKind kind)
@@ -442,6 +505,12 @@ QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
         q.addBindValue(BindableValue(p));
     if (!q.exec())
         throw ToDbError(q.lastError(), sql);
+    if (!IsReadStatement(sql)) {
+        const uint32_t tables = WrittenTables(m_kind, sql);
+        RaiseWriteCounts(m_kind, tables);
+        if (m_inTransaction)
+            State(m_kind).writtenInTransaction |= tables;
+    }
     return q;
 }
 
@@ -514,12 +583,18 @@ void DbSession::beginTransaction()
     if (!db.transaction())
         throw ToDbError(db.lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
+    State(m_kind).writtenInTransaction = 0;
 }
 
 void DbSession::commit()
 {
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
+    const uint32_t written = State(m_kind).writtenInTransaction;
+    State(m_kind).writtenInTransaction = 0;
+    // Counted before the check: a commit that fails may still have written part of its work.
+    if (written)
+        RaiseWriteCounts(m_kind, written);
     if (!db.commit())
         throw ToDbError(db.lastError(), QStringLiteral("COMMIT"));
     m_inTransaction = false;
@@ -541,6 +616,27 @@ bool IsDatabaseOpen(DbKind kind)
 int DbOpenCount(DbKind kind)
 {
     return State(kind).opens;
+}
+
+// ---- counters of our own writes ---------------------------------------------------------------------
+
+uint64_t DbWriteCount(DbKind kind)
+{
+    return Counters(kind).file.load(std::memory_order_acquire);
+}
+
+uint64_t DbTableWriteCount(DbKind kind, const QString& table)
+{
+    const QList<DbTableDef>& tables = SchemaTables(kind);
+    for (int i = 0; i < tables.size() && i < kMaxCountedTables; ++i)
+        if (!tables[i].isView && table.compare(QLatin1String(tables[i].name), Qt::CaseInsensitive) == 0)
+            return Counters(kind).table[i].load(std::memory_order_acquire);
+    return DbWriteCount(kind);
+}
+
+void CountDbWrite(DbKind kind, const QString& sql)
+{
+    RaiseWriteCounts(kind, WrittenTables(kind, sql));
 }
 
 // ---- procedures -----------------------------------------------------------------------------------

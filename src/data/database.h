@@ -155,6 +155,18 @@ bool IsDatabaseOpen(DbKind kind);
 // operation that tries once waits once.
 int DbOpenCount(DbKind kind);
 
+// ---- this program's own writes -----------------------------------------------------------------
+// Counters raised by every write this program makes (a statement that is not a read, an inserted or
+// updated row, a commit, and the use counters written on a connection of their own), so that what
+// holds entries in memory can tell which tables changed. Only ever raised; safe on any thread.
+uint64_t DbWriteCount(DbKind kind);
+// Raised for every table of the schema named in a written statement; a statement that names none
+// raises every table of its file. A name that is no table of the file answers DbWriteCount(kind).
+uint64_t DbTableWriteCount(DbKind kind, const QString& table);
+// Raises the counters for a write statement (already run or about to be committed). The layer
+// calls it for its own statements; own_connection.cpp calls it for the use counters.
+void CountDbWrite(DbKind kind, const QString& sql);
+
 // ---- the procedures ----------------------------------------------------------------------------
 // Open the database into a new session (an open failure reports and ends the program).
 [[nodiscard]] DbSession OpenSharedDb();

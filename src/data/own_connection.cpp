@@ -155,6 +155,7 @@ OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, con
     s.path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
     s.sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE id = ?").arg(Quoted(def.name), c).toUtf8();
     s.id = id;
+    s.kind = kind;
     return s;
 }
 
@@ -177,5 +178,7 @@ std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statemen
     }
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
+    // Counted whatever the outcome: a failed step may still have changed the row.
+    CountDbWrite(statement.kind, sql);
     return error;
 }

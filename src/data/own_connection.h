@@ -62,6 +62,7 @@ struct OwnConnectionStatement {
     QByteArray path;  // the database file, in the file system's encoding
     QByteArray sql;   // the statement, with one "?" for id
     qint64 id = 0;
+    DbKind kind = DbKind::Shared;  // whose write counters it raises (DbWriteCount)
 };
 
 // "UPDATE <table> SET <column> = <column> + 1 WHERE id = ?" on the file of `kind` as it is named now.
@@ -69,6 +70,7 @@ struct OwnConnectionStatement {
 OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, const QString& column, qint64 id);
 
 // Opens the file read-write (a missing file is an error, never created), waits up to busyMs for a
-// lock, runs the statement, closes. std::nullopt on success, the error otherwise. Safe on any
-// thread; touches no Qt SQL object and no global of the program.
+// lock, runs the statement, closes, and raises the file's write counters (database.h). std::nullopt
+// on success, the error otherwise. Safe on any thread; touches no Qt SQL object, and of the
+// program's globals only the atomic write counters.
 std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statement, int busyMs);

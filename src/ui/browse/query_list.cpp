@@ -62,14 +62,36 @@ QList<QueryRowKind> AllKinds()
     return kinds;
 }
 
-// The statement of a kind, with an extra condition (already bound in params) and its ordering.
+// What a statement asks in the catalogue's terms: a filter and whether the text is searched.
+CatalogueQuery Ask(CatalogueQuery::Filter filter = CatalogueQuery::Filter::None, int64_t categoryId = 0)
+{
+    CatalogueQuery q;
+    q.filter = filter;
+    q.categoryId = categoryId;
+    return q;
+}
+
+CatalogueQuery AskText(const QString& trimmedText, CatalogueQuery::Filter filter = CatalogueQuery::Filter::None)
+{
+    CatalogueQuery q = Ask(filter);
+    q.search = true;
+    q.text = trimmedText;
+    return q;
+}
+
+// The statement of a kind, with an extra condition (already bound in params) and its ordering;
+// `ask` is the same condition for the catalogue.
 QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantList& params,
-                    const QString& serialColumn, bool trimTitle)
+                    const QString& serialColumn, bool trimTitle, CatalogueQuery ask)
 {
     QString sql = BaseSql(kind);
     if (!condition.isEmpty())
         sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
-    return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle};
+    ask.kind = kind;
+    ask.serialColumn = serialColumn;
+    ask.sortMode = g_Sort;
+    ask.trimTitle = trimTitle;
+    return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle, std::move(ask)};
 }
 
 // "The column contains the bound text", letter case of A-Z ignored, with "%", "_", "\" and
@@ -98,16 +120,16 @@ QList<QueryStatement> ModeStatements(const QString& mode)
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds())
-            list << Make(k, {}, {}, kSerial, true);
+            list << Make(k, {}, {}, kSerial, true, Ask());
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"),
-                     false);
+                     false, Ask(CatalogueQuery::Filter::Common));
     } else if (mode == QueryMode::Knowledge) {
-        list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, false);
+        list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, false, Ask());
     } else if (mode == QueryMode::Affairs) {
-        list << Make(QueryRowKind::Affair, {}, {}, kSerial, false);
+        list << Make(QueryRowKind::Affair, {}, {}, kSerial, false, Ask());
     } else if (mode == QueryMode::Express) {
-        list << Make(QueryRowKind::Express, {}, {}, kSerial, false);
+        list << Make(QueryRowKind::Express, {}, {}, kSerial, false, Ask());
     }
     return list;
 }
@@ -123,16 +145,16 @@ QList<QueryStatement> SearchStatements(const QString& mode, const QString& searc
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds())
-            list << Make(k, match, params, kSerial, true);
+            list << Make(k, match, params, kSerial, true, AskText(t));
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1 and ") + match, params,
-                     QStringLiteral("commonserialnum"), false);
+                     QStringLiteral("commonserialnum"), false, AskText(t, CatalogueQuery::Filter::Common));
     } else if (mode == QueryMode::Knowledge) {
-        list << Make(QueryRowKind::Knowledge, match, params, kSerial, false);
+        list << Make(QueryRowKind::Knowledge, match, params, kSerial, false, AskText(t));
     } else if (mode == QueryMode::Affairs) {
-        list << Make(QueryRowKind::Affair, match, params, kSerial, false);
+        list << Make(QueryRowKind::Affair, match, params, kSerial, false, AskText(t));
     } else if (mode == QueryMode::Express) {
-        list << Make(QueryRowKind::Express, match, params, kSerial, false);
+        list << Make(QueryRowKind::Express, match, params, kSerial, false, AskText(t));
     }
     return list;
 }
@@ -142,25 +164,26 @@ QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill)
     switch (fill.kind) {
     case PanelFill::Category:
         return Make(kind, QStringLiteral("typeid=?"), {qlonglong(fill.categoryId)}, QStringLiteral("typeserialnum"),
-                    true);
+                    true, Ask(CatalogueQuery::Filter::TypeId, fill.categoryId));
     case PanelFill::Search: {
         const QString t = fill.text.trimmed();
         const bool pattern = UsePattern(t);
         const QString match = QStringLiteral("(") + Contains(QStringLiteral("name"), pattern) + QStringLiteral(" or ") +
                               Contains(QStringLiteral("pycode"), pattern) + QStringLiteral(")");
         const QString bound = pattern ? EscapeLikeText(t) : t;
-        return Make(kind, match, {bound, bound}, kSerial, true);
+        return Make(kind, match, {bound, bound}, kSerial, true, AskText(t));
     }
     case PanelFill::All: break;
     }
-    return Make(kind, {}, {}, kSerial, true);
+    return Make(kind, {}, {}, kSerial, true, Ask());
 }
 
 QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId)
 {
     return Make(QueryRowKind::Knowledge, smallCategory ? QStringLiteral("goodsid=?") : QStringLiteral("typeid=?"),
                 {qlonglong(categoryId)},
-                smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), false);
+                smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), false,
+                Ask(smallCategory ? CatalogueQuery::Filter::GoodsId : CatalogueQuery::Filter::TypeId, categoryId));
 }
 
 ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle)
@@ -323,5 +346,22 @@ ListRowData CatalogueRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
         row.titleColorBgr = *color;
         row.hasTitleColor = true;
     }
+    return row;
+}
+
+CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements)
+{
+    std::vector<CatalogueQuery> queries;
+    queries.reserve(size_t(statements.size()));
+    for (const QueryStatement& s : statements)
+        queries.push_back(s.query);
+    return TheCatalogue().Search(queries);
+}
+
+ListRowData CatalogueFullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
+{
+    ListRowData row = CatalogueRow(snapshot, ref);
+    if (CatalogueDescriptionNotHeld(ref))
+        row.description = TheCatalogue().Description(ref.kind(), snapshot.entry(ref).id).trimmed();
     return row;
 }

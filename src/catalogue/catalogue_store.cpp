@@ -1,0 +1,507 @@
+// The catalogue's connections, the reading of its tables and the checks that keep them current.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "catalogue/catalogue.h"
+#include "data/database.h"
+
+namespace {
+
+constexpr int kCantOpen = SQLITE_CANTOPEN;
+
+struct TableInfo {
+    CatalogueTable table;
+    DbKind db;
+    const char* name;
+};
+
+constexpr std::array<TableInfo, kCatalogueTableCount> kTables{{
+    {CatalogueTable::Item, DbKind::Shared, "item"},
+    {CatalogueTable::Type, DbKind::Shared, "type"},
+    {CatalogueTable::Goods, DbKind::Shared, "goods"},
+    {CatalogueTable::Knowledge, DbKind::Shared, "knowledge"},
+    {CatalogueTable::Simple, DbKind::Shared, "simple"},
+    {CatalogueTable::File, DbKind::Shared, "file"},
+    {CatalogueTable::Tools, DbKind::Personal, "tools"},
+    {CatalogueTable::Personal, DbKind::Personal, "personal"},
+}};
+
+const TableInfo& Info(CatalogueTable t)
+{
+    return kTables[size_t(t)];
+}
+
+QString Described(const QString& text, const QString& path)
+{
+    return text + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
+}
+
+// ---- reading values ----------------------------------------------------------------------------
+
+// A column's text, decoded from UTF-8 once.
+QString TextAt(sqlite3_stmt* s, int column)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, column)) : QString();
+}
+
+// The column as text the way the lists show it: what Qt's SQLite driver hands the statements of
+// query_list.h turned into text (a real in its shortest form, an integer in decimal, a blob's
+// bytes as UTF-8, Null as "").
+QString ShownText(sqlite3_stmt* s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column)).toString();
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(s, column));
+    }
+    default: return TextAt(s, column);
+    }
+}
+
+// The column as an integer the way the lists read it (QVariant::toInt of the driver's value).
+int ShownInt(sqlite3_stmt* s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, column))).toInt();
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column)).toInt();
+    default: return QVariant(ShownText(s, column)).toInt();
+    }
+}
+
+SqlValue ValueAt(sqlite3_stmt* s, int column)
+{
+    SqlValue v;
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER:
+        v.cls = SqlValue::Number;
+        v.i = sqlite3_column_int64(s, column);
+        break;
+    case SQLITE_FLOAT:
+        v.cls = SqlValue::Number;
+        v.isInteger = false;
+        v.r = sqlite3_column_double(s, column);
+        break;
+    case SQLITE_BLOB: {
+        v.cls = SqlValue::Blob;
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        v.text = QString::fromLatin1(p, sqlite3_column_bytes(s, column));
+        break;
+    }
+    default:
+        v.cls = SqlValue::Text;
+        v.text = TextAt(s, column);
+        break;
+    }
+    return v;
+}
+
+// A-Z lowered, nothing else: what LIKE and lower() ignore. Shares the text when nothing changes.
+QString Folded(const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    while (k < n && !(p[k] >= u'A' && p[k] <= u'Z'))
+        ++k;
+    if (k == n)
+        return text;
+    QString out = text;
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (; k < n; ++k)
+        if (q[k] >= u'A' && q[k] <= u'Z')
+            q[k] = char16_t(q[k] + 32);
+    return out;
+}
+
+void ReadName(CatalogueEntry& e, sqlite3_stmt* s, int column)
+{
+    e.nameNull = sqlite3_column_type(s, column) == SQLITE_NULL;
+    e.name = ShownText(s, column);
+    // LIKE compares SQLite's own text of the value; for text (nearly every name) that is the same.
+    e.nameFolded = Folded(sqlite3_column_type(s, column) == SQLITE_FLOAT ? TextAt(s, column) : e.name);
+}
+
+void ReadPycode(CatalogueEntry& e, sqlite3_stmt* s, int column)
+{
+    e.pycodeNull = sqlite3_column_type(s, column) == SQLITE_NULL;
+    e.pycodeFolded = e.pycodeNull ? QString() : Folded(TextAt(s, column));
+}
+
+// The statement that reads a table: only the fields the catalogue holds, by place; the picture or
+// stored file only as whether there is one (typeof() reads the row header, not the value).
+const char* LoadSql(CatalogueTable t)
+{
+    switch (t) {
+    case CatalogueTable::Item: return "select id,name from item";
+    case CatalogueTable::Type: return "select id,name,pycode,itemid,flag,url,serialnum,usetime from type";
+    case CatalogueTable::Goods: return "select id,name,typeid,serialnum,usetime from goods";
+    case CatalogueTable::Knowledge:
+        return "select id,name,pycode,typeid,goodsid,commonflag,serialnum,bigserialnum,littleserialnum,"
+               "commonserialnum,usetime,typeof(pic)<>'null' from knowledge";
+    case CatalogueTable::Simple: return "select id,name,pycode,typeid,serialnum,typeserialnum,usetime from simple";
+    case CatalogueTable::File:
+        return "select id,name,pycode,typeid,extname,serialnum,typeserialnum,usetime,typeof(file)<>'null' from file";
+    case CatalogueTable::Tools:
+        return "select id,name,pycode,typeid,type,path,serialnum,typeserialnum,usetime from tools";
+    case CatalogueTable::Personal:
+        return "select id,name,pycode,typeid,serialnum,typeserialnum,usetime,typeof(pic)<>'null' from personal";
+    }
+    return "";
+}
+
+void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
+{
+    e.id = sqlite3_column_int64(s, 0);
+    ReadName(e, s, 1);
+    switch (t) {
+    case CatalogueTable::Item: break;
+    case CatalogueTable::Type:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.flag = ValueAt(s, 4);
+        e.flagText = ShownText(s, 4).trimmed();
+        e.url = ShownText(s, 5);
+        e.serial = ValueAt(s, 6);
+        e.useTime = ValueAt(s, 7);
+        break;
+    case CatalogueTable::Goods:
+        e.typeId = ValueAt(s, 2);
+        e.serial = ValueAt(s, 3);
+        e.useTime = ValueAt(s, 4);
+        break;
+    case CatalogueTable::Knowledge:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.goodsId = ValueAt(s, 4);
+        e.flag = ValueAt(s, 5);
+        e.serial = ValueAt(s, 6);
+        e.bigSerial = ValueAt(s, 7);
+        e.littleSerial = ValueAt(s, 8);
+        e.commonSerial = ValueAt(s, 9);
+        e.useTime = ValueAt(s, 10);
+        e.hasPicture = sqlite3_column_int(s, 11) != 0;
+        break;
+    case CatalogueTable::Simple:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.serial = ValueAt(s, 4);
+        e.typeSerial = ValueAt(s, 5);
+        e.useTime = ValueAt(s, 6);
+        break;
+    case CatalogueTable::File:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.extra = ShownText(s, 4);
+        e.serial = ValueAt(s, 5);
+        e.typeSerial = ValueAt(s, 6);
+        e.useTime = ValueAt(s, 7);
+        e.hasPicture = sqlite3_column_int(s, 8) != 0;
+        break;
+    case CatalogueTable::Tools:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.toolType = ShownInt(s, 4);
+        e.extra = ShownText(s, 5);
+        e.serial = ValueAt(s, 6);
+        e.typeSerial = ValueAt(s, 7);
+        e.useTime = ValueAt(s, 8);
+        break;
+    case CatalogueTable::Personal:
+        ReadPycode(e, s, 2);
+        e.typeId = ValueAt(s, 3);
+        e.serial = ValueAt(s, 4);
+        e.typeSerial = ValueAt(s, 5);
+        e.useTime = ValueAt(s, 6);
+        e.hasPicture = sqlite3_column_int(s, 7) != 0;
+        break;
+    }
+}
+
+// The description statement of a kind whose description is read by id (nullptr for the others).
+const char* DescriptionSql(QueryRowKind kind)
+{
+    switch (kind) {
+    case QueryRowKind::Knowledge: return "select description from knowledge where id=?";
+    case QueryRowKind::Affair:
+    case QueryRowKind::Express: return "select description from type where id=?";
+    case QueryRowKind::Personal: return "select description from personal where id=?";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- the catalogue's state ---------------------------------------------------------------------
+
+struct Catalogue::State {
+    // One database file: its own connection, kept open between searches (autocommit, never
+    // writing), and what it last saw of the file.
+    struct File {
+        DbKind kind = DbKind::Shared;
+        sqlite3* db = nullptr;
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        sqlite3_int64 dataVersion = -1;
+        sqlite3_stmt* version = nullptr;
+        sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
+    };
+    struct Table {
+        bool stale = true;
+        uint64_t writes = 0;  // DbTableWriteCount when it was read
+    };
+
+    File files[2];
+    State()
+    {
+        files[0].kind = DbKind::Shared;
+        files[1].kind = DbKind::Personal;
+    }
+    Table tables[kCatalogueTableCount];
+    std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
+    int reads = 0;
+
+    File& file(DbKind kind) { return files[kind == DbKind::Shared ? 0 : 1]; }
+
+    void close(File& f)
+    {
+        sqlite3_finalize(f.version);
+        f.version = nullptr;
+        for (sqlite3_stmt*& s : f.description) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        }
+        if (f.db)
+            sqlite3_close_v2(f.db);
+        f.db = nullptr;
+        f.dataVersion = -1;
+        markStale(f.kind);
+    }
+
+    void markStale(DbKind kind)
+    {
+        for (const TableInfo& t : kTables)
+            if (t.db == kind)
+                tables[int(t.table)].stale = true;
+    }
+
+    DbError error(File& f, const QString& sql)
+    {
+        const int code = f.db ? sqlite3_extended_errcode(f.db) : SQLITE_NOMEM;
+        const QString text = f.db ? QString::fromUtf8(sqlite3_errmsg(f.db)) : QStringLiteral("out of memory");
+        return DbError(code, Described(text, f.path), sql);
+    }
+
+    // Throws the connection's error, closing the connection first so the next search starts over.
+    [[noreturn]] void fail(File& f, const QString& sql)
+    {
+        DbError e = error(f, sql);
+        close(f);
+        throw e;
+    }
+
+    sqlite3_stmt* prepare(File& f, const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(f.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            fail(f, QString::fromUtf8(sql));
+        }
+        return s;
+    }
+
+    void exec(File& f, const char* sql)
+    {
+        if (sqlite3_exec(f.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(f, QString::fromUtf8(sql));
+    }
+
+    // The file as it is named now, opened; a renamed, replaced or moved file is opened anew and
+    // everything read from it is stale. A missing file is an error (never created).
+    void open(File& f)
+    {
+        const QString path = QFileInfo(DbPath(f.kind)).absoluteFilePath();
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(f);
+            f.path = path;
+            throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), path));
+        }
+        if (f.db && f.path == path && f.device == st.st_dev && f.inode == st.st_ino)
+            return;
+        close(f);
+        f.path = path;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        // Read-write without create, so that a journal a crashed writer left behind can be rolled
+        // back before reading; query_only keeps this connection from ever writing. A file the
+        // user may not write is opened read-only by SQLite itself.
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &f.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            fail(f, {});
+        sqlite3_extended_result_codes(f.db, 1);
+        exec(f, "PRAGMA query_only=1");
+        f.version = prepare(f, "PRAGMA data_version");
+    }
+
+    // Makes the tables current (those of one file), each read with one statement.
+    void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next)
+    {
+        open(f);
+        sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+        // One read transaction for the version check and every table read, so that they are of one
+        // version of the file; it ends before this returns.
+        exec(f, "BEGIN");
+        try {
+            sqlite3_reset(f.version);
+            if (sqlite3_step(f.version) != SQLITE_ROW)
+                fail(f, QStringLiteral("PRAGMA data_version"));
+            const sqlite3_int64 version = sqlite3_column_int64(f.version, 0);
+            sqlite3_reset(f.version);
+            // A commit by any other connection (another workstation, or this program's own): we
+            // cannot tell which table it wrote.
+            if (version != f.dataVersion)
+                markStale(f.kind);
+            f.dataVersion = version;
+            for (CatalogueTable t : wanted) {
+                Table& state = tables[int(t)];
+                const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
+                if (writes != state.writes)
+                    state.stale = true;
+                if (!state.stale && next->m_tables[int(t)])
+                    continue;
+                next->m_tables[int(t)] = load(f, t);
+                state.stale = false;
+                state.writes = writes;
+            }
+        } catch (...) {
+            if (f.db)
+                sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        exec(f, "COMMIT");
+    }
+
+    std::shared_ptr<const std::vector<CatalogueEntry>> load(File& f, CatalogueTable t)
+    {
+        sqlite3_stmt* s = nullptr;
+        const char* sql = LoadSql(t);
+        if (sqlite3_prepare_v2(f.db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            fail(f, QString::fromUtf8(sql));
+        }
+        auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+        const std::vector<CatalogueEntry>& before = current->table(t);
+        rows->reserve(before.size() + before.size() / 8 + 16);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows->emplace_back();
+            ReadEntry(t, s, rows->back());
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(s);
+            fail(f, QString::fromUtf8(sql));
+        }
+        sqlite3_finalize(s);
+        ++reads;
+        rows->shrink_to_fit();
+        return rows;
+    }
+};
+
+Catalogue::Catalogue() : m(std::make_unique<State>()) {}
+
+Catalogue::~Catalogue()
+{
+    for (State::File& f : m->files)
+        m->close(f);
+}
+
+std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(std::initializer_list<CatalogueTable> tables)
+{
+    return Snapshot(std::vector<CatalogueTable>(tables));
+}
+
+std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<CatalogueTable>& tables)
+{
+    auto next = std::make_shared<CatalogueSnapshot>(*m->current);
+    for (State::File& f : m->files) {
+        std::vector<CatalogueTable> wanted;
+        for (CatalogueTable t : tables)
+            if (Info(t).db == f.kind && std::find(wanted.begin(), wanted.end(), t) == wanted.end())
+                wanted.push_back(t);
+        if (!wanted.empty())
+            m->refresh(f, wanted, next);
+    }
+    bool same = true;
+    for (int i = 0; i < kCatalogueTableCount; ++i)
+        same = same && next->m_tables[i] == m->current->m_tables[i];
+    if (!same)
+        m->current = std::move(next);
+    return m->current;
+}
+
+QString Catalogue::Description(QueryRowKind kind, int64_t id)
+{
+    const char* sql = DescriptionSql(kind);
+    if (!sql)
+        return QString("");
+    State::File& f = m->file(kind == QueryRowKind::Personal ? DbKind::Personal : DbKind::Shared);
+    m->open(f);
+    sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    const int slot = kind == QueryRowKind::Knowledge ? 0 : (kind == QueryRowKind::Personal ? 2 : 1);
+    sqlite3_stmt*& s = f.description[slot];
+    if (!s)
+        s = m->prepare(f, sql);
+    sqlite3_bind_int64(s, 1, id);
+    const int rc = sqlite3_step(s);
+    QString text("");
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) != SQLITE_NULL)
+            text = ShownText(s, 0);
+    } else if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        m->fail(f, QString::fromUtf8(sql));
+    }
+    // Reset at once: a statement left stepping would hold the file's read lock.
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return text;
+}
+
+void Catalogue::Reset()
+{
+    for (State::File& f : m->files) {
+        m->close(f);
+        f.path.clear();
+    }
+    for (State::Table& t : m->tables)
+        t = {};
+    m->current = std::make_shared<CatalogueSnapshot>();
+}
+
+int Catalogue::TableReads() const
+{
+    return m->reads;
+}
+
+Catalogue& TheCatalogue()
+{
+    static Catalogue catalogue;
+    return catalogue;
+}

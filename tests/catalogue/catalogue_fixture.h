@@ -1,0 +1,123 @@
+#pragma once
+// The catalogue's tests: a temporary program folder with both database files, every list kind
+// shown, and the program's catalogue forgotten before and after.
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/services.h"
+#include "catalogue/catalogue.h"
+#include "data/database.h"
+#include "qstring_print.h"
+#include "test_support.h"
+#include "ui/browse/query_list.h"
+
+namespace qvtest {
+
+// A connection of the test's own to a database file: another workstation, as far as the program
+// can tell. Values are bound; a failure ends the test.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path)
+        : m_name(QStringLiteral("qv_test_other_%1").arg(++Serial()))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_ok = db.open();
+    }
+    ~OtherConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    bool ok() const { return m_ok; }
+    // Runs one statement; "" when it worked, the error's text otherwise.
+    QString run(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.prepare(sql))
+            return q.lastError().text();
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec())
+            return q.lastError().text();
+        return {};
+    }
+
+private:
+    static int& Serial()
+    {
+        static int n = 0;
+        return n;
+    }
+    QString m_name;
+    bool m_ok = false;
+};
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_Sort = "1";
+        for (QString* s :
+             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
+            *s = "1";
+        SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
+        TheCatalogue().Reset();
+    }
+    void TearDown() override { TheCatalogue().Reset(); }
+
+    QStringList messages;
+};
+
+// Key, icon, title, description, flag, url and title colour of a row, on one line.
+inline QString Line(const ListRowData& r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(r.key)
+        .arg(r.icon)
+        .arg(r.title, r.description, r.flag, r.url)
+        .arg(r.hasTitleColor ? QString::number(r.titleColorBgr) : QStringLiteral("-"));
+}
+
+// The rows of the statements run on SQLite, without the count row.
+inline QStringList SqlLines(const QList<QueryStatement>& statements)
+{
+    QList<ListRowData> rows = BuildQueryRows(statements);
+    rows.removeLast();
+    QStringList lines;
+    for (const ListRowData& r : rows)
+        lines << Line(r);
+    return lines;
+}
+
+// The same rows from the catalogue, descriptions read by id.
+inline QStringList CatalogueLines(const QList<QueryStatement>& statements)
+{
+    const CatalogueResult result = SearchCatalogue(statements);
+    QStringList lines;
+    for (CatalogueRef ref : result.refs)
+        lines << Line(CatalogueFullRow(*result.snapshot, ref));
+    return lines;
+}
+
+// The keys of the catalogue's rows for the statements.
+inline QStringList CatalogueKeys(const QList<QueryStatement>& statements)
+{
+    const CatalogueResult result = SearchCatalogue(statements);
+    QStringList keys;
+    for (CatalogueRef ref : result.refs)
+        keys << CatalogueCell(*result.snapshot, ref, 1);
+    return keys;
+}
+
+}  // namespace qvtest
