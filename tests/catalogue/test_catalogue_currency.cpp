@@ -1,0 +1,236 @@
+// The catalogue stays current: writes by another workstation, by this program's database layer
+// and by its use counters show at the next search; another program folder or a file replaced on
+// disk is read anew; nothing is locked between searches; an unreadable file is an error that
+// leaves the previous rows in place.
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <QFile>
+
+#include "catalogue_fixture.h"
+#include "data/own_connection.h"
+
+namespace {
+
+using qvtest::CatalogueKeys;
+using qvtest::OtherConnection;
+
+QList<QueryStatement> Phrases()
+{
+    return {PanelListStatement(QueryRowKind::Simple, PanelFill{})};
+}
+
+QList<QueryStatement> Tools()
+{
+    return {PanelListStatement(QueryRowKind::Tool, PanelFill{})};
+}
+
+class CatalogueCurrencyTest : public qvtest::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        EnsureDatabases();
+        a = InsertRowShared("simple", {{"name", "甲"}});
+        k = InsertRowShared("knowledge", {{"name", "知识"}, {"description", " 旧 "}});
+        tool = InsertRowPersonal("tools", {{"name", "工具"}});
+    }
+    QString shared() const { return folder.file("corvix.dll"); }
+
+    qvtest::TempProgramFolder folder;
+    qint64 a = 0, k = 0, tool = 0;
+};
+
+TEST_F(CatalogueCurrencyTest, AnotherWorkstationsWritesShowAtTheNextSearch)
+{
+    ASSERT_EQ(CatalogueKeys(Phrases()), QStringList{"S" + QString::number(a)});
+    OtherConnection other(shared());
+    ASSERT_TRUE(other.ok());
+    struct Step {
+        const char* what;
+        const char* sql;
+        QVariantList params;
+        QStringList keys;  // the phrases afterwards
+    };
+    const Step steps[] = {
+        {"insert", "insert into simple (id, name) values (?, ?)", {qlonglong(50), "乙"}, {"S" + QString::number(a), "S50"}},
+        {"delete", "delete from simple where id=?", {a}, {"S50"}},
+        {"update", "update simple set name=? where id=?", {"丙", qlonglong(50)}, {"S50"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(other.run(s.sql, s.params), "");
+        EXPECT_EQ(CatalogueKeys(Phrases()), s.keys);
+    }
+    const CatalogueResult r = SearchCatalogue(Phrases());
+    ASSERT_EQ(r.refs.size(), 1u);
+    EXPECT_EQ(CatalogueCell(*r.snapshot, r.refs[0], 2), QStringLiteral("丙"));
+
+    // A description is read by id when asked, so it is the stored one at that moment.
+    ASSERT_EQ(other.run("update knowledge set description=? where id=?", {" 新 ", k}), "");
+    EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, k), QStringLiteral(" 新 "));
+    EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, 9999), QString(""));
+
+    // The private file is watched the same way.
+    ASSERT_EQ(CatalogueKeys(Tools()), QStringList{"L" + QString::number(tool)});
+    OtherConnection personal(folder.file("personal.dll"));
+    ASSERT_EQ(personal.run("delete from tools"), "");
+    EXPECT_TRUE(CatalogueKeys(Tools()).isEmpty());
+}
+
+TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
+{
+    ASSERT_EQ(CatalogueKeys(Phrases()).size(), 1);
+    const int afterFirst = TheCatalogue().TableReads();
+    CatalogueKeys(Phrases());
+    EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "nothing changed: nothing is read again";
+
+    // Through the layer: the Qt connection is another connection to SQLite, so data_version tells
+    // that the file changed but not which table; every table of that file is stale, and a search
+    // reads again only the tables it needs.
+    const qint64 b = InsertRowShared("simple", {{"name", "乙"}});
+    EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(a), "S" + QString::number(b)}));
+    EXPECT_EQ(TheCatalogue().TableReads(), afterFirst + 1) << "only the phrases were read";
+    CatalogueKeys(Tools());
+    const int afterTools = TheCatalogue().TableReads();
+    UpdateRowShared("simple", b, {{"name", "丁"}});
+    CatalogueKeys(Tools());
+    EXPECT_EQ(TheCatalogue().TableReads(), afterTools) << "a write to the shared file leaves the private one";
+
+    // A transaction shows when committed.
+    {
+        DbSession s = OpenSharedDb();
+        s.beginTransaction();
+        s.exec("delete from simple where id=?", {a});
+        s.commit();
+    }
+    EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S" + QString::number(b)});
+
+    // The use counters, written on a connection of their own (off the interface thread in the
+    // program), raise the counters too.
+    g_Sort = "3";
+    const qint64 c = InsertRowShared("simple", {{"name", "戊"}});
+    ASSERT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(b), "S" + QString::number(c)}));
+    const uint64_t before = DbTableWriteCount(DbKind::Shared, "simple");
+    ASSERT_FALSE(RunOnOwnConnection(IncrementStatement(DbKind::Shared, "simple", "usetime", c), 1000).has_value());
+    EXPECT_GT(DbTableWriteCount(DbKind::Shared, "simple"), before);
+    EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(c), "S" + QString::number(b)}));
+}
+
+TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)
+{
+    struct Case {
+        const char* sql;
+        QStringList raised;  // of simple, knowledge, type, file
+    };
+    const Case cases[] = {
+        {"update simple set name='x' where id=0", {"simple"}},
+        {"DELETE FROM \"Knowledge\" WHERE id=0", {"knowledge"}},
+        {"update knowledge set typeid=(select id from type where id=0) where id=0", {"knowledge", "type"}},
+        {"update simpletype set name='x' where id=0", {}},  // a table the catalogue does not hold
+        {"vacuum", {"simple", "knowledge", "type", "file"}},
+        {"select * from simple", {}},
+    };
+    qvtest::TempProgramFolder folder;
+    g_DatabasePath.clear();
+    EnsureDatabases();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QMap<QString, uint64_t> before;
+        for (const char* t : {"simple", "knowledge", "type", "file"})
+            before[t] = DbTableWriteCount(DbKind::Shared, t);
+        const uint64_t file = DbWriteCount(DbKind::Shared);
+        ExecuteSharedSql(c.sql);
+        QStringList raised;
+        for (const char* t : {"simple", "knowledge", "type", "file"})
+            if (DbTableWriteCount(DbKind::Shared, t) != before[t])
+                raised << t;
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(DbWriteCount(DbKind::Shared) != file, QString(c.sql).startsWith("select") ? false : true);
+    }
+}
+
+TEST_F(CatalogueCurrencyTest, AnotherFolderOrAReplacedFileIsReadAnew)
+{
+    ASSERT_EQ(CatalogueKeys(Phrases()), QStringList{"S" + QString::number(a)});
+
+    // A file put in place of the one read (a restore, a copy from a colleague): same name, another
+    // file; the connection kept on the old one would go on seeing the old rows.
+    const QString replacement = folder.file("restored.dll");
+    ASSERT_TRUE(QFile::copy(shared(), replacement));
+    {
+        OtherConnection c(replacement);
+        ASSERT_EQ(c.run("update simple set id=77 where id=?", {a}), "");
+    }
+    ASSERT_TRUE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(shared()).constData()) == 0);
+    EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S77"});
+
+    // The shared file of another folder (g_DatabasePath), then another program folder with both.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(shared(), elsewhere.filePath("corvix.dll")));
+    {
+        OtherConnection c(elsewhere.filePath("corvix.dll"));
+        ASSERT_EQ(c.run("insert into simple (id, name) values (88, '远')"), "");
+    }
+    g_DatabasePath = elsewhere.path() + "/";
+    EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S77", "S88"}));
+    g_DatabasePath.clear();
+    EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S77"});
+
+    qvtest::TempProgramFolder other;
+    EnsureDatabases();
+    const qint64 t = InsertRowPersonal("tools", {{"name", "别的"}});
+    EXPECT_TRUE(CatalogueKeys(Phrases()).isEmpty());
+    EXPECT_EQ(CatalogueKeys(Tools()), QStringList{"L" + QString::number(t)});
+}
+
+TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)
+{
+    ASSERT_EQ(CatalogueKeys(ModeStatements(QueryMode::All)).size(), 3);
+    EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, k), QStringLiteral(" 旧 "));
+    for (const QString& file : {shared(), folder.file("personal.dll")}) {
+        SCOPED_TRACE(file.toStdString());
+        OtherConnection other(file);
+        // An exclusive lock is refused while any connection reads or holds a transaction.
+        ASSERT_EQ(other.run("pragma busy_timeout=0"), "");
+        ASSERT_EQ(other.run("begin exclusive"), "");
+        ASSERT_EQ(other.run("commit"), "");
+    }
+}
+
+TEST_F(CatalogueCurrencyTest, AFileThatCannotBeReadIsAnErrorAndThePreviousRowsStay)
+{
+    const CatalogueResult before = SearchCatalogue(Phrases());
+    ASSERT_EQ(before.refs.size(), 1u);
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: the file is removed
+        int error;
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray(4096, 'x'), 26},
+        {"missing", {}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString saved = folder.file("saved.dll");
+        ASSERT_TRUE(QFile::rename(shared(), saved));
+        if (!c.bytes.isEmpty())
+            folder.write("corvix.dll", c.bytes);
+        try {
+            SearchCatalogue(Phrases());
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number() & 0xFF, c.error);
+        }
+        EXPECT_EQ(QFileInfo::exists(shared()), !c.bytes.isEmpty()) << "a missing file is never made";
+        // The rows shown stay, and so does the catalogue's last good snapshot.
+        EXPECT_EQ(CatalogueCell(*before.snapshot, before.refs[0], 2), QStringLiteral("甲"));
+        EXPECT_EQ(TheCatalogue().Snapshot({})->table(CatalogueTable::Simple).size(), 1u);
+        QFile::remove(shared());
+        ASSERT_TRUE(QFile::rename(saved, shared()));
+        EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S" + QString::number(a)});
+    }
+}
+
+}  // namespace
