@@ -406,8 +406,7 @@ struct Catalogue::State {
             fail(f, QString::fromUtf8(sql));
         }
         auto rows = std::make_shared<std::vector<CatalogueEntry>>();
-        const std::vector<CatalogueEntry>& before = current->table(t);
-        rows->reserve(before.size() + before.size() / 8 + 16);
+        rows->reserve(expectedRows(f, t));
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             rows->emplace_back();
@@ -419,8 +418,21 @@ struct Catalogue::State {
         }
         sqlite3_finalize(s);
         ++reads;
-        rows->shrink_to_fit();
         return rows;
+    }
+
+    // Room for the rows of a table before it is read, so that the entries are not moved while it
+    // grows (SQLite counts the rows from its smallest index, without reading the rows).
+    size_t expectedRows(File& f, CatalogueTable t)
+    {
+        const QByteArray sql = QByteArray("select count(*) from ") + Info(t).name;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_int64 n = 0;
+        if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return size_t(std::max<sqlite3_int64>(n, 16));
     }
 };
 
