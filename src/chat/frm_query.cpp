@@ -281,9 +281,16 @@ void frmQuery::SelectResultItem()
 {
     BrowseSelection none;
     const int current = m_lvQuery->currentRow();
-    const ListRowData* row =
-        current > 0 && current <= listModel()->rowCount() ? &listModel()->at(current - 1) : nullptr;
-    ::SelectResultItem(m_fields, m_mainSelection ? *m_mainSelection : none, row);
+    if (g_BottomEditForm != 0 || current < 1 || current > listModel()->rowCount())
+        return;  // nothing to copy: the row is not read
+    ListRowData row;
+    try {
+        row = listModel()->row(current);  // a catalogue row's description is read by id
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    ::SelectResultItem(m_fields, m_mainSelection ? *m_mainSelection : none, &row);
 }
 
 void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)

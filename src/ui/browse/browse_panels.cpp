@@ -365,10 +365,7 @@ void BrowsePanels::lvQuery_ItemClick(int row)
 {
     if (!m_w.lvQuery)
         return;
-    const BrowseListModel* model = m_w.lvQuery->listModel();
-    if (row < 1 || row > model->rowCount())
-        return;
-    SelectListItem(m_sel, BrowseList::Query, &model->at(row - 1), model->rowCount());
+    SelectListItem(m_sel, BrowseList::Query, *m_w.lvQuery->listModel(), row);
 }
 
 void BrowsePanels::lvQuery_GotFocus()
