@@ -114,6 +114,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
             return index >= 1 && index <= 6 ? QIcon(mainpic::ImageListPicture(index + 6, iconPixels)) : QIcon();
         },
         false);
+    m_lvQuery->listModel()->setIconFold(kBarIconFold);
     QFont listFont = m_lvQuery->font();
     listFont.setPointSize(m_sizes.fontPoints);
     m_lvQuery->setFont(listFont);
@@ -258,7 +259,7 @@ void frmQuery::txtName_Change()
 {
     const QString text = m_txtName->text();
     try {
-        listModel()->setRows(BuildBarRows(text));
+        listModel()->setResult(BarSearchResult(text));
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());  // the list keeps its rows
         return;
