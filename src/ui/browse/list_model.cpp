@@ -321,9 +321,7 @@ void BrowseListModel::buildKeyIndex() const
     for (int i = rowCount() - 1; i >= 0; --i) {
         const CatalogueRef ref = m_refs[size_t(i)];
         if (IsOwn(ref)) {
-            const QString& key = m_own[OwnIndex(ref)].key;
-            if (!key.isEmpty())
-                m_ownKeys.insert(key, i);
+            m_ownKeys.insert(m_own[OwnIndex(ref)].key, i);  // also "": the count row's
         } else {
             m_refKeys.insert({int(ref.kind()), m_snapshot->entry(ref).id}, i);
         }
@@ -333,8 +331,7 @@ void BrowseListModel::buildKeyIndex() const
 
 int BrowseListModel::indexOfKey(const QString& key) const
 {
-    if (key.isEmpty())
-        return ListViewPatch::indexOfKey(key);  // the count row's empty key: the plain scan
+    // Never a scan of row(i): that would read every catalogue row's description.
     if (!m_keysBuilt)
         buildKeyIndex();
     int found = 0;  // 1-based

@@ -113,7 +113,8 @@ private:
     std::vector<uint32_t> m_freeOwn;   // places of m_own no row uses
 
     // The key index, built on the first lookup after a change: own rows by key, catalogue rows
-    // by kind and id (a catalogue row's key follows from them); each to its first row, 0-based.
+    // by kind and id (a catalogue row's key follows from them; it is never ""); each to its first
+    // row, 0-based.
     mutable bool m_keysBuilt = false;
     mutable QHash<QString, int> m_ownKeys;
     mutable QHash<std::pair<int, qint64>, int> m_refKeys;

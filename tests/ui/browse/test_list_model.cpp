@@ -242,7 +242,7 @@ TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     FakeList oracle(true);
     const std::vector<CatalogueRef> all = f.all();
-    QStringList keys{"W999", "C010", "W01"};  // never present, or near misses of present keys
+    QStringList keys{"W999", "C010", "W01", ""};  // never present, near misses, the count row's
     for (CatalogueRef r : all)
         keys << CatalogueCell(*f.snapshot, r, 1);
 
@@ -347,6 +347,9 @@ TEST(ListModel, DescriptionsAreReadWhenARowIsTakenNotWhenTheListPaints)
     view->grab();  // paints every row in view
     view->setCurrentRow(2);
     view->grab();
+    // Lookups by key (also the count row's empty one) read nothing either.
+    EXPECT_EQ(FindListItemIndex("W30", model, 0), 30);
+    EXPECT_EQ(model->indexOfKey(""), model->rowCount());
     EXPECT_EQ(f.reads, 0);
 
     // Taking a row reads its description, once.
