@@ -6,6 +6,7 @@
 #include "controls/ole_color.h"
 #include "data/database.h"
 #include "ui/browse/entry_keys.h"
+#include "ui/browse/list_delegate.h"
 #include "ui/browse/query_list.h"
 
 namespace {
@@ -351,10 +352,13 @@ int BrowseListModel::indexOfKey(const QString& key) const
 
 // ---- the view ----------------------------------------------------------------------------------
 
-BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent) : QTreeView(parent), m_model(model)
+BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
+    : QTreeView(parent), m_model(model), m_delegate(new ListItemDelegate(this))
 {
     model->setParent(this);
     setModel(model);
+    setItemDelegate(m_delegate);
+    m_delegate->watch(model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -370,6 +374,36 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent) : QTreeV
     // A column at width 0 is not shown: the model reads no description for it.
     connect(header(), &QHeaderView::sectionResized, model,
             [model](int logical, int, int size) { model->setColumnShown(logical, size > 0); });
+}
+
+void BrowseListView::updateCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QRect cell = visualRect(current);
+    viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
+void BrowseListView::focusInEvent(QFocusEvent* event)
+{
+    // The item view asks for a repaint of the whole viewport; that one request is held back.
+    QWidget* vp = viewport();
+    const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::focusInEvent(event);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, held);
+    updateCurrentRow();
+}
+
+void BrowseListView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget* vp = viewport();
+    const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::focusOutEvent(event);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, held);
+    updateCurrentRow();
 }
 
 int BrowseListView::rowAt(const QPoint& viewportPos) const

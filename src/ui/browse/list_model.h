@@ -124,19 +124,30 @@ private:
 
 // A list in report style over its own model: rows selected whole, one at a time, no root
 // decoration, fixed row height; it takes the focus only by a click.
+class ListItemDelegate;
 class BrowseListView : public QTreeView {
     Q_OBJECT
 public:
     BrowseListView(BrowseListModel* model, QWidget* parent = nullptr);
     BrowseListModel* listModel() const { return m_model; }
+    // Paints the cells with their texts shaped once (list_delegate.h).
+    ListItemDelegate* textDelegate() const { return m_delegate; }
     // The row under a point of the viewport, 1-based; 0 when there is none.
     int rowAt(const QPoint& viewportPos) const;
     // The current row, 1-based; 0 when there is none.
     int currentRow() const;
     void setCurrentRow(int index);
 
+protected:
+    // Gaining or losing the focus changes how the current row is drawn, not the other rows: only
+    // the current row is repainted (the item view would repaint every row shown).
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    void updateCurrentRow();
     BrowseListModel* m_model;
+    ListItemDelegate* m_delegate;
 };
 
 // Creates a list view named objectName in parent, with these column headers (the icon column's
