@@ -114,6 +114,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
             return index >= 1 && index <= 6 ? QIcon(mainpic::ImageListPicture(index + 6, iconPixels)) : QIcon();
         },
         false);
+    m_lvQuery->listModel()->setIconFold(kBarIconFold);
     QFont listFont = m_lvQuery->font();
     listFont.setPointSize(m_sizes.fontPoints);
     m_lvQuery->setFont(listFont);
@@ -258,7 +259,7 @@ void frmQuery::txtName_Change()
 {
     const QString text = m_txtName->text();
     try {
-        listModel()->setRows(BuildBarRows(text));
+        listModel()->setResult(BarSearchResult(text));
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());  // the list keeps its rows
         return;
@@ -281,9 +282,16 @@ void frmQuery::SelectResultItem()
 {
     BrowseSelection none;
     const int current = m_lvQuery->currentRow();
-    const ListRowData* row =
-        current > 0 && current <= listModel()->rowCount() ? &listModel()->at(current - 1) : nullptr;
-    ::SelectResultItem(m_fields, m_mainSelection ? *m_mainSelection : none, row);
+    if (g_BottomEditForm != 0 || current < 1 || current > listModel()->rowCount())
+        return;  // nothing to copy: the row is not read
+    ListRowData row;
+    try {
+        row = listModel()->row(current);  // a catalogue row's description is read by id
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    ::SelectResultItem(m_fields, m_mainSelection ? *m_mainSelection : none, &row);
 }
 
 void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)

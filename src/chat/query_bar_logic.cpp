@@ -54,13 +54,9 @@ QList<QueryStatement> BarSearchStatements(const QString& text)
     return list;
 }
 
-QList<ListRowData> BuildBarRows(const QString& text)
+CatalogueResult BarSearchResult(const QString& text)
 {
-    QList<ListRowData> rows = BuildQueryRows(BarSearchStatements(text));
-    rows.removeLast();  // the count row of the main window's lists
-    for (ListRowData& r : rows)
-        r.icon = r.icon > 6 ? r.icon - 6 : r.icon;  // the main window's pictures 7..12 are the bar's 1..6
-    return rows;
+    return SearchCatalogue(BarSearchStatements(text));
 }
 
 BarListChange BarListAfterSearch(const QString& untrimmedText, int rows, bool listVisible)

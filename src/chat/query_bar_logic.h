@@ -54,9 +54,10 @@ bool TitleNeedsTooltip(int textWidth, int columnWidth);
 // search box matches it): knowledge items always, then quick phrases, stored files, tools and
 // private items as their QueryShow*Flag allows.
 QList<QueryStatement> BarSearchStatements(const QString& text);
-// Runs them and gives the bar's rows (no count row), with the bar's icons: 1 text, 2 picture,
-// 5 program, 6 file. Throws DbError when a statement fails.
-QList<ListRowData> BuildBarRows(const QString& text);
+// Their rows from the catalogue (no count row: the bar's list has none; it shows the main
+// window's pictures 7..12 as its 1..6: kBarIconFold). Throws DbError when a table cannot be read.
+CatalogueResult BarSearchResult(const QString& text);
+constexpr int kBarIconFold = 6;
 
 // What the search does with the list after refilling it (the untrimmed text, the new rows, the
 // list's visibility): Open grows the bar by the list's height plus 10 twips, Close shrinks it.

@@ -135,6 +135,14 @@ TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpe
 
 class QueryBarSearch : public BrowseDbTest {
 protected:
+    // The rows of a search as the bar's list holds them (its model folds the icons).
+    static QList<ListRowData> BuildBarRows(const QString& text)
+    {
+        BrowseListModel model({}, {}, false);
+        model.setIconFold(kBarIconFold);
+        model.setResult(BarSearchResult(text));
+        return model.rows();
+    }
     QStringList Keys(const QList<ListRowData>& rows)
     {
         QStringList keys;

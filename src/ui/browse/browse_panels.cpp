@@ -109,13 +109,6 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(0);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { runSearch(); });
-    m_releaseTimer = new QTimer(this);
-    m_releaseTimer->setSingleShot(true);
-    m_releaseTimer->setInterval(kKeepOpenMs);
-    connect(m_releaseTimer, &QTimer::timeout, this, [this] {
-        m_keptShared.reset();
-        m_keptPersonal.reset();
-    });
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
         connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
@@ -300,21 +293,8 @@ void BrowsePanels::runSearch()
     const auto statements = SearchStatements(g_QueryMode, text);
     if (statements.isEmpty())
         return;
-    // Keep the databases of this search open for the next keystroke (sessions nest: the search's
-    // own sessions take these connections). An open that fails (a file another workstation keeps
-    // locked) has already waited its time: it is reported now, and the search does not try again.
-    try {
-        for (const QueryStatement& st : statements) {
-            std::optional<DbSession>& kept = st.db == DbKind::Shared ? m_keptShared : m_keptPersonal;
-            if (!kept)
-                kept.emplace(st.db);
-        }
-    } catch (const DbError& e) {
-        m_releaseTimer->start();
-        ShowProgramMessage(e.message());
-        return;
-    }
-    m_releaseTimer->start();
+    // The search is answered from the catalogue, which keeps its own connection between
+    // keystrokes: a file another workstation keeps locked costs one wait and one message.
     if (fill(statements))
         emit searchFinished(text);
 }
@@ -332,14 +312,14 @@ bool BrowsePanels::fill(const QList<QueryStatement>& statements)
 {
     if (!m_w.lvQuery)
         return false;
-    QList<ListRowData> rows;
+    CatalogueResult result;
     try {
-        rows = BuildQueryRows(statements);
+        result = SearchCatalogue(statements);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
+        ShowProgramMessage(e.message());  // the list keeps its rows
         return false;
     }
-    m_w.lvQuery->listModel()->setRows(std::move(rows));
+    m_w.lvQuery->listModel()->setResult(std::move(result));
     return true;
 }
 
@@ -365,10 +345,7 @@ void BrowsePanels::lvQuery_ItemClick(int row)
 {
     if (!m_w.lvQuery)
         return;
-    const BrowseListModel* model = m_w.lvQuery->listModel();
-    if (row < 1 || row > model->rowCount())
-        return;
-    SelectListItem(m_sel, BrowseList::Query, &model->at(row - 1), model->rowCount());
+    SelectListItem(m_sel, BrowseList::Query, *m_w.lvQuery->listModel(), row);
 }
 
 void BrowsePanels::lvQuery_GotFocus()

@@ -107,12 +107,9 @@ public:
     void txtName_Change();
     // True while a search waits to run.
     bool searchPending() const { return m_searchPending; }
-    // While the user types, the databases stay open between searches (opening costs about as
-    // much as a narrow search); they close this long after the last search. No statement,
-    // transaction or lock is held meanwhile, so other workstations write the file as usual.
-    static constexpr int kKeepOpenMs = 1000;
-    // The fillers: run the statements and put their rows with the count row into lvQuery. A
-    // statement the database refuses is reported in the message box and the list keeps its rows.
+    // The fillers: answer the statements from the catalogue and show their rows with the count
+    // row in lvQuery. A table the catalogue cannot read is reported in the message box and the
+    // list keeps its rows.
     void FillQueryList(const QList<QueryStatement>& statements);
     // The category buttons of mode "3" (big or small category) fill the list through this.
     void FillCategoryKnowledge(bool smallCategory, int64_t categoryId);
@@ -159,9 +156,6 @@ private:
     bool m_registered = false;
     QTimer* m_searchTimer = nullptr;
     bool m_searchPending = false;
-    QTimer* m_releaseTimer = nullptr;
-    std::optional<DbSession> m_keptShared;
-    std::optional<DbSession> m_keptPersonal;
 
 signals:
     // A search of the box's text has filled the list (also when it found nothing).

@@ -4,9 +4,36 @@
 #include <algorithm>
 
 #include "controls/ole_color.h"
+#include "data/database.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/list_delegate.h"
+#include "ui/browse/query_list.h"
+
+namespace {
+
+// The kind of a row key's letter (the catalogue kinds' keys: W S C E F L P).
+std::optional<QueryRowKind> KindOfKeyLetter(QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'W': return QueryRowKind::Knowledge;
+    case 'S': return QueryRowKind::Simple;
+    case 'C': return QueryRowKind::Affair;
+    case 'E': return QueryRowKind::Express;
+    case 'F': return QueryRowKind::File;
+    case 'L': return QueryRowKind::Tool;
+    case 'P': return QueryRowKind::Personal;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 BrowseListModel::BrowseListModel(QStringList headers, BrowseIconProvider icons, bool countRow, QObject* parent)
-    : QAbstractTableModel(parent), m_headers(std::move(headers)), m_icons(std::move(icons)), m_countRow(countRow)
+    : QAbstractTableModel(parent),
+      m_headers(std::move(headers)),
+      m_icons(std::move(icons)),
+      m_countRow(countRow),
+      m_fullRow(&CatalogueFullRow)
 {}
 
 void BrowseListModel::setHeaders(const QStringList& headers)
@@ -25,8 +52,8 @@ void BrowseListModel::setHeaders(const QStringList& headers)
 void BrowseListModel::setColumnSubItems(const QList<int>& subItems)
 {
     m_subItems = subItems;
-    if (!m_rows.isEmpty() && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));
+    if (!m_refs.empty() && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 int BrowseListModel::columnSubItem(int column) const
@@ -41,19 +68,96 @@ void BrowseListModel::setColumnAlignment(int column, Qt::Alignment alignment)
         emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void BrowseListModel::setColumnShown(int column, bool shown)
+{
+    if (column < 0 || column >= 64)
+        return;
+    const uint64_t bit = uint64_t(1) << column;
+    const bool wasShown = !(m_hiddenColumns & bit);
+    m_hiddenColumns = shown ? m_hiddenColumns & ~bit : m_hiddenColumns | bit;
+    if (shown && !wasShown && !m_refs.empty() && column < columnCount())
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
+void BrowseListModel::setIconFold(int fold)
+{
+    m_iconFold = fold;
+    if (!m_refs.empty() && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
+void BrowseListModel::rowsChanged()
+{
+    m_keysBuilt = false;
+}
+
+CatalogueRef BrowseListModel::addOwn(ListRowData row)
+{
+    uint32_t at;
+    if (!m_freeOwn.empty()) {
+        at = m_freeOwn.back();
+        m_freeOwn.pop_back();
+        m_own[at] = std::move(row);
+    } else {
+        at = uint32_t(m_own.size());
+        m_own.push_back(std::move(row));
+    }
+    return CatalogueRef{kOwnBits | at};
+}
+
+void BrowseListModel::dropOwn(CatalogueRef r)
+{
+    if (!IsOwn(r))
+        return;
+    m_own[OwnIndex(r)] = ListRowData();
+    m_freeOwn.push_back(OwnIndex(r));
+}
+
 void BrowseListModel::setRows(QList<ListRowData> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_byKey.clear();
-    m_byKey.reserve(m_rows.size());
-    indexFrom(0);
+    m_snapshot.reset();
+    m_refs.clear();
+    m_own.clear();
+    m_freeOwn.clear();
+    m_descriptions.clear();
+    m_refs.reserve(size_t(rows.size()));
+    m_own.reserve(size_t(rows.size()));
+    for (ListRowData& r : rows)
+        m_refs.push_back(addOwn(std::move(r)));
+    rowsChanged();
     endResetModel();
+}
+
+void BrowseListModel::setResult(CatalogueResult result)
+{
+    beginResetModel();
+    const int entries = int(result.refs.size());
+    // The previous rows' vector goes with the swap (one free); the result's becomes the rows.
+    m_refs.swap(result.refs);
+    m_snapshot = std::move(result.snapshot);
+    m_own.clear();
+    m_freeOwn.clear();
+    if (!m_descriptions.isEmpty())
+        m_descriptions.clear();
+    if (m_countRow)
+        m_refs.push_back(addOwn(MakeCountRow(entries)));
+    rowsChanged();
+    endResetModel();
+}
+
+QList<ListRowData> BrowseListModel::rows() const
+{
+    QList<ListRowData> out;
+    out.reserve(rowCount());
+    for (int i = 1; i <= rowCount(); ++i)
+        out.append(row(i));
+    return out;
 }
 
 int BrowseListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : rowCount();
 }
 
 int BrowseListModel::columnCount(const QModelIndex& parent) const
@@ -61,31 +165,82 @@ int BrowseListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_headers.size());
 }
 
+int BrowseListModel::catalogueIcon(CatalogueRef r) const
+{
+    const int icon = CatalogueIcon(*m_snapshot, r);
+    return m_iconFold > 0 && icon > m_iconFold ? icon - m_iconFold : icon;
+}
+
+QString BrowseListModel::shownDescription(CatalogueRef r) const
+{
+    auto it = m_descriptions.constFind(r.bits);
+    if (it != m_descriptions.cend())
+        return it.value();
+    QString text;
+    try {
+        text = m_fullRow(*m_snapshot, r).description;
+    } catch (const DbError&) {
+        // Shown empty; the row's own reads (select, send) report the failure.
+    }
+    m_descriptions.insert(r.bits, text);
+    return text;
+}
+
 QVariant BrowseListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ListRowData& r = m_rows.at(index.row());
+    const CatalogueRef ref = m_refs[size_t(index.row())];
     const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        auto it = m_alignments.constFind(column);
+        return it == m_alignments.cend() ? QVariant() : QVariant(int(it.value() | Qt::AlignVCenter));
+    }
+    if (IsOwn(ref)) {
+        const ListRowData& r = m_own[OwnIndex(ref)];
+        switch (role) {
+        case Qt::DisplayRole: {
+            const int sub = columnSubItem(column);
+            return sub > 0 ? QVariant(r.subItem(sub)) : QVariant();
+        }
+        case Qt::DecorationRole:
+            if (column == 0 && r.icon > 0 && m_icons)
+                return m_icons(r.icon);
+            return {};
+        case Qt::ForegroundRole: {
+            const int sub = columnSubItem(column);
+            if (sub <= 0)
+                return {};
+            const std::optional<uint32_t> color = r.subItemColor(sub);
+            return color ? QVariant(qvdraw::BgrToQColor(*color)) : QVariant();
+        }
+        default: return {};
+        }
+    }
     switch (role) {
     case Qt::DisplayRole: {
         const int sub = columnSubItem(column);
-        return sub > 0 ? QVariant(r.subItem(sub)) : QVariant();
-    }
-    case Qt::DecorationRole:
-        if (column == 0 && r.icon > 0 && m_icons)
-            return m_icons(r.icon);
-        return {};
-    case Qt::ForegroundRole: {
-        const int sub = columnSubItem(column);
         if (sub <= 0)
             return {};
-        const std::optional<uint32_t> color = r.subItemColor(sub);
-        return color ? QVariant(qvdraw::BgrToQColor(*color)) : QVariant();
+        if (sub == 3 && CatalogueDescriptionNotHeld(ref)) {
+            // Read by id only for a shown column, once per row until the next fill.
+            if (column < 64 && (m_hiddenColumns >> column) & 1u)
+                return QString();
+            return shownDescription(ref);
+        }
+        return CatalogueCell(*m_snapshot, ref, sub);
     }
-    case Qt::TextAlignmentRole: {
-        auto it = m_alignments.constFind(column);
-        return it == m_alignments.cend() ? QVariant() : QVariant(int(it.value() | Qt::AlignVCenter));
+    case Qt::DecorationRole: {
+        if (column != 0 || !m_icons)
+            return {};
+        const int icon = catalogueIcon(ref);
+        return icon > 0 ? QVariant(m_icons(icon)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        if (columnSubItem(column) != 2)
+            return {};
+        const std::optional<uint32_t> color = CatalogueTitleColor(ref);
+        return color ? QVariant(qvdraw::BgrToQColor(*color)) : QVariant();
     }
     default: return {};
     }
@@ -110,85 +265,100 @@ Qt::ItemFlags BrowseListModel::flags(const QModelIndex& index) const
 
 ListRowData BrowseListModel::row(int index) const
 {
-    if (index < 1 || index > m_rows.size())
+    if (index < 1 || index > rowCount())
         return {};
-    return m_rows.at(index - 1);
-}
-
-void BrowseListModel::unindexFrom(int first)
-{
-    for (int i = first; i < m_rows.size(); ++i) {
-        const QString& key = m_rows.at(i).key;
-        if (key.isEmpty())
-            continue;
-        auto it = m_byKey.find(key);
-        if (it != m_byKey.end() && it.value() >= first)
-            m_byKey.erase(it);
-    }
-}
-
-void BrowseListModel::indexFrom(int first)
-{
-    // In ascending order, so a key held by several rows keeps its first one (a first one before
-    // `first` was never forgotten).
-    for (int i = first; i < m_rows.size(); ++i) {
-        const QString& key = m_rows.at(i).key;
-        if (!key.isEmpty() && !m_byKey.contains(key))
-            m_byKey.insert(key, i);
-    }
+    const CatalogueRef ref = m_refs[size_t(index - 1)];
+    if (IsOwn(ref))
+        return m_own[OwnIndex(ref)];
+    ListRowData r = m_fullRow(*m_snapshot, ref);
+    if (m_iconFold > 0 && r.icon > m_iconFold)
+        r.icon -= m_iconFold;
+    return r;
 }
 
 void BrowseListModel::insertRow(int index, const ListRowData& r)
 {
-    const int at = std::clamp(index - 1, 0, int(m_rows.size()));
-    unindexFrom(at);
+    const int at = std::clamp(index - 1, 0, rowCount());
     beginInsertRows({}, at, at);
-    m_rows.insert(at, r);
+    m_refs.insert(m_refs.begin() + at, addOwn(r));
+    rowsChanged();
     endInsertRows();
-    indexFrom(at);
 }
 
 void BrowseListModel::setRow(int index, const ListRowData& r)
 {
-    if (index < 1 || index > m_rows.size())
+    if (index < 1 || index > rowCount())
         return;
     const int at = index - 1;
-    if (m_rows.at(at).key != r.key) {
-        unindexFrom(at);
-        m_rows[at] = r;
-        indexFrom(at);
+    CatalogueRef& ref = m_refs[size_t(at)];
+    if (IsOwn(ref)) {
+        m_own[OwnIndex(ref)] = r;
     } else {
-        m_rows[at] = r;
+        m_descriptions.remove(ref.bits);
+        ref = addOwn(r);
     }
+    rowsChanged();
     emit dataChanged(this->index(at, 0), this->index(at, std::max(0, columnCount() - 1)));
 }
 
 void BrowseListModel::removeRow(int index)
 {
-    if (index < 1 || index > m_rows.size())
+    if (index < 1 || index > rowCount())
         return;
     const int at = index - 1;
-    unindexFrom(at);
     beginRemoveRows({}, at, at);
-    m_rows.removeAt(at);
+    dropOwn(m_refs[size_t(at)]);
+    m_refs.erase(m_refs.begin() + at);
+    rowsChanged();
     endRemoveRows();
-    indexFrom(at);
+}
+
+void BrowseListModel::buildKeyIndex() const
+{
+    m_ownKeys.clear();
+    m_refKeys.clear();
+    m_refKeys.reserve(rowCount());
+    // From the last row to the first: a key held by several rows ends on its first.
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        const CatalogueRef ref = m_refs[size_t(i)];
+        if (IsOwn(ref)) {
+            m_ownKeys.insert(m_own[OwnIndex(ref)].key, i);  // also "": the count row's
+        } else {
+            m_refKeys.insert({int(ref.kind()), m_snapshot->entry(ref).id}, i);
+        }
+    }
+    m_keysBuilt = true;
 }
 
 int BrowseListModel::indexOfKey(const QString& key) const
 {
-    if (key.isEmpty())
-        return ListViewPatch::indexOfKey(key);  // the count row's empty key: the plain scan
-    auto it = m_byKey.constFind(key);
-    return it == m_byKey.cend() ? 0 : it.value() + 1;
+    // Never a scan of row(i): that would read every catalogue row's description.
+    if (!m_keysBuilt)
+        buildKeyIndex();
+    int found = 0;  // 1-based
+    auto own = m_ownKeys.constFind(key);
+    if (own != m_ownKeys.cend())
+        found = own.value() + 1;
+    if (const std::optional<RowKey> parsed = ParseRowKey(key)) {
+        if (const std::optional<QueryRowKind> kind = KindOfKeyLetter(parsed->prefix)) {
+            auto it = m_refKeys.constFind({int(*kind), parsed->id});
+            if (it != m_refKeys.cend() && (found == 0 || it.value() + 1 < found) &&
+                CatalogueCell(*m_snapshot, m_refs[size_t(it.value())], 1) == key)
+                found = it.value() + 1;
+        }
+    }
+    return found;
 }
 
 // ---- the view ----------------------------------------------------------------------------------
 
-BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent) : QTreeView(parent), m_model(model)
+BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
+    : QTreeView(parent), m_model(model), m_delegate(new ListItemDelegate(this))
 {
     model->setParent(this);
     setModel(model);
+    setItemDelegate(m_delegate);
+    m_delegate->watch(model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -201,6 +371,39 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent) : QTreeV
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
     header()->setSectionsMovable(false);
+    // A column at width 0 is not shown: the model reads no description for it.
+    connect(header(), &QHeaderView::sectionResized, model,
+            [model](int logical, int, int size) { model->setColumnShown(logical, size > 0); });
+}
+
+void BrowseListView::updateCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QRect cell = visualRect(current);
+    viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
+void BrowseListView::focusInEvent(QFocusEvent* event)
+{
+    // The item view asks for a repaint of the whole viewport; that one request is held back.
+    QWidget* vp = viewport();
+    const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::focusInEvent(event);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, held);
+    updateCurrentRow();
+}
+
+void BrowseListView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget* vp = viewport();
+    const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::focusOutEvent(event);
+    vp->setAttribute(Qt::WA_UpdatesDisabled, held);
+    updateCurrentRow();
 }
 
 int BrowseListView::rowAt(const QPoint& viewportPos) const

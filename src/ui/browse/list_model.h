@@ -1,10 +1,17 @@
 #pragma once
 // Every list of the program (lvQuery, lvSimple, lvFile, lvTools, lvPersonal, the quick-search
 // bar's list and the lists of the manager windows) is one BrowseListModel shown by a
-// BrowseListView. The model holds its rows as plain values with a key -> row hash kept in step,
-// so a row is found by its key at once; it is also the list's patch interface (ListViewPatch:
-// add, update and remove by key, rewrite the count row), so other windows patch the model and
-// the view follows.
+// BrowseListView. The model is a view: its rows are small references, each either a row of a
+// catalogue result (the model keeps the result's snapshot alive and formats the cells when they
+// are asked for) or a row of its own (a manager's rows, rows added or changed by patches, the
+// count row). A new result replaces the references in one swap: nothing is allocated or freed
+// per row on a keystroke. The model is also the list's patch interface (ListViewPatch: add,
+// update and remove by key, rewrite the count row), so other windows patch the model and the view
+// follows; a key is found through an index built on the first lookup after a change.
+//
+// Descriptions are not held by the catalogue: row(i) of such a row reads its description by id
+// (a database read, for selecting, sending and editing one row), and the description column
+// shows it only while that column is shown (the program's lists keep it at width 0).
 //
 // Columns as the lists show them: column 0 only the row's icon, column n sub-item n (1 the
 // RowKey, 2 the title in its colour, 3 the description, 4 and 5 flag and web address). A list
@@ -17,7 +24,11 @@
 #include <QStringList>
 #include <QTreeView>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "catalogue/catalogue.h"
 #include "ui/browse/main_views.h"
 #include "ui/browse/view_rows.h"
 
@@ -38,11 +49,26 @@ public:
     void setColumnSubItems(const QList<int>& subItems);
     int columnSubItem(int column) const;
     void setColumnAlignment(int column, Qt::Alignment alignment);
-    // Replaces every row (a list's filler).
+    // Replaces every row with rows of its own (the managers, and fillers without a catalogue).
     void setRows(QList<ListRowData> rows);
-    // Row r, 0-based; r must be valid.
-    const ListRowData& at(int r) const { return m_rows.at(r); }
-    const QList<ListRowData>& rows() const { return m_rows; }
+    // Replaces every row with the result's rows (and a count row after them when the list has
+    // one). The result's snapshot stays alive as long as the list shows its rows.
+    void setResult(CatalogueResult result);
+    // Catalogue rows show icons above `fold` as icon - fold (the quick-search bar shows the main
+    // window's pictures 7..12 as its 1..6); 0 leaves them.
+    void setIconFold(int fold);
+    // Row r, 0-based, as row(r + 1): a read of its description for a catalogue row.
+    ListRowData at(int r) const { return row(r + 1); }
+    // Every row as row(i) gives it (reads descriptions: for tests and small lists only).
+    QList<ListRowData> rows() const;
+    // Whether column c is shown (the view keeps this in step with the column widths): the
+    // description of a catalogue row is read for a shown column only.
+    void setColumnShown(int column, bool shown);
+
+    // How a catalogue row becomes a full row (its description read by id); CatalogueFullRow by
+    // default. Tests count reads through it.
+    using FullRowReader = std::function<ListRowData(const CatalogueSnapshot&, CatalogueRef)>;
+    void setFullRowReader(FullRowReader reader) { m_fullRow = std::move(reader); }
 
     // ---- the item model ----
     int rowCount(const QModelIndex& parent) const override;
@@ -52,7 +78,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // ---- the patch interface (rows 1..rowCount()) ----
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const override { return int(m_refs.size()); }
     ListRowData row(int index) const override;
     void insertRow(int index, const ListRowData& row) override;
     void setRow(int index, const ListRowData& row) override;
@@ -61,35 +87,67 @@ public:
     int indexOfKey(const QString& key) const override;
 
 private:
-    // Keeps the hash in step around a change of the rows from `first` (0-based) on: before the
-    // change, forget the keys whose first row lies there; after it, index those rows again.
-    void unindexFrom(int first);
-    void indexFrom(int first);
+    // A row: a CatalogueRef, or (kind bits all set, which no kind uses) a row of m_own.
+    static constexpr uint32_t kOwnBits = 7u << 29;
+    static bool IsOwn(CatalogueRef r) { return (r.bits & kOwnBits) == kOwnBits; }
+    static uint32_t OwnIndex(CatalogueRef r) { return r.bits & ~kOwnBits; }
+    CatalogueRef addOwn(ListRowData row);
+    void dropOwn(CatalogueRef r);
+    void rowsChanged();
+    void buildKeyIndex() const;
+    int catalogueIcon(CatalogueRef r) const;
+    QString shownDescription(CatalogueRef r) const;
 
     QStringList m_headers;
     BrowseIconProvider m_icons;
     bool m_countRow;
     QList<int> m_subItems;
     QHash<int, Qt::Alignment> m_alignments;
-    QList<ListRowData> m_rows;
-    QHash<QString, int> m_byKey;  // key -> its first row, 0-based; empty keys are not held
+    uint64_t m_hiddenColumns = 0;  // bit c: column c is not shown
+    int m_iconFold = 0;
+    FullRowReader m_fullRow;
+
+    std::shared_ptr<const CatalogueSnapshot> m_snapshot;
+    std::vector<CatalogueRef> m_refs;  // the rows, in order
+    std::vector<ListRowData> m_own;    // rows of the model's own, reached from m_refs
+    std::vector<uint32_t> m_freeOwn;   // places of m_own no row uses
+
+    // The key index, built on the first lookup after a change: own rows by key, catalogue rows
+    // by kind and id (a catalogue row's key follows from them; it is never ""); each to its first
+    // row, 0-based.
+    mutable bool m_keysBuilt = false;
+    mutable QHash<QString, int> m_ownKeys;
+    mutable QHash<std::pair<int, qint64>, int> m_refKeys;
+    // Descriptions of catalogue rows read for a shown description column, until the next fill.
+    mutable QHash<uint32_t, QString> m_descriptions;
 };
 
 // A list in report style over its own model: rows selected whole, one at a time, no root
 // decoration, fixed row height; it takes the focus only by a click.
+class ListItemDelegate;
 class BrowseListView : public QTreeView {
     Q_OBJECT
 public:
     BrowseListView(BrowseListModel* model, QWidget* parent = nullptr);
     BrowseListModel* listModel() const { return m_model; }
+    // Paints the cells with their texts shaped once (list_delegate.h).
+    ListItemDelegate* textDelegate() const { return m_delegate; }
     // The row under a point of the viewport, 1-based; 0 when there is none.
     int rowAt(const QPoint& viewportPos) const;
     // The current row, 1-based; 0 when there is none.
     int currentRow() const;
     void setCurrentRow(int index);
 
+protected:
+    // Gaining or losing the focus changes how the current row is drawn, not the other rows: only
+    // the current row is repainted (the item view would repaint every row shown).
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    void updateCurrentRow();
     BrowseListModel* m_model;
+    ListItemDelegate* m_delegate;
 };
 
 // Creates a list view named objectName in parent, with these column headers (the icon column's

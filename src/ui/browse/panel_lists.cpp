@@ -97,10 +97,7 @@ void PanelLists::lv_ItemClick(int panel, int row)
     BrowseListView* lv = m_w.lists[size_t(panel)];
     if (!lv)
         return;
-    const BrowseListModel* model = lv->listModel();
-    if (row < 1 || row > model->rowCount())
-        return;
-    SelectListItem(m_sel, ListOf(panel), &model->at(row - 1), model->rowCount());
+    SelectListItem(m_sel, ListOf(panel), *lv->listModel(), row);
 }
 
 void PanelLists::lv_GotFocus(int panel)

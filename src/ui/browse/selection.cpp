@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/db_schema.h"
 #include "ui/browse/entry_keys.h"
+#include "ui/browse/main_views.h"
 
 void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database)
 {
@@ -95,4 +96,18 @@ void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* ro
         sel.g_CurrentPanel = QStringLiteral("6");
         break;
     }
+}
+
+void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index)
+{
+    if (g_BottomEditForm != 0 || index < 1 || index > view.rowCount())
+        return;
+    ListRowData row;
+    try {
+        row = view.row(index);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    SelectListItem(sel, list, &row, view.rowCount());
 }

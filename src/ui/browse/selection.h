@@ -61,6 +61,11 @@ void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node);
 // `row` is the list's selected row (nullptr: none selected, nothing changes), rowCount the
 // number of rows of the list including its count row (0: nothing changes).
 void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount);
+// The same for row `index` (1-based) of a list: the row is read whole (a catalogue row's
+// description by id) only when the selection takes it. A failing read is reported in the message
+// box and changes nothing.
+class ListViewPatch;
+void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index);
 
 // Adds 1 to the usetime of a category row: "update <table> set usetime=usetime+1 where id=?" on
 // the shared database when database is "1", on the private one otherwise. The table must be a

@@ -466,13 +466,13 @@ void MainCategoryBars::FillList(frmMain& window, const QString& panel, const Pan
     BrowseListView* list = window.List(QLatin1String(Names(*bar).list));
     if (!list)
         return;
-    QList<ListRowData> rows;
+    CatalogueResult result;
     try {
-        rows = BuildQueryRows({PanelListStatement(PanelKindOf(*bar), fill)});
+        result = SearchCatalogue({PanelListStatement(PanelKindOf(*bar), fill)});
     } catch (const DbError& e) {
         // The list keeps its rows.
         ShowProgramMessage(e.message());
         return;
     }
-    list->listModel()->setRows(std::move(rows));
+    list->listModel()->setResult(std::move(result));
 }

@@ -238,13 +238,11 @@ TEST_F(BrowsePanelsTest, TypingIsMergedIntoOneSearchOfTheLatestText)
     EXPECT_EQ(searches.size(), 1);
 }
 
-TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
+TEST_F(BrowsePanelsTest, TypingHoldsNoLockAndShowsAnotherWorkstationsWrite)
 {
     panels->btnFull_Click();
     QTest::keyClicks(txtName, "bx");
     ASSERT_EQ(ListKeys().size(), 4);
-    EXPECT_TRUE(IsDatabaseOpen(DbKind::Shared));
-    EXPECT_TRUE(IsDatabaseOpen(DbKind::Personal));
     // Another workstation writes the shared file meanwhile, without waiting for a lock.
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
@@ -257,8 +255,7 @@ TEST_F(BrowsePanelsTest, TypingKeepsTheDatabasesOpenWithoutHoldingALock)
         other.close();
     }
     QSqlDatabase::removeDatabase("other_workstation");
-    // The next keystroke sees the other workstation's row; a while after typing stops, the
-    // databases close.
+    // The next keystroke sees the other workstation's row; no session of the program stays open.
     QTest::keyClick(txtName, Qt::Key_Backspace);
     QTest::keyClick(txtName, 'x');
     EXPECT_EQ(ListKeys().size(), 5);

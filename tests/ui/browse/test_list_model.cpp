@@ -1,14 +1,18 @@
-// The list model under every list: its patch operations, its key -> row hash kept in step with
-// the rows through inserts, updates and removals (also with keys held twice), what its view
-// shows, and the patches of the main views on it.
+// The list model under every list: its patch operations, its key lookup kept in step with the
+// rows through inserts, updates, removals and new catalogue results (also with keys held twice),
+// what its view shows, the patches of the main views on it, and the descriptions a catalogue row
+// reads only when a row is taken, never for painting a list whose description column is hidden.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QRandomGenerator>
 
 #include "app/globals.h"
 #include "fake_views.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/query_list.h"
 
 namespace {
 
@@ -36,6 +40,76 @@ void ExpectIndexMatchesScan(const BrowseListModel& m, const FakeList& oracle, co
     for (const QString& key : keys)
         ASSERT_EQ(m.indexOfKey(key), oracle.ListViewPatch::indexOfKey(key)) << key.toStdString();
 }
+
+// A hand-made snapshot: knowledge items W1..W30 (every third with a picture), company affairs
+// with flags 0 and 1, phrases S1..S5; descriptions kept beside it, read through a counting reader.
+struct CatalogueFixture {
+    std::shared_ptr<CatalogueSnapshot> snapshot = std::make_shared<CatalogueSnapshot>();
+    QHash<QString, QString> descriptions;  // key -> description
+    int reads = 0;
+
+    CatalogueFixture()
+    {
+        std::vector<CatalogueEntry> knowledge, type, simple;
+        for (int id = 1; id <= 30; ++id) {
+            CatalogueEntry e;
+            e.id = id;
+            e.name = QStringLiteral(" 知识%1 ").arg(id);
+            e.hasPicture = id % 3 == 0;
+            knowledge.push_back(e);
+        }
+        for (int id : {10, 11, 12}) {
+            CatalogueEntry e;
+            e.id = id;
+            e.name = QStringLiteral("事务%1").arg(id);
+            e.flagText = id == 11 ? "1" : "0";
+            type.push_back(e);
+        }
+        for (int id = 1; id <= 5; ++id) {
+            CatalogueEntry e;
+            e.id = id;
+            e.name = QStringLiteral("短语%1").arg(id);
+            simple.push_back(e);
+        }
+        snapshot->m_tables[int(CatalogueTable::Knowledge)] =
+            std::make_shared<const std::vector<CatalogueEntry>>(std::move(knowledge));
+        snapshot->m_tables[int(CatalogueTable::Type)] = std::make_shared<const std::vector<CatalogueEntry>>(std::move(type));
+        snapshot->m_tables[int(CatalogueTable::Simple)] =
+            std::make_shared<const std::vector<CatalogueEntry>>(std::move(simple));
+        for (uint32_t i = 0; i < 30; ++i)
+            descriptions.insert(CatalogueCell(*snapshot, Ref(QueryRowKind::Knowledge, i), 1),
+                                QStringLiteral("描述%1").arg(i + 1));
+        for (uint32_t i = 0; i < 3; ++i)
+            descriptions.insert(CatalogueCell(*snapshot, Ref(QueryRowKind::Affair, i), 1),
+                                QStringLiteral("事务描述%1").arg(i));
+    }
+    static CatalogueRef Ref(QueryRowKind kind, uint32_t index) { return CatalogueRef::Make(kind, index, false); }
+    CatalogueResult result(std::vector<CatalogueRef> refs) const { return {snapshot, std::move(refs)}; }
+    // The full row as the program's reader gives it, counted.
+    BrowseListModel::FullRowReader reader()
+    {
+        return [this](const CatalogueSnapshot& s, CatalogueRef ref) {
+            ListRowData r = CatalogueRow(s, ref);
+            if (CatalogueDescriptionNotHeld(ref)) {
+                ++reads;
+                r.description = descriptions.value(r.key);
+            }
+            return r;
+        };
+    }
+    // Every ref of the snapshot, for drawing random results from.
+    std::vector<CatalogueRef> all() const
+    {
+        std::vector<CatalogueRef> refs;
+        for (uint32_t i = 0; i < 30; ++i)
+            refs.push_back(Ref(QueryRowKind::Knowledge, i));
+        for (uint32_t i = 0; i < 3; ++i)
+            refs.push_back(Ref(QueryRowKind::Affair, i));
+        for (uint32_t i = 0; i < 5; ++i)
+            refs.push_back(Ref(QueryRowKind::Simple, i));
+        return refs;
+    }
+};
 
 }  // namespace
 
@@ -156,4 +230,141 @@ TEST(ListModel, ViewShowsIconTitleColourAndHeaders)
     EXPECT_EQ(view->currentRow(), 2);
     m->setRows({});
     EXPECT_EQ(view->currentRow(), 0);
+}
+
+TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
+{
+    // Results replace the rows (with a count row); patches add, change and remove rows of their
+    // own among them; the lookup always gives the first row a plain scan finds.
+    CatalogueFixture f;
+    BrowseListModel model(kHeaders, {}, true);
+    model.setFullRowReader(f.reader());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FakeList oracle(true);
+    const std::vector<CatalogueRef> all = f.all();
+    QStringList keys{"W999", "C010", "W01", ""};  // never present, near misses, the count row's
+    for (CatalogueRef r : all)
+        keys << CatalogueCell(*f.snapshot, r, 1);
+
+    QRandomGenerator rng(11);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int n = oracle.rowCount();
+        const int op = step % 25 == 0 ? 4 : int(rng.bounded(4));
+        if (op == 4) {  // a new result: random rows, some twice
+            std::vector<CatalogueRef> refs;
+            for (int i = int(rng.bounded(20)); i > 0; --i)
+                refs.push_back(all[rng.bounded(int(all.size()))]);
+            oracle.rows.clear();
+            for (CatalogueRef r : refs)
+                oracle.rows.append(f.reader()(*f.snapshot, r));
+            oracle.rows.append(MakeCountRow(int(refs.size())));
+            model.setResult(f.result(std::move(refs)));
+        } else if (op <= 1) {
+            const ListRowData r = Row(keys.at(int(rng.bounded(keys.size()))), QString::number(step));
+            const int at = 1 + int(rng.bounded(n + 1));
+            model.insertRow(at, r);
+            oracle.insertRow(at, r);
+        } else if (op == 2 && n > 0) {
+            const ListRowData r = Row(keys.at(int(rng.bounded(keys.size()))), QString::number(step));
+            const int at = 1 + int(rng.bounded(n));
+            model.setRow(at, r);
+            oracle.setRow(at, r);
+        } else if (n > 0) {
+            const int at = 1 + int(rng.bounded(n));
+            model.removeRow(at);
+            oracle.removeRow(at);
+        }
+        ASSERT_EQ(model.rowCount(), oracle.rowCount());
+        ExpectIndexMatchesScan(model, oracle, keys);
+    }
+    // Rows read back whole, the patched ones as given.
+    for (int i = 1; i <= oracle.rowCount(); ++i) {
+        EXPECT_EQ(model.row(i).key, oracle.row(i).key);
+        EXPECT_EQ(model.row(i).description, oracle.row(i).description);
+    }
+}
+
+TEST(ListModel, MainViewPatchesOnACatalogueResult)
+{
+    g_Sort = "1";
+    CatalogueFixture f;
+    BrowseListModel model(kHeaders, {}, true);
+    model.setFullRowReader(f.reader());
+    using K = QueryRowKind;
+    model.setResult(f.result({f.Ref(K::Knowledge, 0), f.Ref(K::Affair, 1), f.Ref(K::Simple, 2)}));
+    EXPECT_EQ(Keys(model), (QStringList{"W1", "C111", "S3", "数量：3"}));
+    EXPECT_EQ(model.index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+
+    AddListRow(&model, Row("W40"));
+    EXPECT_TRUE(UpdateListRow(&model, "C111", Row("C011", "改过")));
+    EXPECT_TRUE(RemoveListRow(&model, "W1"));
+    EXPECT_FALSE(RemoveListRow(&model, "W1"));
+    EXPECT_EQ(Keys(model), (QStringList{"C011", "S3", "W40", "数量：3"}));
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("改过"));
+    EXPECT_EQ(FindListItemIndex("S3", &model, 0), 2);
+    EXPECT_EQ(FindListItemIndex("C111", &model, 0), 0);
+
+    // The next result shows its own rows only; the patched ones are gone with the old rows.
+    model.setResult(f.result({f.Ref(K::Knowledge, 4)}));
+    EXPECT_EQ(Keys(model), (QStringList{"W5", "数量：1"}));
+    EXPECT_EQ(FindListItemIndex("W40", &model, 0), 0);
+    EXPECT_EQ(FindListItemIndex("W5", &model, 0), 1);
+    g_Sort.clear();
+}
+
+TEST(ListModel, BarListShowsTheMainPicturesAsItsOwn)
+{
+    // The bar folds the main window's pictures 7..12 into its 1..6, for catalogue rows as shown
+    // and as read; rows given by patches keep the icon they bring.
+    CatalogueFixture f;
+    QList<int> asked;
+    BrowseListModel model(kHeaders, [&](int i) { asked << i; return QIcon(); }, false);
+    model.setFullRowReader(f.reader());
+    model.setIconFold(6);
+    using K = QueryRowKind;
+    model.setResult(f.result({f.Ref(K::Knowledge, 0), f.Ref(K::Knowledge, 2), f.Ref(K::Affair, 1)}));
+    model.insertRow(4, [] { ListRowData r = Row("P1"); r.icon = 2; return r; }());
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.index(r, 0).data(Qt::DecorationRole);
+    EXPECT_EQ(asked, (QList<int>{kIconText - 6, kIconPicture - 6, kIconWeb - 6, 2}));
+    EXPECT_EQ(model.row(2).icon, kIconPicture - 6);
+}
+
+TEST(ListModel, DescriptionsAreReadWhenARowIsTakenNotWhenTheListPaints)
+{
+    CatalogueFixture f;
+    BrowseListView* view = CreateBrowseList(nullptr, "lvQuery", kHeaders, {});
+    std::unique_ptr<BrowseListView> owner(view);
+    BrowseListModel* model = view->listModel();
+    model->setFullRowReader(f.reader());
+    view->resize(500, 400);
+    for (int c = 0; c < kHeaders.size(); ++c)
+        view->header()->resizeSection(c, c == 3 ? 0 : 60);  // the description column hidden
+    std::vector<CatalogueRef> refs = f.all();
+    model->setResult(f.result(refs));
+
+    view->grab();  // paints every row in view
+    view->setCurrentRow(2);
+    view->grab();
+    // Lookups by key (also the count row's empty one) read nothing either.
+    EXPECT_EQ(FindListItemIndex("W30", model, 0), 30);
+    EXPECT_EQ(model->indexOfKey(""), model->rowCount());
+    EXPECT_EQ(f.reads, 0);
+
+    // Taking a row reads its description, once.
+    BrowseSelection sel;
+    SelectListItem(sel, BrowseList::Query, *model, 2);
+    EXPECT_EQ(f.reads, 1);
+    EXPECT_EQ(sel.txtLvid, "W2");
+    EXPECT_EQ(sel.txtLvDescribe, QStringLiteral("描述2"));
+
+    // A shown description column reads each painted row once until the next result.
+    view->header()->resizeSection(3, 80);
+    view->grab();
+    const int shownReads = f.reads;
+    EXPECT_GT(shownReads, 1);
+    EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("描述1"));
+    view->grab();
+    EXPECT_EQ(f.reads, shownReads);
 }
