@@ -282,7 +282,9 @@ TEST_F(BrowsePanelsTest, ALockedFileIsWaitedForOnceAKeystroke)
             const int opensBefore = DbOpenCount(kind);
             QTest::keyClick(txtName, 'b');
             ASSERT_TRUE(qvtest::SearchSettled(panels));
-            EXPECT_EQ(DbOpenCount(kind) - opensBefore, 1);
+            // The search reads through the catalogue's connection, already open: the layer opens
+            // nothing, and the one wait for the lock ends in one report.
+            EXPECT_EQ(DbOpenCount(kind) - opensBefore, 0);
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].startsWith(QStringLiteral("错误号为：5\r\n"))) << messages[0].toStdString();
             EXPECT_TRUE(q.exec("rollback"));
