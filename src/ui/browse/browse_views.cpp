@@ -9,6 +9,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "app/messages.h"
+#include "data/database.h"
+#include "ui/browse/tree_model.h"
+
 namespace {
 
 enum Role : int {
@@ -144,6 +148,12 @@ TreeNodeData TreeItemData(const QTreeWidgetItem* item)
     n.image = item->data(0, kImageRole).toInt();
     n.tag = item->data(0, kTagRole).toString();
     n.expanded = item->isExpanded();
+    // A knowledge node filled from the catalogue holds no description: it is read now.
+    try {
+        n.tag = TreeNodeTag(n);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+    }
     return n;
 }
 
