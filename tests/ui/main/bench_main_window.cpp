@@ -3,7 +3,8 @@
 // tick of the auto-hide for a free floating window (which moves nothing); and the start on a large
 // knowledge base (20,000 knowledge items, 5,000 phrases): from making the window to its first
 // paint, with every start fill done before the window shows (arg 0) and with the hidden panels'
-// fills left until after its first paint (arg 1, the program's start).
+// fills left until after its first paint (arg 1, the program's start; arg 2 the same with the
+// catalogue read afresh, as at the program's first start).
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "bench_support.h"
+#include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "standin_tracker.h"
 #include "test_services.h"
@@ -109,6 +111,11 @@ void BM_StartToWindow(benchmark::State& state)
     ts.services.categoryBars = &bars;
     bool complete = true;
     for (auto _ : state) {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            TheCatalogue().Reset();
+            state.ResumeTiming();
+        }
         auto w = std::make_unique<frmMain>(ts.services);
         FirstPaint paint;
         w->installEventFilter(&paint);
@@ -131,7 +138,7 @@ void BM_StartToWindow(benchmark::State& state)
     if (!complete)
         state.SkipWithError("the phrase list was not filled");
 }
-BENCHMARK(BM_StartToWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
