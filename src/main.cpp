@@ -106,8 +106,7 @@ int main(int argc, char** argv)
 
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);
-    mainWindow.Form_Load();
-    mainWindow.show();
+    mainWindow.Start();
     const int code = app.exec();
     SetMessageHandlers(MessageHandlers{});
     return code;

@@ -9,6 +9,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "app/messages.h"
+#include "data/database.h"
+#include "ui/browse/tree_model.h"
+
 namespace {
 
 enum Role : int {
@@ -22,15 +26,58 @@ QIcon Icon(const BrowseIconProvider& icons, int index)
     return icons && index > 0 ? icons(index) : QIcon();
 }
 
+// A node of the tree: its text, icon, key, tag and image index held as members rather than in
+// the item's list of role values, so that making the items of a large tree is a plain allocation.
+class TreeNodeItem : public QTreeWidgetItem {
+public:
+    TreeNodeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
+        : m_text(n.text), m_key(n.key), m_tag(n.tag), m_icon(Icon(icons, n.image)), m_image(n.image)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return m_text;
+            case Qt::DecorationRole: return m_icon.isNull() ? QVariant() : QVariant(m_icon);
+            case kKeyRole: return m_key;
+            case kTagRole: return m_tag;
+            case kImageRole: return m_image;
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column != 0) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: m_text = value.toString(); break;
+        case Qt::DecorationRole: m_icon = value.value<QIcon>(); break;
+        case kKeyRole: m_key = value.toString(); break;
+        case kTagRole: m_tag = value.toString(); break;
+        case kImageRole: m_image = value.toInt(); break;
+        default: QTreeWidgetItem::setData(column, role, value); return;
+        }
+        emitDataChanged();
+    }
+
+private:
+    QString m_text, m_key, m_tag;
+    QIcon m_icon;
+    int m_image = 0;
+};
+
 QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, n.text);
-    item->setIcon(0, Icon(icons, n.image));
-    item->setData(0, kKeyRole, n.key);
-    item->setData(0, kTagRole, n.tag);
-    item->setData(0, kImageRole, n.image);
-    return item;
+    return new TreeNodeItem(n, icons);
 }
 
 // The tree's lines: a dotted line from every node to the line of its parent and on to its next
@@ -102,7 +149,10 @@ void ShowTreeLines(QTreeWidget* tree)
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons)
 {
     tree->setUpdatesEnabled(false);
-    tree->clear();
+    // The old items leave the widget in one step before they are freed: freed inside it, each
+    // would first be taken out of the model on its own.
+    tree->setCurrentItem(nullptr);
+    qDeleteAll(tree->invisibleRootItem()->takeChildren());
     ShowTreeLines(tree);  // root lines, lines also between the roots
     QHash<QString, QTreeWidgetItem*> byKey;
     byKey.reserve(nodes.size());
@@ -144,6 +194,12 @@ TreeNodeData TreeItemData(const QTreeWidgetItem* item)
     n.image = item->data(0, kImageRole).toInt();
     n.tag = item->data(0, kTagRole).toString();
     n.expanded = item->isExpanded();
+    // A knowledge node filled from the catalogue holds no description: it is read now.
+    try {
+        n.tag = TreeNodeTag(n);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+    }
     return n;
 }
 

@@ -18,7 +18,9 @@ void ShowTreeLines(QTreeWidget* tree);
 // Clears the tree and fills it with the nodes (parents before children); no node is selected
 // afterwards. A node whose parent is missing is left out.
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons);
-// The data of a tree item (key, parent key, text, image, tag, expanded).
+// The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
+// node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
+// the database error and leaves the tag empty.
 TreeNodeData TreeItemData(const QTreeWidgetItem* item);
 
 // The patch interface over the tree widget. Indexes follow the tree's order from the top (parents

@@ -572,6 +572,26 @@ void frmMain::ResizeTwips(int width, int height)
 
 void frmMain::Form_Load()
 {
+    formLoad(false);
+}
+
+void frmMain::Start()
+{
+    formLoad(true);
+    show();
+}
+
+void frmMain::FinishStartLoads()
+{
+    // Taken out first: a fill that ends in a tab change must not run the rest twice.
+    std::vector<std::function<void()>> loads;
+    loads.swap(m_startLoads);
+    for (const auto& load : loads)
+        load();
+}
+
+void frmMain::formLoad(bool deferHidden)
+{
     m_tmrQuery->start();
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
@@ -618,25 +638,39 @@ void frmMain::Form_Load()
     ApplyLayout();
 
     m_browse->LoadTree();
+    // A panel's bar and list, and the query list, are filled now when the start tab shows them
+    // (or when nothing waits for the first paint), after the first paint otherwise.
+    auto load = [&](int tab, std::function<void()> fill) {
+        if (deferHidden && tab != startTab)
+            m_startLoads.push_back(std::move(fill));
+        else
+            fill();
+    };
     struct {
         const QString* setting;
         const char* bar;
+        int tab;
     } startLoads[] = {
-        {&g_StartLoadSimple, "Simple"},
-        {&g_StartLoadFile, "File"},
-        {&g_StartLoadTools, "Tools"},
-        {&g_StartLoadPersonal, "Personal"},
+        {&g_StartLoadSimple, "Simple", 3},
+        {&g_StartLoadFile, "File", 4},
+        {&g_StartLoadTools, "Tools", 5},
+        {&g_StartLoadPersonal, "Personal", 6},
     };
     for (const auto& s : startLoads) {
         if (!cfg::IsOn(*s.setting))
             continue;
-        if (CategoryBars* bars = m_services.categoryBars) {
-            bars->LoadCategoryBar(*this, s.bar);
-            bars->FillList(*this, s.bar, PanelFill{});
-        }
+        if (!m_services.categoryBars)
+            continue;
+        const QString bar = QString::fromLatin1(s.bar);
+        load(s.tab, [this, bar] {
+            if (CategoryBars* bars = m_services.categoryBars) {
+                bars->LoadCategoryBar(*this, bar);
+                bars->FillList(*this, bar, PanelFill{});
+            }
+        });
     }
     if (cfg::StartLoadQuery())
-        m_browse->btnFull_Click();
+        load(2, [this] { m_browse->btnFull_Click(); });
     DisableTreeToolTips(m_tree);
     setUpHover();
     if (cfg::StartHotKey()) {
@@ -796,6 +830,11 @@ void frmMain::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!m_background.isNull())
         p.drawPixmap(0, 0, m_background);
+    // The window is on screen: what the start left for later follows once this paint is done.
+    if (!m_startLoads.empty() && !m_startLoadsQueued) {
+        m_startLoadsQueued = true;
+        QTimer::singleShot(0, this, [this] { FinishStartLoads(); });
+    }
 }
 
 // ---- always on top ---------------------------------------------------------------------------
@@ -946,6 +985,7 @@ void frmMain::PopupMenuSetup(const MenuSetup& setup, const QPoint& at)
 
 void frmMain::TabStrip1_Click(int k)
 {
+    FinishStartLoads();
     m_layout.SelectTab(k);
     if (m_tabs->currentIndex() != k - 1) {
         QSignalBlocker block(m_tabs);
@@ -993,6 +1033,7 @@ void frmMain::btnSet_Click()
 
 void frmMain::btnRefresh_Click()
 {
+    FinishStartLoads();
     CategoryBars* bars = m_services.categoryBars;
     auto loadBar = [&](const char* bar) {
         if (bars)

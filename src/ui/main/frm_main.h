@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
 
     // The set-up; call once before the window is first shown.
     void Form_Load();
+    // The program's start: the set-up of what the window shows at once, then the window shown.
+    // The lists and category bars of the panels it does not show are filled right after its first
+    // paint, in the set-up's order, or earlier when a tab change or a refresh needs them.
+    void Start();
+    // Runs the start's fills that still wait (none after the first).
+    void FinishStartLoads();
 
     // ---- geometry ----
     // The twip model of every control. Change it, then ApplyLayout() to show the change.
@@ -272,6 +279,11 @@ private:
 
     bool m_unloading = false;
     bool m_posStoppedByMin = false;  // imgMin stopped tmrPos; the window's return starts it
+    // The set-up; with deferHidden the fills of panels the start tab does not show wait in
+    // m_startLoads for FinishStartLoads.
+    void formLoad(bool deferHidden);
+    std::vector<std::function<void()>> m_startLoads;
+    bool m_startLoadsQueued = false;
     bool m_ReloadBigBar = false;
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;

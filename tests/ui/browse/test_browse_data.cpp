@@ -55,7 +55,8 @@ TEST_F(BrowseDbTest, TreeShapeKeysIconsAndTags)
     EXPECT_EQ(Children(nodes, "I1"), (QStringList{N("C", k1), N("C", k2)}));
     const auto* c1 = Find(nodes, N("C", k1));
     EXPECT_EQ(c1->image, 7);
-    EXPECT_EQ(c1->tag, QStringLiteral("门要关"));  // trimmed description
+    EXPECT_TRUE(c1->tag.isEmpty());  // not held: read by id
+    EXPECT_EQ(TreeNodeTag(*c1), QStringLiteral("门要关"));  // trimmed description
     EXPECT_EQ(Find(nodes, N("C", k2))->image, 8);  // with a picture
 
     const QString tx = N("T20", bigX);
@@ -451,6 +452,6 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
     for (int i = 0; i < treeBefore.size(); ++i) {
         EXPECT_EQ(treeAfter[i].key, treeBefore[i].key);
         EXPECT_EQ(treeAfter[i].image, treeBefore[i].image) << treeBefore[i].key.toStdString();
-        EXPECT_EQ(treeAfter[i].tag, treeBefore[i].tag);
+        EXPECT_EQ(TreeNodeTag(treeAfter[i]), TreeNodeTag(treeBefore[i]));
     }
 }

@@ -348,6 +348,34 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(popups[3].menu, "mnuRightGoodsType");
 }
 
+TEST_F(BrowsePanelsTest, AKnowledgeNodesTagIsItsDescriptionReadByIdWhenSelected)
+{
+    g_StartCommon = g_StartProductKnowledge = g_StartGoodsType = g_StartProduct = "1";
+    panels->LoadTree();
+    // The tree holds no description: one changed after the fill is the one a click gives.
+    UpdateRowShared("knowledge", k1, {{"description", QStringLiteral(" 窗要关 ")}});
+    struct Case {
+        QString key;
+        Qt::MouseButton button;
+        QString tag;
+    };
+    const Case cases[] = {
+        {N("K", k1), Qt::LeftButton, QStringLiteral("窗要关")},
+        {N("C", k1), Qt::RightButton, QStringLiteral("窗要关")},
+        {N("K", k3), Qt::LeftButton, QString()},
+        {N("T30", affair0), Qt::LeftButton, "http://a/0"},  // an affair keeps the web address it holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        QTreeWidgetItem* item = TreeItem(c.key);
+        ASSERT_NE(item, nullptr);
+        ClickItem(tree, item, c.button);
+        EXPECT_EQ(sel.txtKey, c.key);
+        EXPECT_EQ(sel.txtTag, c.tag);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
 {
     panels->btnFull_Click();

@@ -1,6 +1,10 @@
 // The main window's grips and auto-hide: one resize step of the right grip with the layout, the
 // skin painting and a synchronous repaint of the window (aim: within one frame, 16 ms), and one
-// tick of the auto-hide for a free floating window (which moves nothing).
+// tick of the auto-hide for a free floating window (which moves nothing); and the start on a large
+// knowledge base (20,000 knowledge items, 5,000 phrases): from making the window to its first
+// paint, with every start fill done before the window shows (arg 0) and with the hidden panels'
+// fills left until after its first paint (arg 1, the program's start; arg 2 the same with the
+// catalogue read afresh, as at the program's first start).
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -8,12 +12,16 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "bench_support.h"
+#include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "standin_tracker.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"
+#include "ui/browse/big_database.h"
+#include "ui/browse/list_model.h"
 #include "ui/main/main_auto_hide.h"
+#include "ui/main/main_category_bars.h"
 
 namespace {
 
@@ -71,6 +79,66 @@ void BM_TickOfAFreeWindow(benchmark::State& state)
         state.SkipWithError("the tick moved a free window");
 }
 BENCHMARK(BM_TickOfAFreeWindow)->Unit(benchmark::kMicrosecond);
+
+// Notes the window's first paint.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+void BM_StartToWindow(benchmark::State& state)
+{
+    Db();
+    const QString ini = ProgramFolder() + "/config.ini";
+    WriteDefaultConfig(ini);
+    SetIniPath(ini);
+    LoadSettings();
+    g_DatabasePath.clear();
+    g_Sort = "1";
+    g_StartInterface = "1";  // the knowledge tree
+    g_StartLoadQuery = "0";
+    for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
+                       &g_StartProductKnowledge, &g_StartCommon})
+        *s = "1";
+    qvtest::TestServices ts;
+    MainCategoryBars bars;
+    ts.services.categoryBars = &bars;
+    bool complete = true;
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            TheCatalogue().Reset();
+            state.ResumeTiming();
+        }
+        auto w = std::make_unique<frmMain>(ts.services);
+        FirstPaint paint;
+        w->installEventFilter(&paint);
+        if (state.range(0) == 0) {
+            w->Form_Load();
+            w->show();
+        } else {
+            w->Start();
+        }
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        w->FinishStartLoads();
+        complete = complete && w->List("lvSimple")->listModel()->rowCount() > 5000;
+        w->tmrPos()->stop();
+        w->tmrQuery()->stop();
+        w.reset();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the phrase list was not filled");
+}
+BENCHMARK(BM_StartToWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

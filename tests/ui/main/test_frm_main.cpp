@@ -236,6 +236,54 @@ TEST_F(FrmMainTest, AColumnWidthTheUserSetStaysUntilTheWindowIsResized)
     EXPECT_EQ(file->sectionSize(3), 70);
 }
 
+TEST_F(FrmMainTest, TheStartShowsTheWindowBeforeFillingThePanelsItDoesNotShow)
+{
+    // Every start fill of panels the start tab hides comes after the window's first paint, in
+    // the set-up's order; a tab change before that runs them first.
+    struct Case {
+        const char* startTab;
+        bool clickTabEarly;
+        QStringList beforeShow, afterPaint;
+    };
+    const QStringList all{"LoadSimpleType", "FillSimple:0", "LoadFileType", "FillFile:0", "LoadPersonalType",
+                          "FillPersonal:0"};
+    const Case cases[] = {
+        {"1", false, {"CheckForUpdate"}, all},
+        {"4", false, {"LoadFileType", "FillFile:0", "CheckForUpdate"},
+         {"LoadSimpleType", "FillSimple:0", "LoadPersonalType", "FillPersonal:0"}},
+        {"1", true, {"CheckForUpdate"}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.startTab) + (c.clickTabEarly ? " tab clicked" : ""));
+        RecordingParts parts;
+        parts.plugInto(ts.services);
+        QStringList& calls = parts.calls;
+        g_StartInterface = c.startTab;
+        g_StartLoadSimple = g_StartLoadFile = g_StartLoadPersonal = "1";
+        g_StartLoadTools = "0";
+        g_StartHotKey = "0";
+        frmMain w(ts.services);
+        w.Start();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(calls, c.beforeShow);
+        if (c.clickTabEarly) {
+            w.TabStrip1_Click(3);
+            EXPECT_EQ(calls, c.beforeShow + c.afterPaint);
+        }
+        QV_WAIT_FOR(calls.size() == c.beforeShow.size() + c.afterPaint.size(), "the fills after the first paint");
+        EXPECT_EQ(calls, c.beforeShow + c.afterPaint);
+        // Form_Load does the same fills, all before it returns.
+        calls.clear();
+        frmMain loaded(ts.services);
+        loaded.Form_Load();
+        EXPECT_EQ(calls, all + QStringList{"CheckForUpdate"});
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        loaded.tmrPos()->stop();
+        loaded.tmrQuery()->stop();
+    }
+}
+
 TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
 {
     RecordingParts parts;

@@ -1,0 +1,158 @@
+// The knowledge tree of a large knowledge base: 20,000 knowledge items in 200 small categories
+// (20 big ones), every 50th also common, and a few affairs and courier links. Measures building
+// the nodes from a catalogue snapshot, filling the tree widget with them (shown, with nothing
+// and with everything expanded at start), and for comparison the statement-built tree with its
+// fill on the same entries in a database.
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include "app/globals.h"
+#include "bench_support.h"
+#include "test_support.h"
+#include "tree_by_statements.h"
+#include "ui/browse/big_database.h"
+#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_model.h"
+
+namespace {
+
+CatalogueEntry Row(int64_t id, const QString& name)
+{
+    CatalogueEntry e;
+    e.id = id;
+    e.name = name;
+    e.nameFolded = name.toLower();
+    return e;
+}
+
+std::shared_ptr<const CatalogueSnapshot> BigSnapshot()
+{
+    static std::shared_ptr<const CatalogueSnapshot> made = [] {
+        auto items = std::make_shared<std::vector<CatalogueEntry>>();
+        auto types = std::make_shared<std::vector<CatalogueEntry>>();
+        auto goods = std::make_shared<std::vector<CatalogueEntry>>();
+        auto knowledge = std::make_shared<std::vector<CatalogueEntry>>();
+        const char* roots[] = {"常用列表", "产品知识", "公司事务", "快递查询"};
+        for (int i = 0; i < 4; ++i)
+            items->push_back(Row(i + 1, QString::fromUtf8(roots[i])));
+        int64_t item = 0;
+        for (int b = 0; b < 20; ++b) {
+            CatalogueEntry big = Row(int64_t(types->size()) + 1, QStringLiteral("大类%1").arg(b));
+            big.typeId = SqlValue::Integer(2);
+            big.flag = SqlValue::Integer(0);
+            big.flagText = "0";
+            types->push_back(big);
+            for (int g = 0; g < 10; ++g) {
+                CatalogueEntry small = Row(int64_t(goods->size()) + 1, QStringLiteral("小类%1-%2").arg(b).arg(g));
+                small.typeId = SqlValue::Integer(big.id);
+                goods->push_back(small);
+                for (int k = 0; k < 100; ++k, ++item) {
+                    CatalogueEntry e = Row(item + 1, QStringLiteral("知识条目 %1 保修说明").arg(item));
+                    e.goodsId = SqlValue::Integer(small.id);
+                    e.typeId = SqlValue::Integer(big.id);
+                    e.flag = SqlValue::Integer(item % 50 == 0 ? 1 : 0);
+                    e.littleSerial = SqlValue::Integer(k);
+                    e.hasPicture = item % 10 == 0;
+                    knowledge->push_back(e);
+                }
+            }
+        }
+        for (int a = 0; a < 20; ++a) {
+            CatalogueEntry t = Row(int64_t(types->size()) + 1, QStringLiteral("事务%1").arg(a));
+            t.typeId = SqlValue::Integer(3 + a % 2);
+            t.flag = SqlValue::Integer(a % 3 == 0);
+            t.flagText = a % 3 == 0 ? "1" : "0";
+            t.url = QStringLiteral("http://example.invalid/%1").arg(a);
+            types->push_back(t);
+        }
+        auto s = std::make_shared<CatalogueSnapshot>();
+        s->m_tables[int(CatalogueTable::Item)] = items;
+        s->m_tables[int(CatalogueTable::Type)] = types;
+        s->m_tables[int(CatalogueTable::Goods)] = goods;
+        s->m_tables[int(CatalogueTable::Knowledge)] = knowledge;
+        return s;
+    }();
+    return made;
+}
+
+void SetExpansion(bool on)
+{
+    for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
+                       &g_StartCompanyAffairs, &g_StartExpress})
+        *s = on ? "1" : "0";
+}
+
+void TreeNodesFromSnapshot(benchmark::State& state)
+{
+    g_Sort = "1";
+    SetExpansion(false);
+    const auto snapshot = BigSnapshot();
+    int nodes = 0;
+    for (auto _ : state)
+        nodes = BuildKnowledgeTree(*snapshot).size();
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(TreeNodesFromSnapshot)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Nodes and fill together, as LoadTree does once the catalogue is current; arg 1: everything
+// expanded at start.
+void TreeFromSnapshotAndFill(benchmark::State& state)
+{
+    g_Sort = "1";
+    SetExpansion(state.range(0) != 0);
+    const auto snapshot = BigSnapshot();
+    QTreeWidget tree;
+    tree.resize(260, 700);
+    tree.show();
+    for (auto _ : state) {
+        FillTreeWidget(&tree, BuildKnowledgeTree(*snapshot), {});
+        QCoreApplication::processEvents();  // the layout and paint the fill leads to
+    }
+    state.counters["items"] = tree.topLevelItemCount();
+}
+BENCHMARK(TreeFromSnapshotAndFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The fill alone into a new shown tree (as at start), the nodes made beforehand.
+void TreeFillOnly(benchmark::State& state)
+{
+    g_Sort = "1";
+    SetExpansion(state.range(0) != 0);
+    const auto nodes = BuildKnowledgeTree(*BigSnapshot());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<QTreeWidget>();
+        tree->resize(260, 700);
+        tree->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        FillTreeWidget(tree.get(), nodes, {});
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(TreeFillOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same entries read by the statements (one per category) and filled: the tree as it was.
+void TreeByStatementsAndFill(benchmark::State& state)
+{
+    Db();
+    g_Sort = "1";
+    SetExpansion(false);
+    QTreeWidget tree;
+    tree.resize(260, 700);
+    tree.show();
+    for (auto _ : state) {
+        FillTreeWidget(&tree, BuildKnowledgeTreeByStatements(), {});
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(TreeByStatementsAndFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
+}
