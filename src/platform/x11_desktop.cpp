@@ -49,10 +49,12 @@ int TrapHandler(Display* d, XErrorEvent* e)
 // Makes sure every request sent so far has been answered, so that its error (if any) has reached the
 // trap. A request with a reply is answered once its reply is read, and the server answers in order:
 // when the last request sent already had its reply, a sync would only cost another round trip.
-static void SyncUnanswered(Display* d)
+static void SyncUnanswered(Display* d, quint64& roundTrips)
 {
-    if (LastKnownRequestProcessed(d) < NextRequest(d) - 1)
+    if (LastKnownRequestProcessed(d) < NextRequest(d) - 1) {
+        ++roundTrips;
         XSync(d, False);
+    }
 }
 
 class X11Desktop::Trap {
@@ -68,14 +70,14 @@ public:
     // Waits for the server to answer everything sent so far; the first error code, 0 for none.
     int Sync()
     {
-        SyncUnanswered(m_owner->m_dpy);
+        SyncUnanswered(m_owner->m_dpy, m_owner->m_roundTrips);
         int e = s_trapError;
         s_trapError = 0;
         return e;
     }
     ~Trap()
     {
-        SyncUnanswered(m_owner->m_dpy);
+        SyncUnanswered(m_owner->m_dpy, m_owner->m_roundTrips);
         if (--s_trapDepth == 0) {
             XSetErrorHandler(s_previousHandler);
             s_previousHandler = nullptr;
@@ -95,17 +97,19 @@ private:
     Trap trap(this)
 
 // ---------------------------------------------------------------------------------------------
-namespace {
+// ---- requests that wait for the server's answer (each counted as one round trip) ----------------
+
 // Reads a property; an empty array when it is missing or the window is gone.
-QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* format = nullptr,
-                        unsigned long* count = nullptr, Atom* actualTypeOut = nullptr)
+QByteArray X11Desktop::ReadProperty(unsigned long w, unsigned long property, unsigned long type, int* format,
+                                    unsigned long* count, unsigned long* actualTypeOut)
 {
     Atom actualType = 0;
     int actualFormat = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after, &data) !=
-            Success ||
+    ++m_roundTrips;
+    if (XGetWindowProperty(m_dpy, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after,
+                           &data) != Success ||
         !data) {
         if (count)
             *count = 0;
@@ -123,11 +127,11 @@ QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* for
     return out;
 }
 
-QList<long> ReadLongs(Display* d, Window w, Atom property, Atom type)
+QList<long> X11Desktop::ReadLongs(unsigned long w, unsigned long property, unsigned long type)
 {
     int format = 0;
     unsigned long count = 0;
-    QByteArray raw = ReadProperty(d, w, property, type, &format, &count);
+    QByteArray raw = ReadProperty(w, property, type, &format, &count);
     QList<long> out;
     if (format != 32)
         return out;
@@ -136,7 +140,93 @@ QList<long> ReadLongs(Display* d, Window w, Atom property, Atom type)
         out << values[i];
     return out;
 }
-}  // namespace
+
+bool X11Desktop::ReadAttributes(unsigned long w, int* mapState, QSize* size)
+{
+    XWindowAttributes a;
+    m_roundTrips += 2;  // Xlib asks for the attributes and then for the geometry
+    if (!XGetWindowAttributes(m_dpy, w, &a))
+        return false;
+    if (mapState)
+        *mapState = a.map_state;
+    if (size)
+        *size = QSize(a.width, a.height);
+    return true;
+}
+
+bool X11Desktop::ReadParent(unsigned long w, unsigned long* parent)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned n = 0;
+    ++m_roundTrips;
+    if (!XQueryTree(m_dpy, w, &root, &up, &children, &n))
+        return false;
+    if (children)
+        XFree(children);
+    *parent = up;
+    return true;
+}
+
+bool X11Desktop::ReadRootPosition(unsigned long w, QPoint* at)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    ++m_roundTrips;
+    if (!XTranslateCoordinates(m_dpy, w, m_root, 0, 0, &x, &y, &child))
+        return false;
+    *at = QPoint(x, y);
+    return true;
+}
+
+unsigned long X11Desktop::ReadInputFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    ++m_roundTrips;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    return focus;
+}
+
+bool X11Desktop::ReadClassHint(unsigned long w, QString* resName, QString* resClass)
+{
+    XClassHint hint{nullptr, nullptr};
+    ++m_roundTrips;
+    if (!XGetClassHint(m_dpy, w, &hint))
+        return false;
+    *resName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+    *resClass = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return true;
+}
+
+// The title from WM_NAME in whatever encoding it is stored.
+QString X11Desktop::ReadLegacyTitle(unsigned long w)
+{
+    int format = 0;
+    unsigned long count = 0;
+    Atom encoding = 0;
+    QByteArray raw = ReadProperty(w, XA_WM_NAME, AnyPropertyType, &format, &count, &encoding);
+    if (raw.isEmpty() || format != 8)
+        return QString();
+    XTextProperty prop{};
+    prop.value = reinterpret_cast<unsigned char*>(raw.data());
+    prop.encoding = encoding;
+    prop.format = format;
+    prop.nitems = count;
+    QString title;
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(m_dpy, &prop, &list, &n) >= Success && list && n > 0)
+        title = QString::fromUtf8(list[0]);
+    else
+        title = QString::fromLatin1(raw.constData(), raw.size());
+    if (list)
+        XFreeStringList(list);
+    return title;
+}
 
 X11Desktop::X11Desktop(const QString& displayName, QObject* parent) : QObject(parent)
 {
@@ -182,6 +272,7 @@ unsigned long X11Desktop::AtomOf(const char* name)
     auto it = m_atoms.constFind(name);
     if (it != m_atoms.constEnd())
         return *it;
+    ++m_roundTrips;
     Atom a = XInternAtom(m_dpy, name, False);
     m_atoms.insert(name, a);
     return a;
@@ -198,16 +289,15 @@ void X11Desktop::ScheduleDrain()
 bool X11Desktop::HasWindowManager()
 {
     QV_TRAP_OR(false);
-    QList<long> check = ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    QList<long> check = ReadLongs(m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
     if (check.isEmpty() || check[0] == 0)
         return false;
-    XWindowAttributes a;
-    return XGetWindowAttributes(m_dpy, Window(check[0]), &a) != 0;
+    return ReadAttributes(Window(check[0]), nullptr, nullptr);
 }
 
 WindowId X11Desktop::ActiveFromManager(bool* known)
 {
-    QList<long> active = ReadLongs(m_dpy, m_root, AtomOf("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    QList<long> active = ReadLongs(m_root, AtomOf("_NET_ACTIVE_WINDOW"), XA_WINDOW);
     *known = !active.isEmpty();
     return active.isEmpty() ? 0 : WindowId(active[0]);
 }
@@ -217,12 +307,9 @@ WindowId X11Desktop::TopLevelOf(unsigned long window)
 {
     Window w = window;
     for (int guard = 0; guard < 64 && w && w != m_root; ++guard) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+        Window parent = 0;
+        if (!ReadParent(w, &parent))
             return 0;
-        if (children)
-            XFree(children);
         if (parent == m_root)
             return w;
         w = parent;
@@ -238,9 +325,7 @@ WindowId X11Desktop::ForegroundWindow()
     if (known)
         return active;
     // No window manager keeps _NET_ACTIVE_WINDOW: the top-level that holds the focus.
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_dpy, &focus, &revert);
+    const Window focus = ReadInputFocus();
     if (focus == None || focus == PointerRoot || focus == m_root)
         return 0;
     return TopLevelOf(focus);
@@ -251,15 +336,9 @@ QString X11Desktop::WindowClassName(WindowId id)
     QV_TRAP_OR(QString());
     if (!id)
         return QString();
-    XClassHint hint{nullptr, nullptr};
-    if (!XGetClassHint(m_dpy, Window(id), &hint))
+    QString resName, resClass;
+    if (!ReadClassHint(Window(id), &resName, &resClass))
         return QString();
-    QString resName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
-    QString resClass = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
     return TranslateWindowClass(resClass, resName);
 }
 
@@ -268,23 +347,10 @@ QString X11Desktop::WindowTitle(WindowId id)
     QV_TRAP_OR(QString());
     if (!id)
         return QString();
-    QByteArray utf8 = ReadProperty(m_dpy, Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
+    QByteArray utf8 = ReadProperty(Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
     if (!utf8.isEmpty())
         return QString::fromUtf8(utf8);
-    XTextProperty prop{};
-    if (!XGetWMName(m_dpy, Window(id), &prop) || !prop.value)
-        return QString();
-    QString title;
-    char** list = nullptr;
-    int count = 0;
-    if (Xutf8TextPropertyToTextList(m_dpy, &prop, &list, &count) >= Success && list && count > 0)
-        title = QString::fromUtf8(list[0]);
-    else
-        title = QString::fromLatin1(reinterpret_cast<const char*>(prop.value), int(prop.nitems));
-    if (list)
-        XFreeStringList(list);
-    XFree(prop.value);
-    return title;
+    return ReadLegacyTitle(Window(id));
 }
 
 bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
@@ -292,15 +358,12 @@ bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
     QV_TRAP_OR(false);
     if (!id)
         return false;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
+    QSize size;
+    QPoint at;
+    if (!ReadAttributes(Window(id), nullptr, &size) || !ReadRootPosition(Window(id), &at))
         return false;
-    int x = 0, y = 0;
-    Window child = 0;
-    if (!XTranslateCoordinates(m_dpy, Window(id), m_root, 0, 0, &x, &y, &child))
-        return false;
-    QRect inside(x, y, a.width, a.height);
-    QList<long> ext = ReadLongs(m_dpy, Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    QRect inside(at, size);
+    QList<long> ext = ReadLongs(Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
     QRect outside = inside;
     if (ext.size() == 4)
         outside = inside.adjusted(-int(ext[0]), -int(ext[2]), int(ext[1]), int(ext[3]));
@@ -316,8 +379,7 @@ bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
 bool X11Desktop::WindowExists(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    return id && XGetWindowAttributes(m_dpy, Window(id), &a) != 0;
+    return id && ReadAttributes(Window(id), nullptr, nullptr);
 }
 
 // Minimised: the window manager says so (_NET_WM_STATE_HIDDEN), or, for managers that do not,
@@ -327,14 +389,14 @@ bool X11Desktop::WindowExists(WindowId id)
 bool X11Desktop::Minimised(WindowId id)
 {
     const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
-    for (long s : ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
+    for (long s : ReadLongs(Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
         if (Atom(s) == hidden)
             return true;
-    QList<long> wmState = ReadLongs(m_dpy, Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
+    QList<long> wmState = ReadLongs(Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
     if (wmState.isEmpty() || wmState[0] != IconicState)
         return false;
-    const QList<long> desk = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
-    const QList<long> current = ReadLongs(m_dpy, m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    const QList<long> desk = ReadLongs(Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
+    const QList<long> current = ReadLongs(m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
     constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
     return desk.isEmpty() || current.isEmpty() || static_cast<unsigned long>(desk[0]) == kAllDesktops ||
            desk[0] == current[0];
@@ -349,27 +411,21 @@ bool X11Desktop::IsWindowMinimised(WindowId id)
 bool X11Desktop::IsWindowVisible(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    int mapState = 0;
+    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
         return false;
-    return a.map_state == IsViewable || Minimised(id);
+    return mapState == IsViewable || Minimised(id);
 }
 
 bool X11Desktop::FocusInside(WindowId id)
 {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_dpy, &focus, &revert);
-    Window w = focus;
+    Window w = ReadInputFocus();
     for (int guard = 0; guard < 64 && w && w != PointerRoot && w != m_root; ++guard) {
         if (w == Window(id))
             return true;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+        Window parent = 0;
+        if (!ReadParent(w, &parent))
             return false;
-        if (children)
-            XFree(children);
         w = parent;
     }
     return false;
@@ -397,7 +453,7 @@ bool X11Desktop::IsOwnWindow(WindowId id)
             if (w->handle() && WindowId(w->winId()) == id)
                 return true;
     }
-    QList<long> pid = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    QList<long> pid = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
     return !pid.isEmpty() && pid[0] == long(getpid());
 }
 
@@ -408,8 +464,7 @@ bool X11Desktop::ActivateWindow(WindowId id)
     if (!HasWindowManager())
         return RaiseWindow(id);
     Trap trap(this);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
+    if (!ReadAttributes(Window(id), nullptr, nullptr))
         return false;
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -426,27 +481,27 @@ bool X11Desktop::ActivateWindow(WindowId id)
 bool X11Desktop::RaiseWindow(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    int mapState = 0;
+    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
         return false;
     XRaiseWindow(m_dpy, Window(id));
-    if (a.map_state == IsViewable)
+    if (mapState == IsViewable)
         XSetInputFocus(m_dpy, Window(id), RevertToParent, CurrentTime);
-    return trap.Sync() == 0 && a.map_state == IsViewable;
+    return trap.Sync() == 0 && mapState == IsViewable;
 }
 
 bool X11Desktop::SetWindowAbove(WindowId id, bool above)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    int mapState = 0;
+    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
         return false;
     const Atom state = AtomOf("_NET_WM_STATE");
     const Atom aboveAtom = AtomOf("_NET_WM_STATE_ABOVE");
-    if (a.map_state == IsUnmapped) {
+    if (mapState == IsUnmapped) {
         // Not managed (not shown yet, or withdrawn): the window's own property, which the window
         // manager reads when the window is mapped.
-        QList<long> atoms = ReadLongs(m_dpy, Window(id), state, XA_ATOM);
+        QList<long> atoms = ReadLongs(Window(id), state, XA_ATOM);
         atoms.removeAll(long(aboveAtom));
         if (above)
             atoms.append(long(aboveAtom));
@@ -475,17 +530,11 @@ bool X11Desktop::SetWindowAbove(WindowId id, bool above)
 
 void X11Desktop::ReadWindowIdentity(WindowId id, qint64* pid, QString* className)
 {
-    QList<long> p = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    QList<long> p = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
     *pid = p.isEmpty() ? 0 : qint64(p[0]);
-    XClassHint hint{nullptr, nullptr};
+    QString resName;
     className->clear();
-    if (XGetClassHint(m_dpy, Window(id), &hint)) {
-        *className = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-    }
+    ReadClassHint(Window(id), &resName, className);
 }
 
 WindowIdentity X11Desktop::IdentifyWindow(WindowId id)
@@ -538,7 +587,7 @@ bool X11Desktop::ManagerReportsActive()
         return false;
     Trap trap(this);
     const Atom active = AtomOf("_NET_ACTIVE_WINDOW");
-    for (long a : ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
+    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
         if (Atom(a) == active)
             return true;
     return false;
@@ -606,6 +655,7 @@ QList<int> X11Desktop::HeldModifierKeys()
         return held;
     Trap trap(this);
     char keys[32] = {};
+    ++m_roundTrips;
     XQueryKeymap(m_dpy, keys);
     static const int kModifierVks[] = {kVkLControl, kVkRControl, kVkLMenu, kVkRMenu,
                                        kVkLShift,   kVkRShift,   kVkLWin,  kVkRWin};
@@ -776,6 +826,7 @@ void X11Desktop::PollHeldHotKeys()
     char keys[32] = {};
     {
         Trap trap(this);
+        ++m_roundTrips;
         XQueryKeymap(m_dpy, keys);
     }
     // The server's auto-repeat of a held key is a release followed by a press: a poll that falls

@@ -28,6 +28,8 @@ public:
     ~X11Desktop() override;
     bool IsConnected() const { return m_dpy != nullptr; }
     _XDisplay* XDisplay() const { return m_dpy; }
+    // The requests sent so far that waited for the server's answer (round trips).
+    quint64 RoundTrips() const { return m_roundTrips; }
     // How long a pressed hot key is watched for its release (repeats while held are ignored).
     static constexpr int kReleasePollMs = 15;
 
@@ -80,6 +82,17 @@ private:
         std::function<void()> callback;
     };
     class Trap;
+    // Requests that wait for the server's answer, each counted in m_roundTrips. False or empty
+    // when the window is gone.
+    QByteArray ReadProperty(unsigned long window, unsigned long property, unsigned long type, int* format = nullptr,
+                            unsigned long* count = nullptr, unsigned long* actualType = nullptr);
+    QList<long> ReadLongs(unsigned long window, unsigned long property, unsigned long type);
+    bool ReadAttributes(unsigned long window, int* mapState, QSize* size);
+    bool ReadParent(unsigned long window, unsigned long* parent);
+    bool ReadRootPosition(unsigned long window, QPoint* at);
+    unsigned long ReadInputFocus();
+    bool ReadClassHint(unsigned long window, QString* resName, QString* resClass);
+    QString ReadLegacyTitle(unsigned long window);
     void PutMimeData(QMimeData* mime);
     unsigned long AtomOf(const char* name);
     WindowId ActiveFromManager(bool* known);
@@ -94,6 +107,7 @@ private:
     void NotifyActivation();
 
     _XDisplay* m_dpy = nullptr;
+    quint64 m_roundTrips = 0;
     unsigned long m_root = 0;
     unsigned m_numLockMask = 0;
     QHash<QByteArray, unsigned long> m_atoms;
