@@ -114,6 +114,8 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     const qv::WindowId named = desktop.ForegroundWindow();
     const bool shown = named && desktop.IsWindowVisible(named) && !desktop.IsWindowMinimised(named);
     const qv::WindowId h = shown ? named : 0;
+    // The window in front was just found visible and not minimised: when it is the tracked
+    // window, steps 3 and 5 need not ask again.
     s.ticksWithoutWindow = named ? 0 : s.ticksWithoutWindow + 1;
     s.className = h ? AsBuffer(desktop.WindowClassName(h)) : QString();
     s.title = h ? AsBuffer(desktop.WindowTitle(h)) : QString();
@@ -133,7 +135,10 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
             s = TrackerState{{}, {}, false, s.className, s.title, s.ticksWithoutWindow};
         } else {
             QRect frame = r;  // the tracked window in front: its rectangle was just read
-            if ((s.tracked.id == h && haveR) || desktop.WindowRect(s.tracked.id, &frame, &client)) {
+            if (s.tracked.id == h && haveR) {
+                s.trackedRect = frame;
+                s.trackedMinimised = false;
+            } else if (desktop.WindowRect(s.tracked.id, &frame, &client)) {
                 s.trackedRect = frame;
                 s.trackedMinimised = desktop.IsWindowMinimised(s.tracked.id);
             }
@@ -153,7 +158,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     }
 
     // 5. Hidden.
-    if (s.tracked.id && !desktop.IsWindowVisible(s.tracked.id)) {
+    if (s.tracked.id && s.tracked.id != h && !desktop.IsWindowVisible(s.tracked.id)) {
         if (w.BarVisible())
             HideBar(w);
         if (cfg.docked && w.MainVisible())

@@ -67,6 +67,13 @@ public:
             s_previousHandler = XSetErrorHandler(TrapHandler);
         }
     }
+    // A round trip whatever was sent before: every event the server sent until now is queued.
+    int RoundTrip()
+    {
+        ++m_owner->m_roundTrips;
+        XSync(m_owner->m_dpy, False);
+        return Sync();
+    }
     // Waits for the server to answer everything sent so far; the first error code, 0 for none.
     int Sync()
     {
@@ -269,7 +276,7 @@ X11Desktop::~X11Desktop()
 
 unsigned long X11Desktop::AtomOf(const char* name)
 {
-    auto it = m_atoms.constFind(name);
+    auto it = m_atoms.constFind(QByteArray::fromRawData(name, qsizetype(strlen(name))));
     if (it != m_atoms.constEnd())
         return *it;
     ++m_roundTrips;
@@ -317,13 +324,162 @@ WindowId X11Desktop::TopLevelOf(unsigned long window)
     return 0;
 }
 
+// ---- the facts kept per window ----------------------------------------------------------------
+
+// What our connection selects on every window it watches, the frames around them included: one
+// mask for all, so that selecting a window again (it became another window's frame, or a window
+// got a destroyed window's id) never narrows what an earlier selection asked for.
+static constexpr long kWatchMask = StructureNotifyMask | PropertyChangeMask;
+
+void X11Desktop::SelectRoot()
+{
+    if (m_rootSelected)
+        return;
+    // Before anything is read from the root, so that no change after the read goes unheard.
+    XSelectInput(m_dpy, m_root, PropertyChangeMask);
+    m_rootSelected = true;
+}
+
+X11Desktop::WindowFacts* X11Desktop::Facts(WindowId id)
+{
+    if (!id || Window(id) == m_root)
+        return nullptr;
+    ProcessXEvents();  // what changed since the last answer
+    auto it = m_facts.find(id);
+    if (it != m_facts.end())
+        return &*it;
+    // Listen first, then read: a change after the selection reaches us as an event. A window
+    // whose events cannot be selected is gone (BadWindow).
+    Trap trap(this);
+    WindowFacts facts;
+    facts.since = NextRequest(m_dpy);
+    XSelectInput(m_dpy, Window(id), kWatchMask);
+    if (trap.Sync() != 0)
+        return nullptr;
+    facts.watch = m_nextWatch++;
+    m_facts.insert(id, facts);
+    // The sync brought in every event sent before it: the end of an earlier window at this id
+    // leaves the entry be, the end of this one (after the selection) removes it.
+    ProcessXEvents();
+    it = m_facts.find(id);
+    return it != m_facts.end() ? &*it : nullptr;
+}
+
+void X11Desktop::Forget(WindowId id)
+{
+    m_facts.remove(id);
+}
+
+void X11Desktop::ShapeChanged(unsigned long window)
+{
+    for (WindowFacts& f : m_facts)
+        if (f.haveShape && f.chain.contains(window))
+            f.haveShape = false;
+    auto it = m_facts.find(WindowId(window));
+    if (it != m_facts.end())
+        it->haveShape = false;
+}
+
+void X11Desktop::PropertyChanged(unsigned long window, unsigned long atom)
+{
+    if (window == m_root) {
+        if (atom == AtomOf("_NET_ACTIVE_WINDOW"))
+            m_haveActive = false;
+        else if (atom == AtomOf("_NET_CURRENT_DESKTOP"))
+            m_haveCurrentDesktop = false;
+        return;
+    }
+    auto it = m_facts.find(WindowId(window));
+    if (it == m_facts.end())
+        return;
+    WindowFacts& f = *it;
+    if (atom == AtomOf("_NET_WM_NAME") || atom == XA_WM_NAME)
+        f.haveTitle = false;
+    else if (atom == XA_WM_CLASS)
+        f.haveClass = false;
+    else if (atom == AtomOf("_NET_WM_PID"))
+        f.havePid = false;
+    else if (atom == AtomOf("_NET_WM_STATE"))
+        f.haveNetState = false;
+    else if (atom == AtomOf("WM_STATE"))
+        f.haveWmState = false;
+    else if (atom == AtomOf("_NET_WM_DESKTOP"))
+        f.haveDesktop = false;
+    else if (atom == AtomOf("_NET_FRAME_EXTENTS"))
+        f.haveExtents = false;
+}
+
+// The map state and rectangle depend on the windows the window sits in: the window manager's
+// frame moves it and unmaps it (another workspace). Their structure events are selected before
+// anything is read, so that a change after the reads reaches us.
+bool X11Desktop::LoadShape(WindowId id, WindowFacts& f)
+{
+    if (f.haveShape)
+        return true;
+    f.chain.clear();
+    Window w = Window(id);
+    for (int guard = 0; guard < 64; ++guard) {
+        Window parent = 0;
+        if (!ReadParent(w, &parent)) {
+            if (w == Window(id))
+                Forget(id);  // the window itself is gone
+            return false;    // else its frame went: the window's reparenting is on its way
+        }
+        if (!parent || parent == m_root)
+            break;
+        XSelectInput(m_dpy, parent, kWatchMask);
+        f.chain << parent;
+        w = parent;
+    }
+    QSize size;
+    QPoint at;
+    int mapState = 0;
+    if (!ReadAttributes(Window(id), &mapState, &size)) {
+        Forget(id);
+        return false;
+    }
+    if (!ReadRootPosition(Window(id), &at))
+        return false;
+    f.mapState = mapState;
+    f.client = QRect(at, size);
+    f.haveShape = true;
+    return true;
+}
+
+void X11Desktop::LoadClass(WindowId id, WindowFacts& f)
+{
+    if (f.haveClass)
+        return;
+    QString resName;
+    f.resClass.clear();
+    f.className.clear();
+    if (ReadClassHint(Window(id), &resName, &f.resClass))
+        f.className = TranslateWindowClass(f.resClass, resName);
+    f.haveClass = true;
+}
+
+void X11Desktop::LoadPid(WindowId id, WindowFacts& f)
+{
+    if (f.havePid)
+        return;
+    QList<long> p = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    f.pid = p.isEmpty() ? 0 : qint64(p[0]);
+    f.havePid = true;
+}
+
+// ---- windows, answered from the facts ---------------------------------------------------------
+
 WindowId X11Desktop::ForegroundWindow()
 {
     QV_TRAP_OR(0);
-    bool known = false;
-    WindowId active = ActiveFromManager(&known);
-    if (known)
-        return active;
+    ProcessXEvents();
+    SelectRoot();
+    if (!m_haveActive) {
+        m_active = ActiveFromManager(&m_activeKnown);
+        m_haveActive = true;
+    }
+    if (m_activeKnown)
+        return m_active;
     // No window manager keeps _NET_ACTIVE_WINDOW: the top-level that holds the focus.
     const Window focus = ReadInputFocus();
     if (focus == None || focus == PointerRoot || focus == m_root)
@@ -334,41 +490,42 @@ WindowId X11Desktop::ForegroundWindow()
 QString X11Desktop::WindowClassName(WindowId id)
 {
     QV_TRAP_OR(QString());
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f)
         return QString();
-    QString resName, resClass;
-    if (!ReadClassHint(Window(id), &resName, &resClass))
-        return QString();
-    return TranslateWindowClass(resClass, resName);
+    LoadClass(id, *f);
+    return f->className;
 }
 
 QString X11Desktop::WindowTitle(WindowId id)
 {
     QV_TRAP_OR(QString());
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f)
         return QString();
-    QByteArray utf8 = ReadProperty(Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
-    if (!utf8.isEmpty())
-        return QString::fromUtf8(utf8);
-    return ReadLegacyTitle(Window(id));
+    if (!f->haveTitle) {
+        QByteArray utf8 = ReadProperty(Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
+        f->title = !utf8.isEmpty() ? QString::fromUtf8(utf8) : ReadLegacyTitle(Window(id));
+        f->haveTitle = true;
+    }
+    return f->title;
 }
 
 bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
 {
     QV_TRAP_OR(false);
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f || !LoadShape(id, *f))
         return false;
-    QSize size;
-    QPoint at;
-    if (!ReadAttributes(Window(id), nullptr, &size) || !ReadRootPosition(Window(id), &at))
-        return false;
-    QRect inside(at, size);
-    QList<long> ext = ReadLongs(Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (!f->haveExtents) {
+        f->extents = ReadLongs(Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+        f->haveExtents = true;
+    }
+    const QRect inside = f->client;
     QRect outside = inside;
+    const QList<long>& ext = f->extents;
     if (ext.size() == 4)
         outside = inside.adjusted(-int(ext[0]), -int(ext[2]), int(ext[1]), int(ext[3]));
-    if (trap.Sync())
-        return false;
     if (frame)
         *frame = outside;
     if (client)
@@ -379,24 +536,43 @@ bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
 bool X11Desktop::WindowExists(WindowId id)
 {
     QV_TRAP_OR(false);
-    return id && ReadAttributes(Window(id), nullptr, nullptr);
+    return Facts(id) != nullptr;
 }
 
 // Minimised: the window manager says so (_NET_WM_STATE_HIDDEN), or, for managers that do not,
 // the window is iconic on the workspace the user looks at. Managers also make the windows of
 // the other workspaces iconic (openbox without _NET_WM_STATE_HIDDEN): those are not minimised,
 // only out of sight.
-bool X11Desktop::Minimised(WindowId id)
+bool X11Desktop::Minimised(WindowId id, WindowFacts& f)
 {
-    const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
-    for (long s : ReadLongs(Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
-        if (Atom(s) == hidden)
-            return true;
-    QList<long> wmState = ReadLongs(Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
-    if (wmState.isEmpty() || wmState[0] != IconicState)
+    if (!f.haveNetState) {
+        const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
+        f.hidden = false;
+        for (long s : ReadLongs(Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
+            if (Atom(s) == hidden)
+                f.hidden = true;
+        f.haveNetState = true;
+    }
+    if (f.hidden)
+        return true;
+    if (!f.haveWmState) {
+        QList<long> wmState = ReadLongs(Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
+        f.iconic = !wmState.isEmpty() && wmState[0] == IconicState;
+        f.haveWmState = true;
+    }
+    if (!f.iconic)
         return false;
-    const QList<long> desk = ReadLongs(Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
-    const QList<long> current = ReadLongs(m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    if (!f.haveDesktop) {
+        f.desktop = ReadLongs(Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
+        f.haveDesktop = true;
+    }
+    SelectRoot();
+    if (!m_haveCurrentDesktop) {
+        m_currentDesktop = ReadLongs(m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+        m_haveCurrentDesktop = true;
+    }
+    const QList<long>& desk = f.desktop;
+    const QList<long>& current = m_currentDesktop;
     constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
     return desk.isEmpty() || current.isEmpty() || static_cast<unsigned long>(desk[0]) == kAllDesktops ||
            desk[0] == current[0];
@@ -405,16 +581,17 @@ bool X11Desktop::Minimised(WindowId id)
 bool X11Desktop::IsWindowMinimised(WindowId id)
 {
     QV_TRAP_OR(false);
-    return id && Minimised(id);
+    WindowFacts* f = Facts(id);
+    return f && Minimised(id, *f);
 }
 
 bool X11Desktop::IsWindowVisible(WindowId id)
 {
     QV_TRAP_OR(false);
-    int mapState = 0;
-    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
+    WindowFacts* f = Facts(id);
+    if (!f || !LoadShape(id, *f))
         return false;
-    return mapState == IsViewable || Minimised(id);
+    return f->mapState == IsViewable || Minimised(id, *f);
 }
 
 bool X11Desktop::FocusInside(WindowId id)
@@ -528,36 +705,24 @@ bool X11Desktop::SetWindowAbove(WindowId id, bool above)
 
 // ---- identity and activation reports ----------------------------------------------------------
 
-void X11Desktop::ReadWindowIdentity(WindowId id, qint64* pid, QString* className)
-{
-    QList<long> p = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
-    *pid = p.isEmpty() ? 0 : qint64(p[0]);
-    QString resName;
-    className->clear();
-    ReadClassHint(Window(id), &resName, className);
-}
-
 WindowIdentity X11Desktop::IdentifyWindow(WindowId id)
 {
     QV_TRAP_OR(WindowIdentity{});
     if (!id)
         return {};
-    // Our connection hears of the window's destruction from now on.
-    XSelectInput(m_dpy, Window(id), StructureNotifyMask);
-    if (trap.Sync() != 0)
+    // Every event sent before now reaches the queue, and Facts takes it in: a DestroyNotify of
+    // an earlier window with this id is seen before the facts below are looked up.
+    trap.RoundTrip();
+    WindowFacts* f = Facts(id);
+    if (!f)
         return {};  // no such window
-    // A DestroyNotify of an earlier window with this id may still wait in the queue: take it
-    // first, so the watch below belongs to the window that exists now.
-    ProcessXEvents();
-    WindowIdentity identity;
-    identity.id = id;
-    ReadWindowIdentity(id, &identity.pid, &identity.className);
-    auto it = m_watched.find(id);
-    if (it == m_watched.end())
-        it = m_watched.insert(id, m_nextWatch++);
-    identity.watch = *it;
-    if (trap.Sync() != 0)
+    LoadPid(id, *f);
+    LoadClass(id, *f);
+    WindowIdentity identity{id, f->pid, f->resClass, f->watch};
+    if (trap.Sync() != 0) {
+        Forget(id);  // gone while it was read
         return {};
+    }
     return identity;
 }
 
@@ -568,16 +733,16 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
         return false;
     // The round trip brings in every event the server sent before it, so a destruction that
     // happened before this call has been seen once the queue is processed.
-    trap.Sync();
+    trap.RoundTrip();
     ProcessXEvents();
-    if (m_watched.value(identity.id) != identity.watch)
+    auto it = m_facts.find(identity.id);
+    if (it == m_facts.end() || it->watch != identity.watch)
         return false;
-    qint64 pid = 0;
-    QString className;
-    ReadWindowIdentity(identity.id, &pid, &className);
+    LoadPid(identity.id, *it);
+    LoadClass(identity.id, *it);
     if (trap.Sync() != 0)
         return false;
-    return pid == identity.pid && className == identity.className;
+    return it->pid == identity.pid && it->resClass == identity.className;
 }
 
 // A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED.
@@ -597,9 +762,9 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
 {
     if (!m_dpy || !ManagerReportsActive())
         return 0;
-    if (m_activationWatchers.isEmpty()) {
+    {
         Trap trap(this);
-        XSelectInput(m_dpy, m_root, PropertyChangeMask);
+        SelectRoot();
     }
     const int id = m_nextActivationWatch++;
     m_activationWatchers.insert(id, std::move(changed));
@@ -608,10 +773,8 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
 
 void X11Desktop::UnwatchActivation(int watch)
 {
-    if (!m_activationWatchers.remove(watch) || !m_activationWatchers.isEmpty() || !m_dpy)
-        return;
-    Trap trap(this);
-    XSelectInput(m_dpy, m_root, NoEventMask);
+    // The root stays selected: the remembered active window is kept current by the same events.
+    m_activationWatchers.remove(watch);
 }
 
 void X11Desktop::NotifyActivation()
@@ -771,15 +934,33 @@ void X11Desktop::ProcessXEvents()
         while (XPending(m_dpy) > 0) {
             XEvent e;
             XNextEvent(m_dpy, &e);
-            if (e.type == DestroyNotify) {
-                if (e.xdestroywindow.event == e.xdestroywindow.window)
-                    m_watched.remove(WindowId(e.xdestroywindow.window));
-                continue;
+            switch (e.type) {
+            case DestroyNotify: {
+                const Window w = e.xdestroywindow.window;
+                if (e.xdestroywindow.event != w)
+                    break;
+                // Only the end of the window watched since then: an earlier window at the same id
+                // may end after the id was watched again.
+                auto it = m_facts.find(WindowId(w));
+                if (it != m_facts.end() && e.xdestroywindow.serial >= it->since)
+                    m_facts.erase(it);
+                ShapeChanged(w);
+                break;
             }
-            if (e.type == PropertyNotify) {
+            case ConfigureNotify:
+            case MapNotify:
+            case UnmapNotify:
+            case ReparentNotify:
+            case GravityNotify:
+                ShapeChanged(e.xany.window);  // the window selected on (a frame, or the window)
+                break;
+            case PropertyNotify:
+                PropertyChanged(e.xproperty.window, e.xproperty.atom);
                 if (e.xproperty.window == m_root && e.xproperty.atom == AtomOf("_NET_ACTIVE_WINDOW"))
                     activeChanged = true;
-                continue;
+                break;
+            default:
+                break;
             }
             if (e.type != KeyPress)
                 continue;
