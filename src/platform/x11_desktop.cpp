@@ -285,6 +285,14 @@ unsigned long X11Desktop::AtomOf(const char* name)
     return a;
 }
 
+// The events Xlib has read already (while it waited for a reply, or in a sync); the socket is
+// left to the event loop's notifier and to the next round trip.
+void X11Desktop::TakeQueuedEvents()
+{
+    if (XQLength(m_dpy) > 0)
+        ProcessXEvents();
+}
+
 void X11Desktop::ScheduleDrain()
 {
     if (m_dpy && XQLength(m_dpy) > 0)
@@ -344,7 +352,7 @@ X11Desktop::WindowFacts* X11Desktop::Facts(WindowId id)
 {
     if (!id || Window(id) == m_root)
         return nullptr;
-    ProcessXEvents();  // what changed since the last answer
+    TakeQueuedEvents();  // what changed since the last answer
     auto it = m_facts.find(id);
     if (it != m_facts.end())
         return &*it;
@@ -360,7 +368,7 @@ X11Desktop::WindowFacts* X11Desktop::Facts(WindowId id)
     m_facts.insert(id, facts);
     // The sync brought in every event sent before it: the end of an earlier window at this id
     // leaves the entry be, the end of this one (after the selection) removes it.
-    ProcessXEvents();
+    TakeQueuedEvents();
     it = m_facts.find(id);
     return it != m_facts.end() ? &*it : nullptr;
 }
@@ -469,10 +477,14 @@ void X11Desktop::LoadPid(WindowId id, WindowFacts& f)
 
 // ---- windows, answered from the facts ---------------------------------------------------------
 
+// The one round trip of an idle tracker tick besides IsSameWindow's: every event the server sent
+// until now is taken in, so this answer and the answers from the facts after it are as current
+// as reading them now would be.
 WindowId X11Desktop::ForegroundWindow()
 {
     QV_TRAP_OR(0);
-    ProcessXEvents();
+    trap.RoundTrip();
+    TakeQueuedEvents();
     SelectRoot();
     if (!m_haveActive) {
         m_active = ActiveFromManager(&m_activeKnown);
@@ -734,7 +746,7 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
     // The round trip brings in every event the server sent before it, so a destruction that
     // happened before this call has been seen once the queue is processed.
     trap.RoundTrip();
-    ProcessXEvents();
+    TakeQueuedEvents();
     auto it = m_facts.find(identity.id);
     if (it == m_facts.end() || it->watch != identity.watch)
         return false;

@@ -12,8 +12,9 @@
 // title, frame extents, states, map state and rectangle. Each is read on the first ask and read
 // again only after an event says it may have changed: PropertyNotify for the properties, the
 // structure events (configure, map, unmap, reparent, destroy) of the window and of the windows it
-// sits in (the window manager's frame) for its map state and rectangle. The events are taken in
-// without waiting before every answer. A destroyed window is forgotten at its DestroyNotify.
+// sits in (the window manager's frame) for its map state and rectangle. ForegroundWindow and
+// IsSameWindow make one round trip each, which brings in every event sent until then; the other
+// answers take in the events already read. A destroyed window is forgotten at its DestroyNotify.
 #include <QHash>
 #include <QObject>
 #include <memory>
@@ -109,6 +110,7 @@ private:
     void SendKey(int vk, bool down);
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
+    void TakeQueuedEvents();
     bool ManagerReportsActive();
     void NotifyActivation();
 
