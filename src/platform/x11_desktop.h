@@ -116,7 +116,7 @@ private:
 
     // What is known of a window asked about; each fact with whether it is current.
     struct WindowFacts {
-        quint64 watch = 0;  // this window's number: a later window at the same id gets another
+        quint64 watch = 0;        // this window's number: a later window at the same id gets another
         unsigned long since = 0;  // the serial of the request that selected its events
         bool haveClass = false;
         QString resClass, className;  // as the window states it, and translated
@@ -171,7 +171,7 @@ private:
     WindowId m_active = 0;
     bool m_haveCurrentDesktop = false;
     QList<long> m_currentDesktop;
-    // Callbacks for changes of _NET_ACTIVE_WINDOW (root PropertyNotify, selected while any exist).
+    // Callbacks for changes of _NET_ACTIVE_WINDOW (the root's PropertyNotify).
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;

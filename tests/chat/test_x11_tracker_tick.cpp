@@ -44,9 +44,9 @@ public:
         XWindowAttributes a;
         int x = 0, y = 0;
         Window child = 0;
-        if (!Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; }) ||
-            !Trapped([&] { return XTranslateCoordinates(m_dpy, Window(id), DefaultRootWindow(m_dpy), 0, 0, &x, &y,
-                                                        &child) != 0; }))
+        if (!Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; }) || !Trapped([&] {
+                return XTranslateCoordinates(m_dpy, Window(id), DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child) != 0;
+            }))
             return QRect();
         QRect r(x, y, a.width, a.height);
         const QByteArray ext = Property(id, "_NET_FRAME_EXTENTS", XA_CARDINAL);
@@ -59,8 +59,7 @@ public:
     bool Viewable(qv::WindowId id) const
     {
         XWindowAttributes a;
-        return Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; }) &&
-               a.map_state == IsViewable;
+        return Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; }) && a.map_state == IsViewable;
     }
     bool Exists(qv::WindowId id) const
     {
@@ -88,7 +87,8 @@ private:
             unsigned long n = 0, after = 0;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(m_dpy, Window(id), XInternAtom(m_dpy, name, False), 0, 65536, False, type, &actual,
-                                   &format, &n, &after, &data) != Success || !data)
+                                   &format, &n, &after, &data) != Success ||
+                !data)
                 return false;
             out = QByteArray(reinterpret_cast<const char*>(data), int(n * (format == 32 ? sizeof(long) : format / 8)));
             XFree(data);
@@ -184,15 +184,13 @@ TEST_F(TrackerTickX11, EachChangeOfTheTrackedWindowIsSeenByTheNextTick)
         std::function<void()> seen;  // what the next tick makes of it
     };
     const Step steps[] = {
-        {"a new title: no chat window any more, the bar goes",
-         [&] { chat.Send("TITLE 微信 - 文件传输助手"); },
+        {"a new title: no chat window any more, the bar goes", [&] { chat.Send("TITLE 微信 - 文件传输助手"); },
          [&] { return observer.Title(id) == QStringLiteral("微信 - 文件传输助手"); },
          [&] {
              EXPECT_EQ(state.title, QStringLiteral("微信 - 文件传输助手"));
              EXPECT_FALSE(windows.bar);
          }},
-        {"the title back: the bar returns",
-         [&] { chat.Send("TITLE 微信"); },
+        {"the title back: the bar returns", [&] { chat.Send("TITLE 微信"); },
          [&] { return observer.Title(id) == QStringLiteral("微信"); },
          [&] {
              EXPECT_EQ(state.title, QStringLiteral("微信"));
@@ -223,23 +221,18 @@ TEST_F(TrackerTickX11, EachChangeOfTheTrackedWindowIsSeenByTheNextTick)
              ASSERT_FALSE(windows.placed.isEmpty());
              EXPECT_EQ(windows.placed.last().barWidth, expected.width() * kTwipsPerPixel);
          }},
-        {"withdrawn by its program: the bar goes",
-         [&] { chat.Send("HIDE"); },
-         [&] { return !observer.Viewable(id); },
+        {"withdrawn by its program: the bar goes", [&] { chat.Send("HIDE"); }, [&] { return !observer.Viewable(id); },
          [&] {
              EXPECT_EQ(state.tracked.id, id);
              EXPECT_FALSE(windows.bar);
          }},
-        {"shown again and in front: the bar returns beside it",
-         [&] { chat.Send("SHOW"); },
+        {"shown again and in front: the bar returns beside it", [&] { chat.Send("SHOW"); },
          [&] { return observer.Viewable(id) && qvtest::ActiveWindow() == id; },
          [&] {
              EXPECT_TRUE(windows.bar);
              EXPECT_EQ(state.trackedRect, observer.Frame(id));
          }},
-        {"closed: forgotten, the bar goes",
-         [&] { chat.Stop(); },
-         [&] { return !observer.Exists(id); },
+        {"closed: forgotten, the bar goes", [&] { chat.Stop(); }, [&] { return !observer.Exists(id); },
          [&] {
              EXPECT_EQ(state.tracked.id, 0u);
              EXPECT_FALSE(windows.bar);
