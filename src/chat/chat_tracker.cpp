@@ -112,8 +112,14 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     //    until something else is activated. Such a name is no window in front, and it brings
     //    nothing new to the front either (see step 10).
     const qv::WindowId named = desktop.ForegroundWindow();
-    const bool shown = named && desktop.IsWindowVisible(named) && !desktop.IsWindowMinimised(named);
+    const bool namedVisible = named && desktop.IsWindowVisible(named);
+    const bool shown = namedVisible && !desktop.IsWindowMinimised(named);
     const qv::WindowId h = shown ? named : 0;
+    // What was just learnt of the named window is not asked again when it is the tracked one.
+    auto visible = [&](qv::WindowId id) { return id == named ? namedVisible : desktop.IsWindowVisible(id); };
+    auto minimised = [&](qv::WindowId id) {
+        return id == named && namedVisible ? !shown : desktop.IsWindowMinimised(id);
+    };
     s.ticksWithoutWindow = named ? 0 : s.ticksWithoutWindow + 1;
     s.className = h ? AsBuffer(desktop.WindowClassName(h)) : QString();
     s.title = h ? AsBuffer(desktop.WindowTitle(h)) : QString();
@@ -135,7 +141,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
             QRect frame = r;  // the tracked window in front: its rectangle was just read
             if ((s.tracked.id == h && haveR) || desktop.WindowRect(s.tracked.id, &frame, &client)) {
                 s.trackedRect = frame;
-                s.trackedMinimised = desktop.IsWindowMinimised(s.tracked.id);
+                s.trackedMinimised = minimised(s.tracked.id);
             }
         }
     }
@@ -153,7 +159,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     }
 
     // 5. Hidden.
-    if (s.tracked.id && !desktop.IsWindowVisible(s.tracked.id)) {
+    if (s.tracked.id && !visible(s.tracked.id)) {
         if (w.BarVisible())
             HideBar(w);
         if (cfg.docked && w.MainVisible())

@@ -49,10 +49,12 @@ int TrapHandler(Display* d, XErrorEvent* e)
 // Makes sure every request sent so far has been answered, so that its error (if any) has reached the
 // trap. A request with a reply is answered once its reply is read, and the server answers in order:
 // when the last request sent already had its reply, a sync would only cost another round trip.
-static void SyncUnanswered(Display* d)
+static void SyncUnanswered(Display* d, quint64& roundTrips)
 {
-    if (LastKnownRequestProcessed(d) < NextRequest(d) - 1)
+    if (LastKnownRequestProcessed(d) < NextRequest(d) - 1) {
+        ++roundTrips;
         XSync(d, False);
+    }
 }
 
 class X11Desktop::Trap {
@@ -65,17 +67,24 @@ public:
             s_previousHandler = XSetErrorHandler(TrapHandler);
         }
     }
+    // A round trip whatever was sent before: every event the server sent until now is queued.
+    int RoundTrip()
+    {
+        ++m_owner->m_roundTrips;
+        XSync(m_owner->m_dpy, False);
+        return Sync();
+    }
     // Waits for the server to answer everything sent so far; the first error code, 0 for none.
     int Sync()
     {
-        SyncUnanswered(m_owner->m_dpy);
+        SyncUnanswered(m_owner->m_dpy, m_owner->m_roundTrips);
         int e = s_trapError;
         s_trapError = 0;
         return e;
     }
     ~Trap()
     {
-        SyncUnanswered(m_owner->m_dpy);
+        SyncUnanswered(m_owner->m_dpy, m_owner->m_roundTrips);
         if (--s_trapDepth == 0) {
             XSetErrorHandler(s_previousHandler);
             s_previousHandler = nullptr;
@@ -95,17 +104,19 @@ private:
     Trap trap(this)
 
 // ---------------------------------------------------------------------------------------------
-namespace {
+// ---- requests that wait for the server's answer (each counted as one round trip) ----------------
+
 // Reads a property; an empty array when it is missing or the window is gone.
-QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* format = nullptr,
-                        unsigned long* count = nullptr, Atom* actualTypeOut = nullptr)
+QByteArray X11Desktop::ReadProperty(unsigned long w, unsigned long property, unsigned long type, int* format,
+                                    unsigned long* count, unsigned long* actualTypeOut)
 {
     Atom actualType = 0;
     int actualFormat = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after, &data) !=
-            Success ||
+    ++m_roundTrips;
+    if (XGetWindowProperty(m_dpy, w, property, 0, 65536, False, type, &actualType, &actualFormat, &items, &after,
+                           &data) != Success ||
         !data) {
         if (count)
             *count = 0;
@@ -123,11 +134,11 @@ QByteArray ReadProperty(Display* d, Window w, Atom property, Atom type, int* for
     return out;
 }
 
-QList<long> ReadLongs(Display* d, Window w, Atom property, Atom type)
+QList<long> X11Desktop::ReadLongs(unsigned long w, unsigned long property, unsigned long type)
 {
     int format = 0;
     unsigned long count = 0;
-    QByteArray raw = ReadProperty(d, w, property, type, &format, &count);
+    QByteArray raw = ReadProperty(w, property, type, &format, &count);
     QList<long> out;
     if (format != 32)
         return out;
@@ -136,7 +147,93 @@ QList<long> ReadLongs(Display* d, Window w, Atom property, Atom type)
         out << values[i];
     return out;
 }
-}  // namespace
+
+bool X11Desktop::ReadAttributes(unsigned long w, int* mapState, QSize* size)
+{
+    XWindowAttributes a;
+    m_roundTrips += 2;  // Xlib asks for the attributes and then for the geometry
+    if (!XGetWindowAttributes(m_dpy, w, &a))
+        return false;
+    if (mapState)
+        *mapState = a.map_state;
+    if (size)
+        *size = QSize(a.width, a.height);
+    return true;
+}
+
+bool X11Desktop::ReadParent(unsigned long w, unsigned long* parent)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned n = 0;
+    ++m_roundTrips;
+    if (!XQueryTree(m_dpy, w, &root, &up, &children, &n))
+        return false;
+    if (children)
+        XFree(children);
+    *parent = up;
+    return true;
+}
+
+bool X11Desktop::ReadRootPosition(unsigned long w, QPoint* at)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    ++m_roundTrips;
+    if (!XTranslateCoordinates(m_dpy, w, m_root, 0, 0, &x, &y, &child))
+        return false;
+    *at = QPoint(x, y);
+    return true;
+}
+
+unsigned long X11Desktop::ReadInputFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    ++m_roundTrips;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    return focus;
+}
+
+bool X11Desktop::ReadClassHint(unsigned long w, QString* resName, QString* resClass)
+{
+    XClassHint hint{nullptr, nullptr};
+    ++m_roundTrips;
+    if (!XGetClassHint(m_dpy, w, &hint))
+        return false;
+    *resName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+    *resClass = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return true;
+}
+
+// The title from WM_NAME in whatever encoding it is stored.
+QString X11Desktop::ReadLegacyTitle(unsigned long w)
+{
+    int format = 0;
+    unsigned long count = 0;
+    Atom encoding = 0;
+    QByteArray raw = ReadProperty(w, XA_WM_NAME, AnyPropertyType, &format, &count, &encoding);
+    if (raw.isEmpty() || format != 8)
+        return QString();
+    XTextProperty prop{};
+    prop.value = reinterpret_cast<unsigned char*>(raw.data());
+    prop.encoding = encoding;
+    prop.format = format;
+    prop.nitems = count;
+    QString title;
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(m_dpy, &prop, &list, &n) >= Success && list && n > 0)
+        title = QString::fromUtf8(list[0]);
+    else
+        title = QString::fromLatin1(raw.constData(), raw.size());
+    if (list)
+        XFreeStringList(list);
+    return title;
+}
 
 X11Desktop::X11Desktop(const QString& displayName, QObject* parent) : QObject(parent)
 {
@@ -179,12 +276,21 @@ X11Desktop::~X11Desktop()
 
 unsigned long X11Desktop::AtomOf(const char* name)
 {
-    auto it = m_atoms.constFind(name);
+    auto it = m_atoms.constFind(QByteArray::fromRawData(name, qsizetype(strlen(name))));
     if (it != m_atoms.constEnd())
         return *it;
+    ++m_roundTrips;
     Atom a = XInternAtom(m_dpy, name, False);
     m_atoms.insert(name, a);
     return a;
+}
+
+// The events Xlib has read already (while it waited for a reply, or in a sync); the socket is
+// left to the event loop's notifier and to the next round trip.
+void X11Desktop::TakeQueuedEvents()
+{
+    if (XQLength(m_dpy) > 0)
+        ProcessXEvents();
 }
 
 void X11Desktop::ScheduleDrain()
@@ -198,16 +304,15 @@ void X11Desktop::ScheduleDrain()
 bool X11Desktop::HasWindowManager()
 {
     QV_TRAP_OR(false);
-    QList<long> check = ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    QList<long> check = ReadLongs(m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
     if (check.isEmpty() || check[0] == 0)
         return false;
-    XWindowAttributes a;
-    return XGetWindowAttributes(m_dpy, Window(check[0]), &a) != 0;
+    return ReadAttributes(Window(check[0]), nullptr, nullptr);
 }
 
 WindowId X11Desktop::ActiveFromManager(bool* known)
 {
-    QList<long> active = ReadLongs(m_dpy, m_root, AtomOf("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    QList<long> active = ReadLongs(m_root, AtomOf("_NET_ACTIVE_WINDOW"), XA_WINDOW);
     *known = !active.isEmpty();
     return active.isEmpty() ? 0 : WindowId(active[0]);
 }
@@ -217,12 +322,9 @@ WindowId X11Desktop::TopLevelOf(unsigned long window)
 {
     Window w = window;
     for (int guard = 0; guard < 64 && w && w != m_root; ++guard) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+        Window parent = 0;
+        if (!ReadParent(w, &parent))
             return 0;
-        if (children)
-            XFree(children);
         if (parent == m_root)
             return w;
         w = parent;
@@ -230,17 +332,168 @@ WindowId X11Desktop::TopLevelOf(unsigned long window)
     return 0;
 }
 
+// ---- the facts kept per window ----------------------------------------------------------------
+
+// What our connection selects on every window it watches, the frames around them included: one
+// mask for all, so that selecting a window again (it became another window's frame, or a window
+// got a destroyed window's id) never narrows what an earlier selection asked for.
+static constexpr long kWatchMask = StructureNotifyMask | PropertyChangeMask;
+
+void X11Desktop::SelectRoot()
+{
+    if (m_rootSelected)
+        return;
+    // Before anything is read from the root, so that no change after the read goes unheard.
+    XSelectInput(m_dpy, m_root, PropertyChangeMask);
+    m_rootSelected = true;
+}
+
+X11Desktop::WindowFacts* X11Desktop::Facts(WindowId id)
+{
+    if (!id || Window(id) == m_root)
+        return nullptr;
+    TakeQueuedEvents();  // what changed since the last answer
+    auto it = m_facts.find(id);
+    if (it != m_facts.end())
+        return &*it;
+    // Listen first, then read: a change after the selection reaches us as an event. A window
+    // whose events cannot be selected is gone (BadWindow).
+    Trap trap(this);
+    WindowFacts facts;
+    facts.since = NextRequest(m_dpy);
+    XSelectInput(m_dpy, Window(id), kWatchMask);
+    if (trap.Sync() != 0)
+        return nullptr;
+    facts.watch = m_nextWatch++;
+    m_facts.insert(id, facts);
+    // The sync brought in every event sent before it: the end of an earlier window at this id
+    // leaves the entry be, the end of this one (after the selection) removes it.
+    TakeQueuedEvents();
+    it = m_facts.find(id);
+    return it != m_facts.end() ? &*it : nullptr;
+}
+
+void X11Desktop::Forget(WindowId id)
+{
+    m_facts.remove(id);
+}
+
+void X11Desktop::ShapeChanged(unsigned long window)
+{
+    for (WindowFacts& f : m_facts)
+        if (f.haveShape && f.chain.contains(window))
+            f.haveShape = false;
+    auto it = m_facts.find(WindowId(window));
+    if (it != m_facts.end())
+        it->haveShape = false;
+}
+
+void X11Desktop::PropertyChanged(unsigned long window, unsigned long atom)
+{
+    if (window == m_root) {
+        if (atom == AtomOf("_NET_ACTIVE_WINDOW"))
+            m_haveActive = false;
+        else if (atom == AtomOf("_NET_CURRENT_DESKTOP"))
+            m_haveCurrentDesktop = false;
+        return;
+    }
+    auto it = m_facts.find(WindowId(window));
+    if (it == m_facts.end())
+        return;
+    WindowFacts& f = *it;
+    if (atom == AtomOf("_NET_WM_NAME") || atom == XA_WM_NAME)
+        f.haveTitle = false;
+    else if (atom == XA_WM_CLASS)
+        f.haveClass = false;
+    else if (atom == AtomOf("_NET_WM_PID"))
+        f.havePid = false;
+    else if (atom == AtomOf("_NET_WM_STATE"))
+        f.haveNetState = false;
+    else if (atom == AtomOf("WM_STATE"))
+        f.haveWmState = false;
+    else if (atom == AtomOf("_NET_WM_DESKTOP"))
+        f.haveDesktop = false;
+    else if (atom == AtomOf("_NET_FRAME_EXTENTS"))
+        f.haveExtents = false;
+}
+
+// The map state and rectangle depend on the windows the window sits in: the window manager's
+// frame moves it and unmaps it (another workspace). Their structure events are selected before
+// anything is read, so that a change after the reads reaches us.
+bool X11Desktop::LoadShape(WindowId id, WindowFacts& f)
+{
+    if (f.haveShape)
+        return true;
+    f.chain.clear();
+    Window w = Window(id);
+    for (int guard = 0; guard < 64; ++guard) {
+        Window parent = 0;
+        if (!ReadParent(w, &parent)) {
+            if (w == Window(id))
+                Forget(id);  // the window itself is gone
+            return false;    // else its frame went: the window's reparenting is on its way
+        }
+        if (!parent || parent == m_root)
+            break;
+        XSelectInput(m_dpy, parent, kWatchMask);
+        f.chain << parent;
+        w = parent;
+    }
+    QSize size;
+    QPoint at;
+    int mapState = 0;
+    if (!ReadAttributes(Window(id), &mapState, &size)) {
+        Forget(id);
+        return false;
+    }
+    if (!ReadRootPosition(Window(id), &at))
+        return false;
+    f.mapState = mapState;
+    f.client = QRect(at, size);
+    f.haveShape = true;
+    return true;
+}
+
+void X11Desktop::LoadClass(WindowId id, WindowFacts& f)
+{
+    if (f.haveClass)
+        return;
+    QString resName;
+    f.resClass.clear();
+    f.className.clear();
+    if (ReadClassHint(Window(id), &resName, &f.resClass))
+        f.className = TranslateWindowClass(f.resClass, resName);
+    f.haveClass = true;
+}
+
+void X11Desktop::LoadPid(WindowId id, WindowFacts& f)
+{
+    if (f.havePid)
+        return;
+    QList<long> p = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    f.pid = p.isEmpty() ? 0 : qint64(p[0]);
+    f.havePid = true;
+}
+
+// ---- windows, answered from the facts ---------------------------------------------------------
+
+// The one round trip of an idle tracker tick besides IsSameWindow's: every event the server sent
+// until now is taken in, so this answer and the answers from the facts after it are as current
+// as reading them now would be.
 WindowId X11Desktop::ForegroundWindow()
 {
     QV_TRAP_OR(0);
-    bool known = false;
-    WindowId active = ActiveFromManager(&known);
-    if (known)
-        return active;
+    trap.RoundTrip();
+    TakeQueuedEvents();
+    SelectRoot();
+    if (!m_haveActive) {
+        m_active = ActiveFromManager(&m_activeKnown);
+        m_haveActive = true;
+    }
+    if (m_activeKnown)
+        return m_active;
     // No window manager keeps _NET_ACTIVE_WINDOW: the top-level that holds the focus.
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_dpy, &focus, &revert);
+    const Window focus = ReadInputFocus();
     if (focus == None || focus == PointerRoot || focus == m_root)
         return 0;
     return TopLevelOf(focus);
@@ -249,63 +502,42 @@ WindowId X11Desktop::ForegroundWindow()
 QString X11Desktop::WindowClassName(WindowId id)
 {
     QV_TRAP_OR(QString());
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f)
         return QString();
-    XClassHint hint{nullptr, nullptr};
-    if (!XGetClassHint(m_dpy, Window(id), &hint))
-        return QString();
-    QString resName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
-    QString resClass = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
-    return TranslateWindowClass(resClass, resName);
+    LoadClass(id, *f);
+    return f->className;
 }
 
 QString X11Desktop::WindowTitle(WindowId id)
 {
     QV_TRAP_OR(QString());
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f)
         return QString();
-    QByteArray utf8 = ReadProperty(m_dpy, Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
-    if (!utf8.isEmpty())
-        return QString::fromUtf8(utf8);
-    XTextProperty prop{};
-    if (!XGetWMName(m_dpy, Window(id), &prop) || !prop.value)
-        return QString();
-    QString title;
-    char** list = nullptr;
-    int count = 0;
-    if (Xutf8TextPropertyToTextList(m_dpy, &prop, &list, &count) >= Success && list && count > 0)
-        title = QString::fromUtf8(list[0]);
-    else
-        title = QString::fromLatin1(reinterpret_cast<const char*>(prop.value), int(prop.nitems));
-    if (list)
-        XFreeStringList(list);
-    XFree(prop.value);
-    return title;
+    if (!f->haveTitle) {
+        QByteArray utf8 = ReadProperty(Window(id), AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"));
+        f->title = !utf8.isEmpty() ? QString::fromUtf8(utf8) : ReadLegacyTitle(Window(id));
+        f->haveTitle = true;
+    }
+    return f->title;
 }
 
 bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
 {
     QV_TRAP_OR(false);
-    if (!id)
+    WindowFacts* f = Facts(id);
+    if (!f || !LoadShape(id, *f))
         return false;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
-        return false;
-    int x = 0, y = 0;
-    Window child = 0;
-    if (!XTranslateCoordinates(m_dpy, Window(id), m_root, 0, 0, &x, &y, &child))
-        return false;
-    QRect inside(x, y, a.width, a.height);
-    QList<long> ext = ReadLongs(m_dpy, Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (!f->haveExtents) {
+        f->extents = ReadLongs(Window(id), AtomOf("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+        f->haveExtents = true;
+    }
+    const QRect inside = f->client;
     QRect outside = inside;
+    const QList<long>& ext = f->extents;
     if (ext.size() == 4)
         outside = inside.adjusted(-int(ext[0]), -int(ext[2]), int(ext[1]), int(ext[3]));
-    if (trap.Sync())
-        return false;
     if (frame)
         *frame = outside;
     if (client)
@@ -316,25 +548,43 @@ bool X11Desktop::WindowRect(WindowId id, QRect* frame, QRect* client)
 bool X11Desktop::WindowExists(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    return id && XGetWindowAttributes(m_dpy, Window(id), &a) != 0;
+    return Facts(id) != nullptr;
 }
 
 // Minimised: the window manager says so (_NET_WM_STATE_HIDDEN), or, for managers that do not,
 // the window is iconic on the workspace the user looks at. Managers also make the windows of
 // the other workspaces iconic (openbox without _NET_WM_STATE_HIDDEN): those are not minimised,
 // only out of sight.
-bool X11Desktop::Minimised(WindowId id)
+bool X11Desktop::Minimised(WindowId id, WindowFacts& f)
 {
-    const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
-    for (long s : ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
-        if (Atom(s) == hidden)
-            return true;
-    QList<long> wmState = ReadLongs(m_dpy, Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
-    if (wmState.isEmpty() || wmState[0] != IconicState)
+    if (!f.haveNetState) {
+        const Atom hidden = AtomOf("_NET_WM_STATE_HIDDEN");
+        f.hidden = false;
+        for (long s : ReadLongs(Window(id), AtomOf("_NET_WM_STATE"), XA_ATOM))
+            if (Atom(s) == hidden)
+                f.hidden = true;
+        f.haveNetState = true;
+    }
+    if (f.hidden)
+        return true;
+    if (!f.haveWmState) {
+        QList<long> wmState = ReadLongs(Window(id), AtomOf("WM_STATE"), AtomOf("WM_STATE"));
+        f.iconic = !wmState.isEmpty() && wmState[0] == IconicState;
+        f.haveWmState = true;
+    }
+    if (!f.iconic)
         return false;
-    const QList<long> desk = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
-    const QList<long> current = ReadLongs(m_dpy, m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    if (!f.haveDesktop) {
+        f.desktop = ReadLongs(Window(id), AtomOf("_NET_WM_DESKTOP"), XA_CARDINAL);
+        f.haveDesktop = true;
+    }
+    SelectRoot();
+    if (!m_haveCurrentDesktop) {
+        m_currentDesktop = ReadLongs(m_root, AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+        m_haveCurrentDesktop = true;
+    }
+    const QList<long>& desk = f.desktop;
+    const QList<long>& current = m_currentDesktop;
     constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
     return desk.isEmpty() || current.isEmpty() || static_cast<unsigned long>(desk[0]) == kAllDesktops ||
            desk[0] == current[0];
@@ -343,33 +593,28 @@ bool X11Desktop::Minimised(WindowId id)
 bool X11Desktop::IsWindowMinimised(WindowId id)
 {
     QV_TRAP_OR(false);
-    return id && Minimised(id);
+    WindowFacts* f = Facts(id);
+    return f && Minimised(id, *f);
 }
 
 bool X11Desktop::IsWindowVisible(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    WindowFacts* f = Facts(id);
+    if (!f || !LoadShape(id, *f))
         return false;
-    return a.map_state == IsViewable || Minimised(id);
+    return f->mapState == IsViewable || Minimised(id, *f);
 }
 
 bool X11Desktop::FocusInside(WindowId id)
 {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_dpy, &focus, &revert);
-    Window w = focus;
+    Window w = ReadInputFocus();
     for (int guard = 0; guard < 64 && w && w != PointerRoot && w != m_root; ++guard) {
         if (w == Window(id))
             return true;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &n))
+        Window parent = 0;
+        if (!ReadParent(w, &parent))
             return false;
-        if (children)
-            XFree(children);
         w = parent;
     }
     return false;
@@ -397,7 +642,7 @@ bool X11Desktop::IsOwnWindow(WindowId id)
             if (w->handle() && WindowId(w->winId()) == id)
                 return true;
     }
-    QList<long> pid = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
+    QList<long> pid = ReadLongs(Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
     return !pid.isEmpty() && pid[0] == long(getpid());
 }
 
@@ -408,8 +653,7 @@ bool X11Desktop::ActivateWindow(WindowId id)
     if (!HasWindowManager())
         return RaiseWindow(id);
     Trap trap(this);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(m_dpy, Window(id), &a))
+    if (!ReadAttributes(Window(id), nullptr, nullptr))
         return false;
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -426,27 +670,27 @@ bool X11Desktop::ActivateWindow(WindowId id)
 bool X11Desktop::RaiseWindow(WindowId id)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    int mapState = 0;
+    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
         return false;
     XRaiseWindow(m_dpy, Window(id));
-    if (a.map_state == IsViewable)
+    if (mapState == IsViewable)
         XSetInputFocus(m_dpy, Window(id), RevertToParent, CurrentTime);
-    return trap.Sync() == 0 && a.map_state == IsViewable;
+    return trap.Sync() == 0 && mapState == IsViewable;
 }
 
 bool X11Desktop::SetWindowAbove(WindowId id, bool above)
 {
     QV_TRAP_OR(false);
-    XWindowAttributes a;
-    if (!id || !XGetWindowAttributes(m_dpy, Window(id), &a))
+    int mapState = 0;
+    if (!id || !ReadAttributes(Window(id), &mapState, nullptr))
         return false;
     const Atom state = AtomOf("_NET_WM_STATE");
     const Atom aboveAtom = AtomOf("_NET_WM_STATE_ABOVE");
-    if (a.map_state == IsUnmapped) {
+    if (mapState == IsUnmapped) {
         // Not managed (not shown yet, or withdrawn): the window's own property, which the window
         // manager reads when the window is mapped.
-        QList<long> atoms = ReadLongs(m_dpy, Window(id), state, XA_ATOM);
+        QList<long> atoms = ReadLongs(Window(id), state, XA_ATOM);
         atoms.removeAll(long(aboveAtom));
         if (above)
             atoms.append(long(aboveAtom));
@@ -473,42 +717,24 @@ bool X11Desktop::SetWindowAbove(WindowId id, bool above)
 
 // ---- identity and activation reports ----------------------------------------------------------
 
-void X11Desktop::ReadWindowIdentity(WindowId id, qint64* pid, QString* className)
-{
-    QList<long> p = ReadLongs(m_dpy, Window(id), AtomOf("_NET_WM_PID"), XA_CARDINAL);
-    *pid = p.isEmpty() ? 0 : qint64(p[0]);
-    XClassHint hint{nullptr, nullptr};
-    className->clear();
-    if (XGetClassHint(m_dpy, Window(id), &hint)) {
-        *className = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-    }
-}
-
 WindowIdentity X11Desktop::IdentifyWindow(WindowId id)
 {
     QV_TRAP_OR(WindowIdentity{});
     if (!id)
         return {};
-    // Our connection hears of the window's destruction from now on.
-    XSelectInput(m_dpy, Window(id), StructureNotifyMask);
-    if (trap.Sync() != 0)
+    // Every event sent before now reaches the queue, and Facts takes it in: a DestroyNotify of
+    // an earlier window with this id is seen before the facts below are looked up.
+    trap.RoundTrip();
+    WindowFacts* f = Facts(id);
+    if (!f)
         return {};  // no such window
-    // A DestroyNotify of an earlier window with this id may still wait in the queue: take it
-    // first, so the watch below belongs to the window that exists now.
-    ProcessXEvents();
-    WindowIdentity identity;
-    identity.id = id;
-    ReadWindowIdentity(id, &identity.pid, &identity.className);
-    auto it = m_watched.find(id);
-    if (it == m_watched.end())
-        it = m_watched.insert(id, m_nextWatch++);
-    identity.watch = *it;
-    if (trap.Sync() != 0)
+    LoadPid(id, *f);
+    LoadClass(id, *f);
+    WindowIdentity identity{id, f->pid, f->resClass, f->watch};
+    if (trap.Sync() != 0) {
+        Forget(id);  // gone while it was read
         return {};
+    }
     return identity;
 }
 
@@ -519,16 +745,16 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
         return false;
     // The round trip brings in every event the server sent before it, so a destruction that
     // happened before this call has been seen once the queue is processed.
-    trap.Sync();
-    ProcessXEvents();
-    if (m_watched.value(identity.id) != identity.watch)
+    trap.RoundTrip();
+    TakeQueuedEvents();
+    auto it = m_facts.find(identity.id);
+    if (it == m_facts.end() || it->watch != identity.watch)
         return false;
-    qint64 pid = 0;
-    QString className;
-    ReadWindowIdentity(identity.id, &pid, &className);
+    LoadPid(identity.id, *it);
+    LoadClass(identity.id, *it);
     if (trap.Sync() != 0)
         return false;
-    return pid == identity.pid && className == identity.className;
+    return it->pid == identity.pid && it->resClass == identity.className;
 }
 
 // A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED.
@@ -538,7 +764,7 @@ bool X11Desktop::ManagerReportsActive()
         return false;
     Trap trap(this);
     const Atom active = AtomOf("_NET_ACTIVE_WINDOW");
-    for (long a : ReadLongs(m_dpy, m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
+    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
         if (Atom(a) == active)
             return true;
     return false;
@@ -548,9 +774,9 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
 {
     if (!m_dpy || !ManagerReportsActive())
         return 0;
-    if (m_activationWatchers.isEmpty()) {
+    {
         Trap trap(this);
-        XSelectInput(m_dpy, m_root, PropertyChangeMask);
+        SelectRoot();
     }
     const int id = m_nextActivationWatch++;
     m_activationWatchers.insert(id, std::move(changed));
@@ -559,10 +785,8 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
 
 void X11Desktop::UnwatchActivation(int watch)
 {
-    if (!m_activationWatchers.remove(watch) || !m_activationWatchers.isEmpty() || !m_dpy)
-        return;
-    Trap trap(this);
-    XSelectInput(m_dpy, m_root, NoEventMask);
+    // The root stays selected: the remembered active window is kept current by the same events.
+    m_activationWatchers.remove(watch);
 }
 
 void X11Desktop::NotifyActivation()
@@ -606,6 +830,7 @@ QList<int> X11Desktop::HeldModifierKeys()
         return held;
     Trap trap(this);
     char keys[32] = {};
+    ++m_roundTrips;
     XQueryKeymap(m_dpy, keys);
     static const int kModifierVks[] = {kVkLControl, kVkRControl, kVkLMenu, kVkRMenu,
                                        kVkLShift,   kVkRShift,   kVkLWin,  kVkRWin};
@@ -721,15 +946,33 @@ void X11Desktop::ProcessXEvents()
         while (XPending(m_dpy) > 0) {
             XEvent e;
             XNextEvent(m_dpy, &e);
-            if (e.type == DestroyNotify) {
-                if (e.xdestroywindow.event == e.xdestroywindow.window)
-                    m_watched.remove(WindowId(e.xdestroywindow.window));
-                continue;
+            switch (e.type) {
+            case DestroyNotify: {
+                const Window w = e.xdestroywindow.window;
+                if (e.xdestroywindow.event != w)
+                    break;
+                // Only the end of the window watched since then: an earlier window at the same id
+                // may end after the id was watched again.
+                auto it = m_facts.find(WindowId(w));
+                if (it != m_facts.end() && e.xdestroywindow.serial >= it->since)
+                    m_facts.erase(it);
+                ShapeChanged(w);
+                break;
             }
-            if (e.type == PropertyNotify) {
+            case ConfigureNotify:
+            case MapNotify:
+            case UnmapNotify:
+            case ReparentNotify:
+            case GravityNotify:
+                ShapeChanged(e.xany.window);  // the window selected on (a frame, or the window)
+                break;
+            case PropertyNotify:
+                PropertyChanged(e.xproperty.window, e.xproperty.atom);
                 if (e.xproperty.window == m_root && e.xproperty.atom == AtomOf("_NET_ACTIVE_WINDOW"))
                     activeChanged = true;
-                continue;
+                break;
+            default:
+                break;
             }
             if (e.type != KeyPress)
                 continue;
@@ -776,6 +1019,7 @@ void X11Desktop::PollHeldHotKeys()
     char keys[32] = {};
     {
         Trap trap(this);
+        ++m_roundTrips;
         XQueryKeymap(m_dpy, keys);
     }
     // The server's auto-repeat of a held key is a release followed by a press: a poll that falls

@@ -6,6 +6,15 @@
 // It talks to the X server over a connection of its own (not Qt's), so its X errors never reach
 // Qt: every request runs inside an error trap that installs a handler for the moment and puts the
 // previous one back. Without a display (offscreen tests) every call answers "no"/empty.
+//
+// What the chat-window tracker asks ten times a second is answered from memory: the active window
+// (the root's _NET_ACTIVE_WINDOW and _NET_CURRENT_DESKTOP), and per window its class, process,
+// title, frame extents, states, map state and rectangle. Each is read on the first ask and read
+// again only after an event says it may have changed: PropertyNotify for the properties, the
+// structure events (configure, map, unmap, reparent, destroy) of the window and of the windows it
+// sits in (the window manager's frame) for its map state and rectangle. ForegroundWindow and
+// IsSameWindow make one round trip each, which brings in every event sent until then; the other
+// answers take in the events already read. A destroyed window is forgotten at its DestroyNotify.
 #include <QHash>
 #include <QObject>
 #include <memory>
@@ -28,6 +37,8 @@ public:
     ~X11Desktop() override;
     bool IsConnected() const { return m_dpy != nullptr; }
     _XDisplay* XDisplay() const { return m_dpy; }
+    // The requests sent so far that waited for the server's answer (round trips).
+    quint64 RoundTrips() const { return m_roundTrips; }
     // How long a pressed hot key is watched for its release (repeats while held are ignored).
     static constexpr int kReleasePollMs = 15;
 
@@ -80,20 +91,68 @@ private:
         std::function<void()> callback;
     };
     class Trap;
+    // Requests that wait for the server's answer, each counted in m_roundTrips. False or empty
+    // when the window is gone.
+    QByteArray ReadProperty(unsigned long window, unsigned long property, unsigned long type, int* format = nullptr,
+                            unsigned long* count = nullptr, unsigned long* actualType = nullptr);
+    QList<long> ReadLongs(unsigned long window, unsigned long property, unsigned long type);
+    bool ReadAttributes(unsigned long window, int* mapState, QSize* size);
+    bool ReadParent(unsigned long window, unsigned long* parent);
+    bool ReadRootPosition(unsigned long window, QPoint* at);
+    unsigned long ReadInputFocus();
+    bool ReadClassHint(unsigned long window, QString* resName, QString* resClass);
+    QString ReadLegacyTitle(unsigned long window);
     void PutMimeData(QMimeData* mime);
     unsigned long AtomOf(const char* name);
     WindowId ActiveFromManager(bool* known);
     WindowId TopLevelOf(unsigned long window);
     bool FocusInside(WindowId id);
-    bool Minimised(WindowId id);
     void SendKey(int vk, bool down);
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
+    void TakeQueuedEvents();
     bool ManagerReportsActive();
-    void ReadWindowIdentity(WindowId id, qint64* pid, QString* className);
     void NotifyActivation();
 
+    // What is known of a window asked about; each fact with whether it is current.
+    struct WindowFacts {
+        quint64 watch = 0;        // this window's number: a later window at the same id gets another
+        unsigned long since = 0;  // the serial of the request that selected its events
+        bool haveClass = false;
+        QString resClass, className;  // as the window states it, and translated
+        bool havePid = false;
+        qint64 pid = 0;
+        bool haveTitle = false;
+        QString title;
+        bool haveShape = false;  // map state, rectangle and the windows it sits in
+        int mapState = 0;
+        QRect client;
+        QList<unsigned long> chain;  // the windows between it and the root, inner first
+        bool haveExtents = false;
+        QList<long> extents;
+        bool haveNetState = false;
+        bool hidden = false;  // _NET_WM_STATE_HIDDEN
+        bool haveWmState = false;
+        bool iconic = false;
+        bool haveDesktop = false;
+        QList<long> desktop;  // _NET_WM_DESKTOP, empty when not set
+    };
+    // The facts of a window, watching it from the first ask on; nullptr when it does not exist.
+    WindowFacts* Facts(WindowId id);
+    void Forget(WindowId id);
+    // Selects the root's property changes, once.
+    void SelectRoot();
+    // Fill the facts that are not current.
+    bool LoadShape(WindowId id, WindowFacts& f);
+    void LoadClass(WindowId id, WindowFacts& f);
+    void LoadPid(WindowId id, WindowFacts& f);
+    bool Minimised(WindowId id, WindowFacts& f);
+    // Structure events about the window: the facts of every window that is it or sits in it.
+    void ShapeChanged(unsigned long window);
+    void PropertyChanged(unsigned long window, unsigned long atom);
+
     _XDisplay* m_dpy = nullptr;
+    quint64 m_roundTrips = 0;
     unsigned long m_root = 0;
     unsigned m_numLockMask = 0;
     QHash<QByteArray, unsigned long> m_atoms;
@@ -101,11 +160,18 @@ private:
     int m_nextGrab = 1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_releasePoll = nullptr;
-    // Windows watched for their destruction (StructureNotify), each with the number of its watch;
-    // a DestroyNotify removes the entry, so a new window at the same id gets a new number.
-    QHash<WindowId, quint64> m_watched;
+    // The windows asked about (watched for structure and property changes); a DestroyNotify
+    // removes the entry, so a new window at the same id gets a new number.
+    QHash<WindowId, WindowFacts> m_facts;
     quint64 m_nextWatch = 1;
-    // Callbacks for changes of _NET_ACTIVE_WINDOW (root PropertyNotify, selected while any exist).
+    // The root's properties, watched (PropertyChangeMask) from the first ask on.
+    bool m_rootSelected = false;
+    bool m_haveActive = false;
+    bool m_activeKnown = false;  // the window manager keeps _NET_ACTIVE_WINDOW
+    WindowId m_active = 0;
+    bool m_haveCurrentDesktop = false;
+    QList<long> m_currentDesktop;
+    // Callbacks for changes of _NET_ACTIVE_WINDOW (the root's PropertyNotify).
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;

@@ -173,6 +173,38 @@ TEST_F(TrackerTick, AChatWindowInFrontShowsTheBarThenItsEditWindowAndPlacesIt)
     EXPECT_EQ(w.placed.last().barTop, O{400 * 15 - 90});
 }
 
+// The tick runs ten times a second and every question may cost a trip to the display server: none
+// is asked twice in one tick, whichever window is in front of the tracked one.
+TEST_F(TrackerTick, NoQuestionAboutAWindowIsAskedTwiceInOneTick)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the tracked chat window in front", [&] { Front(wechat); }},
+        {"another window in front of it", [&] { Front(other); }},
+        {"another chat window in front of it", [&] { Front(qq); }},
+        {"it minimised, nothing in front", [&] { desk.Window(wechat)->minimised = true, Front(0); }},
+        {"it withdrawn, still named", [&] { desk.Window(wechat)->visible = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = {};
+        desk.Window(wechat)->minimised = false;
+        desk.Window(wechat)->visible = true;
+        Front(wechat);
+        Tick();
+        ASSERT_EQ(state.tracked.id, wechat);
+        c.arrange();
+        desk.log.clear();
+        Tick();
+        QStringList distinct = desk.log;
+        distinct.removeDuplicates();
+        EXPECT_EQ(distinct, desk.log);
+    }
+}
+
 TEST_F(TrackerTick, DockedTheMainWindowIsShownAndPlacedFloatingItIsNeverTouched)
 {
     settings.docked = true;

@@ -7,7 +7,9 @@
 //         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
 //         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
 //         inserted), and "KEY <Qt key> <modifiers>" (hex) for every key press. It reads commands
-//         on stdin: MIN, RESTORE, CLEAR, QUIT, and MOVE <x> <y> (moves its frame there).
+//         on stdin: MIN, RESTORE, CLEAR, QUIT, MOVE <x> <y> (moves its frame there), TITLE <text>
+//         (UTF-8), HIDE (withdraws the window, as closing to the tray does) and SHOW (shows and
+//         activates it again).
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
@@ -113,6 +115,13 @@ inline int RunChat(QApplication& app)
                 Say("CLEARED");
             } else if (cmd == "QUIT") {
                 app.quit();
+            } else if (cmd.startsWith("TITLE ")) {
+                edit.setWindowTitle(QString::fromUtf8(cmd.mid(6)));
+            } else if (cmd == "HIDE") {
+                edit.hide();
+            } else if (cmd == "SHOW") {
+                edit.show();
+                edit.activateWindow();
             } else if (cmd.startsWith("MOVE ")) {
                 const QList<QByteArray> xy = cmd.mid(5).split(' ');
                 edit.move(xy.value(0).toInt(), xy.value(1).toInt());
