@@ -1,6 +1,9 @@
-// Time from a synthesised double-click on a query-list row of the main window to the row's text
-// arriving in a stand-in chat window (another process), with the chat window re-activated from
-// one of our windows and with it already in front. Compare with the bare paste of bench_paste.
+// Time from a double-click of the real pointer (XTest) on a query-list row of the main window,
+// over a large database with every kind listed (about 25,000 rows shown), to the row's text
+// arriving in a stand-in chat window (another process): from the chat window in front (the click
+// brings the main window forward, the paste activates the chat window again) and from the main
+// window in front. Beside it, in the same run, the bare XTest sequence of the same paste
+// (bare_paste.h); the last lines give the medians and the double-click's cost over the bare one.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_main_send
 //
 // Everything that could wait for the user is a recording fake here (message boxes, view windows,
@@ -8,6 +11,9 @@
 // loop and wait for a click that never comes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <map>
+#include <vector>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -22,11 +28,15 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "test_x11_standin.h"
+#include "ui/browse/big_database.h"
 #include "ui/browse/list_access.h"
+#include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
+// Last: Xlib's macros (None, Bool) would clash with the names above.
+#include "chat/bare_paste.h"
 
 namespace {
 
@@ -41,18 +51,32 @@ public:
 qv::X11Desktop* g_desktop = nullptr;
 PasteQueue* g_paste = nullptr;
 standin::ChatWindow* g_chat = nullptr;
-QWidget* g_own = nullptr;
+QWidget* g_main = nullptr;
 BrowseListView* g_list = nullptr;
-QPoint g_rowText;
+const ListViewPatch* g_rows = nullptr;  // the list's rows, by key
 qint64 g_item = 0;
 int g_sends = 0;  // double-clicks so far: the item's use counter follows each one
+// The iterations' milliseconds, by road (double-click or bare) and window in front.
+std::map<std::pair<bool, bool>, std::vector<double>> g_times;
 
 int UseTime()
 {
     return QueryRowsShared("select usetime from knowledge where id=?", {g_item}).first().value(0).toInt();
 }
 
-void Prepare(bool ownInFront)
+// The screen point of the item's row text, scrolled into view.
+QPoint RowText()
+{
+    const int i = FindListItemIndex(QString("W%1").arg(g_item), g_rows, 0);
+    if (i < 1)
+        return {};
+    const QModelIndex index = g_list->model()->index(i - 1, 0);
+    g_list->scrollTo(index);
+    const QRect cell = g_list->visualRect(index);
+    return g_list->viewport()->mapToGlobal(QPoint(cell.left() + g_list->iconSize().width() + 30, cell.center().y()));
+}
+
+void Prepare(bool mainInFront)
 {
     // The previous send's counter is due a moment after its paste; it is written now, as the
     // program's quit would, so that it does not fall into the next timed send. (Waiting for it
@@ -64,10 +88,15 @@ void Prepare(bool ownInFront)
         std::fprintf(stderr, "the use counter did not follow the sends\n");
     if (!g_chat->Clear())
         std::fprintf(stderr, "the stand-in's box did not empty\n");
-    qv::WindowId front = ownInFront ? qv::WindowId(g_own->winId()) : g_chat->id;
+    // Another row selected, as when the user picks a new one: the double-click changes the
+    // selection and its rows are repainted.
+    const bool itemFirst = FindListItemIndex(QString("W%1").arg(g_item), g_rows, 0) == 1;
+    g_list->setCurrentIndex(g_list->model()->index(itemFirst ? 1 : 0, 0));
+    qv::WindowId front = mainInFront ? qv::WindowId(g_main->winId()) : g_chat->id;
     g_desktop->ActivateWindow(front);
     if (!qvtest::WaitUntil([&] { return g_desktop->IsWindowActive(front); }))
         std::fprintf(stderr, "the window to start from did not become active\n");
+    QCoreApplication::processEvents();  // the paints of the new selection and activation
 }
 
 // Runs the event loop until the text has arrived, without naps (see bench_paste).
@@ -81,18 +110,48 @@ void Arrived(const QString& text)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void DoubleClick(benchmark::State& state, bool activate)
+void Record(benchmark::State& state, bool doubleClick, bool mainInFront, double ms)
 {
+    g_times[{doubleClick, mainInFront}].push_back(ms);
+    state.SetIterationTime(ms / 1e3);
+}
+
+void DoubleClick(benchmark::State& state, bool mainInFront)
+{
+    qvbench::BareXPaste pointer(g_chat->id);
     for (auto _ : state) {
-        Prepare(activate);
+        Prepare(mainInFront);
         SetPasteTarget(g_chat->id, *g_desktop);
         g_TargetNeedsFocus = true;
+        const QPoint p = RowText();
+        pointer.MoveTo(p.x(), p.y());
+        QCoreApplication::processEvents();  // the motion
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseDClick(g_list->viewport(), Qt::LeftButton, {}, g_rowText);
+        pointer.DoubleClickAt(p.x(), p.y());
         ++g_sends;
         Arrived(kSent);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        Record(state, true, mainInFront, clock.nsecsElapsed() / 1e6);
+        if (g_chat->text != kSent) {
+            state.SkipWithError("text did not arrive");
+            break;
+        }
+    }
+    state.counters["rows"] = g_list->listModel()->rowCount() - 1;
+}
+
+// The bare XTest paste of the same text, with the same window in front to start from.
+void Bare(benchmark::State& state, bool mainInFront)
+{
+    qvbench::BareXPaste bare(g_chat->id);
+    for (auto _ : state) {
+        Prepare(mainInFront);
+        QElapsedTimer clock;
+        clock.start();
+        g_desktop->SetClipboardText(kSent);
+        bare.Run(true);
+        Arrived(kSent);
+        Record(state, false, mainInFront, clock.nsecsElapsed() / 1e6);
         if (g_chat->text != kSent) {
             state.SkipWithError("text did not arrive");
             break;
@@ -100,8 +159,29 @@ void DoubleClick(benchmark::State& state, bool activate)
     }
 }
 
-BENCHMARK_CAPTURE(DoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(DoubleClick, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(DoubleClick, chat_in_front, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, chat_in_front, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(DoubleClick, main_in_front, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, main_in_front, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians, and each double-click's over the bare sequence of the same start.
+void PrintRatios()
+{
+    for (const bool mainInFront : {false, true}) {
+        const double click = Median(g_times[{true, mainInFront}]);
+        const double bare = Median(g_times[{false, mainInFront}]);
+        std::printf("%s: double-click %.2f ms, bare XTest paste %.2f ms, ratio %.2fx\n",
+                    mainInFront ? "main_in_front" : "chat_in_front", click, bare, bare > 0 ? click / bare : 0.0);
+    }
+}
 
 }  // namespace
 
@@ -116,7 +196,10 @@ int main(int argc, char** argv)
     qvtest::TempProgramFolder folder;
     qvtest::LoadQueryTabSendSettings();
     g_DatabasePath.clear();
-    EnsureDatabases();
+    g_Sort = "1";
+    for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
+        *s = "1";
+    FillBigDatabase(false, true);
     const qint64 item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
 
     standin::ChatWindow chat;
@@ -139,29 +222,21 @@ int main(int argc, char** argv)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
-    BrowseListView* list = w.List("lvQuery");
-    const int i = FindListItemIndex(QString("W%1").arg(item), ts.views.lvQuery, 0);
-    if (!list || i < 1) {
+    g_list = w.List("lvQuery");
+    g_rows = ts.views.lvQuery;
+    g_item = item;
+    if (!g_list || RowText().isNull()) {
         std::fprintf(stderr, "no row to double-click\n");
         return 1;
     }
-    w.Panels()->lvQuery_ItemClick(i);
-    const QRect cell = list->visualRect(list->model()->index(i - 1, 0));
-    g_rowText = QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y());
-    g_list = list;
-    g_item = item;
-
-    QWidget own;
-    own.setWindowTitle(kMainWindowCaption);
-    own.resize(200, 300);
-    own.show();
     g_desktop = &desktop;
     g_paste = &paste;
     g_chat = &chat;
-    g_own = &own;
+    g_main = &w;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     if (!ts.messages.messages.isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(ts.messages.messages.join('|')));
     return 0;
