@@ -5,7 +5,7 @@
 // the chat window in front. Beside it, in the same run, the bare XTest sequence of the same paste
 // (bare_paste.h); the last lines give the medians and the double-click's cost over the bare one.
 // Counters, from the first press: press_ms and dblclick_ms, the press and the double-click reaching
-// the list; keys_ms, the first paste key sent; fetched_ms, the chat window has fetched the text
+// the list; keys_ms, the first paste key sent; paint_ms, the list's first paint; fetched_ms, the chat window has fetched the text
 // from our clipboard.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_main_send
 //
@@ -55,7 +55,7 @@ public:
 // list, the first paste key sent.
 QElapsedTimer g_clock;
 BrowseListView* g_list = nullptr;
-double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0;
+double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0;
 
 class TimedDesktop : public qv::X11Desktop {
 public:
@@ -76,6 +76,8 @@ protected:
                 g_pressMs = g_clock.nsecsElapsed() / 1e6;
             if (e->type() == QEvent::MouseButtonDblClick && !g_dblClickMs)
                 g_dblClickMs = g_clock.nsecsElapsed() / 1e6;
+            if (e->type() == QEvent::Paint && !g_paintMs)
+                g_paintMs = g_clock.nsecsElapsed() / 1e6;
         }
         return false;
     }
@@ -164,7 +166,7 @@ void Record(benchmark::State& state, bool doubleClick, bool ownInFront, double m
 void DoubleClick(benchmark::State& state, bool ownInFront)
 {
     qvbench::BareXPaste pointer(g_chat->id);
-    double fetched = 0, press = 0, dblClick = 0, keys = 0;
+    double fetched = 0, press = 0, dblClick = 0, keys = 0, paint = 0;
     for (auto _ : state) {
         Prepare(ownInFront);
         SetPasteTarget(g_chat->id, *g_desktop);
@@ -172,7 +174,7 @@ void DoubleClick(benchmark::State& state, bool ownInFront)
         const QPoint p = RowText();
         pointer.MoveTo(p.x(), p.y());
         QCoreApplication::processEvents();  // the motion
-        g_pressMs = g_dblClickMs = g_keysMs = 0;
+        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
         g_clock.start();
         const QElapsedTimer& clock = g_clock;
         pointer.DoubleClickAt(p.x(), p.y());
@@ -181,6 +183,7 @@ void DoubleClick(benchmark::State& state, bool ownInFront)
         press += g_pressMs;
         dblClick += g_dblClickMs;
         keys += g_keysMs;
+        paint += g_paintMs;
         Record(state, true, ownInFront, clock.nsecsElapsed() / 1e6);
         g_clock.invalidate();
         if (g_chat->text != kSent) {
@@ -193,6 +196,7 @@ void DoubleClick(benchmark::State& state, bool ownInFront)
     state.counters["press_ms"] = press / n;
     state.counters["dblclick_ms"] = dblClick / n;
     state.counters["keys_ms"] = keys / n;
+    state.counters["paint_ms"] = paint / n;
     state.counters["fetched_ms"] = fetched / n;
 }
 
