@@ -5,7 +5,9 @@
 #   links (property QV_TEST_STATE, set in tests/state/CMakeLists.txt) is linked into it, so
 #   test_main.cpp can save and restore that state around each test.
 # qv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
-#   Builds a Google Benchmark program into build/bench; ctest does not run it.
+#   Builds a Google Benchmark program into build/bench, with the pinyin table next to it as the
+#   program ships it (the main window loads it at start and reports its absence in a box); ctest
+#   does not run it.
 # qv_add_tests(LIBS <targets...> [SUPPORT <files...>] TESTS <stems...> [BENCHMARKS <stems...>])
 #   One program per listed test_*.cpp of the calling folder, named <folder>_<stem> (test_x11_*
 #   run under Xvfb), each with the folder's support files; likewise for bench_*.cpp.
@@ -103,6 +105,10 @@ function(qv_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(${name} pylib)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_PROGRAM_DIR}/pylib.dll ${CMAKE_BINARY_DIR}/bench/pylib.dll
+    VERBATIM)
 endfunction()
 
 function(qv_add_tests)

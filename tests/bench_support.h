@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark programs share: the main window's settings, the process's memory figures and
-// a main that runs the benchmarks on the offscreen platform.
+// the mains that run the benchmarks: on the offscreen platform, or on the X display when there is
+// one (tests/run-x11.sh gives one).
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -53,6 +54,19 @@ inline void ResetPeak()
 inline int RunOffscreenBenchmarks(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The whole of a benchmark program's main: on the X display when there is one (real windows, as
+// the user has them), offscreen otherwise.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return RunOffscreenBenchmarks(argc, argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "chat/text_trim.h"
 #include "app/globals.h"
@@ -22,6 +23,71 @@ qv::WindowIdentity g_TargetIdentity;
 
 
 namespace qvpaste {
+
+// The repaints the program's windows ask for (the toolkit posts them as UpdateRequest events),
+// held back while paste runs are in progress and asked for again when it lets go. Holding is
+// bounded: after its time it lets go and holds nothing more until the queue has been idle.
+class PaintHold : public QObject {
+public:
+    PaintHold()
+    {
+        m_limit.setSingleShot(true);
+        connect(&m_limit, &QTimer::timeout, this, [this] {
+            m_spent = true;
+            Release();
+        });
+    }
+    ~PaintHold() override { Release(); }
+
+    // A run is about to start.
+    void Begin(int maxMs)
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (m_holding || m_spent || maxMs <= 0 || !app)
+            return;
+        m_holding = true;
+        app->installEventFilter(this);
+        m_limit.start(maxMs);
+    }
+    // The queue is idle.
+    void End()
+    {
+        Release();
+        m_spent = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        if (std::find(m_held.begin(), m_held.end(), watched) == m_held.end())
+            m_held.emplace_back(watched);
+        return true;
+    }
+
+private:
+    void Release()
+    {
+        if (!m_holding)
+            return;
+        m_holding = false;
+        m_limit.stop();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        std::vector<QPointer<QObject>> held;
+        held.swap(m_held);
+        for (const QPointer<QObject>& o : held) {
+            if (o)
+                QCoreApplication::postEvent(o, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
+    bool m_holding = false;
+    bool m_spent = false;  // held for its whole time since the queue was last idle
+    QTimer m_limit;
+    std::vector<QPointer<QObject>> m_held;
+};
 
 // One run of the sequence. Steps chain through zero- or short-interval timers.
 class PasteRun : public QObject {
@@ -253,7 +319,8 @@ void PasteRun::Finish(PasteOutcome outcome)
 
 }  // namespace qvpaste
 
-PasteQueue::PasteQueue(qv::Desktop& desktop) : m_desktop(desktop), m_context(std::make_unique<QObject>())
+PasteQueue::PasteQueue(qv::Desktop& desktop)
+    : m_desktop(desktop), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>())
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { RunPendingWork(); });
@@ -262,6 +329,7 @@ PasteQueue::PasteQueue(qv::Desktop& desktop) : m_desktop(desktop), m_context(std
 PasteQueue::~PasteQueue()
 {
     m_context.reset();  // no timer and no quit reaches this queue any more
+    m_paintHold->End();
     for (qvpaste::PasteRun* run : m_runs)
         delete run;
 }
@@ -295,6 +363,7 @@ void PasteQueue::RunPendingWork()
 
 void PasteQueue::Enqueue(qvpaste::PasteRun* run)
 {
+    m_paintHold->Begin(m_timings.paintHoldMs);
     m_runs.push_back(run);
     if (m_runs.size() == 1)
         run->Start();
@@ -311,6 +380,8 @@ void PasteQueue::StartNext()
 {
     if (!m_runs.empty())
         m_runs.front()->Start();
+    else
+        m_paintHold->End();
 }
 
 QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop)

@@ -15,6 +15,12 @@
 // puts it on the clipboard right before its own keys, and ends once the target has fetched it:
 // picks made in quick succession (two hot keys, Enter in the bar and then a hot key) each paste
 // their own content, in order.
+//
+// The paste goes before our own repaints: while runs are in progress, the repaints our windows
+// ask for (the selection a double-click changed, the window losing the activation) wait, so that
+// the activation's report and the chat window's request for the clipboard are not served behind a
+// paint of thousands of rows. They are made once the queue is idle, or at the latest
+// PasteTimings::paintHoldMs after the first run started.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -95,6 +101,8 @@ struct PasteTimings {
     // clipboard from our event loop within tens of milliseconds of the keys, and a database
     // statement in between would hold that up.
     int counterDelayMs = 250;
+    // Our windows' repaints wait for the runs at most this long (0: they never wait).
+    int paintHoldMs = 300;
 };
 
 using PasteDone = std::function<void(PasteOutcome)>;
@@ -105,6 +113,7 @@ QList<QPair<int, bool>> PasteKeyStrokes();
 
 namespace qvpaste {
 class PasteRun;
+class PaintHold;
 }
 class QObject;
 
@@ -165,5 +174,6 @@ private:
     std::map<quint64, std::function<void()>> m_pending;  // work after a paste, by number
     quint64 m_nextPending = 0;
     std::unique_ptr<QObject> m_context;  // receiver of the work's timers and of aboutToQuit
+    std::unique_ptr<qvpaste::PaintHold> m_paintHold;  // our repaints, held while runs are in progress
     BackgroundWriter m_writer;           // destroyed first: its last jobs run before the rest goes
 };

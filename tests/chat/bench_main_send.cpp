@@ -1,6 +1,12 @@
-// Time from a synthesised double-click on a query-list row of the main window to the row's text
-// arriving in a stand-in chat window (another process), with the chat window re-activated from
-// one of our windows and with it already in front. Compare with the bare paste of bench_paste.
+// Time from a double-click of the real pointer (XTest) on a query-list row of the main window,
+// over a large database with every kind listed (about 25,000 rows shown), to the row's text
+// arriving in a stand-in chat window (another process): with another window of ours in front (the
+// paste activates the chat window again; the main window itself never takes the focus) and with
+// the chat window in front. Beside it, in the same run, the bare XTest sequence of the same paste
+// (bare_paste.h); the last lines give the medians and the double-click's cost over the bare one.
+// Counters, from the first press: press_ms and dblclick_ms, the press and the double-click reaching
+// the list; keys_ms, the first paste key sent; paint_ms, the list's first paint; fetched_ms, the chat window has fetched the text
+// from our clipboard.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_main_send
 //
 // Everything that could wait for the user is a recording fake here (message boxes, view windows,
@@ -8,6 +14,9 @@
 // loop and wait for a click that never comes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <map>
+#include <vector>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -22,11 +31,15 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "test_x11_standin.h"
+#include "ui/browse/big_database.h"
 #include "ui/browse/list_access.h"
+#include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
+// Last: Xlib's macros (None, Bool) would clash with the names above.
+#include "chat/bare_paste.h"
 
 namespace {
 
@@ -38,18 +51,63 @@ public:
     QStringList opened;
 };
 
+// Where the road's time goes, from the first press: the press and the double-click reaching the
+// list, the first paste key sent.
+QElapsedTimer g_clock;
+BrowseListView* g_list = nullptr;
+double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0;
+
+class TimedDesktop : public qv::X11Desktop {
+public:
+    void KeyDown(int vk) override
+    {
+        if (!g_keysMs && g_clock.isValid())
+            g_keysMs = g_clock.nsecsElapsed() / 1e6;
+        X11Desktop::KeyDown(vk);
+    }
+};
+
+class InputTimes : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (g_clock.isValid() && watched == g_list->viewport()) {
+            if (e->type() == QEvent::MouseButtonPress && !g_pressMs)
+                g_pressMs = g_clock.nsecsElapsed() / 1e6;
+            if (e->type() == QEvent::MouseButtonDblClick && !g_dblClickMs)
+                g_dblClickMs = g_clock.nsecsElapsed() / 1e6;
+            if (e->type() == QEvent::Paint && !g_paintMs)
+                g_paintMs = g_clock.nsecsElapsed() / 1e6;
+        }
+        return false;
+    }
+};
+
 qv::X11Desktop* g_desktop = nullptr;
 PasteQueue* g_paste = nullptr;
 standin::ChatWindow* g_chat = nullptr;
-QWidget* g_own = nullptr;
-BrowseListView* g_list = nullptr;
-QPoint g_rowText;
+QWidget* g_own = nullptr;  // a window of ours that takes the focus (the main window never does)
+const ListViewPatch* g_rows = nullptr;  // the list's rows, by key
 qint64 g_item = 0;
 int g_sends = 0;  // double-clicks so far: the item's use counter follows each one
+// The iterations' milliseconds, by road (double-click or bare) and window in front.
+std::map<std::pair<bool, bool>, std::vector<double>> g_times;
 
 int UseTime()
 {
     return QueryRowsShared("select usetime from knowledge where id=?", {g_item}).first().value(0).toInt();
+}
+
+// The screen point of the item's row text, scrolled into view.
+QPoint RowText()
+{
+    const int i = FindListItemIndex(QString("W%1").arg(g_item), g_rows, 0);
+    if (i < 1)
+        return {};
+    const QModelIndex index = g_list->model()->index(i - 1, 0);
+    g_list->scrollTo(index);
+    const QRect cell = g_list->visualRect(index);
+    return g_list->viewport()->mapToGlobal(QPoint(cell.left() + g_list->iconSize().width() + 30, cell.center().y()));
 }
 
 void Prepare(bool ownInFront)
@@ -59,56 +117,140 @@ void Prepare(bool ownInFront)
     // instead left the machine idle for that moment before every send, and the figures then
     // held the processors' wake-up: about 0.6 ms, which the bare paste's back-to-back runs do
     // not have.)
+    if (!qvtest::WaitUntil([] { return !g_paste->Busy(); }))
+        std::fprintf(stderr, "the previous paste did not end\n");
     g_paste->RunPendingWork();
-    if (UseTime() != g_sends)
-        std::fprintf(stderr, "the use counter did not follow the sends\n");
+    if (const int counted = UseTime(); counted != g_sends)
+        std::fprintf(stderr, "the use counter did not follow the sends: %d counted, %d sent\n", counted, g_sends);
     if (!g_chat->Clear())
         std::fprintf(stderr, "the stand-in's box did not empty\n");
+    // Content nobody fetches: the fetch seen next is the send's.
+    g_desktop->SetClipboardText(QStringLiteral("-"));
+    // Another row selected, as when the user picks a new one: the double-click changes the
+    // selection and its rows are repainted.
+    const bool itemFirst = FindListItemIndex(QString("W%1").arg(g_item), g_rows, 0) == 1;
+    g_list->setCurrentIndex(g_list->model()->index(itemFirst ? 1 : 0, 0));
     qv::WindowId front = ownInFront ? qv::WindowId(g_own->winId()) : g_chat->id;
     g_desktop->ActivateWindow(front);
     if (!qvtest::WaitUntil([&] { return g_desktop->IsWindowActive(front); }))
         std::fprintf(stderr, "the window to start from did not become active\n");
+    // The paints of the new selection and the activation are made before the timed part.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    g_list->viewport()->repaint();
 }
 
-// Runs the event loop until the text has arrived, without naps (see bench_paste).
-void Arrived(const QString& text)
+// Runs the event loop until the text has arrived, without naps (see bench_paste); returns the
+// milliseconds from `clock`'s start until the chat window had fetched the clipboard from us.
+double Arrived(const QString& text, const QElapsedTimer& clock)
 {
     QElapsedTimer limit;
     limit.start();
     QTimer wake;
     wake.start(50);
-    while (g_chat->text != text && limit.elapsed() < 5000)
+    double fetchedMs = 0;
+    while (g_chat->text != text && limit.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!fetchedMs && g_desktop->ClipboardFetched())
+            fetchedMs = clock.nsecsElapsed() / 1e6;
+    }
+    return fetchedMs;
 }
 
-void DoubleClick(benchmark::State& state, bool activate)
+void Record(benchmark::State& state, bool doubleClick, bool ownInFront, double ms)
 {
+    g_times[{doubleClick, ownInFront}].push_back(ms);
+    state.SetIterationTime(ms / 1e3);
+}
+
+void DoubleClick(benchmark::State& state, bool ownInFront)
+{
+    qvbench::BareXPaste pointer(g_chat->id);
+    double fetched = 0, press = 0, dblClick = 0, keys = 0, paint = 0;
     for (auto _ : state) {
-        Prepare(activate);
+        Prepare(ownInFront);
         SetPasteTarget(g_chat->id, *g_desktop);
         g_TargetNeedsFocus = true;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseDClick(g_list->viewport(), Qt::LeftButton, {}, g_rowText);
+        const QPoint p = RowText();
+        pointer.MoveTo(p.x(), p.y());
+        QCoreApplication::processEvents();  // the motion
+        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
+        g_clock.start();
+        const QElapsedTimer& clock = g_clock;
+        pointer.DoubleClickAt(p.x(), p.y());
         ++g_sends;
-        Arrived(kSent);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        fetched += Arrived(kSent, clock);
+        press += g_pressMs;
+        dblClick += g_dblClickMs;
+        keys += g_keysMs;
+        paint += g_paintMs;
+        Record(state, true, ownInFront, clock.nsecsElapsed() / 1e6);
+        g_clock.invalidate();
         if (g_chat->text != kSent) {
             state.SkipWithError("text did not arrive");
             break;
         }
     }
+    const double n = double(state.iterations());
+    state.counters["rows"] = g_list->model()->rowCount() - 1;
+    state.counters["press_ms"] = press / n;
+    state.counters["dblclick_ms"] = dblClick / n;
+    state.counters["keys_ms"] = keys / n;
+    state.counters["paint_ms"] = paint / n;
+    state.counters["fetched_ms"] = fetched / n;
+}
+
+// The bare XTest paste of the same text, with the same window in front to start from.
+void Bare(benchmark::State& state, bool ownInFront)
+{
+    qvbench::BareXPaste bare(g_chat->id);
+    double fetched = 0;
+    for (auto _ : state) {
+        Prepare(ownInFront);
+        QElapsedTimer clock;
+        clock.start();
+        g_desktop->SetClipboardText(kSent);
+        bare.Run(true);
+        fetched += Arrived(kSent, clock);
+        Record(state, false, ownInFront, clock.nsecsElapsed() / 1e6);
+        if (g_chat->text != kSent) {
+            state.SkipWithError("text did not arrive");
+            break;
+        }
+    }
+    state.counters["fetched_ms"] = fetched / double(state.iterations());
 }
 
 BENCHMARK_CAPTURE(DoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(DoubleClick, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Bare, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians, and each double-click's over the bare sequence of the same start.
+void PrintRatios()
+{
+    for (const bool ownInFront : {true, false}) {
+        const double click = Median(g_times[{true, ownInFront}]);
+        const double bare = Median(g_times[{false, ownInFront}]);
+        std::printf("%s: double-click %.2f ms, bare XTest paste %.2f ms, ratio %.2fx\n",
+                    ownInFront ? "reactivate" : "already_active", click, bare, bare > 0 ? click / bare : 0.0);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qv::X11Desktop desktop;
+    TimedDesktop desktop;
     if (!desktop.IsConnected()) {
         std::fprintf(stderr, "needs an X display with a window manager\n");
         return 1;
@@ -116,7 +258,10 @@ int main(int argc, char** argv)
     qvtest::TempProgramFolder folder;
     qvtest::LoadQueryTabSendSettings();
     g_DatabasePath.clear();
-    EnsureDatabases();
+    g_Sort = "1";
+    for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
+        *s = "1";
+    FillBigDatabase(false, true);
     const qint64 item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
 
     standin::ChatWindow chat;
@@ -139,18 +284,15 @@ int main(int argc, char** argv)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
-    BrowseListView* list = w.List("lvQuery");
-    const int i = FindListItemIndex(QString("W%1").arg(item), ts.views.lvQuery, 0);
-    if (!list || i < 1) {
+    g_list = w.List("lvQuery");
+    InputTimes inputTimes;
+    app.installEventFilter(&inputTimes);
+    g_rows = ts.views.lvQuery;
+    g_item = item;
+    if (!g_list || RowText().isNull()) {
         std::fprintf(stderr, "no row to double-click\n");
         return 1;
     }
-    w.Panels()->lvQuery_ItemClick(i);
-    const QRect cell = list->visualRect(list->model()->index(i - 1, 0));
-    g_rowText = QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y());
-    g_list = list;
-    g_item = item;
-
     QWidget own;
     own.setWindowTitle(kMainWindowCaption);
     own.resize(200, 300);
@@ -162,6 +304,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     if (!ts.messages.messages.isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(ts.messages.messages.join('|')));
     return 0;

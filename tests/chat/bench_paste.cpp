@@ -11,11 +11,8 @@
 #include "chat/paste_sequence.h"
 #include "platform/x11_desktop.h"
 #include "test_x11_standin.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: Xlib's macros (None, Bool) would clash with the names above.
+#include "chat/bare_paste.h"
 
 namespace {
 
@@ -69,62 +66,22 @@ void Sequence(benchmark::State& state, bool activate)
     }
 }
 
-// The same X calls in a plain loop: _NET_ACTIVE_WINDOW message, polling until the target is
-// active and focused, XTest Control_L + v. The event loop runs while polling (it serves the
-// clipboard).
+// The same X calls in a plain loop (bare_paste.h).
 void Bare(benchmark::State& state, bool activate)
 {
-    Display* d = XOpenDisplay(nullptr);
-    const Window root = DefaultRootWindow(d);
-    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L), v = XKeysymToKeycode(d, XK_v);
-    const Window target = Window(g_chat->id);
-    auto isActive = [&] {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        Window a = 0;
-        if (XGetWindowProperty(d, root, active, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-            data) {
-            if (n)
-                a = *reinterpret_cast<Window*>(data);
-            XFree(data);
-        }
-        Window focus;
-        int revert;
-        XGetInputFocus(d, &focus, &revert);
-        return a == target && focus == target;
-    };
+    qvbench::BareXPaste bare(g_chat->id);
     for (auto _ : state) {
         Prepare(activate);
         const QString text = QStringLiteral("您好，亲！第%1次").arg(++g_serial);
         QElapsedTimer clock;
         clock.start();
         g_desktop->SetClipboardText(text);
-        if (activate) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = target;
-            e.xclient.message_type = active;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = 2;
-            XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-            XFlush(d);
-            while (!isActive())
-                QCoreApplication::processEvents();
-        }
-        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
-        XTestFakeKeyEvent(d, v, True, CurrentTime);
-        XTestFakeKeyEvent(d, v, False, CurrentTime);
-        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
-        XFlush(d);
+        bare.Run(activate);
         Arrived(text);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (g_chat->text != text)
             state.SkipWithError("text did not arrive");
     }
-    XCloseDisplay(d);
 }
 
 // The desktop layer's calls in a plain loop, without the sequence's timers.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include "app/globals.h"
@@ -430,6 +431,67 @@ TEST_F(PasteFixture, EachRunPutsItsContentRightBeforeItsKeysAndEndsWhenTheTarget
     queue.PressPasteKeys(ClipboardContent::Text("第三"));
     EXPECT_EQ(Run(false), PasteOutcome::Pasted);  // queued behind it
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);
+}
+
+// A window of ours that notes its paints in the desktop's log.
+class PaintLoggingWindow : public QWidget {
+public:
+    explicit PaintLoggingWindow(QStringList& log) : m_log(log) { resize(120, 80); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_log << "Paint"; }
+
+private:
+    QStringList& m_log;
+};
+
+TEST_F(PasteFixture, OurRepaintsWaitUntilTheTargetFetchedThePasteOrTheHoldRunsOut)
+{
+    // A double-click changes the selection (a repaint of the list) and the activation of the chat
+    // window deactivates ours (a repaint of everything): neither may delay the manager's report
+    // or the chat window's request for the clipboard.
+    queue.timings().fetchTimeoutMs = 60000;
+    queue.timings().managerGraceMs = 5000;
+    queue.timings().activateTimeoutMs = 10000;
+    desk.Window(chat)->acceptsActivation = false;  // the manager switches when the case says
+    PaintLoggingWindow window(desk.log);
+    window.show();
+    QV_WAIT_FOR(desk.log.contains("Paint"), "the window's first paint");
+    struct Case {
+        const char* name;
+        int holdMs;
+        QStringList order;  // of the keys, the fetch and the paint
+    };
+    const Case cases[] = {
+        {"the target fetches", 60000, {"KeyDown 86", "Fetched", "Paint"}},
+        {"nobody fetches: the paint goes first after the hold", 30, {"Paint", "KeyDown 86", "Fetched"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.timings().paintHoldMs = c.holdMs;
+        desk.clipboardFetched = false;
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kMainWindowCaption, desk);
+        desk.SetForeground(main);
+        desk.log.clear();
+        bool finished = false;
+        window.update();
+        queue.PasteToTarget(PasteJob{0, ClipboardContent::Text("您好")}, [&](PasteOutcome) { finished = true; });
+        if (c.holdMs > 1000) {
+            QTimer::singleShot(30, [&] { desk.SetForeground(chat); });
+            QV_WAIT_FOR(desk.KeyLog().size() == kCtrlV.size(), "the paste's keys");
+        } else {
+            QV_WAIT_FOR(desk.log.contains("Paint"), "the held paint once the hold ran out");
+            EXPECT_TRUE(queue.Busy());
+            desk.SetForeground(chat);
+            QV_WAIT_FOR(desk.KeyLog().size() == kCtrlV.size(), "the paste's keys");
+        }
+        desk.clipboardFetched = true;
+        desk.log << "Fetched";
+        QV_WAIT_FOR(finished, "the paste's end");
+        QV_WAIT_FOR(desk.log.contains("Paint"), "the held paint");
+        EXPECT_EQ(desk.log.filter(QRegularExpression("^(Paint|KeyDown 86|Fetched)")), c.order);
+    }
 }
 
 }  // namespace

@@ -1,22 +1,34 @@
-// The query panel of the real main window, shown (offscreen), over a large database: 20,000
-// knowledge items in 200 small categories, 5,000 quick phrases and a few hundred other entries;
-// once without pictures and once with 10% of the knowledge items carrying a 40 KB picture.
-// Reported per keystroke: the time from the search box's text change to the list painted, for a
-// broad search "b", a narrow one "kdaz" and "保修"; the all-kinds listing (the box cleared); the
-// tree's rebuild (LoadTree, painted); and the process's memory after listing everything.
+// The query panel of the real main window, shown, over a large database whose titles match like a
+// real knowledge base's (big_database.h, words): 20,000 knowledge items in 200 small categories,
+// 5,000 quick phrases and a few hundred other entries; once without pictures and once with 10% of
+// the knowledge items carrying a 40 KB picture.
+//
+// Reported per keystroke, as typing gives it (the new text replaces the previous text's result):
+// the time from the search box's text change to the list painted, for a broad search "b" (typed
+// into the cleared box: about half the rows), four initials "kdaz" (after "kda": tens of rows) and
+// a word "保修" (after "保": hundreds); the all-kinds listing (the box cleared after "b"); the
+// tree's rebuild (LoadTree, painted); the process's memory after ten listings of everything.
+// Beside each search figure, measured in the same run: sql_ms, the program's statements for that
+// text alone (sqlite3 C API: prepare, bind, step over every row), and floor_ms, a plain scan of
+// the titles and initials held in a std::vector.
+//
+// On an X display the windows are real (xcb): tests/run-x11.sh build/bench/ui_browse_bench_browse_panel
+// Without one they are offscreen.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/paths.h"
-#include "app/settings.h"
-#include "app/settings_file.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "test_services.h"
@@ -49,6 +61,116 @@ private:
     QTemporaryDir m_dirs[2];
 };
 
+Databases& Dbs()
+{
+    static Databases dbs;
+    return dbs;
+}
+
+// The program's statements for a text run straight through SQLite's C API, on connections of
+// their own to the same files.
+class RawSql {
+public:
+    RawSql()
+    {
+        sqlite3_open_v2(SharedDbPath().toUtf8().constData(), &m_shared, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(PersonalDbPath().toUtf8().constData(), &m_personal, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~RawSql()
+    {
+        sqlite3_close(m_shared);
+        sqlite3_close(m_personal);
+    }
+    RawSql(const RawSql&) = delete;
+    RawSql& operator=(const RawSql&) = delete;
+
+    // Milliseconds for the statements of `text` in the present mode; rows counts what they gave.
+    double Run(const QString& text, long* rows = nullptr)
+    {
+        const QString t = text.trimmed();
+        const QList<QueryStatement> statements =
+            t.isEmpty() ? ModeStatements(g_QueryMode) : SearchStatements(g_QueryMode, t);
+        long n = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (const QueryStatement& s : statements) {
+            sqlite3* db = s.db == DbKind::Personal ? m_personal : m_shared;
+            const QByteArray sql = s.sql.toUtf8();
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "raw SQL: %s\n", sqlite3_errmsg(db));
+                continue;
+            }
+            for (int i = 0; i < s.params.size(); ++i) {
+                const QVariant& v = s.params[i];
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Bool: sqlite3_bind_int64(stmt, i + 1, v.toLongLong()); break;
+                case QMetaType::Double: sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
+                default:
+                    if (v.isNull()) {
+                        sqlite3_bind_null(stmt, i + 1);
+                    } else {
+                        const QByteArray u = v.toString().toUtf8();
+                        sqlite3_bind_text(stmt, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                    }
+                }
+            }
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                ++n;
+            sqlite3_finalize(stmt);
+        }
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (rows)
+            *rows = n;
+        return ms;
+    }
+
+private:
+    sqlite3* m_shared = nullptr;
+    sqlite3* m_personal = nullptr;
+};
+
+// The floor: the titles and initials of every listed entry in a vector, UTF-8, initials in lower
+// case, scanned for the text.
+class MemoryFloor {
+public:
+    MemoryFloor()
+    {
+        const char* const shared[] = {"select name, pycode from knowledge", "select name, pycode from type",
+                                      "select name, pycode from simple", "select name, pycode from file"};
+        const char* const personal[] = {"select name, pycode from tools", "select name, pycode from personal"};
+        for (const char* sql : shared)
+            Add(QueryRowsShared(QString::fromLatin1(sql)));
+        for (const char* sql : personal)
+            Add(QueryRows(DbKind::Personal, QString::fromLatin1(sql)));
+    }
+
+    double Scan(const QString& text, long* rows = nullptr) const
+    {
+        const std::string t = text.trimmed().toLower().toStdString();
+        long n = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto& [title, code] : m_rows)
+            n += title.find(t) != std::string::npos || code.find(t) != std::string::npos;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        benchmark::DoNotOptimize(n);
+        if (rows)
+            *rows = n;
+        return ms;
+    }
+
+private:
+    void Add(const QList<QSqlRecord>& records)
+    {
+        for (const QSqlRecord& r : records)
+            m_rows.emplace_back(r.value(0).toString().toStdString(), r.value(1).toString().toLower().toStdString());
+    }
+    std::vector<std::pair<std::string, std::string>> m_rows;
+};
+
 // The main window with its query tab shown, in mode "1" (all kinds, every QueryShow flag on).
 class Window {
 public:
@@ -65,6 +187,8 @@ public:
         txtName = qobject_cast<QLineEdit*>(w->Control("txtName"));
         list = w->List("lvQuery");
         panels = w->Panels();
+        if (!qvtest::WaitUntil([this] { return w->isVisible() && list->isVisible(); }))
+            std::abort();
     }
 
     // Sets the search text and returns when the list shows its result and has been painted.
@@ -75,6 +199,7 @@ public:
             std::abort();
         list->viewport()->repaint();
     }
+    long Rows() const { return list->model()->rowCount() - 1; }  // less the count row
 
     qvtest::TestServices ts;
     std::unique_ptr<frmMain> w;
@@ -83,77 +208,98 @@ public:
     BrowsePanels* panels = nullptr;
 };
 
-Databases& Dbs()
+// The same-run figures beside a timed text: the raw statements and the in-memory floor.
+void Beside(benchmark::State& state, const QString& text, double windowMs)
 {
-    static Databases dbs;
-    return dbs;
+    RawSql raw;
+    MemoryFloor floor;
+    double sql = 0, scan = 0;
+    long sqlRows = 0, scanRows = 0;
+    const int runs = 5;
+    for (int i = 0; i < runs; ++i) {
+        sql += raw.Run(text, &sqlRows);
+        scan += floor.Scan(text, &scanRows);
+    }
+    state.counters["sql_ms"] = sql / runs;
+    state.counters["floor_ms"] = scan / runs;
+    state.counters["sql_rows"] = double(sqlRows);
+    if (sql > 0)
+        state.counters["x_sql"] = windowMs / (sql / runs);
 }
 
-// One keystroke: from a text that finds nothing to `text`, timed from the change to the paint.
-void Keystroke(benchmark::State& state, const char* text, bool pictures)
+// One keystroke as typing gives it: from `before`'s result to `text`'s, timed from the change to
+// the paint.
+void Keystroke(benchmark::State& state, const char* before, const char* text, bool pictures)
 {
     Window win(Dbs(), pictures);
-    const QString t = QString::fromUtf8(text);
+    const QString b = QString::fromUtf8(before), t = QString::fromUtf8(text);
+    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        win.Search(QStringLiteral("没有这个"));
-        state.ResumeTiming();
+        win.Search(b);
+        QElapsedTimer clock;
+        clock.start();
         win.Search(t);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        total += ms;
+        state.SetIterationTime(ms / 1e3);
     }
-    state.counters["rows"] = win.list->listModel()->rowCount() - 1;
+    state.counters["rows"] = double(win.Rows());
+    Beside(state, t, total / double(state.iterations()));
 }
-BENCHMARK_CAPTURE(Keystroke, b, "b", false)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, kdaz, "kdaz", false)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, 保修, "保修", false)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, b_pictures, "b", true)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kdaz", true)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保修", true)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, b, "", "b", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, 保修, "保", "保修", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, b_pictures, "", "b", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kda", "kdaz", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保", "保修", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
-// Where a keystroke's time goes: the statements with the rows they give, the model's refill
-// with the view's new layout, the paint (milliseconds per keystroke, as counters).
-void KeystrokeParts(benchmark::State& state, const char* text, bool pictures)
-{
-    Window win(Dbs(), pictures);
-    const QString t = QString::fromUtf8(text);
-    double rowsMs = 0, modelMs = 0, paintMs = 0;
-    QElapsedTimer clock;
-    for (auto _ : state) {
-        win.Search(QStringLiteral("没有这个"));
-        clock.start();
-        auto rows = BuildQueryRows(SearchStatements(g_QueryMode, t));
-        rowsMs += clock.nsecsElapsed() / 1e6;
-        clock.start();
-        win.list->listModel()->setRows(std::move(rows));
-        QCoreApplication::processEvents();
-        modelMs += clock.nsecsElapsed() / 1e6;
-        clock.start();
-        win.list->viewport()->repaint();
-        paintMs += clock.nsecsElapsed() / 1e6;
-    }
-    const double n = double(state.iterations());
-    state.counters["rows_ms"] = rowsMs / n;
-    state.counters["model_ms"] = modelMs / n;
-    state.counters["paint_ms"] = paintMs / n;
-}
-BENCHMARK_CAPTURE(KeystrokeParts, b, "b", false)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(KeystrokeParts, b_pictures, "b", true)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// The box cleared: every entry of every kind.
+// The box cleared after "b": every entry of every kind.
 void AllKinds(benchmark::State& state, bool pictures)
 {
     Window win(Dbs(), pictures);
+    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        win.Search(QStringLiteral("没有这个"));
-        state.ResumeTiming();
+        win.Search(QStringLiteral("b"));
+        QElapsedTimer clock;
+        clock.start();
         win.Search(QString());
+        const double ms = clock.nsecsElapsed() / 1e6;
+        total += ms;
+        state.SetIterationTime(ms / 1e3);
     }
-    state.counters["rows"] = win.list->listModel()->rowCount() - 1;
-    state.counters["rss_MB"] = StatusKb("VmRSS:") / 1024.0;
+    state.counters["rows"] = double(win.Rows());
+    Beside(state, QString(), total / double(state.iterations()));
+}
+BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The resident memory after the first and the tenth listing of everything (each after a "b"),
+// and what it grew by in between: a list that keeps what it replaced grows.
+void Memory(benchmark::State& state)
+{
+    Window win(Dbs(), false);
+    double first = 0, tenth = 0;
+    for (auto _ : state) {
+        for (int i = 1; i <= 10; ++i) {
+            win.Search(QStringLiteral("b"));
+            win.Search(QString());
+            if (i == 1)
+                first = StatusKb("VmRSS:") / 1024.0;
+        }
+        tenth = StatusKb("VmRSS:") / 1024.0;
+    }
+    state.counters["rss_first_MB"] = first;
+    state.counters["rss_tenth_MB"] = tenth;
+    state.counters["growth_MB"] = tenth - first;
     state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
 }
-BENCHMARK_CAPTURE(AllKinds, plain, false)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(AllKinds, pictures, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // LoadTree: the statements, the tree widget's refill and its paint.
 void TreeBuild(benchmark::State& state, bool pictures)
@@ -173,5 +319,5 @@ BENCHMARK_CAPTURE(TreeBuild, pictures, true)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    return qvtest::RunOffscreenBenchmarks(argc, argv);
+    return qvtest::RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "app/globals.h"
 #include "app/paths.h"
@@ -71,10 +72,15 @@ public:
     BrowseListView* lvSimple = nullptr;
 };
 
+// Made by the first benchmark, and ended by main while the application still runs: a window
+// destroyed after it (at the program's exit) crashes.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& F()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void SearchKeystroke(benchmark::State& state, const char* a, const char* b)
@@ -125,5 +131,11 @@ BENCHMARK(BigCategoryClick)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    return qvtest::RunOffscreenBenchmarks(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixture.reset();
+    return 0;
 }

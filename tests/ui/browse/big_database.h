@@ -1,7 +1,8 @@
 #pragma once
 // The browse benchmarks' large database: 20,000 knowledge items in 200 small categories (20 big
 // ones), 5,000 quick phrases and a few hundred other entries, in a temporary program folder;
-// with pictures, every tenth knowledge item carries a 40 KB picture.
+// with pictures, every tenth knowledge item carries a 40 KB picture; with words, the titles match
+// searches in the sizes a real knowledge base gives.
 #include <QRandomGenerator>
 
 #include "app/globals.h"
@@ -10,25 +11,60 @@
 
 namespace {
 
-// A name of a few syllables; its "pinyin" code is made of the latin letters drawn with it. With
-// `words`, the syllables come in their pairs (保修, 退货, ...), so that a code such as "kdaz" finds
-// names made of whole words.
-std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i, bool words)
+// Rare words: 240 characters of one block, none of them in the common words, each with an
+// initial drawn so that about one initial in seven is a "B" and the other nineteen letters share
+// the rest.
+inline std::pair<QChar, QChar> RareSyllable(QRandomGenerator& rng)
 {
+    static const char letters[] = "CDFGHJKLMNPQRSTWXYZ";
+    const char16_t c = char16_t(0x6C00 + rng.bounded(240));
+    // The letter belongs to the character: the same character always has the same initial.
+    const uint h = (uint(c) * 2654435761u) >> 8;
+    const char l = h % 7 == 0 ? 'B' : letters[h % 19];
+    return {QChar(c), QChar(QLatin1Char(l))};
+}
+
+// A name with a knowledge base's spread of words: a broad search such as "b" finds about half of
+// them, a phrase's initials ("kdaz", 快递安装) tens, a common word (保修) hundreds.
+inline std::pair<QString, QString> LikeUseName(QRandomGenerator& rng, int i)
+{
+    QString name, code;
+    const int n = 3 + int(rng.bounded(4));
+    for (int k = 0; k < n; ++k) {
+        const auto [c, l] = RareSyllable(rng);
+        name += c;
+        code += l;
+    }
+    // Common words and phrases at their share of the names, in the middle of the name.
+    const int at = 1 + int(rng.bounded(n - 1));
+    const quint32 roll = rng.bounded(10000);
+    if (roll < 250) {
+        name.insert(at, QStringLiteral("保修"));
+        code.insert(at, QStringLiteral("BX"));
+    } else if (roll < 265) {
+        name.insert(at, QStringLiteral("快递安装"));
+        code.insert(at, QStringLiteral("KDAZ"));
+    }
+    name += QString::number(i);
+    code += QString::number(i);
+    return {name, code};
+}
+
+// A name of a few syllables; its "pinyin" code is made of the latin letters drawn with it.
+// Without `words`, the syllables come from a small set (a name then matches many searches);
+// with `words`, the name is LikeUseName's.
+inline std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i, bool words)
+{
+    if (words)
+        return LikeUseName(rng, i);
     static const QString syllables = QStringLiteral("保修退货发票快递尺码颜色安装售后价格优惠活动说明冰箱空调洗衣");
     static const QString codes = QStringLiteral("BXTHFPKDCMYSAZSHJGYHHDSMBXKTXY");
     QString name, code;
     const int n = 2 + int(rng.bounded(5));
     for (int k = 0; k < n; ++k) {
-        if (words) {
-            const int s = int(rng.bounded(syllables.size() / 2)) * 2;
-            name += syllables.mid(s, 2);
-            code += codes.mid(s, 2);
-        } else {
-            const int s = int(rng.bounded(syllables.size()));
-            name += syllables[s];
-            code += codes[s];
-        }
+        const int s = int(rng.bounded(syllables.size()));
+        name += syllables[s];
+        code += codes[s];
     }
     name += QString::number(i);
     code += QString::number(i);
