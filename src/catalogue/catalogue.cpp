@@ -5,6 +5,7 @@
 #include <string_view>
 
 const std::vector<CatalogueEntry> CatalogueSnapshot::kEmpty;
+const QString SqlValue::kNoText;
 
 CatalogueTable TableOf(QueryRowKind kind)
 {
@@ -74,8 +75,8 @@ int SqlValue::Compare(const SqlValue& a, const SqlValue& b)
     switch (a.cls) {
     case Null: return 0;
     case Number: return CompareNumbers(a, b);
-    case Text: return CompareText(a.text, b.text);
-    case Blob: return a.text.toLatin1().compare(b.text.toLatin1()) < 0 ? -1 : (a.text == b.text ? 0 : 1);
+    case Text: return CompareText(a.text(), b.text());
+    case Blob: return a.text().toLatin1().compare(b.text().toLatin1()) < 0 ? -1 : (a.text() == b.text() ? 0 : 1);
     }
     return 0;
 }

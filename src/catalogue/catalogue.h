@@ -55,15 +55,24 @@ struct SqlValue {
     };
     Class cls = Null;
     bool isInteger = true;  // Number: integer (i) or real (r)
-    int64_t i = 0;
-    double r = 0;
-    QString text;  // Text, and a Blob's bytes as Latin-1 (only compared)
+    union {
+        int64_t i = 0;
+        double r;
+    };
+    // Text, and a Blob's bytes as Latin-1 (only compared). Held apart: a number column rarely
+    // holds text, and every entry has nine of these values.
+    const QString& text() const { return m_text ? *m_text : kNoText; }
+    void setText(const QString& t) { m_text = std::make_shared<const QString>(t); }
 
     static SqlValue Integer(int64_t v);
     // -1, 0, 1 as SQLite's ORDER BY (BINARY collation) compares them.
     static int Compare(const SqlValue& a, const SqlValue& b);
     // SQLite's "a = <bound integer>": false for Null and for text and blobs.
     bool equalsInteger(int64_t v) const;
+
+private:
+    std::shared_ptr<const QString> m_text;
+    static const QString kNoText;
 };
 
 // One row of a held table. Which fields a kind fills is said beside each field; the others stay

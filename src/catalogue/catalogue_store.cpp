@@ -99,12 +99,12 @@ SqlValue ValueAt(sqlite3_stmt* s, int column)
     case SQLITE_BLOB: {
         v.cls = SqlValue::Blob;
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
-        v.text = QString::fromLatin1(p, sqlite3_column_bytes(s, column));
+        v.setText(QString::fromLatin1(p, sqlite3_column_bytes(s, column)));
         break;
     }
     default:
         v.cls = SqlValue::Text;
-        v.text = TextAt(s, column);
+        v.setText(TextAt(s, column));
         break;
     }
     return v;
