@@ -246,18 +246,18 @@ void Keystroke(benchmark::State& state, const char* before, const char* text, bo
     state.counters["rows"] = double(win.Rows());
     Beside(state, t, total / double(state.iterations()));
 }
-BENCHMARK_CAPTURE(Keystroke, b, "", "b", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, 保修, "保", "保修", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(Keystroke, b_pictures, "", "b", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(Keystroke, b, "", "b", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, 保修, "保", "保修", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, b_pictures, "", "b", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kda", "kdaz", true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(100);
 BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保", "保修", true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(100);
 
 // The box cleared after "b": every entry of every kind.
 void AllKinds(benchmark::State& state, bool pictures)
@@ -276,8 +276,8 @@ void AllKinds(benchmark::State& state, bool pictures)
     state.counters["rows"] = double(win.Rows());
     Beside(state, QString(), total / double(state.iterations()));
 }
-BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The resident memory after the first and the tenth listing of everything (each after a "b"),
 // and what it grew by in between: a list that keeps what it replaced grows.
