@@ -3,9 +3,12 @@
 // "kdaz" and "保修" and the whole list, each beside the time the same statements take on SQLite's
 // own interface in the same run (prepare, bind, step through every row reading every column).
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "app/paths.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "test_support.h"
@@ -27,9 +30,53 @@ struct WordsDatabase {
     qvtest::TempProgramFolder folder;
 };
 
-void WordsDb()
+// The same database as an older file has it: the knowledge table's picture before the columns a
+// search reads (a catalogue reads by column name, so only its reading of the table may differ).
+struct OldLayoutDatabase {
+    OldLayoutDatabase()
+    {
+        const QString newFolder = ProgramFolder();
+        for (const char* f : {"corvix.dll", "personal.dll"})
+            QFile::copy(newFolder + "/" + f, dir.path() + "/" + f);
+        SetProgramFolder(dir.path());
+        DbSession db = OpenSharedDb();
+        db.beginTransaction();
+        db.exec(QStringLiteral(
+            "create table knowledge_old(id INTEGER PRIMARY KEY AUTOINCREMENT, pic BLOB, extname TEXT DEFAULT '',"
+            " description TEXT DEFAULT '', name TEXT COLLATE NOCASE DEFAULT '', typeid INTEGER DEFAULT 0,"
+            " goodsid INTEGER DEFAULT 0, commonflag INTEGER NOT NULL DEFAULT 0, pycode TEXT DEFAULT '',"
+            " serialnum INTEGER NOT NULL DEFAULT 0, bigserialnum INTEGER NOT NULL DEFAULT 0,"
+            " littleserialnum INTEGER NOT NULL DEFAULT 0, commonserialnum INTEGER NOT NULL DEFAULT 0,"
+            " username TEXT DEFAULT '', usetime INTEGER NOT NULL DEFAULT 0)"));
+        db.exec(QStringLiteral(
+            "insert into knowledge_old(id,pic,extname,description,name,typeid,goodsid,commonflag,pycode,serialnum,"
+            "bigserialnum,littleserialnum,commonserialnum,username,usetime) select id,pic,extname,description,name,"
+            "typeid,goodsid,commonflag,pycode,serialnum,bigserialnum,littleserialnum,commonserialnum,username,usetime"
+            " from knowledge"));
+        db.exec(QStringLiteral("drop view v_knowledge"));
+        db.exec(QStringLiteral("drop table knowledge"));
+        db.exec(QStringLiteral("alter table knowledge_old rename to knowledge"));
+        db.exec(QStringLiteral(
+            "create view v_knowledge as SELECT knowledge.*, type.name AS TypeName, goods.name AS goodsname FROM"
+            " knowledge LEFT JOIN type ON type.id = knowledge.typeid LEFT JOIN goods ON goods.id = knowledge.goodsid"));
+        db.commit();
+        db.close();
+        SetProgramFolder(newFolder);
+    }
+    QTemporaryDir dir;
+};
+
+// The program folder of the new file (false) or of the older one (true), made on first use.
+void WordsDb(bool oldLayout = false)
 {
     static WordsDatabase db;
+    static QString newFolder = ProgramFolder();
+    if (!oldLayout) {
+        SetProgramFolder(newFolder);
+        return;
+    }
+    static OldLayoutDatabase old;
+    SetProgramFolder(old.dir.path());
 }
 
 // The statements run on SQLite directly, every column of every row read as text; milliseconds.
@@ -65,21 +112,22 @@ double RawSqlMs(const QList<QueryStatement>& statements)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Every table read anew.
-void CatalogueLoad(benchmark::State& state)
+// Every table read anew, from the new file and from the older one.
+void CatalogueLoad(benchmark::State& state, bool oldLayout)
 {
-    WordsDb();
+    WordsDb(oldLayout);
     for (auto _ : state) {
         TheCatalogue().Reset();
         benchmark::DoNotOptimize(SearchCatalogue(ModeStatements(QueryMode::All)));
     }
     state.counters["tables_read"] = TheCatalogue().TableReads();
 }
-BENCHMARK(CatalogueLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(CatalogueLoad, new_file, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(CatalogueLoad, older_file, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void Measure(benchmark::State& state, const QList<QueryStatement>& statements)
+void Measure(benchmark::State& state, const QList<QueryStatement>& statements, bool oldLayout = false)
 {
-    WordsDb();
+    WordsDb(oldLayout);
     SearchCatalogue(statements);  // the tables read once, as after start
     size_t rows = 0;
     for (auto _ : state) {
@@ -103,6 +151,16 @@ void Search(benchmark::State& state, const char* text)
 BENCHMARK_CAPTURE(Search, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(Search, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(Search, 保修, "保修")->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same searches on the older file.
+void SearchOlderFile(benchmark::State& state, const char* text)
+{
+    g_Sort = "1";
+    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text)), true);
+}
+BENCHMARK_CAPTURE(SearchOlderFile, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(SearchOlderFile, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(SearchOlderFile, 保修, "保修")->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void AllKinds(benchmark::State& state)
 {
