@@ -45,6 +45,7 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
       m_patches(std::make_unique<ListPatches>(*this))
 {
     frameQuery()->setGeometry(TwipsRectToPixels(kFrameQuery));
+    ListView1()->setGeometry(TwipsRectToPixels(QRect(105, 240, kFrameQuery.width() - 210, kFrameQuery.height() - 420)));
     m_fields = new KnowledgeFields(this, KnowledgeWindowKind::Manager,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
