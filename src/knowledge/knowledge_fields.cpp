@@ -103,8 +103,8 @@ KnowledgeFields::KnowledgeFields(QWidget* window, KnowledgeWindowKind kind, Guar
 {
     setObjectName(QStringLiteral("knowledgeFields"));
     QWidget* host = window;
-    if (kind == KnowledgeWindowKind::Edit) {
-        m_frameEdit = Named(new QFrame(window), "frameEdit");
+    if (kind == KnowledgeWindowKind::Edit || kind == KnowledgeWindowKind::Manager) {
+        m_frameEdit = Named(new QFrame(window), kind == KnowledgeWindowKind::Edit ? "frameEdit" : "Frame1");
         m_frameEdit->setFrameShape(QFrame::StyledPanel);
         m_frameEdit->setGeometry(TwipsRectToPixels(kFrameEdit));
         host = m_frameEdit;
@@ -171,6 +171,8 @@ void KnowledgeFields::CreateFields(QWidget* host)
 
 void KnowledgeFields::CreateButtons(QWidget* window)
 {
+    if (m_kind == KnowledgeWindowKind::Manager)
+        return;  // the manager has buttons of its own
     if (m_kind != KnowledgeWindowKind::View) {
         m_btnConfirm = NewButton(window, "btnConfirm", QStringLiteral("确定"), kBtnConfirm);
         m_btnCancel = NewButton(window, "btnCancel", QStringLiteral("取消"), kBtnCancel);
@@ -310,6 +312,8 @@ void KnowledgeFields::ApplyEditLayout(const KnowledgeEditLayout& l)
     m_cbGoodsType->setGeometry(TwipsRectToPixels(l.cbGoodsType));
     m_cbGoods->setGeometry(TwipsRectToPixels(l.cbGoods));
     m_chkCommon->setGeometry(TwipsRectToPixels(l.chkCommon));
-    m_btnConfirm->setGeometry(TwipsRectToPixels(l.btnConfirm));
-    m_btnCancel->setGeometry(TwipsRectToPixels(l.btnCancel));
+    if (m_btnConfirm)
+        m_btnConfirm->setGeometry(TwipsRectToPixels(l.btnConfirm));
+    if (m_btnCancel)
+        m_btnCancel->setGeometry(TwipsRectToPixels(l.btnCancel));
 }

@@ -32,7 +32,8 @@ class XPCmdButton;
 enum class KnowledgeWindowKind {
     New,
     Edit,
-    View
+    View,
+    Manager,  // the knowledge manager's edit area: the fields in frame "Frame1", no buttons
 };
 
 // Typing limits of the boxes (text set from code is kept whole).
@@ -89,7 +90,7 @@ public:
     KnowledgeWindowKind kind() const { return m_kind; }
 
     // ---- controls (objectNames as the names) ----
-    QFrame* frameEdit() const { return m_frameEdit; }  // null except in the edit window
+    QFrame* frameEdit() const { return m_frameEdit; }  // frameEdit, or the manager's Frame1; null otherwise
     QLabel* Label1() const { return m_Label1; }
     LimitedLineEdit* txtCaption() const { return m_txtCaption; }
     QLabel* Label2() const { return m_Label2; }

@@ -82,13 +82,21 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Pending
 {
     KnowledgeSaveResult result;
     DbValues pictureValues;
-    if (picture.writesPicture()) {
+    if (picture.pending() == PendingPicture::Pending::Replace) {
         ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
         if (chosen.tooBig) {
             result.refusedTooBig = true;
             return result;
         }
         pictureValues = {{QStringLiteral("pic"), chosen.bytes}, {QStringLiteral("extname"), chosen.extname}};
+        result.hasPicture = true;
+    } else if (!picture.isNewItem() && picture.pending() == PendingPicture::Pending::Keep && picture.hasStored()) {
+        // The picture shown is the stored one of another row: the new item takes it from the
+        // database, whatever became of its cached copy.
+        const std::optional<QByteArray> stored = GetPictureShared(kKnowledgeTable, picture.itemId());
+        if (!stored)
+            throw DbError(kDbErrorNoRow, QStringLiteral("显示的图片已不存在（可能已被删除）"));
+        pictureValues = {{QStringLiteral("pic"), *stored}, {QStringLiteral("extname"), picture.storedExtname()}};
         result.hasPicture = true;
     }
     DbValues values = RowValues(fields, pinyin, pictureValues);

@@ -60,7 +60,9 @@ struct KnowledgeSaveResult {
 // Inserts a new item: name, description, typeid, then pic and extname when picture.writesPicture()
 // (the chosen file read by ReadChosenPicture under g_MaxPicMB), goodsid, commonflag, pycode (the
 // pinyin initials of the trimmed title) and username (g_UserName). The id is the one the insert
-// gave the row.
+// gave the row. A picture state loaded with another row (the manager's edit area) gives the new
+// item the picture it shows: the chosen file, or that row's stored picture read from the database
+// (gone meanwhile: DbError kDbErrorNoRow, nothing written), or none after "清除".
 KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
                                     const clsPYLib& pinyin);
 

@@ -40,6 +40,12 @@ void PictureArea::ShowStored(qint64 id, bool hasPicture, const QString& extname)
     Show(stored.bytes);
 }
 
+void PictureArea::ShowLoaded(const PendingPicture& picture, const StoredPicture& stored)
+{
+    m_picture = picture;
+    Show(stored.bytes);
+}
+
 void PictureArea::Show(const QByteArray& bytes)
 {
     m_shownBytes = bytes;

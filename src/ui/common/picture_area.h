@@ -50,6 +50,10 @@ public:
     // NumberedError when the copy cannot be written, DbError from the database.
     void ShowStored(qint64 id, bool hasPicture, const QString& extname);
 
+    // A row read before (the picture state and the stored picture made ready): replaces the
+    // state whole and shows it; nothing is read and nothing throws.
+    void ShowLoaded(const PendingPicture& picture, const StoredPicture& stored);
+
     // The box's click, "清除" and "查看".
     void PictureClick();
     void ClearClick();

@@ -1,5 +1,6 @@
 #include "ui/main/view_windows.h"
 
+#include "knowledge/frm_knowledge.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_knowledge_view.h"
@@ -9,6 +10,7 @@
 DataWindowOpeners ProgramDataWindowOpeners()
 {
     DataWindowOpeners openers;
+    openers.Add<frmKnowledge>(QStringLiteral("frmKnowledge"));
     openers.Add<frmKnowledgeNew>(QStringLiteral("frmKnowledgeNew"));
     openers.Add<frmKnowledgeEdit>(QStringLiteral("frmKnowledgeEdit"));
     openers.Add<frmKnowledgeView>(QStringLiteral("frmKnowledgeView"));

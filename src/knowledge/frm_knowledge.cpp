@@ -1,0 +1,317 @@
+#include "knowledge/frm_knowledge.h"
+
+#include <QComboBox>
+
+#include "app/twips.h"
+#include "controls/dialog_skin.h"
+#include "controls/image_box.h"
+#include "controls/ole_color.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/pylib.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+using qvui::NewButton;
+
+// Below the list: the edit area and the buttons (twips from the window's bottom edge).
+constexpr int kEditAreaTwips = 4390;
+constexpr QRect kFrameQuery(120, 450, 7400, 4000);
+constexpr int kButtonHeight = 330;
+
+const QString kDeleteQuestion = QStringLiteral("您确认要删除此条记录吗?");
+const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录!");
+
+}  // namespace
+
+// The manager's own list through ManagerWindow's row patches.
+class frmKnowledge::ListPatches : public KnowledgeManagerList {
+public:
+    explicit ListPatches(frmKnowledge& w) : m_w(w) {}
+    void AddRow(const ManagerRow& row) override { m_w.AddRow(row); }
+    bool UpdateRowById(const QString& id, const ManagerRow& row) override { return m_w.UpdateRowById(id, row); }
+    bool RemoveRowById(const QString& id) override { return m_w.RemoveRowById(id); }
+    std::optional<ManagerRow> RowById(const QString& id) const override { return m_w.RowById(id); }
+
+private:
+    frmKnowledge& m_w;
+};
+
+frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmKnowledge"), KnowledgeManagerColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    frameQuery()->setGeometry(TwipsRectToPixels(kFrameQuery));
+    ListView1()->setGeometry(TwipsRectToPixels(QRect(105, 240, kFrameQuery.width() - 210, kFrameQuery.height() - 420)));
+    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::Manager,
+                                   [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
+    m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
+    m_fields->SetPictureBox(m_area->imgPhoto());
+    connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, &PictureArea::ClearClick);
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
+
+    // The edit area below the list: its fields in the compact layout of the edit window.
+    const int areaTop = kFrameQuery.bottom() + 60;
+    KnowledgeEditLayout layout = KnowledgeEditLayoutFor(KnowledgeEditDesignLayout(), kEditAreaTwips - 330 + 990);
+    layout.frameEdit = QRect(120, areaTop, 7400, kEditAreaTwips - 600);
+    m_fields->ApplyEditLayout(layout);
+
+    const int buttonTop = areaTop + kEditAreaTwips - 540;
+    m_chkQuery = new XPCheckBox(QStringLiteral("chkQuery"), this);
+    m_chkQuery->setCaption(QStringLiteral("查询"));
+    const QColor back = qvskin::DialogBackColor();
+    m_chkQuery->setBackColor(qvdraw::RGBValue(back.red(), back.green(), back.blue()));
+    m_chkQuery->setGeometry(TwipsRectToPixels(QRect(120, buttonTop, 700, kButtonHeight)));
+    m_btnKnowledgeAdd = NewButton(this, "btnKnowledgeAdd", QStringLiteral("新增"), {840, buttonTop, 850, kButtonHeight});
+    m_btnKnowledgeEdit = NewButton(this, "btnKnowledgeEdit", QStringLiteral("编辑"), {1750, buttonTop, 850, kButtonHeight});
+    m_btnKnowledgeDel = NewButton(this, "btnKnowledgeDel", QStringLiteral("删除"), {2660, buttonTop, 850, kButtonHeight});
+    m_btnQuery = NewButton(this, "btnQuery", QStringLiteral("查询"), {3570, buttonTop, 850, kButtonHeight});
+    m_btnClear = NewButton(this, "btnClear", QStringLiteral("清空"), {4480, buttonTop, 850, kButtonHeight});
+    m_btnCreateFullPic =
+        NewButton(this, "btnCreateFullPic", QStringLiteral("生成所有图片"), {5390, buttonTop, 1800, kButtonHeight});
+
+    OnClick(m_btnKnowledgeAdd, [this] { AddClick(); });
+    OnClick(m_btnKnowledgeEdit, [this] { EditClick(); });
+    OnClick(m_btnKnowledgeDel, [this] { DelClick(); });
+    OnClick(m_btnQuery, [this] { QueryClick(); });
+    OnClick(m_btnClear, [this] { ClearClick(); });
+    OnClick(m_btnCreateFullPic, [this] { CreateFullPicClick(); }, qvdw::Handler::Other);
+
+    connect(this, &ManagerWindow::RowChosen, this, &frmKnowledge::LoadRow);
+    connect(ListView1(), &QAbstractItemView::clicked, this, &frmKnowledge::ListClicked);
+
+    // Only the user's typing searches (textEdited, never the window's own setText); keystrokes
+    // that come before the search has run start it again, so the last text is searched once.
+    m_liveSearch.setSingleShot(true);
+    m_liveSearch.setInterval(0);
+    connect(&m_liveSearch, &QTimer::timeout, this, &frmKnowledge::RunLiveSearch);
+    connect(m_fields->txtCaption(), &QLineEdit::textEdited, this, [this] {
+        if (m_chkQuery->Value() == 1)
+            m_liveSearch.start();
+    });
+}
+
+QWidget* frmKnowledge::MainTextBox()
+{
+    return m_fields->txtCaption();
+}
+
+const clsPYLib& frmKnowledge::Pinyin() const
+{
+    static const clsPYLib empty;
+    return services().pinyin ? *services().pinyin : empty;
+}
+
+void frmKnowledge::LoadOwn()
+{
+    SetListIcons([](int) { return QIcon(); });
+    m_fields->FillGoodsTypes();
+    m_area->Reset();
+    m_chkQuery->setValue(0);
+    const KnowledgeStatement s = KnowledgeListStatement();
+    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
+    m_loadedId = 0;
+}
+
+void frmKnowledge::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnKnowledgeEdit->setEnabled(false);
+    m_btnKnowledgeDel->setEnabled(false);
+}
+
+void frmKnowledge::LoadRow(const ManagerRow& row)
+{
+    // Nothing stays loaded unless the whole load succeeds: the picture of the row loaded before
+    // is dropped first, so it can reach no other row.
+    m_loadedId = 0;
+    m_area->Reset();
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(row.key.toLongLong());
+    m_fields->txtCaption()->setText(load.row.title.trimmed());
+    m_fields->txtDescribe()->setPlainText(load.row.description.trimmed());
+    m_fields->SelectByNames(load.row.bigCategoryName.trimmed(), load.row.smallCategoryName.trimmed());
+    m_fields->chkCommon()->setValue(load.before.common ? 1 : 0);
+    m_area->ShowLoaded(load.picture, load.stored);
+    m_before = load.before;
+    m_loadedId = load.row.id;
+    m_btnKnowledgeEdit->setEnabled(true);
+    m_btnKnowledgeDel->setEnabled(true);
+}
+
+void frmKnowledge::ListClicked(const QModelIndex& index)
+{
+    if (!index.isValid() || MouseButton() != 1)
+        return;
+    const QList<ManagerColumn> columns = KnowledgeManagerColumns();
+    if (index.column() != columns.size() - 1)
+        return;
+    const std::optional<ManagerRow> row = CurrentRow();
+    if (!row)
+        return;
+    RunGuarded(
+        [this, &row] {
+            const qint64 id = row->key.toLongLong();
+            const bool common = SwitchKnowledgeCommon(id, *m_patches, services().views);
+            if (id == m_loadedId) {
+                m_fields->chkCommon()->setValue(common ? 1 : 0);
+                m_before.common = common;
+            }
+        },
+        qvdw::Handler::Other);
+}
+
+KnowledgeForm frmKnowledge::Form() const
+{
+    KnowledgeForm f;
+    f.title = m_fields->txtCaption()->text();
+    f.description = m_fields->txtDescribe()->toPlainText();
+    f.bigCategoryIndex = m_fields->cbGoodsType()->currentIndex();
+    f.smallCategoryIndex = m_fields->cbGoods()->currentIndex();
+    f.bigCategoryId = m_fields->categoryIds().txtGoodsTypeid;
+    f.smallCategoryId = m_fields->categoryIds().txtGoodsid;
+    f.bigCategoryName = m_fields->cbGoodsType()->currentText();
+    f.smallCategoryName = m_fields->cbGoods()->currentText();
+    f.common = m_fields->chkCommon()->Value() == 1;
+    return f;
+}
+
+void frmKnowledge::ShowCheck(const KnowledgeCheck& check)
+{
+    Message(check.message);
+    QWidget* focus = nullptr;
+    switch (check.focus) {
+    case KnowledgeField::Title: focus = m_fields->txtCaption(); break;
+    case KnowledgeField::Description: focus = m_fields->txtDescribe(); break;
+    case KnowledgeField::BigCategory: focus = m_fields->cbGoodsType(); break;
+    case KnowledgeField::SmallCategory: focus = m_fields->cbGoods(); break;
+    case KnowledgeField::None: break;
+    }
+    if (focus && focus->isEnabled())
+        focus->setFocus();
+}
+
+void frmKnowledge::AddClick()
+{
+    NothingLoaded();
+    KnowledgeManagerSave saved;
+    auto add = [this, &saved] { saved = AddKnowledgeItem(Form(), m_area->picture(), Pinyin(), *m_patches, services().views); };
+    const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace ||
+                              (m_area->picture().pending() == PendingPicture::Pending::Keep && m_area->picture().hasStored());
+    if (!(readsPicture ? RunBusy(add, qvdw::Handler::Action) : RunGuarded(add, qvdw::Handler::Action)))
+        return;
+    if (!saved.check.ok) {
+        ShowCheck(saved.check);
+        return;
+    }
+    if (saved.refusedTooBig) {
+        Message(m_area->store().TooBigMessage());
+        return;
+    }
+    FinishAdd();
+}
+
+void frmKnowledge::ClearForNext()
+{
+    m_fields->txtCaption()->clear();
+    m_area->Reset();
+    m_fields->txtDescribe()->clear();
+    m_fields->txtCaption()->setFocus();
+}
+
+void frmKnowledge::EditClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtCaption()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kKnowledgeSelectRecordMessage);
+        return;
+    }
+    KnowledgeManagerSave saved;
+    auto change = [this, &saved] {
+        saved = ChangeKnowledgeItem(Form(), m_area->picture(), m_before, Pinyin(), *m_patches, services().views);
+    };
+    const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace;
+    if (!(readsPicture ? RunBusy(change) : RunGuarded(change)))
+        return;
+    if (!saved.check.ok) {
+        ShowCheck(saved.check);
+        return;
+    }
+    if (saved.refusedTooBig) {
+        Message(m_area->store().TooBigMessage());
+        return;
+    }
+    FinishEdit();
+    NothingLoaded();
+    m_fields->txtCaption()->setFocus();
+}
+
+void frmKnowledge::DelClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtCaption()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kSelectDeleteMessage);
+        return;
+    }
+    if (!Confirm(kDeleteQuestion))
+        return;
+    const qint64 id = m_loadedId;
+    const bool commonBefore = m_before.common;
+    if (!RunBusy([this, id, commonBefore] { DeleteKnowledgeItem(id, commonBefore, *m_patches, services().views); }))
+        return;
+    m_area->Reset();
+    NothingLoaded();
+    m_fields->txtCaption()->clear();
+    m_fields->txtDescribe()->clear();
+    m_fields->cbGoodsType()->setCurrentIndex(0);
+    RunGuarded([this] { m_fields->GoodsTypeChosen(); }, qvdw::Handler::Other);
+    m_fields->chkCommon()->setValue(0);
+    m_fields->txtCaption()->setFocus();
+}
+
+void frmKnowledge::QueryClick()
+{
+    const bool big = m_fields->cbGoodsType()->currentIndex() > 0;
+    const bool small = m_fields->cbGoods()->currentIndex() > 0;
+    const KnowledgeStatement s = KnowledgeQueryStatement(
+        m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
+        small ? m_fields->categoryIds().txtGoodsid : QString(), m_fields->chkCommon()->Value() == 1);
+    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
+    NothingLoaded();
+}
+
+void frmKnowledge::RunLiveSearch()
+{
+    if (m_chkQuery->Value() != 1)
+        return;
+    const KnowledgeStatement s = KnowledgeLiveSearchStatement(m_fields->txtCaption()->text());
+    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
+    NothingLoaded();
+}
+
+void frmKnowledge::ClearClick()
+{
+    m_fields->txtCaption()->clear();
+    m_fields->txtDescribe()->clear();
+    m_fields->txtCaption()->setFocus();
+}
+
+void frmKnowledge::CreateFullPicClick()
+{
+    if (RowCount() == 0) {
+        Message(kKnowledgeNoPicturesMessage);
+        return;
+    }
+    KnowledgeExport result;
+    if (!RunBusy([&result] { result = ExportKnowledgePictures(); }, qvdw::Handler::Other))
+        return;
+    Message(KnowledgeExportMessage(result));
+}

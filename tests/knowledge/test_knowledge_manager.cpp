@@ -1,0 +1,122 @@
+// The knowledge manager window on a fixture database, the test services and plain-list views,
+// its controls found by name: a right click selects a row without loading it, so "删除" removes
+// the loaded row; the live search runs only from typing; a failed load leaves no row loaded.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+
+#include "app/globals.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "knowledge/frm_knowledge.h"
+#include "knowledge/knowledge_fixture.h"
+#include "test_services.h"
+#include "test_wait.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+
+namespace {
+
+class KnowledgeManagerTest : public KnowledgeDbTest {
+protected:
+    void SetUp() override
+    {
+        g_UserName = "tester";
+        g_MaxPicMB = 1;
+        g_SubWindowOpen = false;
+        KnowledgeDbTest::SetUp();
+        const qint64 digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
+        const qint64 phone = InsertRowShared("goods", {{"name", "手机"}, {"typeid", digital}});
+        for (const char* name : {"Apple", "Apricot", "Banana"})
+            ids << InsertRowShared("knowledge", {{"name", name}, {"description", "d"}, {"typeid", digital},
+                                                 {"goodsid", phone}, {"commonflag", 0}});
+        w = std::make_unique<frmKnowledge>(ts.services);
+        w->Load();
+        w->show();
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    }
+    void TearDown() override { w.reset(); }
+
+    QPoint RowPoint(int row) const
+    {
+        return w->ListView1()->visualRect(w->ListView1()->listModel()->index(row, 2)).center();
+    }
+    void ClickRow(int row, Qt::MouseButton button)
+    {
+        QWidget* vp = w->ListView1()->viewport();
+        QTest::mousePress(vp, button, {}, RowPoint(row));
+        QTest::mouseRelease(vp, button, {}, RowPoint(row));
+    }
+    int RowOf(qint64 id) const
+    {
+        for (int i = 0; i < w->RowCount(); ++i)
+            if (w->ListView1()->listModel()->index(i, 1).data().toString() == QString::number(id))
+                return i;
+        return -1;
+    }
+    QStringList Titles() const
+    {
+        QStringList t;
+        for (const QSqlRecord& r : QueryRowsShared("select name from knowledge order by id"))
+            t << r.value(0).toString();
+        return t;
+    }
+
+    qvtest::TestServices ts{{QStringLiteral("yes")}};
+    QList<qint64> ids;
+    std::unique_ptr<frmKnowledge> w;
+};
+
+TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelected)
+{
+    ClickRow(RowOf(ids[0]), Qt::LeftButton);
+    ASSERT_EQ(w->LoadedId(), ids[0]);
+    ClickRow(RowOf(ids[2]), Qt::RightButton);
+    EXPECT_EQ(w->LoadedId(), ids[0]);  // selected, not loaded
+    EXPECT_EQ(w->fields().txtCaption()->text(), "Apple");
+
+    QTest::mouseClick(w->findChild<XPCmdButton*>("btnKnowledgeDel"), Qt::LeftButton);
+    EXPECT_EQ(Titles(), QStringList({"Apricot", "Banana"}));
+    EXPECT_EQ(RowOf(ids[0]), -1);
+    EXPECT_GE(RowOf(ids[2]), 0);
+    EXPECT_EQ(w->LoadedId(), 0);
+}
+
+TEST_F(KnowledgeManagerTest, LiveSearchRunsFromTypingOnlyAndLoadingKeepsTheRow)
+{
+    w->findChild<XPCheckBox*>("chkQuery")->setValue(1);
+    ClickRow(RowOf(ids[2]), Qt::LeftButton);  // the window's own change to the title searches nothing
+    EXPECT_EQ(w->LoadedId(), ids[2]);
+    EXPECT_EQ(w->RowCount(), 3);
+
+    LimitedLineEdit* title = w->fields().txtCaption();
+    title->clear();
+    title->setFocus();
+    QTest::keyClicks(title, "ap");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return w->RowCount() == 2; }));
+    EXPECT_EQ(w->LoadedId(), 0);
+    QTest::keyClicks(title, "r");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return w->RowCount() == 1; }));
+    EXPECT_GE(RowOf(ids[1]), 0);
+}
+
+TEST_F(KnowledgeManagerTest, AFailedLoadLeavesNoRowLoadedAndItsPictureGoes)
+{
+    ClickRow(RowOf(ids[0]), Qt::LeftButton);
+    ASSERT_EQ(w->LoadedId(), ids[0]);
+    ExecuteSharedSql("delete from knowledge where id=?", {ids[1]});
+    ts.messages.messages.clear();
+    ClickRow(RowOf(ids[1]), Qt::LeftButton);
+    EXPECT_EQ(w->LoadedId(), 0);
+    EXPECT_EQ(w->pictureArea().picture().itemId(), 0);
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+
+    ts.messages.messages.clear();
+    w->EditClick();  // as "编辑" does, enabled or not
+    EXPECT_TRUE(ts.messages.messages == QStringList({kKnowledgeSelectRecordMessage}));
+    EXPECT_EQ(Titles(), QStringList({"Apple", "Banana"}));
+}
+
+}  // namespace

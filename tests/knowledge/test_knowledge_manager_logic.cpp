@@ -1,0 +1,316 @@
+// The knowledge manager's workflows on a fixture shared database with real pictures, a plain list
+// in the manager list's place and plain-list main views: the checks, adding with the picture the
+// edit area shows, changing and deleting by the loaded row, the "常用" cell, rows changed behind
+// the window's back (through a connection of their own), the statements and the export.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "app/globals.h"
+#include "data/database.h"
+#include "data/pylib.h"
+#include "knowledge/knowledge_fixture.h"
+#include "knowledge/knowledge_manager_logic.h"
+#include "ui/browse/fake_views.h"
+
+namespace {
+
+// The manager's list as plain rows; new rows are appended.
+class PlainManagerList : public KnowledgeManagerList {
+public:
+    QList<ManagerRow> rows;
+    void AddRow(const ManagerRow& row) override { rows.append(row); }
+    bool UpdateRowById(const QString& id, const ManagerRow& row) override
+    {
+        for (auto& r : rows)
+            if (r.key == id) {
+                r = row;
+                return true;
+            }
+        return false;
+    }
+    bool RemoveRowById(const QString& id) override
+    {
+        return rows.removeIf([&](const ManagerRow& r) { return r.key == id; }) > 0;
+    }
+    std::optional<ManagerRow> RowById(const QString& id) const override
+    {
+        for (const auto& r : rows)
+            if (r.key == id)
+                return r;
+        return std::nullopt;
+    }
+};
+
+// Runs a statement on a connection of its own, as another workstation would.
+void ExecuteElsewhere(const QString& sql)
+{
+    const QString name = QStringLiteral("elsewhere");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(SharedDbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+class KnowledgeManagerLogicTest : public KnowledgeDbTest {
+protected:
+    void SetUp() override
+    {
+        g_UserName = "tester";
+        g_MaxPicMB = 1;
+        KnowledgeDbTest::SetUp();
+        digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
+        phone = InsertRowShared("goods", {{"name", "手机"}, {"typeid", digital}});
+        apple = InsertRowShared("knowledge", {{"name", "Apple"}, {"description", "fruit"}, {"typeid", digital},
+                                              {"goodsid", phone}, {"commonflag", 1}, {"extname", "jpg"}, {"pic", jpg}});
+        plain = InsertRowShared("knowledge", {{"name", "Plain"}, {"description", "text"}, {"typeid", digital},
+                                              {"goodsid", phone}, {"commonflag", 0}});
+        const QString a = QString::number(apple), p = QString::number(plain), g = "G" + QString::number(phone);
+        tree.nodes = {{"I1", "", "common", 1, ""},       {"C" + a, "I1", "Apple", 8, "fruit"},
+                      {g, "", "手机", 6, ""},            {"K" + a, g, "Apple", 8, "fruit"},
+                      {"K" + p, g, "Plain", 7, "text"}};
+        views.tree = &tree;
+        views.lvQuery = &mainList;
+        views.barList = &barList;
+        list.rows = {MakeKnowledgeManagerRow({a, "Apple", "fruit", "数码", "手机", true, true}),
+                     MakeKnowledgeManagerRow({p, "Plain", "text", "数码", "手机", false, false})};
+    }
+
+    KnowledgeForm Form(const QString& title, const QString& description = QStringLiteral("d")) const
+    {
+        return {title, description, 1, 1, QString::number(digital), QString::number(phone), "数码", "手机", false};
+    }
+    QByteArray StoredPicture(qint64 id) const { return GetPictureShared("knowledge", id).value_or("(none)"); }
+    QString Names() const
+    {
+        QStringList n;
+        for (const QSqlRecord& r : QueryRowsShared("select name from knowledge order by id"))
+            n << r.value(0).toString();
+        return n.join(',');
+    }
+
+    qint64 digital = 0, phone = 0, apple = 0, plain = 0;
+    FakeTree tree;
+    FakeList mainList{true};
+    FakeList barList{false};
+    MainViewSet views;
+    PlainManagerList list;
+    clsPYLib pinyin;
+};
+
+TEST_F(KnowledgeManagerLogicTest, ChecksRefuseInOrderOnTheTrimmedTextAndBindTheTitle)
+{
+    struct Case {
+        const char* name;
+        KnowledgeForm form;
+        QString message;  // "" when the item is added
+    };
+    KnowledgeForm noBig = Form("New");
+    noBig.bigCategoryIndex = 0;
+    KnowledgeForm noSmall = Form("New");
+    noSmall.smallCategoryIndex = 0;
+    const QList<Case> cases = {
+        {"blank title", Form("   "), kKnowledgeEnterTitleMessage},
+        {"blank description", Form("New", " \n "), kKnowledgeEnterDescriptionMessage},
+        {"no big category", noBig, kKnowledgeChooseBigMessage},
+        {"no small category", noSmall, kKnowledgeChooseSmallMessage},
+        {"taken in another letter case", Form(" apple "), kKnowledgeTitleExistsMessage},
+        {"apostrophe", Form("O'Neil's"), ""},
+        {"like characters", Form("100%_x"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = Names();
+        const KnowledgeManagerSave saved = AddKnowledgeItem(c.form, PendingPicture(), pinyin, list, &views);
+        EXPECT_EQ(saved.check.ok ? QString() : saved.check.message, c.message);
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(saved.written());
+            EXPECT_EQ(QueryStringShared("select name from knowledge where id=?", {saved.id}), c.form.title.trimmed());
+            EXPECT_EQ(list.rows.last().key, QString::number(saved.id));
+        } else {
+            EXPECT_EQ(Names(), before);
+        }
+    }
+}
+
+TEST_F(KnowledgeManagerLogicTest, ChangeKeepsItsOwnTitleAndPatchesTheLoadedRowOnly)
+{
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(plain);
+    KnowledgeForm form = Form("plain", "changed");  // its own title in another letter case
+    const KnowledgeManagerSave saved = ChangeKnowledgeItem(form, load.picture, load.before, pinyin, list, &views);
+    ASSERT_TRUE(saved.written());
+    EXPECT_EQ(list.rows.at(1).cell(2), "plain");
+    EXPECT_EQ(list.rows.at(1).cell(3), "changed");
+    EXPECT_EQ(list.rows.at(0).cell(2), "Apple");
+    EXPECT_EQ(StoredPicture(apple), jpg);
+
+    // Another item's title is refused.
+    EXPECT_EQ(ChangeKnowledgeItem(Form("APPLE"), load.picture, load.before, pinyin, list, &views).check.message,
+              kKnowledgeTitleExistsMessage);
+}
+
+TEST_F(KnowledgeManagerLogicTest, ARowDeletedElsewhereIsReportedOnChangeAndNothingIsPatched)
+{
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(apple);
+    ExecuteElsewhere(QStringLiteral("delete from knowledge where id=%1").arg(apple));
+    const QList<ManagerRow> rowsBefore = list.rows;
+    const QStringList treeBefore = TreeLines(tree);
+    try {
+        ChangeKnowledgeItem(Form("Apple", "new"), load.picture, load.before, pinyin, list, &views);
+        FAIL() << "the change of a row that is gone went through";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), kDbErrorNoRow);
+    }
+    EXPECT_EQ(list.rows, rowsBefore);
+    EXPECT_EQ(TreeLines(tree), treeBefore);
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 1);
+}
+
+TEST_F(KnowledgeManagerLogicTest, APictureChosenForOneRowNeverReachesAnother)
+{
+    KnowledgeManagerLoad first = LoadKnowledgeManagerRow(plain);
+    first.picture.Choose(WritePicture("chosen/cat.png", png));
+    // Another row is loaded before the change: its own state replaces the first one whole.
+    const KnowledgeManagerLoad second = LoadKnowledgeManagerRow(apple);
+    KnowledgeForm form = Form("Apple", "fruit");
+    form.common = true;
+    ASSERT_TRUE(ChangeKnowledgeItem(form, second.picture, second.before, pinyin, list, &views).written());
+    EXPECT_EQ(StoredPicture(apple), jpg);
+    EXPECT_EQ(StoredPicture(plain), "(none)");
+}
+
+TEST_F(KnowledgeManagerLogicTest, AddAfterAChangeThatKeptThePictureTakesItFromTheDatabase)
+{
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(apple);
+    ASSERT_TRUE(QFile::exists(CachePath(apple, "jpg")));
+    KnowledgeForm form = Form("Apple", "fruit");
+    form.common = true;
+    ASSERT_TRUE(ChangeKnowledgeItem(form, load.picture, load.before, pinyin, list, &views).written());
+    ASSERT_FALSE(QFile::exists(CachePath(apple, "jpg")));  // the change removed the copy the box shows
+
+    const KnowledgeManagerSave added = AddKnowledgeItem(Form("Pear"), load.picture, pinyin, list, &views);
+    ASSERT_TRUE(added.written());
+    EXPECT_TRUE(added.hasPicture);
+    EXPECT_EQ(StoredPicture(added.id), jpg);
+    EXPECT_EQ(QueryStringShared("select extname from knowledge where id=?", {added.id}), "jpg");
+    EXPECT_EQ(list.rows.last().icon, kKnowledgePictureIcon);
+
+    // After "清除" the new item has none.
+    PendingPicture cleared = load.picture;
+    cleared.Clear();
+    const KnowledgeManagerSave bare = AddKnowledgeItem(Form("Plum"), cleared, pinyin, list, &views);
+    ASSERT_TRUE(bare.written());
+    EXPECT_EQ(StoredPicture(bare.id), "(none)");
+}
+
+TEST_F(KnowledgeManagerLogicTest, ALoadThatCannotCacheThePictureStillLoadsTheRowWithThePlaceholder)
+{
+    folder.write("pic", "a file where the folder should be");
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(apple);
+    EXPECT_EQ(load.row.title, "Apple");
+    EXPECT_FALSE(load.stored.hasPicture());
+    EXPECT_EQ(load.picture.itemId(), apple);
+    EXPECT_TRUE(load.picture.hasStored());
+    EXPECT_FALSE(load.picture.writesPicture());
+
+    ExecuteElsewhere(QStringLiteral("delete from knowledge where id=%1").arg(plain));
+    EXPECT_THROW(LoadKnowledgeManagerRow(plain), DbError);
+}
+
+TEST_F(KnowledgeManagerLogicTest, CommonCellWritesFirstAndAFailedUpdateChangesNothing)
+{
+    // Plain: "否" -> "是"; its node comes without a picture image, from the stored row.
+    EXPECT_TRUE(SwitchKnowledgeCommon(plain, list, &views));
+    EXPECT_EQ(list.rows.at(1).cell(kKnowledgeCommonSubItem), "是");
+    EXPECT_EQ(list.rows.at(1).colors.value(kKnowledgeCommonSubItem), kCommonYesColorBgr);
+    EXPECT_EQ(CountShared("select commonflag from knowledge where id=?", {plain}), 1);
+    EXPECT_TRUE(TreeLines(tree).contains(QStringLiteral("I1/C%1 Plain 7 text").arg(plain)));
+
+    // Apple: the update fails, nothing changes anywhere.
+    ExecuteElsewhere(QStringLiteral("create trigger refuse before update of commonflag on knowledge "
+                                    "when old.id=%1 begin select raise(abort,'refused'); end")
+                         .arg(apple));
+    const QList<ManagerRow> rowsBefore = list.rows;
+    const QStringList treeBefore = TreeLines(tree);
+    EXPECT_THROW(SwitchKnowledgeCommon(apple, list, &views), DbError);
+    EXPECT_EQ(list.rows, rowsBefore);
+    EXPECT_EQ(TreeLines(tree), treeBefore);
+    EXPECT_EQ(CountShared("select commonflag from knowledge where id=?", {apple}), 1);
+
+    // A row deleted elsewhere: reported, nothing changes.
+    ExecuteElsewhere(QStringLiteral("delete from knowledge where id=%1").arg(plain));
+    EXPECT_THROW(SwitchKnowledgeCommon(plain, list, &views), DbError);
+    EXPECT_EQ(list.rows.at(1).cell(kKnowledgeCommonSubItem), "是");
+}
+
+TEST_F(KnowledgeManagerLogicTest, DeleteRemovesTheLoadedRowAndItsNodes)
+{
+    const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(apple);
+    DeleteKnowledgeItem(apple, load.before.common, list, &views);
+    EXPECT_EQ(CountShared("select count(0) from knowledge where id=?", {apple}), 0);
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_EQ(list.rows.at(0).key, QString::number(plain));
+    EXPECT_FALSE(tree.keys().contains("K" + QString::number(apple)));
+    EXPECT_FALSE(tree.keys().contains("C" + QString::number(apple)));
+}
+
+TEST_F(KnowledgeManagerLogicTest, StatementsBindTheirTextsAndConditions)
+{
+    const qint64 other = InsertRowShared("goods", {{"name", "相机"}, {"typeid", digital}});
+    InsertRowShared("knowledge", {{"name", "O'Neil 100%"}, {"description", "q"}, {"typeid", digital},
+                                  {"goodsid", other}, {"commonflag", 0}});
+    auto titles = [](const KnowledgeStatement& s) {
+        QStringList t;
+        for (const QSqlRecord& r : QueryRowsShared(s.sql, s.params))
+            t << r.value(1).toString();
+        t.sort();
+        return t.join(',');
+    };
+    const QString d = QString::number(digital), p = QString::number(phone);
+    struct Case {
+        const char* name;
+        KnowledgeStatement statement;
+        QString titles;
+    };
+    const QList<Case> cases = {
+        {"all", KnowledgeListStatement(), "Apple,O'Neil 100%,Plain"},
+        {"apostrophe", KnowledgeQueryStatement(" o'n ", "", "", false), "O'Neil 100%"},
+        {"percent is literal", KnowledgeQueryStatement("0%", "", "", false), "O'Neil 100%"},
+        {"underscore is literal", KnowledgeLiveSearchStatement("_"), ""},
+        {"big category only", KnowledgeQueryStatement("", d, "", false), "Apple,O'Neil 100%,Plain"},
+        {"small category", KnowledgeQueryStatement("", d, p, false), "Apple,Plain"},
+        {"common", KnowledgeQueryStatement("", "", "", true), "Apple"},
+        {"live search ignores the rest", KnowledgeLiveSearchStatement(" PL "), "Apple,Plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(titles(c.statement), c.titles);
+    }
+}
+
+TEST_F(KnowledgeManagerLogicTest, ExportCountsEveryPictureAndWritesOnlyMissingCopies)
+{
+    const qint64 second = InsertRowShared("knowledge", {{"name", "Second"}, {"description", "x"}, {"typeid", digital},
+                                                        {"goodsid", phone}, {"extname", "png"}, {"pic", png}});
+    for (const char* name : {"Third", "Fourth"})
+        InsertRowShared("knowledge", {{"name", name}, {"description", "x"}, {"typeid", digital}, {"goodsid", phone}});
+    WritePicture(QStringLiteral("pic/%1.jpg").arg(apple), "kept as it is");
+
+    const KnowledgeExport result = ExportKnowledgePictures();
+    EXPECT_EQ(result.pictures, 2);
+    EXPECT_EQ(result.written, 1);
+    EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), "kept as it is");
+    EXPECT_EQ(folder.read(QStringLiteral("pic/%1.png").arg(second)), png);
+    EXPECT_TRUE(KnowledgeExportMessage(result).startsWith(QStringLiteral("已生成2张图片!\r\n (目录")));
+    EXPECT_EQ(KnowledgeExportMessage({}), kKnowledgeNoPicturesMessage);
+}
+
+}  // namespace
