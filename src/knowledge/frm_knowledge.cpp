@@ -181,16 +181,7 @@ KnowledgeForm frmKnowledge::Form() const
 void frmKnowledge::ShowCheck(const KnowledgeCheck& check)
 {
     Message(check.message);
-    QWidget* focus = nullptr;
-    switch (check.focus) {
-    case KnowledgeField::Title: focus = m_fields->txtCaption(); break;
-    case KnowledgeField::Description: focus = m_fields->txtDescribe(); break;
-    case KnowledgeField::BigCategory: focus = m_fields->cbGoodsType(); break;
-    case KnowledgeField::SmallCategory: focus = m_fields->cbGoods(); break;
-    case KnowledgeField::None: break;
-    }
-    if (focus && focus->isEnabled())
-        focus->setFocus();
+    m_fields->FocusField(check.focus);
 }
 
 void frmKnowledge::AddClick()

@@ -317,3 +317,17 @@ void KnowledgeFields::ApplyEditLayout(const KnowledgeEditLayout& l)
     if (m_btnCancel)
         m_btnCancel->setGeometry(TwipsRectToPixels(l.btnCancel));
 }
+
+void KnowledgeFields::FocusField(KnowledgeField field) const
+{
+    QWidget* focus = nullptr;
+    switch (field) {
+    case KnowledgeField::Title: focus = m_txtCaption; break;
+    case KnowledgeField::Description: focus = m_txtDescribe; break;
+    case KnowledgeField::BigCategory: focus = m_cbGoodsType; break;
+    case KnowledgeField::SmallCategory: focus = m_cbGoods; break;
+    case KnowledgeField::None: break;
+    }
+    if (focus && focus->isEnabled())
+        focus->setFocus();
+}

@@ -20,6 +20,8 @@
 #include <QVariantList>
 #include <functional>
 
+#include "knowledge/knowledge_rules.h"
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -109,6 +111,9 @@ public:
     XPCmdButton* btnCopyDescribe() const { return m_btnCopyDescribe; }
     XPCmdButton* btnCopyCaptionDescribe() const { return m_btnCopyCaptionDescribe; }
     XPCmdButton* btnCopyPic() const { return m_btnCopyPic; }
+
+    // After a refused check: the focus to the box the check names, when it can take it.
+    void FocusField(KnowledgeField field) const;
 
     // Puts the picture box in imgPhoto's place (parent, geometry and objectName "imgPhoto"); the
     // placeholder widget, or the box put there before, is deleted.
