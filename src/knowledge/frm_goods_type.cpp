@@ -23,6 +23,7 @@ const CategoryKind& BigCategoryKind()
         k.texts.confirmDeleteWithRecords = qvgoods::BigConfirmWithChildrenText();
         k.node = CategoryNode{QStringLiteral("T20"), QStringLiteral("I2"), 5};
         k.barInKnowledgeModeOnly = true;
+        k.refuseBlankName = true;
         return k;
     }();
     return kind;

@@ -3,7 +3,8 @@
 // goods name theirs in typeid): their kind row and their windows, the New and Edit dialogs opened
 // from the tree's and the big bar's menus and the manager frmGoodsType. What they do is the
 // category windows' (ui/common/category_windows.h), with these kind rows: node "T20" & id under
-// "I2" with image 5, the big bar rebuilt only while the query panel shows knowledge, and the
+// "I2" with image 5, a name of blanks refused, the big bar rebuilt only while the query panel
+// shows knowledge, and the
 // manager's delete through the knowledge category delete (small categories and items with it).
 #include "ui/common/category_windows.h"
 

@@ -61,6 +61,8 @@ struct CategoryKind {
     std::optional<CategoryNode> node = std::nullopt;
     // The bar is shown only while the query panel shows knowledge (g_QueryMode "3"): rebuilt only then.
     bool barInKnowledgeModeOnly = false;
+    // A name of blanks is refused ("请输入名称!") instead of stored empty.
+    bool refuseBlankName = false;
 };
 
 // A row of a category list: the id and the trimmed name ("" for Null).

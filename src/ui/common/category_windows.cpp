@@ -117,11 +117,11 @@ void CategoryDialog::LoadOwn()
 }
 
 bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
-                          std::optional<qint64> exceptId)
+                          std::optional<qint64> exceptId, bool refuseBlank)
 {
-    // The empty check is on the text as typed: a name of blanks passes and is stored trimmed, as an
-    // empty name.
-    if (box->text().isEmpty()) {
+    // The empty check is on the text as typed unless the kind refuses a name of blanks; a name of
+    // blanks that passes is stored trimmed, as an empty name.
+    if ((refuseBlank ? box->text().trimmed() : box->text()).isEmpty()) {
         window.Message(qvcat::EnterNameText());
         box->setFocus();
         return false;
@@ -143,7 +143,7 @@ void CategoryDialog::btnConfirm_Click()
 
 void CategoryDialog::ConfirmNew(const QString& name)
 {
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, std::nullopt, m_kind.refuseBlankName))
         return;
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
     AddKindNode(services().views, m_kind, id, name);
@@ -158,7 +158,7 @@ void CategoryDialog::ConfirmEdit(const QString& name)
         Message(m_kind.texts.selectToEdit);
         return;
     }
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id, m_kind.refuseBlankName))
         return;
     RenameCategory(m_kind.tables, *m_id, name);
     RenameKindNode(services().views, m_kind, *m_id, name);
@@ -233,7 +233,7 @@ void CategoryManagerWindow::Choose(const ManagerRow& row)
 void CategoryManagerWindow::btnNew_Click()
 {
     DropChoice(false);
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, std::nullopt, m_kind.refuseBlankName))
         return;
     const QString name = m_txtName->text().trimmed();
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
@@ -259,7 +259,7 @@ void CategoryManagerWindow::btnEdit_Click()
         Message(m_kind.texts.selectToEdit);
         return;
     }
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id, m_kind.refuseBlankName))
         return;
     const qint64 id = *m_id;
     const QString name = m_txtName->text().trimmed();

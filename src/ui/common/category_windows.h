@@ -45,10 +45,10 @@ class QLabel;
 class XPCmdButton;
 
 // The checks of a name typed for a new category, or for category `exceptId` renamed: not empty as
-// typed ("请输入名称!", the focus back to the box), and no other category has the trimmed name
+// typed, or once trimmed with refuseBlank ("请输入名称!", the focus back to the box), and no other category has the trimmed name
 // ("此名称已经存在!"). False after the message.
 bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
-                          std::optional<qint64> exceptId = std::nullopt);
+                          std::optional<qint64> exceptId = std::nullopt, bool refuseBlank = false);
 
 class CategoryDialog : public DataWindow {
     Q_OBJECT
