@@ -18,6 +18,8 @@ Names Checked(const CategoryTables& t)
     RequireSchemaColumn(category, QStringLiteral("serialnum"));
     const DbTableDef& record = RequireSchemaTable(t.db, t.recordTable, false);
     RequireSchemaColumn(record, QStringLiteral("typeid"));
+    if (t.itemId)
+        RequireSchemaColumn(category, QStringLiteral("itemid"));
     return {QString::fromLatin1(category.name), QString::fromLatin1(record.name)};
 }
 
@@ -35,21 +37,36 @@ QList<qint64> Ids(const QList<QSqlRecord>& rows)
     return ids;
 }
 
+// " and itemid=?" with its value for a kind that shares its table, else nothing.
+QString ItemFilter(const CategoryTables& t, QVariantList& params)
+{
+    if (!t.itemId)
+        return {};
+    params << *t.itemId;
+    return QStringLiteral(" and itemid=?");
+}
+
 }  // namespace
 
 CategoryStatement CategoryListStatement(const CategoryTables& t)
 {
     const Names n = Checked(t);
-    return {AppendOrderBy(QStringLiteral("select id, name from ") + n.category, QStringLiteral("serialnum")), {}};
+    QVariantList params;
+    const QString filter = ItemFilter(t, params);
+    return {AppendOrderBy(QStringLiteral("select id, name from ") + n.category + QStringLiteral(" where 1=1") + filter,
+                          QStringLiteral("serialnum")),
+            params};
 }
 
 CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text)
 {
     const Names n = Checked(t);
+    QVariantList params{EscapeLikeText(text)};
+    const QString filter = ItemFilter(t, params);
     return {AppendOrderBy(QStringLiteral("select id, name from ") + n.category + QStringLiteral(" where ") +
-                              LikeContains(QStringLiteral("name")),
+                              LikeContains(QStringLiteral("name")) + filter,
                           QStringLiteral("serialnum")),
-            {EscapeLikeText(text)}};
+            params};
 }
 
 QList<CategoryRow> ReadCategories(const CategoryTables& t, const CategoryStatement& statement)
@@ -65,6 +82,7 @@ bool CategoryNameTaken(const CategoryTables& t, const QString& name, std::option
     const Names n = Checked(t);
     QString sql = QStringLiteral("select count(0) from ") + n.category + QStringLiteral(" where name=?");
     QVariantList params{name};
+    sql += ItemFilter(t, params);
     if (exceptId) {
         sql += QStringLiteral(" and id<>?");
         params << *exceptId;
@@ -75,8 +93,10 @@ bool CategoryNameTaken(const CategoryTables& t, const QString& name, std::option
 QString LoadCategoryName(const CategoryTables& t, qint64 id)
 {
     const Names n = Checked(t);
+    QVariantList params{id};
+    const QString filter = ItemFilter(t, params);
     const QList<QSqlRecord> rows =
-        QueryRows(t.db, QStringLiteral("select name from ") + n.category + QStringLiteral(" where id=?"), {id});
+        QueryRows(t.db, QStringLiteral("select name from ") + n.category + QStringLiteral(" where id=?") + filter, params);
     if (rows.isEmpty())
         throw DbError(kDbErrorNoRow, QStringLiteral("该分类已不存在（可能已被删除）"));
     return rows.first().value(0).toString().trimmed();
@@ -99,7 +119,10 @@ qint64 InsertCategory(const CategoryTables& t, const QString& name, const QStrin
 {
     const Names n = Checked(t);
     DbSession s(t.db);
-    return s.insertRow(n.category, {{QStringLiteral("name"), name}, {QStringLiteral("username"), userName}});
+    DbValues values{{QStringLiteral("name"), name}, {QStringLiteral("username"), userName}};
+    if (t.itemId)
+        values.push_back({QStringLiteral("itemid"), *t.itemId});
+    return s.insertRow(n.category, values);
 }
 
 void RenameCategory(const CategoryTables& t, qint64 id, const QString& name)

@@ -21,6 +21,26 @@ struct CategoryTables {
     DbKind db = DbKind::Shared;
     QString categoryTable;  // "simpletype"
     QString recordTable;    // "simple"; its column typeid holds the category id
+    // A category table shared with other kinds: this kind's rows carry this itemid (the knowledge
+    // base's big categories are the rows of type with itemid 2). Lists, checks and reads see only
+    // those rows; an insert writes it.
+    std::optional<int> itemId = std::nullopt;
+};
+
+// The texts a kind's windows show where the kinds differ.
+struct CategoryTexts {
+    QString selectToEdit = QStringLiteral("请选择要编辑的分类!");
+    QString selectToDelete = QStringLiteral("请选择要删除的分类!");
+    QString deleteRecordsFirst = QStringLiteral("请先删除此分类下所有的记录!");
+    QString confirmDelete = QStringLiteral("您确认要删除此分类吗?");
+    QString confirmDeleteWithRecords = QStringLiteral("此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?");
+};
+
+// A kind whose categories are nodes of the main tree: key prefix & id, under parentKey, image.
+struct CategoryNode {
+    QString keyPrefix;  // "T20"
+    QString parentKey;  // "I2"
+    int image = 0;
 };
 
 // One kind of category and everything its windows need to know of it.
@@ -35,6 +55,14 @@ struct CategoryKind {
     // The main window's category id box the Edit dialog reads (txtSimpleTypeId ...).
     QString BrowseSelection::*categoryIdBox = &BrowseSelection::txtSimpleTypeId;
     int nameLimit = 20;  // characters the name box takes
+    CategoryTexts texts = {};
+    // Set for a kind shown in the main tree: adds and renames patch its node; the Edit dialog
+    // opened from the tree (g_GoodsOpenFrom "1") reads its id from the tree's txtKey.
+    std::optional<CategoryNode> node = std::nullopt;
+    // The bar is shown only while the query panel shows knowledge (g_QueryMode "3"): rebuilt only then.
+    bool barInKnowledgeModeOnly = false;
+    // A name of blanks is refused ("请输入名称!") instead of stored empty.
+    bool refuseBlankName = false;
 };
 
 // A row of a category list: the id and the trimmed name ("" for Null).

@@ -8,6 +8,7 @@
 #include "chat/remove_entries.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/main_views.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 
@@ -44,6 +45,35 @@ ManagerRow ReadCategoryListRow(const QSqlQuery& q)
 
 }  // namespace
 
+void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind)
+{
+    if (!host || (kind.barInKnowledgeModeOnly && g_QueryMode != QLatin1String("3")))
+        return;
+    host->RebuildCategoryBar(kind.bar);
+}
+
+void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name)
+{
+    if (!views || !kind.node)
+        return;
+    const QString key = kind.node->keyPrefix + QString::number(id);
+    if (AddTreeNode(views->tree, {key, kind.node->parentKey, name, kind.node->image}))
+        views->tree->makeVisible(FindTreeNodeIndex(key, views->tree));
+}
+
+void RenameKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name)
+{
+    if (!views || !kind.node)
+        return;
+    const QString key = kind.node->keyPrefix + QString::number(id);
+    const int index = FindTreeNodeIndex(key, views->tree);
+    if (index == 0)
+        return;
+    TreeNodeData node = views->tree->node(index);
+    node.text = name;
+    UpdateTreeNode(views->tree, node);
+}
+
 // ---- CategoryDialog ----
 
 CategoryDialog::CategoryDialog(const Services& services, const CategoryKind& kind, const QString& name,
@@ -76,17 +106,22 @@ void CategoryDialog::LoadOwn()
     if (!IsEdit())
         return;
     const BrowseSelection* sel = MainSelection();
-    m_id = sel ? ItemIdOf(sel->*m_kind.categoryIdBox) : std::nullopt;
+    if (!sel)
+        m_id.reset();
+    else if (m_kind.node && sel->g_GoodsOpenFrom == QLatin1String("1"))
+        m_id = ItemIdOf(sel->txtKey);  // opened from the tree: its selected node
+    else
+        m_id = ItemIdOf(sel->*m_kind.categoryIdBox);
     if (m_id)
         m_txtName->setText(LoadCategoryName(m_kind.tables, *m_id));
 }
 
 bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
-                          std::optional<qint64> exceptId)
+                          std::optional<qint64> exceptId, bool refuseBlank)
 {
-    // The empty check is on the text as typed: a name of blanks passes and is stored trimmed, as an
-    // empty name.
-    if (box->text().isEmpty()) {
+    // The empty check is on the text as typed unless the kind refuses a name of blanks; a name of
+    // blanks that passes is stored trimmed, as an empty name.
+    if ((refuseBlank ? box->text().trimmed() : box->text()).isEmpty()) {
         window.Message(qvcat::EnterNameText());
         box->setFocus();
         return false;
@@ -108,26 +143,26 @@ void CategoryDialog::btnConfirm_Click()
 
 void CategoryDialog::ConfirmNew(const QString& name)
 {
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, std::nullopt, m_kind.refuseBlankName))
         return;
-    InsertCategory(m_kind.tables, name, g_UserName);
+    const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
+    AddKindNode(services().views, m_kind, id, name);
     // The bar keeps highlighting the category of its id box: the new one is not selected.
-    if (Host())
-        Host()->RebuildCategoryBar(m_kind.bar);
+    RebuildKindBar(Host(), m_kind);
     FinishAdd();
 }
 
 void CategoryDialog::ConfirmEdit(const QString& name)
 {
     if (!m_id) {
-        Message(qvcat::SelectToEditText());
+        Message(m_kind.texts.selectToEdit);
         return;
     }
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id, m_kind.refuseBlankName))
         return;
     RenameCategory(m_kind.tables, *m_id, name);
-    if (Host())
-        Host()->RebuildCategoryBar(m_kind.bar);
+    RenameKindNode(services().views, m_kind, *m_id, name);
+    RebuildKindBar(Host(), m_kind);
     FinishEdit();
 }
 
@@ -198,13 +233,13 @@ void CategoryManagerWindow::Choose(const ManagerRow& row)
 void CategoryManagerWindow::btnNew_Click()
 {
     DropChoice(false);
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, std::nullopt, m_kind.refuseBlankName))
         return;
     const QString name = m_txtName->text().trimmed();
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
     AddRow(CategoryListRow(id, name));
-    if (Host())
-        Host()->RebuildCategoryBar(m_kind.bar);
+    AddKindNode(services().views, m_kind, id, name);
+    RebuildKindBar(Host(), m_kind);
     FinishAdd();
 }
 
@@ -221,17 +256,17 @@ void CategoryManagerWindow::btnEdit_Click()
         return;
     }
     if (!m_id) {
-        Message(qvcat::SelectToEditText());
+        Message(m_kind.texts.selectToEdit);
         return;
     }
-    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id))
+    if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id, m_kind.refuseBlankName))
         return;
     const qint64 id = *m_id;
     const QString name = m_txtName->text().trimmed();
     RenameCategory(m_kind.tables, id, name);
     UpdateRowById(QString::number(id), CategoryListRow(id, name));
-    if (Host())
-        Host()->RebuildCategoryBar(m_kind.bar);
+    RenameKindNode(services().views, m_kind, id, name);
+    RebuildKindBar(Host(), m_kind);
     FinishEdit();
     DropChoice(true);
 }
@@ -243,24 +278,30 @@ void CategoryManagerWindow::btnDel_Click()
         return;
     }
     if (!m_id) {
-        Message(qvcat::SelectToDeleteText());
+        Message(m_kind.texts.selectToDelete);
         return;
     }
-    const qint64 id = *m_id;
-    if (g_TypeDelMode == QLatin1String("0") && CountCategoryRecords(m_kind.tables, id) > 0) {
-        // Refused: the choice and the name box stay.
-        Message(qvcat::DeleteRecordsFirstText());
-        return;
-    }
-    if (DeleteByMode(id) && Host())
-        Host()->RebuildCategoryBar(m_kind.bar);
+    if (DeleteChosen(*m_id) == ChosenDelete::Refused)
+        return;  // the choice and the name box stay
     DropChoice(true);
+}
+
+CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 id)
+{
+    if (g_TypeDelMode == QLatin1String("0") && CountCategoryRecords(m_kind.tables, id) > 0) {
+        Message(m_kind.texts.deleteRecordsFirst);
+        return ChosenDelete::Refused;
+    }
+    if (!DeleteByMode(id))
+        return ChosenDelete::Kept;
+    RebuildKindBar(Host(), m_kind);
+    return ChosenDelete::Deleted;
 }
 
 bool CategoryManagerWindow::DeleteByMode(qint64 id)
 {
     if (g_TypeDelMode == QLatin1String("0")) {
-        if (!Confirm(qvcat::ConfirmDeleteText()))
+        if (!Confirm(m_kind.texts.confirmDelete))
             return false;
         DeleteCategory(m_kind.tables, id);
         RemoveRowById(QString::number(id));
@@ -269,7 +310,7 @@ bool CategoryManagerWindow::DeleteByMode(qint64 id)
         return true;
     }
     if (g_TypeDelMode == QLatin1String("1")) {
-        if (!Confirm(qvcat::ConfirmDeleteWithRecordsText()))
+        if (!Confirm(m_kind.texts.confirmDeleteWithRecords))
             return false;
         // The main views lose the records' rows once the database has lost them.
         const QList<qint64> records = DeleteCategoryWithRecords(m_kind.tables, id);

@@ -37,16 +37,18 @@
 #include "ui/common/data_window.h"
 #include "ui/common/manager_window.h"
 
+class DataWindowHost;
 class LimitedLineEdit;
+struct MainViewSet;
 class QFrame;
 class QLabel;
 class XPCmdButton;
 
 // The checks of a name typed for a new category, or for category `exceptId` renamed: not empty as
-// typed ("请输入名称!", the focus back to the box), and no other category has the trimmed name
+// typed, or once trimmed with refuseBlank ("请输入名称!", the focus back to the box), and no other category has the trimmed name
 // ("此名称已经存在!"). False after the message.
 bool CategoryNameAccepted(DataWindow& window, const CategoryTables& tables, LimitedLineEdit* box,
-                          std::optional<qint64> exceptId = std::nullopt);
+                          std::optional<qint64> exceptId = std::nullopt, bool refuseBlank = false);
 
 class CategoryDialog : public DataWindow {
     Q_OBJECT
@@ -108,6 +110,16 @@ protected:
     void LoadOwn() override;
     void ClearForNext() override;
 
+protected:
+    enum class ChosenDelete {
+        Refused,  // a message said why; the choice stays
+        Kept,     // not deleted ("no", or a mode that deletes nothing); the choice is dropped
+        Deleted   // row and views patched; the choice is dropped
+    };
+    // Deletes the chosen category as the kind does it: by TypeDelMode, the bar rebuilt after a
+    // delete. A kind with more to delete overrides it.
+    virtual ChosenDelete DeleteChosen(qint64 id);
+
 private:
     void Choose(const ManagerRow& row);
     // Empties txtid (and the name box when asked) and switches "编辑" and "删除" off.
@@ -128,7 +140,13 @@ private:
     std::optional<qint64> m_id;
 };
 
-// The texts the category windows share.
+// The steps a kind's windows take after a change: its bar rebuilt (while shown), its tree node
+// added (made visible) or renamed. Each skips what the kind or the program does not have.
+void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind);
+void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name);
+void RenameKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name);
+
+// The texts the category windows of every kind share (the others: CategoryTexts).
 namespace qvcat {
 inline QString EnterNameText()
 {
@@ -137,25 +155,5 @@ inline QString EnterNameText()
 inline QString NameExistsText()
 {
     return QStringLiteral("此名称已经存在!");
-}
-inline QString SelectToEditText()
-{
-    return QStringLiteral("请选择要编辑的分类!");
-}
-inline QString SelectToDeleteText()
-{
-    return QStringLiteral("请选择要删除的分类!");
-}
-inline QString DeleteRecordsFirstText()
-{
-    return QStringLiteral("请先删除此分类下所有的记录!");
-}
-inline QString ConfirmDeleteText()
-{
-    return QStringLiteral("您确认要删除此分类吗?");
-}
-inline QString ConfirmDeleteWithRecordsText()
-{
-    return QStringLiteral("此分类下的所有的记录将被\r\n一起删除,您确定要删除此分类吗?");
 }
 }  // namespace qvcat

@@ -1,6 +1,7 @@
 #include "ui/main/view_windows.h"
 
 #include "knowledge/frm_knowledge.h"
+#include "knowledge/frm_goods_type.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_knowledge_view.h"
@@ -14,6 +15,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmKnowledgeNew>(QStringLiteral("frmKnowledgeNew"));
     openers.Add<frmKnowledgeEdit>(QStringLiteral("frmKnowledgeEdit"));
     openers.Add<frmKnowledgeView>(QStringLiteral("frmKnowledgeView"));
+    openers.Add<frmGoodsType>(QStringLiteral("frmGoodsType"));
+    openers.Add<frmGoodsTypeNew>(QStringLiteral("frmGoodsTypeNew"));
+    openers.Add<frmGoodsTypeEdit>(QStringLiteral("frmGoodsTypeEdit"));
     openers.Add<frmSimpleView>(QStringLiteral("frmSimpleView"));
     openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
     openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));

@@ -1,0 +1,142 @@
+#include "knowledge/knowledge_category_delete.h"
+
+#include <QSqlRecord>
+
+#include "app/globals.h"
+#include "app/services.h"
+#include "data/database.h"
+#include "ui/browse/category_bar_layout.h"
+#include "ui/browse/main_views.h"
+#include "ui/browse/selection.h"
+
+namespace {
+
+struct RemovedItem {
+    QString id;
+    QString commonFlag;
+};
+
+bool IsBig(const KnowledgeCategoryToDelete& what)
+{
+    return what.level == KnowledgeCategoryLevel::Big;
+}
+
+// The number of children that refuse a delete in mode "0": small categories of a big one, items
+// of a small one.
+int CountChildren(DbSession& s, const KnowledgeCategoryToDelete& what)
+{
+    const QString sql = IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
+                                    : QStringLiteral("select count(0) from knowledge where goodsid=?");
+    return s.scalarText(sql, {what.id}).toInt();
+}
+
+void DeleteCategoryRow(DbSession& s, const KnowledgeCategoryToDelete& what)
+{
+    if (IsBig(what))
+        s.exec(QStringLiteral("delete from type where id=? and itemid=2"), {what.id});
+    else
+        s.exec(QStringLiteral("delete from goods where id=?"), {what.id});
+}
+
+// Mode "0": the count and the delete in one transaction. False when children were found.
+bool DeleteAlone(const KnowledgeCategoryToDelete& what)
+{
+    DbSession s = OpenSharedDb();
+    s.beginTransaction();
+    if (CountChildren(s, what) > 0) {
+        s.rollback();
+        return false;
+    }
+    DeleteCategoryRow(s, what);
+    s.commit();
+    return true;
+}
+
+// Mode "1": the items collected, then items, small categories and the category deleted, all in
+// one transaction. Returns the items deleted.
+QList<RemovedItem> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
+{
+    const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
+                                      : QStringLiteral("goodsid=?");
+    DbSession s = OpenSharedDb();
+    s.beginTransaction();
+    QList<RemovedItem> removed;
+    for (const QSqlRecord& r :
+         s.rows(QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" order by id"),
+                {what.id}))
+        removed << RemovedItem{r.value(0).toString(), r.value(1).toString().trimmed()};
+    s.exec(QStringLiteral("delete from knowledge where ") + items, {what.id});
+    if (IsBig(what))
+        s.exec(QStringLiteral("delete from goods where typeid=?"), {what.id});
+    DeleteCategoryRow(s, what);
+    s.commit();
+    return removed;
+}
+
+void PatchViews(const KnowledgeCategoryToDelete& what, const QList<RemovedItem>& items, MainViewSet* views)
+{
+    if (!views)
+        return;
+    for (const RemovedItem& item : items)
+        RemoveKnowledgeFromMainViews(*views, item.commonFlag, item.id);
+    RemoveTreeNode(views->tree, KnowledgeCategoryNodeKey(what.level, what.id));
+}
+
+void PatchBars(const KnowledgeCategoryToDelete& what, MainViewSet* views, DataWindowHost* host)
+{
+    const BrowseSelection* sel = host ? host->MainSelection() : nullptr;
+    const QString shownBig = sel ? sel->txtBigid.trimmed() : QString();
+    if (IsBig(what)) {
+        if (host && g_QueryMode == QLatin1String("3"))
+            host->RebuildCategoryBar(CategoryBar::Big);
+        // The small bar would still offer the deleted big category's small categories.
+        if (views && views->littleBar && shownBig == QString::number(what.id) && views->littleBar->littleBarVisible())
+            views->littleBar->hideLittleBar();
+        return;
+    }
+    const QString big = what.bigId.trimmed();
+    if (host && g_QueryMode == QLatin1String("3") && !big.isEmpty() && shownBig == big)
+        host->RebuildCategoryBar(CategoryBar::Little, big.toLongLong());
+}
+
+}  // namespace
+
+QString KnowledgeCategoryNodeKey(KnowledgeCategoryLevel level, qint64 id)
+{
+    return (level == KnowledgeCategoryLevel::Big ? QStringLiteral("T20") : QStringLiteral("G")) + QString::number(id);
+}
+
+CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
+                                             int userGrade, const CategoryDeleteDialogue& dialogue,
+                                             MainViewSet* views, DataWindowHost* host)
+{
+    if (IsBig(what) && userGrade == 0)
+        return CategoryDeleteResult::NotAllowed;
+    const QString refusal = IsBig(what) ? qvgoods::BigChildrenFirstText() : qvgoods::SmallChildrenFirstText();
+    QList<RemovedItem> items;
+    if (typeDelMode == QLatin1String("0")) {
+        if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
+                                    : QStringLiteral("select count(0) from knowledge where goodsid=?"),
+                        {what.id}) > 0) {
+            dialogue.message(refusal);
+            return CategoryDeleteResult::Refused;
+        }
+        if (!dialogue.confirm(IsBig(what) ? qvgoods::BigConfirmText() : qvgoods::SmallConfirmText()))
+            return CategoryDeleteResult::Declined;
+        // A child added while the question was open refuses the delete as well.
+        if (!DeleteAlone(what)) {
+            dialogue.message(refusal);
+            return CategoryDeleteResult::Refused;
+        }
+    } else if (typeDelMode == QLatin1String("1")) {
+        if (!dialogue.confirm(IsBig(what) ? qvgoods::BigConfirmWithChildrenText()
+                                          : qvgoods::SmallConfirmWithChildrenText()))
+            return CategoryDeleteResult::Declined;
+        items = DeleteWithChildren(what);
+    } else {
+        return CategoryDeleteResult::NothingAsked;
+    }
+    PatchViews(what, items, views);
+    PatchBars(what, views, host);
+    return CategoryDeleteResult::Deleted;
+}
