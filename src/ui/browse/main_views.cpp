@@ -1,5 +1,8 @@
 #include "ui/browse/main_views.h"
 
+#include <QList>
+#include <QSet>
+
 #include "app/globals.h"
 #include "app/switches.h"
 #include "data/database.h"
@@ -112,6 +115,30 @@ bool RemoveTreeNode(TreeViewPatch* tree, const QString& key)
     if (i == 0)
         return false;
     tree->removeNode(i);
+    return true;
+}
+
+bool MoveTreeNode(TreeViewPatch* tree, const QString& key, const QString& newParentKey)
+{
+    const int i = FindTreeNodeIndex(key, tree);
+    if (i == 0 || FindTreeNodeIndex(newParentKey, tree) == 0)
+        return false;
+    // The node and its descendants, parents before children as the tree lists them.
+    QList<TreeNodeData> moved{tree->node(i)};
+    QSet<QString> keys{key};
+    for (int n = i + 1; n <= tree->nodeCount(); ++n) {
+        const TreeNodeData node = tree->node(n);
+        if (keys.contains(node.parentKey)) {
+            moved << node;
+            keys.insert(node.key);
+        }
+    }
+    if (keys.contains(newParentKey))
+        return false;
+    tree->removeNode(i);
+    moved.first().parentKey = newParentKey;
+    for (const TreeNodeData& node : moved)
+        tree->addNode(node);
     return true;
 }
 

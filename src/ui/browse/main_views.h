@@ -76,6 +76,10 @@ bool UpdateTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
 // Removes the node with this key and its children. False when not there.
 bool RemoveTreeNode(TreeViewPatch* tree, const QString& key);
 
+// Moves the node with this key, with all its children, to the end of newParentKey's children.
+// False (nothing changed) when either is missing or the new parent lies inside the node.
+bool MoveTreeNode(TreeViewPatch* tree, const QString& key, const QString& newParentKey);
+
 // ---- the main views of the running program ----
 // picContainerLittle of the main window: whether it is shown, and hiding it.
 class LittleTypeBar {

@@ -142,10 +142,12 @@ bool ManagerWindow::RemoveRowById(const QString& id)
 void ManagerWindow::WriteCount()
 {
     const int rows = RowCount();
-    if (Descriptor().role == qvdw::Role::Manager)
-        m_frame->setCaption(ManagerCountCaption(rows));
-    else if (auto* label = findChild<QLabel*>(QStringLiteral("LblCount")))
+    // A category manager without the label shows the count in the caption, as the item managers.
+    auto* label = Descriptor().role == qvdw::Role::Manager ? nullptr : findChild<QLabel*>(QStringLiteral("LblCount"));
+    if (label)
         label->setText(QString::number(rows));
+    else
+        m_frame->setCaption(ManagerCountCaption(rows));
 }
 
 bool ManagerWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/main/view_windows.h"
 
 #include "knowledge/frm_knowledge.h"
+#include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
@@ -18,6 +19,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmGoodsType>(QStringLiteral("frmGoodsType"));
     openers.Add<frmGoodsTypeNew>(QStringLiteral("frmGoodsTypeNew"));
     openers.Add<frmGoodsTypeEdit>(QStringLiteral("frmGoodsTypeEdit"));
+    openers.Add<frmGoods>(QStringLiteral("frmGoods"));
+    openers.Add<frmGoodsNew>(QStringLiteral("frmGoodsNew"));
+    openers.Add<frmGoodsEdit>(QStringLiteral("frmGoodsEdit"));
     openers.Add<frmSimpleView>(QStringLiteral("frmSimpleView"));
     openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
     openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));

@@ -129,7 +129,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleType",
+    EXPECT_EQ(names, (QStringList{"frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleType",
                                   "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView"}));
     for (const QString& name : names)
         EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();
