@@ -16,63 +16,14 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
+#include "x11_box_answer.h"
 #include "x11_program_fixture.h"
 
 namespace {
 
 using qvtest::ClickAt;
 using qvtest::Xdo;
-
-// Answers the program's box named `box` ("frmMessage", "frmComfirm") with a real click on its
-// "确定" once it shows. The box runs its own event loop inside the click that opened it, so the
-// answer is given from a timer that runs inside that loop.
-class BoxAnswer {
-public:
-    BoxAnswer(qv::X11Desktop& desktop, const char* box) : m_desktop(desktop), m_box(QString::fromLatin1(box))
-    {
-        m_watch.setInterval(10);
-        QObject::connect(&m_watch, &QTimer::timeout, [this] { Look(); });
-        m_watch.start();
-    }
-    bool answered() const { return m_answered; }
-    QString text() const { return m_text; }
-
-private:
-    void Look()
-    {
-        QWidget* box = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == m_box && top->isVisible())
-                box = top;
-        if (!box)
-            return;
-        m_watch.stop();
-        if (auto* label = box->findChild<QLabel*>("lblMessage"))
-            m_text = label->text();
-        const qv::WindowId id = box->winId();
-        // The box is clicked where the X server shows it: the program may not have heard yet where
-        // the window manager put it.
-        QRect frame, client;
-        const bool front = qvtest::WaitUntil([&] {
-            return box->windowHandle()->isExposed() &&
-                   (m_desktop.IsWindowActive(id) || (m_desktop.ActivateWindow(id) && m_desktop.IsWindowActive(id))) &&
-                   m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size();
-        });
-        QWidget* ok = box->findChild<QWidget*>("btnComfirm");
-        const bool clicked = front && ok && ClickAt(client.topLeft() + ok->mapTo(box, ok->rect().center()));
-        m_answered = clicked && qvtest::WaitUntil([&] { return !box->isVisible(); });
-        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with 确定: in front " << front << ", clicked "
-                                << clicked << ", active " << qvtest::ActiveWindow() << ", box " << id;
-        if (!m_answered)
-            box->close();  // the box must end for the test to end
-    }
-
-    qv::X11Desktop& m_desktop;
-    QString m_box;
-    QTimer m_watch;
-    bool m_answered = false;
-    QString m_text;
-};
+using qvtest::BoxAnswer;
 
 class CategoryWindowsX11 : public qvtest::X11ProgramTest {
 protected:
