@@ -1,0 +1,142 @@
+// The knowledge manager on the large database (20,000 items in 200 small categories, every tenth
+// with a 40 KB picture), offscreen: opening frmKnowledge to its filled, painted list, one
+// keystroke of the live search (a broad text and a narrow one), the export of every picture into
+// an empty cache folder, and the process's memory growth over the window's opening (what the open
+// window keeps, and the peak while it opens).
+//
+// Goals: opening under 300 ms, a keystroke under 50 ms, memory growth under 30 MB.
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "app/globals.h"
+#include "bench_support.h"
+#include "chat/cache_files.h"
+#include "controls/xp_check_box.h"
+#include "knowledge/frm_knowledge.h"
+#include "test_services.h"
+#include "ui/browse/big_database.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+
+namespace {
+
+using qvtest::ResetPeak;
+using qvtest::StatusKb;
+
+BigDatabase& DbWithPictures()
+{
+    static BigDatabase db(true);
+    return db;
+}
+
+qvtest::TestServices& Services()
+{
+    static qvtest::TestServices ts;
+    return ts;
+}
+
+// The window opened as the menu opens it, without its modal loop: loaded, shown and painted.
+std::unique_ptr<frmKnowledge> OpenManager()
+{
+    auto w = std::make_unique<frmKnowledge>(Services().services);
+    w->Load();
+    w->show();
+    QCoreApplication::processEvents();
+    w->ListView1()->viewport()->repaint();
+    return w;
+}
+
+void Open(benchmark::State& state)
+{
+    DbWithPictures();
+    g_Sort = "1";
+    OpenManager().reset();  // the first opening builds what every later one shares
+    const long beforeKb = StatusKb("VmRSS:");
+    ResetPeak();
+    long openKb = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        std::unique_ptr<frmKnowledge> w = OpenManager();
+        rows = w->RowCount();
+        if (openKb == 0)
+            openKb = StatusKb("VmRSS:");
+        state.PauseTiming();
+        w.reset();
+        g_SubWindowOpen = false;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["kept_MB"] = (openKb - beforeKb) / 1024.0;
+    state.counters["peak_MB"] = (StatusKb("VmHWM:") - beforeKb) / 1024.0;
+}
+BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One keystroke typed after `before` with "查询" ticked: the search for the new text has run
+// and the list is painted.
+void LiveSearchKey(benchmark::State& state, const char* before, char key)
+{
+    DbWithPictures();
+    g_Sort = "1";
+    std::unique_ptr<frmKnowledge> w = OpenManager();
+    w->findChild<XPCheckBox*>("chkQuery")->setValue(1);
+    LimitedLineEdit* title = w->fields().txtCaption();
+    title->setFocus();
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        title->setText(QString::fromLatin1(before));  // the window's own change searches nothing
+        title->end(false);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QTest::keyClick(title, key);
+        QCoreApplication::processEvents();  // the coalescing timer runs the search
+        w->ListView1()->viewport()->repaint();
+        rows = w->RowCount();
+    }
+    state.counters["rows"] = rows;
+    w.reset();
+    g_SubWindowOpen = false;
+}
+BENCHMARK_CAPTURE(LiveSearchKey, broad, "", '1')->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(LiveSearchKey, narrow, "12", '3')->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// "生成所有图片" into an empty cache folder: every picture read and written.
+void ExportAll(benchmark::State& state)
+{
+    DbWithPictures();
+    KnowledgeExport result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(CacheFolderPath(CacheFolder::Pictures)).removeRecursively();
+        QDir().mkpath(CacheFolderPath(CacheFolder::Pictures));
+        state.ResumeTiming();
+        result = ExportKnowledgePictures();
+    }
+    state.counters["pictures"] = result.pictures;
+    state.counters["written"] = result.written;
+}
+BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same once every copy is there: every picture counted, none read.
+void ExportNoneMissing(benchmark::State& state)
+{
+    DbWithPictures();
+    ExportKnowledgePictures();
+    KnowledgeExport result;
+    for (auto _ : state)
+        result = ExportKnowledgePictures();
+    state.counters["pictures"] = result.pictures;
+    state.counters["written"] = result.written;
+}
+BENCHMARK(ExportNoneMissing)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
+}
