@@ -1,6 +1,8 @@
 #include "knowledge/frm_knowledge.h"
 
 #include <QComboBox>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "app/twips.h"
 #include "controls/dialog_skin.h"
@@ -17,10 +19,15 @@ namespace {
 
 using qvui::NewButton;
 
-// Below the list: the edit area and the buttons (twips from the window's bottom edge).
+// Below the list: the edit area and the buttons, kept at the window's bottom edge; the list frame
+// takes the height above them (twips).
 constexpr int kEditAreaTwips = 4390;
-constexpr QRect kFrameQuery(120, 450, 7400, 4000);
+constexpr QRect kFrameQuery(120, 450, 7400, 4000);  // its height follows the window's
 constexpr int kButtonHeight = 330;
+constexpr int kEditFrameHeight = kEditAreaTwips - 600;
+constexpr int kBottomMargin = 120;
+constexpr int kGap = 60;
+constexpr int kShortestFrame = 1500;
 
 const QString kDeleteQuestion = QStringLiteral("您确认要删除此条记录吗?");
 const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录!");
@@ -44,8 +51,6 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     : ManagerWindow(services, QStringLiteral("frmKnowledge"), KnowledgeManagerColumns(), parent),
       m_patches(std::make_unique<ListPatches>(*this))
 {
-    frameQuery()->setGeometry(TwipsRectToPixels(kFrameQuery));
-    ListView1()->setGeometry(TwipsRectToPixels(QRect(105, 240, kFrameQuery.width() - 210, kFrameQuery.height() - 420)));
     m_fields = new KnowledgeFields(this, KnowledgeWindowKind::Manager,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
@@ -53,13 +58,7 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, &PictureArea::ClearClick);
     connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
 
-    // The edit area below the list: its fields in the compact layout of the edit window.
-    const int areaTop = kFrameQuery.bottom() + 60;
-    KnowledgeEditLayout layout = KnowledgeEditLayoutFor(KnowledgeEditDesignLayout(), kEditAreaTwips - 330 + 990);
-    layout.frameEdit = QRect(120, areaTop, 7400, kEditAreaTwips - 600);
-    m_fields->ApplyEditLayout(layout);
-
-    const int buttonTop = areaTop + kEditAreaTwips - 540;
+    const int buttonTop = 0;  // PlaceParts puts them at the bottom edge
     m_chkQuery = new XPCheckBox(QStringLiteral("chkQuery"), this);
     m_chkQuery->setCaption(QStringLiteral("查询"));
     const QColor back = qvskin::DialogBackColor();
@@ -80,6 +79,8 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     OnClick(m_btnClear, [this] { ClearClick(); });
     OnClick(m_btnCreateFullPic, [this] { CreateFullPicClick(); }, qvdw::Handler::Other);
 
+    PlaceParts();
+
     connect(this, &ManagerWindow::RowChosen, this, &frmKnowledge::LoadRow);
     connect(ListView1(), &QAbstractItemView::clicked, this, &frmKnowledge::ListClicked);
 
@@ -92,6 +93,38 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
         if (m_chkQuery->Value() == 1)
             m_liveSearch.start();
     });
+}
+
+void frmKnowledge::PlaceParts()
+{
+    if (!m_fields || !m_btnCreateFullPic)
+        return;
+    const int heightTwips = height() * kTwipsPerPixel;
+    const int buttonTop = heightTwips - kBottomMargin - kButtonHeight;
+    const int areaTop = buttonTop - kGap - kEditFrameHeight;
+    const int frameHeight = std::max(kShortestFrame, areaTop - kGap - kFrameQuery.top());
+    frameQuery()->setGeometry(TwipsRectToPixels(QRect(kFrameQuery.left(), kFrameQuery.top(), kFrameQuery.width(), frameHeight)));
+    ListView1()->setGeometry(TwipsRectToPixels(QRect(105, 240, kFrameQuery.width() - 210, frameHeight - 420)));
+    // A window too short for all of it keeps the list's least height and lets the rest go below.
+    const int top = kFrameQuery.top() + frameHeight + kGap;
+    // The edit area: its fields in the compact layout of the edit window.
+    KnowledgeEditLayout layout = KnowledgeEditLayoutFor(KnowledgeEditDesignLayout(), kEditAreaTwips - 330 + 990);
+    layout.frameEdit = QRect(120, top, 7400, kEditFrameHeight);
+    m_fields->ApplyEditLayout(layout);
+    const int buttons = top + kEditFrameHeight + kGap;
+    for (QWidget* w : {static_cast<QWidget*>(m_chkQuery), static_cast<QWidget*>(m_btnKnowledgeAdd),
+                       static_cast<QWidget*>(m_btnKnowledgeEdit), static_cast<QWidget*>(m_btnKnowledgeDel),
+                       static_cast<QWidget*>(m_btnQuery), static_cast<QWidget*>(m_btnClear),
+                       static_cast<QWidget*>(m_btnCreateFullPic)}) {
+        const QRect r = w->geometry();
+        w->move(r.x(), TwipsToPixels(buttons));
+    }
+}
+
+void frmKnowledge::resizeEvent(QResizeEvent* event)
+{
+    ManagerWindow::resizeEvent(event);
+    PlaceParts();
 }
 
 QWidget* frmKnowledge::MainTextBox()

@@ -37,6 +37,7 @@ protected:
     void LoadOwn() override;
     void ClearForNext() override;
     QWidget* MainTextBox() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class ListPatches;
@@ -44,6 +45,8 @@ private:
     void ListClicked(const QModelIndex& index);
     void RunLiveSearch();
     void NothingLoaded();
+    // The edit area and the buttons at the window's bottom edge, the list frame above them.
+    void PlaceParts();
     KnowledgeForm Form() const;
     void ShowCheck(const KnowledgeCheck& check);
     const clsPYLib& Pinyin() const;

@@ -48,9 +48,6 @@ protected:
         ts.services.desktop = &desktop;
         tree.nodes = {{"I1", "", "常用", 1, ""}};
         ts.views.tree = &tree;
-        // The manager takes the main window's height; at a short main window its buttons lie
-        // below the window's edge, so the main window here is tall enough to show them.
-        ts.dataHost.mainHeightTwips = 9600;
     }
 
     // The row of item `id` in the manager's list, -1 when it is not listed.
