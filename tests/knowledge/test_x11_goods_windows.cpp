@@ -18,6 +18,7 @@
 #include "ui/main/view_windows.h"
 #include "x11_box_answer.h"
 #include "x11_program_fixture.h"
+#include "x11_manager_steps.h"
 #include "x11_tools.h"
 
 namespace {
@@ -42,26 +43,9 @@ protected:
 
     std::optional<QPoint> RowPoint(const QString& name) const
     {
-        BrowseListView* list = manager->ListView1();
-        const QList<ListRowData> rows = list->listModel()->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (ManagerRow::FromListRow(rows[i], 2).cell(2) == name) {
-                const QRect r = list->visualRect(list->listModel()->index(i, 1));
-                if (!r.isEmpty())
-                    return list->viewport()->mapToGlobal(r.center());
-            }
-        return std::nullopt;
+        return qvtest::ManagerRowPoint(manager->ListView1(), 2, name);
     }
-    void TypeName(const QString& text)
-    {
-        LimitedLineEdit* box = manager->txtGoodsName();
-        ASSERT_TRUE(ClickAt(box));
-        QV_WAIT_FOR(desktop.IsWindowActive(manager->winId()) && box->hasFocus(), "the name box focused by the click");
-        ASSERT_TRUE(Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
-        QV_WAIT_FOR(box->text().isEmpty(), "the name box emptied");
-        ASSERT_TRUE(Xdo({"type", "--delay", "30", text}));
-        QV_WAIT_FOR(box->text() == text, "the typed name in the name box");
-    }
+    void TypeName(const QString& text) { qvtest::TypeIntoBox(desktop, manager, manager->txtGoodsName(), text); }
     // Gives the combo the focus with Tab from the name box and steps to the second big category.
     void PickSecondBig()
     {

@@ -17,6 +17,7 @@
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"
+#include "x11_manager_steps.h"
 #include "x11_program_fixture.h"
 
 namespace {
@@ -54,30 +55,11 @@ protected:
                 captions << b->Caption();
         return captions;
     }
-    // The screen point of the manager's row with this name; nothing while it is not shown.
     std::optional<QPoint> RowPoint(const QString& name) const
     {
-        BrowseListView* list = manager->ListView1();
-        const QList<ListRowData> rows = list->listModel()->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (ManagerRow::FromListRow(rows[i], 1).cell(2) == name) {
-                const QRect r = list->visualRect(list->listModel()->index(i, 1));
-                if (!r.isEmpty())
-                    return list->viewport()->mapToGlobal(r.center());
-            }
-        return std::nullopt;
+        return qvtest::ManagerRowPoint(manager->ListView1(), 1, name);
     }
-    // Puts the caret in the name box with a click and replaces its text by typing.
-    void TypeName(const QString& text)
-    {
-        LimitedLineEdit* box = manager->txtName();
-        ASSERT_TRUE(ClickAt(box));
-        QV_WAIT_FOR(desktop.IsWindowActive(manager->winId()) && box->hasFocus(), "the name box focused by the click");
-        ASSERT_TRUE(Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
-        QV_WAIT_FOR(box->text().isEmpty(), "the name box emptied");
-        ASSERT_TRUE(Xdo({"type", "--delay", "30", text}));
-        QV_WAIT_FOR(box->text() == text, "the typed name in the name box");
-    }
+    void TypeName(const QString& text) { qvtest::TypeIntoBox(desktop, manager.get(), manager->txtName(), text); }
     void ChooseRow(const QString& name)
     {
         std::optional<QPoint> at;
