@@ -276,6 +276,18 @@ ListRowData BrowseListModel::row(int index) const
     return r;
 }
 
+QString BrowseListModel::cellText(int index, int subItem) const
+{
+    if (index < 1 || index > rowCount())
+        return {};
+    const CatalogueRef ref = m_refs[size_t(index - 1)];
+    if (IsOwn(ref))
+        return m_own[OwnIndex(ref)].subItem(subItem);
+    if (subItem == 3 && CatalogueDescriptionNotHeld(ref))
+        return row(index).subItem(subItem);
+    return CatalogueCell(*m_snapshot, ref, subItem);
+}
+
 void BrowseListModel::insertRow(int index, const ListRowData& r)
 {
     const int at = std::clamp(index - 1, 0, rowCount());

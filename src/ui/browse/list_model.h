@@ -80,6 +80,8 @@ public:
     // ---- the patch interface (rows 1..rowCount()) ----
     int rowCount() const override { return int(m_refs.size()); }
     ListRowData row(int index) const override;
+    // Every cell but a catalogue row's unheld description without a read.
+    QString cellText(int index, int subItem) const override;
     void insertRow(int index, const ListRowData& row) override;
     void setRow(int index, const ListRowData& row) override;
     void removeRow(int index) override;

@@ -38,6 +38,9 @@ public:
     virtual int rowCount() const = 0;
     // Row `index`, 1..rowCount().
     virtual ListRowData row(int index) const = 0;
+    // Sub-item n of row `index` as text; views that can give one cell without building the whole
+    // row (a description read by id) override it.
+    virtual QString cellText(int index, int subItem) const { return row(index).subItem(subItem); }
     // Inserts a row so that it becomes row `index` (1..rowCount()+1).
     virtual void insertRow(int index, const ListRowData& row) = 0;
     virtual void setRow(int index, const ListRowData& row) = 0;

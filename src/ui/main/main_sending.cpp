@@ -136,9 +136,8 @@ void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, Pick
         f = {s.txtLvid, s.txtLvCaption, s.txtLvDescribe, QString()};
         const ListViewPatch* list = m_services.views ? m_services.views->lvQuery : nullptr;
         if (const int i = FindListItemIndex(s.txtLvid.trimmed(), list, 0)) {
-            const ListRowData row = list->row(i);
-            in.rowFlag = row.flag;
-            f.webAddress = row.url;
+            in.rowFlag = list->cellText(i, 4);
+            f.webAddress = list->cellText(i, 5);
         }
         break;
     }
