@@ -1,7 +1,6 @@
 // The commands of the tree's entry items (mnuRight without its small-category items), the main
 // query list (mnuRightQuery), the quick-search bar's list (mnuRightBottomQuery) and the four panel
 // lists (mnuSimple, mnuRightFile, mnuToolsPlus, mnuPersonal).
-#include <QSqlRecord>
 #include <optional>
 
 #include "app/messages.h"
