@@ -37,9 +37,16 @@ public:
         filters << filter;
         return chosen;
     }
+    QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
+                                const QString& selectedFilter) override
+    {
+        selectedFilters << selectedFilter;
+        return ChooseFile(owner, title, filter);
+    }
     QString chosen;
     QStringList titles;
     QStringList filters;
+    QStringList selectedFilters;  // the group chosen at the opening, for the picks that name one
 };
 
 class FixedTopCheck : public qvui::TopmostCheck {

@@ -282,6 +282,13 @@ QString qvui::DialogFilePicker::ChooseFile(QWidget* owner, const QString& title,
     return QFileDialog::getOpenFileName(owner, title, QString(), filter);
 }
 
+QString qvui::DialogFilePicker::ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
+                                                    const QString& selectedFilter)
+{
+    QString selected = selectedFilter;
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter, &selected);
+}
+
 QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)
 {
     return qvui::FolderWithTrailingSlash(picker.ChooseFolder(owner, title));

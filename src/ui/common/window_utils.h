@@ -90,11 +90,20 @@ public:
     virtual ~FilePicker() = default;
     // The chosen file's full path, "" for a cancel. filter: Qt's form ("Name (*.a *.b);;...").
     virtual QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) = 0;
+    // The same with one group of the filter chosen when the chooser opens.
+    virtual QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
+                                        const QString& selectedFilter)
+    {
+        (void)selectedFilter;
+        return ChooseFile(owner, title, filter);
+    }
 };
 // The program's picker: the open-file dialog.
 class DialogFilePicker : public FilePicker {
 public:
     QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) override;
+    QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
+                                const QString& selectedFilter) override;
 };
 }  // namespace qvui
 

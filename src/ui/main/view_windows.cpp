@@ -8,6 +8,10 @@
 #include "knowledge/frm_knowledge_view.h"
 #include "phrases_tools/frm_simple_type.h"
 #include "phrases_tools/frm_simple_view.h"
+#include "phrases_tools/frm_tools.h"
+#include "phrases_tools/frm_tools_edit.h"
+#include "phrases_tools/frm_tools_new.h"
+#include "phrases_tools/frm_tools_view.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -26,6 +30,10 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
     openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));
     openers.Add<frmSimpleTypeEdit>(QStringLiteral("frmSimpleTypeEdit"));
+    openers.Add<frmTools>(QStringLiteral("frmTools"));
+    openers.Add<frmToolsNew>(QStringLiteral("frmToolsNew"));
+    openers.Add<frmToolsEdit>(QStringLiteral("frmToolsEdit"));
+    openers.Add<frmToolsView>(QStringLiteral("frmToolsView"));
     return openers;
 }
 

@@ -5,7 +5,7 @@
 #include "app/services.h"
 #include "ui/common/data_window_openers.h"
 
-// The program's opener table: frmKnowledgeNew, frmKnowledgeEdit, frmKnowledgeView, frmSimpleView.
+// The program's opener table: the knowledge, phrase and tool windows by name.
 DataWindowOpeners ProgramDataWindowOpeners();
 
 class ProgramViewWindows : public EntryViewWindows {

@@ -1,0 +1,191 @@
+#include "phrases_tools/frm_tools.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+
+#include "app/twips.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/pylib.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+// Places in twips: the edit area, the buttons under it, the list frame below them (its height
+// is the window's less 4950, set at Load).
+constexpr QRect kManagerFrame1(120, 420, 5400, 3420);
+constexpr int kManagerButtonsTop = 3960;
+constexpr QRect kManagerFrameQuery(120, 4440, 5400, 3000);
+constexpr QRect kManagerListView1(105, 240, 5190, 2590);
+
+QIcon ToolPicture(int index)
+{
+    // 1 a program, 2 any other file.
+    const QStyle* style = QApplication::style();
+    if (index == 1)
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    if (index == 2)
+        return style->standardIcon(QStyle::SP_FileIcon);
+    return QIcon();
+}
+
+
+}  // namespace
+
+QList<ManagerColumn> ToolManagerColumns()
+{
+    return {{QString(), 300, 0},     {QStringLiteral("编号"), 0, 1}, {QStringLiteral("名称"), 3220, 2},
+            {QStringLiteral("路径"), 0, 3}, {QStringLiteral("类型"), 0, 4}, {QStringLiteral("描述"), 0, 5},
+            {QStringLiteral("分类"), 1300, 6}};
+}
+
+ManagerRow ToolManagerRow(const ToolItem& item)
+{
+    ManagerRow row;
+    row.key = QString::number(item.id);
+    row.cells = {item.name, item.path, QString::number(item.type), item.description, item.categoryName};
+    row.icon = ToolListIcon(item.type);
+    return row;
+}
+
+// The manager's own list through ManagerWindow's row patches.
+class frmTools::ListPatches : public ToolManagerList {
+public:
+    explicit ListPatches(frmTools& w) : m_w(w) {}
+    void AddRow(const ToolItem& item) override { m_w.AddRow(ToolManagerRow(item)); }
+    bool UpdateRow(const ToolItem& item) override
+    {
+        return m_w.UpdateRowById(QString::number(item.id), ToolManagerRow(item));
+    }
+    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
+
+private:
+    frmTools& m_w;
+};
+
+frmTools::frmTools(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmTools"), ToolManagerColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    using qvui::NewButton;
+    m_fields = new ToolFields(this, ToolWindowKind::Manager, kManagerFrame1);
+    m_btnToolsAdd = NewButton(this, "btnToolsAdd", QStringLiteral("新增"), {120, kManagerButtonsTop, 1000, 330});
+    m_btnToolsEdit = NewButton(this, "btnToolsEdit", QStringLiteral("编辑"), {1200, kManagerButtonsTop, 1000, 330});
+    m_btnToolsDel = NewButton(this, "btnToolsDel", QStringLiteral("删除"), {2280, kManagerButtonsTop, 1000, 330});
+    m_btnToolsQuery = NewButton(this, "btnToolsQuery", QStringLiteral("查询"), {3360, kManagerButtonsTop, 1000, 330});
+    m_btnClear = NewButton(this, "btnClear", QStringLiteral("清空"), {4440, kManagerButtonsTop, 1000, 330});
+    OnClick(m_btnToolsAdd, [this] { AddClick(); });
+    OnClick(m_btnToolsEdit, [this] { EditClick(); });
+    OnClick(m_btnToolsDel, [this] { DelClick(); });
+    OnClick(m_btnToolsQuery, [this] { QueryClick(); }, qvdw::Handler::Other);
+    OnClick(m_btnClear, [this] { ClearClick(); }, qvdw::Handler::Other);
+
+    frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
+    if (auto* caption = qobject_cast<CaptionFrame*>(frameQuery()))
+        caption->setCaption(QStringLiteral("查询"));
+    ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
+
+    connect(this, &ManagerWindow::RowChosen, this, &frmTools::LoadRow);
+}
+
+frmTools::~frmTools() = default;
+
+QWidget* frmTools::MainTextBox()
+{
+    return m_fields->txtName();
+}
+
+void frmTools::LoadOwn()
+{
+    SetListIcons(ToolPicture);
+    m_fields->FillCategories();
+    const ToolStatement s = ToolListStatement();
+    LoadList(DbKind::Personal, s.sql, s.params, [](const QSqlQuery& q) { return ToolManagerRow(ReadToolItem(q)); });
+    m_fields->StartExtName();
+}
+
+void frmTools::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnToolsEdit->setEnabled(false);
+    m_btnToolsDel->setEnabled(false);
+}
+
+void frmTools::LoadRow(const ManagerRow& row)
+{
+    ToolItem item;
+    item.id = row.key.toLongLong();
+    item.name = row.cell(2);
+    item.path = row.cell(3);
+    item.type = row.cell(4).toInt();
+    item.description = row.cell(5);
+    item.categoryName = row.cell(6);
+    m_fields->ShowTool(item);
+    m_loadedId = item.id;
+    m_btnToolsEdit->setEnabled(true);
+    m_btnToolsDel->setEnabled(true);
+}
+
+void frmTools::AddClick()
+{
+    NothingLoaded();
+    const ToolSave saved = SaveTool(ToolWriter::ManagerAdd, m_fields->Form(), 0, ToolPinyin(services()), m_patches.get(), services().views);
+    if (!saved.check.ok) {
+        m_fields->ShowCheck(saved.check);
+        return;
+    }
+    FinishAdd();
+}
+
+void frmTools::ClearForNext()
+{
+    m_fields->ClearTexts();
+}
+
+void frmTools::EditClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtName()->setFocus();
+        return;
+    }
+    const ToolSave saved =
+        SaveTool(ToolWriter::ManagerEdit, m_fields->Form(), m_loadedId, ToolPinyin(services()), m_patches.get(), services().views);
+    if (!saved.check.ok) {
+        m_fields->ShowCheck(saved.check);
+        return;
+    }
+    FinishEdit();
+    NothingLoaded();
+}
+
+void frmTools::DelClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtName()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kToolSelectDeleteMessage);
+        return;
+    }
+    if (!Confirm(kToolDeleteQuestion))
+        return;
+    DeleteTool(m_loadedId, m_patches.get(), services().views);
+    NothingLoaded();
+    m_fields->ClearTexts();
+}
+
+void frmTools::QueryClick()
+{
+    const ToolStatement s = ToolQueryStatement(m_fields->txtName()->text());
+    LoadList(DbKind::Personal, s.sql, s.params, [](const QSqlQuery& q) { return ToolManagerRow(ReadToolItem(q)); });
+    NothingLoaded();
+}
+
+void frmTools::ClearClick()
+{
+    m_fields->ClearTexts();
+}
