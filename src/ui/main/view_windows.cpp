@@ -6,6 +6,9 @@
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_knowledge_view.h"
+#include "phrases_tools/frm_simple.h"
+#include "phrases_tools/frm_simple_edit.h"
+#include "phrases_tools/frm_simple_new.h"
 #include "phrases_tools/frm_simple_type.h"
 #include "phrases_tools/frm_simple_view.h"
 #include "phrases_tools/frm_tools.h"
@@ -26,6 +29,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmGoods>(QStringLiteral("frmGoods"));
     openers.Add<frmGoodsNew>(QStringLiteral("frmGoodsNew"));
     openers.Add<frmGoodsEdit>(QStringLiteral("frmGoodsEdit"));
+    openers.Add<frmSimple>(QStringLiteral("frmSimple"));
+    openers.Add<frmSimpleNew>(QStringLiteral("frmSimpleNew"));
+    openers.Add<frmSimpleEdit>(QStringLiteral("frmSimpleEdit"));
     openers.Add<frmSimpleView>(QStringLiteral("frmSimpleView"));
     openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
     openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));

@@ -129,8 +129,8 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimpleType",
-                                  "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
+    EXPECT_EQ(names, (QStringList{"frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimple",
+                                  "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
                                   "frmToolsView"}));
     for (const QString& name : names)
         EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();

@@ -1,0 +1,198 @@
+#include "phrases_tools/frm_simple.h"
+
+#include <QSqlQuery>
+
+#include "app/globals.h"
+#include "controls/xp_cmd_button.h"
+#include "data/pylib.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+using qvui::NewButton;
+
+// Places in twips: the edit area on top, the buttons below it, the list frame below them (its
+// height follows the window's, by the family's margin).
+constexpr QRect kManagerFrame1(120, 450, 5080, 2460);
+constexpr int kManagerButtonTop = 3000;
+constexpr int kManagerButtonWidth = 900;
+constexpr int kManagerButtonHeight = 330;
+constexpr QRect kManagerFrameQuery(120, 3420, 5080, 3000);
+constexpr QRect kManagerListView1(105, 240, 4870, 2590);
+
+// "编号" (hidden, locked), "内容", "分类".
+QList<ManagerColumn> PhraseColumns()
+{
+    return {{QStringLiteral("编号"), 0, 1}, {QStringLiteral("内容"), 3240, 2}, {QStringLiteral("分类"), 1300, 3}};
+}
+
+QString TrimmedOrEmpty(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A row of PhraseListStatement / PhraseSearchStatement: id, name, TypeName.
+ManagerRow ReadPhraseRow(const QSqlQuery& q)
+{
+    ManagerRow row;
+    row.key = QString::number(q.value(0).toLongLong());
+    row.cells = {TrimmedOrEmpty(q.value(1)), TrimmedOrEmpty(q.value(2))};
+    return row;
+}
+
+ManagerRow ToManagerRow(const PhraseListRow& r)
+{
+    ManagerRow row;
+    row.key = r.id;
+    row.cells = {r.text, r.category};
+    return row;
+}
+
+}  // namespace
+
+// The manager's own list through ManagerWindow's row patches.
+class frmSimple::ListPatches : public PhraseManagerList {
+public:
+    explicit ListPatches(frmSimple& w) : m_w(w) {}
+    void AddRow(const PhraseListRow& row) override { m_w.AddRow(ToManagerRow(row)); }
+    bool UpdateRow(const PhraseListRow& row) override { return m_w.UpdateRowById(row.id, ToManagerRow(row)); }
+    bool RemoveRow(const QString& id) override { return m_w.RemoveRowById(id); }
+
+private:
+    frmSimple& m_w;
+};
+
+frmSimple::frmSimple(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmSimple"), PhraseColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    m_fields = new PhraseFields(this, kManagerFrame1,
+                                [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
+    const auto button = [this](const char* name, const QString& caption, int index) {
+        return NewButton(this, name, caption, {120 + index * 1045, kManagerButtonTop, kManagerButtonWidth, kManagerButtonHeight});
+    };
+    m_btnSimpleAdd = button("btnSimpleAdd", QStringLiteral("新增"), 0);
+    m_btnSimpleEdit = button("btnSimpleEdit", QStringLiteral("编辑"), 1);
+    m_btnSimpleDel = button("btnSimpleDel", QStringLiteral("删除"), 2);
+    m_btnSimpleQuery = button("btnSimpleQuery", QStringLiteral("查询"), 3);
+    m_btnClear = button("btnClear", QStringLiteral("清空"), 4);
+    frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
+    ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
+
+    OnClick(m_btnSimpleAdd, [this] { AddClick(); });
+    OnClick(m_btnSimpleEdit, [this] { EditClick(); });
+    OnClick(m_btnSimpleDel, [this] { DelClick(); });
+    OnClick(m_btnSimpleQuery, [this] { QueryClick(); }, qvdw::Handler::Other);
+    OnClick(m_btnClear, [this] { ClearClick(); }, qvdw::Handler::Other);
+    connect(this, &ManagerWindow::RowChosen, this, &frmSimple::LoadRow);
+}
+
+QWidget* frmSimple::MainTextBox()
+{
+    return m_fields->txtContent();
+}
+
+const clsPYLib& frmSimple::Pinyin() const
+{
+    static const clsPYLib empty;
+    return services().pinyin ? *services().pinyin : empty;
+}
+
+void frmSimple::RunStatement(const PhraseStatement& statement)
+{
+    LoadList(DbKind::Shared, statement.sql, statement.params, ReadPhraseRow);
+}
+
+void frmSimple::LoadOwn()
+{
+    NothingLoaded();
+    m_fields->FillCategories();
+    RunStatement(PhraseListStatement());
+}
+
+void frmSimple::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnSimpleEdit->setEnabled(false);
+    m_btnSimpleDel->setEnabled(false);
+}
+
+void frmSimple::LoadRow(const ManagerRow& row)
+{
+    bool ok = false;
+    const qint64 id = row.key.toLongLong(&ok);
+    m_loadedId = ok ? id : 0;
+    m_fields->txtContent()->setPlainText(row.cell(2));
+    m_fields->SelectCategoryByName(row.cell(3));
+    m_btnSimpleEdit->setEnabled(true);
+    m_btnSimpleDel->setEnabled(PhraseDeleteAllowed(g_UserGrade));
+}
+
+void frmSimple::ShowCheck(const PhraseCheck& check)
+{
+    Message(check.message);
+    m_fields->Focus(check.focus);
+}
+
+void frmSimple::AddClick()
+{
+    NothingLoaded();
+    const PhraseSave saved =
+        SavePhrase(PhraseWriter::ManagerAdd, m_fields->Form(), 0, Pinyin(), m_patches.get(), services().views);
+    if (!saved.check.ok()) {
+        ShowCheck(saved.check);
+        return;
+    }
+    FinishAdd();
+}
+
+void frmSimple::ClearForNext()
+{
+    m_fields->ClearContent();
+}
+
+void frmSimple::EditClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtContent()->setFocus();
+        return;
+    }
+    const PhraseSave saved = SavePhrase(PhraseWriter::ManagerChange, m_fields->Form(), m_loadedId, Pinyin(),
+                                        m_patches.get(), services().views);
+    if (!saved.check.ok()) {
+        ShowCheck(saved.check);
+        return;
+    }
+    FinishEdit();
+    NothingLoaded();
+}
+
+void frmSimple::DelClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtContent()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(qvphrase::SelectDeleteRecordText());
+        return;
+    }
+    if (!PhraseDeleteAllowed(g_UserGrade) || !Confirm(qvphrase::DeleteQuestionText()))
+        return;
+    if (!DeletePhrase(m_loadedId, g_UserGrade, m_patches.get(), services().views))
+        return;
+    NothingLoaded();
+    m_fields->ClearContent();
+}
+
+void frmSimple::QueryClick()
+{
+    RunStatement(PhraseSearchStatement(m_fields->txtContent()->toPlainText()));
+    NothingLoaded();
+}
+
+void frmSimple::ClearClick()
+{
+    m_fields->ClearContent();
+}

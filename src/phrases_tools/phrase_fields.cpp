@@ -1,0 +1,73 @@
+#include "phrases_tools/phrase_fields.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+
+#include "ui/common/combo_database.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+// Places in twips inside Frame1.
+constexpr QRect kPhraseLabel2(120, 240, 600, 255);
+constexpr QRect kPhraseTxtContent(720, 200, 4200, 1560);
+constexpr QRect kPhraseLblGoods(120, 1950, 600, 255);
+constexpr QRect kPhraseCbType(720, 1890, 2400, 315);
+
+}  // namespace
+
+PhraseFields::PhraseFields(QWidget* window, const QRect& frameTwips,
+                           std::function<void(const std::function<void()>&)> guard)
+    : QObject(window), m_guard(std::move(guard))
+{
+    using qvui::NewLabel;
+    using qvui::Placed;
+    m_Frame1 = Placed(new QFrame(window), "Frame1", frameTwips);
+    m_Label2 = NewLabel(m_Frame1, "Label2", QStringLiteral("内容："), kPhraseLabel2);
+    m_txtContent = Placed(new LimitedPlainTextEdit(m_Frame1), "txtContent", kPhraseTxtContent);
+    m_txtContent->setTypingLimit(kPhraseTypingLimit);
+    m_txtContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_lblGoods = NewLabel(m_Frame1, "lblGoods", QStringLiteral("分类："), kPhraseLblGoods);
+    m_cbType = Placed(new QComboBox(m_Frame1), "cbType", kPhraseCbType);
+    connect(m_cbType, &QComboBox::currentIndexChanged, this, [this] { m_guard([this] { CategoryChosen(); }); });
+}
+
+void PhraseFields::FillCategories()
+{
+    m_txtTypeId.clear();
+    FillComboShared(qvphrase::CategoryPromptText(), QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType);
+}
+
+void PhraseFields::CategoryChosen()
+{
+    // Emptied first: a lookup that fails leaves no id of another category behind.
+    m_txtTypeId.clear();
+    m_txtTypeId = LookupComboIdShared(QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType);
+}
+
+void PhraseFields::SelectCategoryByName(const QString& name)
+{
+    SelectComboItemByText(m_cbType, name);
+}
+
+PhraseForm PhraseFields::Form() const
+{
+    return {m_txtContent->toPlainText(), m_cbType->currentIndex(), m_txtTypeId, m_cbType->currentText()};
+}
+
+void PhraseFields::Focus(PhraseFocus focus)
+{
+    switch (focus) {
+    case PhraseFocus::Content: m_txtContent->setFocus(); break;
+    case PhraseFocus::Category: m_cbType->setFocus(); break;
+    case PhraseFocus::None: break;
+    }
+}
+
+void PhraseFields::ClearContent()
+{
+    m_txtContent->clear();
+    m_txtContent->setFocus();
+}
