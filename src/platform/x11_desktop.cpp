@@ -251,6 +251,10 @@ X11Desktop::X11Desktop(const QString& displayName, QObject* parent) : QObject(pa
                     m_numLockMask = 1u << mod;
         XFreeModifiermap(map);
     }
+    // Detectable auto-repeat: a held key repeats with presses alone, so a release that reaches us
+    // is the key going up, never the first half of a repeat.
+    Bool detectable = False;
+    m_releasesAreReal = XkbSetDetectableAutoRepeat(m_dpy, True, &detectable) && detectable;
     m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Desktop::ProcessXEvents);
     m_releasePoll = new QTimer(this);
@@ -970,6 +974,16 @@ void X11Desktop::ProcessXEvents()
                 PropertyChanged(e.xproperty.window, e.xproperty.atom);
                 if (e.xproperty.window == m_root && e.xproperty.atom == AtomOf("_NET_ACTIVE_WINDOW"))
                     activeChanged = true;
+                break;
+            case KeyRelease:
+                // Released while the grab still held the keyboard (a quick tap, or a tap while we
+                // were busy): the next press is a new one even if no poll has seen the key up yet.
+                if (m_releasesAreReal)
+                    for (Grab& g : m_grabs)
+                        if (g.keycode == e.xkey.keycode) {
+                            g.down = false;
+                            g.upPolls = 0;
+                        }
                 break;
             default:
                 break;

@@ -160,6 +160,7 @@ private:
     int m_nextGrab = 1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_releasePoll = nullptr;
+    bool m_releasesAreReal = false;  // detectable auto-repeat is on for our connection
     // The windows asked about (watched for structure and property changes); a DestroyNotify
     // removes the entry, so a new window at the same id gets a new number.
     QHash<WindowId, WindowFacts> m_facts;

@@ -1,6 +1,6 @@
-// Global hot keys under a real X server: one call per press, with the lock keys on, keys
-// synthesised from the call reach the focused window while the hot key is still held, and
-// combinations another client holds are refused.
+// Global hot keys under a real X server: one call per press, with the lock keys on, a quick second
+// press right after a release, keys synthesised from the call reach the focused window while the
+// hot key is still held, and combinations another client holds are refused.
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
@@ -121,6 +121,39 @@ TEST_F(X11HotKey, RepeatsOfAHeldKeyAreNotNewPresses)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return fired == 1; }, 300)) << fired;
     user.Key(XK_F6, false);
     user.Key(XK_Control_L, false);
+    desktop.UnregisterHotKey(id);
+}
+
+TEST_F(X11HotKey, APressRightAfterAReleaseIsANewPress)
+{
+    // Each tap goes down and up before the program reads the press, as when the user taps while
+    // the program is busy: the second tap comes before any release poll could see the key up.
+    int fired = 0;
+    const int id = desktop.RegisterHotKey('W', qv::kModCtrl | qv::kModAlt, [&] { ++fired; });
+    ASSERT_GT(id, 0);
+    struct Case {
+        const char* name;
+        bool modifiersUpBetween;  // the whole combination let go between the taps
+    };
+    const Case cases[] = {{"W tapped twice with Ctrl+Alt held", false}, {"Ctrl+Alt+W pressed twice", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired = 0;
+        user.Key(XK_Control_L, true);
+        user.Key(XK_Alt_L, true);
+        user.Tap(XK_w);
+        QV_EXPECT_WAIT_FOR(fired == 1, "the first press");
+        if (c.modifiersUpBetween) {
+            user.Key(XK_Alt_L, false);
+            user.Key(XK_Control_L, false);
+            user.Key(XK_Control_L, true);
+            user.Key(XK_Alt_L, true);
+        }
+        user.Tap(XK_w);
+        QV_EXPECT_WAIT_FOR(fired == 2, "the second press");
+        user.Key(XK_Alt_L, false);
+        user.Key(XK_Control_L, false);
+    }
     desktop.UnregisterHotKey(id);
 }
 
