@@ -270,6 +270,6 @@ QString getBigId(const QString& smallCategoryId)
     const QList<QSqlRecord> rows =
         id ? QueryRowsShared(QStringLiteral("select typeid from goods where id=?"), {qint64(*id)}) : QList<QSqlRecord>();
     if (rows.isEmpty())
-        throw DbError(kDbErrorNoRow, QStringLiteral("小类不存在"), QStringLiteral("select typeid from goods where id=?"));
+        throw DbError(kDbErrorNoRow, QStringLiteral("该小类已不存在（可能已被删除）"), QStringLiteral("select typeid from goods where id=?"));
     return rows.first().value(0).toString();
 }
