@@ -12,11 +12,6 @@
 
 namespace {
 
-struct RemovedItem {
-    QString id;
-    QString commonFlag;
-};
-
 bool IsBig(const KnowledgeCategoryToDelete& what)
 {
     return what.level == KnowledgeCategoryLevel::Big;
@@ -55,17 +50,17 @@ bool DeleteAlone(const KnowledgeCategoryToDelete& what)
 
 // Mode "1": the items collected, then items, small categories and the category deleted, all in
 // one transaction. Returns the items deleted.
-QList<RemovedItem> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
+QList<KnowledgeItemRef> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
 {
     const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
                                       : QStringLiteral("goodsid=?");
     DbSession s = OpenSharedDb();
     s.beginTransaction();
-    QList<RemovedItem> removed;
+    QList<KnowledgeItemRef> removed;
     for (const QSqlRecord& r :
          s.rows(QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" order by id"),
                 {what.id}))
-        removed << RemovedItem{r.value(0).toString(), r.value(1).toString().trimmed()};
+        removed << KnowledgeItemRef{r.value(1).toString().trimmed(), r.value(0).toString()};
     s.exec(QStringLiteral("delete from knowledge where ") + items, {what.id});
     if (IsBig(what))
         s.exec(QStringLiteral("delete from goods where typeid=?"), {what.id});
@@ -74,12 +69,11 @@ QList<RemovedItem> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
     return removed;
 }
 
-void PatchViews(const KnowledgeCategoryToDelete& what, const QList<RemovedItem>& items, MainViewSet* views)
+void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItemRef>& items, MainViewSet* views)
 {
     if (!views)
         return;
-    for (const RemovedItem& item : items)
-        RemoveKnowledgeFromMainViews(*views, item.commonFlag, item.id);
+    RemoveKnowledgeFromMainViews(*views, items);
     RemoveTreeNode(views->tree,
                    what.nodeKey.isEmpty() ? KnowledgeCategoryNodeKey(what.level, what.id) : what.nodeKey);
 }
@@ -150,7 +144,7 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
 {
     if (IsBig(what) && userGrade == 0)
         return CategoryDeleteResult::NotAllowed;
-    QList<RemovedItem> items;
+    QList<KnowledgeItemRef> items;
     if (typeDelMode == QLatin1String("0")) {
         if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
                                     : QStringLiteral("select count(0) from knowledge where goodsid=?"),
