@@ -46,9 +46,13 @@ CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, co
         return CategoryDeleteResult::NothingAsked;
     }
     // The database has committed: now the views follow.
-    if (views.views)
+    if (views.views) {
+        QStringList ids;
+        ids.reserve(records.size());
         for (qint64 record : records)
-            RemoveItemFromMainViews(*views.views, kind.recordKeyPrefix, QString::number(record), kind.panelList);
+            ids << QString::number(record);
+        RemoveItemsFromMainViews(*views.views, kind.recordKeyPrefix, ids, kind.panelList);
+    }
     if (views.emptyIdBox && views.selection)
         (views.selection->*kind.categoryIdBox).clear();
     RebuildKindBar(kind, views.rebuildBar);
