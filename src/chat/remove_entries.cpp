@@ -4,9 +4,17 @@
 
 void RemoveItemFromMainViews(MainViewSet& views, const QString& prefix, const QString& id, BrowseList panelList)
 {
-    const QString key = prefix + id;
+    RemoveItemsFromMainViews(views, prefix, QStringList{id}, panelList);
+}
+
+void RemoveItemsFromMainViews(MainViewSet& views, const QString& prefix, const QStringList& ids, BrowseList panelList)
+{
+    QStringList keys;
+    keys.reserve(ids.size());
+    for (const QString& id : ids)
+        keys << prefix + id;
     if (panelList != BrowseList::Query)
-        RemoveListRow(views.list(panelList), key);
-    RemoveListRow(views.lvQuery, key);
-    RemoveListRow(views.barList, key);
+        RemoveListRows(views.list(panelList), keys);
+    RemoveListRows(views.lvQuery, keys);
+    RemoveListRows(views.barList, keys);
 }

@@ -445,7 +445,7 @@ void frmGoods::btnGoodsDel_Click()
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
     const CategoryDeleteResult result =
-        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId()}, g_TypeDelMode, g_UserGrade,
+        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}}, g_TypeDelMode, g_UserGrade,
                                 dialogue, services().views, Host());
     if (result == CategoryDeleteResult::Refused)
         return;  // the choice stays

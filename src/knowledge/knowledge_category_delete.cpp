@@ -4,17 +4,13 @@
 
 #include "app/globals.h"
 #include "app/services.h"
+#include "ui/common/category_delete.h"
 #include "data/database.h"
 #include "ui/browse/category_bar_layout.h"
 #include "ui/browse/main_views.h"
 #include "ui/browse/selection.h"
 
 namespace {
-
-struct RemovedItem {
-    QString id;
-    QString commonFlag;
-};
 
 bool IsBig(const KnowledgeCategoryToDelete& what)
 {
@@ -54,17 +50,17 @@ bool DeleteAlone(const KnowledgeCategoryToDelete& what)
 
 // Mode "1": the items collected, then items, small categories and the category deleted, all in
 // one transaction. Returns the items deleted.
-QList<RemovedItem> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
+QList<KnowledgeItemRef> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
 {
     const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
                                       : QStringLiteral("goodsid=?");
     DbSession s = OpenSharedDb();
     s.beginTransaction();
-    QList<RemovedItem> removed;
+    QList<KnowledgeItemRef> removed;
     for (const QSqlRecord& r :
          s.rows(QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" order by id"),
                 {what.id}))
-        removed << RemovedItem{r.value(0).toString(), r.value(1).toString().trimmed()};
+        removed << KnowledgeItemRef{r.value(1).toString().trimmed(), r.value(0).toString()};
     s.exec(QStringLiteral("delete from knowledge where ") + items, {what.id});
     if (IsBig(what))
         s.exec(QStringLiteral("delete from goods where typeid=?"), {what.id});
@@ -73,30 +69,39 @@ QList<RemovedItem> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
     return removed;
 }
 
-void PatchViews(const KnowledgeCategoryToDelete& what, const QList<RemovedItem>& items, MainViewSet* views)
+void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItemRef>& items, MainViewSet* views)
 {
     if (!views)
         return;
-    for (const RemovedItem& item : items)
-        RemoveKnowledgeFromMainViews(*views, item.commonFlag, item.id);
-    RemoveTreeNode(views->tree, KnowledgeCategoryNodeKey(what.level, what.id));
+    RemoveKnowledgeFromMainViews(*views, items);
+    RemoveTreeNode(views->tree,
+                   what.nodeKey.isEmpty() ? KnowledgeCategoryNodeKey(what.level, what.id) : what.nodeKey);
 }
 
-void PatchBars(const KnowledgeCategoryToDelete& what, MainViewSet* views, DataWindowHost* host)
+void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews& out)
 {
-    const BrowseSelection* sel = host ? host->MainSelection() : nullptr;
-    const QString shownBig = sel ? sel->txtBigid.trimmed() : QString();
+    const QString shownBig = out.selection ? out.selection->txtBigid.trimmed() : QString();
+    const bool knowledgeShown = g_QueryMode == QLatin1String("3");
     if (IsBig(what)) {
-        if (host && g_QueryMode == QLatin1String("3"))
-            host->RebuildCategoryBar(CategoryBar::Big);
+        if (out.rebuildBar && knowledgeShown) {
+            // The screen-edge timer waits while the bar is rebuilt.
+            const bool subWindowOpen = g_SubWindowOpen;
+            g_SubWindowOpen = true;
+            g_KeepLittleSelection = QStringLiteral("1");
+            out.rebuildBar(CategoryBar::Big, 0);
+            g_SubWindowOpen = subWindowOpen;
+        }
         // The small bar would still offer the deleted big category's small categories.
+        MainViewSet* views = out.views;
         if (views && views->littleBar && shownBig == QString::number(what.id) && views->littleBar->littleBarVisible())
             views->littleBar->hideLittleBar();
         return;
     }
     const QString big = what.bigId.trimmed();
-    if (host && g_QueryMode == QLatin1String("3") && !big.isEmpty() && shownBig == big)
-        host->RebuildCategoryBar(CategoryBar::Little, big.toLongLong());
+    if (out.rebuildBar && knowledgeShown && !big.isEmpty() && shownBig == big) {
+        g_KeepLittleSelection = QStringLiteral("2");
+        out.rebuildBar(CategoryBar::Little, big.toLongLong());
+    }
 }
 
 }  // namespace
@@ -106,37 +111,62 @@ QString KnowledgeCategoryNodeKey(KnowledgeCategoryLevel level, qint64 id)
     return (level == KnowledgeCategoryLevel::Big ? QStringLiteral("T20") : QStringLiteral("G")) + QString::number(id);
 }
 
+const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level)
+{
+    static const CategoryTexts big = [] {
+        CategoryTexts t;
+        t.deleteRecordsFirst = qvgoods::BigChildrenFirstText();
+        t.confirmDelete = qvgoods::BigConfirmText();
+        t.confirmDeleteWithRecords = qvgoods::BigConfirmWithChildrenText();
+        return t;
+    }();
+    static const CategoryTexts small = [] {
+        CategoryTexts t;
+        t.deleteRecordsFirst = qvgoods::SmallChildrenFirstText();
+        t.confirmDelete = qvgoods::SmallConfirmText();
+        t.confirmDeleteWithRecords = qvgoods::SmallConfirmWithChildrenText();
+        return t;
+    }();
+    return level == KnowledgeCategoryLevel::Big ? big : small;
+}
+
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
                                              int userGrade, const CategoryDeleteDialogue& dialogue,
                                              MainViewSet* views, DataWindowHost* host)
 {
+    return DeleteKnowledgeCategory(what, KnowledgeManagerTexts(what.level), typeDelMode, userGrade, dialogue,
+                                   HostDeleteViews(views, host));
+}
+
+CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,
+                                             const QString& typeDelMode, int userGrade,
+                                             const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views)
+{
     if (IsBig(what) && userGrade == 0)
         return CategoryDeleteResult::NotAllowed;
-    const QString refusal = IsBig(what) ? qvgoods::BigChildrenFirstText() : qvgoods::SmallChildrenFirstText();
-    QList<RemovedItem> items;
+    QList<KnowledgeItemRef> items;
     if (typeDelMode == QLatin1String("0")) {
         if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
                                     : QStringLiteral("select count(0) from knowledge where goodsid=?"),
                         {what.id}) > 0) {
-            dialogue.message(refusal);
+            dialogue.message(texts.deleteRecordsFirst);
             return CategoryDeleteResult::Refused;
         }
-        if (!dialogue.confirm(IsBig(what) ? qvgoods::BigConfirmText() : qvgoods::SmallConfirmText()))
+        if (!dialogue.confirm(texts.confirmDelete))
             return CategoryDeleteResult::Declined;
         // A child added while the question was open refuses the delete as well.
         if (!DeleteAlone(what)) {
-            dialogue.message(refusal);
+            dialogue.message(texts.deleteRecordsFirst);
             return CategoryDeleteResult::Refused;
         }
     } else if (typeDelMode == QLatin1String("1")) {
-        if (!dialogue.confirm(IsBig(what) ? qvgoods::BigConfirmWithChildrenText()
-                                          : qvgoods::SmallConfirmWithChildrenText()))
+        if (!dialogue.confirm(texts.confirmDeleteWithRecords))
             return CategoryDeleteResult::Declined;
         items = DeleteWithChildren(what);
     } else {
         return CategoryDeleteResult::NothingAsked;
     }
-    PatchViews(what, items, views);
-    PatchBars(what, views, host);
+    PatchViews(what, items, views.views);
+    PatchBars(what, views);
     return CategoryDeleteResult::Deleted;
 }

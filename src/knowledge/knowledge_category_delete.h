@@ -1,7 +1,8 @@
 #pragma once
 // Deleting a big category (a row of type with itemid 2) or a small category (a row of goods) of the
-// knowledge base, as both category managers do it. Plain logic: the window hands over its
-// question and message boxes and the views; the list row and the choice stay the window's.
+// knowledge base: the one delete that both category managers and the tree's and bars' category
+// commands run. Plain logic: the caller hands over its texts, its question and message boxes and
+// where the outcome shows (the views, the main window's fields, its bars).
 //
 // By TypeDelMode:
 // - "0": a category that still holds small categories (big) or items (small) is refused with a
@@ -10,17 +11,21 @@
 // - "1": one question, then in one transaction the items are collected, and the items, the small
 //   categories and the category deleted. Only after the commit do the views change: each item
 //   leaves the main views, the category's tree node goes with its children. A failure rolls back,
-//   throws (the window's error boundary reports it) and changes no view.
+//   throws DbError (the caller's error boundary reports it) and changes no view and no bar.
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
-// After a delete: while the query panel shows knowledge (g_QueryMode "3") the big bar is rebuilt
-// after a big category went, and the small bar is hidden when it showed the deleted big category
-// (txtBigid); after a small category went, the small bar is rebuilt when the main window shows its
-// big category.
+// After a delete, while the query panel shows knowledge (g_QueryMode "3"):
+// - big: the big bar is rebuilt with g_KeepLittleSelection "1" and g_SubWindowOpen held true (the
+//   screen-edge timer waits); the small bar is hidden when it showed the deleted big category
+//   (txtBigid);
+// - small: when the main window shows its big category (txtBigid), the small bar of that big
+//   category is rebuilt with g_KeepLittleSelection "2" (no small category selected again).
 #include <QList>
 #include <QString>
 #include <functional>
+
+#include "ui/common/category_store.h"
 
 struct MainViewSet;
 class DataWindowHost;
@@ -33,33 +38,31 @@ enum class KnowledgeCategoryLevel {
 struct KnowledgeCategoryToDelete {
     KnowledgeCategoryLevel level = KnowledgeCategoryLevel::Small;
     qint64 id = 0;
-    // A small category's big category as its window shows it (the combo's id): the small bar is
-    // rebuilt only when the main window shows this one.
+    // A small category's big category: the small bar is rebuilt only when the main window shows
+    // this one.
     QString bigId;
-};
-
-// The window's question box (true for "yes") and message box.
-struct CategoryDeleteDialogue {
-    std::function<bool(const QString&)> confirm;
-    std::function<void(const QString&)> message;
-};
-
-enum class CategoryDeleteResult {
-    NotAllowed,    // grade 0 and a big category
-    Refused,       // mode "0" and children: the message was shown
-    Declined,      // the answer was "no"
-    NothingAsked,  // a mode other than "0" and "1"
-    Deleted
+    // The tree node that goes: empty for the category's own node ("T20" & id, "G" & id); the
+    // tree's selected node when the delete started from it.
+    QString nodeKey;
 };
 
 // The tree key of a category: "T20" & id for a big one, "G" & id for a small one.
 QString KnowledgeCategoryNodeKey(KnowledgeCategoryLevel level, qint64 id);
 
-// Deletes by `typeDelMode` as above; `views` and `host` may be null (those steps are skipped).
-// Throws DbError when a statement fails; nothing is deleted then and no view changed.
+// Deletes by `typeDelMode` as above, asking and refusing with `texts` (deleteRecordsFirst,
+// confirmDelete, confirmDeleteWithRecords). Throws DbError when a statement fails; nothing is
+// deleted then and nothing shown changes.
+CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,
+                                             const QString& typeDelMode, int userGrade,
+                                             const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views);
+// The same with the managers' texts (KnowledgeManagerTexts) and the outcome through a window's
+// host; `views` and `host` may be null (those steps are skipped).
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
                                              int userGrade, const CategoryDeleteDialogue& dialogue,
                                              MainViewSet* views, DataWindowHost* host);
+
+// The texts of the category managers' deletes.
+const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level);
 
 // The texts of these deletes.
 namespace qvgoods {

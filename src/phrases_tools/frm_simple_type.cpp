@@ -1,19 +1,10 @@
 #include "phrases_tools/frm_simple_type.h"
 
+#include "ui/common/category_kinds.h"
+
 const CategoryKind& SimpleCategoryKind()
 {
-    static const CategoryKind kind{
-        {DbKind::Shared, QStringLiteral("simpletype"), QStringLiteral("simple")},
-        QStringLiteral("S"),
-        BrowseList::Simple,
-        CategoryBar::Simple,
-        QStringLiteral("frmSimpleType"),
-        QStringLiteral("frmSimpleTypeNew"),
-        QStringLiteral("frmSimpleTypeEdit"),
-        &BrowseSelection::txtSimpleTypeId,
-        20,
-    };
-    return kind;
+    return *PanelCategoryKind(CategoryBar::Simple);
 }
 
 frmSimpleTypeNew::frmSimpleTypeNew(const Services& services, QWidget* parent)

@@ -1,6 +1,9 @@
 #include "ui/browse/main_views.h"
 
 #include <QList>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <QSet>
 
 #include "app/globals.h"
@@ -93,6 +96,42 @@ bool RemoveListRow(ListViewPatch* list, const QString& key)
     return true;
 }
 
+int RemoveListRows(ListViewPatch* list, const QStringList& keys)
+{
+    if (!list || list->rowCount() == 0 || keys.isEmpty())
+        return 0;
+    const int16_t mode = LookupMode(list);
+    QList<int> found;
+    for (const QString& key : keys)
+        if (const int i = key.isEmpty() ? 0 : FindListItemIndex(key, list, mode); i > 0)
+            found << i;
+    if (found.isEmpty())
+        return 0;
+    // From the bottom up, so the rows still to go keep their places.
+    std::sort(found.begin(), found.end(), std::greater<int>());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int i : found)
+        list->removeRow(i);
+    RebuildCountRow(list);
+    return int(found.size());
+}
+
+int RemoveTreeNodes(TreeViewPatch* tree, const QStringList& keys)
+{
+    if (!tree)
+        return 0;
+    QList<int> found;
+    for (const QString& key : keys)
+        if (const int i = FindTreeNodeIndex(key, tree); i > 0)
+            found << i;
+    // Children come after their parents: from the last up, a node still to go keeps its place.
+    std::sort(found.begin(), found.end(), std::greater<int>());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int i : found)
+        tree->removeNode(i);
+    return int(found.size());
+}
+
 bool AddTreeNode(TreeViewPatch* tree, const TreeNodeData& node)
 {
     if (!tree || FindTreeNodeIndex(node.key, tree) != 0)
@@ -168,21 +207,21 @@ ListViewPatch*& MainViewSet::listSlot(BrowseList which)
 
 void RemoveKnowledgeFromMainViews(MainViewSet& v, const QString& commonFlag, const QString& id)
 {
-    // The common list holds a "C" node for every common item; one that is gone already is skipped.
-    if (commonFlag == QLatin1String("1"))
-        RemoveTreeNode(v.tree, QStringLiteral("C") + id);
-    if (v.lvQuery && v.lvQuery->rowCount() > 0) {
-        const int i = FindListItemIndex(QStringLiteral("W") + id, v.lvQuery, 0);
-        if (i > 0) {
-            v.lvQuery->removeRow(i);
-            RebuildCountRow(v.lvQuery);
-        }
+    RemoveKnowledgeFromMainViews(v, QList<KnowledgeItemRef>{{commonFlag, id}});
+}
+
+void RemoveKnowledgeFromMainViews(MainViewSet& v, const QList<KnowledgeItemRef>& items)
+{
+    QStringList commonNodes, rows;
+    for (const KnowledgeItemRef& item : items) {
+        // The common list holds a "C" node for every common item; one that is gone already is skipped.
+        if (item.commonFlag == QLatin1String("1"))
+            commonNodes << QStringLiteral("C") + item.id;
+        rows << QStringLiteral("W") + item.id;
     }
-    if (v.barList && v.barList->rowCount() > 0) {
-        const int i = FindListItemIndex(QStringLiteral("W") + id, v.barList, 1);
-        if (i > 0)
-            v.barList->removeRow(i);
-    }
+    RemoveTreeNodes(v.tree, commonNodes);
+    RemoveListRows(v.lvQuery, rows);
+    RemoveListRows(v.barList, rows);
 }
 
 namespace {

@@ -110,10 +110,24 @@ struct MainViewSet {
     ListViewPatch*& listSlot(BrowseList which);
 };
 
+// Removes the rows with these keys (those that are there) and rewrites the count row once. Every
+// row is found before the first one goes, so a list that indexes its keys indexes them once.
+// Returns the number of rows removed.
+int RemoveListRows(ListViewPatch* list, const QStringList& keys);
+// Removes the nodes with these keys (those that are there) with their children.
+int RemoveTreeNodes(TreeViewPatch* tree, const QStringList& keys);
+
 // Removes knowledge item id from the main views: its "C" node under the common list when
 // commonFlag is "1", its "W" row from the main query list (rewriting the count row) and from the
 // quick-search bar's list. The "K" node stays: callers remove the category nodes that hold it.
 void RemoveKnowledgeFromMainViews(MainViewSet& views, const QString& commonFlag, const QString& id);
+// The same for many items at once (a category deleted with its items), each list's count row
+// rewritten once.
+struct KnowledgeItemRef {
+    QString commonFlag;
+    QString id;
+};
+void RemoveKnowledgeFromMainViews(MainViewSet& views, const QList<KnowledgeItemRef>& items);
 
 // After an entry was edited: its row in the main window's query list (the count row is never
 // taken for it) and in the quick-search bar's list, found by the key the entry had before

@@ -139,6 +139,21 @@ void DeleteCategory(const CategoryTables& t, qint64 id)
     ExecuteSql(t.db, QStringLiteral("delete from ") + n.category + QStringLiteral(" where id=?"), {id});
 }
 
+bool DeleteEmptyCategory(const CategoryTables& t, qint64 id)
+{
+    const Names n = Checked(t);
+    DbSession s(t.db);
+    s.beginTransaction();
+    if (s.scalarText(QStringLiteral("select count(0) from ") + n.record + QStringLiteral(" where typeid=?"), {id})
+            .toInt() > 0) {
+        s.rollback();
+        return false;
+    }
+    s.exec(QStringLiteral("delete from ") + n.category + QStringLiteral(" where id=?"), {id});
+    s.commit();
+    return true;
+}
+
 QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id)
 {
     const Names n = Checked(t);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 #include "data/database.h"
@@ -103,6 +104,40 @@ qint64 InsertCategory(const CategoryTables& t, const QString& name, const QStrin
 void RenameCategory(const CategoryTables& t, qint64 id, const QString& name);
 // Deletes the category only (its records keep their typeid).
 void DeleteCategory(const CategoryTables& t, qint64 id);
+// Deletes the category when it holds no records, the count and the delete in one transaction, so
+// a record filed meanwhile keeps its category. False (nothing deleted) when it holds records.
+bool DeleteEmptyCategory(const CategoryTables& t, qint64 id);
 // Deletes the category and its records in one transaction: all or nothing. Returns the ids of
 // the records deleted.
 QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id);
+
+// ---- what every category delete shares (category_delete.h, knowledge_category_delete.h) ----
+struct MainViewSet;
+
+// The caller's question box (true for "yes") and message box.
+struct CategoryDeleteDialogue {
+    std::function<bool(const QString&)> confirm;
+    std::function<void(const QString&)> message;
+};
+
+enum class CategoryDeleteResult {
+    NotAllowed,    // the user's grade may not delete it: nothing asked
+    Refused,       // mode "0" and children: the message was shown
+    Declined,      // the answer was "no"
+    NothingAsked,  // a mode other than "0" and "1"
+    Deleted
+};
+
+// Where a delete shows its outcome once the database has committed it. Every member may be left
+// empty; that step is skipped then.
+struct CategoryDeleteViews {
+    MainViewSet* views = nullptr;
+    // The main window's selection fields: the bars' id boxes (txtBigid names the big category the
+    // bars show).
+    BrowseSelection* selection = nullptr;
+    // The bar's id box of the deleted category is emptied before its bar is rebuilt (a delete
+    // started from the bar).
+    bool emptyIdBox = false;
+    // Rebuilds a bar of the main window: the big bar, the small bar of a big category, a panel bar.
+    std::function<void(CategoryBar, qint64)> rebuildBar;
+};

@@ -5,10 +5,10 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "chat/remove_entries.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
+#include "ui/common/category_delete.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 
@@ -47,9 +47,7 @@ ManagerRow ReadCategoryListRow(const QSqlQuery& q)
 
 void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind)
 {
-    if (!host || (kind.barInKnowledgeModeOnly && g_QueryMode != QLatin1String("3")))
-        return;
-    host->RebuildCategoryBar(kind.bar);
+    RebuildKindBar(kind, HostDeleteViews(nullptr, host).rebuildBar);
 }
 
 void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name)
@@ -288,39 +286,21 @@ void CategoryManagerWindow::btnDel_Click()
 
 CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 id)
 {
-    if (g_TypeDelMode == QLatin1String("0") && CountCategoryRecords(m_kind.tables, id) > 0) {
-        Message(m_kind.texts.deleteRecordsFirst);
+    const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
+                                          [this](const QString& m) { Message(m); }};
+    switch (DeletePanelCategory(m_kind, id, g_TypeDelMode, dialogue, HostDeleteViews(services().views, Host()))) {
+    case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
-    }
-    if (!DeleteByMode(id))
+    case CategoryDeleteResult::Deleted:
+        RemoveRowById(QString::number(id));
+        if (g_TypeDelMode == QLatin1String("0")) {
+            DropChoice(true);
+            m_txtName->setFocus();
+        }
+        return ChosenDelete::Deleted;
+    default:
         return ChosenDelete::Kept;
-    RebuildKindBar(Host(), m_kind);
-    return ChosenDelete::Deleted;
-}
-
-bool CategoryManagerWindow::DeleteByMode(qint64 id)
-{
-    if (g_TypeDelMode == QLatin1String("0")) {
-        if (!Confirm(m_kind.texts.confirmDelete))
-            return false;
-        DeleteCategory(m_kind.tables, id);
-        RemoveRowById(QString::number(id));
-        DropChoice(true);
-        m_txtName->setFocus();
-        return true;
     }
-    if (g_TypeDelMode == QLatin1String("1")) {
-        if (!Confirm(m_kind.texts.confirmDeleteWithRecords))
-            return false;
-        // The main views lose the records' rows once the database has lost them.
-        const QList<qint64> records = DeleteCategoryWithRecords(m_kind.tables, id);
-        if (MainViewSet* views = services().views)
-            for (qint64 record : records)
-                RemoveItemFromMainViews(*views, m_kind.recordKeyPrefix, QString::number(record), m_kind.panelList);
-        RemoveRowById(QString::number(id));
-        return true;
-    }
-    return false;
 }
 
 void CategoryManagerWindow::btnQuery_Click()

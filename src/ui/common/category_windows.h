@@ -116,8 +116,8 @@ protected:
         Kept,     // not deleted ("no", or a mode that deletes nothing); the choice is dropped
         Deleted   // row and views patched; the choice is dropped
     };
-    // Deletes the chosen category as the kind does it: by TypeDelMode, the bar rebuilt after a
-    // delete. A kind with more to delete overrides it.
+    // Deletes the chosen category as the kind does it (DeletePanelCategory): by TypeDelMode, the
+    // bar rebuilt after a delete. A kind with more to delete overrides it.
     virtual ChosenDelete DeleteChosen(qint64 id);
 
 private:
@@ -125,8 +125,6 @@ private:
     // Empties txtid (and the name box when asked) and switches "编辑" and "删除" off.
     void DropChoice(bool clearName);
     void SetChoiceButtons(bool on);
-    // Deletes the chosen category by TypeDelMode; true when the user confirmed a delete.
-    bool DeleteByMode(qint64 id);
 
     const CategoryKind& m_kind;
     QLabel* m_Label1 = nullptr;

@@ -165,6 +165,25 @@ TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
     RemoveKnowledgeFromMainViews(none, "1", "4");
 }
 
+// Many rows or nodes at once: missing and repeated keys are skipped, the count row is rewritten
+// once for what went, a node listed with its parent goes with it.
+TEST(MainViewPatches, RemoveManyRowsAndNodes)
+{
+    FakeList list = MainList({"W1", "W2", "W3", "W4"});
+    EXPECT_EQ(RemoveListRows(&list, {"W4", "W9", "W2", "W4", ""}), 2);
+    EXPECT_EQ(list.texts(), (QStringList{"W1", "W3", "数量：2"}));
+    EXPECT_EQ(RemoveListRows(&list, {"数量：2"}), 0);  // the count row is never an entry
+    EXPECT_EQ(RemoveListRows(nullptr, {"W1"}), 0);
+
+    FakeTree tree;
+    for (const TreeNodeData& n : {TreeNodeData{"I2", "", "知识", 2}, TreeNodeData{"T201", "I2", "甲", 5},
+                                  TreeNodeData{"G1", "T201", "甲一", 6}, TreeNodeData{"K1", "G1", "k1", 7},
+                                  TreeNodeData{"G2", "T201", "甲二", 6}, TreeNodeData{"K2", "G2", "k2", 7}})
+        tree.addNode(n);
+    EXPECT_EQ(RemoveTreeNodes(&tree, {"G1", "K1", "K2", "X9"}), 3);
+    EXPECT_EQ(tree.keys(), (QStringList{"I2", "T201", "G2"}));
+}
+
 TEST_F(BrowseDbTest, HideLittleTypeBarForType)
 {
     FakeLittleBar bar;

@@ -1,0 +1,49 @@
+#include "ui/common/category_kinds.h"
+
+namespace {
+
+CategoryKind Kind(DbKind db, const char* categoryTable, const char* recordTable, const char* recordKeyPrefix,
+                  BrowseList panelList, CategoryBar bar, const char* windowStem,
+                  QString BrowseSelection::*categoryIdBox)
+{
+    CategoryKind k;
+    k.tables = {db, QString::fromLatin1(categoryTable), QString::fromLatin1(recordTable)};
+    k.recordKeyPrefix = QString::fromLatin1(recordKeyPrefix);
+    k.panelList = panelList;
+    k.bar = bar;
+    const QString stem = QString::fromLatin1(windowStem);
+    k.managerWindow = stem;
+    k.newWindow = stem + QStringLiteral("New");
+    k.editWindow = stem + QStringLiteral("Edit");
+    k.categoryIdBox = categoryIdBox;
+    return k;
+}
+
+}  // namespace
+
+const CategoryKind* PanelCategoryKind(CategoryBar bar)
+{
+    static const CategoryKind simple = Kind(DbKind::Shared, "simpletype", "simple", "S", BrowseList::Simple,
+                                            CategoryBar::Simple, "frmSimpleType", &BrowseSelection::txtSimpleTypeId);
+    static const CategoryKind file = Kind(DbKind::Shared, "filetype", "file", "F", BrowseList::File, CategoryBar::File,
+                                          "frmFileType", &BrowseSelection::txtFileTypeId);
+    static const CategoryKind tools = Kind(DbKind::Personal, "toolstype", "tools", "L", BrowseList::Tools,
+                                           CategoryBar::Tools, "frmToolsType", &BrowseSelection::txtToolsTypeId);
+    static const CategoryKind personal =
+        Kind(DbKind::Personal, "personaltype", "personal", "P", BrowseList::Personal, CategoryBar::Personal,
+             "frmPersonalType", &BrowseSelection::txtPersonalTypeid);
+    switch (bar) {
+    case CategoryBar::Simple:
+        return &simple;
+    case CategoryBar::File:
+        return &file;
+    case CategoryBar::Tools:
+        return &tools;
+    case CategoryBar::Personal:
+        return &personal;
+    case CategoryBar::Big:
+    case CategoryBar::Little:
+        break;
+    }
+    return nullptr;
+}
