@@ -74,10 +74,10 @@ TEST_F(SimpleTypeDialogsTest, RefusalsInTheirOrderWriteNothingAndKeepTheName)
     } cases[] = {
         {"frmSimpleTypeNew", "", "请输入名称!", "txtName"},
         {"frmSimpleTypeNew", " 问候 ", "此名称已经存在!", "btnCancel"},
-        {"frmSimpleTypeNew", "   ", "此名称已经存在!", "btnCancel"},  // blanks are the empty name
+        {"frmSimpleTypeNew", "   ", "请输入名称!", "txtName"},  // a name of blanks is no name
         {"frmSimpleTypeEdit", "", "请输入名称!", "txtName"},
         {"frmSimpleTypeEdit", "问候 ", "此名称已经存在!", "btnCancel"},
-        {"frmSimpleTypeEdit", " ", "此名称已经存在!", "btnCancel"},
+        {"frmSimpleTypeEdit", " ", "请输入名称!", "txtName"},
     };
     const QStringList before = Names();
     for (const auto& c : cases) {
@@ -107,7 +107,6 @@ TEST_F(SimpleTypeDialogsTest, NewAddsTheTrimmedNameAndEndsByTheSettings)
         bool closes;
     } cases[] = {
         {"0", "0", "  It's 新的 ", "It's 新的", {"新增成功!"}, false},
-        {"1", "2", "   ", "", {}, false},  // blanks pass the empty check and store the empty name
         {"0", "1", "50%_折扣", "50%_折扣", {"新增成功!"}, true},
         {"1", "1", "售后", "售后", {}, true},
     };

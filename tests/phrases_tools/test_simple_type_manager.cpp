@@ -184,7 +184,7 @@ TEST_F(SimpleTypeManagerTest, AddDropsTheChoiceFirstAndPlacesTheRowBySort)
     } cases[] = {
         {"1", "  新类 ", "", {"问候", "告别", "新类"}},
         {"2", "O'Neil_50%", "", {"O'Neil_50%", "问候", "告别"}},
-        {"3", "   ", "", {"", "问候", "告别"}},  // blanks pass the empty check
+        {"3", "   ", "请输入名称!", {"问候", "告别"}},  // a name of blanks is no name
         {"1", "", "请输入名称!", {"问候", "告别"}},
         {"1", " 问候 ", "此名称已经存在!", {"问候", "告别"}},
     };

@@ -19,16 +19,24 @@ CategoryKind Kind(DbKind db, const char* categoryTable, const char* recordTable,
     return k;
 }
 
+CategoryKind Blank(CategoryKind k)
+{
+    k.refuseBlankName = true;
+    return k;
+}
+
 }  // namespace
 
 const CategoryKind* PanelCategoryKind(CategoryBar bar)
 {
-    static const CategoryKind simple = Kind(DbKind::Shared, "simpletype", "simple", "S", BrowseList::Simple,
-                                            CategoryBar::Simple, "frmSimpleType", &BrowseSelection::txtSimpleTypeId);
+    // The phrase and tool categories refuse a name of blanks ("请输入名称!") instead of storing an
+    // empty name.
+    static const CategoryKind simple = Blank(Kind(DbKind::Shared, "simpletype", "simple", "S", BrowseList::Simple,
+                                                  CategoryBar::Simple, "frmSimpleType", &BrowseSelection::txtSimpleTypeId));
     static const CategoryKind file = Kind(DbKind::Shared, "filetype", "file", "F", BrowseList::File, CategoryBar::File,
                                           "frmFileType", &BrowseSelection::txtFileTypeId);
-    static const CategoryKind tools = Kind(DbKind::Personal, "toolstype", "tools", "L", BrowseList::Tools,
-                                           CategoryBar::Tools, "frmToolsType", &BrowseSelection::txtToolsTypeId);
+    static const CategoryKind tools = Blank(Kind(DbKind::Personal, "toolstype", "tools", "L", BrowseList::Tools,
+                                                 CategoryBar::Tools, "frmToolsType", &BrowseSelection::txtToolsTypeId));
     static const CategoryKind personal =
         Kind(DbKind::Personal, "personaltype", "personal", "P", BrowseList::Personal, CategoryBar::Personal,
              "frmPersonalType", &BrowseSelection::txtPersonalTypeid);

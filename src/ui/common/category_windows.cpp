@@ -271,6 +271,9 @@ void CategoryManagerWindow::btnEdit_Click()
 
 void CategoryManagerWindow::btnDel_Click()
 {
+    // "删除" is never switched on for a user of grade 0; the delete refuses such a user as well.
+    if (g_UserGrade == 0)
+        return;
     if (RowCount() == 0) {
         m_txtName->setFocus();
         return;

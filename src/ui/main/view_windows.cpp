@@ -14,6 +14,7 @@
 #include "phrases_tools/frm_tools.h"
 #include "phrases_tools/frm_tools_edit.h"
 #include "phrases_tools/frm_tools_new.h"
+#include "phrases_tools/frm_tools_type.h"
 #include "phrases_tools/frm_tools_view.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
@@ -36,6 +37,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmSimpleType>(QStringLiteral("frmSimpleType"));
     openers.Add<frmSimpleTypeNew>(QStringLiteral("frmSimpleTypeNew"));
     openers.Add<frmSimpleTypeEdit>(QStringLiteral("frmSimpleTypeEdit"));
+    openers.Add<frmToolsType>(QStringLiteral("frmToolsType"));
+    openers.Add<frmToolsTypeNew>(QStringLiteral("frmToolsTypeNew"));
+    openers.Add<frmToolsTypeEdit>(QStringLiteral("frmToolsTypeEdit"));
     openers.Add<frmTools>(QStringLiteral("frmTools"));
     openers.Add<frmToolsNew>(QStringLiteral("frmToolsNew"));
     openers.Add<frmToolsEdit>(QStringLiteral("frmToolsEdit"));

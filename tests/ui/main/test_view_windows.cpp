@@ -131,7 +131,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
     names.sort();
     EXPECT_EQ(names, (QStringList{"frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
-                                  "frmToolsView"}));
+                                  "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
     for (const QString& name : names)
         EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();
     qvtest::TestServices ts;
