@@ -25,6 +25,12 @@ CategoryKind Blank(CategoryKind k)
     return k;
 }
 
+CategoryKind RenamedByUser(CategoryKind k)
+{
+    k.renameWritesUser = true;
+    return k;
+}
+
 }  // namespace
 
 const CategoryKind* PanelCategoryKind(CategoryBar bar)
@@ -33,13 +39,15 @@ const CategoryKind* PanelCategoryKind(CategoryBar bar)
     // empty name.
     static const CategoryKind simple = Blank(Kind(DbKind::Shared, "simpletype", "simple", "S", BrowseList::Simple,
                                                   CategoryBar::Simple, "frmSimpleType", &BrowseSelection::txtSimpleTypeId));
-    static const CategoryKind file = Kind(DbKind::Shared, "filetype", "file", "F", BrowseList::File, CategoryBar::File,
-                                          "frmFileType", &BrowseSelection::txtFileTypeId);
+    // The stored-file and private categories refuse a name of blanks too; a private category keeps
+    // the user who last renamed it.
+    static const CategoryKind file = Blank(Kind(DbKind::Shared, "filetype", "file", "F", BrowseList::File, CategoryBar::File,
+                                          "frmFileType", &BrowseSelection::txtFileTypeId));
     static const CategoryKind tools = Blank(Kind(DbKind::Personal, "toolstype", "tools", "L", BrowseList::Tools,
                                                  CategoryBar::Tools, "frmToolsType", &BrowseSelection::txtToolsTypeId));
     static const CategoryKind personal =
-        Kind(DbKind::Personal, "personaltype", "personal", "P", BrowseList::Personal, CategoryBar::Personal,
-             "frmPersonalType", &BrowseSelection::txtPersonalTypeid);
+        RenamedByUser(Blank(Kind(DbKind::Personal, "personaltype", "personal", "P", BrowseList::Personal,
+                                 CategoryBar::Personal, "frmPersonalType", &BrowseSelection::txtPersonalTypeid)));
     switch (bar) {
     case CategoryBar::Simple:
         return &simple;

@@ -125,11 +125,14 @@ qint64 InsertCategory(const CategoryTables& t, const QString& name, const QStrin
     return s.insertRow(n.category, values);
 }
 
-void RenameCategory(const CategoryTables& t, qint64 id, const QString& name)
+void RenameCategory(const CategoryTables& t, qint64 id, const QString& name, const std::optional<QString>& userName)
 {
     const Names n = Checked(t);
     DbSession s(t.db);
-    if (s.updateRow(n.category, id, {{QStringLiteral("name"), name}}) == 0)
+    DbValues values{{QStringLiteral("name"), name}};
+    if (userName)
+        values.append({QStringLiteral("username"), *userName});
+    if (s.updateRow(n.category, id, values) == 0)
         throw DbError(kDbErrorNoRow, QStringLiteral("该分类已不存在（可能已被删除）"));
 }
 

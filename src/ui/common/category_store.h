@@ -64,6 +64,8 @@ struct CategoryKind {
     bool barInKnowledgeModeOnly = false;
     // A name of blanks is refused ("请输入名称!") instead of stored empty.
     bool refuseBlankName = false;
+    // A rename writes the renaming user into username as well (the private categories).
+    bool renameWritesUser = false;
 };
 
 // A row of a category list: the id and the trimmed name ("" for Null).
@@ -100,8 +102,10 @@ QList<qint64> CategoryRecordIds(const CategoryTables& t, qint64 id);
 // ---- writes ----
 // Adds a category with this name and user; returns its id (the insert's own).
 qint64 InsertCategory(const CategoryTables& t, const QString& name, const QString& userName);
-// Gives the category this name; DbError kDbErrorNoRow when it is gone (nothing written).
-void RenameCategory(const CategoryTables& t, qint64 id, const QString& name);
+// Gives the category this name (and, when given, the renaming user in username); DbError
+// kDbErrorNoRow when it is gone (nothing written).
+void RenameCategory(const CategoryTables& t, qint64 id, const QString& name,
+                    const std::optional<QString>& userName = std::nullopt);
 // Deletes the category only (its records keep their typeid).
 void DeleteCategory(const CategoryTables& t, qint64 id);
 // Deletes the category when it holds no records, the count and the delete in one transaction, so

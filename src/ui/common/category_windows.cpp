@@ -14,6 +14,12 @@
 
 namespace {
 
+// The user a rename writes into the category row, for the kinds that keep the last renaming user.
+std::optional<QString> RenamingUser(const CategoryKind& kind)
+{
+    return kind.renameWritesUser ? std::optional<QString>(g_UserName) : std::nullopt;
+}
+
 // The dialogs' places in twips: the frame on the window, the name box in the frame.
 constexpr QRect kDialogFrame1(120, 450, 3220, 680);
 constexpr QRect kDialogTxtName(120, 210, 2955, 330);
@@ -158,7 +164,7 @@ void CategoryDialog::ConfirmEdit(const QString& name)
     }
     if (!CategoryNameAccepted(*this, m_kind.tables, m_txtName, m_id, m_kind.refuseBlankName))
         return;
-    RenameCategory(m_kind.tables, *m_id, name);
+    RenameCategory(m_kind.tables, *m_id, name, RenamingUser(m_kind));
     RenameKindNode(services().views, m_kind, *m_id, name);
     RebuildKindBar(Host(), m_kind);
     FinishEdit();
@@ -261,7 +267,7 @@ void CategoryManagerWindow::btnEdit_Click()
         return;
     const qint64 id = *m_id;
     const QString name = m_txtName->text().trimmed();
-    RenameCategory(m_kind.tables, id, name);
+    RenameCategory(m_kind.tables, id, name, RenamingUser(m_kind));
     UpdateRowById(QString::number(id), CategoryListRow(id, name));
     RenameKindNode(services().views, m_kind, id, name);
     RebuildKindBar(Host(), m_kind);

@@ -16,6 +16,8 @@
 #include "phrases_tools/frm_tools_new.h"
 #include "phrases_tools/frm_tools_type.h"
 #include "phrases_tools/frm_tools_view.h"
+#include "private_files/frm_file_type.h"
+#include "private_files/frm_personal_type.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -40,6 +42,12 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmToolsType>(QStringLiteral("frmToolsType"));
     openers.Add<frmToolsTypeNew>(QStringLiteral("frmToolsTypeNew"));
     openers.Add<frmToolsTypeEdit>(QStringLiteral("frmToolsTypeEdit"));
+    openers.Add<frmPersonalType>(QStringLiteral("frmPersonalType"));
+    openers.Add<frmPersonalTypeNew>(QStringLiteral("frmPersonalTypeNew"));
+    openers.Add<frmPersonalTypeEdit>(QStringLiteral("frmPersonalTypeEdit"));
+    openers.Add<frmFileType>(QStringLiteral("frmFileType"));
+    openers.Add<frmFileTypeNew>(QStringLiteral("frmFileTypeNew"));
+    openers.Add<frmFileTypeEdit>(QStringLiteral("frmFileTypeEdit"));
     openers.Add<frmTools>(QStringLiteral("frmTools"));
     openers.Add<frmToolsNew>(QStringLiteral("frmToolsNew"));
     openers.Add<frmToolsEdit>(QStringLiteral("frmToolsEdit"));
