@@ -81,6 +81,11 @@ void frmSkinMenu::SetItemEnabled(const QString& item, bool enabled)
 void frmSkinMenu::Popup(frmMain& window, const QString& name, const QPoint& at)
 {
     (void)window;
+    PopupMenu(name, at);
+}
+
+void frmSkinMenu::PopupMenu(const QString& name, const QPoint& at)
+{
     QMenu* menu = Menu(name);
     if (!menu)
         return;

@@ -178,8 +178,7 @@ TEST_F(MenuFormTest, HoldsTheSeventeenMenusWithTheirItemsInOrder)
 TEST_F(MenuFormTest, ItemStatesLastBetweenPopupsAndASetupChangesOnlyWhatItNames)
 {
     FormFixture f(ts.services);
-    frmMain* none = nullptr;
-    auto popup = [&](const char* menu) { f.form.Popup(*none, menu, QPoint(5, 6)); };
+    auto popup = [&](const char* menu) { f.form.PopupMenu(menu, QPoint(5, 6)); };
     // A knowledge node without a picture for an ordinary user, then a small category for a manager,
     // which says nothing of the copy items nor switches Add on: they stay off, and the captions
     // the node set stay.
@@ -226,13 +225,12 @@ TEST_F(MenuFormTest, BarListMenuByKindAndGrade)
         {'S', 0, false, "vhhh", "0---", nullptr},   {'P', 1, true, "vvvv", "1-11", "复制图片"},
     };
     FormFixture f(ts.services);
-    frmMain* none = nullptr;
     const char* items[] = {"mnuRightBottomQueryEdit", "mnuRightBottomQuery_separator1", "mnuRightBottomQueryCopy",
                            "mnuRightBottomQueryCopyFile"};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(1, r.kind) + " grade " + std::to_string(r.grade));
         f.form.Apply(BarListMenuSetup(BarPopupStates(QChar(r.kind), r.grade, r.picture)));
-        f.form.Popup(*none, "mnuRightBottomQuery", QPoint());
+        f.form.PopupMenu("mnuRightBottomQuery", QPoint());
         const Shown& s = f.shown.last();
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(s.visible(items[i]), r.shown[i] == 'v') << items[i];
@@ -262,7 +260,6 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     ts.dataHost.barFields.txtLvid = "S4";
     g_UserGrade = 1;
     g_TypeDelMode = "2";
-    frmMain* none = nullptr;
 
     struct Case {
         const char* menu;
@@ -282,7 +279,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
         ran.clear();
         f.host.log.clear();
         f.choose = c.choose;
-        f.form.Popup(*none, c.menu, QPoint());
+        f.form.PopupMenu(c.menu, QPoint());
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(f.host.log, c.opened);
     }
@@ -292,7 +289,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     f.choose = "mnuManageGoods";
     ran.clear();
     f.host.log.clear();
-    f.form.Popup(*none, "mnuManage", QPoint());
+    f.form.PopupMenu("mnuManage", QPoint());
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_TRUE(f.host.log.isEmpty());
     // RunItem is the same road without a popup; the default runner is RunMenuCommand.
