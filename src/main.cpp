@@ -1,6 +1,6 @@
 // Program entry: parses the command line (--folder names another program folder), makes the
 // program's services (desktop, message boxes, sound, folder picker, pinyin table, paste queue,
-// settings file, main views), installs the system message box, runs the start-up and shows
+// settings file, main views, the menu form), installs the system message box, runs the start-up and shows
 // frmMain with those services.
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +18,8 @@
 #include "chat/query_bar_tracker.h"
 #include "data/database.h"
 #include "data/pylib.h"
+#include "maintenance/frm_skin_menu.h"
+#include "maintenance/program_menu_host.h"
 #include "platform/x11_desktop.h"
 #include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
@@ -93,6 +95,11 @@ int main(int argc, char** argv)
     services.tracker = &tracker;
     ProgramDataWindowHost dataHost(tracker, &categoryBars);  // the main window is added once it exists
     services.dataHost = &dataHost;
+    // The menu form: every popup menu of the main window, its panels, bars, tray icon and the
+    // quick-search bar, with the commands behind the items.
+    ProgramMenuHost menuHost(services);
+    frmSkinMenu skinMenu(services, &menuHost);
+    services.menus = &skinMenu;
 
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.

@@ -36,6 +36,7 @@ enum class BrowseList;
 enum class CategoryBar;
 struct BrowseSelection;
 struct BarSelection;
+struct MenuSetup;
 
 // ---- the parts that plug into the main window ----
 
@@ -49,6 +50,9 @@ public:
     // Switches a menu item on or off before a popup ("mnuAboutBackup", "mnuAboutRestore",
     // "mnuAboutCompact"); the menu form keeps the state between popups.
     virtual void SetItemEnabled(const QString& item, bool enabled) = 0;
+    // Gives the items a setup names its states before a popup (the tree, the lists, the bars); the
+    // items it does not name keep theirs.
+    virtual void Apply(const MenuSetup& setup) = 0;
 };
 
 // The settings window frmSet and the update check.

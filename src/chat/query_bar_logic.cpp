@@ -91,6 +91,17 @@ BarMenuStates BarPopupStates(QChar kind, int grade, bool hasPicture)
     return m;
 }
 
+MenuSetup BarListMenuSetup(const BarMenuStates& s)
+{
+    MenuSetup setup;
+    setup.menu = QStringLiteral("mnuRightBottomQuery");
+    setup.changes.append({QStringLiteral("mnuRightBottomQueryEdit"), true, s.editEnabled, {}});
+    setup.changes.append({QStringLiteral("mnuRightBottomQuery_separator1"), s.separatorVisible, {}, {}});
+    setup.changes.append({QStringLiteral("mnuRightBottomQueryCopy"), s.copyVisible, s.copyEnabled, s.copyCaption});
+    setup.changes.append({QStringLiteral("mnuRightBottomQueryCopyFile"), s.copyFileVisible, s.copyFileEnabled, {}});
+    return setup;
+}
+
 bool SelectResultItem(BarSelection& fields, BrowseSelection& sources, const ListRowData* selected)
 {
     if (g_BottomEditForm != 0 || !selected)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "ui/browse/menu_states.h"
 #include "ui/browse/query_list.h"
 #include "ui/browse/view_rows.h"
 
@@ -80,6 +81,8 @@ struct BarMenuStates {
 // kind: the first letter of the row's key ("W", "S", "F", "L", "P"); grade: g_UserGrade;
 // hasPicture: the entry's picture is not Null (asked only for "W" and "P").
 BarMenuStates BarPopupStates(QChar kind, int grade, bool hasPicture);
+// The same states as a setup of the menu form's mnuRightBottomQuery (Edit always shown).
+MenuSetup BarListMenuSetup(const BarMenuStates& states);
 
 // The bar's selection fields.
 struct BarSelection {

@@ -13,8 +13,17 @@ QueryBarTracker::~QueryBarTracker() = default;
 
 frmQuery& QueryBarTracker::Bar()
 {
-    if (!m_bar)
+    if (!m_bar) {
         m_bar = std::make_unique<frmQuery>(m_services, m_main ? &m_main->Selection() : nullptr);
+        // The bar's list menu comes from the menu form; the screen-edge timer is left alone.
+        m_bar->popupMenu = [this](const BarMenuStates& states, const QPoint& at) {
+            MainMenus* menus = m_services.menus;
+            if (!menus || !m_main)
+                return;
+            menus->Apply(BarListMenuSetup(states));
+            menus->Popup(*m_main, QStringLiteral("mnuRightBottomQuery"), at);
+        };
+    }
     return *m_bar;
 }
 

@@ -378,11 +378,10 @@ void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const 
 
 void BrowsePanels::popup(const MenuSetup& setup, const QPoint& at)
 {
-    m_menuStates.apply(setup);
     if (!m_host)
         return;
     m_host->screenEdgeTimer(false);
-    m_host->popupMenu(setup.menu, at);
+    m_host->popupMenuSetup(setup, at);
     m_host->screenEdgeTimer(true);
 }
 

@@ -29,9 +29,8 @@ class QTreeWidget;
 class QWidget;
 
 // Gives the actions of a popup menu (matched by objectName, also in its sub-menus) the states of
-// `states` (the panels' menuStates()): visibility, enabled state and, except for separators, the
-// caption. The menu form calls it before it pops up one of the menus of the tree or the query
-// list.
+// `states` (the menu form's store): visibility, enabled state and, except for separators, the
+// caption. The menu form calls it before it pops up one of its menus.
 class QMenu;
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& states);
 
@@ -49,7 +48,8 @@ public:
     virtual void screenEdgeTimer(bool on) = 0;
     // Pops up menu `menu` at the global position; returns when it has closed.
     virtual void popupMenu(const QString& menu, const QPoint& at) = 0;
-    // Gives a menu's items the states of `setup`, then pops it up at the global position.
+    // Gives a menu's items the states of `setup` (in the menu form's store), then pops it up at
+    // the global position.
     virtual void popupMenuSetup(const MenuSetup& setup, const QPoint& at) { popupMenu(setup.menu, at); }
     // Fills the panel list of "Simple", "File", "Tools" or "Personal".
     virtual void fillPanelList(const QString& panel, const PanelFill& fill)
@@ -86,11 +86,6 @@ public:
     TreeWidgetPatch* treePatch() const { return m_treePatch.get(); }
     // lvQuery's model; nullptr without the list.
     BrowseListModel* queryPatch() const { return m_w.lvQuery ? m_w.lvQuery->listModel() : nullptr; }
-
-    // The states of the items of the tree's and the query list's menus, as the last popups left
-    // them; the menu form shows its items in these states.
-    MenuStateStore& menuStates() { return m_menuStates; }
-    const MenuStateStore& menuStates() const { return m_menuStates; }
 
     // ---- the tree ----
     void LoadTree();
@@ -149,7 +144,6 @@ private:
     BrowsePanelHost* m_host;
     BrowseSelection& m_sel;
     Services m_services;
-    MenuStateStore m_menuStates;
     std::unique_ptr<TreeWidgetPatch> m_treePatch;
     BrowseListModel* m_queryModel = nullptr;  // for unregistering; owned by its view
     std::vector<std::pair<BrowseList, ListViewPatch*>> m_panelPatches;

@@ -349,9 +349,81 @@ MenuSetup BarFreeSpaceMenuSetup(int bar, int16_t grade)
     return s;
 }
 
+QStringList MenuNames()
+{
+    return {"mnuManage",   "mnuRight",        "mnuRightGoodsType", "mnuRightQuery", "mnuRightBottomQuery",
+            "mnuSimple",   "mnuRightFile",    "mnuToolsPlus",      "mnuPersonal",   "mnuLvBigType",
+            "mnuLvLittleType", "mnuSimpleType", "mnuFileType",     "mnuToolsType",  "mnuPersonalType",
+            "mnuTray",     "mnuAbout"};
+}
+
+QString MenuRootCaption(const QString& menu)
+{
+    static const QHash<QString, QString> roots{
+        {"mnuManage", "管理"},           {"mnuRight", "右键"},          {"mnuRightGoodsType", "大类"},
+        {"mnuRightQuery", "右键Query"},  {"mnuRightBottomQuery", "右键底部查询"},
+        {"mnuSimple", "简洁"},           {"mnuRightFile", "右键文件"},  {"mnuToolsPlus", "工具Plus"},
+        {"mnuPersonal", "私人"},         {"mnuLvBigType", "右键查询大类"}, {"mnuLvLittleType", "右键查询小类"},
+        {"mnuSimpleType", "简洁分类"},   {"mnuFileType", "文件分类"},   {"mnuToolsType", "工具分类"},
+        {"mnuPersonalType", "私人分类"}, {"mnuTray", "托盘"},           {"mnuAbout", "关于"}};
+    return roots.value(menu);
+}
+
 QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 {
     using Items = QList<std::pair<QString, QString>>;
+    if (menu == QLatin1String("mnuManage"))
+        return Items{{"mnuManageType", "大类"},
+                     {"mnuManageGoods", "小类"},
+                     {"mnuManageKnowledge", "知识库"},
+                     {"mnuManage_separator1", ""},
+                     {"mnuManageAffairs", "公司事务"},
+                     {"mnuManageExpress", "快递"},
+                     {"mnuManage_separator2", ""},
+                     {"mnuManageSimple", "简洁"},
+                     {"mnuManageSimpleType", "简洁分类"},
+                     {"mnuManage_separator3", ""},
+                     {"mnuManageFile", "文件"},
+                     {"mnuManageFileType", "文件分类"},
+                     {"mnuManage_separator4", ""},
+                     {"mnuManageTools", "工具"},
+                     {"mnuManageToolsType", "工具分类"},
+                     {"mnuManage_separator5", ""},
+                     {"mnuManagePersonal", "私人"},
+                     {"mnuManagePersonalType", "私人分类"},
+                     {"mnuManage_separator6", ""},
+                     {"mnuManageCustomSort", "自定义排序"},
+                     {"mnuManage_separator7", ""},
+                     {"mnuManageExport", "导出到Excel"},
+                     {"mnuManageImport", "从Excel导入"}};
+    if (menu == QLatin1String("mnuRightBottomQuery"))
+        return Items{{"mnuRightBottomQueryEdit", "编辑"},
+                     {"mnuRightBottomQuery_separator1", ""},
+                     {"mnuRightBottomQueryCopy", "复制"},
+                     {"mnuRightBottomQueryCopyFile", "复制文件"}};
+    if (menu == QLatin1String("mnuTray"))
+        return Items{{"mnuTrayShow", "显示"}, {"mnuTrayExit", "退出"}};
+    if (menu == QLatin1String("mnuAbout"))
+        return Items{{"mnuAboutNotepad", "记事本"},
+                     {"mnuAboutCalc", "计算器"},
+                     {"mnuAboutSoftDir", "软件目录"},
+                     {"mnuAbout_separator1", ""},
+                     {"mnuAboutBackup", "数据备份"},
+                     {"mnuAboutRestore", "数据恢复"},
+                     {"mnuAboutCompact", "数据压缩"},
+                     {"mnuAbout_separator3", ""},
+                     {"mnuAboutBackupPer", "数据备份(私人)"},
+                     {"mnuAboutRestorePer", "数据恢复(私人)"},
+                     {"mnuAboutCompactPer", "数据压缩(私人)"},
+                     {"mnuAbout_separator4", ""},
+                     {"mnuAboutExportPer", "导出Excel(私人)"},
+                     {"mnuAboutImportPer", "导入Excel(私人)"},
+                     {"mnuAbout_separator5", ""},
+                     {"mnuAboutImport", "导入Excel"},
+                     {"mnuAbout_separator6", ""},
+                     {"mnuAboutFeedback", "问题反馈"},
+                     {"mnuAboutPelqo", "Quorvel官网"},
+                     {"mnuAboutAbout", "关于软件"}};
     if (menu == QLatin1String("mnuRight"))
         return Items{{"mnuRightView", "查看"},          {"mnuRight_separator1", ""},
                      {"mnuRightCopyPic", "复制图片"},   {"mnuRightCopyPicFile", "复制文件"},
@@ -427,10 +499,8 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
 
 MenuStateStore::MenuStateStore()
 {
-    for (const char* menu :
-         {"mnuRight", "mnuRightGoodsType", "mnuRightQuery", "mnuSimple", "mnuRightFile", "mnuToolsPlus", "mnuPersonal",
-          "mnuLvBigType", "mnuLvLittleType", "mnuSimpleType", "mnuFileType", "mnuToolsType", "mnuPersonalType"})
-        for (const auto& [item, caption] : MenuDesignItems(QString::fromLatin1(menu)))
+    for (const QString& menu : MenuNames())
+        for (const auto& [item, caption] : MenuDesignItems(menu))
             m_states.insert(item, MenuItemState{true, true, caption});
 }
 

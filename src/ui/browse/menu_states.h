@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -71,11 +72,15 @@ struct MenuItemState {
     QString caption;
 };
 
+// The seventeen menus of the menu form, in the form's order.
+QStringList MenuNames();
+// A menu's root caption (never shown), "" for a name that is not a menu.
+QString MenuRootCaption(const QString& menu);
 // The items of a menu in menu order with their design captions ("" for a separator).
 QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu);
 
-// The states of every item of the menus above, starting from the design and changed by each
-// applied setup; what a popup shows.
+// The states of every item of the seventeen menus, starting from the design and changed by each
+// applied setup; what a popup shows. The menu form holds the program's one store.
 class MenuStateStore {
 public:
     MenuStateStore();

@@ -975,10 +975,10 @@ void frmMain::PopupMenuSetup(const MenuSetup& setup, const QPoint& at)
     // the bars, not from the tree's key.
     if (setup.menu == QLatin1String("mnuLvBigType") || setup.menu == QLatin1String("mnuLvLittleType"))
         m_selection.g_GoodsOpenFrom.clear();
-    if (m_browse)
-        m_browse->menuStates().apply(setup);
-    if (MainMenus* menus = m_services.menus)
+    if (MainMenus* menus = m_services.menus) {
+        menus->Apply(setup);
         menus->Popup(*this, setup.menu, at);
+    }
 }
 
 // ---- tabs and fold buttons ------------------------------------------------------------------

@@ -33,6 +33,12 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void loadBigType() override { ++bigBars; }
     void screenEdgeTimer(bool on) override { timerOn = on; }
     void popupMenu(const QString& menu, const QPoint&) override { popups.append({menu, !timerOn}); }
+    // The menu form's store, as the setups of the popups leave it.
+    void popupMenuSetup(const MenuSetup& setup, const QPoint& at) override
+    {
+        states.apply(setup);
+        popupMenu(setup.menu, at);
+    }
     void QueryTick(frmMain&) override {}
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(frmMain&, int) override {}
@@ -43,6 +49,7 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     int listOnly = 0, bigBars = 0, captures = 0;
     bool timerOn = true;
     QList<Popup> popups;
+    MenuStateStore states;
     QList<BrowseList> listDblClicks;
 };
 
@@ -315,7 +322,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(popups[0].menu, "mnuRight");
     EXPECT_TRUE(popups[0].timerOff);
     EXPECT_TRUE(timerOn);
-    EXPECT_TRUE(panels->menuStates().state("mnuRightCopyPic").enabled);  // k2 has a picture
+    EXPECT_TRUE(host.states.state("mnuRightCopyPic").enabled);  // k2 has a picture
     EXPECT_EQ(captures, 0);                                              // KeepInputFocus "1"
 
     // A left click selects without a menu and, with KeepInputFocus "0", captures the target.
@@ -328,7 +335,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 
     ClickItem(tree, TreeItem(N("K", k1)), Qt::RightButton);
     ASSERT_EQ(popups.size(), 2);
-    EXPECT_FALSE(panels->menuStates().state("mnuRightCopyPic").enabled);  // no picture
+    EXPECT_FALSE(host.states.state("mnuRightCopyPic").enabled);  // no picture
 
     // An open edit window of the quick-search bar: no selection and no menu.
     g_BottomEditForm = 2;
@@ -399,7 +406,7 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     ClickItem(list, ListItem(N("W", k3)), Qt::RightButton);
     ASSERT_EQ(popups.size(), 2);
     EXPECT_EQ(popups[1].menu, "mnuRightQuery");
-    EXPECT_FALSE(panels->menuStates().state("mnuRightQueryEdit").enabled);
+    EXPECT_FALSE(host.states.state("mnuRightQueryEdit").enabled);
 
     // A double-click sends, unless the right button was pressed.
     qvtest::ListItemRef row = ListItem(N("W", k3));
@@ -462,7 +469,7 @@ TEST_F(BrowsePanelsTest, MenuStatesReachTheMenusActions)
     panels->LoadTree();
     ClickItem(tree, TreeItem("I3"), Qt::RightButton);
     ASSERT_EQ(popups.size(), 1);
-    ApplyMenuItemStates(&menu, panels->menuStates());
+    ApplyMenuItemStates(&menu, host.states);
     EXPECT_TRUE(actions["mnuRightAdd"]->isVisible());
     EXPECT_FALSE(actions["mnuRightAdd"]->isEnabled());
     EXPECT_EQ(actions["mnuRightAdd"]->text(), QStringLiteral("新增公司事务"));

@@ -38,11 +38,11 @@ struct RecordingMenus : MainMenus {
     void Popup(frmMain& w, const QString& menu, const QPoint&) override
     {
         popups << menu;
-        states = w.Panels()->menuStates();
         if (during)
             during(w);
     }
     void SetItemEnabled(const QString&, bool) override {}
+    void Apply(const MenuSetup& setup) override { states.apply(setup); }
     QStringList popups;
     MenuStateStore states;
     std::function<void(frmMain&)> during;

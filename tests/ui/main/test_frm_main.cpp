@@ -54,6 +54,7 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
         calls << menu + (w.tmrPos()->isActive() ? ":pos-on" : ":pos-off");
     }
     void SetItemEnabled(const QString& item, bool on) override { calls << item + (on ? "+" : "-"); }
+    void Apply(const MenuSetup&) override {}
     void ShowSettings(frmMain&) override { calls << "frmSet"; }
     bool SettingsVisible() const override { return false; }
     void CheckForUpdate() override { calls << "CheckForUpdate"; }

@@ -32,6 +32,7 @@ struct RecordingBars : CategoryBars {
 struct Popups : MainMenus {
     void Popup(frmMain&, const QString&, const QPoint&) override {}
     void SetItemEnabled(const QString&, bool) override {}
+    void Apply(const MenuSetup&) override {}
 };
 
 class MainModesWindow : public ::testing::Test {

@@ -1,0 +1,155 @@
+#include "maintenance/frm_skin_menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/globals.h"
+#include "controls/dialog_skin.h"
+#include "maintenance/menu_commands.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/common/window_utils.h"
+#include "ui/main/main_pictures.h"
+
+namespace {
+
+// The manage menu's items that open a window, by the window's name.
+QString ManageWindow(const QString& item)
+{
+    static const QHash<QString, QString> windows{
+        {"mnuManageType", "frmGoodsType"},
+        {"mnuManageGoods", "frmGoods"},
+        {"mnuManageKnowledge", "frmKnowledge"},
+        {"mnuManageAffairs", "frmAffairs"},
+        {"mnuManageExpress", "frmExpress"},
+        {"mnuManageSimple", "frmSimple"},
+        {"mnuManageSimpleType", "frmSimpleType"},
+        {"mnuManageFile", "frmFile"},
+        {"mnuManageFileType", "frmFileType"},
+        {"mnuManageTools", "frmTools"},
+        {"mnuManageToolsType", "frmToolsType"},
+        {"mnuManagePersonal", "frmPersonal"},
+        {"mnuManagePersonalType", "frmPersonalType"},
+        {"mnuManageCustomSort", "frmCustomSort"},
+    };
+    return windows.value(item);
+}
+
+}  // namespace
+
+QString FileChooser::Choose(qvui::FilePicker* picker, QWidget* owner, const QString& title, const QString& filter)
+{
+    if (!picker)
+        return {};
+    const QString chosen = picker->ChooseFile(owner, title, filter);
+    if (!chosen.isEmpty())
+        m_fileName = chosen;
+    return chosen;
+}
+
+frmSkinMenu::frmSkinMenu(const Services& services, MenuCommandHost* host, QWidget* parent)
+    : QWidget(parent), m_services(services), m_host(host), m_commandRunner(&RunMenuCommand)
+{
+    setObjectName(QStringLiteral("frmSkinMenu"));
+    setWindowTitle(Caption());
+    setAttribute(Qt::WA_QuitOnClose, false);
+    for (const QString& name : MenuNames()) {
+        auto* menu = new QMenu(MenuRootCaption(name), this);
+        menu->setObjectName(name);
+        for (const auto& [item, caption] : MenuDesignItems(name)) {
+            QAction* a = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
+            a->setObjectName(item);
+            m_items.insert(item, a);
+        }
+        m_menus.insert(name, menu);
+    }
+}
+
+frmSkinMenu::~frmSkinMenu() = default;
+
+void frmSkinMenu::Apply(const MenuSetup& setup)
+{
+    m_states.apply(setup);
+}
+
+void frmSkinMenu::SetItemEnabled(const QString& item, bool enabled)
+{
+    MenuSetup s;
+    s.changes.append({item, {}, enabled, {}});
+    m_states.apply(s);
+}
+
+void frmSkinMenu::Popup(frmMain& window, const QString& name, const QPoint& at)
+{
+    (void)window;
+    PopupMenu(name, at);
+}
+
+void frmSkinMenu::PopupMenu(const QString& name, const QPoint& at)
+{
+    QMenu* menu = Menu(name);
+    if (!menu)
+        return;
+    ApplyMenuItemStates(menu, m_states);
+    QAction* chosen = m_menuRunner ? m_menuRunner(*menu, at) : menu->exec(at);
+    // The command runs after the menu has closed, so a window it opens is not under the menu.
+    if (chosen && !chosen->objectName().isEmpty() && chosen->isEnabled())
+        RunItem(chosen->objectName());
+}
+
+bool frmSkinMenu::RunItem(const QString& item)
+{
+    if (!m_host)
+        return false;
+    DataWindowHost* data = m_services.dataHost;
+    BrowseSelection* sel = data ? data->MainSelection() : nullptr;
+    if (sel && m_services.messages && m_commandRunner) {
+        MenuCommandContext ctx{*sel,    data->BarFields(), m_services.views, *m_services.messages, *m_host,
+                               txtKey, g_UserGrade,       g_TypeDelMode};
+        if (m_commandRunner(item, ctx))
+            return true;
+    }
+    return RunOwnItem(item);
+}
+
+bool frmSkinMenu::RunOwnItem(const QString& item)
+{
+    const QString window = ManageWindow(item);
+    if (window.isEmpty())
+        return false;  // the export, import, About and tray items come with their own work
+    m_host->OpenWindow(window);
+    return true;
+}
+
+QString frmSkinMenu::getBigId(const QString& smallCategoryId) const
+{
+    return ::getBigId(smallCategoryId);
+}
+
+QPixmap frmSkinMenu::Picture(const QString& name)
+{
+    if (name == QLatin1String("picBack"))
+        return qvskin::DialogSkinPicture();
+    struct Button {
+        const char* prefix;
+        mainpic::TitleButton which;
+    };
+    static const Button buttons[] = {{"imgClose", mainpic::TitleButton::Close},
+                                     {"imgMin", mainpic::TitleButton::Min},
+                                     {"imgGoUp", mainpic::TitleButton::GoUp}};
+    for (const Button& b : buttons) {
+        const QString prefix = QString::fromLatin1(b.prefix);
+        if (name.size() == prefix.size() + 1 && name.startsWith(prefix)) {
+            const int look = name.back().digitValue();
+            if (look >= 1 && look <= 3)
+                return mainpic::TitleButtonPicture(b.which, look);
+        }
+    }
+    // The pictures of the main window's image list, in its order (1..12).
+    static const char* const imageList[] = {"imgCommon", "imgKnowledge", "imgHome", "imgExpress",
+                                            "imgBig",    "imgSmall",     "imgText", "imgPic",
+                                            "imgIe",     "imgAffairs",   "imgProgram", "imgFile"};
+    for (int i = 0; i < 12; ++i)
+        if (name == QLatin1String(imageList[i]))
+            return mainpic::ImageListPicture(i + 1, 16);
+    return {};
+}
