@@ -15,6 +15,10 @@
 #include "phrases_tools/frm_tools_edit.h"
 #include "phrases_tools/frm_tools_new.h"
 #include "phrases_tools/frm_tools_view.h"
+#include "private_files/frm_personal.h"
+#include "private_files/frm_personal_edit.h"
+#include "private_files/frm_personal_new.h"
+#include "private_files/frm_personal_view.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -40,6 +44,10 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmToolsNew>(QStringLiteral("frmToolsNew"));
     openers.Add<frmToolsEdit>(QStringLiteral("frmToolsEdit"));
     openers.Add<frmToolsView>(QStringLiteral("frmToolsView"));
+    openers.Add<frmPersonal>(QStringLiteral("frmPersonal"));
+    openers.Add<frmPersonalNew>(QStringLiteral("frmPersonalNew"));
+    openers.Add<frmPersonalEdit>(QStringLiteral("frmPersonalEdit"));
+    openers.Add<frmPersonalView>(QStringLiteral("frmPersonalView"));
     return openers;
 }
 
