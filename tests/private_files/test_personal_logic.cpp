@@ -313,6 +313,20 @@ TEST_F(PersonalLogicTest, AStoredPictureThatCouldNotBeCachedIsKeptByTheNextChang
     EXPECT_EQ(StoredPic(withPic), jpg);
 }
 
+TEST_F(PersonalLogicTest, ALinkAtTheCacheNameIsNeitherFollowedNorReplaced)
+{
+    QDir().mkpath(folder.file("ppic"));
+    folder.write("outside.jpg", "keep me");
+    const QString cached = folder.file(QString("ppic/%1.jpg").arg(withPic));
+    ASSERT_TRUE(QFile::link(folder.file("outside.jpg"), cached));
+    const PersonalLoad load = LoadPersonalRow(withPic);
+    EXPECT_FALSE(load.stored.hasPicture());
+    EXPECT_EQ(folder.read("outside.jpg"), "keep me");
+    EXPECT_TRUE(QFileInfo(cached).isSymLink());
+    EXPECT_EQ(ExportPersonalPictures().written, 0);
+    EXPECT_EQ(folder.read("outside.jpg"), "keep me");
+}
+
 TEST_F(PersonalLogicTest, ADeleteTakesTheRowOutOfEveryListThatShowsIt)
 {
     own.rows = {PersonalItem{plain, "Plain", "d1", "工作", false}, PersonalItem{withPic, "it's", "d2", "家庭", true}};
