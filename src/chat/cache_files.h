@@ -60,8 +60,9 @@ struct ChunkSource {
 ChunkSource BytesSource(const QByteArray& bytes);  // the bytes must outlive the source
 
 // Makes sure the cache file at `path` holds exactly the source's bytes, by the rule above; the
-// folder is made when missing. False with *error set when the path is refused, the source cannot
-// be read or the write fails (the old file then stays as it was).
+// folder is made when missing. False with *error set when the path is refused, a link or anything
+// but a regular file stands at the name (never followed, never replaced), the source cannot be
+// read or the write fails (the old file then stays as it was).
 bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* error);
 bool EnsureCacheFile(const QString& path, const QByteArray& bytes, QString* error);
 

@@ -191,25 +191,7 @@ KnowledgeStatement KnowledgeListStatement()
 
 KnowledgeExport ExportKnowledgePictures()
 {
-    KnowledgeExport result;
-    // Ids and extensions first; each picture is then streamed on its own, only for a missing copy.
-    const QList<QSqlRecord> rows =
-        QueryRowsShared(QStringLiteral("select id,extname from knowledge where typeof(pic)<>'null' order by id"));
-    for (const QSqlRecord& r : rows) {
-        ++result.pictures;
-        const qint64 id = r.value(0).toLongLong();
-        const QString path = KnowledgePictureCachePath(id, r.value(1).toString());
-        if (path.isEmpty() || QFileInfo::exists(path))
-            continue;
-        QString error;
-        switch (EnsureStoredCacheFile(path, DbKind::Shared, QStringLiteral("knowledge"), QStringLiteral("pic"), id,
-                                      &error)) {
-        case StoredCache::Ready: ++result.written; break;
-        case StoredCache::Empty: break;
-        case StoredCache::Failed: throw NumberedError(kPictureCacheWriteError, error);
-        }
-    }
-    return result;
+    return ExportStoredPictures(KnowledgePictureStore());
 }
 
 QString KnowledgeExportMessage(const KnowledgeExport& result)

@@ -108,14 +108,8 @@ KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title);
 KnowledgeStatement KnowledgeListStatement();
 
 // ---- "生成所有图片" ---------------------------------------------------------------------------
-struct KnowledgeExport {
-    int pictures = 0;  // every item with a stored picture
-    int written = 0;   // the copies written now (the others were there already)
-};
-// Writes the cached copy of every stored picture that has none yet, one picture at a time, into
-// the "pic" folder. A picture whose extname may build no file name is counted and not written.
-// A copy that cannot be written throws NumberedError kPictureCacheWriteError; DbError from the
-// database.
+using KnowledgeExport = StoredPicturesExport;
+// ExportStoredPictures over the knowledge items' store (the "pic" folder).
 KnowledgeExport ExportKnowledgePictures();
 // The message after an export: "已生成N张图片!" and the folder, or "没有要生成的图片！".
 QString KnowledgeExportMessage(const KnowledgeExport& result);

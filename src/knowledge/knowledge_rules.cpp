@@ -9,8 +9,8 @@ KnowledgeCheck CheckKnowledgeInput(const KnowledgeInput& input)
     if (input.description.trimmed().isEmpty())
         return KnowledgeCheck::Fail(kKnowledgeEnterDescriptionMessage, KnowledgeField::Description);
     if (input.bigCategoryIndex <= 0)
-        return KnowledgeCheck::Fail(kKnowledgeChooseBigMessage, KnowledgeField::BigCategory);
-    if (input.smallCategoryIndex <= 0)
+        return KnowledgeCheck::Fail(input.chooseCategoryMessage, KnowledgeField::BigCategory);
+    if (input.hasSmallCategory && input.smallCategoryIndex <= 0)
         return KnowledgeCheck::Fail(kKnowledgeChooseSmallMessage, KnowledgeField::SmallCategory);
     return KnowledgeCheck::Pass();
 }

@@ -67,10 +67,14 @@ struct KnowledgeInput {
     QString description;  // txtDescribe as typed
     int bigCategoryIndex = 0;    // cbGoodsType's current index; 0 (the prompt entry) or less: none
     int smallCategoryIndex = 0;  // cbGoods's current index, likewise
+    // The items with one category box (the private items): its index is bigCategoryIndex, its
+    // refusal this text, and there is no small category to check.
+    QString chooseCategoryMessage = kKnowledgeChooseBigMessage;
+    bool hasSmallCategory = true;
 };
 
 // The checks before the uniqueness test, in their order: the key (existing items only), the title,
-// the description, the big category, the small category. A title or description of blanks is as
+// the description, the big category (chooseCategoryMessage), the small category (when it has one). A title or description of blanks is as
 // empty as no text at all (the same message). The first failing check is returned.
 KnowledgeCheck CheckKnowledgeInput(const KnowledgeInput& input);
 

@@ -57,10 +57,11 @@ KnowledgeCheck ValidateKnowledge(const KnowledgeInput& input)
     return KnowledgeCheck::Pass();
 }
 
-ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
+namespace {
+
+ChosenPictureBytes ReadChosen(const QString& path, const std::optional<QString>& extension, int maxMb)
 {
     const QString trimmed = path.trimmed();
-    const std::optional<QString> extension = PictureExtension(trimmed);
     if (!extension)
         throw KnowledgeError(kKnowledgeErrorNoExtension, QStringLiteral("图片文件名没有扩展名：") + trimmed);
     ChosenPictureBytes result;
@@ -74,6 +75,41 @@ ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
     // An empty file is stored as an empty picture, not as Null (which would mean none).
     result.bytes = std::move(read.bytes);
     result.extname = *extension;
+    return result;
+}
+
+}  // namespace
+
+ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb)
+{
+    return ReadChosen(path, PictureExtension(path.trimmed()), maxMb);
+}
+
+ChosenPictureBytes ReadChosenPicture(const PictureStore& store, const QString& path)
+{
+    return ReadChosen(path, store.ChosenExtension(path.trimmed()), store.limitMb());
+}
+
+StoredPicturesExport ExportStoredPictures(const PictureStore& store)
+{
+    StoredPicturesExport result;
+    // Ids and extensions first; each picture is then streamed on its own, only for a missing copy.
+    const QString sql = QStringLiteral("select id,%1 from %2 where typeof(%3)<>'null' order by id")
+                            .arg(store.extensionColumn, store.table, store.pictureColumn);
+    const QList<QSqlRecord> rows = store.db == DbKind::Shared ? QueryRowsShared(sql) : QueryRowsPersonal(sql);
+    for (const QSqlRecord& r : rows) {
+        ++result.pictures;
+        const qint64 id = r.value(0).toLongLong();
+        const QString path = StoredPictureCachePath(store, id, r.value(1).toString());
+        if (path.isEmpty() || QFileInfo::exists(path))
+            continue;
+        QString error;
+        switch (EnsureStoredCacheFile(path, store.db, store.table, store.pictureColumn, id, &error)) {
+        case StoredCache::Ready: ++result.written; break;
+        case StoredCache::Empty: break;
+        case StoredCache::Failed: throw NumberedError(kPictureCacheWriteError, error);
+        }
+    }
     return result;
 }
 

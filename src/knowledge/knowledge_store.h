@@ -49,6 +49,18 @@ struct ChosenPictureBytes {
 // tooBig (the window shows PictureTooBigMessage(maxMb), nothing is stored). A missing or unreadable
 // file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
 ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb);
+// The same read for the pictures of another store: its extension rule and its limit as it is now.
+ChosenPictureBytes ReadChosenPicture(const PictureStore& store, const QString& path);
+
+// "生成所有图片" over a store: writes the cached copy of every stored picture that has none yet,
+// one picture at a time (streamed, never whole in memory). A picture whose extname may build no
+// file name is counted and not written. A copy that cannot be written throws NumberedError
+// kPictureCacheWriteError; DbError from the database.
+struct StoredPicturesExport {
+    int pictures = 0;  // every row with a stored picture
+    int written = 0;   // the copies written now (the others were there already)
+};
+StoredPicturesExport ExportStoredPictures(const PictureStore& store);
 
 // What a save did.
 struct KnowledgeSaveResult {

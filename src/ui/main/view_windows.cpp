@@ -17,7 +17,11 @@
 #include "phrases_tools/frm_tools_type.h"
 #include "phrases_tools/frm_tools_view.h"
 #include "private_files/frm_file_type.h"
+#include "private_files/frm_personal.h"
+#include "private_files/frm_personal_edit.h"
+#include "private_files/frm_personal_new.h"
 #include "private_files/frm_personal_type.h"
+#include "private_files/frm_personal_view.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -52,6 +56,10 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmToolsNew>(QStringLiteral("frmToolsNew"));
     openers.Add<frmToolsEdit>(QStringLiteral("frmToolsEdit"));
     openers.Add<frmToolsView>(QStringLiteral("frmToolsView"));
+    openers.Add<frmPersonal>(QStringLiteral("frmPersonal"));
+    openers.Add<frmPersonalNew>(QStringLiteral("frmPersonalNew"));
+    openers.Add<frmPersonalEdit>(QStringLiteral("frmPersonalEdit"));
+    openers.Add<frmPersonalView>(QStringLiteral("frmPersonalView"));
     return openers;
 }
 

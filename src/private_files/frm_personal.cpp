@@ -1,0 +1,271 @@
+#include "private_files/frm_personal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+
+#include "app/twips.h"
+#include "controls/dialog_skin.h"
+#include "controls/ole_color.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "data/pylib.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/picture_area.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+constexpr int kManagerButtonTop = 3855;
+constexpr QRect kManagerFrameQuery(120, 4275, 6480, 3000);  // its height follows the window's at Load
+constexpr QRect kManagerListView1(120, 285, 6220, 2580);
+
+QIcon PersonalPicture(int index)
+{
+    // 1 text only, 2 with a picture.
+    const QStyle* style = QApplication::style();
+    if (index == 1)
+        return style->standardIcon(QStyle::SP_FileIcon);
+    if (index == 2)
+        return style->standardIcon(QStyle::SP_DirIcon);
+    return QIcon();
+}
+
+ManagerRow ReadPersonalManagerRow(const QSqlQuery& q)
+{
+    return PersonalManagerRow(ReadPersonalItem(q));
+}
+
+}  // namespace
+
+QList<ManagerColumn> PersonalManagerColumns()
+{
+    return {{QString(), 290, 0},
+            {QStringLiteral("编号"), 0, 1},
+            {QStringLiteral("标题"), 4300, 2},
+            {QStringLiteral("描述"), 0, 3},
+            {QStringLiteral("所属分类"), 1300, 4}};
+}
+
+ManagerRow PersonalManagerRow(const PersonalItem& item)
+{
+    ManagerRow row;
+    row.key = QString::number(item.id);
+    row.cells = {item.title, item.description, item.categoryName};
+    row.icon = PersonalListIcon(item.hasPicture);
+    return row;
+}
+
+// The manager's own list through ManagerWindow's row patches.
+class frmPersonal::ListPatches : public PersonalManagerList {
+public:
+    explicit ListPatches(frmPersonal& w) : m_w(w) {}
+    void AddRow(const PersonalItem& item) override { m_w.AddRow(PersonalManagerRow(item)); }
+    bool UpdateRow(const PersonalItem& item) override
+    {
+        return m_w.UpdateRowById(QString::number(item.id), PersonalManagerRow(item));
+    }
+    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
+
+private:
+    frmPersonal& m_w;
+};
+
+frmPersonal::frmPersonal(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmPersonal"), PersonalManagerColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    using qvui::NewButton;
+    m_fields = new PersonalFields(this, PersonalWindowKind::Manager);
+    m_chkQuery = new XPCheckBox(QStringLiteral("chkQuery"), m_fields->frame());
+    m_chkQuery->setCaption(QStringLiteral("查询"));
+    const QColor back = qvskin::DialogBackColor();
+    m_chkQuery->setBackColor(qvdraw::RGBValue(back.red(), back.green(), back.blue()));
+    m_chkQuery->setGeometry(TwipsRectToPixels(QRect(4770, 510, 675, 330)));
+
+    m_btnPersonalNew = NewButton(this, "btnPersonalNew", QStringLiteral("新增"), {120, kManagerButtonTop, 750, 330});
+    m_btnPersonalEdit = NewButton(this, "btnPersonalEdit", QStringLiteral("编辑"), {975, kManagerButtonTop, 750, 330});
+    m_btnPersonalDel = NewButton(this, "btnPersonalDel", QStringLiteral("删除"), {1830, kManagerButtonTop, 750, 330});
+    m_btnCreateFullPic =
+        NewButton(this, "btnCreateFullPic", QStringLiteral("生成所有图片"), {3075, kManagerButtonTop, 1200, 330});
+    m_btnClear = NewButton(this, "btnClear", QStringLiteral("清空"), {4395, kManagerButtonTop, 750, 330});
+    m_btnQuery = NewButton(this, "btnQuery", QStringLiteral("查询"), {5835, kManagerButtonTop, 750, 330});
+    OnClick(m_btnPersonalNew, [this] { AddClick(); });
+    OnClick(m_btnPersonalEdit, [this] { EditClick(); });
+    OnClick(m_btnPersonalDel, [this] { DelClick(); });
+    OnClick(m_btnCreateFullPic, [this] { CreateFullPicClick(); }, qvdw::Handler::Other);
+    OnClick(m_btnClear, [this] { ClearClick(); }, qvdw::Handler::Other);
+    OnClick(m_btnQuery, [this] { QueryClick(); }, qvdw::Handler::Other);
+
+    frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
+    ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
+    connect(this, &ManagerWindow::RowChosen, this, &frmPersonal::LoadRow);
+
+    // Every change of the title's text searches while "查询" is ticked (typed, or emptied by the
+    // window), except the change a selection makes; changes in quick succession search once.
+    m_liveSearch.setSingleShot(true);
+    m_liveSearch.setInterval(0);
+    connect(&m_liveSearch, &QTimer::timeout, this, &frmPersonal::RunLiveSearch);
+    connect(m_fields->txtCaption(), &QLineEdit::textChanged, this, [this] {
+        if (!m_selecting && m_chkQuery->Value() != 0)
+            m_liveSearch.start();
+    });
+}
+
+frmPersonal::~frmPersonal() = default;
+
+QWidget* frmPersonal::MainTextBox()
+{
+    return m_fields->txtCaption();
+}
+
+void frmPersonal::Fill(const PersonalStatement& s)
+{
+    LoadList(DbKind::Personal, s.sql, s.params, ReadPersonalManagerRow);
+}
+
+void frmPersonal::LoadOwn()
+{
+    SetListIcons(PersonalPicture);
+    m_chkQuery->setValue(0);
+    m_fields->FillCategories();
+    Fill(PersonalListStatement());
+    m_fields->pictureArea().Reset();
+    m_loadedId = 0;
+}
+
+void frmPersonal::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnPersonalEdit->setEnabled(false);
+    m_btnPersonalDel->setEnabled(false);
+}
+
+void frmPersonal::LoadRow(const ManagerRow& row)
+{
+    // Nothing stays loaded unless the whole load succeeds: the picture state of the row loaded
+    // before is dropped first, so a choice made for it can reach no other row.
+    m_loadedId = 0;
+    m_fields->pictureArea().Reset();
+    const PersonalLoad load = LoadPersonalRow(row.key.toLongLong());
+    {
+        m_selecting = true;
+        m_fields->txtCaption()->setText(load.row.title.trimmed());
+        m_selecting = false;
+    }
+    m_fields->txtDescribe()->setPlainText(load.row.description.trimmed());
+    m_fields->SelectCategoryByName(load.row.categoryName.trimmed());
+    m_fields->pictureArea().ShowLoaded(load.picture, load.stored);
+    m_loadedId = load.row.id;
+    m_btnPersonalEdit->setEnabled(true);
+    m_btnPersonalDel->setEnabled(true);
+}
+
+bool frmPersonal::RunSave(PersonalWriter writer)
+{
+    static const clsPYLib noPinyin;
+    const clsPYLib& pinyin = services().pinyin ? *services().pinyin : noPinyin;
+    const PendingPicture& picture = m_fields->pictureArea().picture();
+    PendingPicture working = picture;
+    if (writer == PersonalWriter::ManagerEdit && working.itemId() != m_loadedId)
+        working = PendingPicture::Loaded(m_loadedId, false, QString(), QString());
+    PersonalSave saved;
+    auto save = [&] {
+        saved = SavePersonal(writer, m_fields->Form(), working, pinyin, m_patches.get(), services().views);
+    };
+    const bool readsPicture = working.pending() == PendingPicture::Pending::Replace ||
+                              (writer == PersonalWriter::ManagerAdd && working.pending() == PendingPicture::Pending::Keep &&
+                               working.hasStored());
+    if (!(readsPicture ? RunBusy(save) : RunGuarded(save)))
+        return false;
+    if (!saved.check.ok) {
+        m_fields->ShowCheck(saved.check);
+        return false;
+    }
+    if (saved.refusedTooBig) {
+        Message(m_fields->pictureArea().store().TooBigMessage());
+        return false;
+    }
+    return true;
+}
+
+void frmPersonal::AddClick()
+{
+    NothingLoaded();
+    if (RunSave(PersonalWriter::ManagerAdd))
+        FinishAdd();
+}
+
+void frmPersonal::ClearForNext()
+{
+    m_fields->pictureArea().Reset();
+    m_fields->ClearTexts();
+}
+
+void frmPersonal::EditClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtCaption()->setFocus();
+        return;
+    }
+    if (!RunSave(PersonalWriter::ManagerEdit))
+        return;
+    FinishEdit();
+    NothingLoaded();
+    m_fields->txtCaption()->setFocus();
+}
+
+void frmPersonal::DelClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtCaption()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kPersonalSelectDeleteMessage);
+        return;
+    }
+    if (!Confirm(kPersonalDeleteQuestion))
+        return;
+    const qint64 id = m_loadedId;
+    if (!RunBusy([this, id] { DeletePersonal(id, m_patches.get(), services().views); }))
+        return;
+    m_fields->pictureArea().Reset();
+    NothingLoaded();
+    m_fields->ClearTexts();
+    m_fields->cbType()->setCurrentIndex(0);
+    RunGuarded([this] { m_fields->CategoryChosen(); }, qvdw::Handler::Other);
+}
+
+void frmPersonal::QueryClick()
+{
+    const bool category = m_fields->cbType()->currentIndex() > 0;
+    Fill(PersonalQueryStatement(m_fields->txtCaption()->text(), category ? m_fields->txtPersonalTypeid() : QString()));
+    NothingLoaded();
+}
+
+void frmPersonal::RunLiveSearch()
+{
+    if (m_chkQuery->Value() == 0)
+        return;
+    Fill(PersonalLiveSearchStatement(m_fields->txtCaption()->text()));
+    NothingLoaded();
+}
+
+void frmPersonal::ClearClick()
+{
+    m_fields->ClearTexts();
+}
+
+void frmPersonal::CreateFullPicClick()
+{
+    if (RowCount() == 0) {
+        Message(kPersonalNoPicturesMessage);
+        return;
+    }
+    StoredPicturesExport result;
+    if (!RunBusy([&result] { result = ExportPersonalPictures(); }, qvdw::Handler::Other))
+        return;
+    Message(PersonalExportMessage(result));
+}

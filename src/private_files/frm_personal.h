@@ -1,0 +1,66 @@
+#pragma once
+// frmPersonal "私人知识": every private item in a list below an edit area. A left click on a row
+// loads it (everything is read first; a load that fails leaves no row loaded); "新增", "编辑" and
+// "删除" add, change and delete (the change and the delete act on the row last loaded); a click
+// on the picture chooses one, "清除" clears it, "查看" shows it; "查询" filters by title and
+// category; with "查询" ticked every change of the title's text searches by title alone, except
+// the change a selection makes; "清空" empties the texts; "生成所有图片" writes the missing cached
+// copies of every stored picture. The workflows are in personal_logic.h.
+#include <QTimer>
+#include <memory>
+
+#include "private_files/personal_fields.h"
+#include "ui/common/manager_window.h"
+
+class XPCheckBox;
+class XPCmdButton;
+
+class frmPersonal : public ManagerWindow {
+    Q_OBJECT
+public:
+    explicit frmPersonal(const Services& services, QWidget* parent = nullptr);
+    ~frmPersonal() override;
+
+    PersonalFields& fields() const { return *m_fields; }
+    // The id of the loaded row (txtid); 0 when none is loaded.
+    qint64 LoadedId() const { return m_loadedId; }
+
+    void AddClick();
+    void EditClick();
+    void DelClick();
+    void QueryClick();
+    void ClearClick();
+    void CreateFullPicClick();
+
+protected:
+    void LoadOwn() override;
+    void ClearForNext() override;
+    QWidget* MainTextBox() override;
+
+private:
+    class ListPatches;
+    void LoadRow(const ManagerRow& row);
+    void RunLiveSearch();
+    void NothingLoaded();
+    void Fill(const PersonalStatement& statement);
+    bool RunSave(PersonalWriter writer);
+
+    PersonalFields* m_fields = nullptr;
+    XPCheckBox* m_chkQuery = nullptr;
+    XPCmdButton* m_btnPersonalNew = nullptr;
+    XPCmdButton* m_btnPersonalEdit = nullptr;
+    XPCmdButton* m_btnPersonalDel = nullptr;
+    XPCmdButton* m_btnCreateFullPic = nullptr;
+    XPCmdButton* m_btnClear = nullptr;
+    XPCmdButton* m_btnQuery = nullptr;
+    QTimer m_liveSearch;
+    bool m_selecting = false;  // a selection is copying a row into the edit area
+    qint64 m_loadedId = 0;
+    std::unique_ptr<PersonalManagerList> m_patches;
+};
+
+// The manager's columns: the icon, "编号" (hidden), "标题", "描述" (hidden), "所属分类".
+QList<ManagerColumn> PersonalManagerColumns();
+// An item as a row of the manager's list: its id, title, description and category, icon 2 with a
+// picture and 1 without.
+ManagerRow PersonalManagerRow(const PersonalItem& item);
