@@ -108,6 +108,7 @@ public:
     void Start();
 
 private:
+    bool TargetTakesKeys();
     void Activate();
     void CheckActive();
     void EndWait();
@@ -165,11 +166,20 @@ void PasteRun::Start()
         Finish(PasteOutcome::TargetGone);
         return;
     }
-    if (m_desktop.IsWindowActive(m_target)) {
+    if (TargetTakesKeys()) {
         AfterActivation();
         return;
     }
     Activate();
+}
+
+// Active with the keyboard focus inside, and not minimised: a manager that minimises the window
+// marks it so first and moves the activation and the focus away only afterwards (on a busy
+// machine noticeably later). Keys sent in between reach no window, and an activation skipped
+// then leaves the window minimised.
+bool PasteRun::TargetTakesKeys()
+{
+    return m_desktop.IsWindowActive(m_target) && !m_desktop.IsWindowMinimised(m_target);
 }
 
 void PasteRun::Activate()
@@ -206,7 +216,7 @@ void PasteRun::CheckActive()
         Finish(PasteOutcome::TargetGone);
         return;
     }
-    if (m_desktop.IsWindowActive(m_target)) {
+    if (TargetTakesKeys()) {
         EndWait();
         AfterActivation();
         return;
@@ -275,7 +285,7 @@ void PasteRun::PressKeys()
         Finish(PasteOutcome::TargetGone);
         return;
     }
-    if (m_target && !m_desktop.IsWindowActive(m_target)) {
+    if (m_target && !TargetTakesKeys()) {
         Finish(PasteOutcome::NotActivated);
         return;
     }

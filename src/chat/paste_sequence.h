@@ -5,9 +5,9 @@
 // working in (CaptureTargetWindow). A send puts its content on the clipboard and then runs
 // PasteToTarget: activate the remembered window again when needed (when it is still the window
 // that was remembered) and confirm it became active (on the window manager's report of the
-// switch: the window is active and the keyboard focus inside), wait, press Ctrl+V and, as
-// AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs PressPasteKeys alone, into
-// whatever window has the focus.
+// switch: the window is active, no longer minimised, and the keyboard focus inside), wait, press
+// Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs PressPasteKeys
+// alone, into whatever window has the focus.
 //
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run

@@ -204,6 +204,28 @@ TEST_F(PasteFixture, AMinimisedTargetWhoseRequestWasLostIsAskedAgain)
     EXPECT_EQ(desk.KeyLog(), kCtrlV);
 }
 
+// A window manager minimising a window marks it minimised first and moves the activation and the
+// focus away only afterwards (on a loaded machine a good while later). Keys in between reach no
+// window: the target is restored first, and one minimised during the wait gets nothing.
+TEST_F(PasteFixture, ATargetBeingMinimisedIsNeverTakenForActive)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.Window(chat)->minimised = true;  // still named active
+    desk.log.clear();
+    EXPECT_EQ(Run(true, 100), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.Calls("ActivateWindow"), QStringList{"ActivateWindow 1"});
+    EXPECT_FALSE(desk.Window(chat)->minimised);
+    EXPECT_EQ(From("ActivateWindow").filter(QRegularExpression("^Key(Down|Up) ")), kCtrlV);
+
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    desk.log.clear();
+    QTimer::singleShot(20, [&] { desk.Window(chat)->minimised = true; });
+    EXPECT_EQ(Run(true, 100), PasteOutcome::NotActivated);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty());
+    EXPECT_TRUE(desk.KeyLog().isEmpty());
+}
+
 TEST_F(PasteFixture, WithoutAnAnsweringWindowManagerTheTargetIsRaisedAndFocused)
 {
     struct Case {
