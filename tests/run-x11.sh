@@ -37,28 +37,42 @@ chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 # as long as Xvfb runs; ctest's timeout bounds the whole test.
 # Xvfb servers starting at the same time race for a display number, and the loser may end without
 # a word: one start at a time, each holding the lock until its server reported its display.
-exec 5>/tmp/qv-xvfb-start.lock
-flock 5
-fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
-mkfifo "$fifo"
-xvfb_log=$(mktemp /tmp/qv-xvfb-log.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 5>&- >"$xvfb_log" 2>&1 &
-xvfb=$!
-exec 4<"$fifo"
-rm -f "$fifo"
-fifo=""
-num=""
-while :; do
-  read -r -t 1 num <&4
-  rc=$?
-  # 0: the number; 1 to 128: the end of the pipe (Xvfb closed it); above 128: nothing yet.
-  if [ "$rc" -le 128 ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
-done
-exec 4<&-
-exec 5>&-
-if [ -z "$num" ]; then
-  echo "run-x11.sh: Xvfb ended without reporting a display; its output:" >&2
+# An Xvfb that ends without reporting a display (now and then under heavy load, without a word in
+# its output) is started again, up to three times.
+start_xvfb() {
+  exec 5>/tmp/qv-xvfb-start.lock
+  flock 5
+  fifo=$(mktemp -u /tmp/qv-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  xvfb_log=$(mktemp /tmp/qv-xvfb-log.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 5>&- >"$xvfb_log" 2>&1 &
+  xvfb=$!
+  exec 4<"$fifo"
+  rm -f "$fifo"
+  fifo=""
+  num=""
+  while :; do
+    read -r -t 1 num <&4
+    rc=$?
+    # 0: the number; 1 to 128: the end of the pipe (Xvfb closed it); above 128: nothing yet.
+    if [ "$rc" -le 128 ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+  done
+  exec 4<&-
+  exec 5>&-
+}
+for attempt in 1 2 3; do
+  start_xvfb
+  if [ -n "$num" ]; then break; fi
+  echo "run-x11.sh: Xvfb ended without reporting a display (attempt $attempt); its output:" >&2
   cat "$xvfb_log" >&2
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  rm -f "$xvfb_log"
+  xvfb_log=""
+done
+if [ -z "$num" ]; then
+  echo "run-x11.sh: Xvfb did not come up" >&2
   exit 1
 fi
 export DISPLAY=":$num"
