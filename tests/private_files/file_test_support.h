@@ -9,6 +9,13 @@
 #include <QFile>
 #include <QStringList>
 #include <functional>
+#include <ostream>
+
+// Failure messages name the cases' texts.
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << s.toStdString();
+}
 
 namespace qvtest {
 

@@ -25,12 +25,6 @@
 
 #include "qstring_print.h"
 
-// Failure messages name the case's texts.
-std::ostream& operator<<(std::ostream& os, const QString& s)
-{
-    return os << s.toStdString();
-}
-
 namespace {
 
 constexpr qint64 kMb = 1024 * 1024;
