@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -171,6 +178,113 @@ StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QStrin
                                  return b.read(offset, into, n, e);
                              }};
     return EnsureCacheFile(path, source, error) ? StoredCache::Ready : StoredCache::Failed;
+}
+
+namespace {
+
+enum class Comparison {
+    Same,
+    Different,
+    Failed,
+};
+
+// Whether the regular file (never a link) at path holds exactly the source's bytes, compared chunk
+// by chunk.
+Comparison CompareWithFile(const QString& path, const ChunkSource& source, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != source.size)
+        return Comparison::Different;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Comparison::Different;
+    std::vector<char> ours(size_t(std::min(source.size, kCacheChunkBytes)));
+    std::vector<char> theirs(ours.size());
+    for (qint64 at = 0; at < source.size;) {
+        const qint64 n = std::min(kCacheChunkBytes, source.size - at);
+        if (!source.read(at, ours.data(), n, error))
+            return Comparison::Failed;
+        if (file.read(theirs.data(), n) != n || std::memcmp(ours.data(), theirs.data(), size_t(n)) != 0)
+            return Comparison::Different;
+        at += n;
+    }
+    return Comparison::Same;
+}
+
+// What stands at an existing name.
+NewCacheFile Existing(const QString& path, const ChunkSource& source, QString* error)
+{
+    switch (CompareWithFile(path, source, error)) {
+    case Comparison::Same: return NewCacheFile::AlreadyThere;
+    case Comparison::Different: return NewCacheFile::HeldByOther;
+    case Comparison::Failed: break;
+    }
+    return NewCacheFile::Failed;
+}
+
+bool EntryExists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Moves `from` to `to` only while `to` does not exist; false with errno set otherwise.
+bool MoveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link fails as well when the name is taken.
+    if (::link(a.constData(), b.constData()) != 0)
+        return false;
+    ::unlink(a.constData());
+    return true;
+}
+
+}  // namespace
+
+NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return NewCacheFile::Failed;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("文件名无效"));
+    if (EntryExists(path))
+        return Existing(path, source, error);
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹：") + info.absolutePath());
+    QTemporaryFile out(info.absolutePath() + QStringLiteral("/.export-XXXXXX"));
+    if (!out.open())
+        return fail(out.errorString());
+    std::vector<char> chunk(size_t(std::min(source.size, kCacheChunkBytes)));
+    for (qint64 at = 0; at < source.size;) {
+        const qint64 n = std::min(kCacheChunkBytes, source.size - at);
+        if (!source.read(at, chunk.data(), n, error))
+            return NewCacheFile::Failed;  // the temporary file goes with `out`
+        if (out.write(chunk.data(), n) != n)
+            return fail(out.errorString());
+        at += n;
+    }
+    if (!out.flush())
+        return fail(out.errorString());
+    // The temporary file is made for the owner alone; the document is readable as any other.
+    ::fchmod(out.handle(), 0644);
+    out.close();
+    if (MoveWithoutReplacing(out.fileName(), path)) {
+        out.setAutoRemove(false);
+        return NewCacheFile::Written;
+    }
+    if (errno == EEXIST)
+        return Existing(path, source, error);  // made by someone else meanwhile
+    return fail(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("：") + path);
 }
 
 bool DeleteCacheFile(const QString& path)

@@ -78,6 +78,20 @@ enum class StoredCache {
 StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
                                   qint64 id, QString* error);
 
+// What CreateCacheFile found or did.
+enum class NewCacheFile {
+    Written,      // the file did not exist and now holds the source's bytes
+    AlreadyThere, // a regular file there holds exactly the source's bytes: left as it is
+    HeldByOther,  // something else stands at the name (other bytes, a link, a folder): untouched
+    Failed,       // the name is refused, the source cannot be read or the write failed (*error)
+};
+// Writes the source's bytes as a new file at `path` and never replaces anything that stands there
+// (the export of the stored documents): the bytes go into a temporary file of the folder, created
+// exclusively, which is then moved to the name only while no entry has it (the move refuses to
+// replace, so a file another program creates meanwhile is kept too). A link at the name is never
+// followed. The folder is made when missing. An empty path is reported (Failed), never written.
+NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QString* error);
+
 // Deletes the cache file of a row (the roads that delete a row or change its picture or document
 // call it). A missing file is no error. False when a file there could not be removed.
 bool DeleteCacheFile(const QString& path);

@@ -16,7 +16,11 @@
 #include "phrases_tools/frm_tools_new.h"
 #include "phrases_tools/frm_tools_type.h"
 #include "phrases_tools/frm_tools_view.h"
+#include "private_files/frm_file.h"
+#include "private_files/frm_file_edit.h"
+#include "private_files/frm_file_new.h"
 #include "private_files/frm_file_type.h"
+#include "private_files/frm_file_view.h"
 #include "private_files/frm_personal.h"
 #include "private_files/frm_personal_edit.h"
 #include "private_files/frm_personal_new.h"
@@ -60,6 +64,10 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmPersonalNew>(QStringLiteral("frmPersonalNew"));
     openers.Add<frmPersonalEdit>(QStringLiteral("frmPersonalEdit"));
     openers.Add<frmPersonalView>(QStringLiteral("frmPersonalView"));
+    openers.Add<frmFile>(QStringLiteral("frmFile"));
+    openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
+    openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
+    openers.Add<frmFileView>(QStringLiteral("frmFileView"));
     return openers;
 }
 

@@ -1,0 +1,364 @@
+#include "private_files/file_logic.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "app/chosen_file.h"
+#include "app/chosen_file_rules.h"
+#include "app/globals.h"
+#include "chat/cache_files.h"
+#include "chat/remove_entries.h"
+#include "data/database.h"
+#include "data/own_connection.h"
+#include "data/pylib.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/main_views.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("file");
+const QString kSelectItems = QStringLiteral("select id,name,filedesc,TypeName,extname from v_file");
+
+QString RowKeyOf(qint64 id)
+{
+    return QStringLiteral("F") + QString::number(id);
+}
+
+QString StoredExtension(const QString& label)
+{
+    const QString ext = label.trimmed();
+    return ext == kFileNoExtension ? QString("") : ext;
+}
+
+FileCheck Refuse(const QString& message, FileField focus = FileField::None)
+{
+    return {false, message, focus};
+}
+
+FileItem ItemOf(const FileForm& form, qint64 id)
+{
+    FileItem item;
+    item.id = id;
+    item.name = form.name.trimmed();
+    item.description = form.description.trimmed();
+    item.categoryName = form.categoryName.trimmed();
+    item.extension = StoredExtension(form.extensionLabel);
+    return item;
+}
+
+ListRowData MainRow(const FileItem& item)
+{
+    ListRowData row;
+    row.key = RowKeyOf(item.id);
+    row.icon = FileMainIcon();
+    row.title = item.name;
+    row.description = item.extension;
+    return row;
+}
+
+// The chosen file's bytes for the save, or why there are none.
+QByteArray ReadDocument(const QString& path, FileRead& outcome)
+{
+    ChosenFileRead read = ReadChosenFile(path, LargestBytesWithin(g_MaxFileMB));
+    switch (read.status) {
+    case ChosenFileStatus::TooBig: outcome = FileRead::TooBig; return {};
+    case ChosenFileStatus::NotReadable: outcome = FileRead::Unreadable; return {};
+    case ChosenFileStatus::NotFound: throw NumberedError(kChosenFileNotFound, read.error);
+    case ChosenFileStatus::Ok: break;
+    }
+    outcome = read.bytes.isEmpty() ? FileRead::Empty : FileRead::Read;
+    return std::move(read.bytes);
+}
+
+}  // namespace
+
+int FileMainIcon()
+{
+    return kIconFile;
+}
+
+int FileBarIcon()
+{
+    return 6;
+}
+
+FileTitle FileTitleFromPath(const QString& path, bool withExtension)
+{
+    // The name exactly as the file system has it (blanks included).
+    const QString name = QFileInfo(path).fileName();
+    FileTitle t;
+    const qsizetype first = name.indexOf(QLatin1Char('.'));
+    if (first < 0) {
+        t.title = name;
+        return t;
+    }
+    const qsizetype second = name.indexOf(QLatin1Char('.'), first + 1);
+    t.extension = name.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    t.title = withExtension ? name.left(first) + QLatin1Char('.') + t.extension : name.left(first);
+    return t;
+}
+
+FileSize CheckFileSize(qint64 bytes, int maxMb)
+{
+    if (bytes <= 0)
+        return FileSize::Empty;
+    return TooBigForLimit(bytes, maxMb) ? FileSize::TooBig : FileSize::Ok;
+}
+
+QString FileSizeMessage(FileSize size, int maxMb)
+{
+    switch (size) {
+    case FileSize::Empty: return kFileEmptyMessage;
+    case FileSize::TooBig: return TooBigMessage(kFileTooBigText, maxMb);
+    case FileSize::Ok: break;
+    }
+    return {};
+}
+
+FileChoice ChooseDocument(const QString& path, bool withExtension, int maxMb)
+{
+    FileChoice c;
+    if (path.isEmpty())
+        return c;
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw NumberedError(kChosenFileNotFound, QStringLiteral("文件未找到：") + path);
+    if (!info.isFile())
+        throw NumberedError(kChosenFileAccess, QStringLiteral("不是普通文件：") + path);
+    c.chosen = true;
+    c.size = CheckFileSize(info.size(), maxMb);
+    if (c.size != FileSize::Ok)
+        return c;
+    c.path = path;
+    c.title = FileTitleFromPath(path, withExtension);
+    return c;
+}
+
+QStringList FileChooserFilters()
+{
+    auto group = [](const char* label, QStringList extensions) {
+        return AnyCaseFilter(QString::fromUtf8(label), extensions);
+    };
+    return {QStringLiteral("所有文件(*.*) (*)"),
+            group("Word文件(*.docx;*.doc)", {"docx", "doc"}),
+            group("Excel文件(*.xlsx;*.xls)", {"xlsx", "xls"}),
+            group("PPT文件(*.pptx;*.ppt)", {"pptx", "ppt"}),
+            group("CAD文件(*.dwg;*.dxf)", {"dwg", "dxf"}),
+            group("图片文件(*.jpg;*.jpeg)", {"jpg", "jpeg"}),
+            group("图片文件(*.gif;*.bmp;*.png)", {"gif", "bmp", "png"}),
+            group("文本文件(*.txt)", {"txt"}),
+            group("可执行文件(*.exe)", {"exe"})};
+}
+
+QString FileChooserFilter()
+{
+    return FileChooserFilters().join(QStringLiteral(";;"));
+}
+
+QString StoredFileCopyPath(const QString& title, const QString& extension)
+{
+    return StoredFileCachePath(title.trimmed(), extension.trimmed());
+}
+
+FileWriterRules FileWriterRulesOf(FileWriter writer)
+{
+    switch (writer) {
+    case FileWriter::ManagerAdd: return {false, true};
+    case FileWriter::NewConfirm: return {false, false};
+    case FileWriter::ManagerEdit: return {true, true};
+    case FileWriter::EditConfirm: return {true, false};
+    }
+    return {};
+}
+
+FileCheck CheckFile(FileWriter writer, const FileForm& form, qint64 id)
+{
+    const FileWriterRules rules = FileWriterRulesOf(writer);
+    const bool chosen = !form.path.isEmpty();
+    if (rules.existing) {
+        if (id <= 0)
+            return Refuse(kFileSelectEditMessage);
+        if (form.needsNewDocument && !chosen)
+            return Refuse(kFileChooseFileMessage, FileField::Name);
+    } else if (!chosen) {
+        return Refuse(kFileChooseFileMessage, FileField::Name);
+    }
+    const QString name = form.name.trimmed();
+    if (name.isEmpty())
+        return Refuse(kFileEnterNameMessage, FileField::Name);
+    const int taken = rules.existing
+                          ? CountShared(QStringLiteral("select count(0) from file where name=? and id<>?"), {name, id})
+                          : CountShared(QStringLiteral("select count(0) from file where name=?"), {name});
+    if (taken > 0)
+        return Refuse(kFileNameExistsMessage);
+    if (form.categoryIndex <= 0)
+        return Refuse(kFileChooseCategoryMessage, FileField::Category);
+    return {};
+}
+
+FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const FileCopyName& loaded,
+                  const clsPYLib& pinyin, FileManagerList* own, MainViewSet* views)
+{
+    const FileWriterRules rules = FileWriterRulesOf(writer);
+    FileSave result;
+    result.check = CheckFile(writer, form, id);
+    if (!result.check.ok)
+        return result;
+
+    // The document, read whole before anything is written.
+    QByteArray document;
+    if (!form.path.isEmpty()) {
+        document = ReadDocument(form.path, result.read);
+        if (result.read != FileRead::Read)
+            return result;
+    }
+
+    const QString name = form.name.trimmed();
+    DbValues values{{QStringLiteral("name"), name}};
+    if (result.read == FileRead::Read)
+        values.append({QStringLiteral("file"), document});
+    values.append({QStringLiteral("extname"), StoredExtension(form.extensionLabel)});
+    values.append({QStringLiteral("filedesc"), form.description.trimmed()});
+    values.append({QStringLiteral("pycode"), pinyin.getPYEx(name)});
+    values.append({QStringLiteral("typeid"), form.categoryId.trimmed().toLongLong()});
+
+    if (rules.existing) {
+        if (UpdateRowShared(kTable, id, values) != 1)
+            throw DbError(kDbErrorNoRow, kFileGoneMessage);
+        result.id = id;
+        // The next copy writes the new name and content.
+        DeleteCacheFile(StoredFileCopyPath(loaded.title, loaded.extension));
+    } else {
+        values.append({QStringLiteral("username"), g_UserName});
+        result.id = InsertRowShared(kTable, values);
+    }
+    document = QByteArray();
+
+    const FileItem item = ItemOf(form, result.id);
+    if (own && rules.patchesOwnList) {
+        if (rules.existing)
+            own->UpdateRow(item);
+        else
+            own->AddRow(item);
+    }
+    if (!views)
+        return result;
+    const ListRowData row = MainRow(item);
+    if (rules.existing) {
+        UpdateListRow(views->lvFile, row.key, row);
+        UpdateEntryRows(*views, row.key, row, FileMainIcon(), FileBarIcon());
+    } else {
+        // Whatever category the file panel shows; the query list and the bar are left alone.
+        AddListRow(views->lvFile, row);
+    }
+    return result;
+}
+
+QString FileReadMessage(FileWriter writer, FileRead read, int maxMb)
+{
+    switch (read) {
+    case FileRead::Empty: return kFileEmptyMessage;
+    case FileRead::TooBig: return TooBigMessage(kFileTooBigText, maxMb);
+    case FileRead::Unreadable:
+        return FileWriterRulesOf(writer).existing ? kFileCloseBeforeEditMessage : kFileCloseBeforeAddMessage;
+    case FileRead::None:
+    case FileRead::Read: break;
+    }
+    return {};
+}
+
+void DeleteStoredFile(qint64 id, FileManagerList* own, MainViewSet* views)
+{
+    ExecuteSharedSql(QStringLiteral("delete from file where id=?"), {id});
+    if (own)
+        own->RemoveRow(id);
+    if (views)
+        RemoveItemFromMainViews(*views, QStringLiteral("F"), QString::number(id), BrowseList::File);
+}
+
+FileItem ReadFileRow(qint64 id)
+{
+    const QString sql = kSelectItems + QStringLiteral(" where id=?");
+    const QList<QSqlRecord> rows = QueryRowsShared(sql, {id});
+    if (rows.isEmpty())
+        throw DbError(kDbErrorNoRow, kFileGoneMessage, sql);
+    const QSqlRecord& r = rows.first();
+    FileItem item;
+    item.id = r.value(0).toLongLong();
+    item.name = r.value(1).toString();
+    item.description = r.value(2).toString();
+    item.categoryName = r.value(3).toString();
+    item.extension = r.value(4).toString();
+    return item;
+}
+
+FileStatement FileListStatement()
+{
+    return {AppendOrderBy(kSelectItems, QStringLiteral("serialnum")), {}};
+}
+
+FileStatement FileQueryStatement(const QString& name)
+{
+    const QString text = name.trimmed();
+    if (text.isEmpty())
+        return FileListStatement();
+    return {AppendOrderBy(kSelectItems + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
+                          QStringLiteral("serialnum")),
+            {EscapeLikeText(text)}};
+}
+
+FileItem ReadFileItem(const QSqlQuery& q)
+{
+    FileItem item;
+    item.id = q.value(0).toLongLong();
+    item.name = q.value(1).toString().trimmed();
+    item.description = q.value(2).toString().trimmed();
+    item.categoryName = q.value(3).toString().trimmed();
+    item.extension = q.value(4).toString().trimmed();
+    return item;
+}
+
+FileExport ExportStoredFiles()
+{
+    FileExport result;
+    // Names and extensions first; each document is then streamed on its own.
+    const QList<QSqlRecord> rows =
+        QueryRowsShared(QStringLiteral("select id,name,extname from file where typeof(file)<>'null' order by id"));
+    for (const QSqlRecord& r : rows) {
+        const qint64 id = r.value(0).toLongLong();
+        const QString path = StoredFileCopyPath(r.value(1).toString(), r.value(2).toString());
+        if (path.isEmpty()) {
+            ++result.notExported;
+            continue;
+        }
+        const std::optional<StoredBlob> blob = StoredBlob::Open(DbKind::Shared, kTable, QStringLiteral("file"), id,
+                                                                CurrentDbBusyTimeouts().atWorkMs);
+        if (!blob)
+            continue;  // deleted, or emptied to Null, meanwhile
+        const StoredBlob& b = *blob;
+        const ChunkSource source{b.size(), [&b](qint64 offset, char* into, qint64 n, QString* e) {
+                                     return b.read(offset, into, n, e);
+                                 }};
+        QString error;
+        switch (CreateCacheFile(path, source, &error)) {
+        case NewCacheFile::Written:
+        case NewCacheFile::AlreadyThere: ++result.exported; break;
+        case NewCacheFile::HeldByOther: ++result.notExported; break;
+        case NewCacheFile::Failed: throw NumberedError(kChosenFileAccess, error);
+        }
+    }
+    return result;
+}
+
+QString FileExportMessage(const FileExport& result)
+{
+    if (result.exported <= 0 && result.notExported <= 0)
+        return kFileNothingToExportMessage;
+    QString text = QStringLiteral("已导出") + QString::number(result.exported) + QStringLiteral("个文件!\r\n(目录") +
+                   CacheFolderPath(CacheFolder::Files) + QStringLiteral("/)");
+    if (result.notExported > 0)
+        text += QStringLiteral("\r\n另有") + QString::number(result.notExported) +
+                QStringLiteral("个文件未导出（目录中已有同名的其他文件或文件名无效）!");
+    return text;
+}

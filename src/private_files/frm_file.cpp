@@ -1,0 +1,210 @@
+#include "private_files/frm_file.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QStyle>
+
+#include "app/globals.h"
+#include "app/twips.h"
+#include "controls/xp_cmd_button.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+constexpr int kButtonsTop = 4010;
+constexpr QRect kFrameQuery(120, 4430, 5050, 3000);  // its height follows the window's at Load
+constexpr QRect kListView1(120, 300, 4785, 2590);
+
+QIcon FilePicture(int index)
+{
+    // 1 a program, 2 a document: every row shows 2.
+    const QStyle* style = QApplication::style();
+    if (index == 1)
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    if (index == 2)
+        return style->standardIcon(QStyle::SP_FileIcon);
+    return QIcon();
+}
+
+ManagerRow ReadFileManagerRow(const QSqlQuery& q)
+{
+    return FileManagerRow(ReadFileItem(q));
+}
+
+}  // namespace
+
+QList<ManagerColumn> FileManagerColumns()
+{
+    return {{QString(), 300, 0},           {QStringLiteral("编号"), 0, 1}, {QStringLiteral("名称"), 3000, 2},
+            {QStringLiteral("描述"), 0, 3}, {QStringLiteral("分类"), 1150, 4}, {QStringLiteral("类型"), 0, 5}};
+}
+
+ManagerRow FileManagerRow(const FileItem& item)
+{
+    ManagerRow row;
+    row.key = QString::number(item.id);
+    row.cells = {item.name, item.description, item.categoryName, item.extension};
+    row.icon = kFileListIcon;
+    return row;
+}
+
+// The manager's own list through ManagerWindow's row patches.
+class frmFile::ListPatches : public FileManagerList {
+public:
+    explicit ListPatches(frmFile& w) : m_w(w) {}
+    void AddRow(const FileItem& item) override { m_w.AddRow(FileManagerRow(item)); }
+    bool UpdateRow(const FileItem& item) override
+    {
+        return m_w.UpdateRowById(QString::number(item.id), FileManagerRow(item));
+    }
+    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
+
+private:
+    frmFile& m_w;
+};
+
+frmFile::frmFile(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmFile"), FileManagerColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    using qvui::NewButton;
+    m_fields = new FileFields(this, FileWindowKind::Manager);
+    m_btnFileNew = NewButton(this, "btnFileNew", QStringLiteral("新增"), {120, kButtonsTop, 750, 330});
+    m_btnFileEdit = NewButton(this, "btnFileEdit", QStringLiteral("编辑"), {980, kButtonsTop, 750, 330});
+    m_btnFileDel = NewButton(this, "btnFileDel", QStringLiteral("删除"), {1835, kButtonsTop, 750, 330});
+    m_btnExportFle = NewButton(this, "btnExportFle", QStringLiteral("导出所有文件"), {2690, kButtonsTop, 1305, 330});
+    m_btnFileQuery = NewButton(this, "btnFileQuery", QStringLiteral("查询"), {4400, kButtonsTop, 750, 330});
+    OnClick(m_btnFileNew, [this] { AddClick(); });
+    OnClick(m_btnFileEdit, [this] { EditClick(); });
+    OnClick(m_btnFileDel, [this] { DelClick(); });
+    OnClick(m_btnExportFle, [this] { ExportClick(); });
+    OnClick(m_btnFileQuery, [this] { QueryClick(); }, qvdw::Handler::Other);
+
+    frameQuery()->setGeometry(TwipsRectToPixels(kFrameQuery));
+    ListView1()->setGeometry(TwipsRectToPixels(kListView1));
+    connect(this, &ManagerWindow::RowChosen, this, &frmFile::LoadRow);
+}
+
+frmFile::~frmFile() = default;
+
+QWidget* frmFile::MainTextBox()
+{
+    return m_fields->txtName();
+}
+
+void frmFile::LoadOwn()
+{
+    SetListIcons(FilePicture);
+    m_fields->FillCategories();
+    const FileStatement s = FileListStatement();
+    LoadList(DbKind::Shared, s.sql, s.params, ReadFileManagerRow);
+    m_fields->StartExtName();
+    m_loadedId = 0;
+}
+
+void frmFile::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnFileEdit->setEnabled(false);
+    m_btnFileDel->setEnabled(false);
+}
+
+void frmFile::LoadRow(const ManagerRow& row)
+{
+    m_fields->txtName()->setText(row.cell(2));
+    m_fields->txtDesc()->setPlainText(row.cell(3));
+    m_fields->SetExtensionLabel(row.cell(5));
+    m_fields->SelectCategoryByName(row.cell(4));
+    m_loadedId = row.key.toLongLong();
+    m_loadedCopy = {row.cell(2).trimmed(), row.cell(5).trimmed()};
+    m_btnFileEdit->setEnabled(true);
+    m_btnFileDel->setEnabled(true);
+    // A document chosen for the record loaded before is not stored into this one.
+    m_fields->ForgetChosenFile();
+}
+
+bool frmFile::RunSave(FileWriter writer)
+{
+    const FileForm form = m_fields->Form();
+    FileSave saved;
+    auto save = [&] {
+        saved = SaveFile(writer, form, m_loadedId, m_loadedCopy, FilePinyin(*this), m_patches.get(), services().views);
+    };
+    if (!(form.path.isEmpty() ? RunGuarded(save) : RunBusy(save)))
+        return false;
+    if (!saved.check.ok) {
+        m_fields->ShowCheck(saved.check);
+        return false;
+    }
+    if (!saved.written()) {
+        Message(FileReadMessage(writer, saved.read, g_MaxFileMB));
+        return false;
+    }
+    return true;
+}
+
+void frmFile::AddClick()
+{
+    NothingLoaded();
+    if (RunSave(FileWriter::ManagerAdd))
+        FinishAdd();
+}
+
+void frmFile::ClearForNext()
+{
+    m_fields->ClearForNext();
+}
+
+void frmFile::EditClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtName()->setFocus();
+        return;
+    }
+    if (!RunSave(FileWriter::ManagerEdit))
+        return;
+    FinishEdit();
+    NothingLoaded();
+    m_fields->ForgetChosenFile();
+}
+
+void frmFile::DelClick()
+{
+    if (RowCount() == 0) {
+        m_fields->txtName()->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kFileSelectDeleteMessage);
+        return;
+    }
+    if (!Confirm(kFileDeleteQuestion))
+        return;
+    const qint64 id = m_loadedId;
+    if (!RunGuarded([this, id] { DeleteStoredFile(id, m_patches.get(), services().views); }))
+        return;
+    NothingLoaded();
+    m_fields->ClearForNext();
+}
+
+void frmFile::QueryClick()
+{
+    const FileStatement s = FileQueryStatement(m_fields->txtName()->text());
+    LoadList(DbKind::Shared, s.sql, s.params, ReadFileManagerRow);
+    NothingLoaded();
+}
+
+void frmFile::ExportClick()
+{
+    if (RowCount() == 0) {
+        Message(kFileNothingToExportMessage);
+        return;
+    }
+    FileExport result;
+    if (!RunBusy([&result] { result = ExportStoredFiles(); }))
+        return;
+    Message(FileExportMessage(result));
+}
