@@ -1,0 +1,210 @@
+// The menu commands as a user reaches them on a real X display with openbox: the real main window
+// with the program's menu form and its host, a right click on the tree, the query list or a
+// category button and a click on the item with the real pointer, the program's own boxes answered
+// with a real click, and the windows the items open worked with the real pointer and keys.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "knowledge/frm_knowledge_edit.h"
+#include "knowledge/frm_knowledge_new.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/browse_views.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/list_model.h"
+#include "ui/browse/view_rows.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/message_boxes.h"
+#include "x11_box_answer.h"
+#include "x11_menu_steps.h"
+
+namespace {
+
+using qvtest::BoxAnswer;
+using qvtest::N;
+using qvtest::Step;
+using qvtest::Xdo;
+
+// A window of another program beside the main window: it counts the mouse presses it receives.
+class PressRecorder : public QWidget {
+public:
+    PressRecorder()
+    {
+        setWindowTitle(QStringLiteral("stand-in"));
+        setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        ++presses;
+        QWidget::mousePressEvent(e);
+    }
+};
+
+class MenuCommandsX11 : public qvtest::MenuX11Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        g_QueryBarShowFlag = "0";
+        g_UserGrade = 1;
+        g_Sort = "1";
+        g_TypeDelMode = "0";
+        big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
+        phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
+        laptops = InsertRowShared("goods", {{"name", "电脑"}, {"typeid", big}});
+        warranty = InsertRowShared(
+            "knowledge", {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", phones}});
+        returns = InsertRowShared(
+            "knowledge", {{"name", "退货"}, {"description", "七天"}, {"typeid", big}, {"goodsid", phones}});
+        ts.services.messages = &boxes;
+        WireMenus();
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
+    }
+
+    // ---- the query list ----
+    BrowseListView* Query() const { return w->List("lvQuery"); }
+    // The row of lvQuery with this key (1-based), 0 when it has none.
+    int QueryRow(const QString& key) const
+    {
+        BrowseListModel* m = Query()->listModel();
+        for (int i = 1; i <= m->rowCount(); ++i)
+            if (m->row(i).key == key && !m->row(i).isCountRow)
+                return i;
+        return 0;
+    }
+    QString CountRowTitle() const
+    {
+        BrowseListModel* m = Query()->listModel();
+        return m->rowCount() > 0 ? m->row(m->rowCount()).title : QString();
+    }
+    // The whole knowledge base in lvQuery ("全部").
+    void ShowFullList()
+    {
+        w->TabStrip1_Click(2);
+        w->Panels()->btnFull_Click();
+        QV_WAIT_FOR(QueryRow(Key('W', warranty)) > 0, "the knowledge rows in the query list");
+    }
+    // The screen point of a row's title cell.
+    std::optional<QPoint> QueryRowPoint(const QString& key) const
+    {
+        const int row = QueryRow(key);
+        if (row == 0)
+            return std::nullopt;
+        const QModelIndex index = Query()->listModel()->index(row - 1, 2);
+        Query()->scrollTo(index);
+        const QRect r = Query()->visualRect(index);
+        if (r.isEmpty())
+            return std::nullopt;
+        return Query()->viewport()->mapToGlobal(r.center());
+    }
+    // A left click selects the row; the right click at the same point then pops its menu.
+    void SelectQueryRow(const QString& key, QPoint* at)
+    {
+        std::optional<QPoint> p;
+        QV_WAIT_FOR((p = QueryRowPoint(key)).has_value(), "the row " + key.toStdString() + " on the screen");
+        *at = *p;
+        w->Selection().txtLvid.clear();
+        ASSERT_TRUE(Click(*at, 1));
+        QV_WAIT_FOR(w->Selection().txtLvid == key && qvtest::CaughtUpWithServer(), "the row selected by the left click");
+    }
+
+    // ---- the tree ----
+    QTreeWidgetItem* Node(const QString& key) const
+    {
+        for (QTreeWidgetItemIterator it(w->TreeView1()); *it; ++it)
+            if (TreeItemData(*it).key == key)
+                return *it;
+        return nullptr;
+    }
+    // A left click selects the node; the right click at the same point then pops its menu. The
+    // right click only once the left one has been handled whole: the tree's release handler
+    // reads the button last pressed.
+    void SelectNode(const QString& key, QPoint* at)
+    {
+        w->TabStrip1_Click(1);
+        QTreeWidget* tree = w->TreeView1();
+        tree->expandAll();
+        QTreeWidgetItem* node = Node(key);
+        ASSERT_NE(node, nullptr) << key.toStdString();
+        tree->scrollToItem(node);
+        QV_WAIT_FOR(!tree->visualItemRect(node).isEmpty(), "the node " + key.toStdString() + " on the screen");
+        *at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+        w->Selection().txtKey.clear();
+        ASSERT_TRUE(Click(*at, 1));
+        QV_WAIT_FOR(w->Selection().txtKey == key && qvtest::CaughtUpWithServer(), "the node selected by the left click");
+    }
+
+    static QString Key(char kind, qint64 id) { return QString(QChar(kind)) + QString::number(id); }
+
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qint64 big = 0, phones = 0, laptops = 0, warranty = 0, returns = 0;
+};
+
+// "删除知识" from a query-list row, the question answered with a real click: "取消" keeps the row,
+// the count row and the database row; "确定" removes them and takes the list's selection from its
+// current row without a click. A window of another program lies under the pointer where it
+// answered the question: it receives no click (nothing is synthesised).
+TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowFullList());
+    const QString key = Key('W', warranty);
+    const QString countBefore = CountRowTitle();
+    ASSERT_EQ(countBefore, CountRowText(2));
+
+    // Pops the row's menu with a right click, picks "删除知识" and answers the question.
+    auto deleteRow = [&](const char* button, QString* question) {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(SelectQueryRow(key, &at));
+        Step pick([this] { return Showing("mnuRightQuery"); }, [this] { PickItem("mnuRightQueryDel"); },
+                  "the query list's menu");
+        BoxAnswer answer(desktop, "frmComfirm", button);
+        ASSERT_TRUE(Click(at, 3));
+        QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed() && qvtest::CaughtUpWithServer(),
+                    "the question answered");
+        *question = answer.text();
+    };
+
+    QString question;
+    ASSERT_NO_FATAL_FAILURE(deleteRow("btnCancel", &question));
+    EXPECT_EQ(question, "您确认要删除此条记录吗?");
+    EXPECT_GT(QueryRow(key), 0);
+    EXPECT_EQ(CountRowTitle(), countBefore);
+    EXPECT_EQ(CountShared("select count(0) from knowledge where id=?", {warranty}), 1);
+    EXPECT_EQ(w->Selection().txtLvid, key);
+
+    // The other program's window where the question's "确定" lies (the box opens in the same
+    // place every time), above the main window but clear of the row.
+    const QPoint ok = QCursor::pos();
+    PressRecorder other;
+    other.setGeometry(QRect(QPoint(0, 0), QSize(160, 60)).translated(ok - QPoint(80, 30)));
+    ASSERT_FALSE(other.geometry().adjusted(-10, -10, 10, 10).contains(*QueryRowPoint(key)))
+        << "the stand-in would cover the row";
+    other.show();
+    QV_WAIT_FOR(other.windowHandle() && other.windowHandle()->isExposed() && InPlace(other),
+                "the other program's window on the screen");
+
+    // Answered with "确定" where the other window lies below the box.
+    ASSERT_NO_FATAL_FAILURE(deleteRow("btnComfirm", &question));
+    EXPECT_EQ(question, "您确认要删除此条记录吗?");
+    EXPECT_TRUE(Frame(other.winId()).contains(QCursor::pos())) << "the pointer ended over the other window";
+    EXPECT_EQ(QueryRow(key), 0);
+    EXPECT_GT(QueryRow(Key('W', returns)), 0);
+    EXPECT_EQ(CountRowTitle(), CountRowText(1));
+    EXPECT_EQ(CountShared("select count(0) from knowledge where id=?", {warranty}), 0);
+    EXPECT_NE(w->Selection().txtLvid, key) << "the selection still names the deleted row";
+    EXPECT_EQ(Node(Key('K', warranty)), nullptr);
+    // A click synthesised after the delete would have arrived by now.
+    EXPECT_TRUE(qvtest::CaughtUpWithServer());
+    EXPECT_EQ(other.presses, 0);
+}
+
+}  // namespace
