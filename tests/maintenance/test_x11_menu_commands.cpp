@@ -4,7 +4,9 @@
 // with a real click, and the windows the items open worked with the real pointer and keys.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -13,12 +15,17 @@
 #include "data/database.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
+#include "knowledge/frm_goods.h"
+#include "knowledge/frm_goods_type.h"
+#include "knowledge/knowledge_fields.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/browse_views.h"
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/view_rows.h"
 #include "ui/common/limited_edit.h"
+#include "ui/main/jc_button.h"
+#include "x11_manager_steps.h"
 #include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"
 #include "x11_menu_steps.h"
@@ -145,6 +152,64 @@ protected:
 
     static QString Key(char kind, qint64 id) { return QString(QChar(kind)) + QString::number(id); }
 
+    // ---- windows opened from a menu ----
+    // The visible top-level window named `name`, on the screen where the window manager put it.
+    QWidget* ShownNamed(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible() && top->windowHandle() &&
+                top->windowHandle()->isExposed() && InPlace(*top))
+                return top;
+        return nullptr;
+    }
+    // Closes a data window with a click on its close image.
+    static void CloseByImage(QWidget* window)
+    {
+        auto* close = window->findChild<QLabel*>(QStringLiteral("imgClose"));
+        ASSERT_TRUE(close && close->isVisible());
+        ASSERT_TRUE(Click(close->mapToGlobal(close->rect().center()), 1));
+        QV_WAIT_FOR(!window->isVisible(), "the window closed by its close image");
+    }
+    // A click of `button` at `at` pops `menu`; the user picks `item`; once the window `window` is
+    // on the screen, `work` runs on it inside its modal loop and the window is closed with its
+    // close image unless `work` closed it. Returns when every popup and window has closed.
+    void ThroughMenu(QPoint at, int button, const char* menu, const char* item, const QString& window,
+                     const std::function<void(QWidget*)>& work)
+    {
+        Step pick([this, menu] { return Showing(menu); }, [this, item] { PickItem(item); },
+                  std::string("the menu ") + menu);
+        QWidget* shown = nullptr;
+        Step open([&] { return (shown = ShownNamed(window)) != nullptr; },
+                  [&] {
+                      work(shown);
+                      if (shown->isVisible())
+                          CloseByImage(shown);
+                      if (shown->isVisible())
+                          shown->close();  // the window must end for the test to end
+                  },
+                  "the window " + window.toStdString() + " opened by " + item);
+        ASSERT_TRUE(Click(at, button));
+        QV_WAIT_FOR(pick.done() && open.done() && AllClosed(), std::string("the window opened by ") + item + " closed");
+    }
+    // Gives a combo box the entry `text` as a user does: a click opens its list, the arrow keys
+    // walk to the entry and Return takes it.
+    void ChooseInCombo(QComboBox* combo, const QString& text)
+    {
+        const int target = combo->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        ASSERT_TRUE(Click(combo->mapToGlobal(combo->rect().center()), 1));
+        QV_WAIT_FOR(combo->view()->isVisible() && combo->view()->window()->windowHandle()->isExposed() &&
+                        qvtest::CaughtUpWithServer(),
+                    "the combo's list open");
+        const int steps = target - combo->view()->currentIndex().row();
+        QStringList keys{"key", "--clearmodifiers"};
+        for (int i = 0; i < std::abs(steps); ++i)
+            keys << (steps > 0 ? "Down" : "Up");
+        keys << "Return";
+        ASSERT_TRUE(Xdo(keys));
+        QV_WAIT_FOR(!combo->view()->isVisible() && combo->currentText() == text, "the entry taken in the combo");
+    }
+
     qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
     qint64 big = 0, phones = 0, laptops = 0, warranty = 0, returns = 0;
 };
@@ -205,6 +270,123 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
     // A click synthesised after the delete would have arrived by now.
     EXPECT_TRUE(qvtest::CaughtUpWithServer());
     EXPECT_EQ(other.presses, 0);
+}
+
+// "新增知识" on a knowledge node opens the New window with the node's categories; the item typed
+// there under another small category shows under that category's node, and in the query list
+// once the list shows the whole knowledge base again.
+TEST_F(MenuCommandsX11, NewKnowledgeFromTheTreeReachesTheTreeAndTheList)
+{
+    g_CloseMainNewEditPrompt = "1";
+    g_MainNewAfterFlag = "1";
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(SelectNode(Key('K', warranty), &at));
+    qint64 added = 0;
+    ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuRight", "mnuRightAdd", "frmKnowledgeNew", [&](QWidget* window) {
+        auto* nw = qobject_cast<frmKnowledgeNew*>(window);
+        ASSERT_NE(nw, nullptr);
+        KnowledgeFields& f = nw->fields();
+        EXPECT_EQ(f.cbGoodsType()->currentText(), "数码");
+        EXPECT_EQ(f.cbGoods()->currentText(), "手机");
+        ASSERT_NO_FATAL_FAILURE(qvtest::TypeIntoBox(desktop, nw, f.txtCaption(), "Screen"));
+        ASSERT_TRUE(Click(f.txtDescribe()->mapToGlobal(f.txtDescribe()->rect().center()), 1));
+        QV_WAIT_FOR(f.txtDescribe()->hasFocus(), "the description box focused by the click");
+        ASSERT_TRUE(Xdo({"type", "--delay", "30", "Cracked glass"}));
+        QV_WAIT_FOR(f.txtDescribe()->toPlainText() == "Cracked glass", "the typed description");
+        ASSERT_NO_FATAL_FAILURE(ChooseInCombo(f.cbGoods(), "电脑"));
+        QV_WAIT_FOR(f.categoryIds().txtGoodsid == QString::number(laptops), "the small category chosen");
+        ASSERT_TRUE(Click(f.btnConfirm()->mapToGlobal(f.btnConfirm()->rect().center()), 1));
+        QV_WAIT_FOR(!nw->isVisible(), "the New window closed by 确定");
+        added = nw->InsertedId();
+    }));
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(CountShared("select count(0) from knowledge where id=? and name='Screen' and goodsid=?", {added, laptops}),
+              1);
+    QTreeWidgetItem* node = Node(Key('K', added));
+    ASSERT_NE(node, nullptr) << "the new item's node in the tree";
+    ASSERT_NE(node->parent(), nullptr);
+    EXPECT_EQ(TreeItemData(node->parent()).key, Key('G', laptops));
+    EXPECT_EQ(node->text(0), "Screen");
+
+    // "全部" with the real pointer lists it.
+    w->TabStrip1_Click(2);
+    JcButton* full = w->Button("btnFull");
+    QV_WAIT_FOR(full->isVisible(), "the query panel's 全部 button");
+    ASSERT_TRUE(Click(full->mapToGlobal(full->rect().center()), 1));
+    QV_WAIT_FOR(QueryRow(Key('W', added)) > 0, "the new item in the query list");
+    EXPECT_EQ(CountRowTitle(), CountRowText(3));
+}
+
+// "编辑知识" on a query-list row opens the Edit window on that row's item.
+TEST_F(MenuCommandsX11, EditKnowledgeFromTheQueryListOpensTheRowsItem)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowFullList());
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(SelectQueryRow(Key('W', returns), &at));
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuRightQuery", "mnuRightQueryEdit", "frmKnowledgeEdit", [&](QWidget* window) {
+        auto* edit = qobject_cast<frmKnowledgeEdit*>(window);
+        ASSERT_NE(edit, nullptr);
+        shown = edit->fields().txtCaption()->text() + " " + edit->fields().txtDescribe()->toPlainText() + " " +
+                edit->fields().cbGoods()->currentText();
+    }));
+    EXPECT_EQ(shown, "退货 七天 手机");
+    EXPECT_EQ(CountShared("select count(0) from knowledge where id=? and name='退货'", {returns}), 1);
+}
+
+// The items of a big category's node open the small-category New window on that big category
+// and the big category's Edit window on it.
+TEST_F(MenuCommandsX11, BigCategoryNodeOpensItsDialogs)
+{
+    QString bigKey;
+    for (QTreeWidgetItemIterator it(w->TreeView1()); *it; ++it)
+        if (const QString k = TreeItemData(*it).key; k.startsWith("T2") && ParseItemId(k, KeyKind::NodeBig) == big)
+            bigKey = k;
+    ASSERT_FALSE(bigKey.isEmpty());
+    struct Case {
+        const char* item;
+        const char* window;
+        std::function<QString(QWidget*)> shows;
+    };
+    const Case cases[] = {
+        {"mnuRightGoodsTypeAddGoods", "frmGoodsNew",
+         [](QWidget* w) { return qobject_cast<frmGoodsNew*>(w)->cbGoodsType()->currentText(); }},
+        {"mnuRightGoodsTypeEdit", "frmGoodsTypeEdit",
+         [](QWidget* w) { return qobject_cast<frmGoodsTypeEdit*>(w)->txtName()->text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(SelectNode(bigKey, &at));
+        QString shown;
+        ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuRightGoodsType", c.item, c.window,
+                                            [&](QWidget* window) { shown = c.shows(window); }));
+        EXPECT_EQ(shown, "数码");
+    }
+    EXPECT_EQ(CountShared("select count(0) from type"), 1);
+    EXPECT_EQ(CountShared("select count(0) from goods"), 2);
+}
+
+// The management menu's items of the phrase, tool and private windows open their managers.
+TEST_F(MenuCommandsX11, ManagementItemsOpenTheirManagers)
+{
+    JcButton* manage = w->Button("btnManage");
+    const QPoint at = manage->mapToGlobal(manage->rect().center());
+    const struct {
+        const char* item;
+        const char* window;
+    } cases[] = {
+        {"mnuManageSimple", "frmSimple"},
+        {"mnuManageTools", "frmTools"},
+        {"mnuManagePersonal", "frmPersonal"},
+        {"mnuManagePersonalType", "frmPersonalType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        bool opened = false;
+        ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 1, "mnuManage", c.item, c.window, [&](QWidget*) { opened = true; }));
+        EXPECT_TRUE(opened);
+    }
 }
 
 }  // namespace
