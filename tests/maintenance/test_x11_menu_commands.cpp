@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "controls/xbutton.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge_edit.h"
@@ -18,6 +19,8 @@
 #include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
 #include "knowledge/knowledge_fields.h"
+#include "phrases_tools/frm_simple_new.h"
+#include "phrases_tools/phrase_fields.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/browse_views.h"
 #include "ui/browse/entry_keys.h"
@@ -25,6 +28,7 @@
 #include "ui/browse/view_rows.h"
 #include "ui/common/limited_edit.h"
 #include "ui/main/jc_button.h"
+#include "ui/main/main_category_bars.h"
 #include "x11_manager_steps.h"
 #include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"
@@ -72,10 +76,14 @@ protected:
         returns = InsertRowShared(
             "knowledge", {{"name", "退货"}, {"description", "七天"}, {"typeid", big}, {"goodsid", phones}});
         ts.services.messages = &boxes;
+        ASSERT_NO_FATAL_FAILURE(BeforeMain());
         WireMenus();
         ASSERT_NO_FATAL_FAILURE(OpenMain());
         QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
     }
+
+    // A fixture's own settings and rows before the main window loads.
+    virtual void BeforeMain() {}
 
     // ---- the query list ----
     BrowseListView* Query() const { return w->List("lvQuery"); }
@@ -387,6 +395,43 @@ TEST_F(MenuCommandsX11, ManagementItemsOpenTheirManagers)
         ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 1, "mnuManage", c.item, c.window, [&](QWidget*) { opened = true; }));
         EXPECT_TRUE(opened);
     }
+}
+
+// The phrase panel with its category bar built at start.
+class PhraseBarX11 : public MenuCommandsX11 {
+protected:
+    void BeforeMain() override
+    {
+        g_StartInterface = "3";
+        g_StartLoadSimple = "1";
+        for (const char* name : {"Greetings", "Refunds", "Shipping"})
+            categories << InsertRowShared("simpletype", {{"name", name}, {"serialnum", categories.size() + 1}});
+        categoryBars = &bars;
+    }
+    MainCategoryBars bars;
+    QList<qint64> categories;
+};
+
+// "新增简洁" on a phrase category button opens the phrase New window with that category chosen.
+TEST_F(PhraseBarX11, NewPhraseFromACategoryButtonTakesItsCategory)
+{
+    XButton* button = nullptr;
+    QV_WAIT_FOR(([&] {
+                    const QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
+                    button = buttons.size() == 3 ? buttons[1] : nullptr;
+                    return button && button->isVisible() && !button->visibleRegion().isEmpty();
+                }()),
+                "the phrase bar's buttons");
+    ASSERT_EQ(button->Caption(), "Refunds");
+    ASSERT_NE(w->Selection().txtSimpleTypeId.trimmed(), QString::number(categories[1])) << "chosen before the click";
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuSimpleType", "mnuSimpleTypeNewSimple", "frmSimpleNew", [&](QWidget* window) {
+        shown = qobject_cast<frmSimpleNew*>(window)->fields().cbType()->currentText();
+    }));
+    EXPECT_EQ(shown, "Refunds");
+    EXPECT_EQ(w->Selection().txtSimpleTypeId, QString::number(categories[1]));
+    EXPECT_EQ(CountShared("select count(0) from simple"), 0);
 }
 
 }  // namespace
