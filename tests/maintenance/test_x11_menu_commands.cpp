@@ -29,19 +29,18 @@
 #include "ui/common/limited_edit.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_category_bars.h"
-#include "x11_manager_steps.h"
 #include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"
+#include "x11_manager_steps.h"
 #include "x11_menu_steps.h"
 
 namespace {
 
 using qvtest::BoxAnswer;
-using qvtest::N;
 using qvtest::Step;
 using qvtest::Xdo;
 
-// A window of another program beside the main window: it counts the mouse presses it receives.
+// A window of another program: it counts the mouse presses it receives.
 class PressRecorder : public QWidget {
 public:
     PressRecorder()
@@ -233,12 +232,22 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
     const QString countBefore = CountRowTitle();
     ASSERT_EQ(countBefore, CountRowText(2));
 
-    // Pops the row's menu with a right click, picks "删除知识" and answers the question.
-    auto deleteRow = [&](const char* button, QString* question) {
+    // Pops the row's menu with a right click, picks "删除知识" and answers the question; `buttons`:
+    // where the question's buttons were on the screen.
+    auto deleteRow = [&](const char* button, QString* question, QRect* buttons) {
         QPoint at;
         ASSERT_NO_FATAL_FAILURE(SelectQueryRow(key, &at));
         Step pick([this] { return Showing("mnuRightQuery"); }, [this] { PickItem("mnuRightQueryDel"); },
                   "the query list's menu");
+        QWidget* box = nullptr;
+        Step seen([&] { return (box = ShownNamed("frmComfirm")) != nullptr; },
+                  [&] {
+                      auto* strip = box->findChild<QWidget*>(QStringLiteral("picLocation"));
+                      QRect frame, client;
+                      if (strip && desktop.WindowRect(box->winId(), &frame, &client))
+                          *buttons = QRect(client.topLeft() + strip->mapTo(box, QPoint()), strip->size());
+                  },
+                  "the question on the screen");
         BoxAnswer answer(desktop, "frmComfirm", button);
         ASSERT_TRUE(Click(at, 3));
         QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed() && qvtest::CaughtUpWithServer(),
@@ -247,26 +256,27 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
     };
 
     QString question;
-    ASSERT_NO_FATAL_FAILURE(deleteRow("btnCancel", &question));
+    QRect buttons;
+    ASSERT_NO_FATAL_FAILURE(deleteRow("btnCancel", &question, &buttons));
     EXPECT_EQ(question, "您确认要删除此条记录吗?");
     EXPECT_GT(QueryRow(key), 0);
     EXPECT_EQ(CountRowTitle(), countBefore);
     EXPECT_EQ(CountShared("select count(0) from knowledge where id=?", {warranty}), 1);
     EXPECT_EQ(w->Selection().txtLvid, key);
 
-    // The other program's window where the question's "确定" lies (the box opens in the same
+    // The other program's window where the question's buttons lie (the box opens in the same
     // place every time), above the main window but clear of the row.
-    const QPoint ok = QCursor::pos();
+    ASSERT_FALSE(buttons.isEmpty());
     PressRecorder other;
-    other.setGeometry(QRect(QPoint(0, 0), QSize(160, 60)).translated(ok - QPoint(80, 30)));
-    ASSERT_FALSE(other.geometry().adjusted(-10, -10, 10, 10).contains(*QueryRowPoint(key)))
-        << "the stand-in would cover the row";
+    other.setGeometry(buttons.adjusted(-8, -8, 8, 8));
+    ASSERT_FALSE(other.geometry().adjusted(-10, -40, 10, 10).contains(*QueryRowPoint(key)))
+        << "the other window would cover the row";
     other.show();
     QV_WAIT_FOR(other.windowHandle() && other.windowHandle()->isExposed() && InPlace(other),
                 "the other program's window on the screen");
 
     // Answered with "确定" where the other window lies below the box.
-    ASSERT_NO_FATAL_FAILURE(deleteRow("btnComfirm", &question));
+    ASSERT_NO_FATAL_FAILURE(deleteRow("btnComfirm", &question, &buttons));
     EXPECT_EQ(question, "您确认要删除此条记录吗?");
     EXPECT_TRUE(Frame(other.winId()).contains(QCursor::pos())) << "the pointer ended over the other window";
     EXPECT_EQ(QueryRow(key), 0);
