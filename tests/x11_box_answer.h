@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 
 #include "test_wait.h"
 #include "x11_program_fixture.h"
@@ -26,6 +27,8 @@ public:
         m_watch.start();
     }
     bool answered() const { return m_answered; }
+    // Runs just before the click with the box and its client area where the X server shows it.
+    void BeforeClick(std::function<void(QWidget* box, const QRect& client)> look) { m_beforeClick = std::move(look); }
     QString text() const { return m_text; }
 
 private:
@@ -49,11 +52,14 @@ private:
                    (m_desktop.IsWindowActive(id) || (m_desktop.ActivateWindow(id) && m_desktop.IsWindowActive(id))) &&
                    m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size();
         });
+        if (front && m_beforeClick)
+            m_beforeClick(box, client);
         QWidget* ok = box->findChild<QWidget*>(m_button);
         const bool clicked = front && ok && qvtest::ClickAt(client.topLeft() + ok->mapTo(box, ok->rect().center()));
         m_answered = clicked && qvtest::WaitUntil([&] { return !box->isVisible(); });
-        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with " << m_button.toStdString() << ": in front " << front << ", clicked "
-                                << clicked << ", active " << qvtest::ActiveWindow() << ", box " << id;
+        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with " << m_button.toStdString() << ": in front "
+                                << front << ", clicked " << clicked << ", active " << qvtest::ActiveWindow() << ", box "
+                                << id;
         if (!m_answered)
             box->close();  // the box must end for the test to end
     }
@@ -64,6 +70,7 @@ private:
     QTimer m_watch;
     bool m_answered = false;
     QString m_text;
+    std::function<void(QWidget*, const QRect&)> m_beforeClick;
 };
 
 }  // namespace qvtest

@@ -14,10 +14,10 @@
 #include "controls/xbutton.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
-#include "knowledge/frm_knowledge_edit.h"
-#include "knowledge/frm_knowledge_new.h"
 #include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
+#include "knowledge/frm_knowledge_edit.h"
+#include "knowledge/frm_knowledge_new.h"
 #include "knowledge/knowledge_fields.h"
 #include "phrases_tools/frm_simple_new.h"
 #include "phrases_tools/phrase_fields.h"
@@ -27,9 +27,9 @@
 #include "ui/browse/list_model.h"
 #include "ui/browse/view_rows.h"
 #include "ui/common/limited_edit.h"
+#include "ui/common/message_boxes.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_category_bars.h"
-#include "ui/common/message_boxes.h"
 #include "x11_box_answer.h"
 #include "x11_manager_steps.h"
 #include "x11_menu_steps.h"
@@ -70,10 +70,10 @@ protected:
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         laptops = InsertRowShared("goods", {{"name", "电脑"}, {"typeid", big}});
-        warranty = InsertRowShared(
-            "knowledge", {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", phones}});
-        returns = InsertRowShared(
-            "knowledge", {{"name", "退货"}, {"description", "七天"}, {"typeid", big}, {"goodsid", phones}});
+        warranty = InsertRowShared("knowledge",
+                                   {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", phones}});
+        returns = InsertRowShared("knowledge",
+                                  {{"name", "退货"}, {"description", "七天"}, {"typeid", big}, {"goodsid", phones}});
         ts.services.messages = &boxes;
         ASSERT_NO_FATAL_FAILURE(BeforeMain());
         WireMenus();
@@ -128,7 +128,8 @@ protected:
         *at = *p;
         w->Selection().txtLvid.clear();
         ASSERT_TRUE(Click(*at, 1));
-        QV_WAIT_FOR(w->Selection().txtLvid == key && qvtest::CaughtUpWithServer(), "the row selected by the left click");
+        QV_WAIT_FOR(w->Selection().txtLvid == key && qvtest::CaughtUpWithServer(),
+                    "the row selected by the left click");
     }
 
     // ---- the tree ----
@@ -154,7 +155,8 @@ protected:
         *at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
         w->Selection().txtKey.clear();
         ASSERT_TRUE(Click(*at, 1));
-        QV_WAIT_FOR(w->Selection().txtKey == key && qvtest::CaughtUpWithServer(), "the node selected by the left click");
+        QV_WAIT_FOR(w->Selection().txtKey == key && qvtest::CaughtUpWithServer(),
+                    "the node selected by the left click");
     }
 
     static QString Key(char kind, qint64 id) { return QString(QChar(kind)) + QString::number(id); }
@@ -239,16 +241,11 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
         ASSERT_NO_FATAL_FAILURE(SelectQueryRow(key, &at));
         Step pick([this] { return Showing("mnuRightQuery"); }, [this] { PickItem("mnuRightQueryDel"); },
                   "the query list's menu");
-        QWidget* box = nullptr;
-        Step seen([&] { return (box = ShownNamed("frmComfirm")) != nullptr; },
-                  [&] {
-                      auto* strip = box->findChild<QWidget*>(QStringLiteral("picLocation"));
-                      QRect frame, client;
-                      if (strip && desktop.WindowRect(box->winId(), &frame, &client))
-                          *buttons = QRect(client.topLeft() + strip->mapTo(box, QPoint()), strip->size());
-                  },
-                  "the question on the screen");
         BoxAnswer answer(desktop, "frmComfirm", button);
+        answer.BeforeClick([buttons](QWidget* box, const QRect& client) {
+            if (auto* strip = box->findChild<QWidget*>(QStringLiteral("picLocation")))
+                *buttons = QRect(client.topLeft() + strip->mapTo(box, QPoint()), strip->size());
+        });
         ASSERT_TRUE(Click(at, 3));
         QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed() && qvtest::CaughtUpWithServer(),
                     "the question answered");
@@ -318,8 +315,8 @@ TEST_F(MenuCommandsX11, NewKnowledgeFromTheTreeReachesTheTreeAndTheList)
         added = nw->InsertedId();
     }));
     ASSERT_GT(added, 0);
-    EXPECT_EQ(CountShared("select count(0) from knowledge where id=? and name='Screen' and goodsid=?", {added, laptops}),
-              1);
+    EXPECT_EQ(
+        CountShared("select count(0) from knowledge where id=? and name='Screen' and goodsid=?", {added, laptops}), 1);
     QTreeWidgetItem* node = Node(Key('K', added));
     ASSERT_NE(node, nullptr) << "the new item's node in the tree";
     ASSERT_NE(node->parent(), nullptr);
@@ -342,12 +339,13 @@ TEST_F(MenuCommandsX11, EditKnowledgeFromTheQueryListOpensTheRowsItem)
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(SelectQueryRow(Key('W', returns), &at));
     QString shown;
-    ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuRightQuery", "mnuRightQueryEdit", "frmKnowledgeEdit", [&](QWidget* window) {
-        auto* edit = qobject_cast<frmKnowledgeEdit*>(window);
-        ASSERT_NE(edit, nullptr);
-        shown = edit->fields().txtCaption()->text() + " " + edit->fields().txtDescribe()->toPlainText() + " " +
-                edit->fields().cbGoods()->currentText();
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        ThroughMenu(at, 3, "mnuRightQuery", "mnuRightQueryEdit", "frmKnowledgeEdit", [&](QWidget* window) {
+            auto* edit = qobject_cast<frmKnowledgeEdit*>(window);
+            ASSERT_NE(edit, nullptr);
+            shown = edit->fields().txtCaption()->text() + " " + edit->fields().txtDescribe()->toPlainText() + " " +
+                    edit->fields().cbGoods()->currentText();
+        }));
     EXPECT_EQ(shown, "退货 七天 手机");
     EXPECT_EQ(CountShared("select count(0) from knowledge where id=? and name='退货'", {returns}), 1);
 }
@@ -436,9 +434,10 @@ TEST_F(PhraseBarX11, NewPhraseFromACategoryButtonTakesItsCategory)
     ASSERT_NE(w->Selection().txtSimpleTypeId.trimmed(), QString::number(categories[1])) << "chosen before the click";
     const QPoint at = button->mapToGlobal(button->rect().center());
     QString shown;
-    ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuSimpleType", "mnuSimpleTypeNewSimple", "frmSimpleNew", [&](QWidget* window) {
-        shown = qobject_cast<frmSimpleNew*>(window)->fields().cbType()->currentText();
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        ThroughMenu(at, 3, "mnuSimpleType", "mnuSimpleTypeNewSimple", "frmSimpleNew", [&](QWidget* window) {
+            shown = qobject_cast<frmSimpleNew*>(window)->fields().cbType()->currentText();
+        }));
     EXPECT_EQ(shown, "Refunds");
     EXPECT_EQ(w->Selection().txtSimpleTypeId, QString::number(categories[1]));
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);

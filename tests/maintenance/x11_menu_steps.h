@@ -56,7 +56,10 @@ private:
         } else if (m_deadline.hasExpired()) {
             m_timer.stop();
             ADD_FAILURE() << "timed out waiting for: " << m_what << " (popup: "
-                          << (QApplication::activePopupWidget() ? qPrintable(QApplication::activePopupWidget()->objectName()) : "none") << ")";
+                          << (QApplication::activePopupWidget()
+                                  ? qPrintable(QApplication::activePopupWidget()->objectName())
+                                  : "none")
+                          << ")";
             while (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             if (QWidget* modal = QApplication::activeModalWidget())
@@ -117,7 +120,9 @@ protected:
             p += QPoint(2, 0);  // a synchronous move to where the pointer is would wait for ever
         EXPECT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
         steps.push_back(std::make_unique<Step>([menu, a] { return menu->activeAction() == a; },
-                                               [] { EXPECT_TRUE(Xdo({"click", "1"})); },
+                                               [] {
+                                                   EXPECT_TRUE(Xdo({"click", "1"}));
+                                               },
                                                std::string("the pointer on ") + item));
         steps.push_back(std::make_unique<Step>([menu] { return !menu->isVisible(); }, [] {},
                                                std::string("the menu closed by the click on ") + item));
@@ -146,7 +151,8 @@ protected:
     static W* Shown()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<W*>(top); w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+            if (auto* w = qobject_cast<W*>(top);
+                w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
                 return w;
         return nullptr;
     }
