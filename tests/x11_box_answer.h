@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 
 #include "test_wait.h"
 #include "x11_program_fixture.h"
@@ -14,17 +15,20 @@
 namespace qvtest {
 
 // Answers the program's box named `box` ("frmMessage", "frmComfirm") with a real click on its
-// "确定" once it shows. The box runs its own event loop inside the click that opened it, so the
+// button `button` ("btnComfirm" 确定 by default, "btnCancel" 取消) once it shows. The box runs its own event loop inside the click that opened it, so the
 // answer is given from a timer that runs inside that loop.
 class BoxAnswer {
 public:
-    BoxAnswer(qv::X11Desktop& desktop, const char* box) : m_desktop(desktop), m_box(QString::fromLatin1(box))
+    BoxAnswer(qv::X11Desktop& desktop, const char* box, const char* button = "btnComfirm")
+        : m_desktop(desktop), m_box(QString::fromLatin1(box)), m_button(QString::fromLatin1(button))
     {
         m_watch.setInterval(10);
         QObject::connect(&m_watch, &QTimer::timeout, [this] { Look(); });
         m_watch.start();
     }
     bool answered() const { return m_answered; }
+    // Runs just before the click with the box and its client area where the X server shows it.
+    void BeforeClick(std::function<void(QWidget* box, const QRect& client)> look) { m_beforeClick = std::move(look); }
     QString text() const { return m_text; }
 
 private:
@@ -48,20 +52,25 @@ private:
                    (m_desktop.IsWindowActive(id) || (m_desktop.ActivateWindow(id) && m_desktop.IsWindowActive(id))) &&
                    m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size();
         });
-        QWidget* ok = box->findChild<QWidget*>("btnComfirm");
+        if (front && m_beforeClick)
+            m_beforeClick(box, client);
+        QWidget* ok = box->findChild<QWidget*>(m_button);
         const bool clicked = front && ok && qvtest::ClickAt(client.topLeft() + ok->mapTo(box, ok->rect().center()));
         m_answered = clicked && qvtest::WaitUntil([&] { return !box->isVisible(); });
-        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with 确定: in front " << front << ", clicked "
-                                << clicked << ", active " << qvtest::ActiveWindow() << ", box " << id;
+        EXPECT_TRUE(m_answered) << m_box.toStdString() << " answered with " << m_button.toStdString() << ": in front "
+                                << front << ", clicked " << clicked << ", active " << qvtest::ActiveWindow() << ", box "
+                                << id;
         if (!m_answered)
             box->close();  // the box must end for the test to end
     }
 
     qv::X11Desktop& m_desktop;
     QString m_box;
+    QString m_button;
     QTimer m_watch;
     bool m_answered = false;
     QString m_text;
+    std::function<void(QWidget*, const QRect&)> m_beforeClick;
 };
 
 }  // namespace qvtest

@@ -6,80 +6,22 @@
 // its command with its name once the popup has closed.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QCursor>
-#include <QDeadlineTimer>
-#include <QMenu>
-#include <QTimer>
 #include <QTreeWidget>
-#include <functional>
-#include <memory>
-#include <vector>
 
 #include "app/globals.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge.h"
-#include "maintenance/frm_skin_menu.h"
-#include "maintenance/program_menu_host.h"
-#include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/browse_views.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/jc_button.h"
-#include "x11_program_fixture.h"
+#include "x11_menu_steps.h"
 
 namespace {
 
-using qvtest::N;
-using qvtest::Xdo;
+using qvtest::Step;
 
-// A step run once its condition holds, from inside whatever event loop runs then (a popup's, a
-// modal window's). A step whose condition does not come within the wait fails the test and
-// closes the open popup and modal windows, so that the test ends.
-class Step : public QObject {
-public:
-    Step(std::function<bool()> ready, std::function<void()> run, std::string what)
-        : m_ready(std::move(ready)), m_run(std::move(run)), m_what(std::move(what)), m_deadline(qvtest::kWaitMs)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
-        m_timer.start(5);
-    }
-    bool done() const { return m_done; }
-
-private:
-    void Look()
-    {
-        // The condition may run the event loop (CaughtUpWithServer): no second look from inside.
-        if (m_looking || m_done)
-            return;
-        m_looking = true;
-        const bool ready = m_ready();
-        m_looking = false;
-        if (ready) {
-            m_timer.stop();
-            m_done = true;
-            m_run();
-        } else if (m_deadline.hasExpired()) {
-            m_timer.stop();
-            ADD_FAILURE() << "timed out waiting for: " << m_what << " (popup: "
-                          << (QApplication::activePopupWidget() ? qPrintable(QApplication::activePopupWidget()->objectName()) : "none") << ")";
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    }
-    std::function<bool()> m_ready;
-    std::function<void()> m_run;
-    std::string m_what;
-    QDeadlineTimer m_deadline;
-    QTimer m_timer;
-    bool m_done = false;
-    bool m_looking = false;
-};
-
-class MenuFormX11 : public qvtest::X11ProgramTest {
+class MenuFormX11 : public qvtest::MenuX11Test {
 protected:
     void SetUp() override
     {
@@ -91,7 +33,7 @@ protected:
         small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         item = InsertRowShared("knowledge",
                                {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", small}});
-        ts.services.menus = &form;
+        WireMenus();
         form.SetCommandRunner([this](const QString& name, MenuCommandContext& ctx) {
             ran << name + " " + ctx.sel.txtKey.trimmed() + " " + ctx.sel.txtLvid.trimmed();
             return false;
@@ -99,67 +41,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenMain());
         QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
     }
-    void TearDown() override
-    {
-        ts.services.menus = nullptr;
-        X11ProgramTest::TearDown();
-    }
 
-    // The menu open on the screen.
-    bool Showing(const char* menu)
-    {
-        QMenu* m = form.Menu(menu);
-        return m->isVisible() && m->windowHandle() && m->windowHandle()->isExposed() && qvtest::CaughtUpWithServer();
-    }
-    // A click at a point of the screen; the pointer moves there first unless it is there already
-    // (a synchronous move to where it is would wait for a motion that never comes).
-    static bool Click(QPoint p, int button)
-    {
-        if (QCursor::pos() == p)
-            return Xdo({"click", N(button)});
-        return Xdo({"mousemove", "--sync", N(p.x()), N(p.y()), "click", N(button)});
-    }
-    // The pointer onto an item of the open menu, then, once the menu shows the item under the
-    // pointer as its active one, a click on it; the menu must close after it. Called from inside
-    // the menu's loop.
-    void PickItem(const char* item)
-    {
-        QAction* a = form.Item(item);
-        auto* menu = qobject_cast<QMenu*>(a->parent());
-        QPoint p = menu->mapToGlobal(menu->actionGeometry(a).center());
-        if (QCursor::pos() == p)
-            p += QPoint(2, 0);  // a synchronous move to where the pointer is would wait for ever
-        EXPECT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
-        steps.push_back(std::make_unique<Step>([menu, a] { return menu->activeAction() == a; },
-                                               [] { EXPECT_TRUE(Xdo({"click", "1"})); },
-                                               std::string("the pointer on ") + item));
-        steps.push_back(std::make_unique<Step>([menu] { return !menu->isVisible(); }, [] {},
-                                               std::string("the menu closed by the click on ") + item));
-    }
-    // A click on an item of the open menu without waiting for it to become active (a switched-off
-    // item never does).
-    bool ClickItem(const char* item)
-    {
-        QAction* a = form.Item(item);
-        auto* menu = qobject_cast<QMenu*>(a->parent());
-        return Click(menu->mapToGlobal(menu->actionGeometry(a).center()), 1);
-    }
-    // The visible items of a menu in order, "name" or "name(off)", with the captions shown.
-    QStringList Items(const char* menu)
-    {
-        QStringList out;
-        for (QAction* a : form.Menu(menu)->actions())
-            if (a->isVisible())
-                out << a->objectName() + (a->isEnabled() ? "" : "(off)") +
-                           (a->isSeparator() ? QString() : " " + a->text());
-        return out;
-    }
-    static bool NoPopup() { return QApplication::activePopupWidget() == nullptr; }
-
-    ProgramMenuHost menuHost{ts.services};
-    frmSkinMenu form{ts.services, &menuHost};
     QStringList ran;
-    std::vector<std::unique_ptr<Step>> steps;
     qint64 big = 0, small = 0, item = 0;
 };
 
