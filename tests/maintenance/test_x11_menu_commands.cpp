@@ -383,7 +383,8 @@ TEST_F(MenuCommandsX11, BigCategoryNodeOpensItsDialogs)
     EXPECT_EQ(CountShared("select count(0) from goods"), 2);
 }
 
-// The management menu's items of the phrase, tool and private windows open their managers.
+// The management menu's items of the phrase, tool, private and stored-file windows open their
+// managers.
 TEST_F(MenuCommandsX11, ManagementItemsOpenTheirManagers)
 {
     JcButton* manage = w->Button("btnManage");
@@ -396,6 +397,8 @@ TEST_F(MenuCommandsX11, ManagementItemsOpenTheirManagers)
         {"mnuManageTools", "frmTools"},
         {"mnuManagePersonal", "frmPersonal"},
         {"mnuManagePersonalType", "frmPersonalType"},
+        {"mnuManageFile", "frmFile"},
+        {"mnuManageToolsType", "frmToolsType"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
