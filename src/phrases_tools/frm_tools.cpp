@@ -52,18 +52,9 @@ ManagerRow ToolManagerRow(const ToolItem& item)
 }
 
 // The manager's own list through ManagerWindow's row patches.
-class frmTools::ListPatches : public ToolManagerList {
+class frmTools::ListPatches : public ManagerItemRows<ToolItem> {
 public:
-    explicit ListPatches(frmTools& w) : m_w(w) {}
-    void AddRow(const ToolItem& item) override { m_w.AddRow(ToolManagerRow(item)); }
-    bool UpdateRow(const ToolItem& item) override
-    {
-        return m_w.UpdateRowById(QString::number(item.id), ToolManagerRow(item));
-    }
-    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
-
-private:
-    frmTools& m_w;
+    explicit ListPatches(frmTools& w) : ManagerItemRows(w, &ToolManagerRow) {}
 };
 
 frmTools::frmTools(const Services& services, QWidget* parent)

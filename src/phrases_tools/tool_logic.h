@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include "ui/common/manager_item_list.h"
 
 class clsPYLib;
 class ListViewPatch;
@@ -76,15 +77,7 @@ struct ToolItem {
 };
 
 // The manager's own list (ManagerWindow's row patches in the window).
-class ToolManagerList {
-public:
-    virtual ~ToolManagerList() = default;
-    // A new row, placed by the Sort setting and scrolled into view; the count rewritten.
-    virtual void AddRow(const ToolItem& item) = 0;
-    virtual bool UpdateRow(const ToolItem& item) = 0;
-    // The count rewritten.
-    virtual bool RemoveRow(qint64 id) = 0;
-};
+using ToolManagerList = ManagerItemList<ToolItem>;
 
 // ---- the four writers ----------------------------------------------------------------------------
 enum class ToolWriter {

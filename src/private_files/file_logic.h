@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include "ui/common/manager_item_list.h"
 
 class clsPYLib;
 class QSqlQuery;
@@ -126,15 +127,7 @@ struct FileItem {
 };
 
 // The manager's own list (ManagerWindow's row patches in the window).
-class FileManagerList {
-public:
-    virtual ~FileManagerList() = default;
-    // A new row, placed by the Sort setting and scrolled into view; the count rewritten.
-    virtual void AddRow(const FileItem& item) = 0;
-    virtual bool UpdateRow(const FileItem& item) = 0;
-    // The count rewritten.
-    virtual bool RemoveRow(qint64 id) = 0;
-};
+using FileManagerList = ManagerItemList<FileItem>;
 
 enum class FileWriter {
     ManagerAdd,   // frmFile "新增"

@@ -52,18 +52,9 @@ ManagerRow FileManagerRow(const FileItem& item)
 }
 
 // The manager's own list through ManagerWindow's row patches.
-class frmFile::ListPatches : public FileManagerList {
+class frmFile::ListPatches : public ManagerItemRows<FileItem> {
 public:
-    explicit ListPatches(frmFile& w) : m_w(w) {}
-    void AddRow(const FileItem& item) override { m_w.AddRow(FileManagerRow(item)); }
-    bool UpdateRow(const FileItem& item) override
-    {
-        return m_w.UpdateRowById(QString::number(item.id), FileManagerRow(item));
-    }
-    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
-
-private:
-    frmFile& m_w;
+    explicit ListPatches(frmFile& w) : ManagerItemRows(w, &FileManagerRow) {}
 };
 
 frmFile::frmFile(const Services& services, QWidget* parent)

@@ -58,18 +58,9 @@ ManagerRow PersonalManagerRow(const PersonalItem& item)
 }
 
 // The manager's own list through ManagerWindow's row patches.
-class frmPersonal::ListPatches : public PersonalManagerList {
+class frmPersonal::ListPatches : public ManagerItemRows<PersonalItem> {
 public:
-    explicit ListPatches(frmPersonal& w) : m_w(w) {}
-    void AddRow(const PersonalItem& item) override { m_w.AddRow(PersonalManagerRow(item)); }
-    bool UpdateRow(const PersonalItem& item) override
-    {
-        return m_w.UpdateRowById(QString::number(item.id), PersonalManagerRow(item));
-    }
-    bool RemoveRow(qint64 id) override { return m_w.RemoveRowById(QString::number(id)); }
-
-private:
-    frmPersonal& m_w;
+    explicit ListPatches(frmPersonal& w) : ManagerItemRows(w, &PersonalManagerRow) {}
 };
 
 frmPersonal::frmPersonal(const Services& services, QWidget* parent)

@@ -23,6 +23,7 @@
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
+#include "ui/common/manager_item_list.h"
 
 class clsPYLib;
 class QSqlQuery;
@@ -80,15 +81,7 @@ struct PersonalItem {
 };
 
 // The manager's own list (ManagerWindow's row patches in the window).
-class PersonalManagerList {
-public:
-    virtual ~PersonalManagerList() = default;
-    // A new row, placed by the Sort setting; the count rewritten.
-    virtual void AddRow(const PersonalItem& item) = 0;
-    virtual bool UpdateRow(const PersonalItem& item) = 0;
-    // The count rewritten.
-    virtual bool RemoveRow(qint64 id) = 0;
-};
+using PersonalManagerList = ManagerItemList<PersonalItem>;
 
 // ---- the four writers ---------------------------------------------------------------------------
 enum class PersonalWriter {

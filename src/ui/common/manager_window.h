@@ -34,6 +34,7 @@
 
 #include "ui/common/data_window.h"
 #include "ui/common/manager_list.h"
+#include "ui/common/manager_item_list.h"
 
 class BrowseListView;
 
@@ -106,4 +107,23 @@ private:
     BrowseIconProvider m_icons;
     int m_MouseButton = 0;
     int m_pressedRow = 0;  // the row under the last press, 1-based; 0 none
+};
+
+// A manager window's rows as an item kind's list (manager_item_list.h): each item's row made by
+// `rowOf`, found by the item's id.
+template <typename Item>
+class ManagerItemRows : public ManagerItemList<Item> {
+public:
+    using RowOf = ManagerRow (*)(const Item&);
+    ManagerItemRows(ManagerWindow& window, RowOf rowOf) : m_window(window), m_rowOf(rowOf) {}
+    void AddRow(const Item& item) override { m_window.AddRow(m_rowOf(item)); }
+    bool UpdateRow(const Item& item) override
+    {
+        return m_window.UpdateRowById(QString::number(item.id), m_rowOf(item));
+    }
+    bool RemoveRow(qint64 id) override { return m_window.RemoveRowById(QString::number(id)); }
+
+private:
+    ManagerWindow& m_window;
+    RowOf m_rowOf;
 };
