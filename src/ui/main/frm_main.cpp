@@ -971,10 +971,8 @@ void frmMain::setUpHover()
 
 void frmMain::PopupMenuSetup(const MenuSetup& setup, const QPoint& at)
 {
-    // The category windows opened from the big and small bars' menus take their category from
-    // the bars, not from the tree's key.
-    if (setup.menu == QLatin1String("mnuLvBigType") || setup.menu == QLatin1String("mnuLvLittleType"))
-        m_selection.g_GoodsOpenFrom.clear();
+    // The category windows opened from the big and small bars' menus take their category from the
+    // bars: their commands name that source themselves.
     if (MainMenus* menus = m_services.menus) {
         menus->Apply(setup);
         menus->Popup(*this, setup.menu, at);

@@ -225,13 +225,11 @@ TEST_F(BarsInMainTest, EntryAndFreeSpaceMenus)
     EXPECT_FALSE(menus.states.state("mnuSimpleNew").enabled);
     EXPECT_FALSE(menus.states.state("mnuSimpleView").visible);
 
-    // The free space of the big bar: only New category, and the bars' origin for its windows.
-    w.Selection().g_GoodsOpenFrom = "1";
+    // The free space of the big bar: only New category.
     w.Hover()->PanelMouseUp(int(CategoryBar::Big), 2, QPoint());
     EXPECT_EQ(menus.popups.last(), "mnuLvBigType");
     EXPECT_TRUE(menus.states.state("mnuLvBigTypeNew").enabled);
     EXPECT_FALSE(menus.states.state("mnuLvBigTypeNewLittle").enabled);
-    EXPECT_EQ(w.Selection().g_GoodsOpenFrom, QString());
 }
 
 TEST_F(BarsInMainTest, HeaderAnswersAndWheelCaptureOfTheViews)
