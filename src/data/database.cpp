@@ -784,6 +784,16 @@ QString LikeContains(const QString& column)
     return column + QStringLiteral(" like '%' || ? || '%' escape '\\'");
 }
 
+BoundStatement NameSearchStatement(const QString& select, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {AppendOrderBy(select, QStringLiteral("serialnum")), {}};
+    return {AppendOrderBy(select + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
+                          QStringLiteral("serialnum")),
+            {EscapeLikeText(trimmed)}};
+}
+
 QString EscapeLikeText(const QString& text)
 {
     QString escaped;

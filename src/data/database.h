@@ -222,3 +222,12 @@ QString AppendOrderBy(const QString& sql, const QString& serialColumn);
 QString LikeContains(const QString& column);
 // The text with "\", "%" and "_" escaped by "\" so that LIKE matches them literally.
 QString EscapeLikeText(const QString& text);
+
+// A statement with its bound values.
+struct BoundStatement {
+    QString sql;
+    QVariantList params;
+};
+// `select` (no where clause) ordered by the Sort setting for serialnum; with a text that is not
+// empty once trimmed, only the rows whose name contains it literally.
+BoundStatement NameSearchStatement(const QString& select, const QString& text);

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "data/database.h"
+
 class clsPYLib;
 class ListViewPatch;
 struct MainViewSet;
@@ -124,10 +126,7 @@ bool DeletePhrase(qint64 id, int userGrade, PhraseManagerList* list, MainViewSet
 // The manager's statements: the list (every phrase) and the search (the trimmed text as a literal
 // part of the phrase; every phrase for an empty text), both ordered by serialnum. Their rows: id,
 // name, TypeName.
-struct PhraseStatement {
-    QString sql;
-    QVariantList params;
-};
+using PhraseStatement = BoundStatement;
 PhraseStatement PhraseListStatement();
 PhraseStatement PhraseSearchStatement(const QString& text);
 

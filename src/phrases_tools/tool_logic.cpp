@@ -192,17 +192,12 @@ ToolItem ReadTool(qint64 id)
 
 ToolStatement ToolListStatement()
 {
-    return {AppendOrderBy(kSelectTools, QStringLiteral("serialnum")), {}};
+    return NameSearchStatement(kSelectTools, QString());
 }
 
 ToolStatement ToolQueryStatement(const QString& name)
 {
-    const QString text = name.trimmed();
-    if (text.isEmpty())
-        return ToolListStatement();
-    return {AppendOrderBy(kSelectTools + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
-            {EscapeLikeText(text)}};
+    return NameSearchStatement(kSelectTools, name);
 }
 
 QString ToolChooserFilter()

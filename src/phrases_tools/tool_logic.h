@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include "data/database.h"
 #include "ui/common/manager_item_list.h"
 
 class clsPYLib;
@@ -144,10 +145,7 @@ bool UpdateToolRow(ListViewPatch* list, qint64 id, int picture, int16_t mode, co
 ToolItem ReadTool(qint64 id);
 
 // ---- statements -----------------------------------------------------------------------------------
-struct ToolStatement {
-    QString sql;
-    QVariantList params;
-};
+using ToolStatement = BoundStatement;
 // Every tool, ordered by serialnum.
 ToolStatement ToolListStatement();
 // "查询": the tools whose name holds the trimmed text literally (every tool for an empty text).

@@ -295,17 +295,12 @@ FileItem ReadFileRow(qint64 id)
 
 FileStatement FileListStatement()
 {
-    return {AppendOrderBy(kSelectItems, QStringLiteral("serialnum")), {}};
+    return NameSearchStatement(kSelectItems, QString());
 }
 
 FileStatement FileQueryStatement(const QString& name)
 {
-    const QString text = name.trimmed();
-    if (text.isEmpty())
-        return FileListStatement();
-    return {AppendOrderBy(kSelectItems + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
-            {EscapeLikeText(text)}};
+    return NameSearchStatement(kSelectItems, name);
 }
 
 FileItem ReadFileItem(const QSqlQuery& q)

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include "data/database.h"
 #include "ui/common/manager_item_list.h"
 
 class clsPYLib;
@@ -206,10 +207,7 @@ void DeleteStoredFile(qint64 id, FileManagerList* own, MainViewSet* views);
 FileItem ReadFileRow(qint64 id);
 
 // ---- statements ---------------------------------------------------------------------------------
-struct FileStatement {
-    QString sql;
-    QVariantList params;
-};
+using FileStatement = BoundStatement;
 // Every record, ordered by serialnum.
 FileStatement FileListStatement();
 // "查询": the records whose name holds the trimmed text literally (every record for an empty

@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "data/database.h"
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
@@ -158,10 +159,7 @@ struct PersonalLoad {
 PersonalLoad LoadPersonalRow(qint64 id);
 
 // ---- statements ---------------------------------------------------------------------------------
-struct PersonalStatement {
-    QString sql;
-    QVariantList params;
-};
+using PersonalStatement = BoundStatement;
 // Every item, ordered by serialnum.
 PersonalStatement PersonalListStatement();
 // "查询": the trimmed title as a literal part of the name (when not blank) and the category id

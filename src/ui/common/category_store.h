@@ -76,10 +76,7 @@ struct CategoryRow {
 };
 
 // A list statement with its bound values.
-struct CategoryStatement {
-    QString sql;
-    QVariantList params;
-};
+using CategoryStatement = BoundStatement;
 
 // ---- lists ----
 // Every category ("id", "name"), in the order of g_Sort for the column serialnum.
