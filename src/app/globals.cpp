@@ -83,6 +83,7 @@ QString g_ConfirmAnswer;
 QString g_DockMode;
 bool g_SubWindowOpen = false;
 bool g_SetWindowOpen = false;
+int16_t g_SetPage = 1;
 bool g_MainCollapsed = false;
 int16_t g_BottomEditForm = 0;
 QString g_HotKeyMessageOwner;

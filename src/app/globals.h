@@ -109,6 +109,7 @@ extern QString g_ConfirmAnswer;  // "yes" or "no"
 extern QString g_DockMode;    // "1" docked, anything else floating
 extern bool g_SubWindowOpen;  // a dialog is open or a grip is held
 extern bool g_SetWindowOpen;
+extern int16_t g_SetPage;        // the settings window's page (1..3), kept for the run
 extern bool g_MainCollapsed;
 extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar
 extern QString g_HotKeyMessageOwner;
