@@ -468,6 +468,18 @@ RKHotKey* frmMain::HotKey(int n) const
     return n >= 1 && n <= int(m_hotKeys.size()) ? m_hotKeys[n - 1] : nullptr;
 }
 
+void frmMain::DisableHotKeys()
+{
+    for (RKHotKey* key : m_hotKeys)
+        key->SetHotKeyEnabled(false);
+}
+
+void frmMain::EnableHotKeys()
+{
+    for (RKHotKey* key : m_hotKeys)
+        key->SetHotKeyEnabled(true);
+}
+
 QIcon frmMain::imgList(int index) const
 {
     if (index < 1 || index > int(m_imgList.size()))
@@ -673,10 +685,8 @@ void frmMain::formLoad(bool deferHidden)
         load(2, [this] { m_browse->btnFull_Click(); });
     DisableTreeToolTips(m_tree);
     setUpHover();
-    if (cfg::StartHotKey()) {
-        for (RKHotKey* key : m_hotKeys)
-            key->SetHotKeyEnabled(true);
-    }
+    if (cfg::StartHotKey())
+        EnableHotKeys();
 
     // The pinyin table, read afresh. It ships next to the executable; a program folder named
     // with --folder may not hold a copy of its own.

@@ -103,6 +103,10 @@ public:
     clsTooltip* Tooltip() const { return m_tooltip; }
     JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
     RKHotKey* HotKey(int n) const;                      // K1 .. K12
+    // Switches all twelve hot keys off (each unregisters its system-wide key) or on (each
+    // registers; a clash is reported by the control as usual).
+    void DisableHotKeys();
+    void EnableHotKeys();
 
     // ---- what the window owns ----
     // The selection fields (txtKey, txtLvid, ...) and the opener variables of this window.
