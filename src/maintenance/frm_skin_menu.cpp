@@ -4,10 +4,13 @@
 #include <QMenu>
 
 #include "app/globals.h"
+#include "app/messages.h"
 #include "controls/dialog_skin.h"
+#include "maintenance/about_commands.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
+#include "ui/main/frm_main.h"
 #include "ui/main/main_pictures.h"
 
 namespace {
@@ -89,6 +92,8 @@ void frmSkinMenu::PopupMenu(const QString& name, const QPoint& at)
     QMenu* menu = Menu(name);
     if (!menu)
         return;
+    if (name == QLatin1String("mnuAbout"))
+        ApplyAboutItemStates(m_services);
     ApplyMenuItemStates(menu, m_states);
     QAction* chosen = m_menuRunner ? m_menuRunner(*menu, at) : menu->exec(at);
     // The command runs after the menu has closed, so a window it opens is not under the menu.
@@ -113,9 +118,17 @@ bool frmSkinMenu::RunItem(const QString& item)
 
 bool frmSkinMenu::RunOwnItem(const QString& item)
 {
+    if (ManageItemNeedsGrade(item) && g_UserGrade == 0) {
+        if (m_services.messages)
+            m_services.messages->Message(NoRightText());
+        return true;
+    }
+    QWidget* main = m_services.dataHost ? m_services.dataHost->MainWindow() : nullptr;
+    if (RunAboutItem(item, m_services, qobject_cast<frmMain*>(main)))
+        return true;
     const QString window = ManageWindow(item);
     if (window.isEmpty())
-        return false;  // the export, import, About and tray items come with their own work
+        return false;
     m_host->OpenWindow(window);
     return true;
 }

@@ -295,7 +295,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     // RunItem is the same road without a popup; the default runner is RunMenuCommand.
     FormFixture plain(ts.services);
     EXPECT_TRUE(plain.form.RunItem("mnuManageFileType"));
-    EXPECT_FALSE(plain.form.RunItem("mnuTrayShow"));
+    EXPECT_FALSE(plain.form.RunItem("mnuNoSuchItem"));
     EXPECT_EQ(plain.host.log, QStringList{"open frmFileType"});
 }
 
@@ -365,7 +365,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
         EXPECT_EQ(f.shown[1].menu, "mnuAbout");
         for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
             EXPECT_EQ(f.shown[1].enabled(item), grade != 0) << item;
-        for (const char* item : {"mnuAboutBackupPer", "mnuAboutRestorePer", "mnuAboutCompactPer", "mnuAboutNotepad",
+        for (const char* item : {"mnuAboutBackupPer", "mnuAboutRestorePer", "mnuAboutCompactPer", "mnuAboutSoftDir",
                                  "mnuAboutImportPer", "mnuAboutAbout"})
             EXPECT_TRUE(f.shown[1].enabled(item)) << item;
         EXPECT_EQ(f.shown[2].menu, "mnuTray");

@@ -1307,6 +1307,25 @@ void frmMain::SetFloatingMode()
     applyModeControls(c);
 }
 
+void frmMain::ShowFromTray()
+{
+    const bool wasDocked = g_DockMode == QLatin1String("1");
+    show();
+    if (m_btnXiFu->Caption() == FloatCaption()) {
+        m_btnXiFu->setCaption(DockCaption());
+        g_DockMode = QStringLiteral("0");
+        m_chkTop->setEnabled(true);
+    }
+    const TrayShowState s =
+        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, g_MainCollapsed,
+                          ScreenWidthTwips(),
+                          {g_MainStartTopSize, g_StartMainWidth, g_StartMainHeight, g_LeftAndRightHideMini == "1"});
+    g_MainCollapsed = s.collapsed;
+    SetGeometryTwips(s.rect);
+    if (s.startTmrPos)
+        m_tmrPos->start();
+}
+
 void frmMain::btnXiFu_Click()
 {
     if (m_btnXiFu->Caption() == DockCaption()) {

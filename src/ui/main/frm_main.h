@@ -107,6 +107,8 @@ public:
     // registers; a clash is reported by the control as usual).
     void DisableHotKeys();
     void EnableHotKeys();
+    // The tray menu's "显示": shown, floating, and back on screen (TrayShowPlacement).
+    void ShowFromTray();
 
     // ---- what the window owns ----
     // The selection fields (txtKey, txtLvid, ...) and the opener variables of this window.

@@ -35,6 +35,37 @@ TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t
     return FloatPlacement(screenWidthTwips, screenHeightTwips, 4500, 9450, startTop);
 }
 
+TrayShowState TrayShowPlacement(bool wasDocked, const TwipRect& now, bool collapsed, int screenWidthTwips,
+                                const TrayShowStart& start)
+{
+    TrayShowState s{now, collapsed, false};
+    TwipRect& r = s.rect;
+    if (wasDocked) {
+        r = {0, start.top, start.width, start.height};
+        r.left = screenWidthTwips - r.width - 80;
+        return s;
+    }
+    const auto uncollapse = [&] {
+        if (start.hideMini && s.collapsed) {
+            s.collapsed = false;
+            r.width = start.width;
+            r.height = start.height;
+        }
+    };
+    if (r.top < 0)
+        r.top = start.top;
+    if (r.left < 0) {
+        r.left = 80;
+        uncollapse();
+    }
+    if (r.left + r.width >= screenWidthTwips) {
+        r.left = screenWidthTwips - r.width - 80;
+        uncollapse();
+    }
+    s.startTmrPos = true;
+    return s;
+}
+
 void TitleButtons::Move(Button b)
 {
     for (int i = 0; i < 3; ++i)

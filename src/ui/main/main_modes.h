@@ -38,6 +38,25 @@ TwipRect FloatPlacement(int screenWidthTwips, int screenHeightTwips, int startWi
 // right edge 80 twips short of the screen's right edge, the top from MainStartTopSize.
 TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t startTop);
 
+// Where the tray menu's "显示" brings the main window back (twips). A docked window comes back
+// floating at the top right with the start size, the screen-edge timer left off; a floating one
+// tucked behind the top, left or right edge comes back on screen (a window collapsed to its strip
+// regains the start size when LeftAndRightHideMini is "1"), and the screen-edge timer runs again.
+struct TrayShowState {
+    TwipRect rect;
+    bool collapsed = false;     // g_MainCollapsed
+    bool startTmrPos = false;   // switch the screen-edge timer on
+    bool operator==(const TrayShowState&) const = default;
+};
+struct TrayShowStart {
+    int top = 0;     // g_MainStartTopSize
+    int width = 0;   // g_StartMainWidth
+    int height = 0;  // g_StartMainHeight
+    bool hideMini = false;  // g_LeftAndRightHideMini is "1"
+};
+TrayShowState TrayShowPlacement(bool wasDocked, const TwipRect& now, bool collapsed, int screenWidthTwips,
+                                const TrayShowStart& start);
+
 // The three title-bar image buttons: their look (1 normal, 2 hover, 3 pressed) and Tag.
 class TitleButtons {
 public:

@@ -151,6 +151,39 @@ TEST(MainModesTest, FloatAndLogoPlacements)
     EXPECT_EQ(LogoResetPlacement(19200, 12000, 0), (TwipRect{14620, 0, 4500, 9450}));
 }
 
+TEST(MainModesTest, TrayShowPlacement)
+{
+    // Screen 19200 twips wide; start top 1200, start size 6000 x 9000.
+    const TrayShowStart start{1200, 6000, 9000, true};
+    const TrayShowStart keepStrip{1200, 6000, 9000, false};
+    struct Case {
+        const char* what;
+        bool docked;
+        TwipRect now;
+        bool collapsed;
+        TrayShowStart start;
+        TrayShowState want;
+    };
+    const Case cases[] = {
+        {"docked and hidden: floating at the top right, start size, no auto-hide", true, {-9000, -500, 4500, 3000},
+         false, start, {{19200 - 6000 - 80, 1200, 6000, 9000}, false, false}},
+        {"tucked behind the top: only the top moves", false, {5000, -8000, 4500, 9000}, false, start,
+         {{5000, 1200, 4500, 9000}, false, true}},
+        {"collapsed at the left with the strip rule: back at 80 with the start size", false, {-200, 3000, 300, 2000},
+         true, start, {{80, 3000, 6000, 9000}, false, true}},
+        {"collapsed at the left without the rule: the strip stays", false, {-200, 3000, 300, 2000}, true, keepStrip,
+         {{80, 3000, 300, 2000}, true, true}},
+        {"behind the right edge", false, {18000, 3000, 4500, 9000}, false, start,
+         {{19200 - 4500 - 80, 3000, 4500, 9000}, false, true}},
+        {"collapsed at the right with the rule", false, {19000, 3000, 300, 2000}, true, start,
+         {{19200 - 300 - 80, 3000, 6000, 9000}, false, true}},
+        {"fully on screen: nothing moves, auto-hide on", false, {5000, 2000, 4500, 9000}, false, start,
+         {{5000, 2000, 4500, 9000}, false, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrayShowPlacement(c.docked, c.now, c.collapsed, 19200, c.start), c.want) << c.what;
+}
+
 TEST(MainModesTest, TitleButtonPictures)
 {
     using B = TitleButtons;
