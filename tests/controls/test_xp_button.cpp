@@ -381,3 +381,19 @@ TEST_F(XPButtonFixture, HostDeletingTheButtonInMouseDown)
     EXPECT_TRUE(alive.isNull());
     Release(&host, InWin(&host, {380, 280}));
 }
+
+TEST_F(XPButtonFixture, BackgroundCaptureRunsNoOtherHandlers)
+{
+    // Whatever waits in the event queue stays there while the see-through style takes the host's
+    // pixels, and the button keeps its size.
+    int ran = 0;
+    QMetaObject::invokeMethod(&host, [&ran] { ++ran; }, Qt::QueuedConnection);
+    QSignalSpy changed(btn, &XPButton::propertyChanged);
+    btn->setButtonType(Transparent);
+    btn->Refresh();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(btn->size(), QSize(127, 30));
+    EXPECT_EQ(btn->Background().size(), QSize(127, 30));
+    EXPECT_EQ(changed.size(), 1);
+    QV_WAIT_FOR(ran == 1, "the queued call to run afterwards");
+}
