@@ -281,7 +281,7 @@ void XPButton::setUseGreyscale(bool on)
 
 void XPButton::setSpecialEffect(int effect)
 {
-    m_specialEffect = effect;
+    m_effect = effect;
     Repaint();
     Notify("FX");
 }
@@ -436,7 +436,7 @@ void XPButton::ReadProperties(const QVariantMap& bag)
     m_softBevel = flag(kSoft, false);
     m_picturePosition = number(kPicPos, 0);
     m_useGreyscale = flag(kNGrey, false);
-    m_specialEffect = number(kFx, 0);
+    m_effect = number(kFx, 0);
     m_checkBoxBehaviour = flag(kCheck, false);
     m_value = flag(kValue, false);
     QWidget::setEnabled(m_enabled);
@@ -476,7 +476,7 @@ QVariantMap XPButton::WriteProperties() const
     bag.insert(kSoft, m_softBevel);
     bag.insert(kPicPos, m_picturePosition);
     bag.insert(kNGrey, m_useGreyscale);
-    bag.insert(kFx, m_specialEffect);
+    bag.insert(kFx, m_effect);
     bag.insert(kHand, m_hand);
     bag.insert(kCheck, m_checkBoxBehaviour);
     bag.insert(kValue, m_value);

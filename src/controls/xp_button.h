@@ -83,7 +83,7 @@ public:
     void setUseMaskColor(bool on);
     bool UseGreyscale() const { return m_useGreyscale; }
     void setUseGreyscale(bool on);
-    int SpecialEffect() const { return m_specialEffect; }  // 0 none 1 raised 2 sunken 3+ shadow
+    int SpecialEffect() const { return m_effect; }  // 0 none 1 raised 2 sunken 3+ shadow
     void setSpecialEffect(int effect);
     bool CheckBoxBehaviour() const { return m_checkBoxBehaviour; }
     void setCheckBoxBehaviour(bool on);
@@ -205,7 +205,7 @@ private:
     int m_buttonType = 0;
     int m_colorScheme = 0;
     int m_picturePosition = 0;
-    int m_specialEffect = 0;
+    int m_effect = 0;
     int m_clientW = 0, m_clientH = 0;
     OleColor m_backColor = 0, m_backOver = 0, m_foreColor = 0, m_foreOver = 0, m_maskColor = 0;
     bool m_useMaskColor = false, m_useGreyscale = false;

@@ -504,16 +504,16 @@ void XPButton::DrawCaption(int mode)
 
 void XPButton::DrawCaptionEffect(const Edges& r)
 {
-    if (m_specialEffect <= 0)
+    if (m_effect <= 0)
         return;
     OleColor base = m_c.cFace;
     if (m_buttonType == ShadedBlue || m_buttonType == Rounded3D || m_buttonType == Gloss)
         base = m_c.cFaceLit;
     else if (m_lastState == 0 && m_hovering && m_colorScheme != CustomColors && m_buttonType == HotHighlight)
         base = m_c.cSelectLight;
-    const bool sunken = m_specialEffect == 2;
+    const bool sunken = m_effect == 2;
     DrawText(r.Moved(1, 1), S(base, sunken ? 40 : -40), kWrapped);
-    if (m_specialEffect < 3)
+    if (m_effect < 3)
         DrawText(r.Moved(-1, -1), S(base, sunken ? -40 : 40), kWrapped);
 }
 
@@ -531,17 +531,17 @@ void XPButton::Blend(int x, int y, const QPixmap& picture, OleColor fill, bool d
 
 void XPButton::DrawPictureEffect(int offset, const QPixmap& picture)
 {
-    if (m_specialEffect <= 0)
+    if (m_effect <= 0)
         return;
     OleColor base = m_c.cFace;
     if (m_buttonType == ShadedBlue)
         base = m_c.cFaceLit;
     else if (offset == -1 && m_colorScheme != CustomColors)
         base = m_c.cSelectLight;
-    const bool sunken = m_specialEffect == 2;
+    const bool sunken = m_effect == 2;
     const int x = m_pictureRect.x(), y = m_pictureRect.y();
     Blend(x + 1 + offset, y + 1 + offset, picture, S(base, sunken ? 40 : -40), false, false, false);
-    if (m_specialEffect < 3)
+    if (m_effect < 3)
         Blend(x - 1 + offset, y - 1 + offset, picture, S(base, sunken ? -40 : 40), false, false, false);
 }
 

@@ -463,3 +463,38 @@ TEST(RenderXPButtonEdges, SeeThroughStyleShowsItsHost)
     EXPECT_EQ(Hex(At(b->FaceImage(), 5, H / 2)), Hex(RGBValue(255, 0, 255)));
     EXPECT_EQ(Hex(At(b->FaceImage(), W - 5, H / 2)), Hex(HostPattern(kAt.x() + W - 5, kAt.y() + H / 2)));
 }
+
+// The shadow copies of caption and picture: a darker copy one pixel right and down, a lighter one
+// one pixel left and up (the other way round when sunken), only the darker one for a shadow.
+TEST(RenderXPButtonEdges, EffectCopies)
+{
+    struct Case {
+        int effect;
+        QMargins grow;   // how far the caption's ink reaches beyond that of no effect
+        int belowRight;  // shift of the silhouette one pixel right and down (0: none)
+        int aboveLeft;   // shift of the silhouette one pixel left and up (0: none)
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0, 0}, 0, 0},   {-1, {0, 0, 0, 0}, 0, 0},  {1, {1, 1, 1, 1}, -40, 40},
+        {2, {1, 1, 1, 1}, 40, -40}, {3, {0, 0, 1, 1}, -40, 0}, {7, {0, 0, 1, 1}, -40, 0},
+    };
+    const Shot bare = Render(Framed3D, Up, QString(), false);
+    const Shot plain = Render(Framed3D, Up, QStringLiteral("Go"), false);
+    const QRect ink = Differences(plain.face, bare.face);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        Shot s = Render(Framed3D, Up, QStringLiteral("Go"), false);
+        s.button->setSpecialEffect(c.effect);
+        EXPECT_EQ(Differences(s.button->FaceImage(), bare.face), ink.marginsAdded(c.grow));
+
+        Shot p = Render(Framed3D, Up, QStringLiteral("Go"), true);
+        p.button->setSpecialEffect(c.effect);
+        const QImage& f = p.button->FaceImage();
+        const QPoint pic = p.button->PictureRect().topLeft();
+        const OleColor face = p.button->Colors().cFace;
+        auto want = [face](int shift) { return shift ? ShiftColor(face, shift, false, false) : face; };
+        EXPECT_EQ(Hex(At(f, pic.x() + 14, pic.y() + 14)), Hex(want(c.belowRight)));
+        EXPECT_EQ(Hex(At(f, pic.x() + 1, pic.y() + 1)), Hex(want(c.aboveLeft)));
+        EXPECT_EQ(Hex(At(f, pic.x() + 7, pic.y() + 7)), Hex(RGBValue(255, 0, 0))) << "the picture over its copies";
+    }
+}
