@@ -22,6 +22,7 @@
 #include "controls/tray_notify.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
+#include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "controls/xp_option_button.h"
@@ -116,7 +117,7 @@ std::vector<Row> ToggleRows(const char* prefix)
         {name("KeyPress"), make(&C::KeyPress), [](Host&, QObject* c) { Key(c); }},
         {name("KeyUp"), make(&C::KeyUp), [](Host&, QObject* c) { Key(c); }},
     };
-    if constexpr (!std::is_same_v<C, XPCmdButton>)
+    if constexpr (!std::is_same_v<C, XPCmdButton> && !std::is_same_v<C, XPButton>)
         rows.push_back(
             {name("propertyChanged on a click"), make(&C::propertyChanged), [](Host&, QObject* c) { ClickOn(c); }});
     return rows;
@@ -146,6 +147,44 @@ std::vector<Row> XButtonRows()
         {"XButton.MouseUp", make(&XButton::MouseUp), hoverClick},
         {"XButton.Click", make(&XButton::Click), hoverClick},
         {"XButton.MOUSEOUT", make(&XButton::MOUSEOUT), [](Host&, QObject* c) { HoverThenLeave(c); }},
+    };
+}
+
+// The gradient button's own events beyond those of ToggleRows: the hover entry, the press of a
+// double-click, the space key's click, and a notice raised before the property has been applied.
+std::vector<Row> XPButtonRows()
+{
+    // The host deletes the button at the event's `at`-th raising.
+    auto make = [](auto signal, bool checkBox = false, int at = 1) {
+        return [signal, checkBox, at](Host& host, const std::function<void()>& deleteIt) -> QObject* {
+            auto* b = new XPButton(QStringLiteral("ctl"), &host);
+            b->setGeometry(20, 20, 127, 30);
+            b->setCheckBoxBehaviour(checkBox);
+            b->show();
+            auto raised = std::make_shared<int>(0);
+            QObject::connect(b, signal, &host, [deleteIt, raised, at](auto&&...) {
+                if (++*raised == at)
+                    deleteIt();
+            });
+            return b;
+        };
+    };
+    auto space = [](Host&, QObject* c) {
+        auto* w = As<QWidget>(c);
+        w->setFocus(Qt::OtherFocusReason);
+        QPointer<QWidget> alive(w);
+        QTest::keyPress(w, Qt::Key_Space);
+        if (alive)
+            QTest::keyRelease(w, Qt::Key_Space);
+    };
+    return {
+        {"XPButton.MouseOver", make(&XPButton::MouseOver), [](Host&, QObject* c) { Hover(c); }},
+        {"XPButton.MouseDown of a double-click", make(&XPButton::MouseDown, false, 2),
+         [](Host&, QObject* c) { DoubleClick(As<QWidget>(c), Mid(c)); }},
+        {"XPButton.Click by Space", make(&XPButton::Click), space},
+        {"XPButton.Click latched", make(&XPButton::Click, true), [](Host&, QObject* c) { ClickOn(c); }},
+        {"XPButton.propertyChanged of PicturePosition", make(&XPButton::propertyChanged),
+         [](Host&, QObject* c) { As<XPButton>(c)->setPicturePosition(2); }},
     };
 }
 
@@ -281,7 +320,8 @@ std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
     for (auto&& part : {XButtonRows(), ToggleRows<XPCmdButton>("XPCmdButton"), ToggleRows<XPCheckBox>("XPCheckBox"),
-                        ToggleRows<XPRadioButton>("XPRadioButton"), ScrollRows(), FrameRows(), WheelRows()})
+                        ToggleRows<XPRadioButton>("XPRadioButton"),
+                        ToggleRows<XPButton>("XPButton"), XPButtonRows(), ScrollRows(), FrameRows(), WheelRows()})
         rows.insert(rows.end(), part.begin(), part.end());
     return rows;
 }
