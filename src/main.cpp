@@ -21,6 +21,7 @@
 #include "maintenance/frm_skin_menu.h"
 #include "maintenance/program_menu_host.h"
 #include "platform/x11_desktop.h"
+#include "settings/frm_set.h"
 #include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
     services.categoryBars = &categoryBars;
     ProgramViewWindows viewWindows(services);  // before the sending, which opens them
     services.viewWindows = &viewWindows;
+    ProgramSettingsWindows settingsWindows(services, ProgramDataWindowOpeners());  // frmSet
+    services.settingsWindows = &settingsWindows;
     MainEntrySending sending(services);
     services.sending = &sending;
     services.screenEdge = &autoHide;

@@ -205,40 +205,51 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
     return QString::fromUtf8(CutToLimit(result));
 }
 
-void WriteIni(const QString& section, const QString& key, const QString& value)
-{
-    if (g_IniPath.isEmpty())
-        return;
-    QByteArray bytes;
-    if (QFile::exists(g_IniPath) && !ReadWholeFile(g_IniPath, &bytes))
-        return;  // present but unreadable: keep it as it is
+namespace {
 
+// The file as the writer edits it: its lines, its byte-order mark and the line end it uses.
+struct IniText {
+    QByteArray bom;
+    QByteArray original;  // the bytes after the mark, as read
+    std::vector<Line> lines;
+    QByteArray eol = "\r\n";
+};
+
+IniText ParseIniText(QByteArray bytes)
+{
+    IniText t;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        t.bom = bytes.left(3);
+        bytes.remove(0, 3);
+    }
+    t.original = bytes;
+    t.lines = SplitLines(bytes);
+    for (const Line& line : t.lines) {
+        if (!line.end.isEmpty()) {
+            t.eol = line.end;
+            break;
+        }
+    }
+    return t;
+}
+
+// Replaces the key's value in place (keeping the line's own key spelling), or appends the key
+// to the end of its section, or the section to the end of the text.
+void SetKey(IniText& t, const QString& section, const QString& key, const QString& value)
+{
     // A line break inside a value would end the line early and turn the rest into keys or
     // sections of their own; the format has no way to hold one, so it becomes a blank.
     QByteArray valueBytes = value.toUtf8();
     valueBytes.replace('\r', ' ').replace('\n', ' ');
-
-    QByteArray bom;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bom = bytes.left(3);
-        bytes.remove(0, 3);
-    }
-    std::vector<Line> lines = SplitLines(bytes);
-    QByteArray eol = "\r\n";
-    for (const Line& line : lines) {
-        if (!line.end.isEmpty()) {
-            eol = line.end;
-            break;
-        }
-    }
+    std::vector<Line>& lines = t.lines;
     const QByteArray newEntry = key.toUtf8() + '=' + valueBytes;
 
     const Location loc = FindSection(lines, section);
     if (loc.sectionLine < 0) {
         if (!lines.empty() && lines.back().end.isEmpty())
-            lines.back().end = eol;
-        lines.push_back({'[' + section.toUtf8() + ']', eol});
-        lines.push_back({newEntry, eol});
+            lines.back().end = t.eol;
+        lines.push_back({'[' + section.toUtf8() + ']', t.eol});
+        lines.push_back({newEntry, t.eol});
     } else if (qsizetype keyLine = FindKey(lines, loc, key); keyLine >= 0) {
         // Keep the line's own spelling up to and including "=", replace only the value.
         QByteArray& text = lines[keyLine].text;
@@ -249,15 +260,62 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
         while (at - 1 > loc.sectionLine && IsBlank(lines[at - 1].text))
             --at;
         if (lines[at - 1].end.isEmpty())
-            lines[at - 1].end = eol;
-        lines.insert(lines.begin() + at, Line{newEntry, eol});
+            lines[at - 1].end = t.eol;
+        lines.insert(lines.begin() + at, Line{newEntry, t.eol});
     }
+}
 
-    QByteArray out = bom;
-    for (const Line& line : lines)
+// A file whose write permissions are all off was marked read-only by its user: it is left as it
+// is, whoever runs the program.
+bool MarkedReadOnly(const QString& path)
+{
+    const QFileInfo info(path);
+    constexpr QFileDevice::Permissions kWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.exists() && info.isFile() && !(info.permissions() & kWrite);
+}
+
+}  // namespace
+
+bool WriteIniKeys(const QString& section, const QList<std::pair<QString, QString>>& keys, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("无法写入配置文件%1：%2").arg(g_IniPath, why);
+        return false;
+    };
+    if (g_IniPath.isEmpty())
+        return fail(QStringLiteral("未设置路径"));
+    const bool exists = QFileInfo::exists(g_IniPath);
+    QByteArray bytes;
+    if (exists && !ReadWholeFile(g_IniPath, &bytes))
+        return fail(QStringLiteral("文件无法读取"));  // present but unreadable: keep it as it is
+    if (MarkedReadOnly(g_IniPath))
+        return fail(QStringLiteral("文件为只读"));
+
+    IniText t = ParseIniText(bytes);
+    for (const auto& [key, value] : keys)
+        SetKey(t, section, key, value);
+    QByteArray out = t.bom;
+    for (const Line& line : t.lines)
         out += line.text + line.end;
-    if (out != bom + bytes || !QFile::exists(g_IniPath))
-        WriteWholeFile(g_IniPath, out);
+    if (exists && out == t.bom + t.original)
+        return true;  // nothing changes
+    QSaveFile file(g_IniPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(out) != out.size())
+        return fail(file.errorString());  // the temporary file is discarded; the target stays as it was
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+void WriteIni(const QString& section, const QString& key, const QString& value)
+{
+    if (g_IniPath.isEmpty())
+        return;
+    WriteIniKeys(section, {{key, value}});
 }
 
 void WriteDefaultConfig(const QString& fileName)

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <utility>
 
 // config.ini: a profile file with [Set] and [HotKey], read and written by our own reader and
 // writer with the profile-file rules (names matched without regard to case, blanks around key
@@ -14,8 +16,16 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
 // end of its section, or the section to the end of the file; keeps every other line byte for
 // byte, line ends included; never leaves a half-written file. Line breaks inside the value are
 // written as blanks, since a line cannot hold them. Does nothing while g_IniPath is empty.
-// Errors are ignored (the file keeps its old content).
+// A file marked read-only is left alone. Errors are ignored (the file keeps its old content).
 void WriteIni(const QString& section, const QString& key, const QString& value);
+// Writes the keys of one section with the rules of WriteIni, in order, as one replacement of
+// the file: either every key is in the file afterwards or the file keeps its old content. A file
+// whose write permissions are all off counts as read-only and is left alone. False on any
+// failure (no path, the file cannot be read, read-only, not written), with a description in
+// *error.
+bool WriteIniKeys(const QString& section, const QList<std::pair<QString, QString>>& keys, QString* error = nullptr);
+// The error number a failed write of config.ini is reported with (a file access error).
+inline constexpr int kSettingsWriteError = 75;
 // Writes the default file (CR LF line ends) into the program folder when no file of that name
 // exists there; g_IniPath is left alone. Errors are ignored: the file is then simply missing.
 void WriteDefaultConfig(const QString& fileName);
@@ -26,6 +36,8 @@ public:
     virtual ~SettingsStore() = default;
     virtual QString Read(const QString& section, const QString& key, const QString& defaultValue) = 0;
     virtual void Write(const QString& section, const QString& key, const QString& value) = 0;
+    // The keys of one section in one checked replacement of the file (WriteIniKeys).
+    virtual bool WriteKeys(const QString& section, const QList<std::pair<QString, QString>>& keys, QString* error) = 0;
 };
 
 // The store on the file at g_IniPath (ReadIni and WriteIni).
@@ -38,5 +50,9 @@ public:
     void Write(const QString& section, const QString& key, const QString& value) override
     {
         WriteIni(section, key, value);
+    }
+    bool WriteKeys(const QString& section, const QList<std::pair<QString, QString>>& keys, QString* error) override
+    {
+        return WriteIniKeys(section, keys, error);
     }
 };

@@ -412,7 +412,12 @@ QString DbError::message() const
 
 QString SharedDbPath()
 {
-    QString folder = g_DatabasePath.isEmpty() ? ProgramFolder() : g_DatabasePath;
+    return SharedDbPathFor(g_DatabasePath);
+}
+
+QString SharedDbPathFor(const QString& databasePath)
+{
+    QString folder = databasePath.isEmpty() ? ProgramFolder() : databasePath;
     // A relative folder is taken from the program folder, wherever the program was started from.
     if (QDir::isRelativePath(folder))
         folder = JoinProgramPath(ProgramFolder(), folder);

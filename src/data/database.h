@@ -81,6 +81,8 @@ using DbValues = QList<std::pair<QString, QVariant>>;
 // from the program folder, not from the working directory), or the program folder when
 // g_DatabasePath is empty.
 QString SharedDbPath();
+// The same for a DatabasePath text other than g_DatabasePath (the settings window's check).
+QString SharedDbPathFor(const QString& databasePath);
 // Full path of personal.dll: always in the program folder.
 QString PersonalDbPath();
 QString DbPath(DbKind kind);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <unistd.h>
 
 #include "app/globals.h"
@@ -310,4 +311,30 @@ TEST(SettingsFilePath, SetIniPathJoinsProgramFolderAndName)
     SetIniPath("config.ini");
     EXPECT_EQ(g_IniPath, "/config.ini");
     g_IniPath.clear();
+}
+
+TEST_F(SettingsFile, KeysOfASectionAreWrittenTogetherAndFailuresAreReported)
+{
+    folder.write("config.ini", "[Set]\r\nB=old\r\n[HotKey]\r\nK1=F1\r\n");
+    QString error;
+    ASSERT_TRUE(WriteIniKeys("Set", {{"A", "1"}, {"b", "new"}, {"C", "3"}}, &error)) << error.toStdString();
+    EXPECT_EQ(fileBytes(), "[Set]\r\nB=new\r\nA=1\r\nC=3\r\n[HotKey]\r\nK1=F1\r\n");
+
+    // A file marked read-only is reported, also to the super-user, and keeps its bytes; so does
+    // a file whose folder has gone.
+    const QByteArray before = fileBytes();
+    const QString path = folder.path() + "/config.ini";
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    error.clear();
+    EXPECT_FALSE(WriteIniKeys("Set", {{"A", "2"}}, &error));
+    EXPECT_TRUE(error.contains("config.ini")) << error.toStdString();
+    WriteIni("Set", "A", "2");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(fileBytes(), before);
+
+    g_IniPath = folder.path() + "/no such folder/config.ini";
+    error.clear();
+    EXPECT_FALSE(WriteIniKeys("Set", {{"A", "2"}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(g_IniPath));
 }

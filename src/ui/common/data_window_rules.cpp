@@ -248,6 +248,8 @@ std::vector<DataWindowDescriptor> BuildTable()
     std::vector<DataWindowDescriptor> t = KnowledgeAndPhraseWindows();
     for (DataWindowDescriptor& d : PrivateFileAndAffairWindows())
         t.push_back(std::move(d));
+    // The settings window takes the dialogs' life cycle; it reads no row.
+    t.push_back(Dialog("frmSet", Role::Settings, "设置", 4320, 7380, "imgSet"));
     for (DataWindowDescriptor& d : t) {
         d.keyKinds = KeyKindsOf(d.name);
         // Every manager acts on a selection only while its list has rows.

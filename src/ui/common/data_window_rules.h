@@ -24,6 +24,7 @@ enum class Role {
     CategoryManager,  // a manager of categories
     CategoryNew,      // adds one category
     CategoryEdit,     // renames one category
+    Settings,         // a dialog over config.ini, no row
 };
 
 // How the operating-system version text counts for the manager height.

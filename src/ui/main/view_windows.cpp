@@ -26,6 +26,7 @@
 #include "private_files/frm_personal_new.h"
 #include "private_files/frm_personal_type.h"
 #include "private_files/frm_personal_view.h"
+#include "settings/frm_set.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -68,6 +69,10 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
     openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
     openers.Add<frmFileView>(QStringLiteral("frmFileView"));
+    // The settings window comes back modeless when the hot-key window closes: shown, and the call
+    // returns at once.
+    openers.Add(QStringLiteral("frmSet"),
+                [](const Services& services) { ShowSettingsModeless(services, ProgramDataWindowOpeners()); });
     return openers;
 }
 

@@ -29,6 +29,7 @@ struct SizeRow {
 
 // Both tables of sizes and pictures, as the windows are designed.
 const SizeRow kSizes[] = {
+    {"frmSet", Role::Settings, "设置", 4320, 7380, "imgSet"},
     {"frmGoodsType", Role::CategoryManager, "知识库大类", 3970, 0, "imgBig"},
     {"frmGoods", Role::CategoryManager, "知识库小类", 5550, 0, "imgSmall"},
     {"frmKnowledge", Role::Manager, "知识库", 7750, 0, "imgKnowledge"},
