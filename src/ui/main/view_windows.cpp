@@ -1,6 +1,7 @@
 #include "ui/main/view_windows.h"
 
 #include "knowledge/frm_knowledge.h"
+#include "maintenance/frm_custom_sort.h"
 #include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
 #include "knowledge/frm_knowledge_edit.h"
@@ -68,6 +69,7 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
     openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
     openers.Add<frmFileView>(QStringLiteral("frmFileView"));
+    openers.Add<frmCustomSort>(QStringLiteral("frmCustomSort"));
     return openers;
 }
 
