@@ -124,6 +124,8 @@ public:
     // clipboard is served from our event loop when the other program asks, not when it is set:
     // content replaced before then is never seen by the program that pasted.
     virtual bool ClipboardFetched() = 0;
+    // The clipboard's content as plain text; "" when it holds no text.
+    virtual QString ClipboardText() = 0;
 
     // ---- the rest of the desktop ----
     virtual bool OpenUrl(const QString& url) = 0;

@@ -1139,6 +1139,12 @@ bool X11Desktop::ClipboardFetched()
     return m_clipboard && m_clipboard->fetched;
 }
 
+QString X11Desktop::ClipboardText()
+{
+    const QClipboard* c = QGuiApplication::clipboard();
+    return c ? c->text() : QString();
+}
+
 // ---- the rest --------------------------------------------------------------------------------
 
 bool X11Desktop::OpenUrl(const QString& url)

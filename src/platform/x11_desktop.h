@@ -69,6 +69,7 @@ public:
     void SetClipboardImage(const QImage& image) override;
     void SetClipboardFiles(const QStringList& paths) override;
     bool ClipboardFetched() override;
+    QString ClipboardText() override;
     // Shared by the desktop and the content it put on the clipboard.
     struct ClipboardState;
     bool OpenUrl(const QString& url) override;

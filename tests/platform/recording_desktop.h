@@ -88,6 +88,8 @@ public:
     void SetClipboardImage(const QImage& image) override;
     void SetClipboardFiles(const QStringList& paths) override;
     bool ClipboardFetched() override { return clipboardFetched && !clipboardKind.isEmpty(); }
+    // clipboardText while the clipboard holds text, else "". Not logged (it is read, not done).
+    QString ClipboardText() override { return clipboardKind == QLatin1String("text") ? clipboardText : QString(); }
     bool OpenUrl(const QString& url) override;
     bool OpenDocument(const QString& path) override;
     bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;

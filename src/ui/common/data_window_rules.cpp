@@ -250,6 +250,13 @@ std::vector<DataWindowDescriptor> BuildTable()
         t.push_back(std::move(d));
     // The settings window takes the dialogs' life cycle; it reads no row.
     t.push_back(Dialog("frmSet", Role::Settings, "设置", 4320, 7380, "imgSet"));
+    // The custom sort-order editor: as tall as a manager, its frames laid out by itself, no
+    // column of its list resizable; the save keeps its buttons off while it runs.
+    DataWindowDescriptor sort = Busy(Manager("frmCustomSort", Role::Manager, "自定义排序", 9130, "imgOther", 9130, 0, 0,
+                                             {1, 2, 3}),
+                                     {"btnSave", "btnClose", "btnClear"});
+    sort.versionRule = VersionRule::Rounded;
+    t.push_back(std::move(sort));
     for (DataWindowDescriptor& d : t) {
         d.keyKinds = KeyKindsOf(d.name);
         // Every manager acts on a selection only while its list has rows.

@@ -1,6 +1,7 @@
 #include "ui/main/view_windows.h"
 
 #include "knowledge/frm_knowledge.h"
+#include "maintenance/frm_custom_sort.h"
 #include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
 #include "knowledge/frm_knowledge_edit.h"
@@ -73,6 +74,7 @@ DataWindowOpeners ProgramDataWindowOpeners()
     // returns at once.
     openers.Add(QStringLiteral("frmSet"),
                 [](const Services& services) { ShowSettingsModeless(services, ProgramDataWindowOpeners()); });
+    openers.Add<frmCustomSort>(QStringLiteral("frmCustomSort"));
     return openers;
 }
 

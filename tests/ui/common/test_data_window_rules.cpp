@@ -76,6 +76,7 @@ const SizeRow kSizes[] = {
     {"frmExpressNew", Role::New, "快递-新增", 4500, 3510, "imgExpressSmall"},
     {"frmExpressEdit", Role::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"},
     {"frmExpressView", Role::View, "快递-查看", 4500, 3510, "imgExpressSmall"},
+    {"frmCustomSort", Role::Manager, "自定义排序", 9130, 0, "imgOther"},
 };
 
 struct ManagerRow {
@@ -100,6 +101,7 @@ const ManagerRow kManagers[] = {
     {"frmFileType", 3945, 550, 1070, {1}},
     {"frmAffairs", 7750, 4390, 420, {1, 3, 4}},
     {"frmExpress", 6540, 2040, 420, {1}},
+    {"frmCustomSort", 9130, 0, 0, {1, 2, 3}},
 };
 
 struct BarRow {

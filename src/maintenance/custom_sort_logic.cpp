@@ -1,0 +1,350 @@
+#include "maintenance/custom_sort_logic.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace qvsort {
+
+namespace {
+
+const QString kMarker = QStringLiteral("pelqo");
+
+enum class Button {
+    Any,
+    Left,
+    Other,  // right, middle, or none pressed yet
+};
+
+// One line of the scope table: a kind of node (its prefix, "I" with one id only where onlyId is
+// not 0) chosen with a button gives a scope. The filter takes the node's id, or `fixed` when the
+// node's id names no category of its own.
+struct ScopeRule {
+    const char* kind;
+    qint64 onlyId;
+    Button button;
+    bool itemScope;  // the scope key is "R" & the node key
+    DbKind db;
+    const char* table;
+    const char* column;
+    const char* filterColumn;  // "" for none
+    qint64 fixed;              // 0: the node's id
+};
+
+constexpr DbKind S = DbKind::Shared;
+constexpr DbKind P = DbKind::Personal;
+
+// The first line that matches a node and a button wins.
+const ScopeRule kScopeRules[] = {
+    {"I", 1, Button::Any, false, S, "knowledge", "commonserialnum", "commonflag", 1},
+    {"I", 2, Button::Left, false, S, "type", "serialnum", "itemid", 2},
+    {"I", 2, Button::Other, true, S, "knowledge", "serialnum", "", 0},
+    {"I", 0, Button::Any, false, S, "type", "serialnum", "itemid", 0},
+    {"T", 0, Button::Left, false, S, "goods", "serialnum", "typeid", 0},
+    {"T", 0, Button::Other, true, S, "knowledge", "bigserialnum", "typeid", 0},
+    {"G", 0, Button::Any, false, S, "knowledge", "littleserialnum", "goodsid", 0},
+    {"S", 0, Button::Left, false, S, "simpletype", "serialnum", "", 0},
+    {"ST", 0, Button::Left, false, S, "simple", "typeserialnum", "typeid", 0},
+    {"S", 0, Button::Other, true, S, "simple", "serialnum", "", 0},
+    {"ST", 0, Button::Other, true, S, "simple", "serialnum", "", 0},
+    {"F", 0, Button::Left, false, S, "filetype", "serialnum", "", 0},
+    {"FT", 0, Button::Left, false, S, "file", "typeserialnum", "typeid", 0},
+    {"F", 0, Button::Other, true, S, "file", "serialnum", "", 0},
+    {"FT", 0, Button::Other, true, S, "file", "serialnum", "", 0},
+    {"L", 0, Button::Left, false, P, "toolstype", "serialnum", "", 0},
+    {"LT", 0, Button::Left, false, P, "tools", "typeserialnum", "typeid", 0},
+    {"L", 0, Button::Other, true, P, "tools", "serialnum", "", 0},
+    {"LT", 0, Button::Other, true, P, "tools", "serialnum", "", 0},
+    {"P", 0, Button::Left, false, P, "personaltype", "serialnum", "", 0},
+    {"PT", 0, Button::Left, false, P, "personal", "typeserialnum", "typeid", 0},
+    {"P", 0, Button::Other, true, P, "personal", "serialnum", "", 0},
+    {"PT", 0, Button::Other, true, P, "personal", "serialnum", "", 0},
+};
+
+struct ParsedNode {
+    QString kind;
+    std::optional<qint64> id;
+    QString Key() const { return id ? kind + QString::number(*id) : kind; }
+};
+
+// A whole number written in the digits 0-9 only.
+std::optional<qint64> DigitsValue(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return text.toLongLong();
+}
+
+// The kind and id of a node key: "I", "T", "G" with an id; the groups "S", "F", "L", "P" alone;
+// their categories "ST", "FT", "LT", "PT" with an id.
+std::optional<ParsedNode> ParseNodeKey(const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const QChar first = key.front();
+    if (first == u'I' || first == u'T' || first == u'G') {
+        const std::optional<qint64> id = DigitsValue(key.mid(1));
+        if (!id)
+            return std::nullopt;
+        return ParsedNode{QString(first), id};
+    }
+    if (first == u'S' || first == u'F' || first == u'L' || first == u'P') {
+        if (key.size() == 1)
+            return ParsedNode{QString(first), std::nullopt};
+        if (key.at(1) != u'T')
+            return std::nullopt;
+        const std::optional<qint64> id = DigitsValue(key.mid(2));
+        if (!id)
+            return std::nullopt;
+        return ParsedNode{key.left(2), id};
+    }
+    return std::nullopt;
+}
+
+bool ButtonMatches(Button rule, int treeButton)
+{
+    switch (rule) {
+    case Button::Any: return true;
+    case Button::Left: return treeButton == kTreeLeft;
+    case Button::Other: return treeButton != kTreeLeft;
+    }
+    return false;
+}
+
+// The names of the tree's roots that come from code.
+struct Group {
+    const char* key;
+    const char* text;
+    int icon;
+    DbKind db;
+    const char* categories;
+};
+
+const Group kGroups[] = {
+    {"S", "简洁", kIconSimple, S, "simpletype"},
+    {"F", "文件", kIconFile, S, "filetype"},
+    {"L", "工具", kIconTools, P, "toolstype"},
+    {"P", "私人", kIconPersonal, P, "personaltype"},
+};
+
+QString NameText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+}  // namespace
+
+// ---- scopes --------------------------------------------------------------------------------------
+
+BoundStatement SortScope::ListStatement() const
+{
+    const QString serial = column == QLatin1String("serialnum") ? column : column + QStringLiteral(" as serialnum");
+    QString sql = QStringLiteral("select id,name,") + serial + QStringLiteral(" from ") + table;
+    QVariantList params;
+    if (!filterColumn.isEmpty()) {
+        sql += QStringLiteral(" where ") + filterColumn + QStringLiteral("=?");
+        params << filterValue;
+    }
+    return {AppendOrderBy(sql, column), params};
+}
+
+QString SortScope::UpdateStatement() const
+{
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("=? where id=?");
+}
+
+std::optional<SortScope> ChooseSortScope(const QString& nodeKey, int treeButton)
+{
+    const std::optional<ParsedNode> node = ParseNodeKey(nodeKey);
+    if (!node)
+        return std::nullopt;
+    for (const ScopeRule& rule : kScopeRules) {
+        if (node->kind != QLatin1String(rule.kind) || !ButtonMatches(rule.button, treeButton))
+            continue;
+        if (rule.onlyId != 0 && node->id != rule.onlyId)
+            continue;
+        SortScope s;
+        s.key = (rule.itemScope ? QStringLiteral("R") : QString()) + node->Key();
+        s.db = rule.db;
+        s.table = QLatin1String(rule.table);
+        s.column = QLatin1String(rule.column);
+        s.filterColumn = QLatin1String(rule.filterColumn);
+        if (!s.filterColumn.isEmpty())
+            s.filterValue = rule.fixed != 0 ? rule.fixed : node->id.value_or(0);
+        return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<SortScope> SortScopeOfKey(const QString& scopeKey)
+{
+    // "R" & a node key was chosen by another button than the left one; any other key by the left
+    // one (the scopes that ignore the button give the same for both).
+    const bool item = scopeKey.startsWith(u'R');
+    std::optional<SortScope> s = ChooseSortScope(item ? scopeKey.mid(1) : scopeKey, item ? kTreeRight : kTreeLeft);
+    if (!s || s->key != scopeKey)
+        return std::nullopt;
+    return s;
+}
+
+// ---- the tree ------------------------------------------------------------------------------------
+
+void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
+{
+    const auto id = [](const QSqlQuery& q) { return q.value(0).toString(); };
+    {
+        DbSession shared(DbKind::Shared);
+        QList<std::pair<QString, QString>> items;
+        QSqlQuery q = shared.exec(QStringLiteral("select id,name from item order by id asc"));
+        while (q.next())
+            items.append({id(q), NameText(q.value(1))});
+        for (const auto& [itemId, name] : items) {
+            const int number = itemId.toInt();
+            nodes.append({QStringLiteral("I") + itemId, {}, name, number >= 1 && number <= 4 ? number : 0});
+            if (itemId != QLatin1String("2"))
+                continue;
+            QList<std::pair<QString, QString>> bigs;
+            QSqlQuery b = shared.exec(AppendOrderBy(QStringLiteral("select id,name from type where itemid=?"),
+                                                    QStringLiteral("serialnum")),
+                                      {2});
+            while (b.next())
+                bigs.append({id(b), NameText(b.value(1))});
+            for (const auto& [bigId, bigName] : bigs) {
+                const QString bigKey = QStringLiteral("T") + bigId;
+                nodes.append({bigKey, QStringLiteral("I2"), bigName, kIconBig});
+                QSqlQuery g = shared.exec(AppendOrderBy(QStringLiteral("select id,name from goods where typeid=?"),
+                                                        QStringLiteral("serialnum")),
+                                          {bigId.toLongLong()});
+                while (g.next())
+                    nodes.append({QStringLiteral("G") + id(g), bigKey, NameText(g.value(1)), kIconSmall});
+            }
+        }
+    }
+    for (const DbKind db : {DbKind::Shared, DbKind::Personal}) {
+        DbSession session(db);
+        for (const Group& group : kGroups) {
+            if (group.db != db)
+                continue;
+            const QString key = QLatin1String(group.key);
+            nodes.append({key, {}, QString::fromUtf8(group.text), group.icon});
+            QSqlQuery q = session.exec(AppendOrderBy(QStringLiteral("select id,name from ") +
+                                                         QLatin1String(group.categories),
+                                                     QStringLiteral("serialnum")));
+            while (q.next())
+                nodes.append({key + QStringLiteral("T") + id(q), key, NameText(q.value(1)), kIconSmall});
+        }
+    }
+}
+
+// ---- rows ----------------------------------------------------------------------------------------
+
+QList<SortRow> ReadSortRows(const SortScope& scope)
+{
+    const BoundStatement st = scope.ListStatement();
+    DbSession session(scope.db);
+    QSqlQuery q = session.exec(st.sql, st.params);
+    QList<SortRow> rows;
+    while (q.next()) {
+        const QVariant number = q.value(2);
+        rows.append({q.value(0).toString(), NameText(q.value(1)), number.isNull() ? QString() : number.toString()});
+    }
+    return rows;
+}
+
+// ---- numbering -----------------------------------------------------------------------------------
+
+QString SortNumberText(const QString& number)
+{
+    return kMarker + number;
+}
+
+std::optional<QString> NumberOfSortText(const QString& clipboardText)
+{
+    const QString text = clipboardText.trimmed();
+    if (!text.startsWith(kMarker))
+        return std::nullopt;
+    return text.mid(kMarker.size());
+}
+
+void OrderSortRows(QList<SortRow>& rows, SortColumn column, bool ascending)
+{
+    // Ids are whole numbers (an id that is not one sorts first).
+    const auto idLess = [](const SortRow& a, const SortRow& b) { return a.id.toLongLong() < b.id.toLongLong(); };
+    const auto nameLess = [](const SortRow& a, const SortRow& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    };
+    if (column == SortColumn::Id) {
+        if (ascending)
+            std::stable_sort(rows.begin(), rows.end(), idLess);
+        else
+            std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) { return idLess(b, a); });
+    } else {
+        if (ascending)
+            std::stable_sort(rows.begin(), rows.end(), nameLess);
+        else
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](const SortRow& a, const SortRow& b) { return nameLess(b, a); });
+    }
+}
+
+void RenumberSortRows(QList<SortRow>& rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].number = QString::number(i + 1);
+}
+
+void ClearSortNumbers(QList<SortRow>& rows)
+{
+    for (SortRow& r : rows)
+        r.number = QStringLiteral("0");
+}
+
+std::optional<qint32> SortNumberOf(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    // Leading zeros aside, 2147483647 has ten digits.
+    qsizetype first = 0;
+    while (first + 1 < text.size() && text.at(first) == u'0')
+        ++first;
+    if (text.size() - first > 10)
+        return std::nullopt;
+    const std::optional<qint64> value = DigitsValue(text.mid(first));
+    if (!value || *value > 2147483647)
+        return std::nullopt;
+    return qint32(*value);
+}
+
+// ---- saving --------------------------------------------------------------------------------------
+
+QString BadSortNumberText(int row, const SortRow& bad)
+{
+    return QStringLiteral("第%1行“%2”的序号不是0到2147483647之间的整数，没有保存任何序号!").arg(row).arg(bad.name);
+}
+
+SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows)
+{
+    const std::optional<SortScope> scope = SortScopeOfKey(scopeKey.trimmed());
+    if (!scope)
+        throw DbError(kDbErrorBadName, QStringLiteral("no sort scope: ") + scopeKey);
+    // Every cell is checked before anything is written.
+    QList<std::pair<qint32, qint64>> values;
+    values.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<qint32> number = SortNumberOf(rows.at(i).number);
+        const std::optional<qint64> id = DigitsValue(rows.at(i).id.trimmed());
+        if (!number || !id)
+            return {int(i + 1), 0};
+        values.append({*number, *id});
+    }
+    const QString sql = scope->UpdateStatement();
+    DbSession session(scope->db);
+    session.beginTransaction();
+    for (const auto& [number, id] : values)
+        session.exec(sql, {number, id});
+    session.commit();
+    return {0, int(values.size())};
+}
+
+}  // namespace qvsort

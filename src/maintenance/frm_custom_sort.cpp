@@ -1,0 +1,427 @@
+#include "maintenance/frm_custom_sort.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "app/twips.h"
+#include "controls/cls_tooltip.h"
+#include "controls/xp_cmd_button.h"
+#include "platform/desktop.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/manager_list.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/twips_controls.h"
+#include "ui/main/main_pictures.h"
+
+using namespace qvsort;
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+
+// The design, in twips.
+const QRect kBtnSave(120, 540, 795, 330);
+const QRect kBtnClose(1020, 540, 795, 330);
+const QRect kPicCount(3260, 590, 1500, 330);
+const QRect kLabel1(5110, 600, 2925, 225);
+const QRect kBtnClear(8100, 540, 900, 330);
+constexpr int kFramesTop = 870;
+constexpr int kFrameTreeLeft = 120, kFrameTreeWidth = 3120;
+constexpr int kFrameLVLeft = 3330, kFrameLVWidth = 4680;
+constexpr int kFrameSortLeft = 8100, kFrameSortWidth = 910;
+
+constexpr uint32_t kGreenBgr = 0x8000;
+constexpr uint32_t kNoteBgr = 0xC0;
+
+QColor Bgr(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void SetForeColor(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+// The pictures of imgList by the menu form's names: imgCommon, imgKnowledge, imgHome, imgExpress,
+// imgBig, imgSmall, imgSimple, imgFile, imgTools, imgPersonal, as the main window's pictures draw
+// them.
+constexpr int kTreePictures[] = {1, 2, 3, 4, 5, 6, 7, 12, 11, 2};
+
+int ButtonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return kTreeLeft;
+    case Qt::RightButton: return kTreeRight;
+    case Qt::MiddleButton: return kTreeMiddle;
+    default: return kTreeNone;
+    }
+}
+
+ListRowData ToListRow(const SortRow& r)
+{
+    ManagerRow row;
+    row.key = r.id;
+    row.cells = {r.name, r.number};
+    return row.ToListRow();
+}
+
+}  // namespace
+
+frmCustomSort::frmCustomSort(const Services& services, QWidget* parent)
+    : DataWindow(services, QStringLiteral("frmCustomSort"), parent)
+{
+    using qvui::NewButton;
+    using qvui::NewLabel;
+    using qvui::Placed;
+    m_btnSave = NewButton(this, "btnSave", QStringLiteral("保存"), kBtnSave);
+    m_btnClose = NewButton(this, "btnClose", QStringLiteral("关闭"), kBtnClose);
+    m_picCount = Placed(new QWidget(this), "picCount", kPicCount);
+    m_lblName = NewLabel(m_picCount, "lblName", QStringLiteral("数量："), QRect(0, 0, 600, 330));
+    m_lblCount = NewLabel(m_picCount, "lblCount", QStringLiteral("0"), QRect(600, 0, 900, 330));
+    SetForeColor(m_lblCount, Bgr(kGreenBgr));
+    m_Label1 = NewLabel(this, "Label1", QStringLiteral("在设置中选择自定义排序后才有效果"), kLabel1);
+    SetForeColor(m_Label1, Bgr(kNoteBgr));
+    m_btnClear = NewButton(this, "btnClear", QStringLiteral("清除序号"), kBtnClear);
+
+    m_FrameTree = Placed(new QFrame(this), "FrameTree", QRect(kFrameTreeLeft, kFramesTop, kFrameTreeWidth, 6000));
+    m_FrameTree->setFrameShape(QFrame::Box);
+    m_picTree = Placed(new QWidget(m_FrameTree), "picTree", QRect(60, 80, kFrameTreeWidth - 120, 5840));
+    m_TreeView1 = Placed(new QTreeWidget(m_picTree), "TreeView1", QRect(40, 40, kFrameTreeWidth - 200, 5760));
+    m_TreeView1->setHeaderHidden(true);
+    m_TreeView1->setColumnCount(1);
+    m_TreeView1->setIconSize(QSize(16, 16));
+
+    m_frameLV = Placed(new QFrame(this), "frameLV", QRect(kFrameLVLeft, kFramesTop, kFrameLVWidth, 6000));
+    m_frameLV->setFrameShape(QFrame::Box);
+    const QList<ManagerColumn> columns{{QStringLiteral("编号"), 0, 1},
+                                       {QStringLiteral("名称"), 3660, 2},
+                                       {QStringLiteral("序号"), 700, 3, Qt::AlignHCenter}};
+    m_ListView1 = CreateManagerList(m_frameLV, columns, Descriptor().lockedColumns, {});
+    m_ListView1->setGeometry(TwipsRectToPixels(QRect(60, 80, kFrameLVWidth - 120, 5850)));
+    m_ListView1->header()->setSectionsClickable(true);
+    m_ListView1->viewport()->setMouseTracking(true);
+    m_ListView1->viewport()->installEventFilter(this);
+    connect(m_ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { RunGuarded([&] { ListView1_ColumnClick(logical + 1); }, qvdw::Handler::Other); });
+
+    m_frameSort = Placed(new QFrame(this), "frameSort", QRect(kFrameSortLeft, kFramesTop, kFrameSortWidth, 6000));
+    m_frameSort->setFrameShape(QFrame::Box);
+    for (int i = 0; i < 25; ++i) {
+        QLabel* label = NewLabel(m_frameSort, "lblNum", QString::number(i + 1), QRect(160, 200, 540, 270));
+        label->setProperty("Index", i);
+        label->setAlignment(Qt::AlignCenter);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        ShowLabelPressed(label, false);
+        m_lblNum.append(label);
+    }
+    m_txtNum = Placed(new QLineEdit(m_frameSort), "txtNum", QRect(100, 5150, 710, 300));
+    // Digits only (backspace and the other editing keys keep working).
+    m_txtNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_txtNum));
+    m_btnCopy = NewButton(m_frameSort, "btnCopy", QStringLiteral("复制"), QRect(100, 5580, 710, 330));
+    m_txtKey = Placed(new QLineEdit(this), "txtKey", QRect(0, 0, 100, 100));
+    m_txtKey->hide();
+
+    m_Tooltip = new clsTooltip(this);
+    m_TreeView1->viewport()->installEventFilter(this);
+    m_TreeView1->installEventFilter(this);
+    connect(m_TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        // Chosen by the keyboard; a press of the pointer chooses on its release.
+        if (current && !m_treePointer)
+            TreeView1_NodeClick(current->data(0, kKeyRole).toString());
+    });
+
+    OnClick(m_btnSave, [this] { btnSave_Click(); });
+    OnClick(m_btnClose, [this] { close(); }, qvdw::Handler::Other);
+    OnClick(m_btnClear, [this] { btnClear_Click(); }, qvdw::Handler::Other);
+    OnClick(m_btnCopy, [this] { btnCopy_Click(); }, qvdw::Handler::Other);
+}
+
+frmCustomSort::~frmCustomSort() = default;
+
+QString frmCustomSort::SortScopeKey() const
+{
+    return m_txtKey->text();
+}
+
+QList<SortRow> frmCustomSort::Rows() const
+{
+    BrowseListModel* model = m_ListView1->listModel();
+    QList<SortRow> rows;
+    rows.reserve(model->rowCount());
+    for (int i = 1; i <= model->rowCount(); ++i)
+        rows.append({model->cellText(i, 1), model->cellText(i, 2), model->cellText(i, 3)});
+    return rows;
+}
+
+QTreeWidgetItem* frmCustomSort::Node(const QString& key) const
+{
+    for (QTreeWidgetItemIterator it(m_TreeView1); *it; ++it)
+        if ((*it)->data(0, kKeyRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+// ---- Load ----------------------------------------------------------------------------------------
+
+void frmCustomSort::LoadOwn()
+{
+    LayoutForHeight();
+    m_Tooltip->setStyle(1);
+    m_Tooltip->setTopMost(services().topCheck && services().topCheck->MainWindowTopTicked() ? 1 : 0);
+    m_txtKey->setText(QStringLiteral("I1"));
+    InitTreeIcons();
+    // A tree that cannot be read completely still lets the list be filled.
+    RunGuarded([this] { LoadSortTree(); }, qvdw::Handler::Other);
+    FillSortList(*ChooseSortScope(QStringLiteral("I1"), kTreeLeft));
+}
+
+void frmCustomSort::LayoutForHeight()
+{
+    const int height = PixelsToTwips(this->height());
+    const int frames = height - 970;
+    const auto setHeight = [](QWidget* w, int twips) { w->resize(w->width(), TwipsToPixels(twips)); };
+    setHeight(m_FrameTree, frames);
+    setHeight(m_picTree, frames - 160);
+    setHeight(m_TreeView1, frames - 240);
+    setHeight(m_frameLV, frames);
+    setHeight(m_ListView1, frames - 150);
+    setHeight(m_frameSort, frames);
+    const int mainHeight = Host() ? Host()->MainHeightTwips() : 0;
+    const int step = (mainHeight > 0 ? mainHeight : height) / 25 - 78;
+    for (int i = 0; i < m_lblNum.size(); ++i)
+        m_lblNum[i]->setGeometry(TwipsRectToPixels(QRect(160, 200 + i * step, 540, 270)));
+    m_txtNum->move(m_txtNum->x(), TwipsToPixels(frames - 850));
+    m_btnCopy->move(m_btnCopy->x(), TwipsToPixels(frames - 420));
+}
+
+void frmCustomSort::InitTreeIcons()
+{
+    m_imgList.clear();
+    for (const int picture : kTreePictures)
+        m_imgList.append(QIcon(mainpic::ImageListPicture(picture, 16)));
+}
+
+void frmCustomSort::LoadSortTree()
+{
+    m_TreeView1->clear();
+    QList<SortTreeNode> nodes;
+    // The nodes read before an error are shown, then the error is reported.
+    auto show = [&] {
+        QHash<QString, QTreeWidgetItem*> made;
+        for (const SortTreeNode& n : nodes) {
+            QTreeWidgetItem* parent = made.value(n.parent);
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_TreeView1);
+            item->setText(0, n.text);
+            item->setData(0, kKeyRole, n.key);
+            if (n.icon >= 1 && n.icon <= m_imgList.size())
+                item->setIcon(0, m_imgList.at(n.icon - 1));
+            made.insert(n.key, item);
+        }
+    };
+    try {
+        LoadSortTreeNodes(nodes);
+    } catch (...) {
+        show();
+        throw;
+    }
+    show();
+}
+
+// ---- scopes and rows -----------------------------------------------------------------------------
+
+void frmCustomSort::TreeView1_NodeClick(const QString& nodeKey)
+{
+    const std::optional<SortScope> scope = ChooseSortScope(nodeKey, m_TreeButton);
+    if (!scope)
+        return;
+    m_txtKey->setText(scope->key);
+    RunGuarded([&] { FillSortList(*scope); }, qvdw::Handler::Other);
+}
+
+void frmCustomSort::FillSortList(const SortScope& scope)
+{
+    // The list shows what was read; a failed read leaves it empty.
+    SetRows({});
+    SetRows(ReadSortRows(scope));
+}
+
+void frmCustomSort::SetRows(const QList<SortRow>& rows)
+{
+    QList<ListRowData> list;
+    list.reserve(rows.size());
+    for (const SortRow& r : rows)
+        list.append(ToListRow(r));
+    m_ListView1->listModel()->setRows(std::move(list));
+    m_lblCount->setText(QString::number(rows.size()));
+}
+
+// ---- numbering -----------------------------------------------------------------------------------
+
+void frmCustomSort::PutNumberText(const QString& number)
+{
+    if (services().desktop)
+        services().desktop->SetClipboardText(SortNumberText(number));
+}
+
+void frmCustomSort::lblNum_Click(int index)
+{
+    if (QLabel* label = lblNum(index))
+        PutNumberText(label->text());
+}
+
+void frmCustomSort::ShowLabelPressed(QLabel* label, bool pressed)
+{
+    QFont f = label->font();
+    f.setPointSize(pressed ? 12 : 10);
+    f.setBold(pressed);
+    label->setFont(f);
+    SetForeColor(label, pressed ? Bgr(kGreenBgr) : palette().color(QPalette::ButtonText));
+}
+
+void frmCustomSort::btnCopy_Click()
+{
+    if (m_txtNum->text().isEmpty()) {
+        m_txtNum->setFocus();
+        return;
+    }
+    PutNumberText(m_txtNum->text().trimmed());
+}
+
+void frmCustomSort::ListView1_Click(const QPoint& viewportPos)
+{
+    const std::optional<QString> number =
+        NumberOfSortText(services().desktop ? services().desktop->ClipboardText() : QString());
+    const int row = m_ListView1->rowAt(viewportPos);
+    if (row == 0 || m_ListView1->header()->logicalIndexAt(viewportPos.x()) != 2 || !number)
+        return;
+    BrowseListModel* model = m_ListView1->listModel();
+    ListRowData r = model->row(row);
+    r.setSubItem(3, *number);
+    model->setRow(row, r);
+}
+
+void frmCustomSort::ListView1_ColumnClick(int column)
+{
+    if (m_ListView1->listModel()->rowCount() == 0)
+        return;
+    QList<SortRow> rows = Rows();
+    // The list orders itself by its sort column first.
+    OrderSortRows(rows, m_sortColumn, m_ascending);
+    if (column == 2) {
+        m_sortColumn = SortColumn::Name;
+        m_ascending = !m_ascending;
+        OrderSortRows(rows, m_sortColumn, m_ascending);
+        SetRows(rows);
+        return;
+    }
+    SetRows(rows);
+    if (column != 3)
+        return;
+    if (g_CustomSortInitialize == QLatin1String("1") && !Confirm(QStringLiteral("您确认要初始化序号吗?")))
+        return;
+    RenumberSortRows(rows);
+    SetRows(rows);
+}
+
+void frmCustomSort::btnClear_Click()
+{
+    QList<SortRow> rows = Rows();
+    ClearSortNumbers(rows);
+    SetRows(rows);
+    m_TreeView1->setFocus();
+}
+
+void frmCustomSort::btnSave_Click()
+{
+    if (m_ListView1->listModel()->rowCount() > 0)
+        RunBusy([this] { SaveSortNumbers(); });
+}
+
+void frmCustomSort::SaveSortNumbers()
+{
+    const QList<SortRow> rows = Rows();
+    const SortSaveResult result = qvsort::SaveSortNumbers(m_txtKey->text(), rows);
+    if (result.badRow > 0) {
+        m_ListView1->setCurrentRow(result.badRow);
+        m_ListView1->scrollTo(m_ListView1->listModel()->index(result.badRow - 1, 2));
+        Message(BadSortNumberText(result.badRow, rows.at(result.badRow - 1)));
+        return;
+    }
+    Message(QStringLiteral("保存成功!"));
+}
+
+// ---- the tooltip ---------------------------------------------------------------------------------
+
+void frmCustomSort::ListView1_MouseMove(const QPoint& viewportPos)
+{
+    if (g_WinToolTip == QLatin1String("0"))
+        return;
+    const int row = m_ListView1->rowAt(viewportPos);
+    QHeaderView* header = m_ListView1->header();
+    if (row == 0 || header->logicalIndexAt(viewportPos.x()) != 1) {
+        m_Tooltip->Destroy();
+        return;
+    }
+    const QString text = m_ListView1->listModel()->cellText(row, 2);
+    const int textTwips = PixelsToTwips(QFontMetrics(font()).horizontalAdvance(text));
+    if (textTwips + 180 > PixelsToTwips(header->sectionSize(1))) {
+        m_Tooltip->setTipText(text);
+        m_Tooltip->Create(m_ListView1->viewport());
+    } else {
+        m_Tooltip->Destroy();
+    }
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+bool frmCustomSort::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_TreeView1->viewport()) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            m_TreeButton = ButtonNumber(me->button());
+            m_pressedNode = m_TreeView1->itemAt(me->position().toPoint());
+            m_treePointer = true;
+        } else if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QTreeWidgetItem* node = m_TreeView1->itemAt(me->position().toPoint());
+            const bool chosen = m_treePointer && node && node == m_pressedNode &&
+                                (me->button() == Qt::LeftButton || me->button() == Qt::RightButton);
+            if (chosen)
+                m_TreeView1->setCurrentItem(node);
+            m_treePointer = false;
+            m_pressedNode = nullptr;
+            if (chosen)
+                TreeView1_NodeClick(node->data(0, kKeyRole).toString());
+        }
+    } else if (watched == m_ListView1->viewport()) {
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ListView1_Click(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (type == QEvent::MouseMove)
+            ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (type == QEvent::Leave)
+            m_Tooltip->Destroy();
+    } else if (auto* label = qobject_cast<QLabel*>(watched); label && m_lblNum.contains(label)) {
+        if (type == QEvent::MouseButtonPress) {
+            ShowLabelPressed(label, true);
+        } else if (type == QEvent::MouseButtonRelease) {
+            ShowLabelPressed(label, false);
+            if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                lblNum_Click(label->property("Index").toInt());
+        }
+    }
+    return DataWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,120 @@
+// The custom sort-order editor as a user reaches it on a real X display with openbox: the manage
+// menu's "自定义排序" picked with the real pointer opens it; a right click on a big category lists
+// its items, a palette number travels through the real clipboard into the clicked "序号" cells,
+// the "序号" header numbers the rows and "保存" writes them.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include "app/globals.h"
+#include "controls/xp_cmd_button.h"
+#include "data/database.h"
+#include "maintenance/frm_custom_sort.h"
+#include "ui/browse/list_model.h"
+#include "ui/main/jc_button.h"
+#include "x11_menu_steps.h"
+
+namespace {
+
+using qvtest::Step;
+
+class CustomSortX11 : public qvtest::MenuX11Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        g_QueryBarShowFlag = "0";
+        g_UserGrade = 1;
+        g_Sort = "1";
+        g_CustomSortInitialize = "0";
+        big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
+        for (const char* name : {"保修", "退货", "发票"})
+            items << InsertRowShared("knowledge", {{"name", name}, {"typeid", big}, {"bigserialnum", 9}});
+        WireMenus();
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
+    }
+    static QPoint Centre(QWidget* widget, const QRect& r) { return widget->mapToGlobal(r.center()); }
+    static QString Number(frmCustomSort* f, int row) { return f->Rows().value(row - 1).number; }
+    // What the user does in the open editor.
+    void Work(frmCustomSort* f);
+    bool worked = false;
+
+    qint64 big = 0;
+    QList<qint64> items;
+};
+
+TEST_F(CustomSortX11, OpenedFromTheManageMenuNumbersAndSavesABigCategory)
+{
+    JcButton* manage = w->Button("btnManage");
+    Step pick([this] { return Showing("mnuManage"); }, [this] { PickItem("mnuManageCustomSort"); }, "the manage menu");
+    Step open(
+        [&] {
+            auto* f = Shown<frmCustomSort>();
+            return f && InPlace(*f);
+        },
+        [&] {
+            auto* f = Shown<frmCustomSort>();
+            Work(f);
+            if (f->isVisible())
+                f->close();  // the window must end for the test to end
+        },
+        "the sort editor opened by the manage menu");
+    ASSERT_TRUE(Click(manage->mapToGlobal(manage->rect().center()), 1));
+    QV_WAIT_FOR(pick.done() && open.done() && AllClosed(), "the sort editor worked and closed");
+    EXPECT_TRUE(worked);
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(QueryStringShared("select bigserialnum from knowledge where id=?", {items[i]}), QString::number(i + 1));
+}
+
+void CustomSortX11::Work(frmCustomSort* f)
+{
+    // A right click on the big category lists its items.
+    QTreeWidget* tree = f->TreeView1();
+    tree->expandAll();
+    QTreeWidgetItem* node = f->Node("T" + QString::number(big));
+    ASSERT_NE(node, nullptr);
+    tree->scrollToItem(node);
+    QV_WAIT_FOR(!tree->visualItemRect(node).isEmpty(), "the big category's node on the screen");
+    ASSERT_TRUE(Click(Centre(tree->viewport(), tree->visualItemRect(node)), 3));
+    QV_WAIT_FOR(f->SortScopeKey() == "RT" + QString::number(big) && f->Rows().size() == 3,
+                "the items of the big category listed");
+
+    // The palette's "7" onto the clipboard, then into the second row's "序号" cell.
+    QLabel* seven = f->lblNum(6);
+    ASSERT_TRUE(Click(seven->mapToGlobal(seven->rect().center()), 1));
+    QV_WAIT_FOR(desktop.ClipboardText() == "pelqo7", "the palette's number on the clipboard");
+    BrowseListView* list = f->ListView1();
+    const auto cell = [&](int row, int column) {
+        return Centre(list->viewport(), list->visualRect(list->listModel()->index(row - 1, column - 1)));
+    };
+    ASSERT_TRUE(Click(cell(2, 3), 1));
+    QV_WAIT_FOR(Number(f, 2) == "7", "the number in the clicked cell");
+    EXPECT_EQ(Number(f, 1), "9");
+
+    // The picture of the editor as the user sees it.
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+        list->viewport()->repaint();
+        QV_WAIT_FOR(qvtest::CaughtUpWithServer(), "the list painted on the screen");
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, f->x(), f->y(), f->width(), f->height())
+                                .toImage();
+        EXPECT_TRUE(shot.save(qvtest::ShotDir() + "/custom_sort.png"));
+    }
+
+    // The "序号" header numbers the rows 1..3; "保存" writes them.
+    QHeaderView* header = list->header();
+    const QRect section(header->sectionViewportPosition(2), 0, header->sectionSize(2), header->height());
+    ASSERT_TRUE(Click(Centre(header->viewport(), section), 1));
+    QV_WAIT_FOR(Number(f, 3) == "3", "the rows numbered by the header");
+    ASSERT_TRUE(Click(f->btnSave()->mapToGlobal(f->btnSave()->rect().center()), 1));
+    QV_WAIT_FOR(ts.messages.messages.contains("保存成功!"), "the save confirmed");
+    ASSERT_TRUE(Click(f->btnClose()->mapToGlobal(f->btnClose()->rect().center()), 1));
+    QV_WAIT_FOR(!f->isVisible(), "the editor closed by 关闭");
+    worked = true;
+}
+
+}  // namespace
