@@ -1,3 +1,4 @@
+#include "settings/frm_about.h"
 #include "settings/frm_set.h"
 
 #include <QApplication>
@@ -490,6 +491,11 @@ void ProgramSettingsWindows::ShowSettings(frmMain& window)
     (void)window;
     frmSet settings(m_services, m_openers);
     settings.Open();
+}
+
+void ProgramSettingsWindows::CheckForUpdate()
+{
+    ::CheckForUpdate(m_services);
 }
 
 bool ProgramSettingsWindows::SettingsVisible() const

@@ -98,8 +98,8 @@ public:
     }
     void ShowSettings(frmMain& window) override;
     bool SettingsVisible() const override;
-    // The update check belongs to the About window's work; nothing is checked yet.
-    void CheckForUpdate() override {}
+    // The update notice, modeless, when a newer version is offered.
+    void CheckForUpdate() override;
 
 private:
     const Services& m_services;
