@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/file_utils.h"
+#include "app/numbered_error.h"
 #include "app/globals.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -205,32 +206,17 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
     return QString::fromUtf8(CutToLimit(result));
 }
 
-void WriteIni(const QString& section, const QString& key, const QString& value)
-{
-    if (g_IniPath.isEmpty())
-        return;
-    QByteArray bytes;
-    if (QFile::exists(g_IniPath) && !ReadWholeFile(g_IniPath, &bytes))
-        return;  // present but unreadable: keep it as it is
+namespace {
 
+// The file's lines with one key set as WriteIni sets it: the value replaced in place, or the key
+// added at the end of its section, or the section added at the end of the file.
+void SetKeyInLines(std::vector<Line>& lines, const QByteArray& eol, const QString& section, const QString& key,
+                   const QString& value)
+{
     // A line break inside a value would end the line early and turn the rest into keys or
     // sections of their own; the format has no way to hold one, so it becomes a blank.
     QByteArray valueBytes = value.toUtf8();
     valueBytes.replace('\r', ' ').replace('\n', ' ');
-
-    QByteArray bom;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bom = bytes.left(3);
-        bytes.remove(0, 3);
-    }
-    std::vector<Line> lines = SplitLines(bytes);
-    QByteArray eol = "\r\n";
-    for (const Line& line : lines) {
-        if (!line.end.isEmpty()) {
-            eol = line.end;
-            break;
-        }
-    }
     const QByteArray newEntry = key.toUtf8() + '=' + valueBytes;
 
     const Location loc = FindSection(lines, section);
@@ -252,12 +238,64 @@ void WriteIni(const QString& section, const QString& key, const QString& value)
             lines[at - 1].end = eol;
         lines.insert(lines.begin() + at, Line{newEntry, eol});
     }
+}
 
+// The file's bytes with the keys set, in order; the BOM and every other line kept.
+QByteArray WithKeys(QByteArray bytes, const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    QByteArray bom;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bom = bytes.left(3);
+        bytes.remove(0, 3);
+    }
+    std::vector<Line> lines = SplitLines(bytes);
+    QByteArray eol = "\r\n";
+    for (const Line& line : lines) {
+        if (!line.end.isEmpty()) {
+            eol = line.end;
+            break;
+        }
+    }
+    for (const auto& [key, value] : values)
+        SetKeyInLines(lines, eol, section, key, value);
     QByteArray out = bom;
     for (const Line& line : lines)
         out += line.text + line.end;
-    if (out != bom + bytes || !QFile::exists(g_IniPath))
+    return out;
+}
+
+}  // namespace
+
+void WriteIni(const QString& section, const QString& key, const QString& value)
+{
+    if (g_IniPath.isEmpty())
+        return;
+    QByteArray bytes;
+    if (QFile::exists(g_IniPath) && !ReadWholeFile(g_IniPath, &bytes))
+        return;  // present but unreadable: keep it as it is
+    const QByteArray out = WithKeys(bytes, section, {{key, value}});
+    if (out != bytes || !QFile::exists(g_IniPath))
         WriteWholeFile(g_IniPath, out);
+}
+
+void WriteIniKeys(const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    const QString path = g_IniPath;
+    if (path.isEmpty())
+        throw NumberedError(kIniWriteError, QStringLiteral("设置文件路径为空"));
+    QByteArray bytes;
+    if (QFile::exists(path)) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw NumberedError(kIniWriteError, path + QStringLiteral(": ") + in.errorString());
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            throw NumberedError(kIniWriteError, path + QStringLiteral(": ") + in.errorString());
+    }
+    const QByteArray out = WithKeys(bytes, section, values);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        throw NumberedError(kIniWriteError, path + QStringLiteral(": ") + file.errorString());
 }
 
 void WriteDefaultConfig(const QString& fileName)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // config.ini: a profile file with [Set] and [HotKey], read and written by our own reader and
@@ -16,6 +18,11 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
 // written as blanks, since a line cannot hold them. Does nothing while g_IniPath is empty.
 // Errors are ignored (the file keeps its old content).
 void WriteIni(const QString& section, const QString& key, const QString& value);
+// The keys of one section set as WriteIni sets them, in order, written as one replacement of the
+// file at g_IniPath (a temporary file renamed into place). A file that cannot be read or replaced
+// throws NumberedError kIniWriteError; the file then keeps its old content.
+void WriteIniKeys(const QString& section, const QList<QPair<QString, QString>>& values);
+inline constexpr int kIniWriteError = 75;
 // Writes the default file (CR LF line ends) into the program folder when no file of that name
 // exists there; g_IniPath is left alone. Errors are ignored: the file is then simply missing.
 void WriteDefaultConfig(const QString& fileName);

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <unistd.h>
 
 #include "app/globals.h"
+#include "app/numbered_error.h"
 #include "app/settings_file.h"
 #include "test_support.h"
 
@@ -199,6 +201,27 @@ TEST_F(SettingsFile, AFailedWriteKeepsTheOldFile)
     WriteIni("Set", "A", "2");
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(SettingsFile, KeysOfASectionAreWrittenTogetherAndAFailureIsReported)
+{
+    folder.write("config.ini", "[Set]\nA=1\n[HotKey]\nk1=F1\nK1KeyCode=112\n\n[Other]\nZ=9\n");
+    WriteIniKeys("HotKey", {{"K1", "Ctrl + F5"}, {"K1KeyCode", "116"}, {"K1ModKeyCode", "2"}});
+    EXPECT_EQ(fileBytes(), "[Set]\nA=1\n[HotKey]\nk1=Ctrl + F5\nK1KeyCode=116\nK1ModKeyCode=2\n\n[Other]\nZ=9\n");
+
+    // A folder where the file should be: neither read nor replaced, whoever runs the test.
+    SetIniPath("sub");
+    QDir(folder.path()).mkdir("sub");
+    try {
+        WriteIniKeys("HotKey", {{"K1", "F2"}});
+        ADD_FAILURE() << "no error";
+    } catch (const NumberedError& e) {
+        EXPECT_EQ(e.number(), kIniWriteError);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(folder.file("sub")).isDir());
+    g_IniPath.clear();
+    EXPECT_THROW(WriteIniKeys("HotKey", {{"K1", "F2"}}), NumberedError);
 }
 
 TEST_F(SettingsFile, DefaultFileIsWrittenByteForByteOnlyWhenMissing)
