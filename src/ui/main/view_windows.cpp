@@ -26,6 +26,7 @@
 #include "private_files/frm_personal_new.h"
 #include "private_files/frm_personal_type.h"
 #include "private_files/frm_personal_view.h"
+#include "settings/frm_hot_key.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -68,6 +69,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
     openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
     openers.Add<frmFileView>(QStringLiteral("frmFileView"));
+    // Modeless above the main window: shown, and the call returns at once.
+    openers.Add(QStringLiteral("frmHotKey"),
+                [](const Services& services) { frmHotKey::Show(services, ProgramDataWindowOpeners()); });
     return openers;
 }
 

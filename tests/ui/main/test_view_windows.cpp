@@ -129,7 +129,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSimple",
+    EXPECT_EQ(names, (QStringList{"frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmHotKey", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
                                   "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
     for (const QString& name : names)
