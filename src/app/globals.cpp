@@ -87,6 +87,7 @@ int16_t g_SetPage = 1;
 bool g_MainCollapsed = false;
 int16_t g_BottomEditForm = 0;
 QString g_HotKeyMessageOwner;
+QString g_HotKeyRow;
 QString g_QueryMode;
 bool g_SimpleBarCollapsed = false;
 bool g_FileBarCollapsed = false;

@@ -113,6 +113,7 @@ extern int16_t g_SetPage;        // the settings window's page (1..3), kept for 
 extern bool g_MainCollapsed;
 extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar
 extern QString g_HotKeyMessageOwner;
+extern QString g_HotKeyRow;  // the hot-key row ("0".."11") whose content the picker edits
 extern QString g_QueryMode;        // query panel filter: "1" all .. "5" courier links
 extern bool g_SimpleBarCollapsed;  // the user folded that category bar away
 extern bool g_FileBarCollapsed;

@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "app/twips.h"
 #include "platform/vk_codes.h"
+#include "settings/hot_key_rules.h"
 
 RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
     : QWidget(parent), m_box(new QLineEdit(this)), m_desktop(desktop)
@@ -172,6 +173,16 @@ void RKHotKey::SetHotKeyEnabled(bool enabled)
     }
     if (!m_desktop)  // nowhere to register: the key stays off
         return;
+    if (IsTerminalSwitchKey(m_capture.keyCode, m_capture.modKeyCode)) {
+        // The display server takes these to switch the virtual terminal: registered, the key
+        // would never fire. Refused with its own message, and left as after a clash.
+        Report(TerminalSwitchKeyMessage(objectName(), Text().trimmed()));
+        SetText(QStringLiteral("无"));
+        m_capture.keyCode = 0;
+        m_capture.modKeyCode = 0;
+        m_clash = true;
+        return;
+    }
     QPointer<RKHotKey> self(this);
     int id = m_desktop->RegisterHotKey(m_capture.keyCode, m_capture.modKeyCode, [self] {
         if (self)
@@ -234,10 +245,7 @@ void RKHotKey::RaiseEvents()
     emit HotKeyPressed();
 }
 
-namespace {
-// The capture rules' shift state of a Qt key event. X11 reports the modifiers as they were before
-// the key went down, so a modifier key adds its own bit.
-int ShiftState(const QKeyEvent* e, int vk)
+int HotKeyEventShift(const QKeyEvent* e, int vk)
 {
     int s = 0;
     const Qt::KeyboardModifiers m = e->modifiers();
@@ -258,6 +266,7 @@ int ShiftState(const QKeyEvent* e, int vk)
     return s;
 }
 
+namespace {
 int MouseShift(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? kShiftBitShift : 0) | (m & Qt::ControlModifier ? kShiftBitCtrl : 0) |
@@ -281,7 +290,7 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         int vk = qv::VkFromQtKey(e->key(), e->modifiers());
-        int shift = ShiftState(e, vk);
+        int shift = HotKeyEventShift(e, vk);
         if (vk == qv::kVkApps)
             return true;
         QPointer<RKHotKey> self(this);
@@ -298,7 +307,7 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
         int vk = qv::VkFromQtKey(e->key(), e->modifiers());
-        int shift = ShiftState(e, vk);
+        int shift = HotKeyEventShift(e, vk);
         m_capture.KeyUp(vk);
         m_box->setText(m_capture.text);
         m_box->setCursorPosition(m_box->text().size());

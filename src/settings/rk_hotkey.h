@@ -12,6 +12,13 @@
 #include "platform/desktop.h"
 #include "settings/hotkey_capture.h"
 
+class QKeyEvent;
+
+// The capture rules' shift state (CaptureShiftBits) of a key event in a capture box whose key has
+// the virtual-key code vk (qv::VkFromQtKey). X11 reports the modifiers as they were before the key
+// went down, so a modifier key's own press adds its bit.
+int HotKeyEventShift(const QKeyEvent* e, int vk);
+
 class RKHotKey : public QWidget {
     Q_OBJECT
 public:

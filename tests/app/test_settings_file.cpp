@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/globals.h"
+#include "app/numbered_error.h"
 #include "app/settings_file.h"
 #include "test_support.h"
 

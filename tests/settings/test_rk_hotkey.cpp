@@ -300,7 +300,10 @@ TEST_F(HotKeyControl, CtrlAltFunctionKeysAreRefusedLikeAClash)
     vt->SetHotKeyEnabled(true);
     withShift->SetHotKeyEnabled(true);
     f12->SetHotKeyEnabled(true);
-    EXPECT_EQ(messages, QStringList({"K5热键冲突，请换一个热键。", "K8热键冲突，请换一个热键。"}));
+    EXPECT_EQ(messages, QStringList({"K5热键不能使用Ctrl + Alt + F5，此组合键被系统用于切换终端！",
+                                     "K8热键不能使用Ctrl + Alt + F12，此组合键被系统用于切换终端！"}));
+    // Refused before the desktop is asked: only the Shift variant was registered.
+    EXPECT_EQ(desk.Calls("RegisterHotKey"), QStringList{QStringLiteral("RegisterHotKey %1 7").arg(qv::kVkF1 + 4)});
     EXPECT_EQ(titles, QStringList({"Quorvel提示", "Quorvel提示"}));
     EXPECT_EQ(g_MessageTitle, "");
     for (RKHotKey* k : {vt, f12}) {

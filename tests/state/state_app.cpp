@@ -90,6 +90,8 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MainCollapsed);
     s.keep(g_BottomEditForm);
     s.keep(g_HotKeyMessageOwner);
+    s.keep(g_HotKeyRow);
+    s.keep(g_SetPage);
     s.keep(g_QueryMode);
     s.keep(g_SimpleBarCollapsed);
     s.keep(g_FileBarCollapsed);

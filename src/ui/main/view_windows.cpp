@@ -28,6 +28,7 @@
 #include "private_files/frm_personal_type.h"
 #include "private_files/frm_personal_view.h"
 #include "settings/frm_set.h"
+#include "settings/frm_hot_key.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -75,6 +76,9 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add(QStringLiteral("frmSet"),
                 [](const Services& services) { ShowSettingsModeless(services, ProgramDataWindowOpeners()); });
     openers.Add<frmCustomSort>(QStringLiteral("frmCustomSort"));
+    // Modeless above the main window: shown, and the call returns at once.
+    openers.Add(QStringLiteral("frmHotKey"),
+                [](const Services& services) { frmHotKey::Show(services, ProgramDataWindowOpeners()); });
     return openers;
 }
 

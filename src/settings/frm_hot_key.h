@@ -1,0 +1,82 @@
+#pragma once
+// frmHotKey ("热键设置"): the twelve hot-key rows. Each row holds a combination captured in K(i)
+// with the capture rules of the hot-key control, the knowledge ids it sends in T(i) (chosen in
+// frmSelectContent) and chkSendTitleAndDesc(i). Only "保存" checks the rows, pushes them into the
+// main window's controls K1..K12, writes [HotKey] of config.ini as one replacement and updates the
+// module copies.
+//
+// Opened modeless from the settings window (which has switched the hot keys off and disabled the
+// main window); shown above the main window as its owner. Every close switches the keys on again
+// when StartHotKey is "1", enables the main window, sets g_SetPage to 2 and opens "frmSet" through
+// the opener table. The window deletes itself when closed.
+//
+// Controls by objectName: frameHK; per row i (0..11) lblK(i), K(i), lblContent(i), T(i),
+// chkSendTitleAndDesc(i); btnRestoreDefault, btnCancel, btnSave, lblPrompt.
+#include <QWidget>
+#include <array>
+
+#include "app/services.h"
+#include "settings/hot_key_rules.h"
+#include "settings/hotkey_capture.h"
+#include "ui/common/data_window_openers.h"
+
+class QFrame;
+class QLineEdit;
+class XPCheckBox;
+class XPCmdButton;
+class frmMain;
+
+class frmHotKey : public QWidget {
+    Q_OBJECT
+public:
+    // openers: where "frmSet" is opened when this window closes.
+    frmHotKey(const Services& services, DataWindowOpeners openers);
+    ~frmHotKey() override;
+
+    // Shows a new window as the settings window's button does: modeless, above the main window,
+    // deleted when closed. Returns at once.
+    static frmHotKey* Show(const Services& services, DataWindowOpeners openers);
+
+    // Load: the dialog frame, placement beside the main window, the topmost rule, the rows from
+    // the main window's controls and the module copies, g_SetWindowOpen and g_SubWindowOpen.
+    void Load();
+
+    QLineEdit* K(int i) const { return m_rows[size_t(i)].box; }
+    QLineEdit* T(int i) const { return m_rows[size_t(i)].content; }
+    XPCheckBox* chkSendTitleAndDesc(int i) const { return m_rows[size_t(i)].check; }
+    // The rows as the window holds them now.
+    HotKeyRows Rows() const;
+
+    void btnSave_Click();
+    void btnRestoreDefault_Click();
+    // A click on the content box of row i: g_HotKeyRow, then the picker placed beside the box,
+    // modal; returns when it has closed.
+    void T_Click(int i);
+    // Where the picker opens for row i (pixels, global).
+    QPoint PickerPlace(int i, QSize pickerPixels) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct RowControls {
+        QLineEdit* box = nullptr;
+        QLineEdit* content = nullptr;
+        XPCheckBox* check = nullptr;
+        HotKeyCapture capture;
+    };
+    frmMain* Main() const;
+    void ShowRow(int i, const HotKeyRow& row);
+    void FocusRow(int i);
+    // Pushes the rows into the main window's controls; the row whose registration this push
+    // attempted and which clashed, or -1.
+    int PushRows(const HotKeyRows& rows);
+    void CloseSteps();
+
+    const Services& m_services;
+    const DataWindowOpeners m_openers;
+    QFrame* m_frame = nullptr;
+    std::array<RowControls, kHotKeyRows> m_rows;
+    bool m_closed = false;
+};

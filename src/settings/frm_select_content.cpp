@@ -1,0 +1,343 @@
+#include "settings/frm_select_content.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/numbered_error.h"
+#include "app/twips.h"
+#include "controls/dialog_frame.h"
+#include "controls/xp_cmd_button.h"
+#include "platform/desktop.h"
+#include "ui/browse/view_rows.h"
+#include "ui/common/combo_database.h"
+#include "ui/common/header_hook.h"
+#include "ui/common/manager_list.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/twips_controls.h"
+#include "ui/common/window_utils.h"
+
+namespace {
+
+constexpr int kPickerWidthTwips = 7230;
+constexpr int kPickerHeightTwips = 3970;
+constexpr int kComboDropPixels = 233;
+// The title column's text needs this much room beyond its width before it counts as fitting.
+constexpr int kTitleSlackTwips = 180;
+constexpr int kTitleColumn = 1;  // "知识标题", 0-based
+
+QList<ManagerColumn> PickerColumns()
+{
+    return {{QStringLiteral("编号"), 900, 1},
+            {QStringLiteral("知识标题"), 2480, 2},
+            {QStringLiteral("所属大类"), 1100, 3},
+            {QStringLiteral("所属小类"), 1600, 4},
+            {QStringLiteral("常用"), 600, 5, Qt::AlignHCenter}};
+}
+const QList<int> kLockedColumns{1, 5};
+
+// One result row of a picker statement (id, name, TypeName, goodsname, commonflag).
+ListRowData PickerRow(const QSqlQuery& q)
+{
+    ManagerRow row;
+    row.key = q.value(0).toString();
+    row.cells = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed()};
+    const bool common = q.value(4).toInt() != 0;
+    row.setCell(5, common ? QStringLiteral("是") : QStringLiteral("否"));
+    row.colors.insert(5, common ? kCommonYesColorBgr : kCommonNoColorBgr);
+    return row.ToListRow();
+}
+
+}  // namespace
+
+// ---- the list model ----
+
+PickerListModel::PickerListModel(QObject* parent) : BrowseListModel({}, {}, true, parent)
+{
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_ticks.assign(size_t(rowCount()), 0); });
+}
+
+bool PickerListModel::IsCountRow(int row) const
+{
+    // Every fill ends with the count row.
+    return row == rowCount() - 1;
+}
+
+bool PickerListModel::Ticked(int row) const
+{
+    return row >= 0 && size_t(row) < m_ticks.size() && m_ticks[size_t(row)];
+}
+
+bool PickerListModel::SetTicked(int row, bool ticked)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    if (ticked && IsCountRow(row))
+        return false;
+    if (m_ticks.size() < size_t(rowCount()))
+        m_ticks.resize(size_t(rowCount()), 0);
+    m_ticks[size_t(row)] = ticked ? 1 : 0;
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+    return true;
+}
+
+QVariant PickerListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::CheckStateRole) {
+        if (!index.isValid() || index.column() != 0 || IsCountRow(index.row()))
+            return {};
+        return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    }
+    return BrowseListModel::data(index, role);
+}
+
+bool PickerListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0)
+        return false;
+    return SetTicked(index.row(), value.toInt() == Qt::Checked);
+}
+
+Qt::ItemFlags PickerListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = BrowseListModel::flags(index);
+    if (index.isValid() && index.column() == 0 && !IsCountRow(index.row()))
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+// ---- the window ----
+
+frmSelectContent::frmSelectContent(const Services& services, QLineEdit* target)
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_services(services), m_target(target)
+{
+    using namespace qvui;
+    setObjectName(QStringLiteral("frmSelectContent"));
+    setWindowTitle(QStringLiteral("选择热键内容"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    DialogFrame::Attach(this);
+
+    m_title = Placed(new QLineEdit(this), "txtTitle", {120, 480, 1900, 300});
+    m_title->setMaxLength(40);
+    m_title->setPlaceholderText(QStringLiteral("请输入标题"));
+    m_big = Placed(new QComboBox(this), "cbGoodsType", {2100, 480, 1500, 300});
+    m_small = Placed(new QComboBox(this), "cbGoods", {3700, 480, 1500, 300});
+    m_small->setEnabled(false);
+    m_bigId = Named(new QLineEdit(this), "txtGoodsTypeid");
+    m_bigId->hide();
+    m_smallId = Named(new QLineEdit(this), "txtGoodsid");
+    m_smallId->hide();
+    m_query = NewButton(this, "btnQuery", QStringLiteral("查询"), {5300, 465, 900, 330});
+
+    m_model = new PickerListModel(this);
+    m_list = new BrowseListView(m_model, this);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setGeometry(TwipsRectToPixels({120, 900, 6990, 2330}));
+    // The first column shows its tick box; the shaped-text painter draws text only.
+    m_list->setItemDelegateForColumn(0, new QStyledItemDelegate(m_list));
+    m_list->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
+
+    auto* hint = NewLabel(this, "Label5",
+                          QStringLiteral("点列表左边的复选框，打上√点击确定即可选中热键内容，最多只能选10条"),
+                          {120, 3300, 5600, 500});
+    hint->setWordWrap(true);
+    m_confirm = NewButton(this, "btnComfirm", QStringLiteral("确定"), {5900, 3330, 1100, 375});
+
+    connect(m_big, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { BigCategoryChosen(); }); });
+    connect(m_small, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { SmallCategoryChosen(); }); });
+    connect(m_title, &QLineEdit::textChanged, this, [this] { Guarded([this] { TitleChanged(); }); });
+    connect(m_query, &XPCmdButton::Click, this, [this] { Guarded([this] { btnQuery_Click(); }); });
+    connect(m_confirm, &XPCmdButton::Click, this, [this] { btnComfirm_Click(); });
+}
+
+frmSelectContent::~frmSelectContent()
+{
+    if (m_hooked)
+        UnhookListViewHeader(m_list);
+}
+
+bool frmSelectContent::Guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const NumberedError& e) {
+        m_services.messages->Message(FormatErrorMessage(e.number(), e.description()));
+    } catch (const std::exception& e) {
+        m_services.messages->Message(FormatErrorMessage(0, QString::fromLocal8Bit(e.what())));
+    }
+    return false;
+}
+
+void frmSelectContent::Load()
+{
+    SetupDialogWindow(this, kPickerWidthTwips, kPickerHeightTwips);
+    if (QLabel* title = DialogTitleLabel(this))
+        title->setText(QStringLiteral("选择热键内容"));
+    m_hooked = HookListViewHeader(m_list);
+    if (m_services.topCheck && m_services.topCheck->MainWindowTopTicked() && m_services.desktop)
+        m_services.desktop->SetWindowAbove(qv::WindowId(winId()), true);
+    SetManagerColumns(m_list, PickerColumns(), kLockedColumns);
+    Guarded([this] {
+        FillComboShared(QStringLiteral("请选择大类"), QStringLiteral("name"), QStringLiteral("type"), m_big,
+                        QStringLiteral(" where itemid=?"), {2});
+    });
+    SetComboDropHeight(m_big, kComboDropPixels);
+    SetComboDropHeight(m_small, kComboDropPixels);
+    if (g_DefaultShowHotKeyContent != QStringLiteral("0")) {
+        if (Guarded([this] { FillContentList(PickerListStatement()); })) {
+            const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
+            if (!current.isEmpty()) {
+                for (int r = 0; r < m_model->rowCount(); ++r) {
+                    bool ok = false;
+                    const qint64 id = m_model->cellText(r + 1, 1).toLongLong(&ok);
+                    if (ok && current.contains(id))
+                        m_model->SetTicked(r, true);
+                }
+            }
+        }
+    }
+    m_loaded = true;
+}
+
+void frmSelectContent::Open()
+{
+    if (!m_loaded)
+        Load();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void frmSelectContent::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (m_hooked) {
+        UnhookListViewHeader(m_list);
+        m_hooked = false;
+    }
+    if (m_loop)
+        m_loop->quit();
+}
+
+void frmSelectContent::FillContentList(const BoundStatement& statement)
+{
+    QList<ListRowData> rows;
+    {
+        DbSession session(DbKind::Shared);
+        QSqlQuery q = session.exec(statement.sql, statement.params);
+        while (q.next())
+            rows.append(PickerRow(q));
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), statement.sql);
+    }
+    rows.append(MakeCountRow(int(rows.size())));
+    m_model->setRows(std::move(rows));
+}
+
+void frmSelectContent::BigCategoryChosen()
+{
+    m_bigId->setText(LookupComboIdShared(QStringLiteral("name"), QStringLiteral("type"), m_big,
+                                         QStringLiteral(" and itemid=?"), {2}));
+    if (!m_bigId->text().trimmed().isEmpty()) {
+        FillComboShared(QStringLiteral("请选择小类"), QStringLiteral("name"), QStringLiteral("goods"), m_small,
+                        QStringLiteral(" where typeid=?"), {m_bigId->text().trimmed().toLongLong()});
+        m_small->setEnabled(true);
+    } else {
+        {
+            const QSignalBlocker quiet(m_small);
+            m_small->clear();
+            m_small->addItem(QStringLiteral("请选择小类"));
+        }
+        m_small->setCurrentIndex(0);
+        m_smallId->clear();
+        m_small->setEnabled(false);
+    }
+}
+
+void frmSelectContent::SmallCategoryChosen()
+{
+    m_smallId->setText(LookupComboIdShared(QStringLiteral("name"), QStringLiteral("goods"), m_small,
+                                           QStringLiteral(" and typeid=?"),
+                                           {m_bigId->text().trimmed().toLongLong()}));
+}
+
+void frmSelectContent::TitleChanged()
+{
+    if (!m_loaded)
+        return;
+    FillContentList(PickerTypingStatement(m_title->text()));
+}
+
+void frmSelectContent::btnQuery_Click()
+{
+    FillContentList(PickerQueryStatement(m_title->text(), m_bigId->text(), m_smallId->text()));
+}
+
+QList<qint64> frmSelectContent::TickedIds() const
+{
+    QList<qint64> ids;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (!m_model->Ticked(r))
+            continue;
+        bool ok = false;
+        const qint64 id = m_model->cellText(r + 1, 1).toLongLong(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+void frmSelectContent::btnComfirm_Click()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    const QList<qint64> ids = TickedIds();
+    if (ids.size() > kMaxPickedItems) {
+        m_services.messages->Message(QStringLiteral("最多只能选10条数据!"));
+        return;
+    }
+    if (m_target)
+        m_target->setText(JoinContentIds(ids));
+    close();
+}
+
+bool frmSelectContent::ListView1_HeaderEvent(int code, int column) const
+{
+    return code == 4 && kLockedColumns.contains(column);
+}
+
+bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::ToolTip) {
+        // The full title of a row whose title does not fit its column.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = m_list->indexAt(help->pos());
+        if (g_WinToolTip == QStringLiteral("0") || !at.isValid() || at.column() != kTitleColumn) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString text = at.data(Qt::DisplayRole).toString();
+        const int needed = m_list->fontMetrics().horizontalAdvance(text) + TwipsToPixels(kTitleSlackTwips);
+        if (needed > m_list->columnWidth(kTitleColumn))
+            QToolTip::showText(help->globalPos(), text, m_list->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
