@@ -69,21 +69,22 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
 {
     struct Case {
         const char* what;
+        int number;  // why it is refused: SQLite's 26 not a database, 11 damaged, or the check's own
         DbKind kind;
         std::function<QString()> make;  // the path offered
     };
     auto valid = [this](const char* name) { return MakeBackup(DbKind::Shared, name); };
     const std::vector<Case> cases{
-        {"a text file", DbKind::Shared, [&] { folder.write("a.bak", "备份文件\r\n"); return folder.file("a.bak"); }},
-        {"an empty file", DbKind::Shared, [&] { folder.write("e.bak", {}); return folder.file("e.bak"); }},
-        {"a truncated database", DbKind::Shared,
+        {"a text file", 26, DbKind::Shared, [&] { folder.write("a.bak", "备份文件\r\n"); return folder.file("a.bak"); }},
+        {"an empty file", kDbErrorBadSchema, DbKind::Shared, [&] { folder.write("e.bak", {}); return folder.file("e.bak"); }},
+        {"a truncated database", 11, DbKind::Shared,
          [&] {
              const QString p = valid("t.bak");
              QFile f(p);
              EXPECT_TRUE(f.resize(f.size() / 2));
              return p;
          }},
-        {"a corrupted page", DbKind::Shared,
+        {"a corrupted page", 11, DbKind::Shared,
          [&] {
              const QString p = valid("c.bak");
              QFile f(p);
@@ -92,23 +93,23 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
              f.write(QByteArray(4096, '\x5A'));
              return p;
          }},
-        {"no table knowledge", DbKind::Shared,
+        {"no table knowledge", kDbErrorBadSchema, DbKind::Shared,
          [&] {
              const QString p = valid("k.bak");
              qvtest::ExecOnFile(p, "DROP VIEW v_knowledge; DROP TABLE knowledge");
              return p;
          }},
-        {"a column missing", DbKind::Shared,
+        {"a column missing", kDbErrorBadSchema, DbKind::Shared,
          [&] {
              const QString p = valid("m.bak");
              qvtest::ExecOnFile(p, "ALTER TABLE Users DROP COLUMN grade");
              return p;
          }},
-        {"a private backup for the shared database", DbKind::Shared,
+        {"a private backup for the shared database", kDbErrorWrongKind, DbKind::Shared,
          [&] { return MakeBackup(DbKind::Personal, "p.bak"); }},
-        {"a shared backup for the private database", DbKind::Personal, [&] { return valid("s.bak"); }},
-        {"the live file", DbKind::Shared, [&] { return SharedDbPath(); }},
-        {"a file that is not there", DbKind::Shared, [&] { return folder.file("none.bak"); }},
+        {"a shared backup for the private database", kDbErrorWrongKind, DbKind::Personal, [&] { return valid("s.bak"); }},
+        {"the live file", kDbErrorSameFile, DbKind::Shared, [&] { return SharedDbPath(); }},
+        {"a file that is not there", kDbErrorNotAFile, DbKind::Shared, [&] { return folder.file("none.bak"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,6 +120,7 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
             RestoreDatabase(c.kind, source);
             ADD_FAILURE() << "restored";
         } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith("错误号为：")) << e.message().toStdString();
         }
         EXPECT_EQ(FileBytes(DbPath(c.kind)), live);
