@@ -23,7 +23,7 @@ namespace dbcopy {
 // steps cost nothing next to the copying.
 constexpr int kPagesPerStep = 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
-constexpr int kInstructionsPerTick = 100000;
+constexpr int kInstructionsPerTick = 1000;
 
 QString Described(const QString& text, const QString& path)
 {

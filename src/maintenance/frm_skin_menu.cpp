@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "controls/dialog_skin.h"
+#include "maintenance/backup_commands.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -113,6 +114,8 @@ bool frmSkinMenu::RunItem(const QString& item)
 
 bool frmSkinMenu::RunOwnItem(const QString& item)
 {
+    if (BackupCommandContext b{m_services, CDialogBackup, CDialogBackupPer, g_UserGrade}; RunBackupItem(item, b))
+        return true;
     const QString window = ManageWindow(item);
     if (window.isEmpty())
         return false;  // the export, import, About and tray items come with their own work
