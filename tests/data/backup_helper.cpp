@@ -8,11 +8,12 @@
 //     at that report and waits (inside the operation) until it is killed. At the end "done", or
 //     "error <number> <text>".
 //   backup_helper readloop  <database file>
+//     until a line arrives on standard input, reads the knowledge rows' count, total name length
+//     and largest id in one transaction ("read <values>");
 //   backup_helper writeloop <database file>
-//     until a line arrives on standard input: reads the knowledge rows' count, total name length
-//     and largest id in one transaction ("read <values>"), or writes two simple rows "w<n>a" and
-//     "w<n>b" in one transaction ("wrote <n>"); "busy" when the file stays locked for 10 ms,
-//     "error <code> <text>" for anything else.
+//     for each line "w" on standard input (until "stop" or its end), writes two simple rows
+//     "w<n>a" and "w<n>b" in one transaction ("wrote <n>").
+//   Both answer "busy" when the file stays locked for 10 ms, "error <code> <text>" otherwise.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -46,7 +47,14 @@ int Loop(const QString& path, bool write)
         return 1;
     }
     sqlite3_busy_timeout(db, 10);
-    for (qint64 n = 1; !StopRequested(); ++n) {
+    // The writer writes when asked, so that it cannot keep the file locked all the time.
+    auto more = [write] {
+        if (!write)
+            return !StopRequested();
+        char line[64];
+        return std::fgets(line, sizeof line, stdin) && line[0] == 'w';
+    };
+    for (qint64 n = 1; more(); ++n) {
         const QByteArray sql =
             write ? QStringLiteral("BEGIN IMMEDIATE; INSERT INTO simple (name, typeid) VALUES ('w%1a', %1), ('w%1b', %1);"
                                    " COMMIT;")
