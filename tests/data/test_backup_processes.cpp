@@ -151,12 +151,13 @@ TEST_F(BackupProcessTest, AKillAtAnyPointLeavesEveryFileWhole)
     };
     struct Case {
         Op op;
-        double at;  // the kill point, as a share of the run's reports (0: the first; 1: none, the run ends)
+        double at;  // the kill point, as a share of the run's reports (0: the first)
     };
     const Case cases[] = {
-        {Op::Backup, 0}, {Op::Backup, 0.5}, {Op::Backup, 0.95}, {Op::Backup, 1},
-        {Op::Restore, 0}, {Op::Restore, 0.5}, {Op::Restore, 0.95}, {Op::Restore, 1},
-        {Op::Compact, 0}, {Op::Compact, 0.5}, {Op::Compact, 0.95}, {Op::Compact, 1},
+        // Whole runs are the other tests' business (test_backup.cpp); here only the kills.
+        {Op::Backup, 0},  {Op::Backup, 0.5},  {Op::Backup, 0.95},
+        {Op::Restore, 0}, {Op::Restore, 0.5}, {Op::Restore, 0.95},
+        {Op::Compact, 0}, {Op::Compact, 0.5}, {Op::Compact, 0.95},
     };
     const char* names[] = {"backup", "restore", "compact"};
     ASSERT_GT(g_large->compactReports, 10);
