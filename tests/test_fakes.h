@@ -43,10 +43,16 @@ public:
         selectedFilters << selectedFilter;
         return ChooseFile(owner, title, filter);
     }
+    QString ChooseFileAs(QWidget* owner, const qvui::FileDialogSetup& setup) override
+    {
+        setups.push_back(setup);
+        return ChooseFile(owner, setup.title, setup.filter);
+    }
     QString chosen;
     QStringList titles;
     QStringList filters;
     QStringList selectedFilters;  // the group chosen at the opening, for the picks that name one
+    QList<qvui::FileDialogSetup> setups;  // how the choosers that say more were opened
 };
 
 class FixedTopCheck : public qvui::TopmostCheck {

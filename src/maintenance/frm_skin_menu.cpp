@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "controls/dialog_skin.h"
 #include "maintenance/about_commands.h"
+#include "maintenance/backup_commands.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -125,6 +126,8 @@ bool frmSkinMenu::RunOwnItem(const QString& item)
     }
     QWidget* main = m_services.dataHost ? m_services.dataHost->MainWindow() : nullptr;
     if (RunAboutItem(item, m_services, qobject_cast<frmMain*>(main)))
+        return true;
+    if (BackupCommandContext b{m_services, CDialogBackup, CDialogBackupPer, g_UserGrade}; RunBackupItem(item, b))
         return true;
     const QString window = ManageWindow(item);
     if (window.isEmpty())

@@ -289,6 +289,18 @@ QString qvui::DialogFilePicker::ChooseFileSelecting(QWidget* owner, const QStrin
     return QFileDialog::getOpenFileName(owner, title, QString(), filter, &selected);
 }
 
+QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSetup& setup)
+{
+    QFileDialog dialog(owner, setup.title, setup.startFolder, setup.filter);
+    dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!setup.fileName.isEmpty())
+        dialog.selectFile(setup.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)
 {
     return qvui::FolderWithTrailingSlash(picker.ChooseFolder(owner, title));

@@ -84,6 +84,16 @@ public:
     QString ChooseFolder(QWidget* owner, const QString& title) override;
 };
 
+// How a file chooser opens: to save or to open, its title and filter (Qt's form), the folder it
+// starts in ("" its own default) and the file name it proposes.
+struct FileDialogSetup {
+    bool save = false;
+    QString title;
+    QString filter;
+    QString startFolder;
+    QString fileName;
+};
+
 // Lets the user pick a file to open (Services::filePicker); tests answer with a fake.
 class FilePicker {
 public:
@@ -97,6 +107,11 @@ public:
         (void)selectedFilter;
         return ChooseFile(owner, title, filter);
     }
+    // The chosen file's full path, "" for a cancel, with the chooser opened as `setup` says.
+    virtual QString ChooseFileAs(QWidget* owner, const FileDialogSetup& setup)
+    {
+        return ChooseFile(owner, setup.title, setup.filter);
+    }
 };
 // The program's picker: the open-file dialog.
 class DialogFilePicker : public FilePicker {
@@ -104,6 +119,7 @@ public:
     QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) override;
     QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
                                 const QString& selectedFilter) override;
+    QString ChooseFileAs(QWidget* owner, const FileDialogSetup& setup) override;
 };
 }  // namespace qvui
 

@@ -1,0 +1,60 @@
+#pragma once
+// Backup, restore and compaction of the two database files, through SQLite's own interface on
+// connections of their own (never a Qt SQL connection, never a plain file copy), so that SQLite's
+// locks and journal keep every other connection of this and other workstations consistent and a
+// crash at any moment leaves every file whole:
+//
+// - BackupDatabase copies the live file through the online backup interface, holding one read
+//   transaction on it for the whole copy (a consistent state even while others write; their
+//   commits wait for the copy), into a temporary file in the target's folder, checks the copy and
+//   only then renames it over the chosen name. A crash leaves the chosen name as it was.
+// - RestoreDatabase checks the source first (ValidateBackupSource), keeps a safety copy of the
+//   current file (written as a backup is), then copies the source into the live file through the
+//   backup interface, in one write transaction with a rollback journal: a crash leaves the old
+//   data, a finished restore the new, and readers see one or the other.
+// - CompactDatabase runs VACUUM on the live file, which rewrites it inside a transaction of its
+//   own; no temporary database file beside it is made or renamed.
+//
+// Every failure throws DbError (database.h); its message() is the program's error format. A lock
+// that another connection keeps longer than the busy wait is SQLite's 5 ("database is locked").
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "data/database.h"
+
+// Error numbers of the checks made here (besides SQLite's own: 11 a damaged file, 26 not a
+// database, 5 busy, ...).
+constexpr int kDbErrorSameFile = -6;    // the backup file named is the live database itself
+constexpr int kDbErrorNotAFile = -7;    // the name given is missing or not a plain file
+constexpr int kDbErrorWrongKind = -8;   // a backup of the other database
+
+// Progress of a long operation: the pages done of the total (backup and restore), or a count of
+// SQLite's progress ticks with total 0 (compaction). Called on the calling thread between steps.
+using DbProgress = std::function<void(qint64 done, qint64 total)>;
+
+// "Corvix" for the shared database, "personal" for the private one.
+QString BackupBaseName(DbKind kind);
+// The local time as "yyyyMMddhhmmss" (hour 00-23).
+QString BackupTimeStamp(const QDateTime& at);
+// The program folder's "backup" (shared) or "pbackup" (private) folder, without a trailing "/".
+QString DefaultBackupFolder(DbKind kind);
+
+// Copies the live database of this kind into `target` (replacing a file of that name only once
+// the copy is complete and checked). Waits busyMs for a lock others hold.
+void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progress = {},
+                    int busyMs = CurrentDbBusyTimeouts().atWorkMs);
+
+// Throws DbError when `path` may not be restored into the database of this kind: the live file
+// itself, not a plain file, not a SQLite database, a failing integrity check, a backup of the
+// other kind, a missing table, view or column. Reads only; changes nothing.
+void ValidateBackupSource(DbKind kind, const QString& path);
+
+// Validates `source`, copies the live database to a safety copy "<base>-before-restore-<stamp>.bak"
+// in DefaultBackupFolder(kind) (made when missing), then copies the source into the live database.
+// Returns the safety copy's full path. Nothing is changed when a check fails.
+QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& progress = {},
+                        int busyMs = CurrentDbBusyTimeouts().atWorkMs);
+
+// VACUUM on the live database of this kind.
+void CompactDatabase(DbKind kind, const DbProgress& progress = {}, int busyMs = CurrentDbBusyTimeouts().atWorkMs);

@@ -1,0 +1,189 @@
+#include "maintenance/backup_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/numbered_error.h"
+#include "app/system_hooks.h"
+#include "catalogue/catalogue.h"
+#include "data/backup.h"
+#include "maintenance/frm_compact.h"
+#include "maintenance/frm_skin_menu.h"
+#include "maintenance/menu_commands.h"
+
+namespace {
+
+enum class Command {
+    Backup,
+    Restore,
+    Compact
+};
+
+struct ItemCommand {
+    const char* item;
+    Command command;
+    DbKind kind;
+};
+
+constexpr ItemCommand kItems[] = {
+    {"mnuAboutBackup", Command::Backup, DbKind::Shared},
+    {"mnuAboutRestore", Command::Restore, DbKind::Shared},
+    {"mnuAboutCompact", Command::Compact, DbKind::Shared},
+    {"mnuAboutBackupPer", Command::Backup, DbKind::Personal},
+    {"mnuAboutRestorePer", Command::Restore, DbKind::Personal},
+    {"mnuAboutCompactPer", Command::Compact, DbKind::Personal},
+};
+
+const QString& StartSetting(DbKind kind)
+{
+    return kind == DbKind::Shared ? g_BackupInitPath : g_BackupInitPathPer;
+}
+
+// The setting's folder when it is there; a missing one leaves the chooser at its own default.
+QString SettingFolder(DbKind kind)
+{
+    return QFileInfo(StartSetting(kind)).isDir() ? StartSetting(kind) : QString();
+}
+
+// Runs fn; a NumberedError it throws is shown in the program's error format. False then.
+bool Trapped(MessageBoxes& boxes, const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const NumberedError& e) {
+        boxes.Message(FormatErrorMessage(e.number(), e.description()));
+        return false;
+    }
+}
+
+QWidget* MainWindow(const BackupCommandContext& ctx)
+{
+    return ctx.services.dataHost ? ctx.services.dataHost->MainWindow() : nullptr;
+}
+
+FileChooser& Chooser(DbKind kind, BackupCommandContext& ctx)
+{
+    return kind == DbKind::Shared ? ctx.backupDialog : ctx.backupDialogPer;
+}
+
+// The file the chooser gives ("" for a cancel or without a picker), remembered by the chooser.
+QString Choose(DbKind kind, const qvui::FileDialogSetup& setup, BackupCommandContext& ctx)
+{
+    if (!ctx.services.filePicker)
+        return {};
+    const QString chosen = ctx.services.filePicker->ChooseFileAs(MainWindow(ctx), setup);
+    if (!chosen.isEmpty())
+        Chooser(kind, ctx).SetFileName(chosen);
+    return chosen;
+}
+
+void RunBackup(DbKind kind, BackupCommandContext& ctx)
+{
+    const QString chosen = Choose(kind, BackupFileSetup(kind, QDateTime::currentDateTime()), ctx);
+    if (chosen.isEmpty())
+        return;
+    MessageBoxes& boxes = *ctx.services.messages;
+    if (Trapped(boxes, [&] { BackupDatabase(kind, WithBackupSuffix(chosen)); }))
+        boxes.Message(QStringLiteral("备份成功!"));
+}
+
+void RunRestore(DbKind kind, BackupCommandContext& ctx)
+{
+    const QString source = Choose(kind, RestoreFileSetup(kind), ctx);
+    if (source.isEmpty())
+        return;
+    MessageBoxes& boxes = *ctx.services.messages;
+    if (boxes.Confirm(QStringLiteral("您确认要用备份文件恢复数据吗?\r\n当前数据将被替换！")) != QLatin1String("yes"))
+        return;
+    QString safety;
+    const bool done = Trapped(boxes, [&] { safety = RestoreDatabase(kind, source); });
+    if (!done)
+        return;
+    // The rows held in memory are those of the file as it was.
+    TheCatalogue().Reset();
+    boxes.Message(QStringLiteral("恢复成功,请重新启动软件!\r\n恢复前的数据已保存为：") + QDir::toNativeSeparators(safety));
+    EndProgram(0);
+}
+
+void RunCompact(DbKind kind, BackupCommandContext& ctx)
+{
+    const QString question = kind == DbKind::Shared ? QStringLiteral("您确认要压缩数据吗?")
+                                                    : QStringLiteral("您确认要压缩私人数据吗?");
+    if (ctx.services.messages->Confirm(question + QStringLiteral("\r\n执行前请先备份数据！")) != QLatin1String("yes"))
+        return;
+    if (kind == DbKind::Shared) {
+        frmCompact window(ctx.services, MainWindow(ctx));
+        window.exec();
+    } else {
+        frmCompactPer window(ctx.services, MainWindow(ctx));
+        window.exec();
+    }
+}
+
+}  // namespace
+
+qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now)
+{
+    qvui::FileDialogSetup setup;
+    setup.save = true;
+    setup.title = QStringLiteral("选择文件保存位置");
+    setup.filter = QStringLiteral("备份文件(*.bak)");
+    setup.fileName = BackupBaseName(kind) + BackupTimeStamp(now);
+    if (!StartSetting(kind).isEmpty()) {
+        setup.startFolder = SettingFolder(kind);
+    } else {
+        const QString folder = DefaultBackupFolder(kind);
+        QDir().mkpath(folder);
+        setup.startFolder = folder + QLatin1Char('/');
+    }
+    return setup;
+}
+
+qvui::FileDialogSetup RestoreFileSetup(DbKind kind)
+{
+    qvui::FileDialogSetup setup;
+    setup.title = QStringLiteral("选择备份文件");
+    // All files as well: a backup written under another name stays within reach.
+    setup.filter = QStringLiteral("备份文件(*.bak);;所有文件(*)");
+    if (!StartSetting(kind).isEmpty())
+        setup.startFolder = SettingFolder(kind);
+    else
+        setup.startFolder = DefaultBackupFolder(kind) + QLatin1Char('/');
+    return setup;
+}
+
+QString WithBackupSuffix(const QString& chosen)
+{
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".bak") : chosen;
+}
+
+bool RunBackupItem(const QString& item, BackupCommandContext& ctx)
+{
+    for (const ItemCommand& c : kItems) {
+        if (item != QLatin1String(c.item))
+            continue;
+        if (!ctx.services.messages)
+            return true;
+        if (c.kind == DbKind::Shared && ctx.userGrade == 0) {
+            ctx.services.messages->Message(NoRightText());
+            return true;
+        }
+        switch (c.command) {
+        case Command::Backup:
+            RunBackup(c.kind, ctx);
+            break;
+        case Command::Restore:
+            RunRestore(c.kind, ctx);
+            break;
+        case Command::Compact:
+            RunCompact(c.kind, ctx);
+            break;
+        }
+        return true;
+    }
+    return false;
+}

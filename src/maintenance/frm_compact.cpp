@@ -1,0 +1,118 @@
+#include "maintenance/frm_compact.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "app/messages.h"
+#include "app/numbered_error.h"
+#include "app/twips.h"
+#include "controls/xbutton.h"
+#include "data/backup.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/window_utils.h"
+
+namespace {
+
+// The window's client area and its controls, in twips.
+constexpr int kWidth = 2250;
+constexpr int kHeight = 510;
+constexpr int kPromptTop = 135;
+constexpr int kPromptWidth = 1600;
+constexpr int kPromptHeight = 240;
+constexpr int kPromptLeftAtRest = 150;
+constexpr int kPromptLeftRunning = 450;
+constexpr int kCloseSize = 300;
+
+QString StartText()
+{
+    return QStringLiteral("开始压缩");
+}
+
+}  // namespace
+
+frmCompact::frmCompact(const Services& services, QWidget* parent) : frmCompact(DbKind::Shared, services, parent) {}
+
+frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_services(services)
+{
+    setObjectName(kind == DbKind::Shared ? QStringLiteral("frmCompact") : QStringLiteral("frmCompactPer"));
+    setWindowTitle(kind == DbKind::Shared ? QStringLiteral("数据压缩") : QStringLiteral("数据压缩(私人)"));
+    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
+    if (services.topCheck && services.topCheck->MainWindowTopTicked())
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    m_prompt = new QLabel(this);
+    m_prompt->setObjectName(QStringLiteral("lblPrompt"));
+    m_prompt->setCursor(Qt::PointingHandCursor);
+    m_prompt->installEventFilter(this);
+    PlacePrompt(kPromptLeftAtRest, StartText());
+
+    m_close = new XButton(this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    m_close->setCaption(QStringLiteral("×"));
+    m_close->setGeometry(TwipsRectToPixels(
+        QRect(kWidth - kCloseSize - 60, (kHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
+    connect(m_close, &XButton::Click, this, &QDialog::reject);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(200);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timer->stop();
+        accept();
+    });
+}
+
+frmCompactPer::frmCompactPer(const Services& services, QWidget* parent)
+    : frmCompact(DbKind::Personal, services, parent)
+{}
+
+void frmCompact::PlacePrompt(int leftTwips, const QString& text)
+{
+    m_prompt->setText(text);
+    m_prompt->setGeometry(TwipsRectToPixels(QRect(leftTwips, kPromptTop, kPromptWidth, kPromptHeight)));
+}
+
+bool frmCompact::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_prompt && event->type() == QEvent::MouseButtonRelease && m_prompt->isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_prompt->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        RunCompaction();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmCompact::RunCompaction()
+{
+    PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩中......"));
+    m_close->setEnabled(false);
+    m_prompt->setEnabled(false);
+    DisableCloseMenu(this);
+    // One pass of the pending messages, so the new text is painted before the run blocks.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QString failure;
+    try {
+        CompactDatabase(m_kind);
+    } catch (const NumberedError& e) {
+        failure = FormatErrorMessage(e.number(), e.description());
+    }
+    EnableCloseMenu(this);
+    m_close->setEnabled(true);
+    m_prompt->setEnabled(true);
+    if (!failure.isEmpty()) {
+        PlacePrompt(kPromptLeftAtRest, StartText());
+        if (m_services.messages)
+            m_services.messages->Message(failure);
+        return;
+    }
+    PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩完成！"));
+    m_timer->start();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// frmCompact and frmCompactPer: the small compaction windows of the shared and the private
+// database. A click on the prompt lblPrompt ("开始压缩") runs CompactDatabase: the prompt shows
+// "数据压缩中......" and it and the close button btnClose are off while it runs; afterwards the
+// prompt shows "数据压缩完成！" and Timer1 closes the window 200 ms later. After a failure the
+// error is shown in the program's error format and the prompt ("开始压缩") and the close button
+// are on again, so the user may try again or leave.
+#include <QDialog>
+
+#include "app/services.h"
+#include "data/database.h"
+
+class QLabel;
+class QTimer;
+class XButton;
+
+class frmCompact : public QDialog {
+    Q_OBJECT
+public:
+    // parent: the main window (the owner), or null.
+    explicit frmCompact(const Services& services, QWidget* parent = nullptr);
+
+    DbKind kind() const { return m_kind; }
+    // What a click on the prompt runs.
+    void RunCompaction();
+
+protected:
+    frmCompact(DbKind kind, const Services& services, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PlacePrompt(int leftTwips, const QString& text);
+
+    DbKind m_kind;
+    const Services& m_services;
+    QLabel* m_prompt = nullptr;
+    XButton* m_close = nullptr;
+    QTimer* m_timer = nullptr;
+};
+
+class frmCompactPer : public frmCompact {
+    Q_OBJECT
+public:
+    explicit frmCompactPer(const Services& services, QWidget* parent = nullptr);
+};

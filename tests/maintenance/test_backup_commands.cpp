@@ -1,0 +1,300 @@
+// The About menu's backup, restore and compaction items through the menu form, on real database
+// files in a temporary program folder, with the file picker and the boxes answered by fakes; and
+// the compaction windows themselves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "app/globals.h"
+#include "app/system_hooks.h"
+#include "catalogue/catalogue.h"
+#include "controls/xbutton.h"
+#include "data/backup.h"
+#include "data/database.h"
+#include "maintenance/backup_commands.h"
+#include "maintenance/frm_compact.h"
+#include "maintenance/frm_skin_menu.h"
+#include "menu_command_fakes.h"
+#include "qstring_print.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "../data/backup_fixture.h"
+
+namespace {
+
+class BackupCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_BackupInitPath.clear();
+        g_BackupInitPathPer.clear();
+        g_UserGrade = 1;
+        EnsureDatabases();
+        qvtest::AddKnowledgeRows(SharedDbPath(), "k", 20, 4, 20000);
+        SetEndProgramHandler([this](int code) { ends << code; });
+    }
+    void TearDown() override
+    {
+        SetEndProgramHandler({});
+        TheCatalogue().Reset();
+    }
+    // Runs the item as a choice in the About menu does.
+    void Run(const QString& item) { EXPECT_TRUE(form.RunItem(item)) << item.toStdString(); }
+    qvtest::FakeFilePicker& picker() { return ts.filePicker; }
+    qvui::RecordedMessageBoxes& boxes() { return ts.messages; }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    RecordingMenuHost host;
+    frmSkinMenu form{ts.services, &host};
+    QList<int> ends;
+};
+
+TEST_F(BackupCommandsTest, ChoosersOpenAsTheSettingsSayAndACancelDoesNothing)
+{
+    const QString backupFolder = folder.file("backup");
+    const QString other = folder.file("elsewhere");
+    QDir().mkpath(other);
+    struct Case {
+        const char* item;
+        QString setting;       // BackupInitPath / BackupInitPathPer
+        bool save;
+        QString startFolder;   // what the chooser starts in
+        bool makesBackupFolder;
+    };
+    const Case cases[] = {
+        {"mnuAboutRestore", "", false, folder.file("backup/"), false},
+        {"mnuAboutRestorePer", "", false, folder.file("pbackup/"), false},
+        {"mnuAboutBackup", "", true, folder.file("backup/"), true},
+        {"mnuAboutBackupPer", "", true, folder.file("pbackup/"), true},
+        {"mnuAboutBackup", other, true, other, false},
+        {"mnuAboutRestorePer", other, false, other, false},
+        {"mnuAboutBackup", folder.file("missing"), true, "", false},
+        {"mnuAboutRestore", folder.file("missing"), false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.setting.toStdString());
+        QDir(folder.file("backup")).removeRecursively();
+        QDir(folder.file("pbackup")).removeRecursively();
+        g_BackupInitPath = g_BackupInitPathPer = c.setting;
+        picker().setups.clear();
+        Run(c.item);
+        ASSERT_EQ(picker().setups.size(), 1);
+        const qvui::FileDialogSetup& s = picker().setups[0];
+        EXPECT_EQ(s.save, c.save);
+        EXPECT_EQ(s.startFolder, c.startFolder);
+        const bool personal = QString(c.item).endsWith("Per");
+        if (c.save) {
+            EXPECT_EQ(s.title, "选择文件保存位置");
+            EXPECT_EQ(s.filter, "备份文件(*.bak)");
+            EXPECT_TRUE(QRegularExpression(personal ? "^personal\\d{14}$" : "^Corvix\\d{14}$").match(s.fileName).hasMatch())
+                << s.fileName.toStdString();
+        } else {
+            EXPECT_EQ(s.title, "选择备份文件");
+            EXPECT_EQ(s.filter, "备份文件(*.bak);;所有文件(*)");
+            EXPECT_EQ(s.fileName, "");
+        }
+        EXPECT_EQ(QFileInfo(folder.file(personal ? "pbackup" : "backup")).isDir(), c.makesBackupFolder);
+    }
+    EXPECT_TRUE(boxes().messages.isEmpty());
+    EXPECT_TRUE(boxes().questions.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
+}
+
+TEST_F(BackupCommandsTest, BackupCopiesTheFileOfTheDatabaseFolderAndAddsTheSuffix)
+{
+    // A second shared database in another folder, with rows of its own.
+    const QString otherFolder = folder.file("data");
+    QDir().mkpath(otherFolder);
+    BackupDatabase(DbKind::Shared, otherFolder + "/corvix.dll");
+    qvtest::AddKnowledgeRows(otherFolder + "/corvix.dll", "other", 3, 0, 0);
+    const QByteArray inProgram = qvtest::RowsDigest(folder.file("corvix.dll"), DbKind::Shared);
+    const QByteArray inOther = qvtest::RowsDigest(otherFolder + "/corvix.dll", DbKind::Shared);
+    const QByteArray personal = qvtest::RowsDigest(folder.file("personal.dll"), DbKind::Personal);
+    struct Case {
+        const char* item;
+        QString databasePath;
+        QString chosen;
+        QString written;
+        QByteArray rows;
+    };
+    const Case cases[] = {
+        {"mnuAboutBackup", "", "a/Corvix20190704153012", "a/Corvix20190704153012.bak", inProgram},
+        {"mnuAboutBackup", otherFolder, "a/b2.bak", "a/b2.bak", inOther},
+        {"mnuAboutBackup", otherFolder + "/", "a/b3.old", "a/b3.old", inOther},
+        {"mnuAboutBackupPer", otherFolder, "a/p", "a/p.bak", personal},
+    };
+    QDir().mkpath(folder.file("a"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        g_DatabasePath = c.databasePath;
+        picker().chosen = folder.file(c.chosen);
+        boxes().messages.clear();
+        Run(c.item);
+        EXPECT_EQ(boxes().messages, QStringList{"备份成功!"});
+        EXPECT_EQ(qvtest::RowsDigest(folder.file(c.written), DbKind(QString(c.item).endsWith("Per"))), c.rows);
+    }
+    EXPECT_EQ(form.CDialogBackup.FileName(), folder.file("a/b3.old"));
+    EXPECT_EQ(form.CDialogBackupPer.FileName(), folder.file("a/p"));
+
+    // A failure is reported in the error format, and the program goes on.
+    picker().chosen = folder.file("no such folder/x.bak");
+    boxes().messages.clear();
+    Run("mnuAboutBackup");
+    ASSERT_EQ(boxes().messages.size(), 1);
+    EXPECT_TRUE(boxes().messages[0].startsWith("错误号为：")) << boxes().messages[0].toStdString();
+    EXPECT_TRUE(ends.isEmpty());
+}
+
+TEST_F(BackupCommandsTest, SharedItemsAreRefusedForGradeZeroAndPrivateOnesRun)
+{
+    g_UserGrade = 0;
+    for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"}) {
+        SCOPED_TRACE(item);
+        boxes().messages.clear();
+        Run(item);
+        EXPECT_EQ(boxes().messages, QStringList{NoRightText()});
+    }
+    EXPECT_TRUE(picker().setups.isEmpty());
+    EXPECT_TRUE(boxes().questions.isEmpty());
+    picker().chosen = folder.file("p.bak");
+    boxes().messages.clear();
+    Run("mnuAboutBackupPer");
+    EXPECT_EQ(boxes().messages, QStringList{"备份成功!"});
+}
+
+TEST_F(BackupCommandsTest, RestoreAsksThenReplacesTheRowsAndEndsTheProgram)
+{
+    const QString source = folder.file("source.bak");
+    BackupDatabase(DbKind::Shared, source);
+    ExecuteSharedSql("delete from knowledge where id > ?", {3});
+    const QByteArray changed = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+    auto knowledgeRows = [] {
+        return TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size();
+    };
+    EXPECT_EQ(knowledgeRows(), 3u);
+    picker().chosen = source;
+
+    // "no": nothing changes.
+    Run("mnuAboutRestore");
+    EXPECT_EQ(boxes().questions, QStringList{"您确认要用备份文件恢复数据吗?\r\n当前数据将被替换！"});
+    EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), changed);
+    EXPECT_TRUE(boxes().messages.isEmpty());
+
+    // A file that is no backup: refused in the error format, the program goes on.
+    folder.write("text.bak", "not a database");
+    picker().chosen = folder.file("text.bak");
+    boxes().answer("yes");
+    Run("mnuAboutRestore");
+    ASSERT_EQ(boxes().messages.size(), 1);
+    EXPECT_TRUE(boxes().messages[0].startsWith("错误号为：26\r\n错误描述为：")) << boxes().messages[0].toStdString();
+    EXPECT_TRUE(ends.isEmpty());
+
+    picker().chosen = source;
+    boxes().answer("yes");
+    boxes().messages.clear();
+    Run("mnuAboutRestore");
+    EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), qvtest::RowsDigest(source, DbKind::Shared));
+    EXPECT_EQ(knowledgeRows(), 20u);
+    ASSERT_EQ(boxes().messages.size(), 1);
+    const QStringList lines = boxes().messages[0].split("\r\n");
+    EXPECT_EQ(lines.value(0), "恢复成功,请重新启动软件!");
+    const QString safety = lines.value(1).section("：", 1);
+    EXPECT_TRUE(safety.startsWith(folder.file("backup/Corvix-before-restore-"))) << safety.toStdString();
+    EXPECT_EQ(qvtest::RowsDigest(safety, DbKind::Shared), changed);
+    EXPECT_EQ(ends, QList<int>{0});
+}
+
+// Opens the compaction window the command shows and clicks its prompt, from inside its modal loop.
+void ClickPromptOfModalWindow(QString* name)
+{
+    QTimer::singleShot(0, [name] {
+        auto* w = qobject_cast<frmCompact*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        *name = w->objectName();
+        QTest::mouseClick(w->findChild<QLabel*>("lblPrompt"), Qt::LeftButton);
+    });
+}
+
+TEST_F(BackupCommandsTest, CompactionAsksThenOpensItsWindowWhichCompactsAndClosesItself)
+{
+    struct Case {
+        const char* item;
+        DbKind kind;
+        const char* question;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"mnuAboutCompact", DbKind::Shared, "您确认要压缩数据吗?\r\n执行前请先备份数据！", "frmCompact"},
+        {"mnuAboutCompactPer", DbKind::Personal, "您确认要压缩私人数据吗?\r\n执行前请先备份数据！", "frmCompactPer"},
+    };
+    qvtest::ExecOnFile(PersonalDbPath(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                                         "INSERT INTO personal (name, pic) SELECT 'p' || i, zeroblob(20000) FROM n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ExecuteSql(c.kind, c.kind == DbKind::Shared ? "delete from knowledge where id > ?" : "delete from personal where id > ?",
+                   {2});
+        const QByteArray rows = qvtest::RowsDigest(DbPath(c.kind), c.kind);
+        const qint64 size = QFileInfo(DbPath(c.kind)).size();
+        boxes().questions.clear();
+        QString opened;
+        ClickPromptOfModalWindow(&opened);
+        Run(c.item);  // "no": no window
+        EXPECT_EQ(boxes().questions, QStringList{c.question});
+        EXPECT_EQ(QFileInfo(DbPath(c.kind)).size(), size);
+
+        boxes().answer("yes");
+        ClickPromptOfModalWindow(&opened);
+        Run(c.item);  // returns when the window has closed itself
+        EXPECT_EQ(opened, c.window);
+        EXPECT_LT(QFileInfo(DbPath(c.kind)).size(), size / 2);
+        EXPECT_EQ(qvtest::RowsDigest(DbPath(c.kind), c.kind), rows);
+    }
+    EXPECT_TRUE(boxes().messages.isEmpty()) << boxes().messages.join("|").toStdString();
+}
+
+TEST_F(BackupCommandsTest, CompactionWindowShowsItsStepsAndAfterAFailureMayBeClosedOrTriedAgain)
+{
+    qvtest::FixedTopCheck top;
+    top.ticked = true;
+    ts.services.topCheck = &top;
+    frmCompactPer w(ts.services);
+    auto* prompt = w.findChild<QLabel*>("lblPrompt");
+    auto* close = w.findChild<XButton*>("btnClose");
+    auto* timer = w.findChild<QTimer*>("Timer1");
+    ASSERT_TRUE(prompt && close && timer);
+    EXPECT_EQ(w.size(), QSize(150, 34));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(prompt->text(), "开始压缩");
+    EXPECT_EQ(timer->interval(), 200);
+    EXPECT_FALSE(timer->isActive());
+
+    // The private database is gone: the error is shown and both controls are on again.
+    QFile::rename(PersonalDbPath(), folder.file("away.dll"));
+    w.show();
+    QTest::mouseClick(prompt, Qt::LeftButton);
+    ASSERT_EQ(boxes().messages.size(), 1);
+    EXPECT_TRUE(boxes().messages[0].startsWith("错误号为：14\r\n错误描述为：")) << boxes().messages[0].toStdString();
+    EXPECT_EQ(prompt->text(), "开始压缩");
+    EXPECT_TRUE(prompt->isEnabled());
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(w.isVisible());
+
+    QFile::rename(folder.file("away.dll"), PersonalDbPath());
+    QTest::mouseClick(prompt, Qt::LeftButton);
+    EXPECT_EQ(prompt->text(), "数据压缩完成！");
+    EXPECT_EQ(prompt->x(), 30) << "Left 450 twips";
+    EXPECT_TRUE(timer->isActive());
+    QV_WAIT_FOR(!w.isVisible(), "the window to close itself");
+    EXPECT_EQ(boxes().messages.size(), 1);
+}
+
+}  // namespace
