@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/key_table.h"
+#include "platform/web_address.h"
 #include "platform/vk_codes.h"
 #include "platform/window_class_map.h"
 
@@ -1143,8 +1144,10 @@ bool X11Desktop::ClipboardFetched()
 
 bool X11Desktop::OpenUrl(const QString& url)
 {
-    QUrl u = QUrl::fromUserInput(url);
-    return u.isValid() && QDesktopServices::openUrl(u);
+    // Web pages only, whoever asks: the browser opener is handed one encoded http or https
+    // address as its one argument, no shell in between.
+    const QString address = OpenableWebAddress(url);
+    return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 bool X11Desktop::OpenDocument(const QString& path)
