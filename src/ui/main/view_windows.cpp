@@ -1,5 +1,13 @@
 #include "ui/main/view_windows.h"
 
+#include "affairs_courier/frm_affairs.h"
+#include "affairs_courier/frm_affairs_edit.h"
+#include "affairs_courier/frm_affairs_new.h"
+#include "affairs_courier/frm_affairs_view.h"
+#include "affairs_courier/frm_express.h"
+#include "affairs_courier/frm_express_edit.h"
+#include "affairs_courier/frm_express_new.h"
+#include "affairs_courier/frm_express_view.h"
 #include "knowledge/frm_knowledge.h"
 #include "knowledge/frm_goods.h"
 #include "knowledge/frm_goods_type.h"
@@ -68,6 +76,14 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
     openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
     openers.Add<frmFileView>(QStringLiteral("frmFileView"));
+    openers.Add<frmAffairs>(QStringLiteral("frmAffairs"));
+    openers.Add<frmAffairsNew>(QStringLiteral("frmAffairsNew"));
+    openers.Add<frmAffairsEdit>(QStringLiteral("frmAffairsEdit"));
+    openers.Add<frmAffairsView>(QStringLiteral("frmAffairsView"));
+    openers.Add<frmExpress>(QStringLiteral("frmExpress"));
+    openers.Add<frmExpressNew>(QStringLiteral("frmExpressNew"));
+    openers.Add<frmExpressEdit>(QStringLiteral("frmExpressEdit"));
+    openers.Add<frmExpressView>(QStringLiteral("frmExpressView"));
     return openers;
 }
 

@@ -129,22 +129,13 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSimple",
+    EXPECT_EQ(names, (QStringList{"frmAffairs", "frmAffairsEdit", "frmAffairsNew", "frmAffairsView", "frmExpress", "frmExpressEdit", "frmExpressNew", "frmExpressView", "frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
                                   "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
     for (const QString& name : names)
         EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();
     qvtest::TestServices ts;
     EXPECT_FALSE(ProgramDataWindowOpeners().Open(QStringLiteral("frmNoSuchWindow"), ts.services));
-}
-
-TEST_F(ViewWindowsTest, TheOtherViewWindowsOpenNothingYet)
-{
-    for (const char* name : {"frmAffairsView", "frmExpressView"}) {
-        views.OpenView(QString::fromLatin1(name));
-        for (QWidget* top : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<DataWindow*>(top)) << name;
-    }
 }
 
 }  // namespace
