@@ -168,6 +168,16 @@ TEST_F(AffairWindowsTest, EditWindowsTakeOnlyKeysOfTheirKindAndRefuseBlanks)
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages.last(), "启用网址后，网址不能为空!");
     EXPECT_EQ(Table(), table);
+
+    // The row gone meanwhile: the unexpected-error message, no success, the window stays open.
+    w->txtAffairsUrl()->setText("www.example.com");
+    ExecuteSharedSql("delete from type where id=?", {affairOn});
+    const QStringList treeBefore = Lines(tree);
+    emit w->btnConfirm()->Click();  // under the window's error boundary
+    EXPECT_TRUE(ts.messages.messages.last().startsWith("错误号为：")) << ts.messages.messages.last().toStdString();
+    EXPECT_FALSE(ts.messages.messages.contains("编辑成功!"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Lines(tree), treeBefore);
 }
 
 TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesAFlagZeroLink)
