@@ -2,17 +2,15 @@
 // Web addresses and tools from database rows, opened on the desktop.
 #include <QString>
 
+#include "platform/web_address.h"
+
 namespace qv {
 class Desktop;
 }
 class MessageBoxes;
 
-// The address a web-address entry may open: http and https only; an address without a scheme
-// ("www.example.com/a") is taken as http. Blanks around the address are dropped and blanks inside
-// it are encoded. Empty when the address is refused (another scheme, no host, blanks only).
-QString WebAddressFor(const QString& address);
-
-// Opens the address in the default browser; a refused address shows a message instead.
+// Opens the address in the default browser when qv::OpenableWebAddress takes it; a refused address
+// shows qv::kWebAddressRefusedMessage instead and nothing starts.
 // False when refused or the desktop could not open it.
 bool OpenWebAddress(qv::Desktop& desktop, MessageBoxes& messages, const QString& address);
 
@@ -24,4 +22,4 @@ bool LaunchTool(qv::Desktop& desktop, MessageBoxes& messages, const QString& pat
 
 // The messages of these roads.
 inline const QString kPathNotFoundMessage = QStringLiteral("路径或文件名错误！");
-inline const QString kWebAddressRefusedMessage = QStringLiteral("只能打开以 http:// 或 https:// 开头的网址！");
+using qv::kWebAddressRefusedMessage;

@@ -128,6 +128,8 @@ public:
     virtual QString ClipboardText() = 0;
 
     // ---- the rest of the desktop ----
+    // Opens a web page in the default browser. Only what OpenableWebAddress (web_address.h) takes
+    // is opened; anything else is refused with false and nothing starts.
     virtual bool OpenUrl(const QString& url) = 0;
     virtual bool OpenDocument(const QString& path) = 0;
     virtual bool LaunchProgram(const QString& program, const QStringList& arguments = {},

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/key_table.h"
+#include "platform/web_address.h"
 #include "platform/vk_codes.h"
 #include "platform/window_class_map.h"
 
@@ -1149,8 +1150,10 @@ QString X11Desktop::ClipboardText()
 
 bool X11Desktop::OpenUrl(const QString& url)
 {
-    QUrl u = QUrl::fromUserInput(url);
-    return u.isValid() && QDesktopServices::openUrl(u);
+    // Web pages only, whoever asks: the browser opener is handed one encoded http or https
+    // address as its one argument, no shell in between.
+    const QString address = OpenableWebAddress(url);
+    return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 bool X11Desktop::OpenDocument(const QString& path)

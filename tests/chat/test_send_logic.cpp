@@ -371,33 +371,9 @@ TEST(CacheFiles, FailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_TRUE(QFileInfo(path + "/inner").isDir());
 }
 
-TEST(WebAddress, HttpAndHttpsOnly)
+// The rule itself is tested with the desktop layer; here the road through the program's box.
+TEST(WebAddress, RefusedAddressShowsTheMessageAndOpensNothing)
 {
-    struct Case {
-        const char* address;
-        const char* opened;  // "" when refused
-    };
-    const Case cases[] = {
-        {"www.example.com/a?b=1", "http://www.example.com/a?b=1"},
-        {" https://example.com ", "https://example.com"},
-        {"HTTP://example.com/x", "http://example.com/x"},
-        // Blanks around it (a line break or tab pasted with it) and blanks inside it, as people type them.
-        {"\t http://example.com/a \r\n", "http://example.com/a"},
-        {"http://example.com/my file.html?q=a b", "http://example.com/my%20file.html?q=a%20b"},
-        {" www.example.com/a b ", "http://www.example.com/a%20b"},
-        {"file:///etc/passwd", ""},
-        {"javascript:alert(1)", ""},
-        {"ftp://example.com", ""},
-        {" file:///a b", ""},
-        {"", ""},
-        {"   ", ""},
-        {"http://", ""},
-        {"http:// ", ""},
-        {"smb://host/share", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WebAddressFor(c.address), QString::fromUtf8(c.opened)) << c.address;
-
     qv::RecordingDesktop desktop;
     qvui::RecordedMessageBoxes messages;
     EXPECT_TRUE(OpenWebAddress(desktop, messages, " http://example.com/a b "));

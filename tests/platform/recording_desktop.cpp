@@ -1,6 +1,7 @@
 #include "platform/recording_desktop.h"
 
 #include "platform/vk_codes.h"
+#include "platform/web_address.h"
 
 namespace qv {
 
@@ -305,6 +306,11 @@ void RecordingDesktop::SetClipboardFiles(const QStringList& paths)
 // ---- the rest ----
 bool RecordingDesktop::OpenUrl(const QString& url)
 {
+    // As the real desktop: what is not a web page never opens.
+    if (OpenableWebAddress(url).isEmpty()) {
+        log << "RefuseUrl " + url;
+        return false;
+    }
     log << "OpenUrl " + url;
     return true;
 }

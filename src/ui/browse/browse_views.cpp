@@ -267,6 +267,12 @@ void TreeWidgetPatch::setNode(int index, const TreeNodeData& n)
     }
 }
 
+void TreeWidgetPatch::setNodeKey(int index, const QString& key)
+{
+    if (QTreeWidgetItem* it = item(index))
+        it->setData(0, kKeyRole, key);
+}
+
 void TreeWidgetPatch::removeNode(int index)
 {
     delete item(index);  // takes its children with it

@@ -32,6 +32,7 @@ public:
     TreeNodeData node(int index) const override;
     bool addNode(const TreeNodeData& node) override;
     void setNode(int index, const TreeNodeData& node) override;
+    void setNodeKey(int index, const QString& key) override;
     void removeNode(int index) override;
     void makeVisible(int index) override;
     int indexOfKey(const QString& key) const override;

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/switches.h"
 #include "data/database.h"
+#include "ui/browse/entry_keys.h"
 
 int TreeViewPatch::indexOfKey(const QString& key) const
 {
@@ -40,6 +41,26 @@ int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mod
     const int n = mode == 1 ? list->rowCount() : list->rowCount() - 1;
     const int i = list->indexOfKey(key);
     return i <= n ? i : 0;
+}
+
+int FindTypeNodeIndex(const TreeViewPatch* tree, int itemKind, qint64 id)
+{
+    if (!tree || id <= 0)
+        return 0;
+    for (int flag = 0; flag <= 9; ++flag)
+        if (const int i = tree->indexOfKey(NodeKey::Type(itemKind, flag, id).text()); i > 0)
+            return i;
+    return 0;
+}
+
+int FindFlaggedRowIndex(const ListViewPatch* list, QChar prefix, qint64 id, int16_t mode)
+{
+    if (!list || id <= 0)
+        return 0;
+    for (int flag = 0; flag <= 9; ++flag)
+        if (const int i = FindListItemIndex(RowKey{prefix, flag, id}.text(), list, mode); i > 0)
+            return i;
+    return 0;
 }
 
 namespace {
@@ -157,6 +178,29 @@ bool RemoveTreeNode(TreeViewPatch* tree, const QString& key)
     return true;
 }
 
+bool RekeyTreeNode(TreeViewPatch* tree, const QString& oldKey, const TreeNodeData& node)
+{
+    const int i = FindTreeNodeIndex(oldKey, tree);
+    if (i == 0 || node.key.isEmpty())
+        return false;
+    if (node.key != oldKey) {
+        if (FindTreeNodeIndex(node.key, tree) != 0)
+            return false;
+        tree->setNodeKey(i, node.key);
+    }
+    tree->setNode(i, node);
+    return true;
+}
+
+bool MakeTreeNodeVisible(TreeViewPatch* tree, const QString& key)
+{
+    const int i = FindTreeNodeIndex(key, tree);
+    if (i == 0)
+        return false;
+    tree->makeVisible(i);
+    return true;
+}
+
 bool MoveTreeNode(TreeViewPatch* tree, const QString& key, const QString& newParentKey)
 {
     const int i = FindTreeNodeIndex(key, tree);
@@ -224,8 +268,6 @@ void RemoveKnowledgeFromMainViews(MainViewSet& v, const QList<KnowledgeItemRef>&
     RemoveListRows(v.barList, rows);
 }
 
-namespace {
-// The entry's new key, cells and the list's icon on the row with oldKey; false when not there.
 bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowData& entry, int icon)
 {
     if (!list || oldKey.isEmpty())
@@ -243,7 +285,6 @@ bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowDa
     list->setRow(i, row);
     return true;
 }
-}  // namespace
 
 void UpdateEntryRows(MainViewSet& v, const QString& oldKey, const ListRowData& row, int mainIcon, int barIcon)
 {

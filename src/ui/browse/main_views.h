@@ -22,6 +22,8 @@ public:
     virtual bool addNode(const TreeNodeData& node) = 0;
     // Changes text, image and tag of node `index` (key and place stay).
     virtual void setNode(int index, const TreeNodeData& node) = 0;
+    // Gives node `index` a new key; its place, children and everything else stay.
+    virtual void setNodeKey(int index, const QString& key) = 0;
     // Removes node `index` with all its children.
     virtual void removeNode(int index) = 0;
     // Brings node `index` into view: its ancestors expanded, the tree scrolled to it. Views that
@@ -60,6 +62,12 @@ int FindTreeNodeIndex(const QString& key, const TreeViewPatch* tree);
 // row; any other mode leaves out the last row (the count row). Callers pass 0 for a list of the
 // main window and 1 for the quick-search bar's list.
 int FindListItemIndex(const QString& key, const ListViewPatch* list, int16_t mode);
+// A company affair's or courier link's keys carry its flag digit ("T3" flag id, "C" flag id), so a
+// key built from a flag read elsewhere may miss: these find the node of `itemKind` (3 affair,
+// 4 courier link) and the row of `prefix` ('C' affair, 'E' courier link) with this id whatever
+// its flag digit. 0 when there is none (or no view); mode as FindListItemIndex.
+int FindTypeNodeIndex(const TreeViewPatch* tree, int itemKind, qint64 id);
+int FindFlaggedRowIndex(const ListViewPatch* list, QChar prefix, qint64 id, int16_t mode);
 
 // ---- patches (every one skips a missing node, row or view) ----
 // Removes the last row (when there is one) and appends a count row for the rows before it.
@@ -78,6 +86,13 @@ bool AddTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
 bool UpdateTreeNode(TreeViewPatch* tree, const TreeNodeData& node);
 // Removes the node with this key and its children. False when not there.
 bool RemoveTreeNode(TreeViewPatch* tree, const QString& key);
+// Gives the node with oldKey the key, text, image and tag of `node` in place (its place and
+// children stay; an affair's key changes with its flag). False when oldKey is not there or
+// node.key is another node's key.
+bool RekeyTreeNode(TreeViewPatch* tree, const QString& oldKey, const TreeNodeData& node);
+// Brings the node with this key into view (its parents expanded, the tree scrolled to it). False
+// when not there.
+bool MakeTreeNodeVisible(TreeViewPatch* tree, const QString& key);
 
 // Moves the node with this key, with all its children, to the end of newParentKey's children.
 // False (nothing changed) when either is missing or the new parent lies inside the node.
@@ -135,6 +150,9 @@ void RemoveKnowledgeFromMainViews(MainViewSet& views, const QList<KnowledgeItemR
 // and barIcon in the bar's list. A company affair's key holds its flag, so an edit can change the
 // key. The row keeps its colours; no count row changes; a list without the row is left alone.
 void UpdateEntryRows(MainViewSet& views, const QString& oldKey, const ListRowData& row, int mainIcon, int barIcon);
+// The same for one list: the row with oldKey (the count row never taken for it) takes the key and
+// sub-items 1 to 5 of `row` and the icon. False when the list does not hold it.
+bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowData& row, int icon);
 
 // After a big category was deleted: when it had small categories and the small-category bar is
 // shown, hides the bar. Throws DbError when the count fails.

@@ -41,8 +41,7 @@
 //
 // One bar-mode window at a time: while one is open (g_BottomEditForm not 0), a window that would
 // load in bar mode raises and activates the open one instead and opens nothing: its Load changes
-// no state and its Open() returns at once. (The affair and courier windows leave the main window
-// and the bar enabled, so the bar can ask for a second.)
+// no state and its Open() returns at once.
 #include <QPointer>
 #include <QString>
 #include <QWidget>

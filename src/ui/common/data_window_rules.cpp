@@ -193,7 +193,7 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
         Dialog("frmAffairsNew", R::New, "公司事务-新增", 6960, 7380, "imgHomelittle"),
         WithBar(EditKeys(Dialog("frmAffairsEdit", R::Edit, "公司事务-编辑", 6970, 7380, "imgHomelittle"),
                          KeySource::TreeItemOpenFrom, K::MainTxtKey),
-                2, "公司事务-底部查询-编辑", 4800, false, true),
+                2, "公司事务-底部查询-编辑", 4800, true, true),
         ViewKeys(Dialog("frmAffairsView", R::View, "公司事务-查看", 6960, 7380, "imgHomelittle"),
                  KeySource::TreeItemOpenFrom, K::MainTxtKey),
 
@@ -201,7 +201,7 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
         Dialog("frmExpressNew", R::New, "快递-新增", 4500, 3510, "imgExpressSmall"),
         WithBar(EditKeys(Dialog("frmExpressEdit", R::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"),
                          KeySource::TreeItemOpenFrom, K::MainTxtKey),
-                3, "快递-底部查询-编辑", 0, false),
+                3, "快递-底部查询-编辑", 0, true),
         ViewKeys(Dialog("frmExpressView", R::View, "快递-查看", 4500, 3510, "imgExpressSmall"),
                  KeySource::TreeItemOpenFrom, K::MainTxtKey),
     };

@@ -1,5 +1,13 @@
 #include "ui/main/view_windows.h"
 
+#include "affairs_courier/frm_affairs.h"
+#include "affairs_courier/frm_affairs_edit.h"
+#include "affairs_courier/frm_affairs_new.h"
+#include "affairs_courier/frm_affairs_view.h"
+#include "affairs_courier/frm_express.h"
+#include "affairs_courier/frm_express_edit.h"
+#include "affairs_courier/frm_express_new.h"
+#include "affairs_courier/frm_express_view.h"
 #include "knowledge/frm_knowledge.h"
 #include "maintenance/frm_custom_sort.h"
 #include "knowledge/frm_goods.h"
@@ -79,6 +87,14 @@ DataWindowOpeners ProgramDataWindowOpeners()
     // Modeless above the main window: shown, and the call returns at once.
     openers.Add(QStringLiteral("frmHotKey"),
                 [](const Services& services) { frmHotKey::Show(services, ProgramDataWindowOpeners()); });
+    openers.Add<frmAffairs>(QStringLiteral("frmAffairs"));
+    openers.Add<frmAffairsNew>(QStringLiteral("frmAffairsNew"));
+    openers.Add<frmAffairsEdit>(QStringLiteral("frmAffairsEdit"));
+    openers.Add<frmAffairsView>(QStringLiteral("frmAffairsView"));
+    openers.Add<frmExpress>(QStringLiteral("frmExpress"));
+    openers.Add<frmExpressNew>(QStringLiteral("frmExpressNew"));
+    openers.Add<frmExpressEdit>(QStringLiteral("frmExpressEdit"));
+    openers.Add<frmExpressView>(QStringLiteral("frmExpressView"));
     return openers;
 }
 

@@ -23,6 +23,7 @@ public:
         t.image = n.image;
         t.tag = n.tag;
     }
+    void setNodeKey(int index, const QString& key) override { nodes[index - 1].key = key; }
     void removeNode(int index) override
     {
         const QString key = nodes.at(index - 1).key;

@@ -1,10 +1,13 @@
 // The main-view lookups and patches over the patch interface: exact key matches, the count row
 // left out in mode 0, missing nodes and rows skipped, count rows rewritten, and the knowledge
 // removal and small-category bar rules, and the rewrite of an edited entry's rows.
+#include <QIcon>
+#include <QTreeWidget>
 #include <memory>
 
 #include "browse_fixture.h"
 #include "fake_views.h"
+#include "ui/browse/browse_views.h"
 #include "ui/browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_views.h"
@@ -132,6 +135,86 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
     EXPECT_TRUE(RemoveTreeNode(&t, "T201"));  // with its children
     EXPECT_FALSE(RemoveTreeNode(&t, "T201"));
     EXPECT_EQ(t.keys(), (QStringList{"I1", "I2", "C9"}));
+}
+
+// Affair and courier keys carry a flag digit that the caller may not know: the lookups find the
+// node and the row of a kind and id whatever the digit, and never another kind's or id's.
+TEST(MainViewLookups, TypeNodesAndFlaggedRowsWhateverTheFlagDigit)
+{
+    FakeTree t;
+    t.nodes = {{"I3", "", "公司事务"}, {"I4", "", "快递"}, {"T2015", "", "big"}, {"T3015", "I3", "a0"},
+               {"T3116", "I3", "a1"},  {"T4017", "I4", "c0"}, {"T41151", "I4", "c1"}};
+    struct NodeCase {
+        int kind;
+        qint64 id;
+        const char* key;  // "" when none
+    } nodes[] = {{3, 15, "T3015"}, {3, 16, "T3116"}, {4, 17, "T4017"}, {4, 151, "T41151"},
+                 {2, 15, "T2015"}, {4, 15, ""},      {3, 17, ""},      {3, 1, ""},
+                 {4, 51, ""},      {3, 0, ""}};
+    for (const NodeCase& c : nodes) {
+        const int i = FindTypeNodeIndex(&t, c.kind, c.id);
+        EXPECT_EQ(i == 0 ? QString() : t.node(i).key, QString(c.key)) << c.kind << " " << c.id;
+    }
+    EXPECT_EQ(FindTypeNodeIndex(nullptr, 3, 15), 0);
+
+    FakeList main = MainList({"C015", "C116", "E017", "E1151", "W15"});
+    FakeList bar(false);
+    bar.rows = {Row("E017"), Row("C116")};
+    struct RowCase {
+        const FakeList* list;
+        char prefix;
+        qint64 id;
+        int16_t mode;
+        int index;
+    } rows[] = {{&main, 'C', 15, 0, 1}, {&main, 'C', 16, 0, 2}, {&main, 'E', 17, 0, 3}, {&main, 'E', 151, 0, 4},
+                {&main, 'E', 15, 0, 0}, {&main, 'C', 17, 0, 0}, {&main, 'W', 15, 0, 5}, {&bar, 'E', 17, 1, 1},
+                {&bar, 'C', 16, 1, 2},  {&bar, 'C', 15, 1, 0}};
+    for (const RowCase& c : rows)
+        EXPECT_EQ(FindFlaggedRowIndex(c.list, QChar(c.prefix), c.id, c.mode), c.index) << c.prefix << c.id;
+    EXPECT_EQ(FindFlaggedRowIndex(nullptr, QChar('C'), 15, 0), 0);
+}
+
+TEST(MainViewPatches, RekeyTreeNodeInPlaceAndMakeVisible)
+{
+    FakeTree t;
+    t.nodes = {{"I3", "", "公司事务"}, {"T3015", "I3", "a", 10, "old"}, {"X1", "T3015", "child"}, {"T3116", "I3", "b"}};
+    EXPECT_TRUE(RekeyTreeNode(&t, "T3015", {"T3115", "", "a2", 9, "www.example.com"}));
+    EXPECT_EQ(t.keys(), (QStringList{"I3", "T3115", "X1", "T3116"}));  // same place, child kept
+    const TreeNodeData n = t.node(2);
+    EXPECT_EQ(n.parentKey, "I3");
+    EXPECT_EQ(n.text, "a2");
+    EXPECT_EQ(n.image, 9);
+    EXPECT_EQ(n.tag, "www.example.com");
+    EXPECT_TRUE(RekeyTreeNode(&t, "T3115", {"T3115", "", "a3", 9, ""}));  // the key unchanged
+    EXPECT_EQ(t.node(2).text, "a3");
+    EXPECT_FALSE(RekeyTreeNode(&t, "T3015", {"T3015", "", "gone"}));       // not there
+    EXPECT_FALSE(RekeyTreeNode(&t, "T3115", {"T3116", "", "clash"}));      // another node's key
+    EXPECT_EQ(t.keys(), (QStringList{"I3", "T3115", "X1", "T3116"}));
+    EXPECT_EQ(t.node(2).text, "a3");
+
+    EXPECT_TRUE(MakeTreeNodeVisible(&t, "T3116"));
+    EXPECT_FALSE(MakeTreeNodeVisible(&t, "T3015"));
+    EXPECT_FALSE(MakeTreeNodeVisible(nullptr, "T3116"));
+    EXPECT_EQ(t.madeVisible, QStringList{"T3116"});
+}
+
+// The tree widget takes a new key in place: found by it, no longer by the old one, same parent.
+TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
+{
+    QTreeWidget widget;
+    TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
+    ASSERT_TRUE(AddTreeNode(&tree, {"I3", "", "公司事务", 3}));
+    ASSERT_TRUE(AddTreeNode(&tree, {"T3015", "I3", "a", 10}));
+    ASSERT_TRUE(AddTreeNode(&tree, {"T3016", "I3", "b", 10}));
+    EXPECT_TRUE(RekeyTreeNode(&tree, "T3015", {"T3115", "", "a2", 9, "www.example.com"}));
+    EXPECT_EQ(FindTreeNodeIndex("T3015", &tree), 0);
+    ASSERT_EQ(FindTreeNodeIndex("T3115", &tree), 2);
+    const TreeNodeData n = tree.node(2);
+    EXPECT_EQ(n.parentKey, "I3");
+    EXPECT_EQ(n.text, "a2");
+    EXPECT_EQ(n.image, 9);
+    EXPECT_EQ(n.tag, "www.example.com");
+    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
 }
 
 TEST(MainViewPatches, RemoveKnowledgeFromMainViews)

@@ -313,7 +313,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
     }
 }
 
-TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsLeavesMainAndBarEnabled)
+TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsDisablesMainAndBarUntilClosed)
 {
     struct Row {
         const char* name;
@@ -333,17 +333,19 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsLeavesMainAndBarEnabled)
         EXPECT_EQ(g_BottomEditForm, r.value);
         EXPECT_EQ(w->height(), TwipsToPixels(r.height));
         EXPECT_EQ(w->lblTitle()->text(), QString::fromUtf8(r.title));
-        EXPECT_TRUE(main.isEnabled());
-        EXPECT_TRUE(bar.isEnabled());
+        EXPECT_FALSE(main.isEnabled());
+        EXPECT_FALSE(bar.isEnabled());
         EXPECT_FALSE(g_SubWindowOpen);
         w->close();
         EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_TRUE(bar.isEnabled());
     }
 }
 
 TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNothing)
 {
-    // The affair window leaves the main window and the bar enabled, so the bar can ask for more.
+    // Another road (a hot key, the tracker showing the bar) may still ask for a second.
     ts.dataHost.selection.g_TreeItemOpenFrom = "3";
     ts.dataHost.selection.g_PanelItemOpenFrom = "3";
     ts.dataHost.barFields.txtLvid = "C112";
@@ -370,8 +372,8 @@ TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNot
         EXPECT_EQ(ts.desktop.Calls("ActivateWindow"), QStringList{QString("ActivateWindow %1").arg(first->winId())});
         EXPECT_EQ(g_BottomEditForm, 2);
         EXPECT_EQ(DataWindow::OpenBarWindow(), first.get());
-        EXPECT_TRUE(main.isEnabled());
-        EXPECT_TRUE(bar.isEnabled());
+        EXPECT_FALSE(main.isEnabled());
+        EXPECT_FALSE(bar.isEnabled());
         EXPECT_EQ(t.log, logAfterFirst) << "no wheel hook, no own Load, no registration";
 
         first->close();

@@ -128,9 +128,9 @@ const BarRow kBarEdits[] = {
     {"frmFileEdit", KeySource::PanelItemOpenFrom, KeyField::MainTxtLvFileid, KeyField::MainTxtLvid,
      KeyField::BarTxtLvid, "文件-编辑", "文件-底部查询-编辑", 5, 0, true, false},
     {"frmAffairsEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
-     "公司事务-编辑", "公司事务-底部查询-编辑", 2, 4800, false, true},
+     "公司事务-编辑", "公司事务-底部查询-编辑", 2, 4800, true, true},
     {"frmExpressEdit", KeySource::TreeItemOpenFrom, KeyField::MainTxtKey, KeyField::MainTxtLvid, KeyField::BarTxtLvid,
-     "快递-编辑", "快递-底部查询-编辑", 3, 0, false, false},
+     "快递-编辑", "快递-底部查询-编辑", 3, 0, true, false},
 };
 
 }  // namespace

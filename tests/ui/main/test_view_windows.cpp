@@ -129,7 +129,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
 {
     QStringList names = ProgramDataWindowOpeners().Names();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"frmCustomSort", "frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmHotKey", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSet", "frmSimple",
+    EXPECT_EQ(names, (QStringList{"frmAffairs", "frmAffairsEdit", "frmAffairsNew", "frmAffairsView", "frmCustomSort", "frmExpress", "frmExpressEdit", "frmExpressNew", "frmExpressView", "frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmHotKey", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSet", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
                                   "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
     // Every name but the modeless windows outside the data-window family is a data window.
@@ -138,15 +138,6 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
         EXPECT_EQ(bool(qvdw::FindDataWindow(name)), !modeless.contains(name)) << name.toStdString();
     qvtest::TestServices ts;
     EXPECT_FALSE(ProgramDataWindowOpeners().Open(QStringLiteral("frmNoSuchWindow"), ts.services));
-}
-
-TEST_F(ViewWindowsTest, TheOtherViewWindowsOpenNothingYet)
-{
-    for (const char* name : {"frmAffairsView", "frmExpressView"}) {
-        views.OpenView(QString::fromLatin1(name));
-        for (QWidget* top : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<DataWindow*>(top)) << name;
-    }
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "affairs_courier/affairs_logic.h"
+
+#include <QSqlQuery>
+
+#include "app/globals.h"
+#include "data/database.h"
+#include "data/pylib.h"
+#include "ui/browse/entry_keys.h"
+#include "ui/browse/main_views.h"
+#include "ui/browse/view_rows.h"
+
+namespace {
+
+constexpr int kBarIconOn = 3;
+constexpr int kBarIconOff = 4;
+
+const QString kSelectAffairs = QStringLiteral("select id,name,description,flag,url from type where itemid=3");
+
+AffairCheck RefuseAffair(const QString& message, AffairField focus = AffairField::None)
+{
+    return {false, message, focus};
+}
+
+AffairItem ItemOf(const AffairForm& form, qint64 id)
+{
+    return {id, form.title.trimmed(), form.description.trimmed(), form.useUrl, form.url.trimmed()};
+}
+
+bool FlagOn(const QVariant& flag)
+{
+    return flag.toString().trimmed() != QLatin1String("0");
+}
+
+}  // namespace
+
+QString AffairNodeKey(bool urlOn, qint64 id)
+{
+    return NodeKey::Type(kAffairItemId, urlOn ? 1 : 0, id).text();
+}
+
+QString AffairRowKey(bool urlOn, qint64 id)
+{
+    return RowKey::Affair(urlOn ? 1 : 0, id).text();
+}
+
+int AffairTreeImage(bool urlOn, const QString& url)
+{
+    return urlOn && !url.trimmed().isEmpty() ? kIconWeb : kIconAffair;
+}
+
+int AffairBarIcon(bool urlOn, const QString& url)
+{
+    return urlOn && !url.trimmed().isEmpty() ? kBarIconOn : kBarIconOff;
+}
+
+TreeNodeData AffairNode(const AffairItem& item)
+{
+    TreeNodeData n;
+    n.key = AffairNodeKey(item.urlOn, item.id);
+    n.parentKey = NodeKey::Root(kAffairItemId).text();
+    n.text = item.title;
+    n.image = AffairTreeImage(item.urlOn, item.url);
+    n.tag = item.url;
+    return n;
+}
+
+ListRowData AffairQueryRow(const AffairItem& item)
+{
+    ListRowData r;
+    r.key = AffairRowKey(item.urlOn, item.id);
+    r.icon = AffairTreeImage(item.urlOn, item.url);
+    r.title = item.title;
+    r.description = item.description;
+    r.flag = item.urlOn ? QStringLiteral("1") : QStringLiteral("0");
+    r.url = item.url;
+    return r;
+}
+
+AffairWriterRules AffairWriterRulesOf(AffairWriter writer)
+{
+    switch (writer) {
+    case AffairWriter::ManagerAdd: return {false, true};
+    case AffairWriter::NewConfirm: return {false, false};
+    case AffairWriter::ManagerEdit: return {true, true};
+    case AffairWriter::EditConfirm: return {true, false};
+    }
+    return {};
+}
+
+AffairCheck CheckAffair(AffairWriter writer, const AffairForm& form, qint64 id)
+{
+    const AffairWriterRules rules = AffairWriterRulesOf(writer);
+    if (rules.existing && id <= 0)
+        return RefuseAffair(kAffairSelectEditMessage);
+    const QString title = form.title.trimmed();
+    if (title.isEmpty())
+        return RefuseAffair(kAffairEnterTitleMessage, AffairField::Title);
+    if (form.description.trimmed().isEmpty())
+        return RefuseAffair(kAffairEnterDescribeMessage, AffairField::Description);
+    if (form.useUrl && form.url.trimmed().isEmpty())
+        return RefuseAffair(kAffairUrlEmptyMessage, AffairField::Url);
+    const int taken =
+        rules.existing
+            ? CountShared(QStringLiteral("select count(0) from type where name=? and itemid=3 and id<>?"), {title, id})
+            : CountShared(QStringLiteral("select count(0) from type where name=? and itemid=3"), {title});
+    if (taken > 0)
+        return RefuseAffair(kAffairTitleExistsMessage);
+    return {};
+}
+
+AffairSave SaveAffair(AffairWriter writer, const AffairForm& form, qint64 id, const clsPYLib& pinyin,
+                      AffairManagerList* own, MainViewSet* views)
+{
+    const AffairWriterRules rules = AffairWriterRulesOf(writer);
+    AffairSave result;
+    result.check = CheckAffair(writer, form, id);
+    if (!result.check.ok)
+        return result;
+
+    const QString title = form.title.trimmed();
+    const int flag = form.useUrl ? 1 : 0;
+    if (rules.existing) {
+        const int changed = ExecuteSharedSql(
+            QStringLiteral("update type set name=?,description=?,url=?,flag=?,pycode=? where id=? and itemid=3"),
+            {title, form.description.trimmed(), form.url.trimmed(), flag, pinyin.getPYEx(title), id});
+        if (changed != 1)
+            throw DbError(kDbErrorNoRow, kAffairGoneMessage);
+        result.id = id;
+    } else {
+        result.id = InsertRowShared(QStringLiteral("type"), {{QStringLiteral("name"), title},
+                                                             {QStringLiteral("description"), form.description.trimmed()},
+                                                             {QStringLiteral("flag"), flag},
+                                                             {QStringLiteral("url"), form.url.trimmed()},
+                                                             {QStringLiteral("pycode"), pinyin.getPYEx(title)},
+                                                             {QStringLiteral("itemid"), kAffairItemId},
+                                                             {QStringLiteral("username"), g_UserName}});
+    }
+
+    const AffairItem item = ItemOf(form, result.id);
+    if (own && rules.patchesOwnList) {
+        if (rules.existing)
+            own->UpdateRow(item);
+        else
+            own->AddRow(item);
+    }
+    if (!views)
+        return result;
+    const TreeNodeData node = AffairNode(item);
+    if (!rules.existing) {
+        if (AddTreeNode(views->tree, node))
+            MakeTreeNodeVisible(views->tree, node.key);
+        return result;
+    }
+    if (const int i = FindTypeNodeIndex(views->tree, kAffairItemId, item.id); i > 0)
+        RekeyTreeNode(views->tree, views->tree->node(i).key, node);
+    const ListRowData row = AffairQueryRow(item);
+    if (const int i = FindFlaggedRowIndex(views->lvQuery, QChar('C'), item.id, 0); i > 0)
+        RewriteEntryRow(views->lvQuery, views->lvQuery->row(i).key, row, row.icon);
+    if (const int i = FindFlaggedRowIndex(views->barList, QChar('C'), item.id, 1); i > 0)
+        RewriteEntryRow(views->barList, views->barList->row(i).key, row, AffairBarIcon(item.urlOn, item.url));
+    return result;
+}
+
+void DeleteAffair(qint64 id, AffairManagerList* own, MainViewSet* views)
+{
+    ExecuteSharedSql(QStringLiteral("delete from type where id=? and itemid=3"), {id});
+    if (own)
+        own->RemoveRow(id);
+    if (!views)
+        return;
+    if (const int i = FindTypeNodeIndex(views->tree, kAffairItemId, id); i > 0)
+        views->tree->removeNode(i);
+    if (const int i = FindFlaggedRowIndex(views->lvQuery, QChar('C'), id, 0); i > 0)
+        RemoveListRow(views->lvQuery, views->lvQuery->row(i).key);
+    if (const int i = FindFlaggedRowIndex(views->barList, QChar('C'), id, 1); i > 0)
+        RemoveListRow(views->barList, views->barList->row(i).key);
+}
+
+AffairItem ReadAffairItem(const QSqlQuery& q)
+{
+    AffairItem item;
+    item.id = q.value(0).toLongLong();
+    item.title = q.value(1).toString().trimmed();
+    item.description = q.value(2).toString().trimmed();
+    item.urlOn = FlagOn(q.value(3));
+    item.url = q.value(4).toString().trimmed();
+    return item;
+}
+
+AffairItem ReadAffair(qint64 id)
+{
+    DbSession session = OpenSharedDb();
+    QSqlQuery q = session.exec(kSelectAffairs + QStringLiteral(" and id=?"), {id});
+    if (!q.next())
+        throw DbError(kDbErrorNoRow, kAffairGoneMessage);
+    return ReadAffairItem(q);
+}
+
+BoundStatement AffairListStatement()
+{
+    return {AppendOrderBy(kSelectAffairs, QStringLiteral("serialnum")), {}};
+}
+
+BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QString& url)
+{
+    QString sql = kSelectAffairs;
+    QVariantList params;
+    if (!title.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and ") + LikeContains(QStringLiteral("name"));
+        params << EscapeLikeText(title.trimmed());
+    }
+    if (useUrl) {
+        sql += QStringLiteral(" and flag=1");
+        if (!url.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and ") + LikeContains(QStringLiteral("url"));
+            params << EscapeLikeText(url.trimmed());
+        }
+    }
+    return {AppendOrderBy(sql, QStringLiteral("serialnum")), params};
+}
+
+BoundStatement AffairLiveSearchStatement(const QString& title)
+{
+    return {AppendOrderBy(kSelectAffairs + QStringLiteral(" and ") + LikeContains(QStringLiteral("name")),
+                          QStringLiteral("serialnum")),
+            {EscapeLikeText(title.trimmed())}};
+}

@@ -1,0 +1,203 @@
+#include "affairs_courier/frm_affairs.h"
+
+#include <QFrame>
+
+#include "affairs_courier/affair_fields.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_cmd_button.h"
+#include "ui/common/limited_edit.h"
+#include "ui/common/twips_controls.h"
+
+namespace {
+
+constexpr int kAffairsButtonsTop = 3870;
+
+}  // namespace
+
+QList<ManagerColumn> AffairManagerColumns()
+{
+    return {{QStringLiteral("编号"), 0, 1},
+            {QStringLiteral("标题"), 2850, 2},
+            {QStringLiteral("描述"), 0, 3},
+            {QStringLiteral("启用网址"), 900, 4, Qt::AlignHCenter},
+            {QStringLiteral("网址"), 3200, 5}};
+}
+
+ManagerRow AffairManagerRow(const AffairItem& item)
+{
+    ManagerRow row;
+    row.key = QString::number(item.id);
+    row.cells = {item.title, item.description, item.urlOn ? kAffairUrlOnText : kAffairUrlOffText, item.url};
+    row.colors.insert(4, item.urlOn ? kAffairUrlOnColorBgr : kAffairUrlOffColorBgr);
+    return row;
+}
+
+class frmAffairs::ListPatches : public ManagerItemRows<AffairItem> {
+public:
+    explicit ListPatches(frmAffairs& w) : ManagerItemRows(w, &AffairManagerRow) {}
+};
+
+frmAffairs::frmAffairs(const Services& services, QWidget* parent)
+    : ManagerWindow(services, QStringLiteral("frmAffairs"), AffairManagerColumns(), parent),
+      m_patches(std::make_unique<ListPatches>(*this))
+{
+    using qvui::NewButton;
+    using qvui::NewLabel;
+    using qvui::Placed;
+    QFrame* frame = Placed(new QFrame(this), "Frame1", {120, 450, 7530, 3345});
+    NewLabel(frame, "Label1", QStringLiteral("标题："), {120, 260, 700, 300});
+    m_txtAffairsName = Placed(new LimitedLineEdit(frame), "txtAffairsName", {820, 220, 5500, 330});
+    m_txtAffairsName->setTypingLimit(kAffairTitleLimit);
+    m_chkQuery = NewAffairCheck(frame, "chkQuery", QStringLiteral("查询"), {6450, 220, 900, 330});
+    NewLabel(frame, "Label2", QStringLiteral("描述："), {120, 680, 700, 300});
+    m_txtAffairsDescribe = Placed(new LimitedPlainTextEdit(frame), "txtAffairsDescribe", {820, 640, 6550, 1800});
+    m_txtAffairsDescribe->setTypingLimit(kAffairDescribeLimit);
+    m_txtAffairsDescribe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_chkUseUrl = NewAffairCheck(frame, "chkUseUrl", QStringLiteral("启用网址"), {820, 2540, 1200, 330});
+    m_chkUseUrlFix = NewAffairCheck(frame, "chkUseUrlFix", QStringLiteral("启用网址不变"), {2100, 2540, 1500, 330});
+    m_chkUseUrlFix->hide();
+    m_txtAffairsUrl = Placed(new LimitedLineEdit(frame), "txtAffairsUrl", {820, 2920, 6550, 330});
+    m_txtAffairsUrl->setTypingLimit(kAffairUrlLimit);
+
+    XPCmdButton* add = NewButton(this, "btnAffairsAdd", QStringLiteral("新增"), {120, kAffairsButtonsTop, 750, 330});
+    m_btnAffairsEdit = NewButton(this, "btnAffairsEdit", QStringLiteral("编辑"), {975, kAffairsButtonsTop, 750, 330});
+    m_btnAffairsDel = NewButton(this, "btnAffairsDel", QStringLiteral("删除"), {1830, kAffairsButtonsTop, 750, 330});
+    XPCmdButton* clear = NewButton(this, "btnClear", QStringLiteral("清空"), {3150, kAffairsButtonsTop, 750, 330});
+    XPCmdButton* query = NewButton(this, "btnQuery", QStringLiteral("查询"), {6885, kAffairsButtonsTop, 750, 330});
+    OnClick(add, [this] { AddClick(); });
+    OnClick(m_btnAffairsEdit, [this] { EditClick(); });
+    OnClick(m_btnAffairsDel, [this] { DelClick(); });
+    OnClick(clear, [this] { ClearClick(); }, qvdw::Handler::Other);
+    OnClick(query, [this] { QueryClick(); }, qvdw::Handler::Other);
+
+    frameQuery()->setGeometry(TwipsRectToPixels({120, 4280, 7530, 3000}));
+    if (auto* caption = qobject_cast<CaptionFrame*>(frameQuery()))
+        caption->setCaption(QStringLiteral("查询"));
+    ListView1()->setGeometry(TwipsRectToPixels({120, 285, 7280, 2580}));
+
+    connect(this, &ManagerWindow::RowChosen, this, &frmAffairs::LoadRow);
+    connect(m_txtAffairsName, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { TitleChanged(); }, qvdw::Handler::Other); });
+}
+
+frmAffairs::~frmAffairs() = default;
+
+QWidget* frmAffairs::MainTextBox()
+{
+    return m_txtAffairsName;
+}
+
+void frmAffairs::Fill(const BoundStatement& s)
+{
+    LoadList(DbKind::Shared, s.sql, s.params, [](const QSqlQuery& q) { return AffairManagerRow(ReadAffairItem(q)); });
+}
+
+void frmAffairs::LoadOwn()
+{
+    Fill(AffairListStatement());
+}
+
+AffairForm frmAffairs::Form() const
+{
+    return {m_txtAffairsName->text(), m_txtAffairsDescribe->toPlainText(), m_chkUseUrl->Value() == 1,
+            m_txtAffairsUrl->text()};
+}
+
+void frmAffairs::ShowCheck(const AffairCheck& check)
+{
+    ShowAffairCheck(*this, check, m_txtAffairsName, m_txtAffairsDescribe, m_txtAffairsUrl);
+}
+
+void frmAffairs::NothingLoaded()
+{
+    m_loadedId = 0;
+    m_btnAffairsEdit->setEnabled(false);
+    m_btnAffairsDel->setEnabled(false);
+}
+
+void frmAffairs::LoadRow(const ManagerRow& row)
+{
+    m_loadedId = row.key.toLongLong();
+    m_txtAffairsName->setText(row.cell(2));
+    m_txtAffairsDescribe->setPlainText(row.cell(3));
+    const int on = row.cell(4) == kAffairUrlOffText ? 0 : 1;
+    m_chkUseUrl->setValue(on);
+    m_chkUseUrlFix->setValue(on);
+    m_txtAffairsUrl->setText(row.cell(5));
+    m_btnAffairsEdit->setEnabled(true);
+    m_btnAffairsDel->setEnabled(true);
+}
+
+void frmAffairs::TitleChanged()
+{
+    if (m_chkQuery->Value() == 0 || !IsLoaded())
+        return;
+    Fill(AffairLiveSearchStatement(m_txtAffairsName->text()));
+    NothingLoaded();
+}
+
+void frmAffairs::AddClick()
+{
+    NothingLoaded();
+    const AffairSave saved =
+        SaveAffair(AffairWriter::ManagerAdd, Form(), 0, AffairPinyin(services()), m_patches.get(), services().views);
+    if (!saved.check.ok) {
+        ShowCheck(saved.check);
+        return;
+    }
+    FinishAdd();
+}
+
+void frmAffairs::ClearForNext()
+{
+    m_txtAffairsName->clear();
+    m_txtAffairsDescribe->clear();
+    m_txtAffairsUrl->clear();
+    m_chkUseUrl->setValue(0);
+    m_txtAffairsName->setFocus();
+}
+
+void frmAffairs::EditClick()
+{
+    if (RowCount() == 0) {
+        m_txtAffairsName->setFocus();
+        return;
+    }
+    const AffairSave saved = SaveAffair(AffairWriter::ManagerEdit, Form(), m_loadedId, AffairPinyin(services()),
+                                        m_patches.get(), services().views);
+    if (!saved.check.ok) {
+        ShowCheck(saved.check);
+        return;
+    }
+    FinishEdit();
+    NothingLoaded();
+}
+
+void frmAffairs::DelClick()
+{
+    if (RowCount() == 0) {
+        m_txtAffairsName->setFocus();
+        return;
+    }
+    if (m_loadedId <= 0) {
+        Message(kAffairSelectDeleteMessage);
+        return;
+    }
+    if (!Confirm(kAffairDeleteQuestion))
+        return;
+    DeleteAffair(m_loadedId, m_patches.get(), services().views);
+    NothingLoaded();
+    ClearForNext();
+}
+
+void frmAffairs::QueryClick()
+{
+    Fill(AffairQueryStatement(m_txtAffairsName->text(), m_chkUseUrl->Value() == 1, m_txtAffairsUrl->text()));
+    NothingLoaded();
+}
+
+void frmAffairs::ClearClick()
+{
+    m_txtAffairsName->clear();
+    m_txtAffairsDescribe->clear();
+    m_txtAffairsName->setFocus();
+}
