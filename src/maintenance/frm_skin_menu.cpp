@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "controls/dialog_skin.h"
+#include "maintenance/excel_export.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -113,6 +114,8 @@ bool frmSkinMenu::RunItem(const QString& item)
 
 bool frmSkinMenu::RunOwnItem(const QString& item)
 {
+    if (RunExcelExportItem(item, m_services))
+        return true;
     const QString window = ManageWindow(item);
     if (window.isEmpty())
         return false;  // the export, import, About and tray items come with their own work
