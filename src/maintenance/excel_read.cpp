@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include <orcus/exception.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include "maintenance/excel_zip_directory.h"
@@ -101,6 +104,23 @@ QString NumberCellText(double value)
 
 namespace {
 
+// Puts a cell's text at (row, col), 0-based; beyond the limits the workbook is refused.
+void PutCell(SheetTexts& texts, qint64 row, qint64 col, const QString& text, const WorkbookReadLimits& limits)
+{
+    if (row < 0 || col < 0)
+        return;
+    if (row >= limits.maxRows || col >= limits.maxColumns)
+        throw Refusal{QStringLiteral("工作表“%1”的行数或列数超出限制").arg(texts.name)};
+    if (text.isEmpty() && (row >= texts.rows.size() || col >= texts.rows[row].size()))
+        return;
+    if (row >= texts.rows.size())
+        texts.rows.resize(row + 1);
+    QStringList& cells = texts.rows[row];
+    if (col >= cells.size())
+        cells.resize(col + 1);
+    cells[col] = text;
+}
+
 class Sheet;
 
 class Formula : public ss::iface::import_formula {
@@ -167,21 +187,7 @@ public:
         return size;
     }
 
-    void Put(ss::row_t row, ss::col_t col, const QString& text)
-    {
-        if (row < 0 || col < 0)
-            return;
-        if (row >= m_limits.maxRows || col >= m_limits.maxColumns)
-            throw Refusal{QStringLiteral("工作表“%1”的行数或列数超出限制").arg(m_texts.name)};
-        if (row >= m_texts.rows.size())
-            m_texts.rows.resize(row + 1);
-        QStringList& cells = m_texts.rows[row];
-        if (text.isEmpty() && col >= cells.size())
-            return;
-        if (col >= cells.size())
-            cells.resize(col + 1);
-        cells[col] = text;
-    }
+    void Put(ss::row_t row, ss::col_t col, const QString& text) { PutCell(m_texts, row, col, text, m_limits); }
 
 private:
     SheetTexts& m_texts;
@@ -195,10 +201,52 @@ void Formula::commit()
     m_sheet.Put(m_row, m_col, m_result);
 }
 
+// Cell addresses in A1 notation ("B12", "$B$12", "A1:C3"), as the reader resolves the
+// addresses of cells and dimensions. Not an address: the workbook is refused.
+class Addresses : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override
+    {
+        ss::src_address_t at{0, 0, 0};
+        size_t i = 0;
+        auto skipDollar = [&] {
+            if (i < address.size() && address[i] == '$')
+                ++i;
+        };
+        skipDollar();
+        long column = 0;
+        const size_t letters = i;
+        while (i < address.size() && address[i] >= 'A' && address[i] <= 'Z' && column <= 1000000)
+            column = column * 26 + (address[i++] - 'A' + 1);
+        skipDollar();
+        long row = 0;
+        const size_t digits = i;
+        while (i < address.size() && address[i] >= '0' && address[i] <= '9' && row <= 100000000)
+            row = row * 10 + (address[i++] - '0');
+        if (i == letters || i == digits || i != address.size() || column == 0 || row == 0)
+            throw Refusal{QStringLiteral("Excel文件中有无效的单元格地址：") + FromUtf8(address)};
+        at.row = ss::row_t(row - 1);
+        at.column = ss::col_t(column - 1);
+        return at;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        ss::src_range_t r;
+        r.first = resolve_address(range.substr(0, colon));
+        r.last = colon == std::string_view::npos ? r.first : resolve_address(range.substr(colon + 1));
+        return r;
+    }
+};
+
 class Factory : public ss::iface::import_factory {
 public:
     explicit Factory(const WorkbookReadLimits& limits) : m_limits(limits), m_strings(limits) {}
     ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &m_addresses;
+    }
     ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
     {
         m_texts.push_back(std::make_unique<SheetTexts>());
@@ -233,9 +281,115 @@ public:
 private:
     const WorkbookReadLimits& m_limits;
     Strings m_strings;
+    Addresses m_addresses;
     std::vector<std::unique_ptr<SheetTexts>> m_texts;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
+
+// ---- what the library's reader leaves out --------------------------------------------------
+// liborcus passes on neither inline strings, nor the stored result of a formula giving a truth
+// value, nor cells holding an error value. One more look at the worksheet parts (through the
+// library's zip reader, with the stream reader of Qt) fills those texts in and refuses a
+// workbook with an error value.
+
+QByteArray ZipEntry(const orcus::zip_archive& zip, const QString& name)
+{
+    std::vector<unsigned char> bytes;
+    if (!zip.read_file_entry(name.toStdString(), bytes))
+        return QByteArray();
+    // The zip reader ends every entry's bytes with a NUL of its own.
+    if (!bytes.empty() && bytes.back() == 0)
+        bytes.pop_back();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// The worksheet parts in workbook order ("xl/worksheets/sheet1.xml", ...).
+QStringList SheetParts(const orcus::zip_archive& zip)
+{
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(ZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")) {
+            QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
+        }
+    }
+    QStringList parts;
+    QXmlStreamReader book(ZipEntry(zip, QStringLiteral("xl/workbook.xml")));
+    while (!book.atEnd()) {
+        book.readNext();
+        if (book.isStartElement() && book.name() == QLatin1String("sheet")) {
+            QString id;
+            for (const QXmlStreamAttribute& a : book.attributes()) {
+                if (a.name() == QLatin1String("id"))
+                    id = a.value().toString();
+            }
+            parts << targets.value(id);
+        }
+    }
+    return parts;
+}
+
+void FillWhatTheLibraryLeaves(const QString& path, WorkbookTexts& book, const WorkbookReadLimits& limits)
+{
+    orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
+    orcus::zip_archive zip(&stream);
+    zip.load();
+    const QStringList parts = SheetParts(zip);
+    Addresses addresses;
+    for (qsizetype i = 0; i < parts.size() && i < book.sheets.size(); ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        SheetTexts& texts = book.sheets[i];
+        QXmlStreamReader xml(ZipEntry(zip, parts[i]));
+        QString ref, type, value, inlineText;
+        bool formula = false;
+        int depthInString = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const auto name = xml.name();
+                if (name == QLatin1String("c")) {
+                    ref = xml.attributes().value(QLatin1String("r")).toString();
+                    type = xml.attributes().value(QLatin1String("t")).toString();
+                    value.clear();
+                    inlineText.clear();
+                    formula = false;
+                } else if (name == QLatin1String("f")) {
+                    formula = true;
+                } else if (name == QLatin1String("v")) {
+                    value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else if (name == QLatin1String("is")) {
+                    ++depthInString;
+                } else if (name == QLatin1String("t") && depthInString > 0) {
+                    inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                }
+            } else if (xml.isEndElement()) {
+                const auto name = xml.name();
+                if (name == QLatin1String("is")) {
+                    --depthInString;
+                } else if (name == QLatin1String("c") && !ref.isEmpty()) {
+                    const bool error = type == QLatin1String("e");
+                    const bool inlineString = type == QLatin1String("inlineStr");
+                    const bool truthResult = type == QLatin1String("b") && formula;
+                    if (error || inlineString || truthResult) {
+                        const ss::src_address_t at = addresses.resolve_address(ref.toStdString());
+                        if (error)
+                            throw Refusal{QStringLiteral("工作表“%1”第%2行有错误值%3").arg(texts.name).arg(at.row + 1).arg(value)};
+                        const QString text = inlineString ? inlineText
+                                                          : (value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                                                                   : QStringLiteral("FALSE"));
+                        PutCell(texts, at.row, at.column, text, limits);
+                    }
+                }
+            }
+        }
+        if (xml.hasError())
+            throw Refusal{QStringLiteral("工作表“%1”的内容无法读取：").arg(texts.name) + xml.errorString()};
+    }
+}
 
 WorkbookReadResult Refused(const QString& message)
 {
@@ -275,6 +429,7 @@ WorkbookReadResult ReadWorkbookTexts(const QString& path, const WorkbookReadLimi
         orcus::orcus_xlsx reader(&factory);
         reader.read_file(QFile::encodeName(path).toStdString());
         result.book = factory.Take();
+        FillWhatTheLibraryLeaves(path, result.book, limits);
     } catch (const Refusal& refusal) {
         return Refused(refusal.message);
     } catch (const std::exception& e) {
