@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "controls/dialog_skin.h"
 #include "maintenance/excel_export.h"
+#include "maintenance/excel_import_command.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -114,6 +115,8 @@ bool frmSkinMenu::RunItem(const QString& item)
 
 bool frmSkinMenu::RunOwnItem(const QString& item)
 {
+    if (RunExcelImportItem(item, m_services, CDialogImport, CDialogImportPer))
+        return true;
     if (RunExcelExportItem(item, m_services))
         return true;
     const QString window = ManageWindow(item);
