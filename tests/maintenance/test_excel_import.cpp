@@ -523,6 +523,26 @@ TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtR
     EXPECT_FALSE(Run("mnuManageExport"));
 }
 
+// The report is shown while the command still runs (status "文件检查中..."): an import asked for
+// from inside it (the box's own event loop) does not start.
+TEST_F(ExcelImportCommandTest, NoSecondImportStartsWhileOneRuns)
+{
+    ts.filePicker.chosen = Workbook("faulty.xlsx", {{{"", "d", "s", "b"}}});
+    QStringList statusAtMessage;
+    QList<bool> nestedRan;
+    SetMessageHandlers(MessageHandlers{[&](const QString&, const QString&) {
+                                           statusAtMessage << status->text();
+                                           const int picks = ts.filePicker.titles.size();
+                                           EXPECT_TRUE(Run("mnuAboutImportPer"));
+                                           nestedRan << (ts.filePicker.titles.size() != picks);
+                                       },
+                                       [](const QString&) { return QStringLiteral("no"); }});
+    EXPECT_TRUE(Run("mnuAboutImport"));
+    EXPECT_EQ(statusAtMessage, QStringList{"文件检查中..."});
+    EXPECT_EQ(nestedRan, QList<bool>{false});
+    ExpectAtRest();
+}
+
 TEST_F(ExcelImportCommandTest, ThePrivateImportStaysOpenToGradeZeroThroughTheMenuForm)
 {
     g_UserGrade = 0;
