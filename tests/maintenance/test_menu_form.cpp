@@ -364,7 +364,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
         for (auto it = f.shown[0].items.cbegin(); it != f.shown[0].items.cend(); ++it)
             EXPECT_TRUE(it->visible && it->enabled) << qPrintable(it.key());
         EXPECT_EQ(f.shown[1].menu, "mnuAbout");
-        for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
+        for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact", "mnuAboutImport"})
             EXPECT_EQ(f.shown[1].enabled(item), grade != 0) << item;
         for (const char* item : {"mnuAboutBackupPer", "mnuAboutRestorePer", "mnuAboutCompactPer", "mnuAboutNotepad",
                                  "mnuAboutImportPer", "mnuAboutAbout"})
