@@ -71,18 +71,12 @@ const QList<CheckRule>& RulesOf(ImportSheet sheet)
         {3, u"行,分类名称不能为空!", 20, u"行,分类名称不能大于20个字符!"},
     };
     switch (sheet) {
-    case ImportSheet::Knowledge:
-        return knowledge;
-    case ImportSheet::Affairs:
-        return affairs;
-    case ImportSheet::Express:
-        return express;
-    case ImportSheet::Simple:
-        return simple;
-    case ImportSheet::Tools:
-        return tools;
-    case ImportSheet::Personal:
-        break;
+    case ImportSheet::Knowledge: return knowledge;
+    case ImportSheet::Affairs: return affairs;
+    case ImportSheet::Express: return express;
+    case ImportSheet::Simple: return simple;
+    case ImportSheet::Tools: return tools;
+    case ImportSheet::Personal: break;
     }
     return personal;
 }
@@ -151,24 +145,17 @@ class SheetImporter {
 public:
     SheetImporter(DbSession& db, const ExcelImportContext& context, ExcelProgress& progress)
         : m_db(db), m_context(context), m_progress(progress)
-    {
-    }
+    {}
 
     int Import(ImportSheet kind, const SheetTexts& sheet)
     {
         switch (kind) {
-        case ImportSheet::Knowledge:
-            return Knowledge(sheet);
-        case ImportSheet::Affairs:
-            return Links(sheet, 3);
-        case ImportSheet::Express:
-            return Links(sheet, 4);
-        case ImportSheet::Simple:
-            return Simple(sheet);
-        case ImportSheet::Tools:
-            return Tools(sheet);
-        case ImportSheet::Personal:
-            break;
+        case ImportSheet::Knowledge: return Knowledge(sheet);
+        case ImportSheet::Affairs: return Links(sheet, 3);
+        case ImportSheet::Express: return Links(sheet, 4);
+        case ImportSheet::Simple: return Simple(sheet);
+        case ImportSheet::Tools: return Tools(sheet);
+        case ImportSheet::Personal: break;
         }
         return Personal(sheet);
     }
@@ -213,10 +200,10 @@ private:
                 smalls.Add(smallName, *small, *big);
             }
             const qint64 id = m_db.insertRow(QStringLiteral("knowledge"), {{"name", title},
-                                                                          {"description", sheet.Cell(row, 2)},
-                                                                          {"typeid", *big},
-                                                                          {"goodsid", *small},
-                                                                          {"pycode", Pinyin(title)}});
+                                                                           {"description", sheet.Cell(row, 2)},
+                                                                           {"typeid", *big},
+                                                                           {"goodsid", *small},
+                                                                           {"pycode", Pinyin(title)}});
             items.Add(title, id);
             return true;
         });
@@ -237,7 +224,8 @@ private:
             DbValues values{{"name", name}};
             if (affair)
                 values.append({"description", sheet.Cell(row, 2)});
-            values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
+            values.append(
+                {{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
             names.Add(name, m_db.insertRow(QStringLiteral("type"), values));
             return true;
         });
@@ -307,18 +295,12 @@ private:
 int& CountOf(ExcelImportCounts& counts, ImportSheet sheet)
 {
     switch (sheet) {
-    case ImportSheet::Knowledge:
-        return counts.knowledge;
-    case ImportSheet::Affairs:
-        return counts.affairs;
-    case ImportSheet::Express:
-        return counts.express;
-    case ImportSheet::Simple:
-        return counts.simple;
-    case ImportSheet::Tools:
-        return counts.tools;
-    case ImportSheet::Personal:
-        break;
+    case ImportSheet::Knowledge: return counts.knowledge;
+    case ImportSheet::Affairs: return counts.affairs;
+    case ImportSheet::Express: return counts.express;
+    case ImportSheet::Simple: return counts.simple;
+    case ImportSheet::Tools: return counts.tools;
+    case ImportSheet::Personal: break;
     }
     return counts.personal;
 }
@@ -423,7 +405,8 @@ ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookText
         result.error = FormatErrorMessage(e.number(), e.description()) + kLineEnd + DatabaseStateLines(kind, committed);
     } catch (const std::exception& e) {
         db.reset();
-        result.error = FormatErrorMessage(0, QString::fromUtf8(e.what())) + kLineEnd + DatabaseStateLines(kind, committed);
+        result.error =
+            FormatErrorMessage(0, QString::fromUtf8(e.what())) + kLineEnd + DatabaseStateLines(kind, committed);
     }
     if (!result.ok())
         result.counts = {};

@@ -18,6 +18,6 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
                         FileChooser& privateChooser);
 
 // The texts of the command.
-QString ImportDialogTitle();   // the file dialog's title
-QString ImportDialogFilter();  // the file dialog's filter
+QString ImportDialogTitle();      // the file dialog's title
+QString ImportDialogFilter();     // the file dialog's filter
 QString OldWorkbookFormatText();  // the message for a workbook in the old binary format (.xls)

@@ -63,12 +63,9 @@ WorkbookTexts Book(const QList<QList<QStringList>>& sheets)
 }
 
 // One valid row of each worksheet of the full workbook.
-const QList<QStringList> kValidRows{{"title", "text", "small", "big"},
-                                    {"affair", "text", "http://a"},
-                                    {"courier", "http://c"},
-                                    {"phrase", "kind"},
-                                    {"tool", "/bin/tool", "about", "kind"},
-                                    {"mine", "text", "kind"}};
+const QList<QStringList> kValidRows{
+    {"title", "text", "small", "big"},      {"affair", "text", "http://a"}, {"courier", "http://c"}, {"phrase", "kind"},
+    {"tool", "/bin/tool", "about", "kind"}, {"mine", "text", "kind"}};
 
 WorkbookTexts ValidFullBook()
 {
@@ -145,14 +142,13 @@ TEST(ExcelImportCheckTest, FaultsComeInWorksheetRowAndRuleOrderOverTheVariantsWo
         QString faults;
     };
     const QList<Case> cases{
-        {"two faults in a row, title first", ExcelWorkbookKind::Full,
-         Book({{{"", QString(1001, 'd'), "s", "b"}}}),
+        {"two faults in a row, title first", ExcelWorkbookKind::Full, Book({{{"", QString(1001, 'd'), "s", "b"}}}),
          "知识库第2行,标题不能为空!\r\n知识库第2行,描述不能大于1000个字符!\r\n"},
         {"worksheets in order, then rows", ExcelWorkbookKind::Full,
          Book({{{"t", "d", "s", "b"}, {"t", "d", "", "b"}}, {{"", "d", ""}}, {{"c", ""}}}),
          "知识库第3行,小类名称不能为空!\r\n公司事务第2行,标题不能为空!\r\n快递第2行,网址不能为空!\r\n"},
-        {"a one-worksheet workbook is judged on that worksheet", ExcelWorkbookKind::Full,
-         Book({{{"t", "d", "s", ""}}}), "知识库第2行,大类名称不能为空!\r\n"},
+        {"a one-worksheet workbook is judged on that worksheet", ExcelWorkbookKind::Full, Book({{{"t", "d", "s", ""}}}),
+         "知识库第2行,大类名称不能为空!\r\n"},
         {"a worksheet with only its header row has nothing to check", ExcelWorkbookKind::Full, Book({{}}), ""},
         {"the private variant reads tools and private knowledge, and nothing behind", ExcelWorkbookKind::Private,
          Book({{{"tool", "", "", "k"}}, {{"t", "d", ""}}, {{"", "", ""}}}),
@@ -221,7 +217,7 @@ TEST_F(ExcelImportTest, RowsAreAddedWithTheirCategoriesCodesAndFlagsAndStoredNam
     InsertRowShared("knowledge", {{"name", "stored"}, {"typeid", bigA}});
 
     const WorkbookTexts book = Book({
-        {{"k1", "d1", "小类X", "大类A"},      // existing big, missing small: made under it
+        {{"k1", "d1", "小类X", "大类A"},       // existing big, missing small: made under it
          {"stored", "d", "新小类", "新大类"},  // stored already: skipped, no categories made
          {"STORED", "d", "新小类", "新大类"},  // names compare without letter case
          {"k2", "d2", "小类B", "大类A"},       // small name known only under another big category
@@ -244,15 +240,16 @@ TEST_F(ExcelImportTest, RowsAreAddedWithTheirCategoriesCodesAndFlagsAndStoredNam
                    "select k.name, k.description, g.name, t.name, t.itemid, g.typeid = k.typeid, k.pycode "
                    "from knowledge k join goods g on g.id = k.goodsid join type t on t.id = k.typeid "
                    "where k.name <> 'stored' order by k.id"),
-              (QStringList{"k1|d1|小类X|大类A|2|1|K1", "k2|d2|小类B|大类A|2|1|K2",
-                           "k3|d3|小类A|事务名|2|1|K3", "O'k4|d4|小类A|大类A|2|1|O'K4"}));
+              (QStringList{"k1|d1|小类X|大类A|2|1|K1", "k2|d2|小类B|大类A|2|1|K2", "k3|d3|小类A|事务名|2|1|K3",
+                           "O'k4|d4|小类A|大类A|2|1|O'K4"}));
     EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from type where name='新大类'"), QStringList{"0"});
     EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from goods where name='新小类'"), QStringList{"0"});
     EXPECT_EQ(Dump(DbKind::Shared, "select name, description, url, flag, pycode, itemid from type "
                                    "where itemid in (3, 4) and name <> '事务名' order by id"),
               (QStringList{"a1|about||0|A1|3", "a2|about|http://a2|1|A2|3", "e1||http://e1|1|E1|4"}));
-    EXPECT_EQ(Dump(DbKind::Shared, "select s.name, s.pycode, t.name from simple s join simpletype t on t.id = s.typeid"),
-              (QStringList{"p1|P1|cat", "p2|P2|cat"}));
+    EXPECT_EQ(
+        Dump(DbKind::Shared, "select s.name, s.pycode, t.name from simple s join simpletype t on t.id = s.typeid"),
+        (QStringList{"p1|P1|cat", "p2|P2|cat"}));
     EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from simpletype"), QStringList{"1"});
     EXPECT_EQ(Dump(DbKind::Personal, "select t.name, t.path, t.tooldesc, t.type, t.pycode, c.name from tools t "
                                      "join toolstype c on c.id = t.typeid"),
@@ -320,7 +317,8 @@ TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWrit
     }
     EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Full, {1, 2, 3, 4, 5, 6}),
               "成功导入知识库：1条,\r\n公司事务：2条,快递：3条,\r\n简洁：4条,工具：5条,\r\n私人知识库：6条!");
-    EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Private, {0, 0, 0, 0, 5, 6}), "成功导入工具：5条,\r\n私人知识库：6条!");
+    EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Private, {0, 0, 0, 0, 5, 6}),
+              "成功导入工具：5条,\r\n私人知识库：6条!");
 }
 
 // The material of both databases as the workbook carries it, in a stable order.
@@ -460,8 +458,9 @@ TEST_F(ExcelImportCommandTest, TheChosenWorkbookIsCheckedThenImportedAndLeftAsIt
     EXPECT_TRUE(Run("mnuAboutImport"));
     EXPECT_EQ(ts.filePicker.titles, QStringList{"选择Excel文件"});
     EXPECT_EQ(full.FileName(), path);
-    EXPECT_EQ(ts.messages.messages,
-              QStringList{"成功导入知识库：1条,\r\n公司事务：1条,快递：1条,\r\n简洁：1条,工具：1条,\r\n私人知识库：1条!"});
+    EXPECT_EQ(
+        ts.messages.messages,
+        QStringList{"成功导入知识库：1条,\r\n公司事务：1条,快递：1条,\r\n简洁：1条,工具：1条,\r\n私人知识库：1条!"});
     ExpectAtRest();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
@@ -470,8 +469,9 @@ TEST_F(ExcelImportCommandTest, TheChosenWorkbookIsCheckedThenImportedAndLeftAsIt
     // The other item of the same command: everything is stored already.
     ts.messages.messages.clear();
     EXPECT_TRUE(Run("mnuManageImport"));
-    EXPECT_EQ(ts.messages.messages,
-              QStringList{"成功导入知识库：0条,\r\n公司事务：0条,快递：0条,\r\n简洁：0条,工具：0条,\r\n私人知识库：0条!"});
+    EXPECT_EQ(
+        ts.messages.messages,
+        QStringList{"成功导入知识库：0条,\r\n公司事务：0条,快递：0条,\r\n简洁：0条,工具：0条,\r\n私人知识库：0条!"});
 }
 
 TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtRest)
@@ -485,14 +485,13 @@ TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtR
         QString version;
         QString item;
         QString chosen;
-        int picks;         // file dialogs opened
-        QString message;   // "" for none; a text ending in "…" is a prefix
+        int picks;        // file dialogs opened
+        QString message;  // "" for none; a text ending in "…" is a prefix
     };
     const QList<Case> cases{
         {"grade 0: the full import is refused", 0, "1", "mnuAboutImport", faulty, 0, ""},
         {"grade 0: from the manage menu as well", 0, "1", "mnuManageImport", faulty, 0, ""},
-        {"no workbook reader", 1, "error", "mnuAboutImport", faulty, 0,
-         "创建Excel对像错误，\r\n请检查Excel是否安装！"},
+        {"no workbook reader", 1, "error", "mnuAboutImport", faulty, 0, "创建Excel对像错误，\r\n请检查Excel是否安装！"},
         {"cancelled", 1, "1", "mnuAboutImport", "", 1, ""},
         {"the old binary format, by its real suffix", 1, "1", "mnuAboutImport", files.filePath("a.xlsx.d/book.XLS"), 1,
          OldWorkbookFormatText()},
@@ -513,7 +512,8 @@ TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtR
         } else {
             ASSERT_EQ(ts.messages.messages.size(), 1);
             if (c.message.endsWith(QChar(0x2026)))
-                EXPECT_TRUE(ts.messages.messages[0].startsWith(c.message.chopped(1))) << ts.messages.messages[0].toStdString();
+                EXPECT_TRUE(ts.messages.messages[0].startsWith(c.message.chopped(1)))
+                    << ts.messages.messages[0].toStdString();
             else
                 EXPECT_EQ(ts.messages.messages[0], c.message);
         }

@@ -104,17 +104,17 @@ protected:
 TEST_F(ExcelImportGradeZeroX11, TheAboutMenuOffersThePrivateImportOnly)
 {
     ts.filePicker.chosen = files.filePath("mine.xlsx");
-    ASSERT_TRUE(WriteWorkbook(ts.filePicker.chosen, {{{"计算器", "/usr/bin/calc", "", "工具"}}, {{"私事", "内容", "私类"}}}));
+    ASSERT_TRUE(
+        WriteWorkbook(ts.filePicker.chosen, {{{"计算器", "/usr/bin/calc", "", "工具"}}, {{"私事", "内容", "私类"}}}));
     bool fullEnabled = true;
     bool privateEnabled = false;
-    Step pick(
-        [this] { return Showing("mnuAbout"); },
-        [&] {
-            fullEnabled = form.Item("mnuAboutImport")->isEnabled();
-            privateEnabled = form.Item("mnuAboutImportPer")->isEnabled();
-            PickItem("mnuAboutImportPer");
-        },
-        "the About menu");
+    Step pick([this] { return Showing("mnuAbout"); },
+              [&] {
+                  fullEnabled = form.Item("mnuAboutImport")->isEnabled();
+                  privateEnabled = form.Item("mnuAboutImportPer")->isEnabled();
+                  PickItem("mnuAboutImportPer");
+              },
+              "the About menu");
     BoxAnswer answer(desktop, "frmMessage");
     ASSERT_TRUE(Click(ButtonCenter("btnAbout"), 1));
     QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed(), "the private import's count message answered");
