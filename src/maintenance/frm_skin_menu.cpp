@@ -8,6 +8,8 @@
 #include "controls/dialog_skin.h"
 #include "maintenance/about_commands.h"
 #include "maintenance/backup_commands.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_import_command.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -128,6 +130,10 @@ bool frmSkinMenu::RunOwnItem(const QString& item)
     if (RunAboutItem(item, m_services, qobject_cast<frmMain*>(main)))
         return true;
     if (BackupCommandContext b{m_services, CDialogBackup, CDialogBackupPer, g_UserGrade}; RunBackupItem(item, b))
+        return true;
+    if (RunExcelImportItem(item, m_services, CDialogImport, CDialogImportPer))
+        return true;
+    if (RunExcelExportItem(item, m_services))
         return true;
     const QString window = ManageWindow(item);
     if (window.isEmpty())

@@ -260,6 +260,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     ts.dataHost.barFields.txtLvid = "S4";
     g_UserGrade = 1;
     g_TypeDelMode = "2";
+    g_ExcelVersion = "error";  // the export item answers with its message box, not the save dialog
 
     struct Case {
         const char* menu;
@@ -363,7 +364,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
         for (auto it = f.shown[0].items.cbegin(); it != f.shown[0].items.cend(); ++it)
             EXPECT_TRUE(it->visible && it->enabled) << qPrintable(it.key());
         EXPECT_EQ(f.shown[1].menu, "mnuAbout");
-        for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
+        for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact", "mnuAboutImport"})
             EXPECT_EQ(f.shown[1].enabled(item), grade != 0) << item;
         for (const char* item : {"mnuAboutBackupPer", "mnuAboutRestorePer", "mnuAboutCompactPer", "mnuAboutSoftDir",
                                  "mnuAboutImportPer", "mnuAboutAbout"})

@@ -318,7 +318,7 @@ bool RecordingDesktop::OpenUrl(const QString& url)
 bool RecordingDesktop::OpenDocument(const QString& path)
 {
     log << "OpenDocument " + path;
-    return true;
+    return openDocumentResult;
 }
 
 bool RecordingDesktop::LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)

@@ -95,6 +95,7 @@ public:
     bool LaunchProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     bool TrayAvailable() override;
     bool trayAvailable = true;
+    bool openDocumentResult = true;  // what OpenDocument answers (false: no program opens it)
 
 private:
     struct HotKey {

@@ -1023,7 +1023,8 @@ void frmMain::btnAbout_Click()
     m_tmrPos->stop();
     if (MainMenus* menus = m_services.menus) {
         if (g_UserGrade == 0) {
-            for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact"})
+            // The full import writes shared material, as restore does.
+            for (const char* item : {"mnuAboutBackup", "mnuAboutRestore", "mnuAboutCompact", "mnuAboutImport"})
                 menus->SetItemEnabled(item, false);
         }
         menus->Popup(*this, "mnuAbout", QCursor::pos());

@@ -306,7 +306,7 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     w.btnAbout_Click();
     w.btnSet_Click();
     EXPECT_EQ(calls, (QStringList{"mnuManage:pos-off", "mnuAboutBackup-", "mnuAboutRestore-", "mnuAboutCompact-",
-                                  "mnuAbout:pos-off", "frmSet"}));
+                                  "mnuAboutImport-", "mnuAbout:pos-off", "frmSet"}));
     EXPECT_TRUE(w.tmrPos()->isActive());
 
     // Refresh of the file tab whose bar was never built: builds it once even while hidden.

@@ -1,0 +1,302 @@
+#include "maintenance/excel_export.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <optional>
+
+#include <xlsxwriter.h>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/services.h"
+#include "maintenance/excel_progress.h"
+#include "platform/desktop.h"
+
+namespace {
+
+// The error number of a failure of the workbook writer or of the file (the writer's own error
+// codes follow it).
+constexpr int kWorkbookWriteError = 2000;
+
+QString TrimSpaces(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+struct WriteFailure {
+    int number;
+    QString description;
+};
+
+void Check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw WriteFailure{kWorkbookWriteError + int(error), QString::fromUtf8(lxw_strerror(error))};
+}
+
+// The workbook being written; closed (and its memory freed) on every way out.
+class Workbook {
+public:
+    explicit Workbook(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_book = workbook_new(m_path.constData());
+        if (!m_book)
+            throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法创建Excel文件")};
+        m_header = workbook_add_format(m_book);
+        format_set_bold(m_header);
+        m_data = workbook_add_format(m_book);
+        format_set_align(m_data, LXW_ALIGN_LEFT);
+        m_textData = workbook_add_format(m_book);
+        format_set_align(m_textData, LXW_ALIGN_LEFT);
+        format_set_num_format(m_textData, "@");
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_worksheet* AddSheet(const QString& name)
+    {
+        lxw_worksheet* sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+        if (!sheet)
+            throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法添加工作表：") + name};
+        return sheet;
+    }
+    // Writes the file; the workbook is gone afterwards.
+    void Close()
+    {
+        lxw_workbook* book = m_book;
+        m_book = nullptr;
+        Check(workbook_close(book));
+    }
+
+    lxw_format* m_header = nullptr;
+    lxw_format* m_data = nullptr;
+    lxw_format* m_textData = nullptr;
+
+private:
+    QByteArray m_path;
+    lxw_workbook* m_book = nullptr;
+};
+
+// The text a cell receives: "" for Null, else the value's text without leading and trailing
+// spaces, cut to what a cell holds (never between the halves of a surrogate pair).
+QString CellText(const QVariant& value, bool* cut)
+{
+    *cut = false;
+    if (value.isNull())
+        return QString();
+    QString text = TrimSpaces(value.toString());
+    if (text.size() > kExcelCellMaxChars) {
+        qsizetype keep = kExcelCellMaxChars;
+        if (text[keep - 1].isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        *cut = true;
+    }
+    return text;
+}
+
+void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, ExcelProgress& progress,
+                QList<ExcelCutCell>& cut)
+{
+    lxw_worksheet* sheet = book.AddSheet(layout.name);
+    progress.SetStatus(layout.name);
+    for (int c = 0; c < layout.columns.size(); ++c)
+        Check(worksheet_write_string(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
+                                     book.m_header));
+
+    const qint64 total = db.scalarText(layout.count).toLongLong();
+    progress.ShowProgress(0);
+    QSqlQuery rows = db.exec(layout.OrderedSelect());
+    QList<int> fields;
+    int row = 0;
+    while (rows.next()) {
+        if (row == 0) {
+            const QSqlRecord record = rows.record();
+            for (const ExcelColumn& column : layout.columns)
+                fields.append(record.indexOf(column.field));
+            for (int c = 0; c < layout.columns.size(); ++c)
+                Check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
+        }
+        ++row;
+        for (int c = 0; c < layout.columns.size(); ++c) {
+            bool wasCut = false;
+            const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
+            if (wasCut)
+                cut.append({layout.name, row + 1, c + 1});
+            Check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
+                                         layout.columns[c].textFormat ? book.m_textData : book.m_data));
+        }
+        progress.ShowProgress(ProgressPercent(row, total));
+    }
+    progress.HideProgress();
+}
+
+// Hides the bar on every way out.
+struct ProgressRest {
+    ExcelProgress& progress;
+    ~ProgressRest() { progress.HideProgress(); }
+};
+
+}  // namespace
+
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ExcelProgress& progress)
+{
+    ExcelExportResult result;
+    ProgressRest rest{progress};
+    const QFileInfo target(path);
+    // The temporary file reserves a unique name beside the target; it is removed unless renamed.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    try {
+        if (!temporary.open())
+            throw WriteFailure{kWorkbookWriteError, temporary.errorString() + QStringLiteral("：") + path};
+        temporary.close();
+        {
+            Workbook book(temporary.fileName());
+            std::optional<DbSession> db;
+            for (const ExcelSheetLayout& layout : ExcelWorkbookLayout(kind)) {
+                if (!db || db->kind() != layout.database) {
+                    if (db)
+                        db->commit();
+                    db.reset();
+                    db.emplace(layout.database);
+                    db->beginTransaction();
+                }
+                WriteSheet(book, layout, *db, progress, result.cut);
+            }
+            if (db)
+                db->commit();
+            db.reset();
+            book.Close();
+        }
+        if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+            throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法写入文件：") + path};
+        temporary.setAutoRemove(false);
+    } catch (const NumberedError& e) {
+        result.error = FormatErrorMessage(e.number(), e.description());
+    } catch (const WriteFailure& e) {
+        result.error = FormatErrorMessage(e.number, e.description);
+    } catch (const std::exception& e) {
+        result.error = FormatErrorMessage(kWorkbookWriteError, QString::fromUtf8(e.what()));
+    }
+    if (!result.ok())
+        result.cut.clear();
+    return result;
+}
+
+QString CutCellsMessage(const QList<ExcelCutCell>& cut)
+{
+    if (cut.isEmpty())
+        return QString();
+    constexpr int kListed = 30;
+    QStringList lines;
+    lines << QStringLiteral("以下单元格的内容超过%1个字符，已截断：").arg(kExcelCellMaxChars);
+    for (int i = 0; i < cut.size() && i < kListed; ++i)
+        lines << QStringLiteral("%1第%2行第%3列").arg(cut[i].sheet).arg(cut[i].row).arg(cut[i].column);
+    if (cut.size() > kListed)
+        lines << QStringLiteral("共%1个单元格").arg(cut.size());
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString ProposedExportFileName(ExcelWorkbookKind kind, const QDateTime& now)
+{
+    const QString stem = kind == ExcelWorkbookKind::Full ? QStringLiteral("导出") : QStringLiteral("导出私人");
+    return stem + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx");
+}
+
+QString DialogExportFileChooser::ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath)
+{
+    QFileDialog dialog(owner, title, proposedPath, QStringLiteral("Excel文件(*.xlsx)"));
+    dialog.setObjectName(QStringLiteral("CDialogExport"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.selectFile(proposedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// The error text when no workbook writer is there (the program's message for a missing Excel).
+QString NoWorkbookWriterText()
+{
+    return QStringLiteral("创建Excel对像错误，") + QStringLiteral("\r\n") + QStringLiteral("请检查Excel是否安装！");
+}
+
+bool g_exportRunning = false;
+
+}  // namespace
+
+bool RunExcelExportItem(const QString& item, const Services& services, ExportFileChooser* chooser)
+{
+    ExcelWorkbookKind kind;
+    QString title;
+    if (item == QLatin1String("mnuManageExport")) {
+        kind = ExcelWorkbookKind::Full;
+        title = QStringLiteral("导出到Excel");
+    } else if (item == QLatin1String("mnuAboutExportPer")) {
+        kind = ExcelWorkbookKind::Private;
+        title = QStringLiteral("导出Excel(私人)");
+    } else {
+        return false;
+    }
+    if (g_exportRunning)
+        return true;  // one export at a time
+    if (g_ExcelVersion == QLatin1String("error")) {
+        ShowProgramMessage(NoWorkbookWriterText());
+        return true;
+    }
+    QWidget* main = services.dataHost ? services.dataHost->MainWindow() : nullptr;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    DialogExportFileChooser dialog;
+    ExportFileChooser& ask = chooser ? *chooser : dialog;
+    QString path = ask.ChooseSaveFile(main, title,
+                                      QDir(folder).filePath(ProposedExportFileName(kind, QDateTime::currentDateTime())));
+    if (path.isEmpty())
+        return true;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+
+    ExcelExportResult result;
+    {
+        struct Running {
+            Running() { g_exportRunning = true; }
+            ~Running() { g_exportRunning = false; }
+        } running;
+        MainWindowProgress progress(main);
+        result = ExportExcelWorkbook(kind, path, progress);
+    }
+    if (!result.ok()) {
+        ShowProgramMessage(result.error);
+        return true;
+    }
+    if (!result.cut.isEmpty())
+        ShowProgramMessage(CutCellsMessage(result.cut));
+    if (!services.desktop || !services.desktop->OpenDocument(path))
+        ShowProgramMessage(QStringLiteral("导出完成，文件保存在：") + QStringLiteral("\r\n") +
+                           QDir::toNativeSeparators(path));
+    return true;
+}

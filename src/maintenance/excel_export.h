@@ -1,0 +1,66 @@
+#pragma once
+// The Excel export: the full workbook (mnuManageExport, "导出到Excel") or the private workbook
+// (mnuAboutExportPer, "导出Excel(私人)") written with libxlsxwriter into a file the user names.
+//
+// - Every data cell is written as a string, so a text such as "=1+1" or "007" arrives as that
+//   text in every column (never as a formula or a number).
+// - Each database is read inside one read transaction, so a worksheet's count and rows and the
+//   worksheets of one database agree with each other.
+// - The file is written under a temporary name in the chosen folder and renamed when complete;
+//   a failure leaves neither a partial file nor the temporary one.
+// - A text longer than a cell holds is cut to the limit and named in a message after the export.
+// - The export only reads the databases.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "maintenance/excel_layout.h"
+
+class ExcelProgress;
+class QWidget;
+struct Services;
+
+// The most characters (UTF-16 code units) a workbook cell holds.
+constexpr int kExcelCellMaxChars = 32767;
+
+// A cell whose text was cut to kExcelCellMaxChars.
+struct ExcelCutCell {
+    QString sheet;
+    int row = 0;     // workbook row (2 for the first record)
+    int column = 0;  // 1-based
+};
+
+struct ExcelExportResult {
+    QString error;  // "" on success, else the message in the program's error format
+    QList<ExcelCutCell> cut;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes the workbook of `kind` to `path`, showing the sheet names and the progress on
+// `progress` (the bar is hidden again on every way out; the status is the caller's to restore).
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ExcelProgress& progress);
+
+// The message naming the cells that were cut ("" when none was).
+QString CutCellsMessage(const QList<ExcelCutCell>& cut);
+
+// The file name the save dialog proposes: a name with the date and time and ".xlsx".
+QString ProposedExportFileName(ExcelWorkbookKind kind, const QDateTime& now);
+
+// How the command asks for the file: the save dialog by default; tests answer it.
+class ExportFileChooser {
+public:
+    virtual ~ExportFileChooser() = default;
+    // The chosen path ("" when the user cancels).
+    virtual QString ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath) = 0;
+};
+class DialogExportFileChooser : public ExportFileChooser {
+public:
+    QString ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath) override;
+};
+
+// The export items of the menu form: runs the export of `item` ("mnuManageExport" or
+// "mnuAboutExportPer") and returns true; false for any other item. The file is asked for first;
+// after a successful export the file is opened with the desktop's default program, or a message
+// says where it is. Errors are shown in the program's error format; progress and the status label
+// are at rest again afterwards. `chooser` null: the save dialog.
+bool RunExcelExportItem(const QString& item, const Services& services, ExportFileChooser* chooser = nullptr);

@@ -1,0 +1,98 @@
+#include "maintenance/excel_import_command.h"
+
+#include <QFileInfo>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/services.h"
+#include "data/pylib.h"
+#include "maintenance/excel_import.h"
+#include "maintenance/excel_progress.h"
+#include "maintenance/excel_read.h"
+#include "maintenance/frm_skin_menu.h"
+
+namespace {
+
+bool g_importRunning = false;
+
+QString NoWorkbookReaderText()
+{
+    return QStringLiteral("创建Excel对像错误，") + QStringLiteral("\r\n") + QStringLiteral("请检查Excel是否安装！");
+}
+
+}  // namespace
+
+QString ImportDialogTitle()
+{
+    return QStringLiteral("选择Excel文件");
+}
+
+QString ImportDialogFilter()
+{
+    return QStringLiteral("Excel文件(*.xlsx);;Excel文件(*.xls)");
+}
+
+QString OldWorkbookFormatText()
+{
+    return QStringLiteral("不能读取Excel 97-2003格式(xls)的文件，") + QStringLiteral("\r\n") +
+           QStringLiteral("请在Excel中把它另存为xlsx格式后再导入!");
+}
+
+bool RunExcelImportItem(const QString& item, const Services& services, FileChooser& fullChooser,
+                        FileChooser& privateChooser)
+{
+    ExcelWorkbookKind kind;
+    if (item == QLatin1String("mnuManageImport") || item == QLatin1String("mnuAboutImport"))
+        kind = ExcelWorkbookKind::Full;
+    else if (item == QLatin1String("mnuAboutImportPer"))
+        kind = ExcelWorkbookKind::Private;
+    else
+        return false;
+    if (g_importRunning)
+        return true;  // one import at a time
+    // The full import writes the shared material, which a user of grade 0 may not change.
+    if (kind == ExcelWorkbookKind::Full && g_UserGrade == 0)
+        return true;
+    if (g_ExcelVersion == QLatin1String("error")) {
+        ShowProgramMessage(NoWorkbookReaderText());
+        return true;
+    }
+    QWidget* main = services.dataHost ? services.dataHost->MainWindow() : nullptr;
+    FileChooser& chooser = kind == ExcelWorkbookKind::Full ? fullChooser : privateChooser;
+    const QString path = chooser.Choose(services.filePicker, main, ImportDialogTitle(), ImportDialogFilter());
+    if (path.isEmpty())
+        return true;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        ShowProgramMessage(OldWorkbookFormatText());
+        return true;
+    }
+
+    struct Running {
+        Running() { g_importRunning = true; }
+        ~Running() { g_importRunning = false; }
+    } running;
+    MainWindowProgress progress(main);
+    progress.SetStatus(QStringLiteral("文件检查中..."));
+    QString faults;
+    WorkbookReadResult read = ReadWorkbookTexts(path);
+    if (!read.ok())
+        faults = FormatErrorMessage(read.errorNumber, read.error) + QStringLiteral("\r\n");
+    else
+        faults = ValidateImportTexts(kind, read.book);
+    if (!faults.isEmpty()) {
+        ShowProgramMessage(ImportFaultReport(faults));
+        progress.Rest();
+        return true;
+    }
+
+    static const clsPYLib noTable;
+    const ExcelImportContext context{services.pinyin ? *services.pinyin : noTable, g_UserName};
+    const ExcelImportResult result = ImportWorkbookTexts(kind, read.book, context, progress);
+    read = {};  // the texts are not needed for the message
+    progress.Rest();
+    if (!result.ok())
+        ShowProgramMessage(result.error);
+    else if (result.complete)
+        ShowProgramMessage(ImportCountMessage(kind, result.counts));
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The Excel import items of the menu form: the full import (mnuManageImport "从Excel导入" and
+// mnuAboutImport "导入Excel", the same command) into both databases, and the private import
+// (mnuAboutImportPer "导入Excel(私人)") into the private database.
+//
+// The command asks for the workbook through the menu form's chooser of its variant (CDialogImport,
+// CDialogImportPer), reads it once, checks every row and reports the faults (nothing is stored
+// then), or imports it and reports the rows added. The workbook is only read. While it runs the
+// main window's status label and progress bar show its work; they are at rest again on every
+// way out. The full import writes shared material, so it is refused to a user of grade 0.
+#include <QString>
+
+class FileChooser;
+struct Services;
+
+// Runs the import of `item` and returns true; false for any other item.
+bool RunExcelImportItem(const QString& item, const Services& services, FileChooser& fullChooser,
+                        FileChooser& privateChooser);
+
+// The texts of the command.
+QString ImportDialogTitle();      // the file dialog's title
+QString ImportDialogFilter();     // the file dialog's filter
+QString OldWorkbookFormatText();  // the message for a workbook in the old binary format (.xls)

@@ -1,0 +1,101 @@
+// The full Excel export of a knowledge base of 20,000 items (in 4 big categories of 50 small ones
+// each, descriptions of 200 characters), followed by reading the written workbook back into cell
+// texts. Peak memory (VmHWM) is reported for each.
+//
+// Goal: the export under 2 s.
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "app/globals.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_progress.h"
+#include "maintenance/excel_read.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kItems = 20000;
+
+struct NoProgress : ExcelProgress {
+    void SetStatus(const QString&) override {}
+    void ShowProgress(int) override {}
+    void HideProgress() override {}
+};
+
+struct Fixture {
+    qvtest::TempProgramFolder folder;
+    QTemporaryDir out;
+    Fixture()
+    {
+        g_DatabasePath.clear();
+        g_Sort = QStringLiteral("1");
+        EnsureDatabases();
+        DbSession db(DbKind::Shared);
+        db.beginTransaction();
+        QList<qint64> smalls, bigs;
+        for (int b = 0; b < 4; ++b) {
+            const qint64 big = db.insertRow("type", {{"name", QStringLiteral("大类%1").arg(b)}, {"itemid", 2}});
+            for (int s = 0; s < 50; ++s) {
+                smalls << db.insertRow("goods", {{"name", QStringLiteral("小类%1-%2").arg(b).arg(s)}, {"typeid", big}});
+                bigs << big;
+            }
+        }
+        const QString description(200, QChar(0x77e5));
+        for (int i = 0; i < kItems; ++i)
+            db.insertRow("knowledge", {{"name", QStringLiteral("知识条目%1").arg(i)},
+                                       {"description", description},
+                                       {"typeid", bigs[i % bigs.size()]},
+                                       {"goodsid", smalls[i % smalls.size()]}});
+        db.commit();
+    }
+    QString Path() const { return out.filePath("bench.xlsx"); }
+};
+
+Fixture& TheFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void ExportFullWorkbook(benchmark::State& state)
+{
+    Fixture& fixture = TheFixture();
+    NoProgress progress;
+    qvtest::ResetPeak();
+    for (auto _ : state) {
+        const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), progress);
+        if (!r.ok())
+            state.SkipWithError(r.error.toStdString().c_str());
+    }
+    state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+}
+BENCHMARK(ExportFullWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ReadExportedWorkbook(benchmark::State& state)
+{
+    Fixture& fixture = TheFixture();
+    NoProgress progress;
+    if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), progress).ok())
+        state.SkipWithError("export failed");
+    qvtest::ResetPeak();
+    int rows = 0;
+    for (auto _ : state) {
+        const WorkbookReadResult r = ReadWorkbookTexts(fixture.Path());
+        if (!r.ok())
+            state.SkipWithError(r.error.toStdString().c_str());
+        else
+            rows = r.book.sheets[0].RowCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+}
+BENCHMARK(ReadExportedWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
+}

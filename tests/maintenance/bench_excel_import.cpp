@@ -1,0 +1,141 @@
+// The full Excel import of a workbook holding 20,000 knowledge items (in 4 big categories of 50
+// small ones each, descriptions of 200 characters): read, checked and imported into an empty
+// database pair, then imported again into the filled pair, where every row is stored already.
+// Peak memory (VmHWM) is reported for each.
+//
+// Goal: read, check and import into an empty database under 5 s.
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "app/globals.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "data/pylib.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_import.h"
+#include "maintenance/excel_progress.h"
+#include "maintenance/excel_read.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kItems = 20000;
+
+struct NoProgress : ExcelProgress {
+    void SetStatus(const QString&) override {}
+    void ShowProgress(int) override {}
+    void HideProgress() override {}
+};
+
+// The workbook, exported from a database pair of its own.
+struct Fixture {
+    QTemporaryDir out;
+    Fixture()
+    {
+        qvtest::TempProgramFolder source;
+        g_DatabasePath.clear();
+        g_Sort = QStringLiteral("1");
+        EnsureDatabases();
+        DbSession db(DbKind::Shared);
+        db.beginTransaction();
+        QList<qint64> smalls, bigs;
+        for (int b = 0; b < 4; ++b) {
+            const qint64 big = db.insertRow("type", {{"name", QStringLiteral("大类%1").arg(b)}, {"itemid", 2}});
+            for (int s = 0; s < 50; ++s) {
+                smalls << db.insertRow("goods", {{"name", QStringLiteral("小类%1-%2").arg(b).arg(s)}, {"typeid", big}});
+                bigs << big;
+            }
+        }
+        const QString description(200, QChar(0x77e5));
+        for (int i = 0; i < kItems; ++i)
+            db.insertRow("knowledge", {{"name", QStringLiteral("知识条目%1").arg(i)},
+                                       {"description", description},
+                                       {"typeid", bigs[i % bigs.size()]},
+                                       {"goodsid", smalls[i % smalls.size()]}});
+        db.commit();
+        db.close();
+        NoProgress progress;
+        if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, Path(), progress).ok())
+            qFatal("export failed");
+    }
+    QString Path() const { return out.filePath("bench.xlsx"); }
+};
+
+Fixture& TheFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+// Read, check and import, as the menu command does; false with a message on any failure.
+bool ReadCheckImport(const QString& path, ExcelImportCounts* counts, std::string* failure)
+{
+    static const clsPYLib pinyin;
+    NoProgress progress;
+    const WorkbookReadResult read = ReadWorkbookTexts(path);
+    if (!read.ok()) {
+        *failure = read.error.toStdString();
+        return false;
+    }
+    const QString faults = ValidateImportWorkbook(read.book);
+    if (!faults.isEmpty()) {
+        *failure = faults.left(200).toStdString();
+        return false;
+    }
+    const ExcelImportResult r = ImportWorkbookTexts(ExcelWorkbookKind::Full, read.book, {pinyin, "bench"}, progress);
+    if (!r.ok()) {
+        *failure = r.error.toStdString();
+        return false;
+    }
+    *counts = r.counts;
+    return true;
+}
+
+void ImportIntoEmptyDatabase(benchmark::State& state)
+{
+    Fixture& fixture = TheFixture();
+    ExcelImportCounts counts;
+    std::string failure;
+    qvtest::ResetPeak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<qvtest::TempProgramFolder>();
+        EnsureDatabases();
+        state.ResumeTiming();
+        if (!ReadCheckImport(fixture.Path(), &counts, &failure))
+            state.SkipWithError(failure.c_str());
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.counters["added"] = counts.knowledge;
+    state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+}
+BENCHMARK(ImportIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ImportAgain(benchmark::State& state)
+{
+    Fixture& fixture = TheFixture();
+    qvtest::TempProgramFolder target;
+    EnsureDatabases();
+    ExcelImportCounts counts;
+    std::string failure;
+    if (!ReadCheckImport(fixture.Path(), &counts, &failure))
+        state.SkipWithError(failure.c_str());
+    qvtest::ResetPeak();
+    for (auto _ : state) {
+        if (!ReadCheckImport(fixture.Path(), &counts, &failure))
+            state.SkipWithError(failure.c_str());
+    }
+    state.counters["added"] = counts.knowledge;
+    state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+}
+BENCHMARK(ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
+}

@@ -1,0 +1,285 @@
+// The Excel export on a fixture database pair, read back with liborcus: worksheets, rows in the
+// Sort order, every cell a string, bold header, widths and "@" only where the layout says, the
+// temporary file gone on every path, over-long texts cut and named; and the menu command's file
+// choice, opening and resting status.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+
+#include "app/globals.h"
+#include "data/database.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_progress.h"
+#include "maintenance/excel_read.h"
+#include "qstring_print.h"
+#include "test_services.h"
+#include "test_support.h"
+
+namespace {
+
+struct RecordingProgress : ExcelProgress {
+    void SetStatus(const QString& text) override { statuses << text; }
+    void ShowProgress(int percent) override
+    {
+        shown = true;
+        values << percent;
+    }
+    void HideProgress() override { shown = false; }
+    QStringList statuses;
+    QList<int> values;
+    bool shown = false;
+};
+
+// The style facts of one cell, read back from the workbook's parts.
+struct CellStyle {
+    bool bold = false;
+    bool textFormat = false;  // number format "@"
+    bool left = false;
+};
+
+// The parts of a written workbook: styles by cell and the column widths of each sheet.
+struct WrittenWorkbook {
+    explicit WrittenWorkbook(const QString& path)
+    {
+        orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
+        orcus::zip_archive zip(&stream);
+        zip.load();
+        auto part = [&](const QString& name) {
+            std::vector<unsigned char> bytes;
+            zip.read_file_entry(name.toStdString(), bytes);
+            while (!bytes.empty() && bytes.back() == 0)
+                bytes.pop_back();
+            return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        };
+        QList<bool> boldFonts;
+        QList<int> textFormats{49};  // the built-in "@", and any custom format whose code is "@"
+        QXmlStreamReader styles(part("xl/styles.xml"));
+        QString section;
+        while (!styles.atEnd()) {
+            styles.readNext();
+            if (!styles.isStartElement())
+                continue;
+            const QString name = styles.name().toString();
+            if (name == "fonts" || name == "cellXfs" || name == "cellStyleXfs")
+                section = name;
+            else if (name == "numFmt" && styles.attributes().value("formatCode") == QLatin1String("@"))
+                textFormats << styles.attributes().value("numFmtId").toInt();
+            else if (name == "font" && section == "fonts")
+                boldFonts << false;
+            else if (name == "b" && section == "fonts")
+                boldFonts.last() = true;
+            else if (name == "xf" && section == "cellXfs") {
+                CellStyle st;
+                st.bold = boldFonts.value(styles.attributes().value("fontId").toInt());
+                st.textFormat = textFormats.contains(styles.attributes().value("numFmtId").toInt());
+                xfs << st;
+            } else if (name == "alignment" && section == "cellXfs")
+                xfs.last().left = styles.attributes().value("horizontal") == QLatin1String("left");
+        }
+        for (int sheet = 1;; ++sheet) {
+            const QByteArray bytes = part(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet));
+            if (bytes.isEmpty())
+                break;
+            QHash<QString, int> styleOf;
+            QList<double> widths;
+            QXmlStreamReader xml(bytes);
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == QLatin1String("c"))
+                    styleOf.insert(xml.attributes().value("r").toString(), xml.attributes().value("s").toInt());
+                if (xml.isStartElement() && xml.name() == QLatin1String("col"))
+                    widths << xml.attributes().value("width").toDouble();
+            }
+            cells << styleOf;
+            columnWidths << widths;
+        }
+    }
+    CellStyle Style(int sheet, const QString& ref) const { return xfs.value(cells[sheet].value(ref)); }
+    QList<CellStyle> xfs;
+    QList<QHash<QString, int>> cells;
+    QList<QList<double>> columnWidths;
+};
+
+class ExcelExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_Sort = QStringLiteral("2");
+        EnsureDatabases();
+        const qint64 big = InsertRowShared("type", {{"name", "大类A"}, {"itemid", 2}});
+        const qint64 small = InsertRowShared("goods", {{"name", "小类A"}, {"typeid", big}});
+        InsertRowShared("knowledge", {{"name", "  first  "}, {"description", "=1+1"}, {"typeid", big}, {"goodsid", small}});
+        InsertRowShared("knowledge", {{"name", "007"}, {"description", "007"}, {"typeid", big}, {"goodsid", small}});
+        InsertRowShared("knowledge", {{"name", "orphan"}, {"description", "d"}, {"typeid", 999}, {"goodsid", 999}});
+        InsertRowShared("type", {{"name", "affair"}, {"description", "about"}, {"url", "0123"}, {"itemid", 3}});
+        const qint64 ptype = InsertRowPersonal("personaltype", {{"name", "私类"}});
+        InsertRowPersonal("personal", {{"name", "mine"}, {"description", QString(kExcelCellMaxChars + 5, QChar('x'))}, {"typeid", ptype}});
+    }
+    QString Export(ExcelWorkbookKind kind, RecordingProgress& progress, ExcelExportResult* out = nullptr)
+    {
+        const QString path = out_dir.filePath(kind == ExcelWorkbookKind::Full ? "full.xlsx" : "private.xlsx");
+        const ExcelExportResult r = ExportExcelWorkbook(kind, path, progress);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        if (out)
+            *out = r;
+        return path;
+    }
+    QStringList FilesInOutDir() const { return QDir(out_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    qvtest::TempProgramFolder folder;
+    QTemporaryDir out_dir;
+};
+
+TEST_F(ExcelExportTest, FullWorkbookHoldsEverySheetAsTextInTheSortOrder)
+{
+    RecordingProgress progress;
+    ExcelExportResult result;
+    const QString path = Export(ExcelWorkbookKind::Full, progress, &result);
+    EXPECT_EQ(FilesInOutDir(), QStringList{"full.xlsx"});  // no temporary file left
+    EXPECT_EQ(progress.statuses, (QStringList{"知识库", "公司事务", "快递", "简洁", "工具", "私人知识库"}));
+    EXPECT_FALSE(progress.shown);
+
+    const WorkbookReadResult r = ReadWorkbookTexts(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.book.sheets.size(), 6);
+    const SheetTexts& knowledge = r.book.sheets[0];
+    EXPECT_EQ(knowledge.rows, (QList<QStringList>{{"标题", "内容", "小类", "大类"},
+                                                  {"orphan", "d"},  // Sort "2": newest first; no category: empty
+                                                  {"007", "007", "小类A", "大类A"},
+                                                  {"first", "=1+1", "小类A", "大类A"}}));
+    EXPECT_EQ(r.book.sheets[1].rows, (QList<QStringList>{{"标题", "内容", "网址"}, {"affair", "about", "0123"}}));
+    for (int header : {2, 3, 4})
+        EXPECT_EQ(r.book.sheets[header].RowCount(), 1) << header;
+    EXPECT_EQ(r.book.sheets[5].Cell(2, 2).size(), kExcelCellMaxChars);
+    ASSERT_EQ(result.cut.size(), 1);
+    EXPECT_EQ(result.cut[0].sheet, "私人知识库");
+    EXPECT_EQ(result.cut[0].row, 2);
+    EXPECT_EQ(result.cut[0].column, 2);
+    EXPECT_TRUE(CutCellsMessage(result.cut).contains("私人知识库第2行第2列"));
+}
+
+TEST_F(ExcelExportTest, HeaderBoldDataLeftTextFormatAndWidthsOnlyWhereTheLayoutSays)
+{
+    RecordingProgress progress;
+    const QString path = Export(ExcelWorkbookKind::Full, progress);
+    const WrittenWorkbook book(path);
+    ASSERT_EQ(book.cells.size(), 6);
+    const QList<ExcelSheetLayout>& layout = ExcelWorkbookLayout(ExcelWorkbookKind::Full);
+    for (int sheet : {0, 1}) {  // sheets with rows
+        for (int c = 0; c < layout[sheet].columns.size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("%1 column %2").arg(layout[sheet].name).arg(c + 1).toStdString());
+            const QString column(QChar('A' + c));
+            const CellStyle header = book.Style(sheet, column + "1");
+            EXPECT_TRUE(header.bold);
+            EXPECT_FALSE(header.left);
+            EXPECT_FALSE(header.textFormat);
+            const CellStyle data = book.Style(sheet, column + "2");
+            EXPECT_FALSE(data.bold);
+            EXPECT_TRUE(data.left);
+            EXPECT_EQ(data.textFormat, layout[sheet].columns[c].textFormat);
+        }
+    }
+    // Widths: set on a sheet with rows (a little over the characters, as the format stores them),
+    // Excel's default on a header-only sheet.
+    ASSERT_EQ(book.columnWidths[0].size(), 4);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(book.columnWidths[0][c], layout[0].columns[c].width, 1.0) << c;
+    for (int headerOnly : {2, 3, 4})
+        EXPECT_TRUE(book.columnWidths[headerOnly].isEmpty()) << headerOnly;
+}
+
+TEST_F(ExcelExportTest, PrivateWorkbookHoldsTheTwoPrivateSheets)
+{
+    RecordingProgress progress;
+    const WorkbookReadResult r = ReadWorkbookTexts(Export(ExcelWorkbookKind::Private, progress));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.book.sheets.size(), 2);
+    EXPECT_EQ(r.book.sheets[0].name, "工具");
+    EXPECT_EQ(r.book.sheets[1].name, "私人知识库");
+    EXPECT_EQ(r.book.sheets[1].Cell(2, 3), "私类");
+}
+
+TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
+{
+    RecordingProgress progress;
+    ExecutePersonalSql("drop view v_personal");  // the last sheet's statement fails
+    const QString path = out_dir.filePath("full.xlsx");
+    const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, path, progress);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
+    EXPECT_TRUE(FilesInOutDir().isEmpty()) << FilesInOutDir().join(' ').toStdString();
+    EXPECT_FALSE(progress.shown);
+    EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+    EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+}
+
+TEST(ExcelProgressTest, PercentIsTheShareRoundedToTwoPlaces)
+{
+    const QList<std::tuple<int, int, int>> cases = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {0, 0, 100}, {1, 8, 13}, {0, 5, 0}};
+    for (const auto& [done, total, percent] : cases)
+        EXPECT_EQ(ProgressPercent(done, total), percent) << done << "/" << total;
+}
+
+// The menu command: the chosen file is written, opened, and the main window's bar and status
+// are at rest afterwards; a cancel writes nothing; without a program to open it a message says
+// where the file is.
+struct AnsweringChooser : ExportFileChooser {
+    QString answer;
+    QString proposed;
+    QString ChooseSaveFile(QWidget*, const QString&, const QString& proposedPath) override
+    {
+        proposed = proposedPath;
+        return answer;
+    }
+};
+
+TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
+{
+    qvtest::TestServices ts;
+    QWidget main;
+    auto* bar = new QProgressBar(&main);
+    bar->setObjectName("ProgressBar1");
+    bar->hide();
+    auto* status = new QLabel(QStringLiteral("就绪"), &main);
+    status->setObjectName("lblStatus");
+    ts.dataHost.main = &main;
+    g_ExcelVersion = QStringLiteral("1.1.5");
+
+    AnsweringChooser chooser;
+    EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services, &chooser));  // cancelled
+    EXPECT_TRUE(chooser.proposed.endsWith(".xlsx"));
+    EXPECT_TRUE(ts.desktop.log.isEmpty());
+
+    chooser.answer = out_dir.filePath("mine");  // the suffix is added
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        ts.desktop.openDocumentResult = opens;
+        ts.messages.messages.clear();
+        EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services, &chooser));
+        EXPECT_EQ(ts.desktop.log.last(), "OpenDocument " + out_dir.filePath("mine.xlsx"));
+        EXPECT_EQ(status->text(), QStringLiteral("就绪"));
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_EQ(bar->value(), 0);
+        ASSERT_FALSE(ts.messages.messages.isEmpty());
+        EXPECT_TRUE(ts.messages.messages[0].contains(QStringLiteral("已截断")));  // the cut description
+        EXPECT_EQ(ts.messages.messages.size() == 2 && ts.messages.messages[1].contains(out_dir.filePath("mine.xlsx")), !opens);
+    }
+    EXPECT_FALSE(RunExcelExportItem("mnuManageImport", ts.services, &chooser));
+
+    g_ExcelVersion = QStringLiteral("error");
+    ts.messages.messages.clear();
+    EXPECT_TRUE(RunExcelExportItem("mnuManageExport", ts.services, &chooser));
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("创建Excel对像错误，\r\n请检查Excel是否安装！")});
+}
+
+}  // namespace

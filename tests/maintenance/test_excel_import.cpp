@@ -1,0 +1,560 @@
+// The Excel import: the check pass over cell texts (every rule at its limit and one past, fault
+// order, the report of many faults), the import pass on a fixture database pair (duplicates,
+// categories, flags, codes, one transaction per database), the round trip through the export,
+// and the menu command (file choice, refusals, report, count message, the workbook only read).
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include "app/globals.h"
+#include "data/database.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_import.h"
+#include "maintenance/excel_import_command.h"
+#include "maintenance/excel_progress.h"
+#include "maintenance/excel_read.h"
+#include "maintenance/frm_skin_menu.h"
+#include "menu_command_fakes.h"
+#include "qstring_print.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "xlsx_fixture.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct RecordingProgress : ExcelProgress {
+    void SetStatus(const QString& text) override { statuses << text; }
+    void ShowProgress(int percent) override
+    {
+        shown = true;
+        values.last() << percent;
+    }
+    void HideProgress() override
+    {
+        shown = false;
+        values << QList<int>{};
+    }
+    QStringList statuses;
+    QList<QList<int>> values{{}};  // per stretch between two hides
+    bool shown = false;
+};
+
+// A worksheet of a header row and these data rows.
+SheetTexts Sheet(const QList<QStringList>& data)
+{
+    SheetTexts sheet;
+    sheet.rows << QStringList{"header"};
+    sheet.rows += data;
+    return sheet;
+}
+
+WorkbookTexts Book(const QList<QList<QStringList>>& sheets)
+{
+    WorkbookTexts book;
+    for (const QList<QStringList>& rows : sheets)
+        book.sheets << Sheet(rows);
+    return book;
+}
+
+// One valid row of each worksheet of the full workbook.
+const QList<QStringList> kValidRows{
+    {"title", "text", "small", "big"},      {"affair", "text", "http://a"}, {"courier", "http://c"}, {"phrase", "kind"},
+    {"tool", "/bin/tool", "about", "kind"}, {"mine", "text", "kind"}};
+
+WorkbookTexts ValidFullBook()
+{
+    WorkbookTexts book;
+    for (const QStringList& row : kValidRows)
+        book.sheets << Sheet({row});
+    return book;
+}
+
+// ---- check pass --------------------------------------------------------------------------------
+
+TEST(ExcelImportCheckTest, EveryRuleHoldsAtItsLimitAndFailsOnePastAndWhenBlank)
+{
+    struct Rule {
+        int sheet;  // in the full workbook, 0-based
+        int column;
+        int limit;
+        QString label, empty, tooLong;
+    };
+    const QList<Rule> rules{
+        {0, 1, 50, "知识库第", "行,标题不能为空!", "行,标题不能大于50个字符!"},
+        {0, 2, 1000, "知识库第", "行,描述不能为空!", "行,描述不能大于1000个字符!"},
+        {0, 3, 30, "知识库第", "行,小类名称不能为空!", "行,小类名称不能大于30个字符!"},
+        {0, 4, 20, "知识库第", "行,大类名称不能为空!", "行,大类名称不能大于20个字符!"},
+        {1, 1, 50, "公司事务第", "行,标题不能为空!", "行,标题不能大于50个字符!"},
+        {1, 2, 2000, "公司事务第", "行,描述不能为空!", "行,描述不能大于2000个字符!"},
+        {2, 1, 20, "快递第", "行,快递名称不能为空!", "行,快递名称不能大于20个字符!"},
+        {2, 2, 200, "快递第", "行,网址不能为空!", "行,网址不能大于200个字符!"},
+        {3, 1, 150, "简洁第", "行,内容不能为空!", "行,简洁内容不能大于150个字符!"},
+        {3, 2, 20, "简洁第", "行,分类名称不能为空!", "行,分类名称不能大于20个字符!"},
+        {4, 1, 30, "工具第", "行,工具名称不能为空!", "行,工具名称不能大于30个字符!"},
+        {4, 2, 250, "工具第", "行,工具路径不能为空!", "行,工具路径不能大于250个字符!"},
+        {4, 4, 20, "工具第", "行,分类名称不能为空!", "行,分类名称不能大于20个字符!"},
+        {5, 1, 50, "私人知识库第", "行,标题不能为空!", "行,标题不能大于50个字符!"},
+        {5, 2, 1000, "私人知识库第", "行,内容不能为空!", "行,内容不能大于1000个字符!"},
+        {5, 3, 20, "私人知识库第", "行,分类名称不能为空!", "行,分类名称不能大于20个字符!"},
+    };
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(QStringLiteral("%1 column %2").arg(rule.label).arg(rule.column).toStdString());
+        QList<QStringList> rows;
+        // Rows 2..5: at the limit (Chinese characters count one each), one past, spaces only, absent.
+        for (const QString& text : {QString(rule.limit, QChar(0x5b57)), QString(rule.limit + 1, QChar('x')),
+                                    QStringLiteral("   "), QString()}) {
+            QStringList row = kValidRows[rule.sheet];
+            row[rule.column - 1] = text;
+            rows << row;
+        }
+        const QString expected = rule.label + "3" + rule.tooLong + kCrLf + rule.label + "4" + rule.empty + kCrLf +
+                                 rule.label + "5" + rule.empty + kCrLf;
+        WorkbookTexts full = ValidFullBook();
+        full.sheets[rule.sheet] = Sheet(rows);
+        EXPECT_EQ(ValidateImportWorkbook(full), expected);
+        if (rule.sheet >= 4) {  // the private workbook holds the last two worksheets
+            WorkbookTexts privateBook{{full.sheets[4], full.sheets[5]}};
+            EXPECT_EQ(ValidatePrivateImportWorkbook(privateBook), expected);
+        }
+    }
+    // Columns without rules: the company affair's address and the tool's description.
+    EXPECT_EQ(ValidateImportWorkbook(Book({{kValidRows[0]},
+                                           {{"affair", "text", ""}},
+                                           {kValidRows[2]},
+                                           {kValidRows[3]},
+                                           {{"tool", "/bin/tool", "", "kind"}},
+                                           {kValidRows[5]}})),
+              "");
+}
+
+TEST(ExcelImportCheckTest, FaultsComeInWorksheetRowAndRuleOrderOverTheVariantsWorksheets)
+{
+    struct Case {
+        const char* what;
+        ExcelWorkbookKind kind;
+        WorkbookTexts book;
+        QString faults;
+    };
+    const QList<Case> cases{
+        {"two faults in a row, title first", ExcelWorkbookKind::Full, Book({{{"", QString(1001, 'd'), "s", "b"}}}),
+         "知识库第2行,标题不能为空!\r\n知识库第2行,描述不能大于1000个字符!\r\n"},
+        {"worksheets in order, then rows", ExcelWorkbookKind::Full,
+         Book({{{"t", "d", "s", "b"}, {"t", "d", "", "b"}}, {{"", "d", ""}}, {{"c", ""}}}),
+         "知识库第3行,小类名称不能为空!\r\n公司事务第2行,标题不能为空!\r\n快递第2行,网址不能为空!\r\n"},
+        {"a one-worksheet workbook is judged on that worksheet", ExcelWorkbookKind::Full, Book({{{"t", "d", "s", ""}}}),
+         "知识库第2行,大类名称不能为空!\r\n"},
+        {"a worksheet with only its header row has nothing to check", ExcelWorkbookKind::Full, Book({{}}), ""},
+        {"the private variant reads tools and private knowledge, and nothing behind", ExcelWorkbookKind::Private,
+         Book({{{"tool", "", "", "k"}}, {{"t", "d", ""}}, {{"", "", ""}}}),
+         "工具第2行,工具路径不能为空!\r\n私人知识库第2行,分类名称不能为空!\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidateImportTexts(c.kind, c.book), c.faults) << c.what;
+}
+
+TEST(ExcelImportCheckTest, TheReportListsThirtyFaultsThenGivesTheTotal)
+{
+    auto faults = [](int n) {
+        QString list;
+        for (int i = 0; i < n; ++i)
+            list += QStringLiteral("知识库第%1行,标题不能为空!").arg(i + 2) + kCrLf;
+        return list;
+    };
+    EXPECT_EQ(ImportFaultReport(faults(1)), "知识库第2行,标题不能为空!");
+    const QStringList thirty = ImportFaultReport(faults(30)).split(kCrLf);
+    EXPECT_EQ(thirty.size(), 30);
+    EXPECT_EQ(thirty.last(), "知识库第31行,标题不能为空!");
+    const QStringList more = ImportFaultReport(faults(31)).split(kCrLf);
+    ASSERT_EQ(more.size(), 31);
+    EXPECT_EQ(more[29], "知识库第31行,标题不能为空!");
+    EXPECT_EQ(more[30], "……共31处错误，以上是前30处。");
+}
+
+// ---- import pass -------------------------------------------------------------------------------
+
+class ExcelImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DatabasePath.clear();
+        g_Sort = QStringLiteral("1");
+        EnsureDatabases();
+    }
+    ExcelImportResult Import(ExcelWorkbookKind kind, const WorkbookTexts& book)
+    {
+        return ImportWorkbookTexts(kind, book, {pinyin, "alice"}, progress);
+    }
+    static QStringList Dump(DbKind db, const QString& sql)
+    {
+        QStringList lines;
+        for (const QSqlRecord& r : QueryRows(db, sql)) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.value(i).toString();
+            lines << cells.join('|');
+        }
+        return lines;
+    }
+
+    qvtest::TempProgramFolder folder;
+    clsPYLib pinyin;  // without a table: letters and digits are their own codes
+    RecordingProgress progress;
+};
+
+TEST_F(ExcelImportTest, RowsAreAddedWithTheirCategoriesCodesAndFlagsAndStoredNamesSkipped)
+{
+    const qint64 bigA = InsertRowShared("type", {{"name", "大类A"}, {"itemid", 2}});
+    InsertRowShared("goods", {{"name", "小类A"}, {"typeid", bigA}});
+    const qint64 bigB = InsertRowShared("type", {{"name", "大类B"}, {"itemid", 2}});
+    InsertRowShared("goods", {{"name", "小类B"}, {"typeid", bigB}});
+    InsertRowShared("type", {{"name", "事务名"}, {"itemid", 3}});
+    InsertRowShared("knowledge", {{"name", "stored"}, {"typeid", bigA}});
+
+    const WorkbookTexts book = Book({
+        {{"k1", "d1", "小类X", "大类A"},       // existing big, missing small: made under it
+         {"stored", "d", "新小类", "新大类"},  // stored already: skipped, no categories made
+         {"STORED", "d", "新小类", "新大类"},  // names compare without letter case
+         {"k2", "d2", "小类B", "大类A"},       // small name known only under another big category
+         {"k3", "d3", "小类A", "事务名"},      // big name known only as a company affair
+         {"O'k4", "d4", "小类A", "大类A"},     // a quote is a character like any other
+         {"k1", "again", "小类A", "大类A"}},   // the same title twice: the first is stored
+        {{"a1", "about", ""}, {"a2", "about", "http://a2"}, {"a1", "x", "y"}},
+        {{"e1", "http://e1"}},
+        {{"p1", "cat"}, {"p2", "cat"}},
+        {{"t1", "/bin/t1", "tool", "tc"}},
+        {{"m1", "mine", "pc"}},
+    });
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.counts, (ExcelImportCounts{4, 2, 1, 2, 1, 1}));
+
+    // Each item's small category belongs to its own big category.
+    EXPECT_EQ(Dump(DbKind::Shared,
+                   "select k.name, k.description, g.name, t.name, t.itemid, g.typeid = k.typeid, k.pycode "
+                   "from knowledge k join goods g on g.id = k.goodsid join type t on t.id = k.typeid "
+                   "where k.name <> 'stored' order by k.id"),
+              (QStringList{"k1|d1|小类X|大类A|2|1|K1", "k2|d2|小类B|大类A|2|1|K2", "k3|d3|小类A|事务名|2|1|K3",
+                           "O'k4|d4|小类A|大类A|2|1|O'K4"}));
+    EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from type where name='新大类'"), QStringList{"0"});
+    EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from goods where name='新小类'"), QStringList{"0"});
+    EXPECT_EQ(Dump(DbKind::Shared, "select name, description, url, flag, pycode, itemid from type "
+                                   "where itemid in (3, 4) and name <> '事务名' order by id"),
+              (QStringList{"a1|about||0|A1|3", "a2|about|http://a2|1|A2|3", "e1||http://e1|1|E1|4"}));
+    EXPECT_EQ(
+        Dump(DbKind::Shared, "select s.name, s.pycode, t.name from simple s join simpletype t on t.id = s.typeid"),
+        (QStringList{"p1|P1|cat", "p2|P2|cat"}));
+    EXPECT_EQ(Dump(DbKind::Shared, "select count(0) from simpletype"), QStringList{"1"});
+    EXPECT_EQ(Dump(DbKind::Personal, "select t.name, t.path, t.tooldesc, t.type, t.pycode, c.name from tools t "
+                                     "join toolstype c on c.id = t.typeid"),
+              QStringList{"t1|/bin/t1|tool|0|T1|tc"});
+    EXPECT_EQ(Dump(DbKind::Personal, "select p.name, p.description, p.pycode, p.username, c.name, c.username "
+                                     "from personal p join personaltype c on c.id = p.typeid"),
+              QStringList{"m1|mine|M1|alice|pc|alice"});
+}
+
+TEST_F(ExcelImportTest, EachWorksheetShowsItsStatusAndProgressAndTheBarEndsHidden)
+{
+    WorkbookTexts book = ValidFullBook();
+    book.sheets[0] = Sheet({{"a", "d", "s", "b"}, {"b", "d", "s", "b"}, {"c", "d", "s", "b"}});
+    book.sheets[2] = Sheet({});
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(progress.statuses, (QStringList{"知识库", "公司事务", "快递", "简洁", "工具", "私人知识库"}));
+    // Rows 2..4 of a worksheet of 4 rows: 50, 75, 100; a header-only worksheet shows 0 only.
+    EXPECT_EQ(progress.values.mid(0, 4), (QList<QList<int>>{{0, 50, 75, 100}, {0, 100}, {0}, {0, 100}}));
+    EXPECT_FALSE(progress.shown);
+}
+
+TEST_F(ExcelImportTest, AWorkbookOfThreeWorksheetsImportsThemAndEndsIncomplete)
+{
+    WorkbookTexts book = ValidFullBook();
+    book.sheets = book.sheets.mid(0, 3);
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(r.counts, (ExcelImportCounts{1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 1);
+}
+
+TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWritten)
+{
+    struct Case {
+        const char* what;
+        DbKind db;
+        QString trigger;
+        int knowledgeAfter, toolsAfter;
+        QString state;
+    };
+    const QList<Case> cases{
+        {"in the shared database, after knowledge rows were added", DbKind::Shared,
+         "create trigger fail before insert on simple begin select raise(abort, 'refused'); end", 0, 0,
+         "共享数据库未导入任何内容。\r\n私人数据库未导入任何内容。"},
+        {"in the private database, after its tools were added", DbKind::Personal,
+         "create trigger fail before insert on personal begin select raise(abort, 'refused'); end", 1, 0,
+         "共享数据库已导入。\r\n私人数据库未导入任何内容。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::TempProgramFolder fresh;
+        EnsureDatabases();
+        ExecuteSql(c.db, c.trigger);
+        const ExcelImportResult r = Import(ExcelWorkbookKind::Full, ValidFullBook());
+        EXPECT_TRUE(r.error.startsWith("错误号为：")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains("refused")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.endsWith(c.state)) << r.error.toStdString();
+        EXPECT_EQ(CountShared("select count(0) from knowledge"), c.knowledgeAfter);
+        EXPECT_EQ(CountPersonal("select count(0) from tools"), c.toolsAfter);
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+        EXPECT_FALSE(progress.shown);
+    }
+    EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Full, {1, 2, 3, 4, 5, 6}),
+              "成功导入知识库：1条,\r\n公司事务：2条,快递：3条,\r\n简洁：4条,工具：5条,\r\n私人知识库：6条!");
+    EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Private, {0, 0, 0, 0, 5, 6}),
+              "成功导入工具：5条,\r\n私人知识库：6条!");
+}
+
+// The material of both databases as the workbook carries it, in a stable order.
+QStringList Material()
+{
+    QStringList all;
+    auto add = [&](DbKind db, const char* sql) {
+        for (const QSqlRecord& r : QueryRows(db, sql)) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.value(i).toString();
+            all << cells.join('|');
+        }
+    };
+    add(DbKind::Shared, "select name, description, goodsname, TypeName from v_knowledge order by name");
+    add(DbKind::Shared, "select name, description, url, flag, itemid from type where itemid in (3, 4) order by name");
+    add(DbKind::Shared, "select name, TypeName from v_simple order by name");
+    add(DbKind::Personal, "select name, path, tooldesc, type, TypeName from v_tools order by name");
+    add(DbKind::Personal, "select name, description, TypeName from v_personal order by name");
+    return all;
+}
+
+TEST_F(ExcelImportTest, ARoundTripThroughTheExportGivesTheSameMaterialAndASecondImportAddsNothing)
+{
+    const qint64 big = InsertRowShared("type", {{"name", "大类"}, {"itemid", 2}});
+    const qint64 small = InsertRowShared("goods", {{"name", "小类"}, {"typeid", big}});
+    const qint64 other = InsertRowShared("type", {{"name", "另一类"}, {"itemid", 2}});
+    const qint64 otherSmall = InsertRowShared("goods", {{"name", "小类"}, {"typeid", other}});
+    InsertRowShared("knowledge", {{"name", "你好"}, {"description", "=1+1"}, {"typeid", big}, {"goodsid", small}});
+    InsertRowShared("knowledge", {{"name", "007"}, {"description", "007"}, {"typeid", other}, {"goodsid", otherSmall}});
+    InsertRowShared("knowledge", {{"name", "O'Neil"}, {"description", "a\nb"}, {"typeid", big}, {"goodsid", small}});
+    InsertRowShared("type", {{"name", "事务"}, {"description", "说明"}, {"url", "0123"}, {"flag", 1}, {"itemid", 3}});
+    InsertRowShared("type", {{"name", "无网址"}, {"description", "说明"}, {"flag", 0}, {"itemid", 3}});
+    InsertRowShared("type", {{"name", "快递"}, {"url", "http://kd"}, {"flag", 1}, {"itemid", 4}});
+    const qint64 st = InsertRowShared("simpletype", {{"name", "问候"}});
+    InsertRowShared("simple", {{"name", "您好"}, {"typeid", st}});
+    const qint64 tt = InsertRowPersonal("toolstype", {{"name", "工具类"}});
+    InsertRowPersonal("tools", {{"name", "计算器"}, {"path", "/usr/bin/calc"}, {"tooldesc", "算"}, {"typeid", tt}});
+    const qint64 pt = InsertRowPersonal("personaltype", {{"name", "私类"}});
+    InsertRowPersonal("personal", {{"name", "私人"}, {"description", "内容"}, {"typeid", pt}});
+    const QStringList before = Material();
+
+    QTemporaryDir out;
+    const QString path = out.filePath("round.xlsx");
+    ASSERT_TRUE(ExportExcelWorkbook(ExcelWorkbookKind::Full, path, progress).ok());
+    const WorkbookReadResult read = ReadWorkbookTexts(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ASSERT_EQ(ValidateImportWorkbook(read.book), "");
+
+    qvtest::TempProgramFolder empty;
+    EnsureDatabases();
+    const ExcelImportResult first = Import(ExcelWorkbookKind::Full, read.book);
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    EXPECT_EQ(first.counts, (ExcelImportCounts{3, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(Material(), before);
+
+    const ExcelImportResult second = Import(ExcelWorkbookKind::Full, read.book);
+    ASSERT_TRUE(second.ok()) << second.error.toStdString();
+    EXPECT_TRUE(second.complete);
+    EXPECT_EQ(second.counts, ExcelImportCounts{});
+    EXPECT_EQ(Material(), before);
+}
+
+// ---- the menu command --------------------------------------------------------------------------
+
+// A worksheet part whose cells are inline strings.
+QByteArray SheetXmlOf(const QList<QStringList>& rows)
+{
+    QString xml;
+    for (int r = 0; r < rows.size(); ++r) {
+        xml += QStringLiteral("<row r=\"%1\">").arg(r + 1);
+        for (int c = 0; c < rows[r].size(); ++c)
+            xml += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                       .arg(QChar('A' + c))
+                       .arg(r + 1)
+                       .arg(rows[r][c].toHtmlEscaped());
+        xml += QStringLiteral("</row>");
+    }
+    return qvtest::SheetXml(xml);
+}
+
+class ExcelImportCommandTest : public ExcelImportTest {
+protected:
+    void SetUp() override
+    {
+        ExcelImportTest::SetUp();
+        bar = new QProgressBar(&main);
+        bar->setObjectName("ProgressBar1");
+        bar->setValue(0);
+        bar->hide();
+        status = new QLabel(QStringLiteral("就绪"), &main);
+        status->setObjectName("lblStatus");
+        ts.dataHost.main = &main;
+        g_ExcelVersion = QStringLiteral("1.1.5");
+        g_UserGrade = 1;
+        g_UserName = QStringLiteral("alice");
+    }
+    // Writes a workbook with a worksheet per entry (header row first) into the folder.
+    QString Workbook(const QString& name, const QList<QList<QStringList>>& sheets)
+    {
+        QList<QByteArray> parts;
+        for (const QList<QStringList>& rows : sheets)
+            parts << SheetXmlOf(QList<QStringList>{{"header"}} + rows);
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(qvtest::WriteFileBytes(path, qvtest::ZipBytes(qvtest::MinimalWorkbook(parts))));
+        return path;
+    }
+    bool Run(const QString& item) { return RunExcelImportItem(item, ts.services, full, privateChooser); }
+    void ExpectAtRest()
+    {
+        EXPECT_EQ(status->text(), QStringLiteral("就绪"));
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_EQ(bar->value(), 0);
+    }
+
+    qvtest::TestServices ts;
+    QWidget main;
+    QProgressBar* bar = nullptr;
+    QLabel* status = nullptr;
+    QTemporaryDir files;
+    FileChooser full, privateChooser;
+};
+
+TEST_F(ExcelImportCommandTest, TheChosenWorkbookIsCheckedThenImportedAndLeftAsItWas)
+{
+    QList<QList<QStringList>> sheets;
+    for (const QStringList& row : kValidRows)
+        sheets << QList<QStringList>{row};
+    const QString path = Workbook("book.xlsx", sheets);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    ts.filePicker.chosen = path;
+    EXPECT_TRUE(Run("mnuAboutImport"));
+    EXPECT_EQ(ts.filePicker.titles, QStringList{"选择Excel文件"});
+    EXPECT_EQ(full.FileName(), path);
+    EXPECT_EQ(
+        ts.messages.messages,
+        QStringList{"成功导入知识库：1条,\r\n公司事务：1条,快递：1条,\r\n简洁：1条,工具：1条,\r\n私人知识库：1条!"});
+    ExpectAtRest();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+
+    // The other item of the same command: everything is stored already.
+    ts.messages.messages.clear();
+    EXPECT_TRUE(Run("mnuManageImport"));
+    EXPECT_EQ(
+        ts.messages.messages,
+        QStringList{"成功导入知识库：0条,\r\n公司事务：0条,快递：0条,\r\n简洁：0条,工具：0条,\r\n私人知识库：0条!"});
+}
+
+TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtRest)
+{
+    const QString faulty = Workbook("faulty.xlsx", {{{"", "d", "s", "b"}, {"t", "d", "s", "b"}}});
+    const QString garbage = files.filePath("garbage.xlsx");
+    ASSERT_TRUE(qvtest::WriteFileBytes(garbage, "not a workbook"));
+    struct Case {
+        const char* what;
+        int grade;
+        QString version;
+        QString item;
+        QString chosen;
+        int picks;        // file dialogs opened
+        QString message;  // "" for none; a text ending in "…" is a prefix
+    };
+    const QList<Case> cases{
+        {"grade 0: the full import is refused", 0, "1", "mnuAboutImport", faulty, 0, ""},
+        {"grade 0: from the manage menu as well", 0, "1", "mnuManageImport", faulty, 0, ""},
+        {"no workbook reader", 1, "error", "mnuAboutImport", faulty, 0, "创建Excel对像错误，\r\n请检查Excel是否安装！"},
+        {"cancelled", 1, "1", "mnuAboutImport", "", 1, ""},
+        {"the old binary format, by its real suffix", 1, "1", "mnuAboutImport", files.filePath("a.xlsx.d/book.XLS"), 1,
+         OldWorkbookFormatText()},
+        {"a fault", 1, "1", "mnuAboutImport", faulty, 1, "知识库第2行,标题不能为空!"},
+        {"not a workbook", 1, "1", "mnuAboutImport", garbage, 1, "错误号为：…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_UserGrade = c.grade;
+        g_ExcelVersion = c.version;
+        ts.filePicker.chosen = c.chosen;
+        ts.filePicker.titles.clear();
+        ts.messages.messages.clear();
+        EXPECT_TRUE(Run(c.item));
+        EXPECT_EQ(ts.filePicker.titles.size(), c.picks);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("/").toStdString();
+        } else {
+            ASSERT_EQ(ts.messages.messages.size(), 1);
+            if (c.message.endsWith(QChar(0x2026)))
+                EXPECT_TRUE(ts.messages.messages[0].startsWith(c.message.chopped(1)))
+                    << ts.messages.messages[0].toStdString();
+            else
+                EXPECT_EQ(ts.messages.messages[0], c.message);
+        }
+        ExpectAtRest();
+        EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
+    }
+    EXPECT_FALSE(Run("mnuManageExport"));
+}
+
+// The report is shown while the command still runs (status "文件检查中..."): an import asked for
+// from inside it (the box's own event loop) does not start.
+TEST_F(ExcelImportCommandTest, NoSecondImportStartsWhileOneRuns)
+{
+    ts.filePicker.chosen = Workbook("faulty.xlsx", {{{"", "d", "s", "b"}}});
+    QStringList statusAtMessage;
+    QList<bool> nestedRan;
+    SetMessageHandlers(MessageHandlers{[&](const QString&, const QString&) {
+                                           statusAtMessage << status->text();
+                                           const int picks = ts.filePicker.titles.size();
+                                           EXPECT_TRUE(Run("mnuAboutImportPer"));
+                                           nestedRan << (ts.filePicker.titles.size() != picks);
+                                       },
+                                       [](const QString&) { return QStringLiteral("no"); }});
+    EXPECT_TRUE(Run("mnuAboutImport"));
+    EXPECT_EQ(statusAtMessage, QStringList{"文件检查中..."});
+    EXPECT_EQ(nestedRan, QList<bool>{false});
+    ExpectAtRest();
+}
+
+TEST_F(ExcelImportCommandTest, ThePrivateImportStaysOpenToGradeZeroThroughTheMenuForm)
+{
+    g_UserGrade = 0;
+    ts.filePicker.chosen = Workbook("mine.xlsx", {{kValidRows[4]}, {kValidRows[5]}});
+    RecordingMenuHost host;
+    frmSkinMenu form(ts.services, &host);
+    EXPECT_TRUE(form.RunItem("mnuAboutImportPer"));
+    EXPECT_EQ(form.CDialogImportPer.FileName(), ts.filePicker.chosen);
+    EXPECT_TRUE(form.CDialogImport.FileName().isEmpty());
+    EXPECT_EQ(ts.messages.messages, QStringList{"成功导入工具：1条,\r\n私人知识库：1条!"});
+    EXPECT_EQ(CountPersonal("select count(0) from personal where username='alice'"), 1);
+    ExpectAtRest();
+}
+
+}  // namespace

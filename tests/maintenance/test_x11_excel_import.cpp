@@ -1,0 +1,128 @@
+// The Excel import as a user reaches it on a real X display with openbox: the management menu's
+// item picked with the real pointer, the workbook imported while the main window takes no input,
+// the count message answered with a real click; for a user of grade 0 the About menu offers the
+// private import only.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "data/database.h"
+#include "ui/common/message_boxes.h"
+#include "ui/main/jc_button.h"
+#include "x11_box_answer.h"
+#include "x11_menu_steps.h"
+#include "xlsx_fixture.h"
+
+namespace {
+
+using qvtest::BoxAnswer;
+using qvtest::Step;
+
+// A workbook whose worksheets hold a header row and these rows, as inline strings.
+bool WriteWorkbook(const QString& path, const QList<QList<QStringList>>& sheets)
+{
+    QList<QByteArray> parts;
+    for (const QList<QStringList>& rows : sheets) {
+        QString xml = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>header</t></is></c></row>");
+        for (int r = 0; r < rows.size(); ++r) {
+            xml += QStringLiteral("<row r=\"%1\">").arg(r + 2);
+            for (int c = 0; c < rows[r].size(); ++c)
+                xml += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                           .arg(QChar('A' + c))
+                           .arg(r + 2)
+                           .arg(rows[r][c].toHtmlEscaped());
+            xml += QStringLiteral("</row>");
+        }
+        parts << qvtest::SheetXml(xml);
+    }
+    return qvtest::WriteFileBytes(path, qvtest::ZipBytes(qvtest::MinimalWorkbook(parts)));
+}
+
+class ExcelImportX11 : public qvtest::MenuX11Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        g_QueryBarShowFlag = "0";
+        g_ExcelVersion = "1";
+        g_UserName = "alice";
+        g_UserGrade = grade();
+        ts.services.messages = &boxes;
+        SetMessageHandlers(boxes);  // the command's messages in the program's box, as at start-up
+        WireMenus();
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
+        ts.filePicker.chosen = files.filePath("book.xlsx");
+        ASSERT_TRUE(WriteWorkbook(ts.filePicker.chosen, {{{"保修", "一年", "手机", "数码"}},
+                                                         {{"通知", "放假", ""}},
+                                                         {{"顺丰", "http://sf"}},
+                                                         {{"您好", "问候"}},
+                                                         {{"计算器", "/usr/bin/calc", "", "工具"}},
+                                                         {{"私事", "内容", "私类"}}}));
+    }
+    virtual int grade() const { return 1; }
+    QPoint ButtonCenter(const char* name) const
+    {
+        JcButton* b = w->Button(name);
+        return b->mapToGlobal(b->rect().center());
+    }
+
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    QTemporaryDir files;
+};
+
+TEST_F(ExcelImportX11, TheManageMenusImportStoresTheWorkbookAndReportsTheCounts)
+{
+    auto* status = w->findChild<QLabel*>("lblStatus");
+    auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_TRUE(status && bar);
+    const QString resting = status->text();
+
+    Step pick([this] { return Showing("mnuManage"); }, [this] { PickItem("mnuManageImport"); }, "the management menu");
+    BoxAnswer answer(desktop, "frmMessage");
+    ASSERT_TRUE(Click(ButtonCenter("btnManage"), 1));
+    QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed(), "the count message answered");
+    EXPECT_TRUE(answer.text().startsWith(QStringLiteral("成功导入知识库：1条,"))) << answer.text().toStdString();
+    EXPECT_TRUE(answer.text().endsWith(QStringLiteral("私人知识库：1条!"))) << answer.text().toStdString();
+    EXPECT_EQ(ts.filePicker.titles, QStringList{"选择Excel文件"});
+    EXPECT_EQ(CountShared("select count(0) from knowledge where name='保修'"), 1);
+    EXPECT_EQ(CountPersonal("select count(0) from personal where name='私事' and username='alice'"), 1);
+    EXPECT_EQ(status->text(), resting);
+    EXPECT_TRUE(bar->isHidden());
+}
+
+class ExcelImportGradeZeroX11 : public ExcelImportX11 {
+protected:
+    int grade() const override { return 0; }
+};
+
+// The About menu pops with the full import switched off; its private import runs.
+TEST_F(ExcelImportGradeZeroX11, TheAboutMenuOffersThePrivateImportOnly)
+{
+    ts.filePicker.chosen = files.filePath("mine.xlsx");
+    ASSERT_TRUE(
+        WriteWorkbook(ts.filePicker.chosen, {{{"计算器", "/usr/bin/calc", "", "工具"}}, {{"私事", "内容", "私类"}}}));
+    bool fullEnabled = true;
+    bool privateEnabled = false;
+    Step pick([this] { return Showing("mnuAbout"); },
+              [&] {
+                  fullEnabled = form.Item("mnuAboutImport")->isEnabled();
+                  privateEnabled = form.Item("mnuAboutImportPer")->isEnabled();
+                  PickItem("mnuAboutImportPer");
+              },
+              "the About menu");
+    BoxAnswer answer(desktop, "frmMessage");
+    ASSERT_TRUE(Click(ButtonCenter("btnAbout"), 1));
+    QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed(), "the private import's count message answered");
+    EXPECT_FALSE(fullEnabled);
+    EXPECT_TRUE(privateEnabled);
+    EXPECT_TRUE(answer.text().startsWith(QStringLiteral("成功导入工具：1条,"))) << answer.text().toStdString();
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
+    EXPECT_EQ(CountPersonal("select count(0) from tools"), 1);
+}
+
+}  // namespace
