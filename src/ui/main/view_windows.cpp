@@ -26,6 +26,7 @@
 #include "private_files/frm_personal_new.h"
 #include "private_files/frm_personal_type.h"
 #include "private_files/frm_personal_view.h"
+#include "settings/frm_user.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -68,6 +69,7 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmFileNew>(QStringLiteral("frmFileNew"));
     openers.Add<frmFileEdit>(QStringLiteral("frmFileEdit"));
     openers.Add<frmFileView>(QStringLiteral("frmFileView"));
+    openers.Add(QStringLiteral("frmUser"), &OpenUserManager);
     return openers;
 }
 

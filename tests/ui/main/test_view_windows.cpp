@@ -131,7 +131,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
     names.sort();
     EXPECT_EQ(names, (QStringList{"frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
-                                  "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
+                                  "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView", "frmUser"}));
     for (const QString& name : names)
         EXPECT_TRUE(qvdw::FindDataWindow(name)) << name.toStdString();
     qvtest::TestServices ts;
