@@ -360,7 +360,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
         EXPECT_EQ(f.shown[0].menu, "mnuManage");
         JcButton* manage = w.Button("btnManage");
         EXPECT_EQ(f.shown[0].at, manage->mapToGlobal(QPoint(0, manage->height())));
-        EXPECT_EQ(f.shown[0].items.size(), 23);
+        EXPECT_EQ(f.shown[0].items.size(), 24);
         for (auto it = f.shown[0].items.cbegin(); it != f.shown[0].items.cend(); ++it)
             EXPECT_TRUE(it->visible && it->enabled) << qPrintable(it.key());
         EXPECT_EQ(f.shown[1].menu, "mnuAbout");
