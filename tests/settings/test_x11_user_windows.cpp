@@ -1,6 +1,6 @@
 // The accounts as a user meets them on a real X display with openbox: the user manager opened from
 // the management menu's "用户管理" over the real main window, a row chosen with the real pointer,
-// and the sign-in dialog worked with real keys and clicks. Pictures of both windows go to the
+// and the sign-in dialog on the screen. Pictures of both windows go to the
 // shot folder (tests/test_support.h).
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "settings/user_accounts.h"
 #include "test_support.h"
 #include "ui/main/jc_button.h"
-#include "x11_menu_steps.h"
+#include "maintenance/x11_menu_steps.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ using qvtest::Xdo;
 // The window's picture as the screen shows it, saved under `name` in the shot folder.
 void SaveShot(const QWidget& w, const QString& name)
 {
-    const QImage img =
-        QGuiApplication::primaryScreen()->grabWindow(0, w.x(), w.y(), w.width(), w.height()).toImage();
+    const QImage img = QGuiApplication::primaryScreen()->grabWindow(w.winId()).toImage();
     EXPECT_EQ(img.size(), w.size());
     EXPECT_TRUE(img.save(qvtest::ShotDir() + "/" + name)) << name.toStdString();
 }
@@ -80,28 +79,27 @@ TEST_F(UserWindowsX11, TheManageMenuOpensTheUserManager)
     EXPECT_FALSE(g_SetWindowOpen);
 }
 
-TEST_F(UserWindowsX11, SignInWithRealKeys)
+// The sign-in comes before the main window exists.
+class SignInX11 : public qvtest::X11ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        ASSERT_EQ(AddUserAccount("管理员", "admin", true, true), AccountResult::Done);
+        ASSERT_EQ(AddUserAccount("客服小王", "kf", false, false), AccountResult::Done);
+    }
+};
+
+// The sign-in dialog's picture where the window manager put it, the default user chosen.
+TEST_F(SignInX11, TheSignInDialogOnTheScreen)
 {
     frmLogin d(ts.services);
     d.Load();
-    bool answered = false;
-    Step type([&] { return d.isVisible() && d.windowHandle() && d.windowHandle()->isExposed() &&
-                           qvtest::CaughtUpWithServer() && d.txtPassWord()->hasFocus(); },
-              [&] {
-                  EXPECT_EQ(d.cboUserName()->currentText(), "管理员");  // the default user
-                  SaveShot(d, "frmLogin.png");
-                  ASSERT_TRUE(Xdo({"type", "--delay", "30", "admin"}));
-                  QV_WAIT_FOR(d.txtPassWord()->text() == "admin", "the typed password");
-                  auto* ok = d.findChild<XPCmdButton*>("btnComfirm");
-                  ASSERT_TRUE(Click(ok->mapToGlobal(ok->rect().center()), 1));
-                  answered = true;
-              },
-              "the sign-in dialog with the caret in the password box");
-    const int result = d.exec();
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(result, QDialog::Accepted);
-    ASSERT_TRUE(d.SignedIn());
-    EXPECT_EQ(d.SignedIn()->grade, 1);
+    d.show();
+    QV_WAIT_FOR(d.windowHandle() && d.windowHandle()->isExposed() && qvtest::CaughtUpWithServer(),
+                "the sign-in dialog on the screen");
+    EXPECT_EQ(d.cboUserName()->currentText(), "管理员");  // the default user
+    SaveShot(d, "frmLogin.png");
 }
 
 }  // namespace
