@@ -22,6 +22,7 @@
 #include "maintenance/program_menu_host.h"
 #include "platform/x11_desktop.h"
 #include "settings/frm_set.h"
+#include "settings/frm_login.h"
 #include "ui/browse/main_views.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv)
     startup.createMissingDatabases = EnsureDatabases;
     if (RunStartupSequence(startup) != StartupResult::Ready)
         return 1;
+    // The current user: the operating-system account while Users is empty, else who signs in.
+    if (!SignInAtStart(services, GivenStartupValues()))
+        return 0;
 
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);

@@ -4,7 +4,8 @@
 // copies them into their g_ variables (app/globals.h) before the main window is shown.
 //
 // Current user: the operating-system account the program runs under, with full rights
-// (grade 1). Size limits: 5 MB per picture, 20 MB per stored file. Update: none offered
+// (grade 1), while the shared database holds no account; once it holds accounts, the one signed
+// in at start (settings/frm_login.h puts its name and grade in these values). Size limits: 5 MB per picture, 20 MB per stored file. Update: none offered
 // (g_UpdateFlag "0", the newest version is the running one).
 #include <QString>
 #include <cstdint>

@@ -591,6 +591,18 @@ void DbSession::beginTransaction()
     State(m_kind).writtenInTransaction = 0;
 }
 
+void DbSession::beginWriteTransaction()
+{
+    // Not through exec(): taking a lock writes nothing, so no table's write counter moves.
+    const QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    requireOpen(sql);
+    QSqlQuery q(Connection(m_kind));
+    if (!q.exec(sql))
+        throw ToDbError(q.lastError(), sql);
+    m_inTransaction = true;
+    State(m_kind).writtenInTransaction = 0;
+}
+
 void DbSession::commit()
 {
     requireOpen(QStringLiteral("COMMIT"));

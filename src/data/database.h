@@ -140,6 +140,10 @@ public:
     int updateRow(const QString& table, qint64 id, const DbValues& values);
 
     void beginTransaction();
+    // A transaction that takes the file's write lock at once (BEGIN IMMEDIATE), waiting for
+    // another connection's write as any statement does: what it reads cannot be changed by
+    // another workstation before it commits. For a check and the change it guards.
+    void beginWriteTransaction();
     void commit();
     void rollback();
 

@@ -36,6 +36,7 @@ QString ManageWindow(const QString& item)
         {"mnuManagePersonal", "frmPersonal"},
         {"mnuManagePersonalType", "frmPersonalType"},
         {"mnuManageCustomSort", "frmCustomSort"},
+        {"mnuManageUser", "frmUser"},
     };
     return windows.value(item);
 }

@@ -89,7 +89,7 @@ TEST_F(MenuFormTest, HoldsTheSeventeenMenusWithTheirItemsInOrder)
          "mnuManageSimpleType 简洁分类|-mnuManage_separator3|mnuManageFile 文件|mnuManageFileType 文件分类|"
          "-mnuManage_separator4|mnuManageTools 工具|mnuManageToolsType 工具分类|-mnuManage_separator5|"
          "mnuManagePersonal 私人|mnuManagePersonalType 私人分类|-mnuManage_separator6|"
-         "mnuManageCustomSort 自定义排序|-mnuManage_separator7|mnuManageExport 导出到Excel|"
+         "mnuManageCustomSort 自定义排序|mnuManageUser 用户管理|-mnuManage_separator7|mnuManageExport 导出到Excel|"
          "mnuManageImport 从Excel导入"},
         {"mnuRight", "右键",
          "mnuRightView 查看|-mnuRight_separator1|mnuRightCopyPic 复制图片|mnuRightCopyPicFile 复制文件|"
@@ -272,6 +272,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
         {"mnuRightQuery", "mnuRightQueryDel", {"mnuRightQueryDel W12 S4 1 2"}, {}},
         {"mnuManage", "mnuManageKnowledge", {"mnuManageKnowledge W12 S4 1 2"}, {"open frmKnowledge"}},
         {"mnuManage", "mnuManageCustomSort", {"mnuManageCustomSort W12 S4 1 2"}, {"open frmCustomSort"}},
+        {"mnuManage", "mnuManageUser", {"mnuManageUser W12 S4 1 2"}, {"open frmUser"}},
         {"mnuManage", "mnuManageExport", {"mnuManageExport W12 S4 1 2"}, {}},
         {"mnuManage", "", {}, {}},
     };
@@ -360,7 +361,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
         EXPECT_EQ(f.shown[0].menu, "mnuManage");
         JcButton* manage = w.Button("btnManage");
         EXPECT_EQ(f.shown[0].at, manage->mapToGlobal(QPoint(0, manage->height())));
-        EXPECT_EQ(f.shown[0].items.size(), 23);
+        EXPECT_EQ(f.shown[0].items.size(), 24);
         for (auto it = f.shown[0].items.cbegin(); it != f.shown[0].items.cend(); ++it)
             EXPECT_TRUE(it->visible && it->enabled) << qPrintable(it.key());
         EXPECT_EQ(f.shown[1].menu, "mnuAbout");

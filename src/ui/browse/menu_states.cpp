@@ -393,6 +393,7 @@ QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu)
                      {"mnuManagePersonalType", "私人分类"},
                      {"mnuManage_separator6", ""},
                      {"mnuManageCustomSort", "自定义排序"},
+                     {"mnuManageUser", "用户管理"},
                      {"mnuManage_separator7", ""},
                      {"mnuManageExport", "导出到Excel"},
                      {"mnuManageImport", "从Excel导入"}};

@@ -214,6 +214,15 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
     return t;
 }
 
+// The local user accounts: the user manager, which keeps its designed height, and its add dialog.
+std::vector<DataWindowDescriptor> AccountWindows()
+{
+    DataWindowDescriptor manager =
+        Manager("frmUser", Role::CategoryManager, "用户管理", 5025, "imgHome", 5025, 0, 0, {2, 3});
+    manager.heightTwips = 5610;
+    return {manager, Dialog("frmAddUser", Role::New, "新增用户", 3330, 2520, "imgHome")};
+}
+
 // The kinds of key each window reads its id from: the keys its selection fields hold (tree node,
 // list row, bar row), or the bare id of a category id box.
 KeyKinds KeyKindsOf(const QString& name)
@@ -257,6 +266,8 @@ std::vector<DataWindowDescriptor> BuildTable()
                                      {"btnSave", "btnClose", "btnClear"});
     sort.versionRule = VersionRule::Rounded;
     t.push_back(std::move(sort));
+    for (DataWindowDescriptor& d : AccountWindows())
+        t.push_back(std::move(d));
     for (DataWindowDescriptor& d : t) {
         d.keyKinds = KeyKindsOf(d.name);
         // Every manager acts on a selection only while its list has rows.
@@ -294,6 +305,8 @@ int VersionNumber(const QString& osVersion, VersionRule rule)
 
 int ManagerHeightTwips(const DataWindowDescriptor& d, int mainHeightTwips, const QString& osVersion)
 {
+    if (d.heightTwips > 0)
+        return d.heightTwips;  // a manager with a height of its own
     return std::max(mainHeightTwips, kManagerMinHeightTwips) + (VersionNumber(osVersion, d.versionRule) >= 10 ? 30 : 0);
 }
 

@@ -65,7 +65,7 @@ struct DataWindowDescriptor {
     QString title;    // the title label lblTitle as designed
     QString caption;  // the window caption as designed (normal mode)
     int widthTwips = 0;
-    int heightTwips = 0;  // 0 for managers: the manager height
+    int heightTwips = 0;  // 0 for managers: the manager height; a manager with a height keeps it
     VersionRule versionRule = VersionRule::IntegerPart;
     QString logo;  // the frmSkinMenu picture imgLogo shows ("imgKnowledge")
 
@@ -107,7 +107,7 @@ const std::vector<DataWindowDescriptor>& DataWindowTable();
 const DataWindowDescriptor* FindDataWindow(const QString& name);
 
 // ---- heights ----
-// The manager height: the main window's height, but at least kManagerMinHeightTwips (a collapsed
+// The manager height: the descriptor's own height when it has one; otherwise the main window's height, but at least kManagerMinHeightTwips (a collapsed
 // main window would leave no room for the list), plus 30 twips when the version text counts 10
 // or more by the window's rule. A text that is no number counts 0.
 inline constexpr int kManagerMinHeightTwips = 7380;

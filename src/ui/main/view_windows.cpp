@@ -37,6 +37,7 @@
 #include "private_files/frm_personal_view.h"
 #include "settings/frm_set.h"
 #include "settings/frm_hot_key.h"
+#include "settings/frm_user.h"
 
 DataWindowOpeners ProgramDataWindowOpeners()
 {
@@ -95,6 +96,7 @@ DataWindowOpeners ProgramDataWindowOpeners()
     openers.Add<frmExpressNew>(QStringLiteral("frmExpressNew"));
     openers.Add<frmExpressEdit>(QStringLiteral("frmExpressEdit"));
     openers.Add<frmExpressView>(QStringLiteral("frmExpressView"));
+    openers.Add(QStringLiteral("frmUser"), &OpenUserManager);
     return openers;
 }
 

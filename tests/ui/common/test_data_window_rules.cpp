@@ -77,6 +77,8 @@ const SizeRow kSizes[] = {
     {"frmExpressEdit", Role::Edit, "快递-编辑", 4500, 3510, "imgExpressSmall"},
     {"frmExpressView", Role::View, "快递-查看", 4500, 3510, "imgExpressSmall"},
     {"frmCustomSort", Role::Manager, "自定义排序", 9130, 0, "imgOther"},
+    {"frmUser", Role::CategoryManager, "用户管理", 5025, 5610, "imgHome"},
+    {"frmAddUser", Role::New, "新增用户", 3330, 2520, "imgHome"},
 };
 
 struct ManagerRow {
@@ -95,6 +97,7 @@ const ManagerRow kManagers[] = {
     {"frmTools", 5625, 4950, 410, {1, 2, 4, 5, 6}},
     {"frmSimpleType", 3915, 550, 1070, {1}},
     {"frmToolsType", 3945, 550, 1070, {1}},
+    {"frmUser", 5025, 0, 0, {2, 3}},
     {"frmPersonal", 6700, 4390, 420, {2, 4}},
     {"frmFile", 5280, 4530, 410, {1, 2, 4, 5, 6}},
     {"frmPersonalType", 3945, 550, 1070, {1}},
@@ -152,7 +155,9 @@ TEST(DataWindowTable, HoldsEveryWindowOnceWithItsSizeTitleAndPicture)
         EXPECT_EQ(d.widthTwips, r.width);
         EXPECT_EQ(d.heightTwips, r.height);
         EXPECT_EQ(d.logo, QString::fromUtf8(r.logo));
-        EXPECT_EQ(d.IsManager(), r.height == 0);
+        if (r.height == 0) {
+            EXPECT_TRUE(d.IsManager()) << "only a manager takes its height from the main window";
+        }
         if (QString::fromUtf8(r.name) != "frmKnowledgeView") {
             EXPECT_EQ(d.caption, d.title);
         }
@@ -288,6 +293,8 @@ TEST(DataWindowRules, ManagerHeightAddsThirtyTwipsFromVersionTen)
     EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 1200, "6.1"), 7380);
     EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 1200, "10"), 7410);
     EXPECT_EQ(ManagerHeightTwips(W("frmKnowledge"), 9000, "10"), 9030);
+    // A manager with a height of its own keeps it.
+    EXPECT_EQ(ManagerHeightTwips(W("frmUser"), 9000, "10"), 5610);
     EXPECT_EQ(VersionNumber("10.5", VersionRule::Rounded), 10) << "halves go to the even neighbour";
     EXPECT_EQ(VersionNumber("11.5", VersionRule::Rounded), 12);
 }

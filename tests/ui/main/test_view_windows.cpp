@@ -131,7 +131,7 @@ TEST(ProgramOpeners, TheTableNamesTheProgramsDataWindows)
     names.sort();
     EXPECT_EQ(names, (QStringList{"frmAffairs", "frmAffairsEdit", "frmAffairsNew", "frmAffairsView", "frmCustomSort", "frmExpress", "frmExpressEdit", "frmExpressNew", "frmExpressView", "frmFile", "frmFileEdit", "frmFileNew", "frmFileType", "frmFileTypeEdit", "frmFileTypeNew", "frmFileView", "frmGoods", "frmGoodsEdit", "frmGoodsNew", "frmGoodsType", "frmGoodsTypeEdit", "frmGoodsTypeNew", "frmHotKey", "frmKnowledge", "frmKnowledgeEdit", "frmKnowledgeNew", "frmKnowledgeView", "frmPersonal", "frmPersonalEdit", "frmPersonalNew", "frmPersonalType", "frmPersonalTypeEdit", "frmPersonalTypeNew", "frmPersonalView", "frmSet", "frmSimple",
                                   "frmSimpleEdit", "frmSimpleNew", "frmSimpleType", "frmSimpleTypeEdit", "frmSimpleTypeNew", "frmSimpleView", "frmTools", "frmToolsEdit", "frmToolsNew",
-                                  "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView"}));
+                                  "frmToolsType", "frmToolsTypeEdit", "frmToolsTypeNew", "frmToolsView", "frmUser"}));
     // Every name but the modeless windows outside the data-window family is a data window.
     const QStringList modeless{"frmHotKey"};
     for (const QString& name : names)
