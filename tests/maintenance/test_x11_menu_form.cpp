@@ -57,7 +57,7 @@ TEST_F(MenuFormX11, ManageButtonAndKnowledgeItemOpenTheKnowledgeManager)
                          [&] {
                              menuAt = form.Menu("mnuManage")->pos();
                              edgeTimerDuringMenu = w->tmrPos()->isActive();
-                             EXPECT_EQ(Items("mnuManage").size(), 23);
+                             EXPECT_EQ(Items("mnuManage").size(), 24);
                              PickItem("mnuManageKnowledge");
                          },
                          "the management menu");
