@@ -1,3 +1,4 @@
+#include "chat/text_trim.h"
 #include "maintenance/excel_export.h"
 
 #include <QDateTime>
@@ -25,17 +26,6 @@ namespace {
 // The error number of a failure of the workbook writer or of the file (the writer's own error
 // codes follow it).
 constexpr int kWorkbookWriteError = 2000;
-
-QString TrimSpaces(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 struct WriteFailure {
     int number;

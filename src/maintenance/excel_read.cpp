@@ -1,3 +1,4 @@
+#include "chat/text_trim.h"
 #include "maintenance/excel_read.h"
 
 #include <QFile>
@@ -408,14 +409,7 @@ QString SheetTexts::Cell(int row, int column) const
     const QStringList& cells = rows[row - 1];
     if (column < 1 || column > cells.size())
         return QString();
-    const QString& text = cells[column - 1];
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
+    return TrimSpaces(cells[column - 1]);
 }
 
 WorkbookReadResult ReadWorkbookTexts(const QString& path, const WorkbookReadLimits& limits)

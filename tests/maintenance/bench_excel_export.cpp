@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "excel_bench_rows.h"
 #include "app/globals.h"
 #include "bench_support.h"
 #include "data/database.h"
@@ -32,23 +33,7 @@ struct Fixture {
         g_DatabasePath.clear();
         g_Sort = QStringLiteral("1");
         EnsureDatabases();
-        DbSession db(DbKind::Shared);
-        db.beginTransaction();
-        QList<qint64> smalls, bigs;
-        for (int b = 0; b < 4; ++b) {
-            const qint64 big = db.insertRow("type", {{"name", QStringLiteral("大类%1").arg(b)}, {"itemid", 2}});
-            for (int s = 0; s < 50; ++s) {
-                smalls << db.insertRow("goods", {{"name", QStringLiteral("小类%1-%2").arg(b).arg(s)}, {"typeid", big}});
-                bigs << big;
-            }
-        }
-        const QString description(200, QChar(0x77e5));
-        for (int i = 0; i < kItems; ++i)
-            db.insertRow("knowledge", {{"name", QStringLiteral("知识条目%1").arg(i)},
-                                       {"description", description},
-                                       {"typeid", bigs[i % bigs.size()]},
-                                       {"goodsid", smalls[i % smalls.size()]}});
-        db.commit();
+        qvtest::AddExcelBenchKnowledge(kItems);
     }
     QString Path() const { return out.filePath("bench.xlsx"); }
 };
