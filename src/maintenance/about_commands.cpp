@@ -78,14 +78,10 @@ bool RunAboutItem(const QString& item, const Services& services, frmMain* main)
     return true;
 }
 
-void ApplyAboutItemStates(const Services& services)
+void ApplyAboutItemStates(MainMenus& menus)
 {
-    if (!services.menus)
-        return;
-    services.menus->SetItemEnabled(QStringLiteral("mnuAboutNotepad"),
-                                   !FirstProgramOnPath(TextEditorCommands()).isEmpty());
-    services.menus->SetItemEnabled(QStringLiteral("mnuAboutCalc"),
-                                   !FirstProgramOnPath(CalculatorCommands()).isEmpty());
+    menus.SetItemEnabled(QStringLiteral("mnuAboutNotepad"), !FirstProgramOnPath(TextEditorCommands()).isEmpty());
+    menus.SetItemEnabled(QStringLiteral("mnuAboutCalc"), !FirstProgramOnPath(CalculatorCommands()).isEmpty());
 }
 
 bool ManageItemNeedsGrade(const QString& item)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 struct Services;
+class MainMenus;
 class frmMain;
 
 // The programs the About menu starts for "记事本" and "计算器": the first of each list found on
@@ -21,7 +22,7 @@ bool RunAboutItem(const QString& item, const Services& services, frmMain* main);
 
 // The item states of the About menu that depend on this machine: "记事本" and "计算器" off when
 // no program of their list is found.
-void ApplyAboutItemStates(const Services& services);
+void ApplyAboutItemStates(MainMenus& menus);
 
 // Whether a manage-menu item works on the shared material (refused for grade 0; the tool and
 // private items stay open).

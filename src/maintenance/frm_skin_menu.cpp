@@ -97,7 +97,7 @@ void frmSkinMenu::PopupMenu(const QString& name, const QPoint& at)
     if (!menu)
         return;
     if (name == QLatin1String("mnuAbout"))
-        ApplyAboutItemStates(m_services);
+        ApplyAboutItemStates(*this);
     ApplyMenuItemStates(menu, m_states);
     QAction* chosen = m_menuRunner ? m_menuRunner(*menu, at) : menu->exec(at);
     // The command runs after the menu has closed, so a window it opens is not under the menu.

@@ -49,7 +49,6 @@ protected:
         g_UserGrade = 1;
         g_HomePageUrl = "https://www.example.com/";
         g_FeedbackUrl = "https://www.example.com/feedback";
-        ts.services.menus = &form;
     }
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
