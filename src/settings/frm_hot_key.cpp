@@ -324,8 +324,8 @@ void frmHotKey::CloseSteps()
     frmMain* main = Main();
     if (main && g_StartHotKey == QStringLiteral("1"))
         main->EnableHotKeys();
-    if (main)
-        main->setEnabled(true);
+    // The main window stays disabled: the settings window that comes back enables it when it
+    // closes itself.
     g_SetPage = 2;
     m_openers.Open(QStringLiteral("frmSet"), m_services);
 }

@@ -7,8 +7,8 @@
 //
 // Opened modeless from the settings window (which has switched the hot keys off and disabled the
 // main window); shown above the main window as its owner. Every close switches the keys on again
-// when StartHotKey is "1", enables the main window, sets g_SetPage to 2 and opens "frmSet" through
-// the opener table. The window deletes itself when closed.
+// when StartHotKey is "1", sets g_SetPage to 2 and opens "frmSet" through the opener table; the
+// main window stays disabled until that settings window closes. The window deletes itself when closed.
 //
 // Controls by objectName: frameHK; per row i (0..11) lblK(i), K(i), lblContent(i), T(i),
 // chkSendTitleAndDesc(i); btnRestoreDefault, btnCancel, btnSave, lblPrompt.

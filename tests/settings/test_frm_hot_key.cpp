@@ -199,10 +199,10 @@ TEST_F(HotKeyWindowTest, SaveRegistersWritesTheSectionAndTheCopiesThenHandsBack)
     EXPECT_EQ(g_HotKeySendContent[0], "12,7");
     EXPECT_EQ(g_HotKeyCaptionDescFlag[0], "1");
     EXPECT_EQ(g_HotKeyCaptionDescFlag[1], "0");
-    // Closed: the settings window on page 2, the main window enabled.
+    // Closed: the settings window on page 2, the main window still disabled under it.
     ASSERT_TRUE(qvtest::WaitUntil([&] { return window.isNull(); })) << "the window is deleted";
     EXPECT_EQ(settingsOpened, QList<int>{2});
-    EXPECT_TRUE(mainEnabledAtSettings);
+    EXPECT_FALSE(mainEnabledAtSettings);
 }
 
 TEST_F(HotKeyWindowTest, AClashStopsTheSaveAndASecondSaveRegistersWhatItShows)
@@ -291,7 +291,7 @@ TEST_F(HotKeyWindowTest, CancelSwitchesTheKeysOnAndReopensTheSettingsWindow)
     for (int n = 1; n <= 12; ++n)
         EXPECT_TRUE(main->HotKey(n)->HotKeyEnabled()) << n;
     EXPECT_EQ(main->HotKey(1)->Text(), "Ctrl + F1");
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(main->isEnabled());  // until the settings window closes
     EXPECT_EQ(settingsOpened, QList<int>{2});
     EXPECT_EQ(folder.read("config.ini"), iniBefore);
 }

@@ -1,7 +1,10 @@
 // The hot-key window under Xvfb and openbox with the real main window on the X11 desktop: opened
 // through the opener table as the settings window opens it, a combination pressed into row 1 with
 // XTest, saved with a real click; then the combination pressed on the display reaches the main
-// window's hot-key hook once, and so does a Ctrl+Alt+Shift combination saved in row 2.
+// window's hot-key hook once, and so does a Ctrl+Alt+Shift combination saved in row 2. And the
+// hand-over as the user meets it: the settings window from the main window's settings button,
+// "设置热键" on its second page, the save answered in the program's message box, the hot-key
+// window opened again and closed by its close image, the settings window back on page 2 each time.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -9,10 +12,15 @@
 
 #include "app/globals.h"
 #include "controls/xp_cmd_button.h"
+#include "maintenance/x11_menu_steps.h"
 #include "settings/frm_hot_key.h"
+#include "settings/frm_set.h"
 #include "settings/rk_hotkey.h"
 #include "test_wait.h"
+#include "ui/common/message_boxes.h"
+#include "ui/main/jc_button.h"
 #include "ui/main/view_windows.h"
+#include "x11_box_answer.h"
 #include "x11_program_fixture.h"
 
 #include "qstring_print.h"
@@ -45,6 +53,10 @@ protected:
     void TearDown() override
     {
         delete window.data();
+        // The settings window the hot-key window's close brought back.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSet*>(top))
+                delete top;
         X11ProgramTest::TearDown();
     }
     // Presses the keys down in order and releases them in reverse, as a user does.
@@ -95,7 +107,7 @@ TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
     ASSERT_TRUE(qvtest::ClickAt(window->findChild<XPCmdButton*>("btnSave")));
     QV_WAIT_FOR(window.isNull(), "the window closed after its save");
     EXPECT_EQ(ts.messages.messages, QStringList{"保存成功！"});
-    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->isEnabled());  // until the settings window that came back closes
     EXPECT_EQ(g_SetPage, 2);
     ASSERT_TRUE(w->HotKey(1)->HotKeyEnabled());
     ASSERT_TRUE(w->HotKey(2)->HotKeyEnabled());
@@ -107,6 +119,87 @@ TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
     QV_WAIT_FOR(sending.rows == (QList<int>{1, 2}), "hot key 2 pressed on the display");
     // Each press reached the hook once: nothing more arrives while the event loop runs on.
     EXPECT_TRUE(qvtest::StaysTrue([&] { return sending.rows == QList<int>({1, 2}); }, 500));
+}
+
+// The settings window's hand-over, with the program's settings windows and message boxes.
+class X11SettingsHandOver : public X11HotKeyWindow {
+protected:
+    void SetUp() override
+    {
+        ts.services.settingsWindows = &settingsWindows;
+        ts.services.messages = &boxes;
+        X11HotKeyWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        ts.services.settingsWindows = nullptr;
+        X11HotKeyWindow::TearDown();
+    }
+    // The visible settings window with its window on the screen, null while none.
+    static frmSet* Settings()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* set = qobject_cast<frmSet*>(top); set && set->isVisible() && set->windowHandle() &&
+                                                         set->windowHandle()->isExposed() && qvtest::CaughtUpWithServer())
+                return set;
+        return nullptr;
+    }
+    // The settings window showing page 2: its page, the module's page and the hot-key frame shown
+    // in place of page 1's.
+    static bool OnPageTwo(frmSet* set)
+    {
+        return set && set->Page() == 2 && g_SetPage == 2 && set->findChild<QWidget*>("frameHotKey")->isVisible() &&
+               !set->findChild<QWidget*>("frameNode")->isVisible();
+    }
+    // A real click on "设置热键" of the settings window; the hot-key window shows in its place.
+    void HandOver(frmSet* set)
+    {
+        ASSERT_TRUE(qvtest::ClickAt(set->findChild<QWidget*>("btnSetHotKey")));
+        QV_WAIT_FOR((window = FindWindow()) && !settingsWindows.SettingsVisible(), "the hot-key window from 设置热键");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_FALSE(w->HotKey(1)->HotKeyEnabled());
+    }
+
+    ProgramSettingsWindows settingsWindows{ts.services, ProgramDataWindowOpeners()};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+};
+
+TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesTheMainWindowOnce)
+{
+    // The settings window runs its own loop inside the click on the settings button: page 2 and
+    // "设置热键" are clicked there, which ends that loop.
+    qvtest::Step page([] { return Settings() != nullptr; },
+                      [] { EXPECT_TRUE(qvtest::ClickAt(Settings()->findChild<QWidget*>("btnSecond"))); },
+                      "the settings window on the screen");
+    qvtest::Step hand([] { return OnPageTwo(Settings()); }, [this] { HandOver(Settings()); }, "page 2 shown");
+    ASSERT_TRUE(qvtest::ClickAt(w->Button("btnSet")));
+    QV_WAIT_FOR(hand.done() && window, "the hot-key window opened from the settings window");
+
+    ASSERT_NO_FATAL_FAILURE(FocusBox(window->K(0)));
+    Chord({XK_Control_L, XK_Shift_L, XK_F5});
+    QV_WAIT_FOR(window->K(0)->text() == "Ctrl + Shift + F5" && keyboard.State() == 0, "Ctrl + Shift + F5 in row 1");
+    {
+        qvtest::BoxAnswer saved(desktop, "frmMessage");
+        ASSERT_TRUE(qvtest::ClickAt(window->findChild<XPCmdButton*>("btnSave")));
+        QV_WAIT_FOR(saved.answered() && window.isNull(), "保存 answered and the hot-key window closed");
+        EXPECT_EQ(saved.text(), "保存成功！");
+    }
+    QV_WAIT_FOR(OnPageTwo(Settings()), "the settings window back on page 2 after the save");
+    EXPECT_EQ(Settings()->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(w->isEnabled());
+
+    // Once more, closed by the close image this time.
+    ASSERT_NO_FATAL_FAILURE(HandOver(Settings()));
+    ASSERT_TRUE(qvtest::ClickAt(window->findChild<QLabel*>("imgClose")));
+    QV_WAIT_FOR(window.isNull(), "the hot-key window closed by its close image");
+    QV_WAIT_FOR(OnPageTwo(Settings()), "the settings window back on page 2 after the close image");
+    EXPECT_TRUE(g_SetWindowOpen);
+    EXPECT_FALSE(w->isEnabled());
+
+    Chord({XK_Control_L, XK_Shift_L, XK_F5});
+    QV_WAIT_FOR(sending.rows == QList<int>{1}, "hot key 1 pressed on the display");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return sending.rows == QList<int>{1}; }, 500));
 }
 
 }  // namespace
