@@ -9,30 +9,14 @@
 #include "affairs_fixture.h"
 #include "data/pylib.h"
 #include "ui/browse/main_views.h"
+#include "ui/common/plain_item_list.h"
 
 namespace {
 
 using qvtest::Lines;
 
 template <typename Item>
-class PlainList : public ManagerItemList<Item> {
-public:
-    QList<Item> rows;
-    void AddRow(const Item& item) override { rows.append(item); }
-    bool UpdateRow(const Item& item) override
-    {
-        for (auto& r : rows)
-            if (r.id == item.id) {
-                r = item;
-                return true;
-            }
-        return false;
-    }
-    bool RemoveRow(qint64 id) override
-    {
-        return rows.removeIf([&](const Item& r) { return r.id == id; }) > 0;
-    }
-};
+using PlainList = qvtest::PlainItemList<Item>;
 
 class AffairsLogicTest : public qvtest::AffairsDbTest {
 protected:

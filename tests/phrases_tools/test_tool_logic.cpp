@@ -16,29 +16,15 @@
 #include "platform/recording_desktop.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/common/plain_item_list.h"
 #include "ui/common/recorded_message_boxes.h"
 
 #include "qstring_print.h"
 
 namespace {
 
-class PlainToolList : public ToolManagerList {
+class PlainToolList : public qvtest::PlainItemList<ToolItem> {
 public:
-    QList<ToolItem> rows;
-    void AddRow(const ToolItem& item) override { rows.append(item); }
-    bool UpdateRow(const ToolItem& item) override
-    {
-        for (auto& r : rows)
-            if (r.id == item.id) {
-                r = item;
-                return true;
-            }
-        return false;
-    }
-    bool RemoveRow(qint64 id) override
-    {
-        return rows.removeIf([&](const ToolItem& r) { return r.id == id; }) > 0;
-    }
     QStringList Names() const
     {
         QStringList n;
@@ -48,24 +34,8 @@ public:
     }
 };
 
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
-
-// "key icon title description" of every row, the count row as its title.
-QStringList Lines(const FakeList& list)
-{
-    QStringList l;
-    for (const auto& r : list.rows)
-        l << (r.isCountRow ? r.title : QString("%1 %2 %3 %4").arg(r.key).arg(r.icon).arg(r.title, r.description));
-    return l;
-}
+using fakeviews::Lines;
+using fakeviews::Row;
 
 class ToolLogicTest : public ::testing::Test {
 protected:

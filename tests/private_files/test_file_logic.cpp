@@ -22,6 +22,7 @@
 #include "private_files/file_logic.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/common/plain_item_list.h"
 
 #include "qstring_print.h"
 
@@ -29,40 +30,10 @@ namespace {
 
 constexpr qint64 kMb = 1024 * 1024;
 
-class PlainFileList : public FileManagerList {
-public:
-    QList<FileItem> rows;
-    void AddRow(const FileItem& item) override { rows.append(item); }
-    bool UpdateRow(const FileItem& item) override
-    {
-        for (auto& r : rows)
-            if (r.id == item.id) {
-                r = item;
-                return true;
-            }
-        return false;
-    }
-    bool RemoveRow(qint64 id) override { return rows.removeIf([&](const FileItem& r) { return r.id == id; }) > 0; }
-};
+using PlainFileList = qvtest::PlainItemList<FileItem>;
 
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
-
-// "key icon title description" of every row, the count row as its title.
-QStringList Lines(const FakeList& list)
-{
-    QStringList l;
-    for (const auto& r : list.rows)
-        l << (r.isCountRow ? r.title : QString("%1 %2 %3 %4").arg(r.key).arg(r.icon).arg(r.title, r.description));
-    return l;
-}
+using fakeviews::Lines;
+using fakeviews::Row;
 
 // Every byte value, so that a copy that is not byte for byte shows.
 QByteArray AllBytes(int repeat = 1)

@@ -34,15 +34,7 @@ namespace {
 
 constexpr qint64 kMb = 1024 * 1024;
 
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
+using fakeviews::Row;
 
 QString Line(const FakeList& list, const QString& key)
 {

@@ -18,6 +18,7 @@
 #include "test_images.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/common/plain_item_list.h"
 
 #include "qstring_print.h"
 
@@ -25,40 +26,10 @@ namespace {
 
 constexpr qint64 kMb = 1024 * 1024;
 
-class PlainPersonalList : public PersonalManagerList {
-public:
-    QList<PersonalItem> rows;
-    void AddRow(const PersonalItem& item) override { rows.append(item); }
-    bool UpdateRow(const PersonalItem& item) override
-    {
-        for (auto& r : rows)
-            if (r.id == item.id) {
-                r = item;
-                return true;
-            }
-        return false;
-    }
-    bool RemoveRow(qint64 id) override { return rows.removeIf([&](const PersonalItem& r) { return r.id == id; }) > 0; }
-};
+using PlainPersonalList = qvtest::PlainItemList<PersonalItem>;
 
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
-
-// "key icon title description" of every row, the count row as its title.
-QStringList Lines(const FakeList& list)
-{
-    QStringList l;
-    for (const auto& r : list.rows)
-        l << (r.isCountRow ? r.title : QString("%1 %2 %3 %4").arg(r.key).arg(r.icon).arg(r.title, r.description));
-    return l;
-}
+using fakeviews::Lines;
+using fakeviews::Row;
 
 TEST(PersonalPictureRules, ExtensionSizeAndCacheName)
 {

@@ -33,15 +33,7 @@
 
 namespace {
 
-ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
-{
-    ListRowData r;
-    r.key = key;
-    r.icon = icon;
-    r.title = title;
-    r.description = description;
-    return r;
-}
+using fakeviews::Row;
 
 QString Line(const FakeList& list, const QString& key)
 {

@@ -66,3 +66,27 @@ public:
 private:
     bool m_countRow;
 };
+
+// Rows and their texts as the item kinds' tests write and read them.
+namespace fakeviews {
+
+inline ListRowData Row(const QString& key, int icon, const QString& title, const QString& description)
+{
+    ListRowData r;
+    r.key = key;
+    r.icon = icon;
+    r.title = title;
+    r.description = description;
+    return r;
+}
+
+// "key icon title description" of every row, the count row as its title.
+inline QStringList Lines(const FakeList& list)
+{
+    QStringList l;
+    for (const auto& r : list.rows)
+        l << (r.isCountRow ? r.title : QString("%1 %2 %3 %4").arg(r.key).arg(r.icon).arg(r.title, r.description));
+    return l;
+}
+
+}  // namespace fakeviews
