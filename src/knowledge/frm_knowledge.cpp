@@ -14,6 +14,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
+#include "ui/main/main_pictures.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ constexpr int kShortestFrame = 1500;
 
 const QString kDeleteQuestion = QStringLiteral("您确认要删除此条记录吗?");
 const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录!");
+
+// The row icons: the menu form's imgText for an item without a picture, imgPic for one with.
+QIcon KnowledgeRowPicture(int index)
+{
+    static const QIcon text(mainpic::ImageListPicture(QStringLiteral("imgText"), 16));
+    static const QIcon picture(mainpic::ImageListPicture(QStringLiteral("imgPic"), 16));
+    if (index == kKnowledgeTextIcon)
+        return text;
+    if (index == kKnowledgePictureIcon)
+        return picture;
+    return QIcon();
+}
 
 }  // namespace
 
@@ -140,7 +153,7 @@ const clsPYLib& frmKnowledge::Pinyin() const
 
 void frmKnowledge::LoadOwn()
 {
-    SetListIcons([](int) { return QIcon(); });
+    SetListIcons(KnowledgeRowPicture);
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);

@@ -167,12 +167,6 @@ QPixmap frmSkinMenu::Picture(const QString& name)
                 return mainpic::TitleButtonPicture(b.which, look);
         }
     }
-    // The pictures of the main window's image list, in its order (1..12).
-    static const char* const imageList[] = {"imgCommon", "imgKnowledge", "imgHome", "imgExpress",
-                                            "imgBig",    "imgSmall",     "imgText", "imgPic",
-                                            "imgIe",     "imgAffairs",   "imgProgram", "imgFile"};
-    for (int i = 0; i < 12; ++i)
-        if (name == QLatin1String(imageList[i]))
-            return mainpic::ImageListPicture(i + 1, 16);
-    return {};
+    // The pictures of the main window's image list.
+    return mainpic::ImageListPicture(name, 16);
 }

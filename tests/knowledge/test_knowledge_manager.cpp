@@ -1,6 +1,7 @@
 // The knowledge manager window on a fixture database, the test services and plain-list views,
 // its controls found by name: a right click selects a row without loading it, so "删除" removes
-// the loaded row; the live search runs only from typing; a failed load leaves no row loaded.
+// the loaded row; the live search runs only from typing; a failed load leaves no row loaded; the
+// row icons tell items with a picture from those without.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
+#include "ui/main/main_pictures.h"
 
 namespace {
 
@@ -117,6 +119,26 @@ TEST_F(KnowledgeManagerTest, AFailedLoadLeavesNoRowLoadedAndItsPictureGoes)
     w->EditClick();  // as "编辑" does, enabled or not
     EXPECT_TRUE(ts.messages.messages == QStringList({kKnowledgeSelectRecordMessage}));
     EXPECT_EQ(Titles(), QStringList({"Apple", "Banana"}));
+}
+
+// Each row shows the menu form's picture of its kind: imgText for an item without a picture,
+// imgPic for one with a stored picture.
+TEST_F(KnowledgeManagerTest, RowIconsShowWhetherTheItemHasAPicture)
+{
+    ExecuteSharedSql("update knowledge set pic=? where id=?", {ImageBytes("PNG", Qt::blue), ids[1]});
+    w.reset();
+    w = std::make_unique<frmKnowledge>(ts.services);
+    w->Load();
+    const QImage text = mainpic::ImageListPicture(QStringLiteral("imgText"), 16).toImage();
+    const QImage picture = mainpic::ImageListPicture(QStringLiteral("imgPic"), 16).toImage();
+    ASSERT_FALSE(text.isNull() || picture.isNull());
+    ASSERT_NE(text, picture);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QIcon icon = w->ListView1()->listModel()->index(RowOf(ids[i]), 0).data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(text.format()), i == 1 ? picture : text);
+    }
 }
 
 }  // namespace

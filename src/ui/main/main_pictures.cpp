@@ -231,6 +231,17 @@ QPixmap ImageListPicture(int index, int size)
     return pm;
 }
 
+QPixmap ImageListPicture(const QString& name, int size)
+{
+    static const char* const names[] = {"imgCommon", "imgKnowledge", "imgHome",  "imgExpress",
+                                        "imgBig",    "imgSmall",     "imgText",  "imgPic",
+                                        "imgIe",     "imgAffairs",   "imgProgram", "imgFile"};
+    for (int i = 0; i < 12; ++i)
+        if (name == QLatin1String(names[i]))
+            return ImageListPicture(i + 1, size);
+    return {};
+}
+
 QIcon TrayIcon()
 {
     QPixmap pm(32, 32);

@@ -33,6 +33,9 @@ QPixmap TitleButtonPicture(TitleButton which, int look);
 // The twelve pictures of imgList, index 1..12: common, knowledge, home, express, big category,
 // small category, text, picture, web address, affairs, program, file; size x size pixels.
 QPixmap ImageListPicture(int index, int size);
+// The same picture by the menu form's name of it ("imgCommon" .. "imgFile", in that order); a null
+// pixmap for any other name.
+QPixmap ImageListPicture(const QString& name, int size);
 
 // imgLogo, at the left of the title bar: 20 x 20 pixels.
 QPixmap LogoPicture();
