@@ -33,18 +33,6 @@ constexpr int kShortestFrame = 1500;
 const QString kDeleteQuestion = QStringLiteral("您确认要删除此条记录吗?");
 const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录!");
 
-// The row icons: the menu form's imgText for an item without a picture, imgPic for one with.
-QIcon KnowledgeRowPicture(int index)
-{
-    static const QIcon text(mainpic::ImageListPicture(QStringLiteral("imgText"), 16));
-    static const QIcon picture(mainpic::ImageListPicture(QStringLiteral("imgPic"), 16));
-    if (index == kKnowledgeTextIcon)
-        return text;
-    if (index == kKnowledgePictureIcon)
-        return picture;
-    return QIcon();
-}
-
 }  // namespace
 
 // The manager's own list through ManagerWindow's row patches.
@@ -153,7 +141,7 @@ const clsPYLib& frmKnowledge::Pinyin() const
 
 void frmKnowledge::LoadOwn()
 {
-    SetListIcons(KnowledgeRowPicture);
+    SetListIcons(mainpic::TextOrPictureRowIcon);
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);

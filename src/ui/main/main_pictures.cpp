@@ -304,3 +304,18 @@ QPixmap MiniStripPicture()
 }
 
 }  // namespace mainpic
+
+namespace mainpic {
+
+QIcon TextOrPictureRowIcon(int index)
+{
+    static const QIcon text(ImageListPicture(QStringLiteral("imgText"), 16));
+    static const QIcon picture(ImageListPicture(QStringLiteral("imgPic"), 16));
+    if (index == 1)
+        return text;
+    if (index == 2)
+        return picture;
+    return QIcon();
+}
+
+}  // namespace mainpic

@@ -36,6 +36,9 @@ QPixmap ImageListPicture(int index, int size);
 // The same picture by the menu form's name of it ("imgCommon" .. "imgFile", in that order); a null
 // pixmap for any other name.
 QPixmap ImageListPicture(const QString& name, int size);
+// The icon of a manager list row of an item that may carry a picture: index 1 imgText (text
+// only), 2 imgPic (with a picture), 16 x 16; a null icon for any other index.
+QIcon TextOrPictureRowIcon(int index);
 
 // imgLogo, at the left of the title bar: 20 x 20 pixels.
 QPixmap LogoPicture();
