@@ -87,7 +87,10 @@ public:
     // failed, otherwise "" and the XML fault is in XmlFault().
     QString ArchiveFault() const { return m_bytes.failed() ? m_bytes.error() : QString(); }
     bool HasFault() const { return m_bytes.failed() || xml.hasError(); }
-    QString XmlFault() const { return xml.errorString(); }
+    QString XmlFault() const
+    {
+        return m_bytes.encodingFault() ? QStringLiteral("文字不是有效的UTF-8编码") : xml.errorString();
+    }
     qint64 packedRead() const { return m_bytes.packedRead(); }
 
 private:

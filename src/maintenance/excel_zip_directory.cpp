@@ -262,10 +262,49 @@ qint64 ZipEntryReader::Unpack(char* data, qint64 maxSize)
     return room > 0 ? produced : 0;
 }
 
+qint64 ZipEntryReader::ValidUtf8(const char* data, qint64 size)
+{
+    qint64 sequenceStart = 0;
+    for (qint64 i = 0; i < size; ++i) {
+        const uchar b = uchar(data[i]);
+        if (m_utf8Due > 0) {
+            if (b < m_utf8Low || b > m_utf8High)
+                return sequenceStart;
+            m_utf8Low = 0x80;
+            m_utf8High = 0xbf;
+            --m_utf8Due;
+            continue;
+        }
+        sequenceStart = i;
+        if (b < 0x80)
+            continue;
+        if (b >= 0xc2 && b <= 0xdf) {
+            m_utf8Due = 1;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            m_utf8Due = 2;
+            if (b == 0xe0)
+                m_utf8Low = 0xa0;
+            else if (b == 0xed)
+                m_utf8High = 0x9f;  // no surrogates
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            m_utf8Due = 3;
+            if (b == 0xf0)
+                m_utf8Low = 0x90;
+            else if (b == 0xf4)
+                m_utf8High = 0x8f;
+        } else {
+            return i;
+        }
+    }
+    return size;
+}
+
 qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
 {
     if (!m_error.isEmpty())
         return -1;
+    if (m_encodingFault)
+        return 0;
     if (maxSize <= 0)
         return 0;
     qint64 got = 0;
@@ -280,8 +319,20 @@ qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
             return Fail(NotWorkbookText());
         return 0;
     }
+    if (m_unpacked == 0 && got >= 2 &&
+        ((uchar(data[0]) == 0xfe && uchar(data[1]) == 0xff) || (uchar(data[0]) == 0xff && uchar(data[1]) == 0xfe)))
+        m_checkUtf8 = false;
     m_unpacked += got;
     m_crc = quint32(crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(got)));
+    if (m_checkUtf8) {
+        const qint64 valid = ValidUtf8(data, got);
+        if (valid < got) {
+            m_encodingFault = true;
+            got = valid;
+            if (got == 0)
+                return 0;
+        }
+    }
     const void* first = std::memchr(data, '<', size_t(got));
     if (!first) {
         m_sinceMarkup += got;

@@ -47,6 +47,10 @@ QString TooLargeText();     // beyond a limit
 // checks the CRC at the end, and refuses a run of more than `maxMarkupRun` bytes without a '<'
 // (no part of a real workbook has one; a parser would hold such a run in memory at once). A
 // failure ends the stream early; failed() and error() tell why.
+//
+// A part that does not start with a UTF-16 byte-order mark must be UTF-8: the stream ends before
+// the first byte sequence that is not valid UTF-8 (encodingFault()), so the XML reader stops at
+// that very place, inside the row that holds it.
 class ZipEntryReader : public QIODevice {
 public:
     ZipEntryReader(QFile& file, const ZipEntryInfo& entry, qint64 dataEnd, qint64 maxMarkupRun);
@@ -56,6 +60,7 @@ public:
     bool Start();
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    bool encodingFault() const { return m_encodingFault; }
     // Packed bytes taken from the file so far (for progress).
     qint64 packedRead() const { return m_packedRead; }
     bool isSequential() const override { return true; }
@@ -79,6 +84,15 @@ private:
     quint32 m_crc = 0;
     bool m_ended = false;
     QString m_error;
+    // UTF-8 checking: off for a UTF-16 part; the continuation bytes still due and the range
+    // the next one must fall in.
+    bool m_checkUtf8 = true;
+    int m_utf8Due = 0;
+    uchar m_utf8Low = 0x80;
+    uchar m_utf8High = 0xbf;
+    bool m_encodingFault = false;
+    // The length of the valid UTF-8 at the start of `data` (all of it when valid).
+    qint64 ValidUtf8(const char* data, qint64 size);
     struct Inflate;
     std::unique_ptr<Inflate> m_inflate;
 };
