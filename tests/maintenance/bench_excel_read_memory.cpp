@@ -74,6 +74,7 @@ void Check(benchmark::State& state, const QString& path)
     state.counters["file_kB"] = double(QFileInfo(path).size() / 1024);
     state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
     state.counters["reader_peak_kB"] = double(children.ru_maxrss);
+    state.counters["reader_cpu_s"] = double(children.ru_utime.tv_sec) + children.ru_utime.tv_usec / 1e6;
 }
 
 void NumbersSheet(benchmark::State& state)
