@@ -15,7 +15,7 @@
 struct WorkbookReaderProcess {
     QString program;                          // "" : quorvel-xlsx-reader beside the executable
     int timeoutMs = 180000;                   // the whole read, from start to the last record
-    qint64 memoryBytes = 1024LL * 1024 * 1024;  // address space (not set in sanitizer builds)
+    qint64 memoryBytes = 256LL * 1024 * 1024;  // address space (not set in sanitizer builds)
     int cpuSeconds = 120;
 };
 
