@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "app/messages.h"
+#include "chat/text_trim.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "maintenance/excel_progress.h"
@@ -127,169 +129,142 @@ private:
     QHash<std::pair<qint64, QString>, qint64> m_ids;
 };
 
-// Walks the rows 2 .. last of a worksheet, showing the progress after each.
-template <typename RowFn>
-int ImportRows(const SheetTexts& sheet, ExcelProgress& progress, RowFn&& importRow)
+// The trimmed text of column `column` (1-based) of a row's cells.
+QString CellOf(const QStringList& cells, int column)
 {
-    int added = 0;
-    const int last = sheet.RowCount();
-    for (int row = 2; row <= last; ++row) {
-        if (importRow(row))
-            ++added;
-        progress.ShowProgress(ProgressPercent(row, last));
-    }
-    return added;
+    return column >= 1 && column <= cells.size() ? TrimSpaces(cells[column - 1]) : QString();
 }
 
+// Adds the rows of one worksheet: the names stored so far are loaded when it starts, and each
+// row is stored unless its name is there already.
 class SheetImporter {
 public:
-    SheetImporter(DbSession& db, const ExcelImportContext& context, ExcelProgress& progress)
-        : m_db(db), m_context(context), m_progress(progress)
-    {}
-
-    int Import(ImportSheet kind, const SheetTexts& sheet)
+    SheetImporter(ImportSheet kind, DbSession& db, const ExcelImportContext& context)
+        : m_kind(kind), m_db(db), m_context(context)
     {
         switch (kind) {
-        case ImportSheet::Knowledge: return Knowledge(sheet);
-        case ImportSheet::Affairs: return Links(sheet, 3);
-        case ImportSheet::Express: return Links(sheet, 4);
-        case ImportSheet::Simple: return Simple(sheet);
-        case ImportSheet::Tools: return Tools(sheet);
-        case ImportSheet::Personal: break;
+        case ImportSheet::Knowledge:
+            m_names.Load(m_db, QStringLiteral("select id, name from knowledge order by id"));
+            m_categories.Load(m_db, QStringLiteral("select id, name from type where itemid=2 order by id"));
+            m_smalls.Load(m_db, QStringLiteral("select id, name, typeid from goods order by id"), {}, true);
+            break;
+        case ImportSheet::Affairs:
+        case ImportSheet::Express:
+            m_names.Load(m_db, QStringLiteral("select id, name from type where itemid=? order by id"),
+                         {kind == ImportSheet::Affairs ? 3 : 4});
+            break;
+        case ImportSheet::Simple:
+            m_names.Load(m_db, QStringLiteral("select id, name from simple order by id"));
+            m_categories.Load(m_db, QStringLiteral("select id, name from simpletype order by id"));
+            break;
+        case ImportSheet::Tools:
+            m_names.Load(m_db, QStringLiteral("select id, name from tools order by id"));
+            m_categories.Load(m_db, QStringLiteral("select id, name from toolstype order by id"));
+            break;
+        case ImportSheet::Personal:
+            m_names.Load(m_db, QStringLiteral("select id, name from personal order by id"));
+            m_categories.Load(m_db, QStringLiteral("select id, name from personaltype order by id"));
+            break;
         }
-        return Personal(sheet);
+    }
+
+    // Stores the row unless its name is stored; true when it was added.
+    bool ImportRow(const QStringList& cells)
+    {
+        const QString name = CellOf(cells, 1);
+        if (m_names.Find(name))
+            return false;
+        switch (m_kind) {
+        case ImportSheet::Knowledge: m_names.Add(name, Knowledge(name, cells)); break;
+        case ImportSheet::Affairs: m_names.Add(name, Link(name, cells, 3)); break;
+        case ImportSheet::Express: m_names.Add(name, Link(name, cells, 4)); break;
+        case ImportSheet::Simple: {
+            const qint64 type = Category(QStringLiteral("simpletype"), CellOf(cells, 2));
+            m_names.Add(name, m_db.insertRow(QStringLiteral("simple"),
+                                             {{"name", name}, {"pycode", Pinyin(name)}, {"typeid", type}}));
+            break;
+        }
+        case ImportSheet::Tools: {
+            const qint64 type = Category(QStringLiteral("toolstype"), CellOf(cells, 4));
+            m_names.Add(name, m_db.insertRow(QStringLiteral("tools"), {{"name", name},
+                                                                       {"path", CellOf(cells, 2)},
+                                                                       {"tooldesc", CellOf(cells, 3)},
+                                                                       {"pycode", Pinyin(name)},
+                                                                       {"type", 0},
+                                                                       {"typeid", type}}));
+            break;
+        }
+        case ImportSheet::Personal: {
+            const qint64 type = Category(QStringLiteral("personaltype"), CellOf(cells, 3),
+                                         {{"username", m_context.userName}});
+            m_names.Add(name, m_db.insertRow(QStringLiteral("personal"), {{"name", name},
+                                                                          {"description", CellOf(cells, 2)},
+                                                                          {"pycode", Pinyin(name)},
+                                                                          {"typeid", type},
+                                                                          {"username", m_context.userName}}));
+            break;
+        }
+        }
+        return true;
     }
 
 private:
     QString Pinyin(const QString& name) const { return m_context.pinyin.getPYEx(name); }
 
     // The id of the named category, added (with `values` besides its name) when there is none.
-    qint64 Category(NameIds& ids, const QString& table, const QString& name, DbValues values = {})
+    qint64 Category(const QString& table, const QString& name, DbValues values = {})
     {
-        if (const std::optional<qint64> id = ids.Find(name))
+        if (const std::optional<qint64> id = m_categories.Find(name))
             return *id;
         values.prepend({QStringLiteral("name"), name});
         const qint64 id = m_db.insertRow(table, values);
-        ids.Add(name, id);
+        m_categories.Add(name, id);
         return id;
     }
 
-    int Knowledge(const SheetTexts& sheet)
+    qint64 Knowledge(const QString& title, const QStringList& cells)
     {
-        NameIds items, bigs, smalls;
-        items.Load(m_db, QStringLiteral("select id, name from knowledge order by id"));
-        bigs.Load(m_db, QStringLiteral("select id, name from type where itemid=2 order by id"));
-        smalls.Load(m_db, QStringLiteral("select id, name, typeid from goods order by id"), {}, true);
-        return ImportRows(sheet, m_progress, [&](int row) {
-            const QString title = sheet.Cell(row, 1);
-            if (items.Find(title))
-                return false;
-            const QString smallName = sheet.Cell(row, 3);
-            const QString bigName = sheet.Cell(row, 4);
-            std::optional<qint64> big = bigs.Find(bigName);
-            std::optional<qint64> small;
-            if (!big) {
-                // A new big category always gets its own new small category.
-                big = m_db.insertRow(QStringLiteral("type"), {{"name", bigName}, {"itemid", 2}});
-                bigs.Add(bigName, *big);
-            } else {
-                small = smalls.Find(smallName, *big);
-            }
-            if (!small) {
-                small = m_db.insertRow(QStringLiteral("goods"), {{"name", smallName}, {"typeid", *big}});
-                smalls.Add(smallName, *small, *big);
-            }
-            const qint64 id = m_db.insertRow(QStringLiteral("knowledge"), {{"name", title},
-                                                                           {"description", sheet.Cell(row, 2)},
-                                                                           {"typeid", *big},
-                                                                           {"goodsid", *small},
-                                                                           {"pycode", Pinyin(title)}});
-            items.Add(title, id);
-            return true;
-        });
+        const QString smallName = CellOf(cells, 3);
+        const QString bigName = CellOf(cells, 4);
+        std::optional<qint64> big = m_categories.Find(bigName);
+        std::optional<qint64> small;
+        if (!big) {
+            // A new big category always gets its own new small category.
+            big = m_db.insertRow(QStringLiteral("type"), {{"name", bigName}, {"itemid", 2}});
+            m_categories.Add(bigName, *big);
+        } else {
+            small = m_smalls.Find(smallName, *big);
+        }
+        if (!small) {
+            small = m_db.insertRow(QStringLiteral("goods"), {{"name", smallName}, {"typeid", *big}});
+            m_smalls.Add(smallName, *small, *big);
+        }
+        return m_db.insertRow(QStringLiteral("knowledge"), {{"name", title},
+                                                            {"description", CellOf(cells, 2)},
+                                                            {"typeid", *big},
+                                                            {"goodsid", *small},
+                                                            {"pycode", Pinyin(title)}});
     }
 
     // Company affairs (item 3: title, description, address) and courier links (item 4: name,
     // address); the flag tells whether there is an address.
-    int Links(const SheetTexts& sheet, int itemId)
+    qint64 Link(const QString& name, const QStringList& cells, int itemId)
     {
-        NameIds names;
-        names.Load(m_db, QStringLiteral("select id, name from type where itemid=? order by id"), {itemId});
-        return ImportRows(sheet, m_progress, [&](int row) {
-            const QString name = sheet.Cell(row, 1);
-            if (names.Find(name))
-                return false;
-            const bool affair = itemId == 3;
-            const QString url = sheet.Cell(row, affair ? 3 : 2);
-            DbValues values{{"name", name}};
-            if (affair)
-                values.append({"description", sheet.Cell(row, 2)});
-            values.append(
-                {{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
-            names.Add(name, m_db.insertRow(QStringLiteral("type"), values));
-            return true;
-        });
+        const bool affair = itemId == 3;
+        const QString url = CellOf(cells, affair ? 3 : 2);
+        DbValues values{{"name", name}};
+        if (affair)
+            values.append({"description", CellOf(cells, 2)});
+        values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
+        return m_db.insertRow(QStringLiteral("type"), values);
     }
 
-    int Simple(const SheetTexts& sheet)
-    {
-        NameIds phrases, categories;
-        phrases.Load(m_db, QStringLiteral("select id, name from simple order by id"));
-        categories.Load(m_db, QStringLiteral("select id, name from simpletype order by id"));
-        return ImportRows(sheet, m_progress, [&](int row) {
-            const QString name = sheet.Cell(row, 1);
-            if (phrases.Find(name))
-                return false;
-            const qint64 type = Category(categories, QStringLiteral("simpletype"), sheet.Cell(row, 2));
-            phrases.Add(name, m_db.insertRow(QStringLiteral("simple"),
-                                             {{"name", name}, {"pycode", Pinyin(name)}, {"typeid", type}}));
-            return true;
-        });
-    }
-
-    int Tools(const SheetTexts& sheet)
-    {
-        NameIds tools, categories;
-        tools.Load(m_db, QStringLiteral("select id, name from tools order by id"));
-        categories.Load(m_db, QStringLiteral("select id, name from toolstype order by id"));
-        return ImportRows(sheet, m_progress, [&](int row) {
-            const QString name = sheet.Cell(row, 1);
-            if (tools.Find(name))
-                return false;
-            const qint64 type = Category(categories, QStringLiteral("toolstype"), sheet.Cell(row, 4));
-            tools.Add(name, m_db.insertRow(QStringLiteral("tools"), {{"name", name},
-                                                                     {"path", sheet.Cell(row, 2)},
-                                                                     {"tooldesc", sheet.Cell(row, 3)},
-                                                                     {"pycode", Pinyin(name)},
-                                                                     {"type", 0},
-                                                                     {"typeid", type}}));
-            return true;
-        });
-    }
-
-    int Personal(const SheetTexts& sheet)
-    {
-        NameIds items, categories;
-        items.Load(m_db, QStringLiteral("select id, name from personal order by id"));
-        categories.Load(m_db, QStringLiteral("select id, name from personaltype order by id"));
-        return ImportRows(sheet, m_progress, [&](int row) {
-            const QString title = sheet.Cell(row, 1);
-            if (items.Find(title))
-                return false;
-            const qint64 type = Category(categories, QStringLiteral("personaltype"), sheet.Cell(row, 3),
-                                         {{"username", m_context.userName}});
-            items.Add(title, m_db.insertRow(QStringLiteral("personal"), {{"name", title},
-                                                                         {"description", sheet.Cell(row, 2)},
-                                                                         {"pycode", Pinyin(title)},
-                                                                         {"typeid", type},
-                                                                         {"username", m_context.userName}}));
-            return true;
-        });
-    }
-
+    ImportSheet m_kind;
     DbSession& m_db;
     const ExcelImportContext& m_context;
-    ExcelProgress& m_progress;
+    NameIds m_names;       // the rows of the worksheet's own table
+    NameIds m_categories;  // its categories (the big ones for knowledge items)
+    NameIds m_smalls;      // the small categories of knowledge items, by big category
 };
 
 int& CountOf(ExcelImportCounts& counts, ImportSheet sheet)
@@ -330,30 +305,251 @@ struct ProgressRest {
     ~ProgressRest() { progress.HideProgress(); }
 };
 
+// The fault lines of one row, in rule order.
+QStringList RowFaults(ExcelWorkbookKind kind, int sheet, int row, const QStringList& cells)
+{
+    QStringList faults;
+    const QString label = ExcelWorkbookLayout(kind)[sheet].name + QStringLiteral("第");
+    for (const CheckRule& rule : RulesOf(SheetAt(kind, sheet))) {
+        const QString text = CellOf(cells, rule.column);
+        const char16_t* message = nullptr;
+        if (text.isEmpty())
+            message = rule.emptyMessage;
+        else if (text.size() > rule.limit)
+            message = rule.longMessage;
+        if (message)
+            faults << label + QString::number(row) + QString::fromUtf16(message);
+    }
+    return faults;
+}
+
+// The report of the first fault lines of `total`.
+QString FaultReport(const QStringList& lines, qint64 total)
+{
+    if (total <= kImportReportLines)
+        return lines.join(kLineEnd);
+    return lines.mid(0, kImportReportLines).join(kLineEnd) + kLineEnd +
+           QStringLiteral("……共%1处错误，以上是前%2处。").arg(total).arg(kImportReportLines);
+}
+
+// Feeds a workbook held in memory to a sink, every row of each worksheet.
+void FeedBook(const WorkbookTexts& book, int sheets, WorkbookRowSink& sink)
+{
+    sink.Book(int(book.sheets.size()));
+    for (int i = 0; i < book.sheets.size() && i < sheets; ++i) {
+        const SheetTexts& sheet = book.sheets[i];
+        sink.SheetStart(i, sheet.name);
+        for (int row = 1; row <= sheet.RowCount(); ++row)
+            sink.Row(row, sheet.rows[row - 1]);
+        sink.SheetEnd(sheet.RowCount());
+    }
+}
+
+// The import pass over rows as they come: one transaction per database, each worksheet's rows
+// stored as they arrive.
+class ImportWriter : public WorkbookRowSink {
+public:
+    ImportWriter(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
+                 ExcelProgress& progress, bool recheck)
+        : m_kind(kind), m_layout(ExcelWorkbookLayout(kind)), m_lastRows(lastRows), m_context(context),
+          m_progress(progress), m_recheck(recheck)
+    {
+    }
+
+    void SheetStart(int index, const QString&) override
+    {
+        if (index >= m_layout.size())
+            return;
+        if (!m_db || m_db->kind() != m_layout[index].database) {
+            CommitOpen();
+            m_db.emplace(m_layout[index].database);
+            m_db->beginTransaction();
+        }
+        m_sheet = index;
+        m_row = 1;
+        m_progress.SetStatus(m_layout[index].name);
+        m_progress.ShowProgress(0);
+        m_importer.emplace(SheetAt(m_kind, index), *m_db, m_context);
+    }
+
+    void Row(int row, const QStringList& cells) override { Through(row, &cells); }
+
+    void SheetEnd(int lastRow) override
+    {
+        if (!m_importer)
+            return;
+        Through(lastRow, nullptr);
+        m_importer.reset();
+        m_progress.HideProgress();
+        ++m_sheetsDone;
+    }
+
+    // After the last worksheet: commits the open database.
+    void Finish() { CommitOpen(); }
+    // On a failure: rolls back what the open database has not committed.
+    void Abandon()
+    {
+        m_importer.reset();
+        m_db.reset();
+    }
+
+    const ExcelImportCounts& counts() const { return m_counts; }
+    const QList<DbKind>& committed() const { return m_committed; }
+    bool complete() const { return m_sheetsDone == m_layout.size(); }
+
+private:
+    // Handles the rows after the last one handled up to `row`: `cells` are those of `row` (none:
+    // it holds no text), the rows between hold no text.
+    void Through(int row, const QStringList* cells)
+    {
+        if (!m_importer)
+            return;
+        const int last = m_sheet < m_lastRows.size() ? m_lastRows[m_sheet] : row;
+        const QStringList none;
+        for (int at = m_row + 1; at <= row; ++at) {
+            const QStringList& these = at == row && cells ? *cells : none;
+            // The workbook passed the check; a row that now fails it means the file changed since.
+            if (m_recheck) {
+                const QStringList faults = RowFaults(m_kind, m_sheet, at, these);
+                if (!faults.isEmpty())
+                    throw NumberedError(kWorkbookReadErrorNumber, faults.first());
+            }
+            if (m_importer->ImportRow(these))
+                ++CountOf(m_counts, SheetAt(m_kind, m_sheet));
+            m_progress.ShowProgress(ProgressPercent(at, last));
+        }
+        m_row = qMax(m_row, row);
+    }
+
+    void CommitOpen()
+    {
+        m_importer.reset();
+        if (!m_db)
+            return;
+        m_db->commit();
+        m_committed << m_db->kind();
+        m_db.reset();
+    }
+
+    ExcelWorkbookKind m_kind;
+    const QList<ExcelSheetLayout>& m_layout;
+    QList<int> m_lastRows;
+    const ExcelImportContext& m_context;
+    ExcelProgress& m_progress;
+    bool m_recheck;
+    std::optional<DbSession> m_db;
+    std::optional<SheetImporter> m_importer;
+    int m_sheet = -1;
+    int m_row = 1;  // the last row handled (row 1 is the header row)
+    int m_sheetsDone = 0;
+    ExcelImportCounts m_counts;
+    QList<DbKind> m_committed;
+};
+
+ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
+                            ExcelProgress& progress, bool recheck,
+                            const std::function<WorkbookReadError(WorkbookRowSink&)>& read)
+{
+    ExcelImportResult result;
+    ProgressRest rest{progress};
+    ImportWriter writer(kind, lastRows, context, progress, recheck);
+    try {
+        const WorkbookReadError error = read(writer);
+        if (!error.ok())
+            throw NumberedError(error.number, error.message);
+        writer.Finish();
+        result.counts = writer.counts();
+        result.complete = writer.complete();
+    } catch (const NumberedError& e) {
+        writer.Abandon();
+        result.error =
+            FormatErrorMessage(e.number(), e.description()) + kLineEnd + DatabaseStateLines(kind, writer.committed());
+    } catch (const std::exception& e) {
+        writer.Abandon();
+        result.error = FormatErrorMessage(0, QString::fromUtf8(e.what())) + kLineEnd +
+                       DatabaseStateLines(kind, writer.committed());
+    }
+    return result;
+}
+
 }  // namespace
+
+ImportCheck::ImportCheck(ExcelWorkbookKind kind, ExcelProgress* progress, int keepLines)
+    : m_kind(kind), m_progress(progress), m_keepLines(keepLines)
+{
+}
+
+void ImportCheck::SheetStart(int index, const QString&)
+{
+    m_sheet = index < ExcelWorkbookLayout(m_kind).size() ? index : -1;
+    m_row = 1;
+}
+
+void ImportCheck::Row(int row, const QStringList& cells)
+{
+    if (m_sheet < 0)
+        return;
+    // Rows the reader skipped hold no text: each is checked as an empty row.
+    for (int at = qMax(m_row + 1, 2); at < row; ++at)
+        Add(RowFaults(m_kind, m_sheet, at, {}));
+    if (row >= 2)
+        Add(RowFaults(m_kind, m_sheet, row, cells));
+    m_row = qMax(m_row, row);
+}
+
+void ImportCheck::SheetEnd(int lastRow)
+{
+    if (m_sheet < 0)
+        return;
+    for (int at = qMax(m_row + 1, 2); at <= lastRow; ++at)
+        Add(RowFaults(m_kind, m_sheet, at, {}));
+    m_lastRows << lastRow;
+    m_sheet = -1;
+}
+
+void ImportCheck::Progress(int percent)
+{
+    if (m_progress)
+        m_progress->ShowProgress(percent);
+}
+
+void ImportCheck::Add(const QStringList& faults)
+{
+    for (const QString& fault : faults) {
+        if (m_count < m_keepLines)
+            m_lines << fault;
+        ++m_count;
+    }
+}
+
+QString ImportCheck::Faults() const
+{
+    QString faults;
+    for (const QString& line : m_lines)
+        faults += line + kLineEnd;
+    return faults;
+}
+
+QString ImportCheck::Report() const
+{
+    return FaultReport(m_lines, m_count);
+}
+
+WorkbookReadOptions ImportReadOptions(ExcelWorkbookKind kind)
+{
+    WorkbookReadOptions options;
+    options.sheets = int(ExcelWorkbookLayout(kind).size());
+    options.columns = 0;
+    for (const ExcelSheetLayout& sheet : ExcelWorkbookLayout(kind))
+        options.columns = qMax(options.columns, int(sheet.columns.size()));
+    return options;
+}
 
 QString ValidateImportTexts(ExcelWorkbookKind kind, const WorkbookTexts& book)
 {
-    QString faults;
-    const QList<ExcelSheetLayout>& layout = ExcelWorkbookLayout(kind);
-    for (int i = 0; i < layout.size() && i < book.sheets.size(); ++i) {
-        const SheetTexts& sheet = book.sheets[i];
-        const QString label = layout[i].name + QStringLiteral("第");
-        const QList<CheckRule>& rules = RulesOf(SheetAt(kind, i));
-        for (int row = 2; row <= sheet.RowCount(); ++row) {
-            for (const CheckRule& rule : rules) {
-                const QString text = sheet.Cell(row, rule.column);
-                const char16_t* message = nullptr;
-                if (text.isEmpty())
-                    message = rule.emptyMessage;
-                else if (text.size() > rule.limit)
-                    message = rule.longMessage;
-                if (message)
-                    faults += label + QString::number(row) + QString::fromUtf16(message) + kLineEnd;
-            }
-        }
-    }
-    return faults;
+    ImportCheck check(kind);
+    FeedBook(book, int(ExcelWorkbookLayout(kind).size()), check);
+    return check.Faults();
 }
 
 QString ImportFaultReport(const QString& faults)
@@ -361,56 +557,28 @@ QString ImportFaultReport(const QString& faults)
     QStringList lines = faults.split(kLineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    if (lines.size() <= kImportReportLines)
-        return lines.join(kLineEnd);
-    return lines.mid(0, kImportReportLines).join(kLineEnd) + kLineEnd +
-           QStringLiteral("……共%1处错误，以上是前%2处。").arg(lines.size()).arg(kImportReportLines);
+    return FaultReport(lines, lines.size());
 }
 
 ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookTexts& book,
                                       const ExcelImportContext& context, ExcelProgress& progress)
 {
-    ExcelImportResult result;
-    ProgressRest rest{progress};
-    QList<DbKind> committed;
-    std::optional<DbSession> db;
-    try {
-        const QList<ExcelSheetLayout>& layout = ExcelWorkbookLayout(kind);
-        int i = 0;
-        for (; i < layout.size() && i < book.sheets.size(); ++i) {
-            if (!db || db->kind() != layout[i].database) {
-                if (db) {
-                    db->commit();
-                    committed << db->kind();
-                }
-                db.reset();
-                db.emplace(layout[i].database);
-                db->beginTransaction();
-            }
-            progress.SetStatus(layout[i].name);
-            progress.ShowProgress(0);
-            SheetImporter importer(*db, context, progress);
-            const ImportSheet sheet = SheetAt(kind, i);
-            CountOf(result.counts, sheet) = importer.Import(sheet, book.sheets[i]);
-            progress.HideProgress();
-        }
-        if (db) {
-            db->commit();
-            committed << db->kind();
-        }
-        db.reset();
-        result.complete = i == layout.size();
-    } catch (const NumberedError& e) {
-        db.reset();  // rolls back what the failed database had not committed
-        result.error = FormatErrorMessage(e.number(), e.description()) + kLineEnd + DatabaseStateLines(kind, committed);
-    } catch (const std::exception& e) {
-        db.reset();
-        result.error =
-            FormatErrorMessage(0, QString::fromUtf8(e.what())) + kLineEnd + DatabaseStateLines(kind, committed);
-    }
-    if (!result.ok())
-        result.counts = {};
-    return result;
+    QList<int> lastRows;
+    for (const SheetTexts& sheet : book.sheets)
+        lastRows << sheet.RowCount();
+    return RunImport(kind, lastRows, context, progress, false, [&](WorkbookRowSink& sink) {
+        FeedBook(book, int(ExcelWorkbookLayout(kind).size()), sink);
+        return WorkbookReadError{};
+    });
+}
+
+ExcelImportResult ImportWorkbookFile(ExcelWorkbookKind kind, const QString& path, const QList<int>& lastRows,
+                                     const ExcelImportContext& context, ExcelProgress& progress,
+                                     const WorkbookReaderProcess& process)
+{
+    return RunImport(kind, lastRows, context, progress, true, [&](WorkbookRowSink& sink) {
+        return ReadWorkbookRows(path, ImportReadOptions(kind), sink, process);
+    });
 }
 
 QString ImportCountMessage(ExcelWorkbookKind kind, const ExcelImportCounts& counts)

@@ -18,6 +18,8 @@
 //   found by its name under its own big category.
 // - New ids come from the insert itself. The import only adds rows; it never changes one.
 #include <QString>
+#include <QStringList>
+#include <climits>
 
 #include "maintenance/excel_layout.h"
 #include "maintenance/excel_read.h"
@@ -27,6 +29,42 @@ class clsPYLib;
 
 // The most fault lines the report lists; a last line then gives the total.
 constexpr int kImportReportLines = 30;
+
+// The check pass over rows as they are read (a sink for ReadWorkbookRows with
+// ImportReadOptions): the faults in worksheet, row and rule order; the first `keepLines` of them
+// are kept, and their total is counted. Rows the reader skips (no text) are checked as empty
+// rows. Shows the reading's progress when given a display.
+class ImportCheck : public WorkbookRowSink {
+public:
+    explicit ImportCheck(ExcelWorkbookKind kind, ExcelProgress* progress = nullptr, int keepLines = INT_MAX);
+    void SheetStart(int index, const QString& name) override;
+    void Row(int row, const QStringList& cells) override;
+    void SheetEnd(int lastRow) override;
+    void Progress(int percent) override;
+
+    // The kept fault lines, each ending in CR LF ("" when the workbook passed).
+    QString Faults() const;
+    qint64 FaultCount() const { return m_count; }
+    // The report of the faults (as ImportFaultReport gives it for the whole list).
+    QString Report() const;
+    // The last row holding text of each worksheet checked, in order.
+    const QList<int>& LastRows() const { return m_lastRows; }
+
+private:
+    void Add(const QStringList& faults);
+
+    ExcelWorkbookKind m_kind;
+    ExcelProgress* m_progress;
+    int m_keepLines;
+    int m_sheet = -1;
+    int m_row = 1;
+    QStringList m_lines;
+    qint64 m_count = 0;
+    QList<int> m_lastRows;
+};
+
+// What the import reads of a workbook of the kind: its worksheets and the columns its rules read.
+WorkbookReadOptions ImportReadOptions(ExcelWorkbookKind kind);
 
 // The check pass: the fault list, one line per fault ("知识库第5行,标题不能为空!" CR LF), in
 // worksheet, row and rule order; "" when the workbook passed. Changes nothing.
@@ -72,6 +110,13 @@ struct ExcelImportContext {
 // progress (the bar is hidden again on every way out; the status is the caller's to restore).
 ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookTexts& book,
                                       const ExcelImportContext& context, ExcelProgress& progress);
+
+// The import pass over the workbook file at path, read again through the reading program after
+// it passed the check (ImportCheck's LastRows for the progress). A row that fails the check now
+// (the file changed since) ends the pass as a failure.
+ExcelImportResult ImportWorkbookFile(ExcelWorkbookKind kind, const QString& path, const QList<int>& lastRows,
+                                     const ExcelImportContext& context, ExcelProgress& progress,
+                                     const WorkbookReaderProcess& process = {});
 
 // The message of a complete import counting the rows added per kind.
 QString ImportCountMessage(ExcelWorkbookKind kind, const ExcelImportCounts& counts);

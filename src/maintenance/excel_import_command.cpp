@@ -73,22 +73,20 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
     } running;
     MainWindowProgress progress(main);
     progress.SetStatus(QStringLiteral("文件检查中..."));
-    QString faults;
-    WorkbookReadResult read = ReadWorkbookTexts(path);
-    if (!read.ok())
-        faults = FormatErrorMessage(read.errorNumber, read.error) + QStringLiteral("\r\n");
-    else
-        faults = ValidateImportTexts(kind, read.book);
-    if (!faults.isEmpty()) {
-        ShowProgramMessage(ImportFaultReport(faults));
+    // The check pass reads the workbook row by row, keeping only the faults it reports; the bar
+    // shows how much of the file has been read.
+    ImportCheck check(kind, &progress, kImportReportLines + 1);
+    const WorkbookReadError read = ReadWorkbookRows(path, ImportReadOptions(kind), check);
+    progress.HideProgress();
+    if (!read.ok() || check.FaultCount() > 0) {
+        ShowProgramMessage(read.ok() ? check.Report() : FormatErrorMessage(read.number, read.message));
         progress.Rest();
         return true;
     }
 
     static const clsPYLib noTable;
     const ExcelImportContext context{services.pinyin ? *services.pinyin : noTable, g_UserName};
-    const ExcelImportResult result = ImportWorkbookTexts(kind, read.book, context, progress);
-    read = {};  // the texts are not needed for the message
+    const ExcelImportResult result = ImportWorkbookFile(kind, path, check.LastRows(), context, progress);
     progress.Rest();
     if (!result.ok())
         ShowProgramMessage(result.error);

@@ -1,25 +1,40 @@
 #pragma once
-// Reading an .xlsx workbook once into plain cell texts. The check pass and the import pass both
-// work on these texts; nothing here touches a database, and the workbook file is only read.
-//
-// Cell text: the value converted to text, as stored in the file (not trimmed here; Cell() trims):
-// - strings (shared or inline) as they are;
-// - numbers as plain decimal text, whole numbers without a fraction ("7", "2.5", "-3");
-// - truth values "TRUE" / "FALSE";
-// - formulas by their stored result (a formula without a stored result reads as "");
-// - a cell holding an error value ("#DIV/0!", ...) refuses the whole workbook with a message
-//   naming the worksheet and the row.
-//
-// A file that is not a readable workbook (not a zip archive, truncated, no workbook part, broken
-// XML, a string index out of range, declared sizes or row numbers beyond the limits below) is
-// refused with an error: nothing of it is returned.
+// Reading an .xlsx workbook for the program. The workbook is read by a separate reading program
+// (quorvel-xlsx-reader, beside the executable) with limits on its memory, processor time and
+// wall-clock time; its rows come back over a pipe into a sink, one at a time. Whatever a file
+// does to the reader (a fault, a crash, a stall, exhausted memory), the program only sees the
+// read fail with the message "无法读取Excel文件". The file is opened here, without blocking:
+// only a regular file is read. The cell texts are those of excel_parse.h.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "maintenance/excel_parse.h"
+
+// How the reading program runs.
+struct WorkbookReaderProcess {
+    QString program;                          // "" : quorvel-xlsx-reader beside the executable
+    int timeoutMs = 180000;                   // the whole read, from start to the last record
+    qint64 memoryBytes = 256LL * 1024 * 1024;  // address space (not set in sanitizer builds)
+    int cpuSeconds = 120;
+};
+
+// The reading program's path when none is given.
+QString DefaultWorkbookReaderProgram();
+
+// The message of a workbook the reader could not read to its end.
+QString WorkbookUnreadableText();
+
+// Reads the workbook at path into the sink through the reading program. The sink's exceptions
+// pass through (the reading program is ended then).
+WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOptions& options, WorkbookRowSink& sink,
+                                   const WorkbookReaderProcess& process = {});
+
+// ---- a whole workbook in memory (small workbooks, tests) ---------------------------------------
+
 // One worksheet: its name and its rows. rows[i] holds the cells of workbook row i + 1, cells[j]
-// the cell of column j + 1 ("" for an empty cell). Rows run up to the last row holding a cell;
-// a row's list runs up to its last cell holding text.
+// the cell of column j + 1 ("" for an empty cell). Rows run up to the last row holding a cell
+// with text; a row's list runs up to its last cell holding text.
 struct SheetTexts {
     QString name;
     QList<QStringList> rows;
@@ -46,16 +61,8 @@ struct WorkbookReadResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Limits the reader keeps before and while reading, so a malformed or hostile workbook cannot
-// exhaust memory.
-struct WorkbookReadLimits {
-    qint64 maxFileBytes = 64LL * 1024 * 1024;            // the .xlsx file itself
-    qint64 maxEntryBytes = 256LL * 1024 * 1024;          // one unpacked part, as the archive declares it
-    qint64 maxTotalBytes = 512LL * 1024 * 1024;          // all unpacked parts together
-    int maxEntries = 10000;                              // parts in the archive
-    int maxRows = 200000;                                // row number on a worksheet
-    int maxColumns = 256;                                // column number on a worksheet
-};
-
-// Reads every worksheet of the .xlsx workbook at path into cell texts.
-WorkbookReadResult ReadWorkbookTexts(const QString& path, const WorkbookReadLimits& limits = {});
+// Reads every worksheet of the workbook at path into cell texts, through the reading program.
+WorkbookReadResult ReadWorkbookTexts(const QString& path, const WorkbookReadLimits& limits = {},
+                                     const WorkbookReaderProcess& process = {});
+// The same read in this process (no reading program; for tests of the reader itself).
+WorkbookReadResult ParseWorkbookTexts(const QString& path, const WorkbookReadLimits& limits = {});

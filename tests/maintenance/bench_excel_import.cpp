@@ -1,12 +1,13 @@
 // The full Excel import of a workbook holding 20,000 knowledge items (in 4 big categories of 50
 // small ones each, descriptions of 200 characters): read, checked and imported into an empty
 // database pair, then imported again into the filled pair, where every row is stored already.
-// Peak memory (VmHWM) is reported for each.
+// Peak memory (VmHWM) is reported for each, and the reading programs' peak.
 //
 // Goal: read, check and import into an empty database under 5 s.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/resource.h>
 
 #include "excel_bench_rows.h"
 #include "app/globals.h"
@@ -52,28 +53,39 @@ Fixture& TheFixture()
     return fixture;
 }
 
-// Read, check and import, as the menu command does; false with a message on any failure.
+// Read, check and import, as the menu command does (the workbook read row by row through the
+// reading program, once for the check and once for the import); false with a message on any
+// failure.
 bool ReadCheckImport(const QString& path, ExcelImportCounts* counts, std::string* failure)
 {
     static const clsPYLib pinyin;
     NoProgress progress;
-    const WorkbookReadResult read = ReadWorkbookTexts(path);
+    ImportCheck check(ExcelWorkbookKind::Full, &progress, kImportReportLines + 1);
+    const WorkbookReadError read = ReadWorkbookRows(path, ImportReadOptions(ExcelWorkbookKind::Full), check);
     if (!read.ok()) {
-        *failure = read.error.toStdString();
+        *failure = read.message.toStdString();
         return false;
     }
-    const QString faults = ValidateImportWorkbook(read.book);
-    if (!faults.isEmpty()) {
-        *failure = faults.left(200).toStdString();
+    if (check.FaultCount() > 0) {
+        *failure = check.Report().left(200).toStdString();
         return false;
     }
-    const ExcelImportResult r = ImportWorkbookTexts(ExcelWorkbookKind::Full, read.book, {pinyin, "bench"}, progress);
+    const ExcelImportResult r =
+        ImportWorkbookFile(ExcelWorkbookKind::Full, path, check.LastRows(), {pinyin, "bench"}, progress);
     if (!r.ok()) {
         *failure = r.error.toStdString();
         return false;
     }
     *counts = r.counts;
     return true;
+}
+
+// The reading programs' peak resident size so far, in kB.
+double ReaderPeakKb()
+{
+    struct rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return double(children.ru_maxrss);
 }
 
 void ImportIntoEmptyDatabase(benchmark::State& state)
@@ -95,6 +107,7 @@ void ImportIntoEmptyDatabase(benchmark::State& state)
     }
     state.counters["added"] = counts.knowledge;
     state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+    state.counters["reader_peak_kB"] = ReaderPeakKb();
 }
 BENCHMARK(ImportIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -114,6 +127,7 @@ void ImportAgain(benchmark::State& state)
     }
     state.counters["added"] = counts.knowledge;
     state.counters["peak_kB"] = double(qvtest::StatusKb("VmHWM:"));
+    state.counters["reader_peak_kB"] = ReaderPeakKb();
 }
 BENCHMARK(ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
 

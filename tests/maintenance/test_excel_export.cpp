@@ -1,4 +1,4 @@
-// The Excel export on a fixture database pair, read back with liborcus: worksheets, rows in the
+// The Excel export on a fixture database pair, read back part by part: worksheets, rows in the
 // Sort order, every cell a string, bold header, widths and "@" only where the layout says, the
 // temporary file gone on every path, over-long texts cut and named; and the menu command's file
 // choice, opening and resting status.
@@ -12,9 +12,6 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
-
 #include "app/globals.h"
 #include "data/database.h"
 #include "maintenance/excel_export.h"
@@ -23,6 +20,7 @@
 #include "qstring_print.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "xlsx_fixture.h"
 
 namespace {
 
@@ -50,16 +48,7 @@ struct CellStyle {
 struct WrittenWorkbook {
     explicit WrittenWorkbook(const QString& path)
     {
-        orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
-        orcus::zip_archive zip(&stream);
-        zip.load();
-        auto part = [&](const QString& name) {
-            std::vector<unsigned char> bytes;
-            zip.read_file_entry(name.toStdString(), bytes);
-            while (!bytes.empty() && bytes.back() == 0)
-                bytes.pop_back();
-            return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        };
+        auto part = [&](const QString& name) { return qvtest::ZipPartBytes(path, name); };
         QList<bool> boldFonts;
         QList<int> textFormats{49};  // the built-in "@", and any custom format whose code is "@"
         QXmlStreamReader styles(part("xl/styles.xml"));

@@ -21,6 +21,7 @@
 #include "menu_command_fakes.h"
 #include "qstring_print.h"
 #include "test_services.h"
+#include "test_fifo.h"
 #include "test_support.h"
 #include "xlsx_fixture.h"
 
@@ -174,6 +175,20 @@ TEST(ExcelImportCheckTest, TheReportListsThirtyFaultsThenGivesTheTotal)
     ASSERT_EQ(more.size(), 31);
     EXPECT_EQ(more[29], "知识库第31行,标题不能为空!");
     EXPECT_EQ(more[30], "……共31处错误，以上是前30处。");
+
+    // The check as rows arrive keeps only the lines it reports and counts the rest.
+    ImportCheck check(ExcelWorkbookKind::Full, nullptr, kImportReportLines + 1);
+    check.Book(1);
+    check.SheetStart(0, "Sheet1");
+    check.Row(1, {"header"});
+    check.Row(40, {"t", "d", "s", "b"});  // rows 2..39 hold no text
+    check.SheetEnd(40);
+    EXPECT_EQ(check.FaultCount(), 38 * 4);  // every rule of each empty row
+    EXPECT_EQ(check.LastRows(), QList<int>{40});
+    const QStringList report = check.Report().split(kCrLf);
+    ASSERT_EQ(report.size(), 31);
+    EXPECT_EQ(report[0], "知识库第2行,标题不能为空!");
+    EXPECT_EQ(report[30], "……共152处错误，以上是前30处。");
 }
 
 // ---- import pass -------------------------------------------------------------------------------
@@ -555,6 +570,66 @@ TEST_F(ExcelImportCommandTest, ThePrivateImportStaysOpenToGradeZeroThroughTheMen
     EXPECT_EQ(ts.messages.messages, QStringList{"成功导入工具：1条,\r\n私人知识库：1条!"});
     EXPECT_EQ(CountPersonal("select count(0) from personal where username='alice'"), 1);
     ExpectAtRest();
+}
+
+// A workbook as python3-openpyxl writes it (absolute relationship targets): numbers, truth values
+// and dates arrive as their texts, every row with all its cells.
+TEST_F(ExcelImportCommandTest, AWorkbookWrittenByOpenpyxlImportsNumbersAndTruthValuesAsText)
+{
+    ts.filePicker.chosen = qEnvironmentVariable("QV_SOURCE_DIR") + "/tests/maintenance/data/openpyxl_full.xlsx";
+    EXPECT_TRUE(Run("mnuManageImport"));
+    EXPECT_EQ(ts.messages.messages,
+              QStringList{"成功导入知识库：2条,\r\n公司事务：1条,快递：1条,\r\n简洁：1条,工具：1条,\r\n私人知识库：1条!"});
+    EXPECT_EQ(Dump(DbKind::Shared, "select k.name, k.description, g.name, t.name from knowledge k "
+                                   "join goods g on g.id = k.goodsid join type t on t.id = k.typeid order by k.id"),
+              (QStringList{"7|数字标题|3.5|TRUE", "日期|45293|小|大"}));
+    EXPECT_EQ(Dump(DbKind::Personal, "select t.name, t.path, t.tooldesc, c.name from tools t join toolstype c on c.id = t.typeid"),
+              QStringList{"计算|/bin/bc|2024|工具类"});
+    EXPECT_EQ(Dump(DbKind::Personal, "select name, description from personal"), QStringList{"私人|FALSE"});
+    ExpectAtRest();
+}
+
+// A FIFO named like a workbook is refused at once by both imports, with a message.
+TEST_F(ExcelImportCommandTest, AFifoChosenAsTheWorkbookIsRefusedWithoutBlocking)
+{
+    const QString fifo = files.filePath("pipe.xlsx");
+    ASSERT_TRUE(qvtest::MakeFifo(fifo));
+    for (const char* item : {"mnuManageImport", "mnuAboutImportPer"}) {
+        SCOPED_TRACE(item);
+        ts.messages.messages.clear();
+        ts.filePicker.chosen = fifo;
+        qvtest::FifoWatchdog watchdog(fifo);
+        EXPECT_TRUE(Run(item));
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.hadToUnblock());
+        ASSERT_EQ(ts.messages.messages.size(), 1);
+        EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为："))) << ts.messages.messages[0].toStdString();
+        ExpectAtRest();
+    }
+}
+
+// The check shows how much of the file has been read; the import pass, reading the file again,
+// refuses a row that no longer passes the check (the file changed since) and stores nothing.
+TEST_F(ExcelImportCommandTest, TheCheckShowsItsProgressAndTheImportRefusesAFileChangedSince)
+{
+    QList<QList<QStringList>> sheets;
+    for (const QStringList& row : kValidRows)
+        sheets << QList<QStringList>{row, row};
+    const QString path = Workbook("book.xlsx", sheets);
+    RecordingProgress shown;
+    ImportCheck check(ExcelWorkbookKind::Full, &shown);
+    ASSERT_TRUE(ReadWorkbookRows(path, ImportReadOptions(ExcelWorkbookKind::Full), check).ok());
+    EXPECT_EQ(check.Faults(), "");
+    EXPECT_EQ(check.LastRows(), (QList<int>{3, 3, 3, 3, 3, 3}));
+    ASSERT_FALSE(shown.values.last().isEmpty());
+    EXPECT_EQ(shown.values.last().last(), 100);
+
+    sheets[0][1][0] = "";  // the second knowledge row loses its title
+    Workbook("book.xlsx", sheets);
+    const ExcelImportResult r = ImportWorkbookFile(ExcelWorkbookKind::Full, path, check.LastRows(), {pinyin, "alice"}, progress);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error.contains(QStringLiteral("知识库第3行,标题不能为空!"))) << r.error.toStdString();
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading .xlsx workbooks into cell texts: every kind of cell value, the row numbers and the
-// worksheets as the workbook has them, and malformed or oversized files refused with a message
-// while the program goes on.
+// worksheets as the workbook has them, relationships by the package rules, malformed or
+// oversized files and texts XML does not allow refused with a message while the program goes on,
+// a failing reading program, a FIFO, and only the worksheets and columns asked for passed on.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 
 #include "maintenance/excel_read.h"
 #include "qstring_print.h"
+#include "test_fifo.h"
 #include "xlsx_fixture.h"
 
 using namespace qvtest;
@@ -123,6 +125,22 @@ TEST_F(ExcelReadTest, MalformedOrHugeWorkbooksAreRefusedWithAMessage)
          ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\">" + Cell("A1", "s", "<v>7</v>") + "</row>")))},
         {"huge declared unpacked size",
          ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml", SheetXml(""), qint64(3) * 1024 * 1024 * 1024))},
+        {"a part twice", ZipBytes(good + XlsxParts{{"xl/worksheets/sheet1.xml", SheetXml("")}})},
+        {"a part larger than the directory declares",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml", SheetXml(""), SheetXml("").size() - 1))},
+        {"rows out of order",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
+                           SheetXml("<row r=\"3\">" + Cell("A3", "", "<v>1</v>") + "</row><row r=\"2\"></row>")))},
+        {"a cell of another row",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml", SheetXml("<row r=\"2\">" + Cell("A3", "", "<v>1</v>") + "</row>")))},
+        {"a number that is none",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml", SheetXml("<row r=\"2\">" + Cell("A2", "", "<v>abc</v>") + "</row>")))},
+        {"a document type declaration",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
+                           "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"))},
+        {"two megabytes without markup",
+         ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
+                           SheetXml("<row r=\"2\">" + Cell("A2", "inlineStr", "<is><t>" + QString(2 << 20, 'x') + "</t></is>") + "</row>")))},
         {"a sheet claiming 1,048,576 rows",
          ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
                            SheetXml("<row r=\"1048576\">" + Cell("A1048576", "", "<v>1</v>") + "</row>",
@@ -132,11 +150,13 @@ TEST_F(ExcelReadTest, MalformedOrHugeWorkbooksAreRefusedWithAMessage)
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath("bad.xlsx");
         ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-        const WorkbookReadResult r = ReadWorkbookTexts(path);
-        EXPECT_FALSE(r.ok());
-        EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_NE(r.errorNumber, 0);
-        EXPECT_TRUE(r.book.sheets.isEmpty());
+        // In this process (where the sanitizers see every read) and through the reading program.
+        for (const WorkbookReadResult& r : {ParseWorkbookTexts(path), ReadWorkbookTexts(path)}) {
+            EXPECT_FALSE(r.ok());
+            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_NE(r.errorNumber, 0);
+            EXPECT_TRUE(r.book.sheets.isEmpty());
+        }
     }
     // The reader is whole afterwards: the good workbook still reads.
     const WorkbookReadResult r = ReadWorkbookTexts(Write(good));
@@ -175,6 +195,8 @@ TEST_F(ExcelReadTest, ArchiveLimitsHoldBeforeReading)
         {"parts at their limit", with([&](auto& l) { l.maxEntries = int(parts.size()); }), true},
         {"parts one past", with([&](auto& l) { l.maxEntries = int(parts.size()) - 1; }), false},
         {"row at its limit", with([&](auto& l) { l.maxRows = 1; }), true},
+        {"cell at its limit", with([&](auto& l) { l.maxCellChars = 1; }), true},
+        {"cell one past", with([&](auto& l) { l.maxCellChars = 0; }), false},
         {"row one past", with([&](auto& l) { l.maxRows = 0; }), false},
     };
     for (const Case& c : cases) {
@@ -182,6 +204,197 @@ TEST_F(ExcelReadTest, ArchiveLimitsHoldBeforeReading)
         const WorkbookReadResult r = ReadWorkbookTexts(path, c.limits);
         EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
     }
+}
+
+// The parts with `from` replaced by `to` in every relationships part.
+XlsxParts WithTargets(XlsxParts parts, const QString& from, const QString& to)
+{
+    for (ZipPart& part : parts)
+        if (part.name.endsWith(".rels"))
+            part.bytes.replace(from.toUtf8(), to.toUtf8());
+    return parts;
+}
+
+TEST_F(ExcelReadTest, RelationshipsAreFollowedRelativeOrAbsoluteWithEveryKindOfCell)
+{
+    const QString rows = "<row r=\"1\">" + Cell("A1", "s", "<v>0</v>") + Cell("B1", "inlineStr", "<is><t>inline</t></is>") +
+                         "</row><row r=\"2\">" + Cell("A2", "n", "<v>7</v>") + Cell("B2", "", "<v>3.5</v>") +
+                         Cell("C2", "b", "<v>1</v>") + Cell("D2", "", "<v>45293</v>") + "</row>";
+    struct Case {
+        const char* what;
+        QString from, to;  // the change to the relationships' targets
+        bool strings;      // with a shared-strings part
+    };
+    const QList<Case> cases{
+        {"relative targets", "", "", true},
+        {"absolute targets", "Target=\"worksheets/", "Target=\"/xl/worksheets/", true},
+        {"absolute targets, no shared strings", "Target=\"worksheets/", "Target=\"/xl/worksheets/", false},
+        {"absolute workbook and strings", "Target=\"xl/workbook.xml\"", "Target=\"/xl/workbook.xml\"", true},
+        {"dot segments", "Target=\"worksheets/", "Target=\"../xl/./worksheets/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsxParts parts = MinimalWorkbook({SheetXml(c.strings ? rows : QString(rows).replace(Cell("A1", "s", "<v>0</v>"), ""))},
+                                          c.strings ? SharedStringsXml({"shared"}) : QByteArray());
+        if (!c.from.isEmpty())
+            parts = WithTargets(parts, c.from, c.to);
+        parts = WithTargets(parts, "Target=\"sharedStrings.xml\"", "Target=\"/xl/sharedStrings.xml\"");
+        const WorkbookReadResult r = ReadWorkbookTexts(Write(parts));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.book.sheets.size(), 1);
+        const SheetTexts& sheet = r.book.sheets[0];
+        EXPECT_EQ(sheet.Cell(1, 1), c.strings ? "shared" : "");
+        EXPECT_EQ(sheet.Cell(1, 2), "inline");
+        EXPECT_EQ((QStringList{sheet.Cell(2, 1), sheet.Cell(2, 2), sheet.Cell(2, 3), sheet.Cell(2, 4)}),
+                  (QStringList{"7", "3.5", "TRUE", "45293"}));
+    }
+}
+
+// A workbook as python3-openpyxl writes it (absolute targets; tests/maintenance/data).
+TEST_F(ExcelReadTest, AWorkbookWrittenByOpenpyxlGivesEveryCell)
+{
+    const QString path = qEnvironmentVariable("QV_SOURCE_DIR") + "/tests/maintenance/data/openpyxl_full.xlsx";
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    const WorkbookReadResult r = ReadWorkbookTexts(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.book.sheets.size(), 6);
+    QList<QList<QStringList>> sheets;
+    for (const SheetTexts& sheet : r.book.sheets)
+        sheets << sheet.rows;
+    const QList<QList<QStringList>> expected{
+        {{"标题", "内容", "小类", "大类"}, {"7", "数字标题", "3.5", "TRUE"}, {"日期", "45293", "小", "大"}},
+        {{"标题", "内容", "网址"}, {"事务", "说明", "http://a"}},
+        {{"名称", "网址"}, {"快递", "http://kd"}},
+        {{"名称", "分类"}, {"您好", "问候"}},
+        {{"名称", "路径", "描述", "分类"}, {"计算", "/bin/bc", "2024", "工具类"}},
+        {{"标题", "内容", "分类"}, {"私人", "FALSE", "私类"}},
+    };
+    EXPECT_EQ(sheets, expected);
+    EXPECT_EQ(r.book.sheets[4].name, "工具");
+}
+
+// Every part is held to XML's rules: a text that is not valid UTF-8 or holds a character XML
+// does not allow refuses the workbook, naming the worksheet and the row that holds it.
+TEST_F(ExcelReadTest, TextsXmlDoesNotAllowRefuseTheWorkbookFromEveryPart)
+{
+    struct Bad {
+        const char* what;
+        QByteArray text;
+    };
+    const QList<Bad> bad{
+        {"raw NUL", QByteArray("NUL\0002after", 10)},
+        {"NUL as a reference", "NUL&#0;after"},
+        {"not UTF-8", "\xff\xfe\xc3\x28" "after"},
+        {"a C0 control", "a\x01" "after"},
+        {"a C0 control as a reference", "a&#x1F;after"},
+        {"an unpaired surrogate", "a&#xD800;after"},
+    };
+    const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c></row>";
+    for (const Bad& b : bad) {
+        for (const bool shared : {true, false}) {
+            SCOPED_TRACE(std::string(b.what) + (shared ? " in the shared strings" : " in the worksheet"));
+            const QByteArray cell = shared ? QByteArray("<c r=\"A2\" t=\"s\"><v>1</v></c>")
+                                           : "<c r=\"A2\" t=\"inlineStr\"><is><t>" + b.text + "</t></is></c>";
+            const QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://schemas.openxmlformats.org/"
+                                       "spreadsheetml/2006/main\"><si><t>good</t></si><si><t>" +
+                                       (shared ? b.text : QByteArray("x")) + "</t></si></sst>";
+            const QByteArray sheet = SheetXml(QString()).replace("<sheetData></sheetData>",
+                                                                 "<sheetData>" + header + "<row r=\"2\">" + cell + "</row></sheetData>");
+            const WorkbookReadResult r = ReadWorkbookTexts(Write(MinimalWorkbook({sheet}, strings)));
+            ASSERT_FALSE(r.ok());
+            EXPECT_TRUE(r.error.contains(QStringLiteral("工作表“Sheet1”第2行"))) << r.error.toStdString();
+            EXPECT_TRUE(r.book.sheets.isEmpty());
+        }
+    }
+    // Tab, line feed and carriage return are text like any other.
+    const QByteArray strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                               "<si><t xml:space=\"preserve\">a\tb&#10;c&#13;d</t></si></sst>";
+    const WorkbookReadResult r =
+        ReadWorkbookTexts(Write(MinimalWorkbook({SheetXml("<row r=\"2\">" + Cell("A2", "s", "<v>0</v>") + "</row>")}, strings)));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.book.sheets[0].Cell(2, 1), QString("a\tb\nc\rd"));
+}
+
+// Whatever happens to the reading program (a crash, garbage, a stall, an early end, no program at
+// all), the read ends with the one message and the next read works.
+TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
+{
+    const QString path = Write(MinimalWorkbook({SheetXml("<row r=\"1\">" + Cell("A1", "", "<v>1</v>") + "</row>")}));
+    auto script = [&](const QString& name, const QByteArray& body) {
+        const QString file = dir.filePath(name);
+        EXPECT_TRUE(WriteFileBytes(file, "#!/bin/sh\n" + body + "\n"));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        QString program;
+        int timeoutMs;
+    };
+    const QList<Case> cases{
+        {"crash", script("crash", "kill -SEGV $$"), 60000},
+        {"garbage", script("garbage", "printf 'not a record at all'"), 60000},
+        {"a record that lies about its size", script("lies", "printf '\\377\\377\\377\\377B'"), 60000},
+        {"stall", script("stall", "exec sleep 600"), 300},
+        {"ends without a verdict", script("quiet", "exit 0"), 60000},
+        {"no reading program", dir.filePath("missing"), 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkbookReaderProcess process;
+        process.program = c.program;
+        process.timeoutMs = c.timeoutMs;
+        const WorkbookReadResult r = ReadWorkbookTexts(path, {}, process);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, WorkbookUnreadableText());
+        EXPECT_EQ(r.errorNumber, kWorkbookReadErrorNumber);
+    }
+    const WorkbookReadResult r = ReadWorkbookTexts(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.book.sheets[0].Cell(1, 1), "1");
+}
+
+TEST_F(ExcelReadTest, AFifoNamedLikeAWorkbookIsRefusedWithoutBlocking)
+{
+    const QString fifo = dir.filePath("pipe.xlsx");
+    ASSERT_TRUE(MakeFifo(fifo));
+    FifoWatchdog watchdog(fifo);
+    const WorkbookReadResult r = ReadWorkbookTexts(fifo);
+    watchdog.Done();
+    EXPECT_FALSE(watchdog.hadToUnblock());
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.errorNumber, 0);
+}
+
+// The reader passes on the first worksheets and columns asked for, row by row; the parts of the
+// worksheets behind them are not read at all.
+TEST_F(ExcelReadTest, OnlyTheWorksheetsAndColumnsAskedForArePassedOnRowByRow)
+{
+    struct Recording : WorkbookRowSink {
+        void Book(int count) override { events << QStringLiteral("book %1").arg(count); }
+        void SheetStart(int index, const QString& name) override { events << QStringLiteral("sheet %1 %2").arg(index).arg(name); }
+        void Row(int row, const QStringList& cells) override { events << QStringLiteral("%1: %2").arg(row).arg(cells.join('|')); }
+        void SheetEnd(int lastRow) override { events << QStringLiteral("end %1").arg(lastRow); }
+        void Progress(int percent) override { progress << percent; }
+        QStringList events;
+        QList<int> progress;
+    };
+    const QByteArray first = SheetXml("<row r=\"1\">" + Cell("A1", "inlineStr", "<is><t>a</t></is>") +
+                                      Cell("C1", "inlineStr", "<is><t>c</t></is>") + "</row><row r=\"3\">" +
+                                      Cell("B3", "", "<v>2</v>") + "</row><row r=\"4\">" + Cell("E4", "", "<v>5</v>") +
+                                      "</row><row r=\"5\">" + Cell("A5", "", "") + "</row>");
+    const QByteArray second = SheetXml("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+    const QByteArray broken = "<worksheet><sheetData><row r=\"1\"><c";
+    WorkbookReadOptions options;
+    options.sheets = 2;
+    options.columns = 2;
+    Recording sink;
+    const WorkbookReadError error = ReadWorkbookRows(Write(MinimalWorkbook({first, second, broken})), options, sink);
+    ASSERT_TRUE(error.ok()) << error.message.toStdString();
+    EXPECT_EQ(sink.events, (QStringList{"book 3", "sheet 0 Sheet1", "1: a", "3: |2", "4: ", "end 4", "sheet 1 Sheet2",
+                                        "2: x", "end 2"}));
+    ASSERT_FALSE(sink.progress.isEmpty());
+    EXPECT_EQ(sink.progress.last(), 100);
 }
 
 }  // namespace

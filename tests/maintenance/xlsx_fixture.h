@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <utility>
 
+#include "maintenance/excel_parse.h"
+#include "maintenance/excel_zip_directory.h"
+
 namespace qvtest {
 
 struct ZipPart {
@@ -183,6 +186,24 @@ inline XlsxParts WithPart(XlsxParts parts, const QString& name, const QByteArray
     if (!bytes.isNull())
         parts.append({name, bytes, declaredSize});
     return parts;
+}
+
+// The unpacked bytes of one part of the zip archive at path (empty when it has none).
+inline QByteArray ZipPartBytes(const QString& path, const QString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const WorkbookReadLimits limits;
+    const ZipDirectory directory = ReadZipDirectory(file, limits);
+    const ZipEntryInfo* entry = directory.Find(name);
+    if (!entry)
+        return {};
+    ZipEntryReader reader(file, *entry, directory.dataEnd, limits.maxEntryBytes);
+    if (!reader.Start())
+        return {};
+    const QByteArray bytes = reader.readAll();
+    return reader.failed() ? QByteArray() : bytes;
 }
 
 }  // namespace qvtest
