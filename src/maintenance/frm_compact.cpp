@@ -18,10 +18,10 @@
 
 namespace {
 
-// The window and its controls, in twips. The window is wide enough for the frame's title beside
-// its logo and close image, and high enough that the skin's bottom band (970 high) starts below
-// the title band; the prompt row (510 high) stands in the middle of the body.
-constexpr int kWidth = 2700;
+// The window and its controls, in twips. The window is high enough that the skin's bottom band
+// (970 high) starts below the frame's title band; the prompt row (510 high) stands in the middle
+// of the body.
+constexpr int kWidth = 2250;
 constexpr int kBand = 450;
 constexpr int kHeight = kBand + 970;
 constexpr int kRowHeight = 510;
@@ -65,7 +65,7 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
     m_close->setObjectName(QStringLiteral("btnClose"));
     m_close->setCaption(QStringLiteral("×"));
     m_close->setGeometry(TwipsRectToPixels(
-        QRect(kWidth - kCloseSize - 90, kRowTop + (kRowHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
+        QRect(kWidth - kCloseSize - 60, kRowTop + (kRowHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
     connect(m_close, &XButton::Click, this, &QDialog::reject);
 
     m_timer = new QTimer(this);

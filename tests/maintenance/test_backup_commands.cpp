@@ -271,7 +271,7 @@ TEST_F(BackupCommandsTest, CompactionWindowShowsItsStepsAndAfterAFailureMayBeClo
     auto* close = w.findChild<XButton*>("btnClose");
     auto* timer = w.findChild<QTimer*>("Timer1");
     ASSERT_TRUE(prompt && close && timer);
-    EXPECT_EQ(w.size(), QSize(180, 95));
+    EXPECT_EQ(w.size(), QSize(150, 95));
     // The dialog frame of the other dialogs, titled for its database.
     ASSERT_TRUE(DialogFrame::Of(&w));
     ASSERT_TRUE(DialogTitleLabel(&w));
