@@ -1,29 +1,27 @@
 // Every window of the program at each of the three font sizes: the main window, the quick-search
 // bar, every window of the opener table opened through it, the sign-in dialog and update notice
-// shown before the main window, the message and confirmation boxes, the About window and the
-// compaction windows. In each, every label, button, check box and option button shows its whole
+// shown before the main window, the About window, the hot-key content picker and the compaction
+// windows. In each, every label, button, check box and option button shows its whole
 // text, and no two visible sibling controls overlap unless the window draws them so on purpose
 // (the table below). A picture of each window is written under the shot folder.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/settings.h"
 #include "chat/frm_query.h"
 #include "maintenance/frm_compact.h"
 #include "settings/frm_about.h"
-#include "settings/frm_add_user.h"
 #include "settings/frm_login.h"
 #include "settings/frm_select_content.h"
-#include "settings/frm_user.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/common/data_window.h"
-#include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/view_windows.h"
@@ -118,6 +116,7 @@ protected:
     // closes it.
     void CheckOpened(const QString& name)
     {
+        const QWidgetList before = QApplication::topLevelWidgets();
         bool seen = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -136,7 +135,16 @@ protected:
         watch.start(5);
         ASSERT_TRUE(ProgramDataWindowOpeners().Open(name, ts.services)) << name.toStdString();
         ASSERT_TRUE(qvtest::WaitUntil([&] { return seen; })) << name.toStdString();
+        // A modeless window outlives its opener's call, and closing one may open another (the
+        // hot-key window hands back to the settings window): they go with the services they were
+        // made on.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<QWidget>> left;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && (qobject_cast<DataWindow*>(w) || w->objectName().startsWith("frm")))
+                left << w;
+        for (const QPointer<QWidget>& w : left)
+            delete w.data();
     }
 
     qvtest::TestServices ts;
