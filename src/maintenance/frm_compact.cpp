@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/twips.h"
+#include "controls/dialog_frame.h"
 #include "controls/xbutton.h"
 #include "data/backup.h"
 #include "ui/common/message_boxes.h"
@@ -17,10 +18,15 @@
 
 namespace {
 
-// The window's client area and its controls, in twips.
+// The window and its controls, in twips. The window is high enough that the skin's bottom band
+// (970 high) starts below the frame's title band; the prompt row (510 high) stands in the middle
+// of the body.
 constexpr int kWidth = 2250;
-constexpr int kHeight = 510;
-constexpr int kPromptTop = 135;
+constexpr int kBand = 450;
+constexpr int kHeight = kBand + 970;
+constexpr int kRowHeight = 510;
+constexpr int kRowTop = kBand + (kHeight - kBand - kRowHeight) / 2;
+constexpr int kPromptTop = kRowTop + 135;
 constexpr int kPromptWidth = 1600;
 constexpr int kPromptHeight = 240;
 constexpr int kPromptLeftAtRest = 150;
@@ -42,6 +48,9 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
     setObjectName(kind == DbKind::Shared ? QStringLiteral("frmCompact") : QStringLiteral("frmCompactPer"));
     setWindowTitle(kind == DbKind::Shared ? QStringLiteral("数据压缩") : QStringLiteral("数据压缩(私人)"));
     setFont(QFont(QStringLiteral("Tahoma"), 9));
+    // The frame every dialog has: skin, logo, title and close image; dragged by its body.
+    SetupDialogWindow(this, kWidth, kHeight);
+    DialogTitleLabel(this)->setText(windowTitle());
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
     if (services.topCheck && services.topCheck->MainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -56,7 +65,7 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
     m_close->setObjectName(QStringLiteral("btnClose"));
     m_close->setCaption(QStringLiteral("×"));
     m_close->setGeometry(TwipsRectToPixels(
-        QRect(kWidth - kCloseSize - 60, (kHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
+        QRect(kWidth - kCloseSize - 60, kRowTop + (kRowHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
     connect(m_close, &XButton::Click, this, &QDialog::reject);
 
     m_timer = new QTimer(this);
@@ -72,6 +81,12 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
 frmCompactPer::frmCompactPer(const Services& services, QWidget* parent)
     : frmCompact(DbKind::Personal, services, parent)
 {}
+
+void frmCompact::SetFrameCloseEnabled(bool enabled)
+{
+    if (QLabel* close = findChild<QLabel*>(QStringLiteral("imgClose")))
+        close->setEnabled(enabled);
+}
 
 void frmCompact::PlacePrompt(int leftTwips, const QString& text)
 {
@@ -95,6 +110,7 @@ void frmCompact::RunCompaction()
     PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩中......"));
     m_close->setEnabled(false);
     m_prompt->setEnabled(false);
+    SetFrameCloseEnabled(false);
     DisableCloseMenu(this);
     // One pass of the pending messages, so the new text is painted before the run blocks.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -107,6 +123,7 @@ void frmCompact::RunCompaction()
     EnableCloseMenu(this);
     m_close->setEnabled(true);
     m_prompt->setEnabled(true);
+    SetFrameCloseEnabled(true);
     if (!failure.isEmpty()) {
         PlacePrompt(kPromptLeftAtRest, StartText());
         if (m_services.messages)

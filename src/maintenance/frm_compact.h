@@ -4,7 +4,9 @@
 // "数据压缩中......" and it and the close button btnClose are off while it runs; afterwards the
 // prompt shows "数据压缩完成！" and Timer1 closes the window 200 ms later. After a failure the
 // error is shown in the program's error format and the prompt ("开始压缩") and the close button
-// are on again, so the user may try again or leave.
+// are on again, so the user may try again or leave. The windows carry the dialog frame of the
+// other dialogs (skin, logo, title "数据压缩" / "数据压缩(私人)", close image); the frame's close
+// image is off while a run goes, like btnClose.
 #include <QDialog>
 
 #include "app/services.h"
@@ -30,6 +32,8 @@ protected:
 
 private:
     void PlacePrompt(int leftTwips, const QString& text);
+    // The frame's close image follows btnClose: off while a run goes.
+    void SetFrameCloseEnabled(bool enabled);
 
     DbKind m_kind;
     const Services& m_services;

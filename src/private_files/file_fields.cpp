@@ -27,18 +27,20 @@ using qvui::NewButton;
 using qvui::NewLabel;
 using qvui::Placed;
 
-// Places in twips: the frame in the window, the others inside the frame.
+// Places in twips: the frame in the window, the others inside the frame. The extension label
+// (36 points) runs from just after "文件类型：" to just before "扩展名", so that a four-letter
+// extension shows whole beside the check box instead of under it.
 struct FieldPlaces {
     QRect frame, label3, txtName, btnSelect, btnClear, label1, lblExtName, chkExtName, label2, txtDesc, lblGoods,
         cbType;
 };
 constexpr FieldPlaces kManagerPlaces{{120, 450, 5050, 3440}, {120, 190, 600, 270},   {120, 495, 3200, 330},
                                      {3420, 495, 750, 330},  {4305, 495, 600, 330},  {120, 880, 1000, 270},
-                                     {1950, 840, 1695, 900}, {3420, 945, 855, 225},  {120, 1560, 645, 270},
+                                     {1200, 840, 2190, 900}, {3420, 945, 855, 225},  {120, 1560, 645, 270},
                                      {120, 1845, 4800, 720}, {120, 2655, 1200, 330}, {120, 2955, 4800, 330}};
 constexpr FieldPlaces kDialogPlaces{{120, 450, 5050, 3540}, {120, 190, 600, 270},   {120, 495, 3200, 330},
                                     {3420, 495, 750, 330},  {4305, 495, 600, 330},  {120, 880, 1000, 270},
-                                    {1980, 900, 1500, 885}, {3420, 945, 855, 225},  {120, 1665, 645, 270},
+                                    {1200, 900, 2190, 885}, {3420, 945, 855, 225},  {120, 1665, 645, 270},
                                     {120, 1950, 4785, 720}, {120, 2760, 1200, 330}, {120, 3060, 4785, 330}};
 constexpr QRect kViewTxtName(120, 495, 4785, 330);
 constexpr QRect kBtnConfirm(3510, 4100, 750, 330);
@@ -61,6 +63,8 @@ FileFields::FileFields(DataWindow* window, FileWindowKind kind) : QObject(window
     NewLabel(m_frame, "Label1", QStringLiteral("文件类型："), at.label1);
     m_lblExtName = NewLabel(m_frame, "lblExtName", kFileNoExtension, at.lblExtName);
     m_lblExtName->setFont(QFont(QStringLiteral("Tahoma"), 36));
+    // At this size a "j" reaches left of where its text starts: a little room keeps its tail.
+    m_lblExtName->setIndent(3);
     NewLabel(m_frame, "Label2", QStringLiteral("说明："), at.label2);
     m_txtDesc = Placed(new LimitedPlainTextEdit(m_frame), "txtDesc", at.txtDesc);
     m_txtDesc->setTypingLimit(kFileDescMaxLength);

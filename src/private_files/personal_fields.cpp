@@ -32,17 +32,18 @@ using qvui::Placed;
 constexpr QRect kDialogFrame(120, 450, 6480, 6360);
 constexpr QRect kManagerFrame(120, 450, 6480, 3290);
 
-// Inside the frame.
+// Inside the frame. "清除" and "查看" stand in a column left of the picture box, level with its top
+// and its bottom: on the box they would hide the picture, below it they would run into the
+// description box.
 struct FieldPlaces {
     QRect titleLabel, txtCaption, descLabel, txtDescribe, lblType, cbType, imgPhoto, lblClear, lblView;
 };
 constexpr FieldPlaces kDialogPlaces{{120, 210, 645, 330},   {120, 500, 5200, 330},  {120, 930, 645, 270},
                                     {120, 1220, 6220, 4260}, {120, 5580, 1200, 330}, {120, 5940, 6220, 315},
-                                    {5505, 255, 825, 825},  {5950, 1110, 390, 225}, {5550, 1110, 390, 225}};
+                                    {5505, 255, 825, 825},  {5055, 255, 390, 225},  {5055, 855, 390, 225}};
 constexpr FieldPlaces kManagerPlaces{{120, 210, 645, 330},   {120, 500, 4530, 330},  {120, 930, 645, 330},
                                      {120, 1215, 6220, 1200}, {120, 2520, 1200, 330}, {120, 2820, 6220, 315},
-                                     {5505, 255, 825, 825},  {5550, 300, 390, 225},  {5550, 810, 390, 225}};
-constexpr QRect kViewLblView(5720, 1110, 390, 225);
+                                     {5505, 255, 825, 825},  {5055, 255, 390, 225},  {5055, 855, 390, 225}};
 
 // Buttons on the window.
 constexpr int kButtonTop = 6920;
@@ -117,7 +118,7 @@ PersonalFields::PersonalFields(DataWindow* window, PersonalWindowKind kind)
     box->setGeometry(TwipsRectToPixels(place(at.imgPhoto)));
     box->show();
 
-    m_lblView = NewLabel(host, "lblView", QStringLiteral("查看"), place(view ? kViewLblView : at.lblView));
+    m_lblView = NewLabel(host, "lblView", QStringLiteral("查看"), place(at.lblView));
     m_lblView->setCursor(Qt::PointingHandCursor);
     m_lblView->installEventFilter(this);
     m_lblView->raise();

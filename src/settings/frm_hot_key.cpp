@@ -84,8 +84,9 @@ frmHotKey::frmHotKey(const Services& services, DataWindowOpeners openers)
     auto* restore = NewButton(this, "btnRestoreDefault", QStringLiteral("还原默认设置"), {3050, kButtonsTop, 1500, 375});
     auto* cancel = NewButton(this, "btnCancel", QStringLiteral("取消"), {4700, kButtonsTop, 1100, 375});
     auto* save = NewButton(this, "btnSave", QStringLiteral("保存"), {5950, kButtonsTop, 1100, 375});
+    // Level with the buttons' top: its two lines end inside the window's border.
     auto* prompt = NewLabel(this, "lblPrompt", QStringLiteral("没有选中标题和描述，只发送描述到输入窗口"),
-                            {120, kButtonsTop + 60, 2850, 420});
+                            {120, kButtonsTop, 2850, 420});
     prompt->setWordWrap(true);
     connect(restore, &XPCmdButton::Click, this, &frmHotKey::btnRestoreDefault_Click);
     connect(cancel, &XPCmdButton::Click, this, &QWidget::close);

@@ -135,7 +135,8 @@ void frmSet::BuildControls()
 
     // ---- page 2 ----
     QGroupBox* hotKey = AddFrame(this, "frameHotKey", QStringLiteral("热键"), 500, 1410);
-    AddCheck(hotKey, "chkStartHotKey", QStringLiteral("开启热键功能"), kLeft, 240, kHalfWidth);
+    // Narrower than a column: it ends before btnSetHotKey.
+    AddCheck(hotKey, "chkStartHotKey", QStringLiteral("开启热键功能"), kLeft, 240, 1800);
     OnClick(AddButton(hotKey, "btnSetHotKey", QStringLiteral("设置热键"), 2000, 200, 1000), [this] {
         btnSetHotKey_Click();
     });

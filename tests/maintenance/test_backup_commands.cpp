@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/system_hooks.h"
 #include "catalogue/catalogue.h"
+#include "controls/dialog_frame.h"
 #include "controls/xbutton.h"
 #include "data/backup.h"
 #include "data/database.h"
@@ -284,7 +285,12 @@ TEST_F(BackupCommandsTest, CompactionWindowShowsItsStepsAndAfterAFailureMayBeClo
     auto* close = w.findChild<XButton*>("btnClose");
     auto* timer = w.findChild<QTimer*>("Timer1");
     ASSERT_TRUE(prompt && close && timer);
-    EXPECT_EQ(w.size(), QSize(150, 34));
+    EXPECT_EQ(w.size(), QSize(150, 95));
+    // The dialog frame of the other dialogs, titled for its database.
+    ASSERT_TRUE(DialogFrame::Of(&w));
+    ASSERT_TRUE(DialogTitleLabel(&w));
+    EXPECT_EQ(DialogTitleLabel(&w)->text(), "数据压缩(私人)");
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(prompt->text(), "开始压缩");
     EXPECT_EQ(timer->interval(), 200);

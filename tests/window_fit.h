@@ -1,0 +1,32 @@
+#pragma once
+// The fit of a window as a user sees it: every label, button, check box and option button shows
+// its whole text (measured in its own font, inside the control's own margins, beside its
+// indicator, and inside every parent that clips it), and no two visible sibling controls are
+// drawn over each other unless the window draws them so on purpose.
+//
+//     const QStringList faults = qvtest::FitFaults(window, kAllowedOverlaps);
+//     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n');
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+namespace qvtest {
+
+// Two sibling controls of a window that overlap by design, and why. `window` is the window's
+// objectName or "*" for every window; the pair matches in either order.
+struct AllowedOverlap {
+    const char* window;
+    const char* first;
+    const char* second;
+    const char* reason;
+};
+
+// One line per fault, naming the window, the control(s) and the sizes in pixels.
+QStringList FitFaults(QWidget* window, const std::vector<AllowedOverlap>& allowed);
+
+// The size a text needs in a label of this font and wrap rule (for tests of one label).
+QStringList TextFitFaults(QWidget* control);
+
+}  // namespace qvtest
