@@ -76,7 +76,14 @@ frmAffairs::frmAffairs(const Services& services, QWidget* parent)
     ListView1()->setGeometry(TwipsRectToPixels({120, 285, 7280, 2580}));
 
     connect(this, &ManagerWindow::RowChosen, this, &frmAffairs::LoadRow);
-    connect(m_txtAffairsName, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { TitleChanged(); }, qvdw::Handler::Other); });
+    // Every change of the title searches while "查询" is ticked (typed, or set by the window),
+    // except the change a taken row makes.
+    SetLiveSearch(
+        m_txtAffairsName, LiveSearchOn::EveryChange, [this] { return m_chkQuery->Value() != 0; },
+        [this] {
+            Fill(AffairLiveSearchStatement(m_txtAffairsName->text()));
+            NothingLoaded();
+        });
 }
 
 frmAffairs::~frmAffairs() = default;
@@ -125,14 +132,6 @@ void frmAffairs::LoadRow(const ManagerRow& row)
     m_txtAffairsUrl->setText(row.cell(5));
     m_btnAffairsEdit->setEnabled(true);
     m_btnAffairsDel->setEnabled(true);
-}
-
-void frmAffairs::TitleChanged()
-{
-    if (m_chkQuery->Value() == 0 || !IsLoaded())
-        return;
-    Fill(AffairLiveSearchStatement(m_txtAffairsName->text()));
-    NothingLoaded();
 }
 
 void frmAffairs::AddClick()

@@ -3,8 +3,8 @@
 // loads it; "新增", "编辑" and "删除" add, change and delete (the change and the delete act on the
 // row last loaded, whatever the list's selection shows); "查询" lists by title, and with
 // "启用网址" ticked the switched-on affairs by address; with "查询" ticked each change of the title
-// searches by title alone; "清空" empties title and description. The workflows are in
-// affairs_logic.h.
+// searches by title alone, except the title a clicked row puts there (the row stays loaded);
+// "清空" empties title and description. The workflows are in affairs_logic.h.
 #include <memory>
 
 #include "affairs_courier/affairs_logic.h"
@@ -45,7 +45,6 @@ private:
     class ListPatches;
     void LoadRow(const ManagerRow& row);
     void NothingLoaded();
-    void TitleChanged();
     void Fill(const BoundStatement& statement);
     AffairForm Form() const;
     void ShowCheck(const AffairCheck& check);

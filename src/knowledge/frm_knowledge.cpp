@@ -85,15 +85,9 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     connect(this, &ManagerWindow::RowChosen, this, &frmKnowledge::LoadRow);
     connect(ListView1(), &QAbstractItemView::clicked, this, &frmKnowledge::ListClicked);
 
-    // Only the user's typing searches (textEdited, never the window's own setText); keystrokes
-    // that come before the search has run start it again, so the last text is searched once.
-    m_liveSearch.setSingleShot(true);
-    m_liveSearch.setInterval(0);
-    connect(&m_liveSearch, &QTimer::timeout, this, &frmKnowledge::RunLiveSearch);
-    connect(m_fields->txtCaption(), &QLineEdit::textEdited, this, [this] {
-        if (m_chkQuery->Value() == 1)
-            m_liveSearch.start();
-    });
+    // Only the user's typing searches, never the window's own changes to the title.
+    SetLiveSearch(m_fields->txtCaption(), LiveSearchOn::Typing, [this] { return m_chkQuery->Value() == 1; },
+                  [this] { RunLiveSearch(); });
 }
 
 void frmKnowledge::PlaceParts()
@@ -315,8 +309,6 @@ void frmKnowledge::QueryClick()
 
 void frmKnowledge::RunLiveSearch()
 {
-    if (m_chkQuery->Value() != 1)
-        return;
     const KnowledgeStatement s = KnowledgeLiveSearchStatement(m_fields->txtCaption()->text());
     LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
     NothingLoaded();

@@ -6,7 +6,6 @@
 // "查询" ticked, what the user types into the title searches by title alone (keystrokes in quick
 // succession run one search, for the last text). "生成所有图片" writes the missing cached copies
 // of every stored picture. The workflows are in knowledge_manager_logic.h.
-#include <QTimer>
 
 #include "knowledge/knowledge_fields.h"
 #include "knowledge/knowledge_manager_logic.h"
@@ -60,7 +59,6 @@ private:
     XPCmdButton* m_btnQuery = nullptr;
     XPCmdButton* m_btnClear = nullptr;
     XPCmdButton* m_btnCreateFullPic = nullptr;
-    QTimer m_liveSearch;
     qint64 m_loadedId = 0;
     KnowledgeBefore m_before;
     std::unique_ptr<KnowledgeManagerList> m_patches;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -138,7 +139,7 @@ frmCustomSort::frmCustomSort(const Services& services, QWidget* parent)
     m_TreeView1->installEventFilter(this);
     connect(m_TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         // Chosen by the keyboard; a press of the pointer chooses on its release.
-        if (current && !m_treePointer)
+        if (current && !m_treePointer && !m_treeFocusing)
             TreeView1_NodeClick(current->data(0, kKeyRole).toString());
     });
 
@@ -345,14 +346,18 @@ void frmCustomSort::btnClear_Click()
 
 void frmCustomSort::btnSave_Click()
 {
-    if (m_ListView1->listModel()->rowCount() > 0)
-        RunBusy([this] { SaveSortNumbers(); });
+    if (m_ListView1->listModel()->rowCount() == 0)
+        return;
+    // The scope and the numbers as the click found them: the busy state moves the focus, and
+    // nothing it sets off may change what is written.
+    const QString scopeKey = m_txtKey->text();
+    const QList<SortRow> rows = Rows();
+    RunBusy([&] { SaveSortNumbers(scopeKey, rows); });
 }
 
-void frmCustomSort::SaveSortNumbers()
+void frmCustomSort::SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows)
 {
-    const QList<SortRow> rows = Rows();
-    const SortSaveResult result = qvsort::SaveSortNumbers(m_txtKey->text(), rows);
+    const SortSaveResult result = qvsort::SaveSortNumbers(scopeKey, rows);
     if (result.badRow > 0) {
         m_ListView1->setCurrentRow(result.badRow);
         m_ListView1->scrollTo(m_ListView1->listModel()->index(result.badRow - 1, 2));
@@ -389,7 +394,16 @@ void frmCustomSort::ListView1_MouseMove(const QPoint& viewportPos)
 bool frmCustomSort::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_TreeView1->viewport()) {
+    if (watched == m_TreeView1 && type == QEvent::FocusIn && !m_TreeView1->currentItem() &&
+        m_TreeView1->topLevelItemCount() > 0) {
+        // A tree without a current node makes its first node current when it takes the focus
+        // (from "保存", "清除序号" or the keyboard). That chooses nothing: the list keeps the
+        // scope and the numbers it shows. The node is made current here, quietly, so the tree
+        // finds one.
+        const QScopedValueRollback quiet(m_treeFocusing, true);
+        m_TreeView1->selectionModel()->setCurrentIndex(m_TreeView1->indexFromItem(m_TreeView1->topLevelItem(0)),
+                                                       QItemSelectionModel::NoUpdate);
+    } else if (watched == m_TreeView1->viewport()) {
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             auto* me = static_cast<QMouseEvent*>(event);
             m_TreeButton = ButtonNumber(me->button());

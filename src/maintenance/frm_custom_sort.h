@@ -75,7 +75,8 @@ private:
     void LoadSortTree();
     void FillSortList(const qvsort::SortScope& scope);
     void SetRows(const QList<qvsort::SortRow>& rows);
-    void SaveSortNumbers();
+    // Writes the numbers of `rows` into the scope `scopeKey`; "保存成功!" once they are written.
+    void SaveSortNumbers(const QString& scopeKey, const QList<qvsort::SortRow>& rows);
     void PutNumberText(const QString& number);
     void ShowLabelPressed(QLabel* label, bool pressed);
 
@@ -101,6 +102,7 @@ private:
 
     int m_TreeButton = qvsort::kTreeNone;
     bool m_treePointer = false;  // a press on the tree is being handled: the node follows on release
+    bool m_treeFocusing = false;  // the tree takes the focus: its first node becomes current unchosen
     QTreeWidgetItem* m_pressedNode = nullptr;
     qvsort::SortColumn m_sortColumn = qvsort::SortColumn::Id;
     bool m_ascending = true;

@@ -84,14 +84,9 @@ frmPersonal::frmPersonal(const Services& services, QWidget* parent)
     connect(this, &ManagerWindow::RowChosen, this, &frmPersonal::LoadRow);
 
     // Every change of the title's text searches while "查询" is ticked (typed, or emptied by the
-    // window), except the change a selection makes; changes in quick succession search once.
-    m_liveSearch.setSingleShot(true);
-    m_liveSearch.setInterval(0);
-    connect(&m_liveSearch, &QTimer::timeout, this, &frmPersonal::RunLiveSearch);
-    connect(m_fields->txtCaption(), &QLineEdit::textChanged, this, [this] {
-        if (!m_selecting && m_chkQuery->Value() != 0)
-            m_liveSearch.start();
-    });
+    // window), except the change a selection makes.
+    SetLiveSearch(m_fields->txtCaption(), LiveSearchOn::EveryChange, [this] { return m_chkQuery->Value() != 0; },
+                  [this] { RunLiveSearch(); });
 }
 
 frmPersonal::~frmPersonal() = default;
@@ -130,11 +125,7 @@ void frmPersonal::LoadRow(const ManagerRow& row)
     m_loadedId = 0;
     m_fields->pictureArea().Reset();
     const PersonalLoad load = LoadPersonalRow(row.key.toLongLong());
-    {
-        m_selecting = true;
-        m_fields->txtCaption()->setText(load.row.title.trimmed());
-        m_selecting = false;
-    }
+    m_fields->txtCaption()->setText(load.row.title.trimmed());
     m_fields->txtDescribe()->setPlainText(load.row.description.trimmed());
     m_fields->SelectCategoryByName(load.row.categoryName.trimmed());
     m_fields->pictureArea().ShowLoaded(load.picture, load.stored);
@@ -228,8 +219,6 @@ void frmPersonal::QueryClick()
 
 void frmPersonal::RunLiveSearch()
 {
-    if (m_chkQuery->Value() == 0)
-        return;
     Fill(PersonalLiveSearchStatement(m_fields->txtCaption()->text()));
     NothingLoaded();
 }

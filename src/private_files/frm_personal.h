@@ -6,7 +6,6 @@
 // category; with "查询" ticked every change of the title's text searches by title alone, except
 // the change a selection makes; "清空" empties the texts; "生成所有图片" writes the missing cached
 // copies of every stored picture. The workflows are in personal_logic.h.
-#include <QTimer>
 #include <memory>
 
 #include "private_files/personal_fields.h"
@@ -53,8 +52,6 @@ private:
     XPCmdButton* m_btnCreateFullPic = nullptr;
     XPCmdButton* m_btnClear = nullptr;
     XPCmdButton* m_btnQuery = nullptr;
-    QTimer m_liveSearch;
-    bool m_selecting = false;  // a selection is copying a row into the edit area
     qint64 m_loadedId = 0;
     std::unique_ptr<PersonalManagerList> m_patches;
 };

@@ -21,6 +21,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "test_services.h"
+#include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
@@ -273,10 +274,10 @@ TEST_F(AffairWindowsTest, AffairsManagerListsSearchesAndChangesTheLoadedRow)
     EXPECT_EQ(w->RowCount(), 1);
     w->chkQuery()->setValue(1);
     w->txtAffairsName()->setText("请");
-    EXPECT_EQ(w->RowCount(), 1);
-    EXPECT_TRUE(w->RowById(QString::number(affairOff)).has_value());
+    ASSERT_TRUE(qvtest::WaitUntil(
+        [&] { return w->RowCount() == 1 && w->RowById(QString::number(affairOff)).has_value(); }));
     w->txtAffairsName()->setText("");
-    EXPECT_EQ(w->RowCount(), 2);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return w->RowCount() == 2; }));
     w->chkQuery()->setValue(0);
 
     // Load the first row, move the selection away, switch the address on and save.

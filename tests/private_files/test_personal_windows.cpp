@@ -106,7 +106,7 @@ protected:
     void Choose(frmPersonal& w, int row)
     {
         w.ListView1()->setCurrentIndex(w.ListView1()->model()->index(row, 0));
-        emit w.RowChosen(*w.CurrentRow());
+        w.ChooseRow(*w.CurrentRow());
     }
 
     qvtest::TempProgramFolder folder;

@@ -2,7 +2,9 @@
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <algorithm>
@@ -177,10 +179,38 @@ void ManagerWindow::ListMouseUp(const QPoint& pos)
         return;
     if (!qvdw::SelectionGate(Descriptor(), m_MouseButton, RowCount()))
         return;
-    const ManagerRow chosen = RowAt(row);
+    ChooseRow(RowAt(row));
+}
+
+void ManagerWindow::ChooseRow(const ManagerRow& row)
+{
+    // A search for what was typed before the row was taken is stale: the row's text replaces it.
+    m_liveSearch.stop();
+    const QScopedValueRollback taking(m_takingRow, true);
     // A handler of the member reads the database: its errors are reported, never passed into the
     // event loop.
-    RunGuarded([&] { emit RowChosen(chosen); }, qvdw::Handler::Other);
+    RunGuarded([&] { emit RowChosen(row); }, qvdw::Handler::Other);
+}
+
+void ManagerWindow::SetLiveSearch(QLineEdit* box, LiveSearchOn on, std::function<bool()> ticked,
+                                  std::function<void()> search)
+{
+    m_liveSearchTicked = std::move(ticked);
+    m_liveSearchRun = std::move(search);
+    m_liveSearch.setSingleShot(true);
+    m_liveSearch.setInterval(0);
+    connect(&m_liveSearch, &QTimer::timeout, this, [this] {
+        if (IsLoaded() && m_liveSearchTicked())
+            RunGuarded(m_liveSearchRun, qvdw::Handler::Other);
+    });
+    const auto changed = [this] {
+        if (!m_takingRow && m_liveSearchTicked())
+            m_liveSearch.start();
+    };
+    if (on == LiveSearchOn::Typing)
+        connect(box, &QLineEdit::textEdited, this, changed);
+    else
+        connect(box, &QLineEdit::textChanged, this, changed);
 }
 
 void ManagerWindow::hideEvent(QHideEvent* event)

@@ -23,11 +23,20 @@
 // Choosing a row: a press on the list stores its button in m_MouseButton (1 left, 2 right,
 // 4 middle); a press selects the row under it whatever the button. When the button is released
 // over the row it was pressed on, which is the current row, that is a click: it acts only when
-// the selection gate passes (left button and a list with rows) and then emits RowChosen under the
-// window's error boundary. Keyboard moves emit nothing.
+// the selection gate passes (left button and a list with rows) and then takes the row
+// (ChooseRow): RowChosen under the window's error boundary. Keyboard moves emit nothing.
+//
+// Live search: a manager with a search box that searches as its text changes ("查询" ticked) sets
+// it up once with SetLiveSearch. Changes that come in a row search once, after the last of them
+// (a zero timer). The text a taken row puts into the box searches nothing: a search then would
+// refill the list and drop the row just loaded, so "编辑" and "删除" would find no row.
+//
+//     SetLiveSearch(txtCaption, LiveSearchOn::EveryChange, [this] { return chkQuery->Value() != 0; },
+//                   [this] { LoadList(...); NothingLoaded(); });
 #include <QFrame>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -37,6 +46,7 @@
 #include "ui/common/manager_item_list.h"
 
 class BrowseListView;
+class QLineEdit;
 
 // A frame with a caption drawn in its top border, as the managers' list frame shows it.
 class CaptionFrame : public QFrame {
@@ -83,6 +93,22 @@ public:
     // The button of the last press on the list: 0 none since Load, 1 left, 2 right, 4 middle.
     int MouseButton() const { return m_MouseButton; }
 
+    // Takes a row as a left click on it does: RowChosen under the error boundary. A live search
+    // still pending is dropped, and the changes the row makes to the search box search nothing.
+    void ChooseRow(const ManagerRow& row);
+
+    // Which changes of the search box run the live search: every change of its text, or only
+    // the user's typing.
+    enum class LiveSearchOn {
+        EveryChange,
+        Typing
+    };
+    // The live search on `box`: while `ticked()` holds, the changes named by `on` run `search`
+    // (under the error boundary, once the window is loaded), except while a row is taken.
+    void SetLiveSearch(QLineEdit* box, LiveSearchOn on, std::function<bool()> ticked, std::function<void()> search);
+    // A change has started a live search that has not run yet.
+    bool LiveSearchPending() const { return m_liveSearch.isActive(); }
+
     BrowseListView* ListView1() const { return m_list; }
     QFrame* frameQuery() const { return m_frame; }
     // The icons of the list's rows by imgList index (none until set).
@@ -107,6 +133,10 @@ private:
     BrowseIconProvider m_icons;
     int m_MouseButton = 0;
     int m_pressedRow = 0;  // the row under the last press, 1-based; 0 none
+    bool m_takingRow = false;  // ChooseRow runs: changes to the search box do not search
+    QTimer m_liveSearch;
+    std::function<bool()> m_liveSearchTicked;
+    std::function<void()> m_liveSearchRun;
 };
 
 // A manager window's rows as an item kind's list (manager_item_list.h): each item's row made by

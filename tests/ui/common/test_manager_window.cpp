@@ -1,10 +1,12 @@
 // The managers' base window: the count in both places through load, add, change and remove; the
 // selection gate on real mouse presses (right and middle presses select but choose nothing); where
-// a new row goes and whether it is scrolled into view; a failing list statement.
+// a new row goes and whether it is scrolled into view; a failing list statement; the live search
+// and the rows taken while it is on.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -12,6 +14,7 @@
 #include "data/database.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/manager_window.h"
 
@@ -61,10 +64,26 @@ public:
         }
         connect(this, &ManagerWindow::RowChosen, this, [this](const ManagerRow& r) {
             chosen.append(r);
+            if (searchBox)
+                searchBox->setText(r.cell(2));  // as a member copies the row into its edit area
             if (throwOnChoice)
                 throw DbError(5, "database is locked");
         });
     }
+    // A search box whose changes search while `ticked`; each search is counted.
+    void UseLiveSearch(LiveSearchOn on)
+    {
+        searchBox = new QLineEdit(this);
+        SetLiveSearch(searchBox, on, [this] { return ticked; }, [this] {
+            ++searches;
+            if (throwOnSearch)
+                throw DbError(5, "database is locked");
+        });
+    }
+    QLineEdit* searchBox = nullptr;
+    bool ticked = true;
+    int searches = 0;
+    bool throwOnSearch = false;
     // The statement of the first fill and of a search for `like`.
     int Query(const QString& like)
     {
@@ -312,4 +331,67 @@ TEST_F(ManagerWindowTest, FailingStatementLeavesListAndCountAndReportsTheError)
             << ts.messages.messages.front().toStdString();
         EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("\r\n错误描述为：")));
     }
+}
+
+// The live search: the changes it follows, one search for changes in a row, none for the text a
+// taken row puts into the box (also when a search was still pending), none while unticked.
+TEST_F(ManagerWindowTest, LiveSearchFollowsItsChangesButNotATakenRow)
+{
+    ManagerDb db(3);
+    using On = ManagerWindow::LiveSearchOn;
+    struct Case {
+        const char* what;
+        On on;
+        bool ticked;
+        std::function<void(TestManager&)> act;
+        int searches;
+    };
+    const auto take = [](TestManager& w, int row) {
+        w.ListView1()->setCurrentIndex(w.ListView1()->listModel()->index(row, 0));
+        w.ChooseRow(*w.CurrentRow());
+    };
+    const auto click = [](TestManager& w, int row) {
+        QTest::mouseClick(w.ListView1()->viewport(), Qt::LeftButton, {}, RowPoint(w.ListView1(), row));
+    };
+    const Case cases[] = {
+        {"the window's own change", On::EveryChange, true, [](TestManager& w) { w.searchBox->setText("x"); }, 1},
+        {"the window's own change, typing only", On::Typing, true, [](TestManager& w) { w.searchBox->setText("x"); }, 0},
+        {"typing", On::EveryChange, true, [](TestManager& w) { QTest::keyClicks(w.searchBox, "abc"); }, 1},
+        {"typing, typing only", On::Typing, true, [](TestManager& w) { QTest::keyClicks(w.searchBox, "abc"); }, 1},
+        {"typing while unticked", On::EveryChange, false, [](TestManager& w) { QTest::keyClicks(w.searchBox, "ab"); }, 0},
+        {"a row clicked", On::EveryChange, true, [&](TestManager& w) { click(w, 1); }, 0},
+        {"a row taken", On::EveryChange, true, [&](TestManager& w) { take(w, 2); }, 0},
+        {"a row taken before a pending search ran", On::EveryChange, true,
+         [&](TestManager& w) {
+             QTest::keyClicks(w.searchBox, "ab");
+             take(w, 0);
+         },
+         0},
+        {"a row taken, then typing", On::EveryChange, true,
+         [&](TestManager& w) {
+             take(w, 0);
+             QTest::keyClicks(w.searchBox, "c");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = std::make_unique<TestManager>(ts.services, "frmSimpleType");
+        w->UseLiveSearch(c.on);
+        w->Load();
+        w->show();
+        w->ticked = c.ticked;
+        c.act(*w);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return !w->LiveSearchPending(); }));
+        EXPECT_EQ(w->searches, c.searches);
+    }
+
+    // A failing search is reported; the window stays usable.
+    auto w = std::make_unique<TestManager>(ts.services, "frmSimpleType");
+    w->UseLiveSearch(On::EveryChange);
+    w->Load();
+    w->throwOnSearch = true;
+    w->searchBox->setText("x");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.messages.messages.isEmpty(); }));
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号为：5\r\n错误描述为：database is locked")});
 }
