@@ -140,7 +140,7 @@ const clsPYLib& frmKnowledge::Pinyin() const
 
 void frmKnowledge::LoadOwn()
 {
-    SetListIcons([](int) { return QIcon(); });
+    SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "controls/dialog_skin.h"
+#include "controls/kind_pictures.h"
 #include "maintenance/about_commands.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/excel_export.h"
@@ -167,12 +168,18 @@ QPixmap frmSkinMenu::Picture(const QString& name)
                 return mainpic::TitleButtonPicture(b.which, look);
         }
     }
-    // The pictures of the main window's image list, in its order (1..12).
-    static const char* const imageList[] = {"imgCommon", "imgKnowledge", "imgHome", "imgExpress",
-                                            "imgBig",    "imgSmall",     "imgText", "imgPic",
-                                            "imgIe",     "imgAffairs",   "imgProgram", "imgFile"};
-    for (int i = 0; i < 12; ++i)
-        if (name == QLatin1String(imageList[i]))
-            return mainpic::ImageListPicture(i + 1, 16);
-    return {};
+    // The kinds' pictures: the main window's image list, the windows' logos, the tool viewer's.
+    return qvskin::KindPicture(name, 16);
+}
+
+const QStringList& frmSkinMenu::PictureNames()
+{
+    static const QStringList names = [] {
+        QStringList n{QStringLiteral("picBack")};
+        for (const char* prefix : {"imgClose", "imgMin", "imgGoUp"})
+            for (int look = 1; look <= 3; ++look)
+                n << QLatin1String(prefix) + QString::number(look);
+        return n + qvskin::KindPictureNames();
+    }();
+    return names;
 }

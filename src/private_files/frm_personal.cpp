@@ -1,8 +1,6 @@
 #include "private_files/frm_personal.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QStyle>
 
 #include "app/twips.h"
 #include "controls/dialog_skin.h"
@@ -20,17 +18,6 @@ namespace {
 constexpr int kManagerButtonTop = 3855;
 constexpr QRect kManagerFrameQuery(120, 4275, 6480, 3000);  // its height follows the window's at Load
 constexpr QRect kManagerListView1(120, 285, 6220, 2580);
-
-QIcon PersonalPicture(int index)
-{
-    // 1 text only, 2 with a picture.
-    const QStyle* style = QApplication::style();
-    if (index == 1)
-        return style->standardIcon(QStyle::SP_FileIcon);
-    if (index == 2)
-        return style->standardIcon(QStyle::SP_DirIcon);
-    return QIcon();
-}
 
 ManagerRow ReadPersonalManagerRow(const QSqlQuery& q)
 {
@@ -118,7 +105,7 @@ void frmPersonal::Fill(const PersonalStatement& s)
 
 void frmPersonal::LoadOwn()
 {
-    SetListIcons(PersonalPicture);
+    SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_chkQuery->setValue(0);
     m_fields->FillCategories();
     Fill(PersonalListStatement());

@@ -14,6 +14,7 @@
 #include "knowledge/knowledge_fixture.h"
 #include "test_services.h"
 #include "test_wait.h"
+#include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
@@ -82,6 +83,16 @@ TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelect
     EXPECT_EQ(RowOf(ids[0]), -1);
     EXPECT_GE(RowOf(ids[2]), 0);
     EXPECT_EQ(w->LoadedId(), 0);
+}
+
+// A row shows the text picture, or the picture picture when the item has a stored picture.
+TEST_F(KnowledgeManagerTest, RowsShowTheTextOrThePictureIcon)
+{
+    ExecuteSharedSql("update knowledge set pic=?, extname='png' where id=?", {QByteArray("\x89PNG"), ids[1]});
+    QTest::mouseClick(w->findChild<XPCmdButton*>("btnQuery"), Qt::LeftButton);
+    ASSERT_EQ(w->RowCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), RowOf(ids[i]), i == 1 ? "imgPic" : "imgText")) << i;
 }
 
 TEST_F(KnowledgeManagerTest, LiveSearchRunsFromTypingOnlyAndLoadingKeepsTheRow)

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/fake_views.h"
+#include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
@@ -282,6 +283,9 @@ TEST_F(PersonalWindowsTest, ManagerSelectionStartsNoSearchAndAChoiceForOneRowNev
     auto w = Open<frmPersonal>();
     ASSERT_EQ(w->RowCount(), 2);
     EXPECT_EQ(w->frameQuery()->property("caption").toString(), "查询-2");
+    // Text only, then with a picture.
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 0, "imgText"));
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 1, "imgPic"));
     auto* chkQuery = w->findChild<XPCheckBox*>("chkQuery");
     ASSERT_TRUE(chkQuery);
     chkQuery->setValue(1);
