@@ -4,11 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <tuple>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +76,14 @@ public:
     // The first column of every row of a statement, as text.
     QStringList column(const QString& sql, const QByteArray& bind = {})
     {
+        QStringList out;
+        for (const QStringList& row : rows(sql, bind))
+            out << row.value(0);
+        return out;
+    }
+    // Every column of every row of a statement, as text; a Null is a null QString.
+    QList<QStringList> rows(const QString& sql, const QByteArray& bind = {})
+    {
         sqlite3_stmt* st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr);
@@ -77,9 +91,15 @@ public:
             throw error(sqlite3_extended_errcode(m_db), sql);
         if (!bind.isNull())
             sqlite3_bind_text(st, 1, bind.constData(), int(bind.size()), SQLITE_TRANSIENT);
-        QStringList out;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        QList<QStringList> out;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row << (text ? QString::fromUtf8(text, sqlite3_column_bytes(st, c)) : QString());
+            }
+            out << row;
+        }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
             throw error(sqlite3_extended_errcode(m_db), sql);
@@ -90,6 +110,9 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
 };
+
+// The files SQLite keeps beside a database while it writes it.
+constexpr const char* kJournalEndings[] = {"-journal", "-wal", "-shm"};
 
 // Removes a file on every path out of a scope unless released.
 class TempFile {
@@ -107,18 +130,132 @@ private:
     void removeAll()
     {
         QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
+        for (const char* ending : kJournalEndings)
+            QFile::remove(m_path + QLatin1String(ending));
     }
     QString m_path;
     bool m_kept = false;
 };
 
+// A file's identity: its device and inode, links followed. Two names with the same identity are
+// one file, however they are spelt.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
 bool SameFile(const QString& a, const QString& b)
 {
-    struct stat sa{}, sb{};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    const auto ia = IdOf(a);
+    return ia && ia == IdOf(b);
+}
+
+// True when a regular file with this identity is open in this process: every open SQLite
+// connection of the program (those of the catalogue, a stored file being read) holds its file so.
+bool OpenInThisProcess(const FileId& id)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            FileId{st.st_dev, st.st_ino} == id)
+            return true;
+    }
+    return false;
+}
+
+// True when the file begins as every SQLite database does.
+bool HasDatabaseHeader(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    char head[16] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n == sizeof head && std::memcmp(head, "SQLite format 3", sizeof head) == 0;
+}
+
+// Throws when writing `target` would replace a database the program works with: either live file
+// or a journal beside it, or any other database file this process holds open. Replacing one under
+// its connections would leave them writing into a file nobody opens again, and others reading a
+// file of the wrong kind.
+void RefuseFileInUse(const QString& target)
+{
+    const QFileInfo info(target);
+    const auto targetId = IdOf(target);
+    const auto folderId = IdOf(info.absolutePath());
+    const auto refuse = [&] {
+        throw DbError(kDbErrorSameFile, Described(QStringLiteral("不能备份到正在使用的数据库文件！"), target));
+    };
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        const QFileInfo live(DbPath(kind));
+        if (targetId && targetId == IdOf(live.filePath()))
+            refuse();
+        for (const char* ending : kJournalEndings)
+            if (info.fileName() == live.fileName() + QLatin1String(ending) && folderId &&
+                folderId == IdOf(live.absolutePath()))
+                refuse();
+    }
+    if (targetId && OpenInThisProcess(*targetId) && HasDatabaseHeader(target))
+        refuse();
+}
+
+// The temporary name a backup into `target` writes first: hidden, beside it, with this process's id.
+QString PartName(const QFileInfo& target)
+{
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-") +
+           QString::number(QCoreApplication::applicationPid());
+}
+
+bool ProcessLives(qint64 pid)
+{
+    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// True when some other process (here or, on a folder shared over the network, on another machine)
+// holds a lock on the file, as SQLite does while it writes a backup.
+bool LockedByOthers(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// Removes from `folder` what backups that were killed left there: files of PartName's form (and
+// their journals) whose process is gone and that nobody holds locked. Anything else is kept.
+void RemoveDeadLeftovers(const QString& folder)
+{
+    static const QRegularExpression leftover(QStringLiteral("^(\\..+\\.part-([0-9]{1,10}))(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch() || ProcessLives(m.captured(2).toLongLong()))
+            continue;
+        const QString path = dir.filePath(name);
+        const QString main = dir.filePath(m.captured(1));
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (LockedByOthers(path) || (main != path && LockedByOthers(main)))
+            continue;
+        ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 void SyncPath(const QString& path, int flags)
@@ -188,6 +325,92 @@ QString MissingFromSchema(SqliteFile& db, DbKind kind)
     return {};
 }
 
+// One object of a file's schema as SQLite stores it in sqlite_master.
+struct SchemaObject {
+    QString type, name, table, sql;  // sql is null for the indexes SQLite makes itself
+    bool operator==(const SchemaObject& o) const
+    {
+        return type == o.type && name == o.name && table == o.table && sql == o.sql && sql.isNull() == o.sql.isNull();
+    }
+};
+
+QList<SchemaObject> SchemaObjects(SqliteFile& db)
+{
+    QList<SchemaObject> objects;
+    for (const QStringList& r : db.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
+        objects.append({r.value(0), r.value(1), r.value(2), r.value(3)});
+    std::sort(objects.begin(), objects.end(), [](const SchemaObject& a, const SchemaObject& b) {
+        return std::tie(a.type, a.name) < std::tie(b.type, b.name);
+    });
+    return objects;
+}
+
+// The schema of a new file of this kind and layout, as SQLite stores the program's own statements.
+QList<SchemaObject> OwnSchema(DbKind kind, SchemaLayout layout)
+{
+    SqliteFile fresh(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
+    for (const QString& statement : SchemaCreateStatements(kind, layout))
+        fresh.exec(statement.toUtf8().constData());
+    return SchemaObjects(fresh);
+}
+
+QString TypeText(const QString& type)
+{
+    if (type == QLatin1String("table"))
+        return QStringLiteral("表");
+    if (type == QLatin1String("view"))
+        return QStringLiteral("视图");
+    if (type == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("触发器");
+    return type.left(20);
+}
+
+// A name from the file, short enough for a message.
+QString NameText(const QString& name)
+{
+    return name.size() > 60 ? name.left(60) + QStringLiteral("…") : name;
+}
+
+// How `found` differs from `own`, one text per object; empty when they are the same.
+QStringList SchemaDifferences(const QList<SchemaObject>& found, const QList<SchemaObject>& own)
+{
+    QStringList out;
+    const auto find = [](const QList<SchemaObject>& in, const SchemaObject& o) {
+        return std::find_if(in.begin(), in.end(),
+                            [&](const SchemaObject& x) { return x.type == o.type && x.name == o.name; });
+    };
+    for (const SchemaObject& o : found) {
+        const auto mine = find(own, o);
+        if (mine == own.end())
+            out << QStringLiteral("多出%1 %2").arg(TypeText(o.type), NameText(o.name));
+        else if (!(*mine == o))
+            out << QStringLiteral("%1 %2 的定义与程序的不同").arg(TypeText(o.type), NameText(o.name));
+    }
+    for (const SchemaObject& o : own)
+        if (find(found, o) == found.end())
+            out << QStringLiteral("缺少%1 %2").arg(TypeText(o.type), o.name);
+    return out;
+}
+
+// "" when the file's tables, views, triggers and indexes are exactly those the program makes (in
+// one of the layouts it has made files in), else the first difference from the nearest layout.
+// Anything more (a trigger that deletes rows, a view that hides them) would run in the program.
+QString ForeignSchema(SqliteFile& db, DbKind kind)
+{
+    const QList<SchemaObject> found = SchemaObjects(db);
+    QStringList nearest;
+    for (SchemaLayout layout : kSchemaLayouts) {
+        const QStringList differences = SchemaDifferences(found, OwnSchema(kind, layout));
+        if (differences.isEmpty())
+            return {};
+        if (nearest.isEmpty() || differences.size() < nearest.size())
+            nearest = differences;
+    }
+    return nearest.first();
+}
+
 QString KindName(DbKind kind)
 {
     return kind == DbKind::Shared ? QStringLiteral("共享数据") : QStringLiteral("私人数据");
@@ -207,13 +430,12 @@ QString LivePath(DbKind kind)
 void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const DbProgress& progress, int busyMs)
 {
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && SameFile(live, target))
-        throw DbError(kDbErrorSameFile, Described(QStringLiteral("备份文件不能是数据库文件本身"), target));
+    RefuseFileInUse(target);
     const QString folder = targetInfo.absolutePath();
     if (!QFileInfo(folder).isDir())
         throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("找不到文件夹"), folder));
-    TempFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".part-") +
-                  QString::number(QCoreApplication::applicationPid()));
+    RemoveDeadLeftovers(folder);
+    TempFile temp(PartName(targetInfo));
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
         SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
@@ -235,6 +457,34 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     }
     temp.keep();
     SyncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+// A source a restore may open: a plain file that is not the live database itself.
+void RequireSourceFile(DbKind kind, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(kDbErrorNotAFile, Described(QStringLiteral("找不到备份文件"), path));
+    if (SameFile(path, DbPath(kind)))
+        throw DbError(kDbErrorSameFile, Described(QStringLiteral("所选文件就是当前使用的数据库文件"), path));
+}
+
+// A source whose content is a whole backup of this kind, in the program's own schema.
+void RequireBackupContent(SqliteFile& db, DbKind kind)
+{
+    RequireIntact(db);  // also the first read: a file that is no database fails here (26)
+    const QString missing = MissingFromSchema(db, kind);
+    if (missing.isEmpty()) {
+        const QString foreign = ForeignSchema(db, kind);
+        if (foreign.isEmpty())
+            return;
+        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + foreign, db.path()));
+    }
+    const DbKind other = kind == DbKind::Shared ? DbKind::Personal : DbKind::Shared;
+    if (MissingFromSchema(db, other).isEmpty())
+        throw DbError(kDbErrorWrongKind, Described(QStringLiteral("所选文件是%1的备份，不能恢复%2")
+                                                       .arg(KindName(other), KindName(kind)),
+                                                   db.path()));
+    throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + missing, db.path()));
 }
 
 }  // namespace dbcopy
@@ -263,40 +513,31 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
 void ValidateBackupSource(DbKind kind, const QString& path)
 {
     using namespace dbcopy;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw DbError(kDbErrorNotAFile, Described(QStringLiteral("找不到备份文件"), path));
-    if (SameFile(path, DbPath(kind)))
-        throw DbError(kDbErrorSameFile, Described(QStringLiteral("所选文件就是当前使用的数据库文件"), path));
+    RequireSourceFile(kind, path);
     SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
-    RequireIntact(db);  // also the first read: a file that is no database fails here (26)
-    const QString missing = MissingFromSchema(db, kind);
-    if (missing.isEmpty())
-        return;
-    const DbKind other = kind == DbKind::Shared ? DbKind::Personal : DbKind::Shared;
-    if (MissingFromSchema(db, other).isEmpty())
-        throw DbError(kDbErrorWrongKind,
-                      Described(QStringLiteral("所选文件是%1的备份，不能恢复%2").arg(KindName(other), KindName(kind)), path));
-    throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + missing, path));
+    RequireBackupContent(db, kind);
 }
 
 QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& progress, int busyMs)
 {
     using namespace dbcopy;
     const QString live = LivePath(kind);
-    ValidateBackupSource(kind, source);
-    const QString folder = DefaultBackupFolder(kind);
-    if (!QDir().mkpath(folder))
-        throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("无法创建文件夹"), folder));
-    const QString safety = folder + QLatin1Char('/') + BackupBaseName(kind) + QStringLiteral("-before-restore-") +
-                           BackupTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(".bak");
-    CopyLiveInto(kind, live, safety, {}, busyMs);
+    RequireSourceFile(kind, source);
+    QString safety;
     {
         SqliteFile from(source, SQLITE_OPEN_READONLY, busyMs);
+        // One read transaction from the checks to the end of the copy: the pages copied are those
+        // checked, whatever another process does to the file meanwhile.
+        from.exec("BEGIN");
+        RequireBackupContent(from, kind);
+        const QString folder = DefaultBackupFolder(kind);
+        if (!QDir().mkpath(folder))
+            throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("无法创建文件夹"), folder));
+        safety = folder + QLatin1Char('/') + BackupBaseName(kind) + QStringLiteral("-before-restore-") +
+                 BackupTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(".bak");
+        CopyLiveInto(kind, live, safety, {}, busyMs);
         SqliteFile to(live, SQLITE_OPEN_READWRITE, busyMs);
         to.exec("PRAGMA journal_mode=DELETE");
-        from.exec("BEGIN");
-        from.exec("SELECT count(*) FROM sqlite_master");
         // One write transaction on the live file: the journal keeps the old pages until the commit.
         CopyPages(from, to, progress);
         from.exec("COMMIT");

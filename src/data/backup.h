@@ -7,11 +7,15 @@
 // - BackupDatabase copies the live file through the online backup interface, holding one read
 //   transaction on it for the whole copy (a consistent state even while others write; their
 //   commits wait for the copy), into a temporary file in the target's folder, checks the copy and
-//   only then renames it over the chosen name. A crash leaves the chosen name as it was.
-// - RestoreDatabase checks the source first (ValidateBackupSource), keeps a safety copy of the
-//   current file (written as a backup is), then copies the source into the live file through the
-//   backup interface, in one write transaction with a rollback journal: a crash leaves the old
-//   data, a finished restore the new, and readers see one or the other.
+//   only then renames it over the chosen name. A crash leaves the chosen name as it was; what a
+//   killed backup left beside it is removed by the next backup into that folder. A backup never
+//   replaces a database the program works with (either live file, by identity, however the name
+//   is spelt; a journal beside one; any database file this process holds open).
+// - RestoreDatabase checks the source first (ValidateBackupSource, on the connection and inside the
+//   read transaction it copies from), keeps a safety copy of the current file (written as a backup
+//   is), then copies the source into the live file through the backup interface, in one write
+//   transaction with a rollback journal: a crash leaves the old data, a finished restore the new,
+//   and readers see one or the other.
 // - CompactDatabase runs VACUUM on the live file, which rewrites it inside a transaction of its
 //   own; no temporary database file beside it is made or renamed.
 //
@@ -25,7 +29,7 @@
 
 // Error numbers of the checks made here (besides SQLite's own: 11 a damaged file, 26 not a
 // database, 5 busy, ...).
-constexpr int kDbErrorSameFile = -6;    // the backup file named is the live database itself
+constexpr int kDbErrorSameFile = -6;    // the file named is a database the program works with
 constexpr int kDbErrorNotAFile = -7;    // the name given is missing or not a plain file
 constexpr int kDbErrorWrongKind = -8;   // a backup of the other database
 
@@ -47,7 +51,9 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
 
 // Throws DbError when `path` may not be restored into the database of this kind: the live file
 // itself, not a plain file, not a SQLite database, a failing integrity check, a backup of the
-// other kind, a missing table, view or column. Reads only; changes nothing.
+// other kind, a missing table, view or column, or any table, view, trigger or index that is not
+// exactly as the program itself makes it (in any layout it has made files in: SchemaLayout).
+// Reads only; changes nothing.
 void ValidateBackupSource(DbKind kind, const QString& path);
 
 // Validates `source`, copies the live database to a safety copy "<base>-before-restore-<stamp>.bak"

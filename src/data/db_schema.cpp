@@ -19,6 +19,9 @@ constexpr const char* kBlob = "BLOB";
 struct TableSpec {
     const char* name;
     QList<DbColumnDef> columns;
+    // Where files of the earlier layout keep the table's last column (its picture or stored file);
+    // -1 when that layout has the same order.
+    int earlierBlobPlace = -1;
 };
 
 struct ViewSpec {
@@ -64,7 +67,8 @@ const QList<TableSpec>& SharedTables()
                              {"bigserialnum", kNumber},
                              {"littleserialnum", kNumber},
                              {"commonserialnum", kNumber}},
-                            {{"pic", kBlob}})},
+                            {{"pic", kBlob}}),
+         3},
         {"simple", Entry({{"pycode", kText}, {"typeid", kRef}, {"serialnum", kNumber}, {"typeserialnum", kNumber}})},
         {"simpletype", Entry({{"serialnum", kNumber}})},
         {"file", Entry({{"extname", kText},
@@ -73,7 +77,8 @@ const QList<TableSpec>& SharedTables()
                         {"typeid", kRef},
                         {"serialnum", kNumber},
                         {"typeserialnum", kNumber}},
-                       {{"file", kBlob}})},
+                       {{"file", kBlob}}),
+         2},
         {"filetype", Entry({{"serialnum", kNumber}})},
         // Local user accounts; rows are found by username (no id column).
         {"Users", {{"username", kName}, {"userpw", kText}, {"defaultuser", kNumber}, {"grade", kNumber}}},
@@ -98,7 +103,8 @@ const QList<TableSpec>& PersonalTables()
                             {"typeid", kRef},
                             {"serialnum", kNumber},
                             {"typeserialnum", kNumber}},
-                           {{"pic", kBlob}})},
+                           {{"pic", kBlob}}),
+         3},
         {"personaltype", Entry({{"serialnum", kNumber}})},
     };
     return tables;
@@ -206,7 +212,7 @@ QStringList ItemRootNames()
             QStringLiteral("快递查询")};
 }
 
-QStringList SchemaCreateStatements(DbKind kind)
+QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout)
 {
     const bool shared = kind == DbKind::Shared;
     QStringList statements;
@@ -214,6 +220,8 @@ QStringList SchemaCreateStatements(DbKind kind)
         QStringList cols;
         for (const auto& c : t.columns)
             cols << QString::fromLatin1(c.name) + " " + QString::fromLatin1(c.declaration);
+        if (layout == SchemaLayout::BlobAmongColumns && t.earlierBlobPlace >= 0)
+            cols.move(cols.size() - 1, t.earlierBlobPlace);
         statements << QString("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(t.name), cols.join(", "));
     }
     statements << (shared ? SharedIndexes() : PersonalIndexes());

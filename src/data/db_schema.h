@@ -20,9 +20,19 @@ struct DbTableDef {
 // Tables and views of a database, tables first.
 const QList<DbTableDef>& SchemaTables(DbKind kind);
 
+// The layouts this program has made new files in. Both are read alike, as every statement names
+// its columns: the current one keeps a row's picture or stored file in the table's last column;
+// files made before that keep it among the other columns (knowledge and personal right after
+// description, file right after name).
+enum class SchemaLayout {
+    Current,
+    BlobAmongColumns,
+};
+constexpr SchemaLayout kSchemaLayouts[] = {SchemaLayout::Current, SchemaLayout::BlobAmongColumns};
+
 // The statements that create an empty database of this kind, in order (tables, indexes, views and,
 // for the shared database, the four item rows).
-QStringList SchemaCreateStatements(DbKind kind);
+QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout = SchemaLayout::Current);
 
 // The table or view of this database with this name (letter case ignored), or nullptr.
 const DbTableDef* FindSchemaTable(DbKind kind, const QString& name);

@@ -106,7 +106,11 @@ void frmSimple::RunStatement(const PhraseStatement& statement)
 
 void frmSimple::LoadOwn()
 {
-    NothingLoaded();
+    // Nothing is loaded yet, but 编辑 and 删除 are on: they ask for a row to be chosen, and on an
+    // empty list they only move the focus to the phrase box.
+    m_loadedId = 0;
+    m_btnSimpleEdit->setEnabled(true);
+    m_btnSimpleDel->setEnabled(PhraseDeleteAllowed(g_UserGrade));
     m_fields->FillCategories();
     RunStatement(PhraseListStatement());
 }

@@ -1,11 +1,14 @@
 // Backup, restore and compaction of the database files in a temporary program folder: what a
-// backup holds, which files a restore refuses (leaving the live file byte for byte as it was),
-// the safety copy, and compaction after deletes.
+// backup holds, which names a backup refuses, what killed backups left behind, which files a
+// restore refuses (leaving the live file byte for byte as it was), the safety copy, and
+// compaction after deletes.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <functional>
+#include <unistd.h>
 
 #include "app/globals.h"
 #include "data/backup.h"
@@ -65,6 +68,166 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
 }
 
+TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
+{
+    // Other spellings of the live files: a symbolic link to the folder and to the file, a hard link.
+    QDir().mkpath(folder.file("sub"));
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(folder.file("via")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(SharedDbPath()).constData(), QFile::encodeName(folder.file("link.bak")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(SharedDbPath()).constData(), QFile::encodeName(folder.file("hard.bak")).constData()), 0);
+    // A database this process holds open, and one closed (an earlier backup, replaced as any file).
+    const QString openElsewhere = MakeBackup(DbKind::Personal, "open.dll");
+    const QString closed = MakeBackup(DbKind::Personal, "closed.bak");
+    qvtest::SqliteHandle held(openElsewhere);
+    held.exec("SELECT count(*) FROM tools");
+    struct Case {
+        const char* what;
+        DbKind kind;
+        QString target;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a private backup onto the shared file", DbKind::Personal, folder.file("corvix.dll"), true},
+        {"... spelt with ./", DbKind::Personal, folder.path() + "/./corvix.dll", true},
+        {"... spelt with ..", DbKind::Personal, folder.file("sub/../corvix.dll"), true},
+        {"... through a linked folder", DbKind::Personal, folder.file("via/corvix.dll"), true},
+        {"... through a link to the file", DbKind::Personal, folder.file("link.bak"), true},
+        {"... through a hard link", DbKind::Personal, folder.file("hard.bak"), true},
+        {"a shared backup onto the private file", DbKind::Shared, folder.file("personal.dll"), true},
+        {"a shared backup onto its own file", DbKind::Shared, folder.file("via/corvix.dll"), true},
+        {"a journal of the shared file", DbKind::Personal, folder.file("corvix.dll-journal"), true},
+        {"a journal of the private file", DbKind::Shared, folder.file("via/personal.dll-wal"), true},
+        {"a database held open", DbKind::Shared, openElsewhere, true},
+        {"a closed database", DbKind::Shared, closed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray shared = FileBytes(SharedDbPath());
+        const QByteArray personal = FileBytes(PersonalDbPath());
+        const QByteArray target = FileBytes(c.target);
+        try {
+            BackupDatabase(c.kind, c.target);
+            EXPECT_FALSE(c.refused) << "written";
+            EXPECT_EQ(qvtest::RowsDigest(c.target, c.kind), qvtest::RowsDigest(DbPath(c.kind), c.kind));
+        } catch (const DbError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.number(), kDbErrorSameFile);
+            EXPECT_TRUE(e.message().contains("不能备份到正在使用的数据库文件！")) << e.message().toStdString();
+            EXPECT_EQ(FileBytes(c.target), target);
+        }
+        EXPECT_EQ(FileBytes(SharedDbPath()), shared);
+        EXPECT_EQ(FileBytes(PersonalDbPath()), personal);
+        EXPECT_FALSE(QFileInfo::exists(folder.file("corvix.dll-journal")));
+        EXPECT_TRUE(QDir(folder.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_EQ(qvtest::IntegrityOf(SharedDbPath()), "ok");
+    EXPECT_EQ(qvtest::IntegrityOf(PersonalDbPath()), "ok");
+}
+
+// The id of a process that has ended.
+qint64 EndedProcessId()
+{
+    QProcess p;
+    p.start("/bin/sh", {"-c", "echo $$"});
+    EXPECT_TRUE(p.waitForFinished(qvtest::kWaitMs));
+    return p.readAllStandardOutput().trimmed().toLongLong();
+}
+
+TEST_F(BackupTest, ABackupRemovesWhatKilledBackupsLeftAndKeepsEverythingElse)
+{
+    const QString dead = QString::number(EndedProcessId());
+    const QString own = QString::number(::getpid());
+    ASSERT_NE(dead.toLongLong(), 0);
+    QDir().mkpath(folder.file("a"));
+    const QStringList removed{
+        ".x.bak.part-" + dead, ".x.bak.part-" + dead + "-journal", ".x.bak.part-" + dead + "-wal",
+        ".Corvix2019.part-" + dead + "-shm",  // a journal whose database is gone already
+    };
+    const QStringList kept{
+        ".x.bak.part-" + own,          // a backup running now
+        ".x.bak.part-" + own + "-journal",
+        "x.bak.part-" + dead,          // not hidden: not a name backups write
+        ".x.bak.part-" + dead + "x",
+        ".x.bak.part-",
+        ".x.bak.part-" + dead + "-journal2",
+        ".x.bak.part" + dead,
+        ".x.bak.part-" + dead + ".bak",
+        ".part-" + dead,
+        ".x.bak.part-99999999999",     // no process id
+    };
+    for (const QString& name : removed + kept)
+        folder.write("a/" + name, "leftover");
+    // A leftover some process (on another machine, say) still holds locked; a folder and a link of
+    // that form.
+    const QString locked = folder.file("a/.l.bak.part-" + dead);
+    folder.write("a/.l.bak.part-" + dead, {});
+    qvtest::ExecOnFile(locked, "CREATE TABLE t (x)");
+    qvtest::SqliteHandle writer(locked);
+    writer.exec("BEGIN IMMEDIATE");
+    QDir().mkpath(folder.file("a/.d.bak.part-" + dead));
+    const QByteArray linkTarget = "x.bak.part-" + dead.toLatin1();
+    ASSERT_EQ(::symlink(linkTarget.constData(), QFile::encodeName(folder.file("a/.s.bak.part-" + dead)).constData()), 0);
+
+    BackupDatabase(DbKind::Shared, folder.file("a/new.bak"));
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(folder.file("a/" + name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(folder.read("a/" + name), "leftover") << name.toStdString();
+    EXPECT_TRUE(QFileInfo(locked).isFile());
+    EXPECT_TRUE(QFileInfo(folder.file("a/.d.bak.part-" + dead)).isDir());
+    EXPECT_TRUE(QFileInfo(folder.file("a/.s.bak.part-" + dead)).isSymLink());
+    EXPECT_EQ(qvtest::RowsDigest(folder.file("a/new.bak"), DbKind::Shared), qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
+    writer.exec("ROLLBACK");
+}
+
+TEST_F(BackupTest, BackupsOfEveryLayoutTheProgramHasMadeFilesInRestore)
+{
+    // The columns as files made before the current layout hold them: picture or file among the rest.
+    struct Order {
+        DbKind kind;
+        const char* table;
+        const char* firstColumns;
+    };
+    const Order earlier[] = {
+        {DbKind::Shared, "knowledge", "id,name,description,pic,extname"},
+        {DbKind::Shared, "file", "id,name,file,extname"},
+        {DbKind::Personal, "personal", "id,name,description,pic,extname"},
+    };
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        for (SchemaLayout layout : kSchemaLayouts) {
+            SCOPED_TRACE(std::string(kind == DbKind::Shared ? "shared " : "private ") +
+                         (layout == SchemaLayout::Current ? "current" : "earlier"));
+            // A live file made in that layout, with rows; its backup; other rows; the restore.
+            QFile::remove(DbPath(kind));
+            {
+                qvtest::SqliteHandle made(DbPath(kind), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                for (const QString& statement : SchemaCreateStatements(kind, layout))
+                    made.exec(statement);
+            }
+            if (layout == SchemaLayout::BlobAmongColumns)
+                for (const Order& o : earlier)
+                    if (o.kind == kind) {
+                        const auto columns = QueryRows(kind, "select name from pragma_table_info(?)", {o.table});
+                        QStringList names;
+                        for (const QSqlRecord& r : columns)
+                            names << r.value(0).toString();
+                        EXPECT_TRUE(names.join(",").startsWith(o.firstColumns)) << names.join(",").toStdString();
+                    }
+            if (kind == DbKind::Shared)
+                qvtest::AddKnowledgeRows(DbPath(kind), "old", 5, 2, 100);
+            else
+                ExecuteSql(kind, "insert into personal (name, pic) values (?, ?)", {"旧的", QByteArray("pic")});
+            const QString source = MakeBackup(kind, "layout.bak");
+            const QByteArray rows = qvtest::RowsDigest(source, kind);
+            ExecuteSql(kind, kind == DbKind::Shared ? "delete from knowledge" : "delete from personal");
+            EXPECT_NO_THROW(ValidateBackupSource(kind, source));
+            RestoreDatabase(kind, source);
+            EXPECT_EQ(qvtest::RowsDigest(DbPath(kind), kind), rows);
+            QFile::remove(source);
+        }
+    }
+}
+
 TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
 {
     struct Case {
@@ -103,6 +266,54 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
          [&] {
              const QString p = valid("m.bak");
              qvtest::ExecOnFile(p, "ALTER TABLE Users DROP COLUMN grade");
+             return p;
+         }},
+        // A whole backup with more in it than the program makes: it would run in the program.
+        {"a trigger that deletes rows", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("tr.bak");
+             qvtest::ExecOnFile(p, "CREATE TRIGGER keep_one AFTER INSERT ON knowledge "
+                                   "BEGIN DELETE FROM knowledge WHERE id <> new.id; END");
+             return p;
+         }},
+        {"a trigger that raises every account", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("tu.bak");
+             qvtest::ExecOnFile(p, "CREATE TRIGGER raise AFTER UPDATE OF usetime ON knowledge "
+                                   "BEGIN UPDATE Users SET grade = 1; END");
+             return p;
+         }},
+        {"a view that hides every row", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("v.bak");
+             qvtest::ExecOnFile(p, "DROP VIEW v_knowledge; CREATE VIEW v_knowledge AS SELECT knowledge.*, "
+                                   "type.name AS TypeName, goods.name AS goodsname FROM knowledge LEFT JOIN type "
+                                   "ON type.id = knowledge.typeid LEFT JOIN goods ON goods.id = knowledge.goodsid "
+                                   "WHERE 0");
+             return p;
+         }},
+        {"an index more", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("i.bak");
+             qvtest::ExecOnFile(p, "CREATE INDEX ix_more ON knowledge(name)");
+             return p;
+         }},
+        {"an index less", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("il.bak");
+             qvtest::ExecOnFile(p, "DROP INDEX ix_knowledge_typeid");
+             return p;
+         }},
+        {"a table more", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             const QString p = valid("tm.bak");
+             qvtest::ExecOnFile(p, "CREATE TABLE more (x)");
+             return p;
+         }},
+        {"a private backup with a trigger", kDbErrorBadSchema, DbKind::Personal,
+         [&] {
+             const QString p = MakeBackup(DbKind::Personal, "pt.bak");
+             qvtest::ExecOnFile(p, "CREATE TRIGGER t AFTER DELETE ON tools BEGIN DELETE FROM personal; END");
              return p;
          }},
         {"a private backup for the shared database", kDbErrorWrongKind, DbKind::Shared,

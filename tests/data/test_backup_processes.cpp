@@ -206,6 +206,15 @@ TEST_F(BackupProcessTest, AKillAtAnyPointLeavesEveryFileWhole)
                 EXPECT_EQ(qvtest::IntegrityOf(target), "ok");
                 EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), g_large->baseRows);
             }
+            // What a killed backup left beside the chosen name goes with the next backup there.
+            const auto leftovers = [&] { return QDir(folder).entryList({".chosen.bak.part-*"}, QDir::Files | QDir::Hidden); };
+            EXPECT_EQ(leftovers().isEmpty(), finished) << leftovers().join(",").toStdString();
+            if (!finished) {
+                Helper next({"backup", folder, folder + "/next.bak"});
+                EXPECT_EQ(next.lineStarting("done"), "done");
+                EXPECT_TRUE(next.finish());
+                EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+            }
         }
         if (c.op == Op::Compact && finished) {
             EXPECT_LT(QFileInfo(live).size(), QFileInfo(g_large->base).size());

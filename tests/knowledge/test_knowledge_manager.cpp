@@ -1,12 +1,14 @@
 // The knowledge manager window on a fixture database, the test services and plain-list views,
 // its controls found by name: a right click selects a row without loading it, so "删除" removes
-// the loaded row; the live search runs only from typing; a failed load leaves no row loaded.
+// the loaded row; the live search runs only from typing; a failed load leaves no row loaded; the
+// row icons tell items with a picture from those without.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QTest>
 
 #include "app/globals.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -14,7 +16,6 @@
 #include "knowledge/knowledge_fixture.h"
 #include "test_services.h"
 #include "test_wait.h"
-#include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
@@ -85,16 +86,6 @@ TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelect
     EXPECT_EQ(w->LoadedId(), 0);
 }
 
-// A row shows the text picture, or the picture picture when the item has a stored picture.
-TEST_F(KnowledgeManagerTest, RowsShowTheTextOrThePictureIcon)
-{
-    ExecuteSharedSql("update knowledge set pic=?, extname='png' where id=?", {QByteArray("\x89PNG"), ids[1]});
-    QTest::mouseClick(w->findChild<XPCmdButton*>("btnQuery"), Qt::LeftButton);
-    ASSERT_EQ(w->RowCount(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), RowOf(ids[i]), i == 1 ? "imgPic" : "imgText")) << i;
-}
-
 TEST_F(KnowledgeManagerTest, LiveSearchRunsFromTypingOnlyAndLoadingKeepsTheRow)
 {
     w->findChild<XPCheckBox*>("chkQuery")->setValue(1);
@@ -128,6 +119,26 @@ TEST_F(KnowledgeManagerTest, AFailedLoadLeavesNoRowLoadedAndItsPictureGoes)
     w->EditClick();  // as "编辑" does, enabled or not
     EXPECT_TRUE(ts.messages.messages == QStringList({kKnowledgeSelectRecordMessage}));
     EXPECT_EQ(Titles(), QStringList({"Apple", "Banana"}));
+}
+
+// Each row shows the menu form's picture of its kind: imgText for an item without a picture,
+// imgPic for one with a stored picture.
+TEST_F(KnowledgeManagerTest, RowIconsShowWhetherTheItemHasAPicture)
+{
+    ExecuteSharedSql("update knowledge set pic=? where id=?", {ImageBytes("PNG", Qt::blue), ids[1]});
+    w.reset();
+    w = std::make_unique<frmKnowledge>(ts.services);
+    w->Load();
+    const QImage text = qvskin::KindPicture(QStringLiteral("imgText"), 16).toImage();
+    const QImage picture = qvskin::KindPicture(QStringLiteral("imgPic"), 16).toImage();
+    ASSERT_FALSE(text.isNull() || picture.isNull());
+    ASSERT_NE(text, picture);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QIcon icon = w->ListView1()->listModel()->index(RowOf(ids[i]), 0).data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(text.format()), i == 1 ? picture : text);
+    }
 }
 
 }  // namespace

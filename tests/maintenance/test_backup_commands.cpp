@@ -167,6 +167,20 @@ TEST_F(BackupCommandsTest, SharedItemsAreRefusedForGradeZeroAndPrivateOnesRun)
     boxes().messages.clear();
     Run("mnuAboutBackupPer");
     EXPECT_EQ(boxes().messages, QStringList{"备份成功!"});
+
+    // The private backup may not be written over the shared file, however its name is spelt.
+    const QByteArray shared = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+    for (const QString& name : {folder.file("corvix.dll"), folder.path() + "/./corvix.dll"}) {
+        SCOPED_TRACE(name.toStdString());
+        picker().chosen = name;
+        boxes().messages.clear();
+        Run("mnuAboutBackupPer");
+        ASSERT_EQ(boxes().messages.size(), 1);
+        EXPECT_TRUE(boxes().messages[0].startsWith("错误号为：")) << boxes().messages[0].toStdString();
+        EXPECT_TRUE(boxes().messages[0].contains("不能备份到正在使用的数据库文件！")) << boxes().messages[0].toStdString();
+        EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), shared);
+    }
+    EXPECT_TRUE(ends.isEmpty());
 }
 
 TEST_F(BackupCommandsTest, RestoreAsksThenReplacesTheRowsAndEndsTheProgram)

@@ -1,7 +1,8 @@
 // The menu commands as a user reaches them on a real X display with openbox: the real main window
-// with the program's menu form and its host, a right click on the tree, the query list or a
-// category button and a click on the item with the real pointer, the program's own boxes answered
-// with a real click, and the windows the items open worked with the real pointer and keys.
+// with the program's menu form and its host, a right click on the tree, the query list, a panel
+// list or a category button and a click on the item with the real pointer, the program's own
+// boxes answered with a real click, and the windows the items open worked with the real pointer
+// and keys.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/knowledge_fields.h"
+#include "phrases_tools/frm_simple_edit.h"
 #include "phrases_tools/frm_simple_new.h"
 #include "phrases_tools/phrase_fields.h"
 #include "ui/browse/browse_panels.h"
@@ -444,6 +446,77 @@ TEST_F(PhraseBarX11, NewPhraseFromACategoryButtonTakesItsCategory)
     EXPECT_EQ(shown, "Refunds");
     EXPECT_EQ(w->Selection().txtSimpleTypeId, QString::number(categories[1]));
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);
+}
+
+// The phrase panel's list filled at start with three phrases of one category.
+class PhraseListX11 : public PhraseBarX11 {
+protected:
+    void BeforeMain() override
+    {
+        PhraseBarX11::BeforeMain();
+        for (const char* name : {"Hello", "Thanks", "Goodbye"})
+            phrases << InsertRowShared("simple",
+                                       {{"name", name}, {"typeid", categories[0]}, {"serialnum", phrases.size() + 1}});
+    }
+    // The screen point of a phrase's title cell; nothing while it is not shown.
+    std::optional<QPoint> PhrasePoint(qint64 id) const
+    {
+        BrowseListView* lv = w->List("lvSimple");
+        BrowseListModel* m = lv->listModel();
+        for (int i = 1; i <= m->rowCount(); ++i)
+            if (m->row(i).key == Key('S', id)) {
+                const QRect r = lv->visualRect(m->index(i - 1, 2));
+                if (!lv->isVisible() || r.isEmpty())
+                    return std::nullopt;
+                return lv->viewport()->mapToGlobal(r.center());
+            }
+        return std::nullopt;
+    }
+    QPoint WaitForPhrase(qint64 id)
+    {
+        std::optional<QPoint> p;
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return (p = PhrasePoint(id)).has_value(); }))
+            << "the phrase " << id << " on the screen";
+        return p.value_or(QPoint());
+    }
+    QList<qint64> phrases;
+};
+
+// Left click on the first phrase, right click on the third, "删除简洁", 确定: the third phrase goes
+// from the database and the list, the first stays.
+TEST_F(PhraseListX11, DeleteActsOnTheRowTheMenuWasPoppedOn)
+{
+    const QPoint first = WaitForPhrase(phrases[0]);
+    const QPoint third = WaitForPhrase(phrases[2]);
+    ASSERT_FALSE(first.isNull() || third.isNull());
+    ASSERT_TRUE(Click(first, 1));
+    QV_WAIT_FOR(w->Selection().txtLv2id == Key('S', phrases[0]) && qvtest::CaughtUpWithServer(),
+                "the first phrase selected by the left click");
+    Step pick([this] { return Showing("mnuSimple"); }, [this] { PickItem("mnuSimpleDel"); }, "the phrase list's menu");
+    BoxAnswer answer(desktop, "frmComfirm");
+    ASSERT_TRUE(Click(third, 3));
+    QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed() && qvtest::CaughtUpWithServer(),
+                "删除简洁 asked and answered with 确定");
+    EXPECT_EQ(answer.text(), "您确认要删除此记录吗?");
+    EXPECT_EQ(CountShared("select count(0) from simple where id=?", {phrases[2]}), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where id=?", {phrases[0]}), 1);
+    EXPECT_EQ(CountShared("select count(0) from simple"), 2);
+    EXPECT_FALSE(PhrasePoint(phrases[2]).has_value());
+    EXPECT_TRUE(PhrasePoint(phrases[0]).has_value());
+}
+
+// A right click before any left click pops the menu for the row under the pointer, and
+// "编辑简洁" opens that phrase.
+TEST_F(PhraseListX11, ARightClickFirstEditsTheRowUnderThePointer)
+{
+    const QPoint second = WaitForPhrase(phrases[1]);
+    ASSERT_FALSE(second.isNull());
+    ASSERT_TRUE(w->Selection().txtLv2id.isEmpty());
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(ThroughMenu(second, 3, "mnuSimple", "mnuSimpleEdit", "frmSimpleEdit", [&](QWidget* window) {
+        shown = qobject_cast<frmSimpleEdit*>(window)->fields().txtContent()->toPlainText();
+    }));
+    EXPECT_EQ(shown, "Thanks");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The phrase manager frmSimple on a fixture database, the test services and plain-list views, its
-// controls found by name and its list clicked with the mouse: the list and its count, new rows by
+// controls found by name and its list clicked with the mouse: the list and its count, 编辑 and 删除
+// on from the start (asking for a row, or moving the focus on an empty list), new rows by
 // Sort in the list and in the phrase list, a change of the loaded row, a right click then "删除"
 // removing the loaded row, the search, and grade 0 without "删除".
 #include <gtest/gtest.h>
@@ -121,9 +122,12 @@ TEST_F(SimpleManagerTest, ListsEveryPhraseWithItsCategoryAndTheCount)
                                    QString::number(orphan) + "|It's gone|"}));
     EXPECT_EQ(Caption(), "查询-3");
     EXPECT_EQ(w->fields().cbType()->currentText(), "请选择分类");
-    EXPECT_FALSE(Button("btnSimpleEdit")->isEnabled());
-    EXPECT_FALSE(Button("btnSimpleDel")->isEnabled());
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
+    // 编辑 and 删除 are on at the start and ask for a row to be chosen.
+    Click("btnSimpleEdit");
+    Click("btnSimpleDel");
+    EXPECT_EQ(ts.messages.messages, (QStringList{"请选择要编辑的记录!", "请选择要删除的记录!"}));
+    ts.messages.messages.clear();
 
     // A left click loads a row; a phrase whose category is gone leaves the category box alone.
     ClickRow(bye, Qt::LeftButton);
@@ -252,8 +256,15 @@ TEST_F(SimpleManagerTest, AnEmptyListOnlyMovesTheFocus)
     ExecuteSharedSql("delete from simple");
     Open();
     EXPECT_EQ(Caption(), "查询-0");
-    for (const char* button : {"btnSimpleEdit", "btnSimpleDel"})
-        emit Button(button)->Click();
+    // Clicked with the mouse: a switched-off button would take no click.
+    for (const char* button : {"btnSimpleEdit", "btnSimpleDel"}) {
+        SCOPED_TRACE(button);
+        EXPECT_TRUE(Button(button)->isEnabled());
+        w->fields().cbType()->setFocus();
+        ASSERT_NE(w->focusWidget(), w->fields().txtContent());
+        Click(button);
+        EXPECT_EQ(w->focusWidget(), w->fields().txtContent());
+    }
     EXPECT_TRUE(ts.messages.messages.isEmpty());
     EXPECT_TRUE(ts.messages.questions.isEmpty());
 }

@@ -50,6 +50,8 @@ PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSele
             lv->viewport()->installEventFilter(this);
             m_viewports[size_t(i)] = lv->viewport();
         }
+        if (BrowseListView* lv = m_w.lists[size_t(i)])
+            connect(lv, &QAbstractItemView::pressed, this, [this, i](const QModelIndex& index) { lv_Press(i, index); });
         if (QLineEdit* box = m_w.boxes[size_t(i)]) {
             box->installEventFilter(this);
             connect(box, &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });
@@ -112,13 +114,27 @@ void PanelLists::lv_MouseDown(int, int button)
     m_sel.m_ListButton = static_cast<int16_t>(button);
 }
 
+void PanelLists::lv_Press(int panel, const QModelIndex& index)
+{
+    // Any button: the row a right press highlights is the row its menu acts on, so a right press
+    // takes the selection fields exactly as a left press does, before the release pops the menu.
+    // The view has made the row current by now.
+    if (index.isValid())
+        lv_ItemClick(panel, index.row() + 1);
+}
+
 void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, const QPoint& globalPos)
 {
     BrowseListView* lv = m_w.lists[size_t(panel)];
     if (g_BottomEditForm != 0 || button != 2 || !lv)
         return;
     const PanelKind kind = PanelKind(panel);
-    const bool empty = lv->listModel()->rowCount() <= 1;
+    // A list never filled has no rows at all, not even its count row: it pops nothing. A list
+    // with its count row alone is the empty state.
+    const int rows = lv->listModel()->rowCount();
+    if (rows == 0)
+        return;
+    const bool empty = rows == 1;
     int64_t categories = 0;
     bool picture = false;
     try {
@@ -168,14 +184,6 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         if (!onViewport)
             break;
         lv_MouseDown(panel, Code(me->button()));
-        if (me->button() == Qt::LeftButton) {
-            const QPoint pos = me->position().toPoint();
-            QTimer::singleShot(0, this, [this, panel, pos] {
-                if (BrowseListView* lv = m_w.lists[size_t(panel)])
-                    if (const int row = lv->rowAt(pos))
-                        lv_ItemClick(panel, row);
-            });
-        }
         if (event->type() == QEvent::MouseButtonDblClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
                 QTimer::singleShot(0, this, [this, panel, sending, at = me->position().toPoint()] {

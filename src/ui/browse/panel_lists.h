@@ -5,6 +5,7 @@
 // paste target. The lists' click, focus, item click, mouse buttons, double-click and the right
 // release that pops the entry menu (rows or empty state). The fills themselves belong to the
 // window's CategoryBars, reached through the host.
+#include <QModelIndex>
 #include <QObject>
 #include <QPoint>
 #include <array>
@@ -37,6 +38,8 @@ public:
     void lv_ItemClick(int panel, int row);  // row 1-based
     void lv_GotFocus(int panel);
     void lv_MouseDown(int panel, int button);
+    // A press of any button on a row (the view's pressed signal): the row's selection procedure.
+    void lv_Press(int panel, const QModelIndex& index);
     void lv_MouseUp(int panel, int button, const QPoint& viewportPos, const QPoint& globalPos);
 
 protected:

@@ -232,6 +232,98 @@ TEST_F(BarsInMainTest, EntryAndFreeSpaceMenus)
     EXPECT_FALSE(menus.states.state("mnuLvBigTypeNewLittle").enabled);
 }
 
+// A right press takes the selection fields exactly as a left press does, before the release pops
+// the menu: a right click before any left click pops the rows-state menu for the row under the
+// pointer, and one on another row than the left click's names that row. Each of the four lists.
+TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
+{
+    Shared("file", {{"name", "保修卡"}, {"extname", "doc"}});
+    Personal("personal", {{"name", "备忘"}});
+    g_StartLoadSimple = g_StartLoadFile = g_StartLoadTools = g_StartLoadPersonal = "1";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.show();
+    struct Panel {
+        int tab;
+        const char* list;
+        const char* menu;
+        const char* view;
+        QString BrowseSelection::*field;
+        const char* currentPanel;
+    };
+    const Panel panels[] = {
+        {3, "lvSimple", "mnuSimple", "mnuSimpleView", &BrowseSelection::txtLv2id, "3"},
+        {4, "lvFile", "mnuRightFile", "mnuRightFileView", &BrowseSelection::txtLvFileid, "4"},
+        {5, "lvTools", "mnuToolsPlus", "mnuToolsPlusView", &BrowseSelection::txtLvToolid, "5"},
+        {6, "lvPersonal", "mnuPersonal", "mnuPersonalView", &BrowseSelection::txtPersonalId, "6"},
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.list);
+        w.TabStrip1_Click(p.tab);
+        BrowseListView* lv = w.List(p.list);
+        ASSERT_GE(lv->listModel()->rowCount(), 3);  // two entries and the count row
+        QV_WAIT_FOR(lv->isVisible() && !lv->visualRect(lv->listModel()->index(1, 2)).isEmpty(),
+                    "the list's rows shown");
+        const auto key = [&](int row) { return lv->listModel()->row(row + 1).key; };
+        const auto click = [&](int row, Qt::MouseButton button) {
+            const QPoint at = lv->visualRect(lv->listModel()->index(row, 2)).center();
+            QTest::mousePress(lv->viewport(), button, {}, at);
+            QTest::mouseRelease(lv->viewport(), button, {}, at);
+        };
+        // Left over from a query-list row: the panel's commands must not read that one.
+        w.Selection().g_PanelItemOpenFrom = "2";
+        w.Selection().g_CurrentPanel = "2";
+        menus.popups.clear();
+        menus.during = [&](frmMain& win) {
+            EXPECT_EQ(win.Selection().*p.field, key(1)) << "while the menu is open";
+            EXPECT_EQ(win.Selection().g_PanelItemOpenFrom, "1");
+            EXPECT_EQ(win.Selection().g_CurrentPanel, p.currentPanel);
+        };
+        click(1, Qt::RightButton);  // before any left click
+        QV_WAIT_FOR(menus.popups.size() == 1, "the menu of the right-clicked row");
+        EXPECT_EQ(menus.popups.last(), p.menu);
+        EXPECT_TRUE(menus.states.state(p.view).visible);
+
+        click(0, Qt::LeftButton);
+        QV_WAIT_FOR(w.Selection().*p.field == key(0), "the first row taken by the left click");
+        click(1, Qt::RightButton);
+        QV_WAIT_FOR(menus.popups.size() == 2, "the menu of the second row");
+        EXPECT_EQ(w.Selection().*p.field, key(1));
+        menus.during = nullptr;
+    }
+}
+
+// A list never filled has no rows at all, not even its count row: a right click on it pops
+// nothing. Once filled it has its count row, and the same click pops the empty-state menu.
+TEST_F(BarsInMainTest, AListNeverFilledPopsNothing)
+{
+    ExecuteSharedSql("delete from simple");
+    g_StartLoadSimple = "0";
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.TabStrip1_Click(3);
+    w.show();
+    BrowseListView* lv = w.List("lvSimple");
+    ASSERT_EQ(lv->listModel()->rowCount(), 0);
+    QV_WAIT_FOR(lv->isVisible(), "the phrase list shown");
+    const QPoint at(10, 10);
+    QTest::mousePress(lv->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(lv->viewport(), Qt::RightButton, {}, at);
+    bool settled = false;
+    QTimer::singleShot(0, [&] { settled = true; });  // after the release's own queued handler
+    QV_WAIT_FOR(settled, "the release handled");
+    EXPECT_TRUE(menus.popups.isEmpty());
+
+    qobject_cast<QLineEdit*>(w.Control("txtSimple"))->setText("xyz");  // a search fills it
+    ASSERT_EQ(lv->listModel()->rowCount(), 1);
+    QTest::mousePress(lv->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(lv->viewport(), Qt::RightButton, {}, at);
+    QV_WAIT_FOR(!menus.popups.isEmpty(), "the empty-state menu");
+    EXPECT_EQ(menus.popups, QStringList{"mnuSimple"});
+    EXPECT_FALSE(menus.states.state("mnuSimpleView").visible);
+    EXPECT_FALSE(menus.states.state("mnuSimpleEdit").enabled);
+}
+
 TEST_F(BarsInMainTest, HeaderAnswersAndWheelCaptureOfTheViews)
 {
     frmMain w(ts.services);
