@@ -8,6 +8,7 @@ PKGS=(
   libxlsxwriter-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb openbox xdotool x11-utils x11-xserver-utils
+  qt6-translations-l10n
   unicode-data fonts-wqy-microhei
   gstreamer1.0-plugins-base
 )

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/paths.h"
+#include "app/qt_texts.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/system_hooks.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorvel");
+    // Qt's own dialogs, menus and buttons in Chinese, like every window of the program.
+    const QtChineseTexts qtTexts;
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption folderOption(QStringList{"d", "folder"}, "Use <dir> as the program folder.", "dir");

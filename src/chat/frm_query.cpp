@@ -28,7 +28,7 @@
 #include "ui/browse/selection.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/window_utils.h"
-#include "ui/main/main_pictures.h"
+#include "controls/kind_pictures.h"
 #include "ui/main/main_sending.h"
 
 namespace {
@@ -111,7 +111,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
         {QString(), QStringLiteral("编号"), QStringLiteral("标题"), QStringLiteral("描述"), QStringLiteral("标记"),
          QStringLiteral("网址")},
         [iconPixels](int index) {
-            return index >= 1 && index <= 6 ? QIcon(mainpic::ImageListPicture(index + 6, iconPixels)) : QIcon();
+            return index >= 1 && index <= 6 ? QIcon(qvskin::ImageListPicture(index + 6, iconPixels)) : QIcon();
         },
         false);
     m_lvQuery->listModel()->setIconFold(kBarIconFold);

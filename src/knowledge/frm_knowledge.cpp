@@ -14,7 +14,6 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
-#include "ui/main/main_pictures.h"
 
 namespace {
 
@@ -135,7 +134,7 @@ const clsPYLib& frmKnowledge::Pinyin() const
 
 void frmKnowledge::LoadOwn()
 {
-    SetListIcons(mainpic::TextOrPictureRowIcon);
+    SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);

@@ -14,13 +14,13 @@
 #include "app/globals.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "platform/desktop.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/manager_list.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
-#include "ui/main/main_pictures.h"
 
 using namespace qvsort;
 
@@ -54,10 +54,9 @@ void SetForeColor(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
-// The pictures of imgList by the menu form's names: imgCommon, imgKnowledge, imgHome, imgExpress,
-// imgBig, imgSmall, imgSimple, imgFile, imgTools, imgPersonal, as the main window's pictures draw
-// them.
-constexpr int kTreePictures[] = {1, 2, 3, 4, 5, 6, 7, 12, 11, 2};
+// The pictures of imgList, by the menu form's names, in the tree's icon order 1..10.
+constexpr const char* kTreePictures[] = {"imgCommon", "imgKnowledge", "imgHome", "imgExpress", "imgBig",
+                                         "imgSmall",  "imgSimple",    "imgFile", "imgTools",   "imgPersonal"};
 
 int ButtonNumber(Qt::MouseButton button)
 {
@@ -210,8 +209,8 @@ void frmCustomSort::LayoutForHeight()
 void frmCustomSort::InitTreeIcons()
 {
     m_imgList.clear();
-    for (const int picture : kTreePictures)
-        m_imgList.append(QIcon(mainpic::ImageListPicture(picture, 16)));
+    for (const char* picture : kTreePictures)
+        m_imgList.append(QIcon(qvskin::KindPicture(QLatin1String(picture))));
 }
 
 void frmCustomSort::LoadSortTree()

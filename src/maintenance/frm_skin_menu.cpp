@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "controls/dialog_skin.h"
+#include "controls/kind_pictures.h"
 #include "maintenance/about_commands.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/excel_export.h"
@@ -167,6 +168,18 @@ QPixmap frmSkinMenu::Picture(const QString& name)
                 return mainpic::TitleButtonPicture(b.which, look);
         }
     }
-    // The pictures of the main window's image list.
-    return mainpic::ImageListPicture(name, 16);
+    // The kinds' pictures: the main window's image list, the windows' logos, the tool viewer's.
+    return qvskin::KindPicture(name, 16);
+}
+
+const QStringList& frmSkinMenu::PictureNames()
+{
+    static const QStringList names = [] {
+        QStringList n{QStringLiteral("picBack")};
+        for (const char* prefix : {"imgClose", "imgMin", "imgGoUp"})
+            for (int look = 1; look <= 3; ++look)
+                n << QLatin1String(prefix) + QString::number(look);
+        return n + qvskin::KindPictureNames();
+    }();
+    return names;
 }

@@ -80,6 +80,8 @@ public:
     // A skin picture by its name (picBack, imgClose1, imgKnowledge, ...); null for a name the
     // program has no picture for.
     static QPixmap Picture(const QString& name);
+    // Every name Picture draws.
+    static const QStringList& PictureNames();
 
 private:
     bool RunOwnItem(const QString& item);

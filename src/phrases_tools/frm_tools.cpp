@@ -1,8 +1,6 @@
 #include "phrases_tools/frm_tools.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QStyle>
 
 #include "app/twips.h"
 #include "controls/xp_check_box.h"
@@ -20,18 +18,6 @@ constexpr QRect kManagerFrame1(120, 420, 5400, 3420);
 constexpr int kManagerButtonsTop = 3960;
 constexpr QRect kManagerFrameQuery(120, 4440, 5400, 3000);
 constexpr QRect kManagerListView1(105, 240, 5190, 2590);
-
-QIcon ToolPicture(int index)
-{
-    // 1 a program, 2 any other file.
-    const QStyle* style = QApplication::style();
-    if (index == 1)
-        return style->standardIcon(QStyle::SP_ComputerIcon);
-    if (index == 2)
-        return style->standardIcon(QStyle::SP_FileIcon);
-    return QIcon();
-}
-
 
 }  // namespace
 
@@ -91,7 +77,7 @@ QWidget* frmTools::MainTextBox()
 
 void frmTools::LoadOwn()
 {
-    SetListIcons(ToolPicture);
+    SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
     const ToolStatement s = ToolListStatement();
     LoadList(DbKind::Personal, s.sql, s.params, [](const QSqlQuery& q) { return ToolManagerRow(ReadToolItem(q)); });

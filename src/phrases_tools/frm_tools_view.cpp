@@ -1,10 +1,9 @@
 #include "phrases_tools/frm_tools_view.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QStyle>
 
 #include "chat/entry_sender.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
@@ -50,8 +49,9 @@ void frmToolsView::LoadOwn()
         return;
     const ToolItem item = ReadTool(*id);
     m_type = item.type;
-    const QStyle* style = QApplication::style();
-    m_img->setPixmap(style->standardIcon(item.type == 0 ? QStyle::SP_ComputerIcon : QStyle::SP_FileIcon).pixmap(16, 16));
+    // A program (type 0) or any other file, as large as the picture box.
+    m_img->setPixmap(qvskin::KindPicture(item.type == 0 ? QStringLiteral("imgProgram") : QStringLiteral("imgFileView"),
+                                         m_img->height()));
     m_fields->ShowTool(item);
 }
 

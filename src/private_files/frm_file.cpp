@@ -1,9 +1,7 @@
 #include "private_files/frm_file.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QStyle>
 
 #include "app/globals.h"
 #include "app/twips.h"
@@ -17,17 +15,6 @@ namespace {
 constexpr int kButtonsTop = 4010;
 constexpr QRect kFrameQuery(120, 4430, 5050, 3000);  // its height follows the window's at Load
 constexpr QRect kListView1(120, 300, 4785, 2590);
-
-QIcon FilePicture(int index)
-{
-    // 1 a program, 2 a document: every row shows 2.
-    const QStyle* style = QApplication::style();
-    if (index == 1)
-        return style->standardIcon(QStyle::SP_ComputerIcon);
-    if (index == 2)
-        return style->standardIcon(QStyle::SP_FileIcon);
-    return QIcon();
-}
 
 ManagerRow ReadFileManagerRow(const QSqlQuery& q)
 {
@@ -88,7 +75,7 @@ QWidget* frmFile::MainTextBox()
 
 void frmFile::LoadOwn()
 {
-    SetListIcons(FilePicture);
+    SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
     const FileStatement s = FileListStatement();
     LoadList(DbKind::Shared, s.sql, s.params, ReadFileManagerRow);

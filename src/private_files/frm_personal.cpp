@@ -1,8 +1,6 @@
 #include "private_files/frm_personal.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QStyle>
 
 #include "app/twips.h"
 #include "controls/dialog_skin.h"
@@ -13,7 +11,6 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
-#include "ui/main/main_pictures.h"
 #include "ui/common/twips_controls.h"
 
 namespace {
@@ -103,7 +100,7 @@ void frmPersonal::Fill(const PersonalStatement& s)
 
 void frmPersonal::LoadOwn()
 {
-    SetListIcons(mainpic::TextOrPictureRowIcon);
+    SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_chkQuery->setValue(0);
     m_fields->FillCategories();
     Fill(PersonalListStatement());

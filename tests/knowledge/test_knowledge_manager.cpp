@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/globals.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -17,7 +18,6 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
-#include "ui/main/main_pictures.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ TEST_F(KnowledgeManagerTest, RowIconsShowWhetherTheItemHasAPicture)
     w.reset();
     w = std::make_unique<frmKnowledge>(ts.services);
     w->Load();
-    const QImage text = mainpic::ImageListPicture(QStringLiteral("imgText"), 16).toImage();
-    const QImage picture = mainpic::ImageListPicture(QStringLiteral("imgPic"), 16).toImage();
+    const QImage text = qvskin::KindPicture(QStringLiteral("imgText"), 16).toImage();
+    const QImage picture = qvskin::KindPicture(QStringLiteral("imgPic"), 16).toImage();
     ASSERT_FALSE(text.isNull() || picture.isNull());
     ASSERT_NE(text, picture);
     for (int i = 0; i < 3; ++i) {

@@ -12,6 +12,7 @@
 
 #include "app/globals.h"
 #include "controls/cls_tooltip.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "maintenance/frm_custom_sort.h"
@@ -114,6 +115,13 @@ TEST_F(CustomSortWindowTest, OpensOnTheCommonListWithTheTreeOfScopes)
     for (int i = 0; i < f.TreeView1()->topLevelItemCount(); ++i)
         roots << f.TreeView1()->topLevelItem(i)->data(0, Qt::UserRole + 1).toString();
     EXPECT_EQ(roots, (QStringList{"I1", "I2", "I3", "I4", "S", "F", "L", "P"}));
+    // The roots of the phrases, files, tools and private items show their kinds' pictures.
+    const char* const pictures[] = {"imgCommon", "imgKnowledge", "imgHome",  "imgExpress",
+                                    "imgSimple", "imgFile",      "imgTools", "imgPersonal"};
+    for (int i = 0; i < roots.size(); ++i)
+        EXPECT_EQ(f.TreeView1()->topLevelItem(i)->icon(0).pixmap(16, 16).toImage(),
+                  qvskin::KindPicture(pictures[i], 16).toImage())
+            << roots[i].toStdString();
     EXPECT_EQ(f.Node("G" + Id(phones))->parent(), f.Node("T" + Id(big)));
     EXPECT_EQ(f.TreeView1()->currentItem(), nullptr);
     f.close();

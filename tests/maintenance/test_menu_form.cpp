@@ -6,9 +6,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "controls/kind_pictures.h"
 #include "chat/frm_query.h"
 #include "chat/query_bar_logic.h"
 #include "chat/query_bar_tracker.h"
@@ -22,7 +26,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/main_pictures.h"
+#include "ui/main/main_layout.h"
 
 namespace {
 
@@ -329,7 +333,7 @@ TEST_F(MenuFormTest, SkinPicturesByName)
     const Row rows[] = {
         {"picBack", {318, 244}},   {"imgClose1", {33, 17}}, {"imgClose3", {33, 17}}, {"imgMin2", {25, 17}},
         {"imgGoUp1", {25, 17}},    {"imgCommon", {16, 16}}, {"imgFile", {16, 16}},   {"imgAffairs", {16, 16}},
-        {"imgClose4", {}},         {"imgClose", {}},        {"imgSet", {}},          {"picNothing", {}},
+        {"imgClose4", {}},         {"imgClose", {}},        {"imgSet", {16, 16}},          {"picNothing", {}},
     };
     for (const Row& r : rows) {
         const QPixmap p = frmSkinMenu::Picture(r.name);
@@ -337,7 +341,148 @@ TEST_F(MenuFormTest, SkinPicturesByName)
         if (!p.isNull())
             EXPECT_EQ(p.size(), r.size) << r.name;
     }
-    EXPECT_EQ(frmSkinMenu::Picture("imgPic").toImage(), mainpic::ImageListPicture(8, 16).toImage());
+    EXPECT_EQ(frmSkinMenu::Picture("imgPic").toImage(), qvskin::ImageListPicture(8, 16).toImage());
+}
+
+namespace {
+
+// Why a picture would show nothing: null, fully transparent, or one colour all over; empty when
+// it shows something.
+QString EmptyReason(const QImage& img)
+{
+    if (img.isNull())
+        return QStringLiteral("null");
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    bool seen = false;
+    QRgb first = 0;
+    bool twoColours = false;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = argb.pixel(x, y);
+            if (qAlpha(c) == 0)
+                continue;
+            if (!seen) {
+                seen = true;
+                first = c;
+            } else if (c != first) {
+                twoColours = true;
+            }
+        }
+    if (!seen)
+        return QStringLiteral("fully transparent");
+    return twoColours ? QString() : QStringLiteral("a single colour");
+}
+
+// Pixels that two pictures of one size show clearly differently (over white, as the windows show
+// them).
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    auto onWhite = [](const QImage& img) {
+        QImage out(img.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter(&out).drawImage(0, 0, img);
+        return out;
+    };
+    const QImage x = onWhite(a), y = onWhite(b);
+    int n = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            n += d > 48 ? 1 : 0;
+        }
+    return n;
+}
+
+// Rows of labelled pictures on one white sheet.
+QImage PictureSheet(const QList<QList<QPair<QString, QImage>>>& rows)
+{
+    const int pad = 8, label = 12, cell = 84;
+    int width = 0, height = pad;
+    for (const auto& row : rows) {
+        int w = pad, h = 0;
+        for (const auto& [name, img] : row) {
+            w += std::max(img.width(), cell) + pad;
+            h = std::max(h, img.height());
+        }
+        width = std::max(width, w);
+        height += h + label + 2 * pad;
+    }
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    int y = pad;
+    for (const auto& row : rows) {
+        int x = pad, h = 0;
+        for (const auto& [name, img] : row) {
+            // The title-bar buttons are drawn for the main window's blue band.
+            if (name.startsWith("imgClose") || name.startsWith("imgMin") || name.startsWith("imgGoUp"))
+                p.fillRect(QRect(QPoint(x, y), img.size()), QColor(0x2F, 0x7F, 0xD8));
+            p.drawImage(x, y, img);
+            h = std::max(h, img.height());
+            x += std::max(img.width(), cell) + pad;
+        }
+        x = pad;
+        for (const auto& [name, img] : row) {
+            p.drawText(QRect(x, y + h + 2, std::max(img.width(), cell), label), Qt::AlignLeft, name);
+            x += std::max(img.width(), cell) + pad;
+        }
+        y += h + label + 2 * pad;
+    }
+    return sheet;
+}
+
+}  // namespace
+
+// Every picture the form names shows something, the kinds' pictures at each size the windows
+// use (16: logos, manager lists and the sort tree; 22: the tool viewer's box; the main window's
+// icon sizes); each of the windows' own kinds is told apart from every other kind at 16 pixels.
+// With QV_SHOT_DIR set, all of them go onto one sheet, skin_pictures.png.
+TEST_F(MenuFormTest, EveryNamedPictureIsDrawnAndTheKindsLookApart)
+{
+    QList<int> sizes{16, 22};
+    for (const char* font : {"small", "middle", "big"})
+        if (!sizes.contains(FontSizeFor(font).iconSize))
+            sizes << FontSizeFor(font).iconSize;
+    QList<QList<QPair<QString, QImage>>> sheet{{}, {}};
+    for (const QString& name : frmSkinMenu::PictureNames()) {
+        const QImage img = frmSkinMenu::Picture(name).toImage();
+        EXPECT_EQ(EmptyReason(img), QString()) << name.toStdString();
+        if (!qvskin::KindPictureNames().contains(name))
+            sheet[name == "picBack" ? 0 : 1].append({name, img});
+    }
+    for (const int size : sizes) {
+        QList<QPair<QString, QImage>> row;
+        for (const QString& name : qvskin::KindPictureNames()) {
+            const QImage img = qvskin::KindPicture(name, size).toImage();
+            EXPECT_EQ(img.size(), QSize(size, size)) << name.toStdString();
+            EXPECT_EQ(EmptyReason(img), QString()) << name.toStdString() << " at " << size;
+            row.append({size == 16 ? name : QString::number(size), img});
+        }
+        sheet.append(row);
+    }
+    // The image list's twelve come first; the nine after them are the windows' own kinds.
+    const QStringList kinds = qvskin::KindPictureNames();
+    for (int i = 12; i < kinds.size(); ++i) {
+        for (int j = 0; j < kinds.size(); ++j) {
+            if (j == i)
+                continue;
+            EXPECT_GE(DifferingPixels(qvskin::KindPicture(kinds[i]).toImage(), qvskin::KindPicture(kinds[j]).toImage()),
+                      24)
+                << kinds[i].toStdString() << " and " << kinds[j].toStdString();
+        }
+    }
+    EXPECT_TRUE(frmSkinMenu::Picture("imgNothing").isNull());
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+        const QImage img = PictureSheet(sheet);
+        ASSERT_TRUE(img.save(qvtest::ShotDir() + "/skin_pictures.png"));
+        ASSERT_TRUE(img.scaled(img.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .save(qvtest::ShotDir() + "/skin_pictures_x3.png"));
+    }
 }
 
 // The main window with the form as its menus: the manage menu at the button's lower-left corner

@@ -22,6 +22,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 
@@ -99,6 +100,9 @@ TEST_F(ToolWindowsTest, ManagerChangesAndDeletesTheLoadedRowWhereverTheSelection
     auto w = Open<frmTools>();
     ASSERT_EQ(w->RowCount(), 2);
     EXPECT_EQ(w->frameQuery()->property("caption").toString(), "查询-2");
+    // A program (type 0) shows the program picture, any other file the file picture.
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 0, "imgProgram"));
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 1, "imgFile"));
     EXPECT_EQ(w->fields().cbType()->count(), 3);
 
     // A left click loads the first row; then the selection moves to the second without loading it
@@ -316,6 +320,9 @@ TEST_F(ToolWindowsTest, ViewCopiesTheTextOrTheFileAndOpensTheFolderWithoutStarti
     auto w = Open<frmToolsView>();
     EXPECT_EQ(w->windowTitle(), "工具-查看");
     EXPECT_EQ(w->ShownType(), 0);
+    // The picture box shows the program picture at its own size.
+    auto shownPicture = [&w] { return w->findChild<QLabel*>("img")->pixmap().toImage(); };
+    EXPECT_EQ(shownPicture(), qvskin::KindPicture("imgProgram", 22).toImage());
     EXPECT_TRUE(w->fields().txtName()->isReadOnly());
     EXPECT_EQ(w->fields().txtName()->typingLimit(), 40);
     EXPECT_EQ(w->fields().cbType()->currentText(), "办公");
@@ -344,6 +351,7 @@ TEST_F(ToolWindowsTest, ViewCopiesTheTextOrTheFileAndOpensTheFolderWithoutStarti
     ts.desktop.clipboardKind.clear();
     w = Open<frmToolsView>();
     EXPECT_EQ(w->ShownType(), 1);
+    EXPECT_EQ(shownPicture(), qvskin::KindPicture("imgFileView", 22).toImage());
     emit w->btnCopyFile()->Click();
     emit w->btnOpenPath()->Click();
     EXPECT_EQ(ts.messages.messages, (QStringList{"路径或文件名错误！", "路径或文件名错误！"}));

@@ -25,6 +25,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
+#include "ui/browse/list_access.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/window_utils.h"
 
@@ -310,6 +311,8 @@ TEST_F(FileWindowsTest, TheManagerLoadsARowAndAfterClearEveryEditNeedsAChosenFil
     auto w = Open<frmFile>();
     FileFields& f = w->fields();
     ASSERT_EQ(w->RowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), row, "imgFile")) << "every document row: " << row;
     EXPECT_EQ(f.lblExtName()->text(), "无");
     ChooseRow(*w, 1);
     EXPECT_EQ(w->LoadedId(), sheet);

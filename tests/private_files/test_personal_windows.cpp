@@ -25,10 +25,10 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/fake_views.h"
+#include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
-#include "ui/main/main_pictures.h"
 
 #include "qstring_print.h"
 
@@ -283,6 +283,9 @@ TEST_F(PersonalWindowsTest, ManagerSelectionStartsNoSearchAndAChoiceForOneRowNev
     auto w = Open<frmPersonal>();
     ASSERT_EQ(w->RowCount(), 2);
     EXPECT_EQ(w->frameQuery()->property("caption").toString(), "查询-2");
+    // Text only, then with a picture.
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 0, "imgText"));
+    EXPECT_TRUE(qvtest::RowShowsPicture(w->ListView1(), 1, "imgPic"));
     auto* chkQuery = w->findChild<XPCheckBox*>("chkQuery");
     ASSERT_TRUE(chkQuery);
     chkQuery->setValue(1);
@@ -322,25 +325,6 @@ TEST_F(PersonalWindowsTest, ManagerSelectionStartsNoSearchAndAChoiceForOneRowNev
     EXPECT_EQ(Line(bar, Key(withPic)), "(none)");
     EXPECT_EQ(w->fields().txtPersonalTypeid(), "");
     EXPECT_TRUE(w->findChild<XPCmdButton*>("btnCreateFullPic")->isEnabled());
-    w->close();
-}
-
-// Each row shows the menu form's picture of its kind: imgText without a picture, imgPic with one.
-TEST_F(PersonalWindowsTest, ManagerRowIconsShowWhetherTheItemHasAPicture)
-{
-    auto w = Open<frmPersonal>();
-    const QImage text = mainpic::ImageListPicture(QStringLiteral("imgText"), 16).toImage();
-    const QImage picture = mainpic::ImageListPicture(QStringLiteral("imgPic"), 16).toImage();
-    ASSERT_FALSE(text.isNull() || picture.isNull());
-    ASSERT_NE(text, picture);
-    auto* model = w->ListView1()->model();
-    ASSERT_EQ(w->RowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        const bool hasPicture = model->index(row, 2).data().toString() == "Pic";
-        const QIcon icon = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
-        ASSERT_FALSE(icon.isNull());
-        EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(text.format()), hasPicture ? picture : text) << row;
-    }
     w->close();
 }
 

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextEdit>
@@ -17,6 +16,7 @@
 #include "app/twips.h"
 #include "chat/query_bar_logic.h"
 #include "controls/dialog_skin.h"
+#include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "platform/desktop.h"
@@ -33,24 +33,6 @@ const qvdw::DataWindowDescriptor& DescriptorOf(const QString& name)
     if (!d)
         throw std::invalid_argument("not a data window: " + name.toStdString());
     return *d;
-}
-
-// A drawn stand-in for a kind picture of the menu form: a small tile whose colour follows the
-// picture's name, so the windows of one kind look alike.
-QPixmap KindPicture(const QString& name)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int hue = int(qHash(name, 0) % 360);
-    p.setBrush(QColor::fromHsv(hue, 160, 220));
-    p.setPen(QColor::fromHsv(hue, 200, 120));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    p.setPen(Qt::white);
-    p.drawLine(QPointF(5, 6), QPointF(11, 6));
-    p.drawLine(QPointF(5, 9), QPointF(11, 9));
-    return pm;
 }
 
 void CaretToEnd(QWidget* box)
@@ -273,7 +255,7 @@ void DataWindow::FinishNormalLoad()
 void DataWindow::ShowLogo()
 {
     if (QLabel* logo = imgLogo()) {
-        logo->setPixmap(KindPicture(m_d.logo));
+        logo->setPixmap(qvskin::KindPicture(m_d.logo, 16));
         logo->resize(16, 16);
         logo->setProperty("kindPicture", m_d.logo);
     }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/globals.h"
+#include "controls/kind_pictures.h"
 #include "ui/browse/list_model.h"
 
 // ---- CaptionFrame --------------------------------------------------------------------------------
@@ -69,10 +70,18 @@ ManagerWindow::ManagerWindow(const Services& services, const QString& name, cons
     if (Descriptor().role == qvdw::Role::Manager)
         m_frame->setCaption(QStringLiteral("查询"));
     m_list = CreateManagerList(m_frame, columns, Descriptor().lockedColumns,
-                               [this](int index) { return m_icons ? m_icons(index) : QIcon(); });
+                               [icons = m_icons](int index) { return *icons ? (*icons)(index) : QIcon(); });
     for (const ManagerColumn& c : columns)
         m_cellCount = std::max(m_cellCount, c.subItem - 1);
     m_list->viewport()->installEventFilter(this);
+}
+
+void ManagerWindow::SetListPictures(const QStringList& names)
+{
+    QList<QIcon> icons;
+    for (const QString& name : names)
+        icons.append(QIcon(qvskin::KindPicture(name, 16)));
+    SetListIcons([icons](int index) { return index >= 1 && index <= icons.size() ? icons.at(index - 1) : QIcon(); });
 }
 
 int ManagerWindow::RowCount() const

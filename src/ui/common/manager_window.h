@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ui/common/data_window.h"
@@ -112,7 +113,9 @@ public:
     BrowseListView* ListView1() const { return m_list; }
     QFrame* frameQuery() const { return m_frame; }
     // The icons of the list's rows by imgList index (none until set).
-    void SetListIcons(BrowseIconProvider icons) { m_icons = std::move(icons); }
+    void SetListIcons(BrowseIconProvider icons) { *m_icons = std::move(icons); }
+    // The icons of the list's rows from the menu form's pictures: index 1 shows the first name.
+    void SetListPictures(const QStringList& names);
 
 signals:
     // A left click on the list's current row of a list with rows.
@@ -130,7 +133,9 @@ private:
     CaptionFrame* m_frame = nullptr;
     BrowseListView* m_list = nullptr;
     int m_cellCount = 0;  // the cells a row holds: up to the highest sub-item a column shows
-    BrowseIconProvider m_icons;
+    // Shared with the list's model, which may still ask for icons while the window's base class
+    // hides the list on destruction, after this class's members are gone.
+    std::shared_ptr<BrowseIconProvider> m_icons = std::make_shared<BrowseIconProvider>();
     int m_MouseButton = 0;
     int m_pressedRow = 0;  // the row under the last press, 1-based; 0 none
     bool m_takingRow = false;  // ChooseRow runs: changes to the search box do not search

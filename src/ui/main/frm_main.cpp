@@ -40,6 +40,7 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
+#include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
 
 namespace {
@@ -759,7 +760,7 @@ void frmMain::ApplyFontSize()
     m_iconSize = row.iconSize;
     m_imgList.clear();
     for (int i = 1; i <= 12; ++i)
-        m_imgList.push_back(QIcon(mainpic::ImageListPicture(i, row.iconSize)));
+        m_imgList.push_back(QIcon(qvskin::ImageListPicture(i, row.iconSize)));
 }
 
 // ---- geometry --------------------------------------------------------------------------------

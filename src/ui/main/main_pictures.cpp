@@ -3,7 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 namespace mainpic {
 
@@ -105,143 +104,6 @@ QPixmap TitleButtonPicture(TitleButton which, int look)
     return pm;
 }
 
-QPixmap ImageListPicture(int index, int size)
-{
-    // Designed on a 16-unit grid and scaled to the icon size.
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    QPen outline(QColor(0x40, 0x40, 0x40), 0.8);
-    auto folder = [&](QColor c) {
-        p.setPen(outline);
-        p.setBrush(c.darker(115));
-        p.drawRoundedRect(QRectF(1, 3, 6, 3), 1, 1);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(1, 4.5, 14, 9.5), 1, 1);
-    };
-    auto sheet = [&](QColor c) {
-        p.setPen(outline);
-        p.setBrush(c);
-        QPainterPath path;
-        path.moveTo(3, 1);
-        path.lineTo(10, 1);
-        path.lineTo(13, 4);
-        path.lineTo(13, 15);
-        path.lineTo(3, 15);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    switch (index) {
-    case 1: {  // common: a star
-        p.setPen(QPen(QColor(0xB0, 0x70, 0x00), 0.8));
-        p.setBrush(QColor(0xFF, 0xC8, 0x20));
-        QPolygonF star;
-        for (int i = 0; i < 10; ++i) {
-            const double r = i % 2 ? 3.0 : 7.2;
-            const double a = -M_PI / 2 + i * M_PI / 5;
-            star << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
-        }
-        p.drawPolygon(star);
-        break;
-    }
-    case 2:  // knowledge: a book
-        p.setPen(outline);
-        p.setBrush(QColor(0x2E, 0x7D, 0xD2));
-        p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1, 1);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 3.5, 7, 3));
-        break;
-    case 3:  // home
-        p.setPen(outline);
-        p.setBrush(QColor(0xE5, 0x5B, 0x3C));
-        p.drawPolygon(QPolygonF{QPointF(1, 8), QPointF(8, 1.5), QPointF(15, 8)});
-        p.setBrush(QColor(0xF5, 0xE6, 0xC8));
-        p.drawRect(QRectF(3.5, 8, 9, 6.5));
-        p.setBrush(QColor(0x8B, 0x5A, 0x2B));
-        p.drawRect(QRectF(7, 10.5, 2.5, 4));
-        break;
-    case 4:  // express: a truck
-        p.setPen(outline);
-        p.setBrush(QColor(0xF0, 0x8C, 0x1E));
-        p.drawRect(QRectF(1, 4, 9, 7));
-        p.setBrush(QColor(0x3C, 0x8C, 0xDC));
-        p.drawPolygon(QPolygonF{QPointF(10, 6), QPointF(13, 6), QPointF(15, 9), QPointF(15, 11), QPointF(10, 11)});
-        p.setBrush(QColor(0x30, 0x30, 0x30));
-        p.drawEllipse(QPointF(4, 12.5), 1.8, 1.8);
-        p.drawEllipse(QPointF(12, 12.5), 1.8, 1.8);
-        break;
-    case 5:  // big category: a yellow folder
-        folder(QColor(0xF7, 0xC5, 0x48));
-        break;
-    case 6:  // small category: a green folder
-        folder(QColor(0x7C, 0xC5, 0x5A));
-        break;
-    case 7:  // text
-        sheet(Qt::white);
-        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.9));
-        for (double y : {5.5, 8.0, 10.5, 13.0})
-            p.drawLine(QPointF(5, y), QPointF(11, y));
-        break;
-    case 8:  // picture
-        p.setPen(outline);
-        p.setBrush(QColor(0xBF, 0xE3, 0xFF));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(QColor(0x4C, 0xA8, 0x4C));
-        p.drawPolygon(QPolygonF{QPointF(2, 13), QPointF(6.5, 7), QPointF(10, 11), QPointF(11.5, 9.5), QPointF(14, 13)});
-        p.setBrush(QColor(0xFF, 0xD0, 0x30));
-        p.drawEllipse(QPointF(11, 5.5), 1.5, 1.5);
-        break;
-    case 9:  // web address: a globe
-        p.setPen(QPen(QColor(0x1D, 0x5F, 0xB0), 0.9));
-        p.setBrush(QColor(0x6F, 0xB7, 0xF2));
-        p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(8, 8), 3, 6.5);
-        p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-        break;
-    case 10:  // affairs: a briefcase
-        p.setPen(outline);
-        p.setBrush(QColor(0x8B, 0x5A, 0x2B));
-        p.drawRoundedRect(QRectF(1.5, 5, 13, 9), 1.5, 1.5);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(5.5, 2.5, 5, 2.5), 1, 1);
-        p.setPen(QPen(QColor(0xF0, 0xC0, 0x60), 1));
-        p.drawLine(QPointF(1.5, 9), QPointF(14.5, 9));
-        break;
-    case 11: {  // program: a window with a gear dot
-        p.setPen(outline);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(QColor(0x3D, 0x86, 0xD9));
-        p.drawRect(QRectF(1.5, 2.5, 13, 3));
-        p.setBrush(QColor(0x70, 0x70, 0x70));
-        p.drawEllipse(QPointF(8, 9.5), 2.2, 2.2);
-        break;
-    }
-    case 12:  // file
-        sheet(QColor(0xFF, 0xF4, 0xD6));
-        p.setPen(outline);
-        p.drawLine(QPointF(10, 1), QPointF(10, 4));
-        p.drawLine(QPointF(10, 4), QPointF(13, 4));
-        break;
-    default: break;
-    }
-    return pm;
-}
-
-QPixmap ImageListPicture(const QString& name, int size)
-{
-    static const char* const names[] = {"imgCommon", "imgKnowledge", "imgHome",  "imgExpress",
-                                        "imgBig",    "imgSmall",     "imgText",  "imgPic",
-                                        "imgIe",     "imgAffairs",   "imgProgram", "imgFile"};
-    for (int i = 0; i < 12; ++i)
-        if (name == QLatin1String(names[i]))
-            return ImageListPicture(i + 1, size);
-    return {};
-}
-
 QIcon TrayIcon()
 {
     QPixmap pm(32, 32);
@@ -301,21 +163,6 @@ QPixmap MiniStripPicture()
     for (int y = 12; y < H - 10; y += 6)
         p.drawLine(QPointF(19.5, y + 0.5), QPointF(W - 19.5, y + 0.5));
     return pm;
-}
-
-}  // namespace mainpic
-
-namespace mainpic {
-
-QIcon TextOrPictureRowIcon(int index)
-{
-    static const QIcon text(ImageListPicture(QStringLiteral("imgText"), 16));
-    static const QIcon picture(ImageListPicture(QStringLiteral("imgPic"), 16));
-    if (index == 1)
-        return text;
-    if (index == 2)
-        return picture;
-    return QIcon();
 }
 
 }  // namespace mainpic

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's pictures, painted in code: the skin of picMain, the title-bar buttons in
-// their three looks, the twelve pictures of imgList and the tray icon.
+// their three looks and the tray icon (the twelve pictures of imgList are the menu form's kind
+// pictures, controls/kind_pictures.h).
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -29,16 +30,6 @@ enum class TitleButton {
 };
 // look 1 normal, 2 hover, 3 pressed (imgMin1 .. imgClose3): 25 x 17 or 33 x 17 pixels.
 QPixmap TitleButtonPicture(TitleButton which, int look);
-
-// The twelve pictures of imgList, index 1..12: common, knowledge, home, express, big category,
-// small category, text, picture, web address, affairs, program, file; size x size pixels.
-QPixmap ImageListPicture(int index, int size);
-// The same picture by the menu form's name of it ("imgCommon" .. "imgFile", in that order); a null
-// pixmap for any other name.
-QPixmap ImageListPicture(const QString& name, int size);
-// The icon of a manager list row of an item that may carry a picture: index 1 imgText (text
-// only), 2 imgPic (with a picture), 16 x 16; a null icon for any other index.
-QIcon TextOrPictureRowIcon(int index);
 
 // imgLogo, at the left of the title bar: 20 x 20 pixels.
 QPixmap LogoPicture();

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <cstddef>
 
+#include "controls/kind_pictures.h"
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
@@ -45,6 +46,13 @@ private:
 inline ListItemRef ListRow(const BrowseListView* view, int row0)
 {
     return ListItemRef(view, row0);
+}
+
+// Whether row `row0` (0-based) of a list shows the menu form's picture `name` in its icon column.
+inline bool RowShowsPicture(const QAbstractItemView* view, int row0, const QString& name)
+{
+    const QIcon icon = view->model()->index(row0, 0).data(Qt::DecorationRole).value<QIcon>();
+    return !icon.isNull() && icon.pixmap(16, 16).toImage() == qvskin::KindPicture(name, 16).toImage();
 }
 
 // Waits until the panels owe no search (the deferred search of the search box has run).

@@ -14,6 +14,7 @@
 
 #include "app/globals.h"
 #include "app/twips.h"
+#include "controls/kind_pictures.h"
 #include "data/database.h"
 #include "test_services.h"
 #include "test_wait.h"
@@ -150,6 +151,22 @@ protected:
     QCheckBox* chkTop = nullptr;
     QWidget bar;
 };
+
+// Every window of the family shows its descriptor's picture as its logo, one of the menu form's
+// drawn pictures, at the logo's 16 pixels.
+TEST_F(DataWindowTest, EveryWindowShowsItsKindPictureAsItsLogo)
+{
+    for (const qvdw::DataWindowDescriptor& d : qvdw::DataWindowTable()) {
+        SCOPED_TRACE(d.name.toStdString());
+        ASSERT_TRUE(qvskin::KindPictureNames().contains(d.logo)) << d.logo.toStdString();
+        auto w = Make(d.name);
+        w->Load();
+        const QPixmap shown = w->imgLogo()->pixmap();
+        EXPECT_EQ(shown.size(), QSize(16, 16));
+        EXPECT_EQ(shown.toImage(), qvskin::KindPicture(d.logo, 16).toImage());
+        w->close();
+    }
+}
 
 TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
 {
