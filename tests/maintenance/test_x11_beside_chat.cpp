@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -157,7 +159,24 @@ protected:
         QRect frame, client;
         return w->isVisible() && w->windowHandle()->isExposed() && qvtest::CaughtUpWithServer() &&
                desktop.WindowRect(chat.id, &frame, &client) && w->frameGeometry().top() == frame.top() &&
-               w->frameGeometry().height() == frame.height();
+               w->frameGeometry().height() == frame.height() && ServerPosition(w->windowHandle()->winId()) == w->geometry().topLeft();
+    }
+    // Where the X server has a window's client area (xdotool reports the client's position). The
+    // native window of the docked main window is made anew when it turns topmost: ask its handle.
+    static QPoint ServerPosition(qv::WindowId id)
+    {
+        QProcess p;
+        p.start("xdotool", {"getwindowgeometry", N(qint64(id))});
+        p.waitForFinished(5000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch m = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
+        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-100000, -100000);
+    }
+    // A click on a button of the docked main window, once the program has seen the pointer over it.
+    void ClickDocked(QWidget* button)
+    {
+        ASSERT_TRUE(pointer.MoveTo(Centre(button)));
+        ASSERT_TRUE(pointer.Click(1));
     }
     // The file chooser on the screen and active; null while there is none.
     static QFileDialog* Chooser()
@@ -199,6 +218,7 @@ protected:
     MainCategoryBars bars;
     std::unique_ptr<MainEntrySending> sending;
     standin::ChatWindow chat;
+    xptest::XPointer pointer;
 };
 
 TEST_F(BesideChatX11, DockedTheMenusBoxesAndWindowsLeaveTheProgramRunningAndTheExitItemEndsIt)
@@ -275,11 +295,12 @@ TEST_F(BesideChatX11, DockedTheMenusBoxesAndWindowsLeaveTheProgramRunningAndTheE
             steps.push_back(std::make_unique<Step>([this, menu] { return Showing(menu); },
                                                    [this, item] { PickItem(item); }, "the menu"));
             c.answer(answers);
-            ASSERT_TRUE(Click(Centre(w->Button(c.button)), 1));
+            ASSERT_NO_FATAL_FAILURE(ClickDocked(w->Button(c.button)));
             QV_WAIT_FOR(std::all_of(steps.begin(), steps.end(), [](const auto& s) { return s->done(); }) &&
                             std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a->answered(); }) &&
                             AllClosed() && Chooser() == nullptr,
                         "the command answered and closed");
+            QCoreApplication::sendPostedEvents();  // a quit Qt asked for when the last window closed
             ASSERT_EQ(counter.quits, 0) << "the program ended after " << c.item;
         }
         // Both backups were written where the chooser proposed, under the program folder.
@@ -331,9 +352,8 @@ protected:
         auto* box = qobject_cast<QLineEdit*>(w->Control("txtSimple"));
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(ClickOn(box));
-        QV_WAIT_FOR(desktop.IsWindowActive(w->winId()), "the main window in front after the click in 查找");
+        QV_WAIT_FOR(desktop.IsWindowActive(w->windowHandle()->winId()), "the main window in front after the click in 查找");
     }
-    xptest::XPointer pointer;
 };
 
 TEST_F(SendAfterOwnWindowX11, APhraseIsPastedIntoTheChatWindowAfterAManagerWindowClosed)
