@@ -123,6 +123,8 @@ int main(int argc, char** argv)
 
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);
+    // From here the program ends only through the main window's exit (its load turns off Qt's
+    // quit when the last window closes; the exit quits the loop).
     mainWindow.Start();
     const int code = app.exec();
     SetMessageHandlers(MessageHandlers{});

@@ -50,7 +50,9 @@ private:
         const bool front = qvtest::WaitUntil([&] {
             return box->windowHandle()->isExposed() &&
                    (m_desktop.IsWindowActive(id) || (m_desktop.ActivateWindow(id) && m_desktop.IsWindowActive(id))) &&
-                   m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size();
+                   m_desktop.WindowRect(id, &frame, &client) && client.size() == box->size() &&
+                   // and the program has no move of its own still on the way there
+                   qvtest::CaughtUpWithServer() && box->geometry() == client;
         });
         if (front && m_beforeClick)
             m_beforeClick(box, client);

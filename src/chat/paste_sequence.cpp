@@ -160,9 +160,15 @@ void PasteRun::Start()
         m_target = m_chatWindow.id;
         m_identity = m_chatWindow;
     }
+    // No outside window was remembered yet (every capture so far found one of ours): as before
+    // any capture, the keys go to the window that has the focus.
+    if (!m_target) {
+        AfterActivation();
+        return;
+    }
     // The id alone proves nothing: X gives a closed window's id to the next window made. Only
     // the window that was captured is activated and typed into.
-    if (!m_target || m_identity.id != m_target || !m_desktop.IsSameWindow(m_identity)) {
+    if (m_identity.id != m_target || !m_desktop.IsSameWindow(m_identity)) {
         Finish(PasteOutcome::TargetGone);
         return;
     }
@@ -402,8 +408,16 @@ QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop)
     if (nul >= 0)
         title.truncate(nul);
     title = TrimSpaces(title.left(255));
-    if (fg && title != ownCaption && !desktop.IsOwnWindow(fg))
-        SetPasteTarget(fg, desktop);
+    if (fg && title != ownCaption && !desktop.IsOwnWindow(fg)) {
+        // Only a window that still exists is taken: the window manager goes on naming a window
+        // that has just closed (one of our own manager windows, say) as the active one until
+        // something else is activated, and a closed window can no longer tell whose it was.
+        const qv::WindowIdentity identity = desktop.IdentifyWindow(fg);
+        if (identity.id == fg) {
+            g_TargetWindow = fg;
+            g_TargetIdentity = identity;
+        }
+    }
     g_TargetNeedsFocus = true;
     return title;
 }

@@ -45,8 +45,9 @@ inline const QString kMainWindowCaption = QStringLiteral("Quorvel(Tandemyx)");
 inline const QString kQueryBarCaption = QStringLiteral("TandemyxBottomQuery");
 
 // Remembers the foreground window as paste target, unless its title (cut at the first NUL and to
-// 255 characters, blanks trimmed) is ownCaption or the window is one of this program's windows
-// or there is no foreground window; in those cases the previous target stays. Always flags the
+// 255 characters, blanks trimmed) is ownCaption, the window is one of this program's windows,
+// it no longer exists (a window just closed that the window manager still names active) or there
+// is no foreground window; in those cases the previous target stays. Always flags the
 // target for activation. Returns the title read (what txtWinTitle shows). The caller then
 // brings its own window to the front.
 QString CaptureTargetWindow(const QString& ownCaption, qv::Desktop& desktop);
@@ -132,7 +133,8 @@ public:
     qv::Desktop& desktop() const { return m_desktop; }
 
     // The paste sequence: activation of the flagged target, a wait of waitMs, then
-    // PressPasteKeys. done (optional) is called when the run has ended.
+    // PressPasteKeys. While no target was ever remembered (g_TargetWindow 0) nothing is
+    // activated. done (optional) is called when the run has ended.
     void PasteToTarget(int waitMs, PasteDone done = {});
     // The same with the job's content put on the clipboard right before the keys (not at all when
     // nothing is typed) and, for the bar, its chat window as the target.

@@ -14,7 +14,13 @@ bool OpenWebAddress(qv::Desktop& desktop, MessageBoxes& messages, const QString&
         messages.Message(kWebAddressRefusedMessage);
         return false;
     }
-    return desktop.OpenUrl(url);
+    // The desktop found no program to hand the address to (no browser opener installed, or it
+    // could not be started): the user learns why nothing opened.
+    if (!desktop.OpenUrl(url)) {
+        messages.Message(kNoWebOpenerMessage);
+        return false;
+    }
+    return true;
 }
 
 bool LaunchTool(qv::Desktop& desktop, MessageBoxes& messages, const QString& path)

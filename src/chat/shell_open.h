@@ -10,7 +10,8 @@ class Desktop;
 class MessageBoxes;
 
 // Opens the address in the default browser when qv::OpenableWebAddress takes it; a refused address
-// shows qv::kWebAddressRefusedMessage instead and nothing starts.
+// shows qv::kWebAddressRefusedMessage instead and nothing starts. When the desktop has no program
+// that could open the address, kNoWebOpenerMessage is shown.
 // False when refused or the desktop could not open it.
 bool OpenWebAddress(qv::Desktop& desktop, MessageBoxes& messages, const QString& address);
 
@@ -22,4 +23,5 @@ bool LaunchTool(qv::Desktop& desktop, MessageBoxes& messages, const QString& pat
 
 // The messages of these roads.
 inline const QString kPathNotFoundMessage = QStringLiteral("路径或文件名错误！");
+inline const QString kNoWebOpenerMessage = QStringLiteral("没有可以打开此网址的程序！");
 using qv::kWebAddressRefusedMessage;

@@ -142,6 +142,48 @@ TEST_F(PasteFixture, CaptureRemembersTheForegroundWindowButNeverOurOwn)
     }
 }
 
+// The window manager goes on naming one of our windows active after it has closed (a manager
+// window): a capture then keeps the last outside window, and with none yet the paste goes where
+// the keyboard focus is, as before any capture.
+TEST_F(PasteFixture, ACaptureThatFindsOurJustClosedWindowKeepsTheLastOutsideWindow)
+{
+    desk.keepsVanishedActive = true;
+    struct Case {
+        const char* name;
+        bool chatCapturedBefore;
+        WindowId activated;  // by the paste after the capture
+    };
+    const Case cases[] = {
+        {"chat window remembered before", true, chat},
+        {"nothing remembered yet", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_TargetWindow = 0;
+        g_TargetIdentity = {};
+        if (c.chatCapturedBefore) {
+            desk.SetForeground(chat);
+            CaptureTargetWindow(kMainWindowCaption, desk);
+        }
+        const WindowId closed = desk.AddWindow({"Qt", "大类管理", {}, {}, false, true, true});
+        desk.SetForeground(closed);
+        desk.RemoveWindow(closed);
+        ASSERT_EQ(desk.Active(), closed);
+        CaptureTargetWindow(kMainWindowCaption, desk);
+        EXPECT_EQ(g_TargetWindow, c.activated);
+        EXPECT_TRUE(g_TargetNeedsFocus);
+        desk.SetForeground(chat);  // the user brings the chat window back
+        if (c.chatCapturedBefore)
+            desk.SetForeground(other);
+        desk.log.clear();
+        EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+        EXPECT_EQ(desk.KeyLog(), kCtrlV);
+        EXPECT_EQ(desk.Calls("ActivateWindow"),
+                  c.activated ? QStringList{"ActivateWindow " + QString::number(c.activated)} : QStringList{});
+        EXPECT_FALSE(g_TargetNeedsFocus);
+    }
+}
+
 TEST_F(PasteFixture, OnlyTheFirstPasteAfterACaptureActivatesTheTarget)
 {
     desk.SetForeground(chat);

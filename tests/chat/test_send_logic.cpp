@@ -382,6 +382,17 @@ TEST(WebAddress, RefusedAddressShowsTheMessageAndOpensNothing)
     EXPECT_EQ(messages.messages, QStringList{kWebAddressRefusedMessage});
 }
 
+// An address the desktop has no program for is not dropped without a word.
+TEST(WebAddress, AddressNoProgramCanOpenShowsTheMessage)
+{
+    qv::RecordingDesktop desktop;
+    desktop.openUrlResult = false;
+    qvui::RecordedMessageBoxes messages;
+    EXPECT_FALSE(OpenWebAddress(desktop, messages, "www.example.com"));
+    EXPECT_EQ(desktop.Calls("OpenUrl"), QStringList{"OpenUrl http://www.example.com"});
+    EXPECT_EQ(messages.messages, QStringList{kNoWebOpenerMessage});
+}
+
 // A relative tool path names a file of the program folder, whatever folder the program was
 // started from.
 TEST(LaunchTool, RelativePathsAreTakenFromTheProgramFolder)

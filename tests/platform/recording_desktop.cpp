@@ -312,7 +312,7 @@ bool RecordingDesktop::OpenUrl(const QString& url)
         return false;
     }
     log << "OpenUrl " + url;
-    return true;
+    return openUrlResult;
 }
 
 bool RecordingDesktop::OpenDocument(const QString& path)

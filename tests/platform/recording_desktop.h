@@ -96,6 +96,7 @@ public:
     bool TrayAvailable() override;
     bool trayAvailable = true;
     bool openDocumentResult = true;  // what OpenDocument answers (false: no program opens it)
+    bool openUrlResult = true;       // what OpenUrl answers for a web page (false: no browser starts)
 
 private:
     struct HotKey {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -36,6 +37,7 @@ std::vector<std::string> Observe()
         "g_TargetNeedsFocus " + QString::number(g_TargetNeedsFocus),
         "busy wait at work " + QString::number(CurrentDbBusyTimeouts().atWorkMs),
         "g_ConfirmTitle " + g_ConfirmTitle,
+        "quit on last window closed " + QString::number(QGuiApplication::quitOnLastWindowClosed()),
     };
     std::vector<std::string> out;
     for (const QString& line : lines)
@@ -58,6 +60,7 @@ void ChangeEverything()
     busy.atWorkMs += 7;
     SetDbBusyTimeouts(busy);
     g_ConfirmTitle = "changed";
+    QGuiApplication::setQuitOnLastWindowClosed(!QGuiApplication::quitOnLastWindowClosed());
 }
 
 }  // namespace

@@ -605,6 +605,10 @@ void frmMain::FinishStartLoads()
 
 void frmMain::formLoad(bool deferHidden)
 {
+    // The program ends only through its own exit (the close of this window with its question,
+    // reached also from the tray's exit item): a box or dialog that closes while the docked
+    // main window and the bar are hidden must not end it as the last window closed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_tmrQuery->start();
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
@@ -1156,6 +1160,7 @@ void frmMain::closeEvent(QCloseEvent* e)
     steps.unloadAllForms = [this] {
         m_unloading = true;
         UnloadAllForms();
+        QCoreApplication::quit();
     };
     // A window collapsed to its strip stores the size it is restored to, not the strip's.
     const int exitWidth = g_MainCollapsed ? g_StartMainWidth : WidthTwips();
