@@ -298,6 +298,13 @@ void X11Desktop::TakeQueuedEvents()
         ProcessXEvents();
 }
 
+// The events that have reached the connection, read without asking the server anything.
+void X11Desktop::TakeArrivedEvents()
+{
+    if (XPending(m_dpy) > 0)
+        ProcessXEvents();
+}
+
 void X11Desktop::ScheduleDrain()
 {
     if (m_dpy && XQLength(m_dpy) > 0)
@@ -361,14 +368,22 @@ X11Desktop::WindowFacts* X11Desktop::Facts(WindowId id)
     auto it = m_facts.find(id);
     if (it != m_facts.end())
         return &*it;
+    if (m_gone.contains(id))
+        return nullptr;
     // Listen first, then read: a change after the selection reaches us as an event. A window
     // whose events cannot be selected is gone (BadWindow).
     Trap trap(this);
     WindowFacts facts;
     facts.since = NextRequest(m_dpy);
     XSelectInput(m_dpy, Window(id), kWatchMask);
-    if (trap.Sync() != 0)
+    if (trap.Sync() != 0) {
+        if (m_rootSelected) {  // the root's changes are heard: the set is kept current
+            if (m_gone.size() >= 64)
+                m_gone.clear();
+            m_gone.insert(id);
+        }
         return nullptr;
+    }
     facts.watch = m_nextWatch++;
     m_facts.insert(id, facts);
     // The sync brought in every event sent before it: the end of an earlier window at this id
@@ -396,9 +411,10 @@ void X11Desktop::ShapeChanged(unsigned long window)
 void X11Desktop::PropertyChanged(unsigned long window, unsigned long atom)
 {
     if (window == m_root) {
-        if (atom == AtomOf("_NET_ACTIVE_WINDOW"))
+        if (atom == AtomOf("_NET_ACTIVE_WINDOW")) {
             m_haveActive = false;
-        else if (atom == AtomOf("_NET_CURRENT_DESKTOP"))
+            m_gone.clear();
+        } else if (atom == AtomOf("_NET_CURRENT_DESKTOP"))
             m_haveCurrentDesktop = false;
         return;
     }
@@ -482,14 +498,12 @@ void X11Desktop::LoadPid(WindowId id, WindowFacts& f)
 
 // ---- windows, answered from the facts ---------------------------------------------------------
 
-// The one round trip of an idle tracker tick besides IsSameWindow's: every event the server sent
-// until now is taken in, so this answer and the answers from the facts after it are as current
-// as reading them now would be.
+// Answered from memory while no event says the active window changed: the events that reached
+// the connection are taken in first, so an idle tracker tick asks the server nothing.
 WindowId X11Desktop::ForegroundWindow()
 {
     QV_TRAP_OR(0);
-    trap.RoundTrip();
-    TakeQueuedEvents();
+    TakeArrivedEvents();
     SelectRoot();
     if (!m_haveActive) {
         m_active = ActiveFromManager(&m_activeKnown);
@@ -748,10 +762,10 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
     QV_TRAP_OR(false);
     if (!identity.id || !identity.watch)
         return false;
-    // The round trip brings in every event the server sent before it, so a destruction that
-    // happened before this call has been seen once the queue is processed.
-    trap.RoundTrip();
-    TakeQueuedEvents();
+    // The window is watched since it was identified: its DestroyNotify, once it reached the
+    // connection, has removed its facts (and a later window at that id is watched under another
+    // number). Nothing is asked of the server while its facts are current.
+    TakeArrivedEvents();
     auto it = m_facts.find(identity.id);
     if (it == m_facts.end() || it->watch != identity.watch)
         return false;
@@ -951,6 +965,7 @@ void X11Desktop::ProcessXEvents()
         while (XPending(m_dpy) > 0) {
             XEvent e;
             XNextEvent(m_dpy, &e);
+            ++m_eventsRead;
             switch (e.type) {
             case DestroyNotify: {
                 const Window w = e.xdestroywindow.window;
