@@ -6,6 +6,7 @@
 // (/proc/<pid>/task/*/schedstat), in windows of a few seconds; the last lines give the medians
 // in ms of CPU a second and the program's over the floor.
 // Run under an X server with a window manager: tests/run-x11.sh build/bench/chat_bench_idle
+// (QV_IDLE_PROGRAM=<path> measures that build of the program instead).
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -81,6 +82,22 @@ qint64 CpuNs(qint64 pid)
     return total;
 }
 
+// Times the process's threads went to sleep and woke again (voluntary context switches).
+qint64 Wakeups(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(t + QStringLiteral("/status")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -114,7 +131,9 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(QV_QUORVEL_EXE), {QStringLiteral("--folder"), folder.path()});
+    // QV_IDLE_PROGRAM names another build of the program to measure (an earlier one, to compare).
+    program.start(qEnvironmentVariable("QV_IDLE_PROGRAM", QStringLiteral(QV_QUORVEL_EXE)),
+                  {QStringLiteral("--folder"), folder.path()});
     if (!program.waitForStarted(10000) ||
         !qvtest::WaitUntil([&] { return QFile::exists(folder.filePath(QStringLiteral("personal.dll"))); })) {
         std::fprintf(stderr, "the program did not start\n");
@@ -139,6 +158,7 @@ int main(int argc, char** argv)
     std::vector<double> programMs, floorMs;
     for (int i = 0; i < kWindows; ++i) {
         const qint64 p0 = CpuNs(program.processId()), f0 = CpuNs(floor.processId());
+        const qint64 pw0 = Wakeups(program.processId()), fw0 = Wakeups(floor.processId());
         QElapsedTimer wall;
         wall.start();
         while (wall.elapsed() < kWindowMs)
@@ -148,7 +168,9 @@ int main(int argc, char** argv)
         const double f = double(CpuNs(floor.processId()) - f0) / 1e6 / seconds;
         programMs.push_back(p);
         floorMs.push_back(f);
-        std::printf("window %d: program %.2f ms/s, floor %.2f ms/s\n", i + 1, p, f);
+        std::printf("window %d: program %.2f ms/s (%.0f wake-ups/s), floor %.2f ms/s (%.0f wake-ups/s)\n", i + 1, p,
+                    double(Wakeups(program.processId()) - pw0) / seconds, f,
+                    double(Wakeups(floor.processId()) - fw0) / seconds);
     }
     const bool stillInFront = desktop.IsWindowActive(chat.id);
     program.kill();
