@@ -230,8 +230,8 @@ void frmKnowledge::AddClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishAdd();
@@ -266,8 +266,8 @@ void frmKnowledge::EditClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishEdit();
