@@ -69,6 +69,20 @@ public:
         return Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; });
     }
 
+    // No client holds the pointer: the window manager has ended a drag it was following. Under
+    // load it may still be moving a window after the button went up; a new drag begun before
+    // then moves the window further instead of starting afresh.
+    bool PointerFree() const
+    {
+        const int grabbed = XGrabPointer(m_dpy, DefaultRootWindow(m_dpy), False, ButtonPressMask, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        if (grabbed != GrabSuccess)
+            return false;
+        XUngrabPointer(m_dpy, CurrentTime);
+        XSync(m_dpy, False);
+        return true;
+    }
+
 private:
     // A request on a window that may be gone: its BadWindow is no failure of the test.
     static int Ignore(Display*, XErrorEvent*) { return 0; }
@@ -154,6 +168,7 @@ protected:
             return Xdo({"mousemove", "--sync", N(at.x()), N(at.y())}) && !beside && observer.Frame(id) == frameAfter;
         });
         ASSERT_TRUE(Xdo({"mouseup", button, "keyup", "alt"}));
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return observer.PointerFree(); })) << "the window manager ending the drag";
         ASSERT_TRUE(arrived) << "the frame at " << Describe(observer.Frame(id)) << ", not " << Describe(frameAfter);
     }
     static std::string Describe(const QRect& r)
