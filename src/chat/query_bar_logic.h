@@ -19,7 +19,7 @@ constexpr int kListHeight = 1800;  // lvQuery
 constexpr int kListTop = 405;
 constexpr int kListLeft = 20;
 constexpr int kPicQueryLeft = 620;
-// The bar with only its search row: the design height less the list and 10 twips.
+// The bar with only its search row: the full height (kDesignHeight) less the list and 10 twips.
 constexpr int kSearchRowHeight = kDesignHeight - kListHeight - 10;
 }  // namespace querybar
 

@@ -198,7 +198,7 @@ TEST_F(MenuFormTest, ItemStatesLastBetweenPopupsAndASetupChangesOnlyWhatItNames)
     EXPECT_TRUE(s.visible("mnuRightGoodsAdd"));
     EXPECT_FALSE(s.enabled("mnuRightAdd"));  // off since the first popup: no setup switched it on
     EXPECT_EQ(s.text("mnuRightDel"), QStringLiteral("删除知识"));
-    // SetItemEnabled touches its item only; another menu's items keep the design.
+    // SetItemEnabled touches its item only; another menu's items keep their starting states.
     f.form.SetItemEnabled("mnuAboutBackup", false);
     popup("mnuAbout");
     EXPECT_FALSE(f.shown[2].enabled("mnuAboutBackup"));
@@ -493,7 +493,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
     for (int16_t grade : {int16_t(1), int16_t(0)}) {
         SCOPED_TRACE(grade);
         g_UserGrade = grade;
-        FormFixture f(ts.services);  // each grade starts from the design
+        FormFixture f(ts.services);  // each grade starts from a fresh menu form
         ts.services.menus = &f.form;
         frmMain w(ts.services);
         f.window = &w;

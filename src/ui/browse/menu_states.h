@@ -79,7 +79,7 @@ QString MenuRootCaption(const QString& menu);
 // The items of a menu in menu order with their design captions ("" for a separator).
 QList<std::pair<QString, QString>> MenuDesignItems(const QString& menu);
 
-// The states of every item of the seventeen menus, starting from the design and changed by each
+// The states of every item of the seventeen menus, starting from MenuDesignItems and changed by each
 // applied setup; what a popup shows. The menu form holds the program's one store.
 class MenuStateStore {
 public:

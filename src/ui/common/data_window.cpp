@@ -164,7 +164,7 @@ void DataWindow::LoadManager()
     QWidget* main = host ? host->MainWindow() : nullptr;
     const int mainHeight = host ? host->MainHeightTwips() : 0;
     const int height = qvdw::ManagerHeightTwips(m_d, mainHeight, g_OsVersion);
-    // Placed while it has its width as designed; sized only afterwards.
+    // Placed while it still has its laid-out width (designWidthTwips); sized only afterwards.
     resize(TwipsToPixels(m_d.designWidthTwips), TwipsToPixels(height));
     if (main)
         PlaceBesideForm(main, this);

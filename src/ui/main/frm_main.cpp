@@ -87,7 +87,7 @@ const ListColumns kListColumns[5] = {
     {{"", "编号", "标题", "描述"}},                  // lvPersonal
 };
 
-// The toolbar font: the design's 9-point text, whatever MainFontSize says.
+// The toolbar font: a fixed 9-point text, whatever MainFontSize says.
 QFont DesignFont(int points = 9, bool bold = false)
 {
     QFont f = QApplication::font();
