@@ -20,7 +20,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "maintenance/frm_skin_menu.h"
-#include "maintenance/program_menu_host.h"
+#include "program/program_menu_host.h"
 #include "platform/x11_desktop.h"
 #include "settings/frm_set.h"
 #include "settings/frm_login.h"
@@ -33,9 +33,9 @@
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_hooks.h"
 #include "ui/main/main_sending.h"
-#include "ui/main/program_host.h"
+#include "program/program_host.h"
 #include "ui/main/startup_sequence.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 
 
 int main(int argc, char** argv)

@@ -29,7 +29,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/program_host.h"
+#include "program/program_host.h"
 #include "x11_tools.h"
 
 namespace qvtest {

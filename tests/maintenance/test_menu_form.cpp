@@ -18,7 +18,7 @@
 #include "chat/query_bar_tracker.h"
 #include "data/database.h"
 #include "maintenance/frm_skin_menu.h"
-#include "maintenance/program_menu_host.h"
+#include "program/program_menu_host.h"
 #include "menu_command_fakes.h"
 #include "test_services.h"
 #include "test_support.h"

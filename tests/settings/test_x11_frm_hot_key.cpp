@@ -19,7 +19,7 @@
 #include "test_wait.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/jc_button.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 #include "x11_box_answer.h"
 #include "x11_program_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/program_host.h"
+#include "program/program_host.h"
 
 #include "chat/frm_query.h"
 #include "chat/query_bar_tracker.h"

@@ -19,7 +19,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "ui/common/data_window.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 #include "window_fit.h"
 
 namespace {

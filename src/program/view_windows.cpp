@@ -1,4 +1,4 @@
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 
 #include "affairs_courier/frm_affairs.h"
 #include "affairs_courier/frm_affairs_edit.h"

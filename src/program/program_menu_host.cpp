@@ -1,4 +1,4 @@
-#include "maintenance/program_menu_host.h"
+#include "program/program_menu_host.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -6,7 +6,7 @@
 #include "chat/entry_sender.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 
 namespace {
 
