@@ -13,7 +13,7 @@
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "chat/paste_sequence.h"
-#include "chat/query_bar_logic.h"
+#include "bar/query_bar_logic.h"
 #include "data/pylib.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/messages.h"
-#include "chat/query_bar_logic.h"
+#include "bar/query_bar_logic.h"
 #include "chat/remove_entries.h"
 #include "data/database.h"
 #include "maintenance/menu_commands.h"

@@ -1,7 +1,7 @@
 #include "program/program_host.h"
 
-#include "chat/frm_query.h"
-#include "chat/query_bar_tracker.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_tracker.h"
 #include "ui/browse/category_bar_layout.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"

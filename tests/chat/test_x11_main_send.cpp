@@ -16,7 +16,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
-#include "chat/query_bar_tracker.h"
+#include "bar/query_bar_tracker.h"
 #include "chat/test_x11_standin.h"
 #include "controls/x11_pointer.h"
 #include "data/database.h"

@@ -13,9 +13,9 @@
 
 #include "app/globals.h"
 #include "controls/kind_pictures.h"
-#include "chat/frm_query.h"
-#include "chat/query_bar_logic.h"
-#include "chat/query_bar_tracker.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_logic.h"
+#include "bar/query_bar_tracker.h"
 #include "data/database.h"
 #include "maintenance/frm_skin_menu.h"
 #include "program/program_menu_host.h"

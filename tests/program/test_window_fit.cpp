@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "app/settings.h"
-#include "chat/frm_query.h"
+#include "bar/frm_query.h"
 #include "maintenance/frm_compact.h"
 #include "settings/frm_about.h"
 #include "settings/frm_login.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/services.h"
-#include "chat/query_bar_logic.h"
+#include "bar/query_bar_logic.h"
 #include "chat/send_picks.h"
 #include "platform/desktop.h"
 

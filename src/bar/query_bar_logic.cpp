@@ -1,4 +1,4 @@
-#include "chat/query_bar_logic.h"
+#include "bar/query_bar_logic.h"
 
 #include "app/globals.h"
 #include "ui/browse/selection.h"

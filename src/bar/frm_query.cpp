@@ -1,4 +1,4 @@
-#include "chat/frm_query.h"
+#include "bar/frm_query.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -16,10 +16,10 @@
 #include "app/globals.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
-#include "chat/frm_query.h"
+#include "bar/frm_query.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
-#include "test_x11_standin.h"
+#include "chat/test_x11_standin.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
 

@@ -1,8 +1,8 @@
-#include "chat/query_bar_tracker.h"
+#include "bar/query_bar_tracker.h"
 
 #include "app/globals.h"
 #include "app/twips.h"
-#include "chat/frm_query.h"
+#include "bar/frm_query.h"
 #include "chat/paste_sequence.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"

@@ -8,8 +8,8 @@
 
 #include "app/globals.h"
 #include "app/twips.h"
-#include "chat/frm_query.h"
-#include "chat/query_bar_logic.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_logic.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_model.h"
