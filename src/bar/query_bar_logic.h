@@ -9,6 +9,7 @@
 
 #include "ui/browse/menu_states.h"
 #include "ui/browse/query_list.h"
+#include "ui/browse/selection.h"
 #include "ui/browse/view_rows.h"
 
 // Design values of frmQuery.
@@ -84,11 +85,6 @@ BarMenuStates BarPopupStates(QChar kind, int grade, bool hasPicture);
 // The same states as a setup of the menu form's mnuRightBottomQuery (Edit always shown).
 MenuSetup BarListMenuSetup(const BarMenuStates& states);
 
-// The bar's selection fields.
-struct BarSelection {
-    QString txtLvid, txtLvCaption, txtLvDescribe;
-};
-struct BrowseSelection;
 // SelectResultItem: copies row (sub-items 1, 2, 3) into the fields and sets both selection
 // sources of the main window's selection to "3", only when no edit window from the bar is open
 // (g_BottomEditForm 0) and there is a selected row (null: none, which changes nothing). True when

@@ -3,7 +3,6 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
-#include "chat/remove_entries.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "ui/browse/entry_keys.h"

@@ -8,7 +8,6 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "chat/remove_entries.h"
 #include "chat/shell_open.h"
 #include "data/database.h"
 #include "data/pylib.h"

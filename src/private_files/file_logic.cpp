@@ -8,7 +8,6 @@
 #include "app/chosen_file_rules.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
-#include "chat/remove_entries.h"
 #include "data/database.h"
 #include "data/own_connection.h"
 #include "data/pylib.h"

@@ -299,3 +299,20 @@ void HideLittleTypeBarForType(MainViewSet& v, const QString& bigCategoryId)
     if (count > 0 && v.littleBar && v.littleBar->littleBarVisible())
         v.littleBar->hideLittleBar();
 }
+
+void RemoveItemFromMainViews(MainViewSet& views, const QString& prefix, const QString& id, BrowseList panelList)
+{
+    RemoveItemsFromMainViews(views, prefix, QStringList{id}, panelList);
+}
+
+void RemoveItemsFromMainViews(MainViewSet& views, const QString& prefix, const QStringList& ids, BrowseList panelList)
+{
+    QStringList keys;
+    keys.reserve(ids.size());
+    for (const QString& id : ids)
+        keys << prefix + id;
+    if (panelList != BrowseList::Query)
+        RemoveListRows(views.list(panelList), keys);
+    RemoveListRows(views.lvQuery, keys);
+    RemoveListRows(views.barList, keys);
+}

@@ -7,6 +7,7 @@
 // The tree widget implements TreeViewPatch (browse_views.h), every list's model ListViewPatch
 // (list_model.h); tests implement them over plain lists.
 #include <QString>
+#include <QStringList>
 
 #include "ui/browse/selection.h"
 #include "ui/browse/view_rows.h"
@@ -157,3 +158,12 @@ bool RewriteEntryRow(ListViewPatch* list, const QString& oldKey, const ListRowDa
 // After a big category was deleted: when it had small categories and the small-category bar is
 // shown, hides the bar. Throws DbError when the count fails.
 void HideLittleTypeBarForType(MainViewSet& views, const QString& bigCategoryId);
+
+// Taking a deleted entry's rows out of the main views at once, without refilling them.
+// Removes the row prefix+id ("S" phrase, "L" tool, "P" private item, "F" stored file) from the
+// main window's panel list `panelList`, from its query list (each then gets its count row
+// rewritten) and from the quick-search bar's list. A list without the row is left unchanged.
+void RemoveItemFromMainViews(MainViewSet& views, const QString& prefix, const QString& id, BrowseList panelList);
+// The same for many entries of one kind at once (a category deleted with its records): each list's
+// rows found before any goes, its count row rewritten once.
+void RemoveItemsFromMainViews(MainViewSet& views, const QString& prefix, const QStringList& ids, BrowseList panelList);

@@ -12,6 +12,12 @@
 
 #include "ui/browse/view_rows.h"
 
+// The quick-search bar's selection fields: the row picked in its result list. The data windows
+// read them through their host, so they live beside the main window's selection.
+struct BarSelection {
+    QString txtLvid, txtLvCaption, txtLvDescribe;
+};
+
 struct BrowseSelection {
     // ---- tree (SelectTreeNode) ----
     QString txtKey;      // NodeKey of the selected node

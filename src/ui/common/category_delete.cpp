@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/services.h"
-#include "chat/remove_entries.h"
 #include "ui/browse/main_views.h"
 
 void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild)

@@ -14,7 +14,6 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/twips.h"
-#include "bar/query_bar_logic.h"
 #include "controls/dialog_skin.h"
 #include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
