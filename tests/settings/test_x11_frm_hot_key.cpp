@@ -15,7 +15,7 @@
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_hot_key.h"
 #include "settings/frm_set.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_wait.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/jc_button.h"

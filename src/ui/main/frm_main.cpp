@@ -30,7 +30,7 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/category_bar_layout.h"
 #include "ui/browse/main_views.h"

@@ -1,4 +1,4 @@
-#include "settings/hotkey_capture.h"
+#include "hotkeys/hotkey_capture.h"
 
 #include "platform/vk_codes.h"
 

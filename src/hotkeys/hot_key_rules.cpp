@@ -1,4 +1,4 @@
-#include "settings/hot_key_rules.h"
+#include "hotkeys/hot_key_rules.h"
 
 #include "platform/desktop.h"
 #include "platform/vk_codes.h"

@@ -7,7 +7,7 @@
 #include "app/globals.h"
 #include "data/database.h"
 #include "platform/vk_codes.h"
-#include "settings/hot_key_rules.h"
+#include "hotkeys/hot_key_rules.h"
 #include "test_support.h"
 
 #include "qstring_print.h"

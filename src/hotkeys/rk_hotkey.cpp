@@ -1,4 +1,4 @@
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 #include "app/settings_file.h"
 #include "app/twips.h"
 #include "platform/vk_codes.h"
-#include "settings/hot_key_rules.h"
+#include "hotkeys/hot_key_rules.h"
 
 RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
     : QWidget(parent), m_box(new QLineEdit(this)), m_desktop(desktop)

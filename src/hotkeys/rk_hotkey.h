@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/desktop.h"
-#include "settings/hotkey_capture.h"
+#include "hotkeys/hotkey_capture.h"
 
 class QKeyEvent;
 

@@ -9,8 +9,8 @@
 #include "platform/key_table.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
-#include "settings/hotkey_capture.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/hotkey_capture.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_support.h"
 
 #include "qstring_print.h"
