@@ -24,7 +24,7 @@
 #include "platform/x11_desktop.h"
 #include "settings/frm_set.h"
 #include "settings/frm_login.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"

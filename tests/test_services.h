@@ -17,9 +17,9 @@
 #include "data/pylib.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/selection.h"
-#include "ui/browse/category_bar_layout.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
+#include "browse/category_bar_layout.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
 

@@ -1,7 +1,7 @@
 #include "bar/query_bar_logic.h"
 
 #include "app/globals.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 
 QueryBarSizes QueryBarSizesFor(const QString& mainFontSize)
 {

@@ -7,10 +7,10 @@
 #include <QString>
 #include <optional>
 
-#include "ui/browse/menu_states.h"
-#include "ui/browse/query_list.h"
-#include "ui/browse/selection.h"
-#include "ui/browse/view_rows.h"
+#include "browse/menu_states.h"
+#include "browse/query_list.h"
+#include "browse/selection.h"
+#include "browse/view_rows.h"
 
 // Design values of frmQuery.
 namespace querybar {

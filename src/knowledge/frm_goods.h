@@ -18,9 +18,9 @@
 #include <QString>
 #include <optional>
 
-#include "ui/common/category_store.h"
+#include "categories/category_store.h"
 #include "ui/common/data_window.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class DataWindowHost;
 class LimitedLineEdit;

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "app/services.h"
-#include "ui/browse/menu_states.h"
+#include "browse/menu_states.h"
 
 class QAction;
 class QMenu;

@@ -6,9 +6,9 @@
 #include "app/messages.h"
 #include "data/database.h"
 #include "maintenance/menu_commands.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/selection.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 
 namespace {
 

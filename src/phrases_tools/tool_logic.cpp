@@ -12,8 +12,8 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "platform/desktop.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

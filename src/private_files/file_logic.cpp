@@ -11,8 +11,8 @@
 #include "data/database.h"
 #include "data/own_connection.h"
 #include "data/pylib.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

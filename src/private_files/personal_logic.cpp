@@ -8,8 +8,8 @@
 #include "chat/cache_files.h"
 #include "data/database.h"
 #include "data/pylib.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "bar/frm_query.h"
 #include "bar/query_bar_tracker.h"
-#include "ui/browse/category_bar_layout.h"
+#include "browse/category_bar_layout.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 

@@ -13,7 +13,7 @@
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "chat/shell_open.h"
 #include "platform/recording_desktop.h"
 #include "test_support.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/common/recorded_message_boxes.h"
 
 #include "qstring_print.h"

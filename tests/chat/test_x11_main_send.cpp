@@ -25,7 +25,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/list_access.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"

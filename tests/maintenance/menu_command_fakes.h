@@ -14,7 +14,7 @@
 #include "app/messages.h"
 #include "bar/query_bar_logic.h"
 #include "maintenance/menu_commands.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 
 class RecordingMenuHost : public MenuCommandHost {
 public:

@@ -19,7 +19,7 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "platform/desktop.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 
 namespace qvdw {
 

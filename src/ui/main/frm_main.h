@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/services.h"
-#include "ui/browse/menu_states.h"
-#include "ui/browse/selection.h"
+#include "browse/menu_states.h"
+#include "browse/selection.h"
 #include "ui/main/main_exit.h"
 #include "ui/main/main_grips.h"
 #include "ui/main/main_layout.h"

@@ -8,9 +8,9 @@
 #include "browse_fixture.h"
 #include "fake_views.h"
 #include "ui/browse/browse_views.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 
 namespace {
 
