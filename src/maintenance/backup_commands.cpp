@@ -11,7 +11,6 @@
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
 #include "maintenance/frm_compact.h"
-#include "maintenance/frm_skin_menu.h"
 #include "maintenance/menu_commands.h"
 
 namespace {
