@@ -10,6 +10,7 @@
 #include "app/system_hooks.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
+#include "maintenance/file_chooser.h"
 #include "maintenance/frm_compact.h"
 #include "maintenance/menu_commands.h"
 
