@@ -13,8 +13,8 @@
 #include "app/messages.h"
 #include "app/switches.h"
 #include "data/database.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/tree_model.h"
+#include "browse/entry_keys.h"
+#include "browse/tree_model.h"
 #include "ui/common/window_utils.h"
 
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)

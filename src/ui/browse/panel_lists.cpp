@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/menu_states.h"
+#include "browse/menu_states.h"
 #include "ui/common/window_utils.h"
 
 namespace {

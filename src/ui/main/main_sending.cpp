@@ -11,8 +11,8 @@
 #include "chat/entry_sender.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/selection.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 #include "ui/main/frm_main.h"
 
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)
