@@ -16,6 +16,7 @@
 #include "app/twips.h"
 #include "chat/query_bar_logic.h"
 #include "controls/dialog_skin.h"
+#include "data/pylib.h"
 #include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -437,4 +438,9 @@ bool DataWindow::RunBusy(const std::function<void()>& fn, qvdw::Handler handler)
     const bool ok = RunGuarded(fn, handler);
     EnableButtons(true);
     return ok;
+}
+
+const clsPYLib& DataWindow::Pinyin() const
+{
+    return PinyinOrEmpty(m_services.pinyin);
 }
