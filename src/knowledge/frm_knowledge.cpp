@@ -195,8 +195,8 @@ void frmKnowledge::AddClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishAdd();
@@ -227,8 +227,8 @@ void frmKnowledge::EditClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishEdit();
