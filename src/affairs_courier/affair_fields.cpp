@@ -18,12 +18,6 @@ constexpr QRect kAffairDialogLabel2(120, 900, 1065, 330);
 
 }  // namespace
 
-const clsPYLib& AffairPinyin(const Services& services)
-{
-    static const clsPYLib empty;
-    return services.pinyin ? *services.pinyin : empty;
-}
-
 XPCheckBox* NewAffairCheck(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
 {
     auto* box = new XPCheckBox(QString::fromLatin1(name), parent);
@@ -111,7 +105,7 @@ QWidget* AffairEditWindow::MainTextBox()
 
 bool AffairEditWindow::Save(AffairWriter writer, qint64 id)
 {
-    const AffairSave saved = SaveAffair(writer, Form(), id, AffairPinyin(services()), nullptr, services().views);
+    const AffairSave saved = SaveAffair(writer, Form(), id, Pinyin(), nullptr, services().views);
     if (!saved.check.ok) {
         ShowAffairCheck(*this, saved.check, m_txtAffairsName, m_txtAffairsDescribe, m_txtAffairsUrl);
         return false;

@@ -15,8 +15,6 @@ class QFrame;
 class XPCheckBox;
 class XPCmdButton;
 
-// The pinyin table of the services (an empty one when there is none).
-const clsPYLib& AffairPinyin(const Services& services);
 // A skinned check box on the dialog's background, named and placed in twips.
 XPCheckBox* NewAffairCheck(QWidget* parent, const char* name, const QString& caption, const QRect& twips);
 

@@ -58,7 +58,7 @@ QWidget* CourierEditWindow::MainTextBox()
 
 bool CourierEditWindow::Save(CourierWriter writer, qint64 id)
 {
-    const CourierSave saved = SaveCourier(writer, Form(), id, AffairPinyin(services()), nullptr, services().views);
+    const CourierSave saved = SaveCourier(writer, Form(), id, Pinyin(), nullptr, services().views);
     if (!saved.check.ok) {
         ShowCourierCheck(*this, saved.check, m_boxes.txtExpressName, m_boxes.txtExpressUrl);
         return false;

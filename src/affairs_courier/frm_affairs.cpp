@@ -32,14 +32,8 @@ ManagerRow AffairManagerRow(const AffairItem& item)
     return row;
 }
 
-class frmAffairs::ListPatches : public ManagerItemRows<AffairItem> {
-public:
-    explicit ListPatches(frmAffairs& w) : ManagerItemRows(w, &AffairManagerRow) {}
-};
-
 frmAffairs::frmAffairs(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmAffairs"), AffairManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmAffairs"), AffairManagerColumns(), parent)
 {
     using qvui::NewButton;
     using qvui::NewLabel;
@@ -64,6 +58,7 @@ frmAffairs::frmAffairs(const Services& services, QWidget* parent)
     m_btnAffairsDel = NewButton(this, "btnAffairsDel", QStringLiteral("删除"), {1830, kAffairsButtonsTop, 750, 330});
     XPCmdButton* clear = NewButton(this, "btnClear", QStringLiteral("清空"), {3150, kAffairsButtonsTop, 750, 330});
     XPCmdButton* query = NewButton(this, "btnQuery", QStringLiteral("查询"), {6885, kAffairsButtonsTop, 750, 330});
+    SetRowButtons(m_btnAffairsEdit, m_btnAffairsDel);
     OnClick(add, [this] { AddClick(); });
     OnClick(m_btnAffairsEdit, [this] { EditClick(); });
     OnClick(m_btnAffairsDel, [this] { DelClick(); });
@@ -95,7 +90,7 @@ QWidget* frmAffairs::MainTextBox()
 
 void frmAffairs::Fill(const BoundStatement& s)
 {
-    LoadList(DbKind::Shared, s.sql, s.params, [](const QSqlQuery& q) { return AffairManagerRow(ReadAffairItem(q)); });
+    ManagerWindow::Fill(DbKind::Shared, s, [](const QSqlQuery& q) { return AffairManagerRow(ReadAffairItem(q)); });
 }
 
 void frmAffairs::LoadOwn()
@@ -114,31 +109,22 @@ void frmAffairs::ShowCheck(const AffairCheck& check)
     ShowAffairCheck(*this, check, m_txtAffairsName, m_txtAffairsDescribe, m_txtAffairsUrl);
 }
 
-void frmAffairs::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnAffairsEdit->setEnabled(false);
-    m_btnAffairsDel->setEnabled(false);
-}
-
 void frmAffairs::LoadRow(const ManagerRow& row)
 {
-    m_loadedId = row.key.toLongLong();
     m_txtAffairsName->setText(row.cell(2));
     m_txtAffairsDescribe->setPlainText(row.cell(3));
     const int on = row.cell(4) == kAffairUrlOffText ? 0 : 1;
     m_chkUseUrl->setValue(on);
     m_chkUseUrlFix->setValue(on);
     m_txtAffairsUrl->setText(row.cell(5));
-    m_btnAffairsEdit->setEnabled(true);
-    m_btnAffairsDel->setEnabled(true);
+    RowLoaded(row.key.toLongLong());
 }
 
 void frmAffairs::AddClick()
 {
     NothingLoaded();
     const AffairSave saved =
-        SaveAffair(AffairWriter::ManagerAdd, Form(), 0, AffairPinyin(services()), m_patches.get(), services().views);
+        SaveAffair(AffairWriter::ManagerAdd, Form(), 0, Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
@@ -157,12 +143,10 @@ void frmAffairs::ClearForNext()
 
 void frmAffairs::EditClick()
 {
-    if (RowCount() == 0) {
-        m_txtAffairsName->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    const AffairSave saved = SaveAffair(AffairWriter::ManagerEdit, Form(), m_loadedId, AffairPinyin(services()),
-                                        m_patches.get(), services().views);
+    const AffairSave saved =
+        SaveAffair(AffairWriter::ManagerEdit, Form(), LoadedId(), Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
@@ -173,17 +157,9 @@ void frmAffairs::EditClick()
 
 void frmAffairs::DelClick()
 {
-    if (RowCount() == 0) {
-        m_txtAffairsName->setFocus();
+    if (EmptyListFocus() || !RowLoadedOrSay(kAffairSelectDeleteMessage) || !Confirm(kAffairDeleteQuestion))
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kAffairSelectDeleteMessage);
-        return;
-    }
-    if (!Confirm(kAffairDeleteQuestion))
-        return;
-    DeleteAffair(m_loadedId, m_patches.get(), services().views);
+    DeleteAffair(LoadedId(), &m_patches, services().views);
     NothingLoaded();
     ClearForNext();
 }

@@ -5,8 +5,6 @@
 // "启用网址" ticked the switched-on affairs by address; with "查询" ticked each change of the title
 // searches by title alone, except the title a clicked row puts there (the row stays loaded);
 // "清空" empties title and description. The workflows are in affairs_logic.h.
-#include <memory>
-
 #include "affairs_courier/affairs_logic.h"
 #include "ui/managers/manager_window.h"
 
@@ -14,6 +12,10 @@ class LimitedLineEdit;
 class LimitedPlainTextEdit;
 class XPCheckBox;
 class XPCmdButton;
+
+// An affair as a row of the manager's list: its id, title, description, "已启用" in green or
+// "未启用" in red, and address.
+ManagerRow AffairManagerRow(const AffairItem& item);
 
 class frmAffairs : public ManagerWindow {
     Q_OBJECT
@@ -27,9 +29,6 @@ public:
     XPCheckBox* chkUseUrl() const { return m_chkUseUrl; }
     XPCheckBox* chkUseUrlFix() const { return m_chkUseUrlFix; }
     LimitedLineEdit* txtAffairsUrl() const { return m_txtAffairsUrl; }
-    // The id of the loaded row (txtid); 0 when none is loaded.
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -42,9 +41,7 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
-    void NothingLoaded();
     void Fill(const BoundStatement& statement);
     AffairForm Form() const;
     void ShowCheck(const AffairCheck& check);
@@ -57,12 +54,8 @@ private:
     LimitedLineEdit* m_txtAffairsUrl = nullptr;
     XPCmdButton* m_btnAffairsEdit = nullptr;
     XPCmdButton* m_btnAffairsDel = nullptr;
-    qint64 m_loadedId = 0;
-    std::unique_ptr<AffairManagerList> m_patches;
+    ManagerItemRows<AffairItem> m_patches{*this, &AffairManagerRow};
 };
 
 // The manager's columns: "编号" (hidden), "标题", "描述" (hidden), "启用网址" (centred), "网址".
 QList<ManagerColumn> AffairManagerColumns();
-// An affair as a row of the manager's list: its id, title, description, "已启用" in green or
-// "未启用" in red, and address.
-ManagerRow AffairManagerRow(const AffairItem& item);

@@ -21,14 +21,8 @@ ManagerRow CourierManagerRow(const CourierItem& item)
     return row;
 }
 
-class frmExpress::ListPatches : public ManagerItemRows<CourierItem> {
-public:
-    explicit ListPatches(frmExpress& w) : ManagerItemRows(w, &CourierManagerRow) {}
-};
-
 frmExpress::frmExpress(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmExpress"), CourierManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmExpress"), CourierManagerColumns(), parent)
 {
     using qvui::NewButton;
     using qvui::NewLabel;
@@ -45,6 +39,7 @@ frmExpress::frmExpress(const Services& services, QWidget* parent)
     m_btnExpressEdit = NewButton(this, "btnExpressEdit", QStringLiteral("编辑"), {975, 1520, 750, 330});
     m_btnExpressDel = NewButton(this, "btnExpressDel", QStringLiteral("删除"), {1830, 1520, 750, 330});
     XPCmdButton* query = NewButton(this, "btnExpressQuery", QStringLiteral("查询"), {5625, 1520, 780, 330});
+    SetRowButtons(m_btnExpressEdit, m_btnExpressDel);
     OnClick(add, [this] { AddClick(); });
     OnClick(m_btnExpressEdit, [this] { EditClick(); });
     OnClick(m_btnExpressDel, [this] { DelClick(); });
@@ -73,7 +68,7 @@ QWidget* frmExpress::MainTextBox()
 
 void frmExpress::Fill(const BoundStatement& s)
 {
-    LoadList(DbKind::Shared, s.sql, s.params, [](const QSqlQuery& q) { return CourierManagerRow(ReadCourierItem(q)); });
+    ManagerWindow::Fill(DbKind::Shared, s, [](const QSqlQuery& q) { return CourierManagerRow(ReadCourierItem(q)); });
 }
 
 void frmExpress::LoadOwn()
@@ -86,27 +81,18 @@ CourierForm frmExpress::Form() const
     return {m_txtExpressName->text(), m_txtExpressUrl->text()};
 }
 
-void frmExpress::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnExpressEdit->setEnabled(false);
-    m_btnExpressDel->setEnabled(false);
-}
-
 void frmExpress::LoadRow(const ManagerRow& row)
 {
-    m_loadedId = row.key.toLongLong();
     m_txtExpressName->setText(row.cell(2));
     m_txtExpressUrl->setText(row.cell(3));
-    m_btnExpressEdit->setEnabled(true);
-    m_btnExpressDel->setEnabled(true);
+    RowLoaded(row.key.toLongLong());
 }
 
 void frmExpress::AddClick()
 {
     NothingLoaded();
     const CourierSave saved =
-        SaveCourier(CourierWriter::ManagerAdd, Form(), 0, AffairPinyin(services()), m_patches.get(), services().views);
+        SaveCourier(CourierWriter::ManagerAdd, Form(), 0, Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         ShowCourierCheck(*this, saved.check, m_txtExpressName, m_txtExpressUrl);
         return;
@@ -123,12 +109,10 @@ void frmExpress::ClearForNext()
 
 void frmExpress::EditClick()
 {
-    if (RowCount() == 0) {
-        m_txtExpressName->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    const CourierSave saved = SaveCourier(CourierWriter::ManagerEdit, Form(), m_loadedId, AffairPinyin(services()),
-                                          m_patches.get(), services().views);
+    const CourierSave saved =
+        SaveCourier(CourierWriter::ManagerEdit, Form(), LoadedId(), Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         ShowCourierCheck(*this, saved.check, m_txtExpressName, m_txtExpressUrl);
         return;
@@ -139,17 +123,9 @@ void frmExpress::EditClick()
 
 void frmExpress::DelClick()
 {
-    if (RowCount() == 0) {
-        m_txtExpressName->setFocus();
+    if (EmptyListFocus() || !RowLoadedOrSay(kCourierSelectDeleteMessage) || !Confirm(kCourierDeleteQuestion))
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kCourierSelectDeleteMessage);
-        return;
-    }
-    if (!Confirm(kCourierDeleteQuestion))
-        return;
-    DeleteCourier(m_loadedId, m_patches.get(), services().views);
+    DeleteCourier(LoadedId(), &m_patches, services().views);
     NothingLoaded();
     ClearForNext();
 }

@@ -3,13 +3,15 @@
 // on a row loads it; "新增", "编辑" and "删除" add, change and delete (the change and the delete act
 // on the row last loaded); "查询" lists the links whose name holds the name box's text. The
 // workflows are in courier_logic.h.
-#include <memory>
-
 #include "affairs_courier/courier_logic.h"
 #include "ui/managers/manager_window.h"
 
 class LimitedLineEdit;
 class XPCmdButton;
+
+// The manager's columns: "编号" (hidden), "名称", "网址".
+QList<ManagerColumn> CourierManagerColumns();
+ManagerRow CourierManagerRow(const CourierItem& item);
 
 class frmExpress : public ManagerWindow {
     Q_OBJECT
@@ -19,8 +21,6 @@ public:
 
     LimitedLineEdit* txtExpressName() const { return m_txtExpressName; }
     LimitedLineEdit* txtExpressUrl() const { return m_txtExpressUrl; }
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -32,9 +32,7 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
-    void NothingLoaded();
     void Fill(const BoundStatement& statement);
     CourierForm Form() const;
 
@@ -42,10 +40,5 @@ private:
     LimitedLineEdit* m_txtExpressUrl = nullptr;
     XPCmdButton* m_btnExpressEdit = nullptr;
     XPCmdButton* m_btnExpressDel = nullptr;
-    qint64 m_loadedId = 0;
-    std::unique_ptr<CourierManagerList> m_patches;
+    ManagerItemRows<CourierItem> m_patches{*this, &CourierManagerRow};
 };
-
-// The manager's columns: "编号" (hidden), "名称", "网址".
-QList<ManagerColumn> CourierManagerColumns();
-ManagerRow CourierManagerRow(const CourierItem& item);

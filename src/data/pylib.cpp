@@ -123,3 +123,9 @@ QString clsPYLib::getPYEx(const QString& text) const
     }
     return result;
 }
+
+const clsPYLib& PinyinOrEmpty(const clsPYLib* table)
+{
+    static const clsPYLib empty;
+    return table ? *table : empty;
+}

@@ -44,3 +44,7 @@ private:
 };
 
 // The program's one instance is owned by main.cpp and reached through Services::pinyin.
+
+// The table behind a pointer that may be null (a window opened without the program's table, as in
+// tests): an empty table then, which codes as a table that failed to load.
+const clsPYLib& PinyinOrEmpty(const clsPYLib* table);

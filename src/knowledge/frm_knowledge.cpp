@@ -34,22 +34,8 @@ const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录
 
 }  // namespace
 
-// The manager's own list through ManagerWindow's row patches.
-class frmKnowledge::ListPatches : public KnowledgeManagerList {
-public:
-    explicit ListPatches(frmKnowledge& w) : m_w(w) {}
-    void AddRow(const ManagerRow& row) override { m_w.AddRow(row); }
-    bool UpdateRowById(const QString& id, const ManagerRow& row) override { return m_w.UpdateRowById(id, row); }
-    bool RemoveRowById(const QString& id) override { return m_w.RemoveRowById(id); }
-    std::optional<ManagerRow> RowById(const QString& id) const override { return m_w.RowById(id); }
-
-private:
-    frmKnowledge& m_w;
-};
-
 frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmKnowledge"), KnowledgeManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmKnowledge"), KnowledgeManagerColumns(), parent)
 {
     m_fields = new KnowledgeFields(this, KnowledgeWindowKind::Manager,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
@@ -72,6 +58,7 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     m_btnCreateFullPic =
         NewButton(this, "btnCreateFullPic", QStringLiteral("生成所有图片"), {5390, buttonTop, 1800, kButtonHeight});
 
+    SetRowButtons(m_btnKnowledgeEdit, m_btnKnowledgeDel);
     OnClick(m_btnKnowledgeAdd, [this] { AddClick(); });
     OnClick(m_btnKnowledgeEdit, [this] { EditClick(); });
     OnClick(m_btnKnowledgeDel, [this] { DelClick(); });
@@ -126,35 +113,21 @@ QWidget* frmKnowledge::MainTextBox()
     return m_fields->txtCaption();
 }
 
-const clsPYLib& frmKnowledge::Pinyin() const
-{
-    static const clsPYLib empty;
-    return services().pinyin ? *services().pinyin : empty;
-}
-
 void frmKnowledge::LoadOwn()
 {
     SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);
-    const KnowledgeStatement s = KnowledgeListStatement();
-    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
-    m_loadedId = 0;
-}
-
-void frmKnowledge::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnKnowledgeEdit->setEnabled(false);
-    m_btnKnowledgeDel->setEnabled(false);
+    Fill(DbKind::Shared, KnowledgeListStatement(), ReadKnowledgeManagerRow);
+    SetLoadedId(0);
 }
 
 void frmKnowledge::LoadRow(const ManagerRow& row)
 {
     // Nothing stays loaded unless the whole load succeeds: the picture of the row loaded before
     // is dropped first, so it can reach no other row.
-    m_loadedId = 0;
+    SetLoadedId(0);
     m_area->Reset();
     const KnowledgeManagerLoad load = LoadKnowledgeManagerRow(row.key.toLongLong());
     m_fields->txtCaption()->setText(load.row.title.trimmed());
@@ -163,9 +136,7 @@ void frmKnowledge::LoadRow(const ManagerRow& row)
     m_fields->chkCommon()->setValue(load.before.common ? 1 : 0);
     m_area->ShowLoaded(load.picture, load.stored);
     m_before = load.before;
-    m_loadedId = load.row.id;
-    m_btnKnowledgeEdit->setEnabled(true);
-    m_btnKnowledgeDel->setEnabled(true);
+    RowLoaded(load.row.id);
 }
 
 void frmKnowledge::ListClicked(const QModelIndex& index)
@@ -181,8 +152,8 @@ void frmKnowledge::ListClicked(const QModelIndex& index)
     RunGuarded(
         [this, &row] {
             const qint64 id = row->key.toLongLong();
-            const bool common = SwitchKnowledgeCommon(id, *m_patches, services().views);
-            if (id == m_loadedId) {
+            const bool common = SwitchKnowledgeCommon(id, *this, services().views);
+            if (id == LoadedId()) {
                 m_fields->chkCommon()->setValue(common ? 1 : 0);
                 m_before.common = common;
             }
@@ -215,7 +186,7 @@ void frmKnowledge::AddClick()
 {
     NothingLoaded();
     KnowledgeManagerSave saved;
-    auto add = [this, &saved] { saved = AddKnowledgeItem(Form(), m_area->picture(), Pinyin(), *m_patches, services().views); };
+    auto add = [this, &saved] { saved = AddKnowledgeItem(Form(), m_area->picture(), Pinyin(), *this, services().views); };
     const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace ||
                               (m_area->picture().pending() == PendingPicture::Pending::Keep && m_area->picture().hasStored());
     if (!(readsPicture ? RunBusy(add, qvdw::Handler::Action) : RunGuarded(add, qvdw::Handler::Action)))
@@ -241,17 +212,13 @@ void frmKnowledge::ClearForNext()
 
 void frmKnowledge::EditClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtCaption()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kKnowledgeSelectRecordMessage);
+    if (!RowLoadedOrSay(kKnowledgeSelectRecordMessage))
         return;
-    }
     KnowledgeManagerSave saved;
     auto change = [this, &saved] {
-        saved = ChangeKnowledgeItem(Form(), m_area->picture(), m_before, Pinyin(), *m_patches, services().views);
+        saved = ChangeKnowledgeItem(Form(), m_area->picture(), m_before, Pinyin(), *this, services().views);
     };
     const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace;
     if (!(readsPicture ? RunBusy(change) : RunGuarded(change)))
@@ -271,19 +238,15 @@ void frmKnowledge::EditClick()
 
 void frmKnowledge::DelClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtCaption()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kSelectDeleteMessage);
+    if (!RowLoadedOrSay(kSelectDeleteMessage))
         return;
-    }
     if (!Confirm(kDeleteQuestion))
         return;
-    const qint64 id = m_loadedId;
+    const qint64 id = LoadedId();
     const bool commonBefore = m_before.common;
-    if (!RunBusy([this, id, commonBefore] { DeleteKnowledgeItem(id, commonBefore, *m_patches, services().views); }))
+    if (!RunBusy([this, id, commonBefore] { DeleteKnowledgeItem(id, commonBefore, *this, services().views); }))
         return;
     m_area->Reset();
     NothingLoaded();
@@ -299,17 +262,15 @@ void frmKnowledge::QueryClick()
 {
     const bool big = m_fields->cbGoodsType()->currentIndex() > 0;
     const bool small = m_fields->cbGoods()->currentIndex() > 0;
-    const KnowledgeStatement s = KnowledgeQueryStatement(
+    Fill(DbKind::Shared, KnowledgeQueryStatement(
         m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
-        small ? m_fields->categoryIds().txtGoodsid : QString(), m_fields->chkCommon()->Value() == 1);
-    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
+        small ? m_fields->categoryIds().txtGoodsid : QString(), m_fields->chkCommon()->Value() == 1), ReadKnowledgeManagerRow);
     NothingLoaded();
 }
 
 void frmKnowledge::RunLiveSearch()
 {
-    const KnowledgeStatement s = KnowledgeLiveSearchStatement(m_fields->txtCaption()->text());
-    LoadList(DbKind::Shared, s.sql, s.params, ReadKnowledgeManagerRow);
+    Fill(DbKind::Shared, KnowledgeLiveSearchStatement(m_fields->txtCaption()->text()), ReadKnowledgeManagerRow);
     NothingLoaded();
 }
 

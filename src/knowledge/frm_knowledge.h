@@ -22,9 +22,6 @@ public:
 
     KnowledgeFields& fields() const { return *m_fields; }
     PictureArea& pictureArea() const { return *m_area; }
-    // The id of the loaded row; 0 when none is loaded (txtid empty).
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -39,16 +36,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
     void ListClicked(const QModelIndex& index);
     void RunLiveSearch();
-    void NothingLoaded();
     // The edit area and the buttons at the window's bottom edge, the list frame above them.
     void PlaceParts();
     KnowledgeForm Form() const;
     void ShowCheck(const KnowledgeCheck& check);
-    const clsPYLib& Pinyin() const;
 
     KnowledgeFields* m_fields = nullptr;
     PictureArea* m_area = nullptr;
@@ -59,7 +53,5 @@ private:
     XPCmdButton* m_btnQuery = nullptr;
     XPCmdButton* m_btnClear = nullptr;
     XPCmdButton* m_btnCreateFullPic = nullptr;
-    qint64 m_loadedId = 0;
     KnowledgeBefore m_before;
-    std::unique_ptr<KnowledgeManagerList> m_patches;
 };

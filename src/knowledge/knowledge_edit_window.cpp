@@ -23,12 +23,6 @@ QWidget* KnowledgeEditWindow::MainTextBox()
     return m_fields->txtCaption();
 }
 
-const clsPYLib& KnowledgeEditWindow::Pinyin() const
-{
-    static const clsPYLib empty;
-    return services().pinyin ? *services().pinyin : empty;
-}
-
 bool KnowledgeEditWindow::Validate(bool existing, qint64 id)
 {
     KnowledgeInput in;

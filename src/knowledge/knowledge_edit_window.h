@@ -39,8 +39,6 @@ protected:
                                                        const std::function<KnowledgeSaveResult()>& save);
     // The saved item as the main views show it.
     MirroredKnowledge SavedItem(const KnowledgeSaveResult& saved) const;
-    // The pinyin table of the services (an empty one when there is none).
-    const clsPYLib& Pinyin() const;
     QWidget* MainTextBox() override;
 
 private:

@@ -21,17 +21,8 @@
 class clsPYLib;
 struct MainViewSet;
 
-// The manager's list as the workflows patch it (ManagerWindow's row patches).
-class KnowledgeManagerList {
-public:
-    virtual ~KnowledgeManagerList() = default;
-    // A new row, placed by the Sort setting; the count rewritten.
-    virtual void AddRow(const ManagerRow& row) = 0;
-    virtual bool UpdateRowById(const QString& id, const ManagerRow& row) = 0;
-    // Removes the row; the count rewritten.
-    virtual bool RemoveRowById(const QString& id) = 0;
-    virtual std::optional<ManagerRow> RowById(const QString& id) const = 0;
-};
+// The manager's list as the workflows patch it: whole rows by their key (the manager window itself).
+using KnowledgeManagerList = ManagerRowList;
 
 // ---- loading a row ------------------------------------------------------------------------------
 // Everything the edit area shows of one row, read before any box changes.

@@ -84,8 +84,7 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
         return true;
     }
 
-    static const clsPYLib noTable;
-    const ExcelImportContext context{services.pinyin ? *services.pinyin : noTable, g_UserName};
+    const ExcelImportContext context{PinyinOrEmpty(services.pinyin), g_UserName};
     const ExcelImportResult result = ImportWorkbookFile(kind, path, check.LastRows(), context, progress);
     progress.Rest();
     if (!result.ok())

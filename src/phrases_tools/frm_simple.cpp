@@ -41,7 +41,9 @@ ManagerRow ReadPhraseRow(const QSqlQuery& q)
     return row;
 }
 
-ManagerRow ToManagerRow(const PhraseListRow& r)
+}  // namespace
+
+ManagerRow PhraseManagerRow(const PhraseListRow& r)
 {
     ManagerRow row;
     row.key = r.id;
@@ -49,23 +51,8 @@ ManagerRow ToManagerRow(const PhraseListRow& r)
     return row;
 }
 
-}  // namespace
-
-// The manager's own list through ManagerWindow's row patches.
-class frmSimple::ListPatches : public PhraseManagerList {
-public:
-    explicit ListPatches(frmSimple& w) : m_w(w) {}
-    void AddRow(const PhraseListRow& row) override { m_w.AddRow(ToManagerRow(row)); }
-    bool UpdateRow(const PhraseListRow& row) override { return m_w.UpdateRowById(row.id, ToManagerRow(row)); }
-    bool RemoveRow(const QString& id) override { return m_w.RemoveRowById(id); }
-
-private:
-    frmSimple& m_w;
-};
-
 frmSimple::frmSimple(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmSimple"), PhraseColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmSimple"), PhraseColumns(), parent)
 {
     m_fields = new PhraseFields(this, kManagerFrame1,
                                 [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
@@ -80,6 +67,7 @@ frmSimple::frmSimple(const Services& services, QWidget* parent)
     frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
     ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
 
+    SetRowButtons(m_btnSimpleEdit, m_btnSimpleDel);
     OnClick(m_btnSimpleAdd, [this] { AddClick(); });
     OnClick(m_btnSimpleEdit, [this] { EditClick(); });
     OnClick(m_btnSimpleDel, [this] { DelClick(); });
@@ -93,44 +81,27 @@ QWidget* frmSimple::MainTextBox()
     return m_fields->txtContent();
 }
 
-const clsPYLib& frmSimple::Pinyin() const
-{
-    static const clsPYLib empty;
-    return services().pinyin ? *services().pinyin : empty;
-}
-
 void frmSimple::RunStatement(const PhraseStatement& statement)
 {
-    LoadList(DbKind::Shared, statement.sql, statement.params, ReadPhraseRow);
+    Fill(DbKind::Shared, statement, ReadPhraseRow);
 }
 
 void frmSimple::LoadOwn()
 {
     // Nothing is loaded yet, but 编辑 and 删除 are on: they ask for a row to be chosen, and on an
     // empty list they only move the focus to the phrase box.
-    m_loadedId = 0;
-    m_btnSimpleEdit->setEnabled(true);
-    m_btnSimpleDel->setEnabled(PhraseDeleteAllowed(g_UserGrade));
+    RowLoaded(0, PhraseDeleteAllowed(g_UserGrade));
     m_fields->FillCategories();
     RunStatement(PhraseListStatement());
-}
-
-void frmSimple::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnSimpleEdit->setEnabled(false);
-    m_btnSimpleDel->setEnabled(false);
 }
 
 void frmSimple::LoadRow(const ManagerRow& row)
 {
     bool ok = false;
     const qint64 id = row.key.toLongLong(&ok);
-    m_loadedId = ok ? id : 0;
     m_fields->txtContent()->setPlainText(row.cell(2));
     m_fields->SelectCategoryByName(row.cell(3));
-    m_btnSimpleEdit->setEnabled(true);
-    m_btnSimpleDel->setEnabled(PhraseDeleteAllowed(g_UserGrade));
+    RowLoaded(ok ? id : 0, PhraseDeleteAllowed(g_UserGrade));
 }
 
 void frmSimple::ShowCheck(const PhraseCheck& check)
@@ -143,8 +114,8 @@ void frmSimple::AddClick()
 {
     NothingLoaded();
     const PhraseSave saved =
-        SavePhrase(PhraseWriter::ManagerAdd, m_fields->Form(), 0, Pinyin(), m_patches.get(), services().views);
-    if (!saved.check.ok()) {
+        SavePhrase(PhraseWriter::ManagerAdd, m_fields->Form(), 0, Pinyin(), &m_patches, services().views);
+    if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
     }
@@ -158,13 +129,11 @@ void frmSimple::ClearForNext()
 
 void frmSimple::EditClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtContent()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    const PhraseSave saved = SavePhrase(PhraseWriter::ManagerChange, m_fields->Form(), m_loadedId, Pinyin(),
-                                        m_patches.get(), services().views);
-    if (!saved.check.ok()) {
+    const PhraseSave saved = SavePhrase(PhraseWriter::ManagerChange, m_fields->Form(), LoadedId(), Pinyin(),
+                                        &m_patches, services().views);
+    if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
     }
@@ -174,17 +143,13 @@ void frmSimple::EditClick()
 
 void frmSimple::DelClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtContent()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(qvphrase::SelectDeleteRecordText());
+    if (!RowLoadedOrSay(qvphrase::SelectDeleteRecordText()))
         return;
-    }
     if (!PhraseDeleteAllowed(g_UserGrade) || !Confirm(qvphrase::DeleteQuestionText()))
         return;
-    if (!DeletePhrase(m_loadedId, g_UserGrade, m_patches.get(), services().views))
+    if (!DeletePhrase(LoadedId(), g_UserGrade, &m_patches, services().views))
         return;
     NothingLoaded();
     m_fields->ClearContent();

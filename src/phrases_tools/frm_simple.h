@@ -9,15 +9,15 @@
 
 class XPCmdButton;
 
+// A phrase as a row of the manager's list: its id, text and category.
+ManagerRow PhraseManagerRow(const PhraseListRow& row);
+
 class frmSimple : public ManagerWindow {
     Q_OBJECT
 public:
     explicit frmSimple(const Services& services, QWidget* parent = nullptr);
 
     PhraseFields& fields() const { return *m_fields; }
-    // The id of the loaded row (txtid); 0 when none is loaded.
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -30,12 +30,9 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
-    void NothingLoaded();
     void ShowCheck(const PhraseCheck& check);
     void RunStatement(const PhraseStatement& statement);
-    const clsPYLib& Pinyin() const;
 
     PhraseFields* m_fields = nullptr;
     XPCmdButton* m_btnSimpleAdd = nullptr;
@@ -43,6 +40,5 @@ private:
     XPCmdButton* m_btnSimpleDel = nullptr;
     XPCmdButton* m_btnSimpleQuery = nullptr;
     XPCmdButton* m_btnClear = nullptr;
-    qint64 m_loadedId = 0;
-    std::unique_ptr<PhraseManagerList> m_patches;
+    ManagerItemRows<PhraseListRow> m_patches{*this, &PhraseManagerRow};
 };

@@ -30,7 +30,7 @@ void frmSimpleEdit::ConfirmClick()
 {
     const PhraseSave saved =
         SavePhrase(PhraseWriter::Edit, fields().Form(), EditedId(), Pinyin(), nullptr, services().views);
-    if (!saved.check.ok()) {
+    if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
     }

@@ -45,7 +45,7 @@ void frmSimpleNew::LoadOwn()
 void frmSimpleNew::ConfirmClick()
 {
     const PhraseSave saved = SavePhrase(PhraseWriter::New, fields().Form(), 0, Pinyin(), nullptr, services().views);
-    if (!saved.check.ok()) {
+    if (!saved.check.ok) {
         ShowCheck(saved.check);
         return;
     }

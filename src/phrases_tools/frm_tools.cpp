@@ -19,6 +19,8 @@ constexpr int kManagerButtonsTop = 3960;
 constexpr QRect kManagerFrameQuery(120, 4440, 5400, 3000);
 constexpr QRect kManagerListView1(105, 240, 5190, 2590);
 
+ManagerRow ReadToolManagerRow(const QSqlQuery& q);
+
 }  // namespace
 
 QList<ManagerColumn> ToolManagerColumns()
@@ -37,15 +39,8 @@ ManagerRow ToolManagerRow(const ToolItem& item)
     return row;
 }
 
-// The manager's own list through ManagerWindow's row patches.
-class frmTools::ListPatches : public ManagerItemRows<ToolItem> {
-public:
-    explicit ListPatches(frmTools& w) : ManagerItemRows(w, &ToolManagerRow) {}
-};
-
 frmTools::frmTools(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmTools"), ToolManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmTools"), ToolManagerColumns(), parent)
 {
     using qvui::NewButton;
     m_fields = new ToolFields(this, ToolWindowKind::Manager, kManagerFrame1);
@@ -54,6 +49,7 @@ frmTools::frmTools(const Services& services, QWidget* parent)
     m_btnToolsDel = NewButton(this, "btnToolsDel", QStringLiteral("删除"), {2280, kManagerButtonsTop, 1000, 330});
     m_btnToolsQuery = NewButton(this, "btnToolsQuery", QStringLiteral("查询"), {3360, kManagerButtonsTop, 1000, 330});
     m_btnClear = NewButton(this, "btnClear", QStringLiteral("清空"), {4440, kManagerButtonsTop, 1000, 330});
+    SetRowButtons(m_btnToolsEdit, m_btnToolsDel);
     OnClick(m_btnToolsAdd, [this] { AddClick(); });
     OnClick(m_btnToolsEdit, [this] { EditClick(); });
     OnClick(m_btnToolsDel, [this] { DelClick(); });
@@ -79,16 +75,8 @@ void frmTools::LoadOwn()
 {
     SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
-    const ToolStatement s = ToolListStatement();
-    LoadList(DbKind::Personal, s.sql, s.params, [](const QSqlQuery& q) { return ToolManagerRow(ReadToolItem(q)); });
+    Fill(DbKind::Personal, ToolListStatement(), ReadToolManagerRow);
     m_fields->StartExtName();
-}
-
-void frmTools::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnToolsEdit->setEnabled(false);
-    m_btnToolsDel->setEnabled(false);
 }
 
 void frmTools::LoadRow(const ManagerRow& row)
@@ -101,15 +89,13 @@ void frmTools::LoadRow(const ManagerRow& row)
     item.description = row.cell(5);
     item.categoryName = row.cell(6);
     m_fields->ShowTool(item);
-    m_loadedId = item.id;
-    m_btnToolsEdit->setEnabled(true);
-    m_btnToolsDel->setEnabled(true);
+    RowLoaded(item.id);
 }
 
 void frmTools::AddClick()
 {
     NothingLoaded();
-    const ToolSave saved = SaveTool(ToolWriter::ManagerAdd, m_fields->Form(), 0, ToolPinyin(services()), m_patches.get(), services().views);
+    const ToolSave saved = SaveTool(ToolWriter::ManagerAdd, m_fields->Form(), 0, Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         m_fields->ShowCheck(saved.check);
         return;
@@ -124,12 +110,10 @@ void frmTools::ClearForNext()
 
 void frmTools::EditClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtName()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
     const ToolSave saved =
-        SaveTool(ToolWriter::ManagerEdit, m_fields->Form(), m_loadedId, ToolPinyin(services()), m_patches.get(), services().views);
+        SaveTool(ToolWriter::ManagerEdit, m_fields->Form(), LoadedId(), Pinyin(), &m_patches, services().views);
     if (!saved.check.ok) {
         m_fields->ShowCheck(saved.check);
         return;
@@ -140,25 +124,20 @@ void frmTools::EditClick()
 
 void frmTools::DelClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtName()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kToolSelectDeleteMessage);
+    if (!RowLoadedOrSay(kToolSelectDeleteMessage))
         return;
-    }
     if (!Confirm(kToolDeleteQuestion))
         return;
-    DeleteTool(m_loadedId, m_patches.get(), services().views);
+    DeleteTool(LoadedId(), &m_patches, services().views);
     NothingLoaded();
     m_fields->ClearTexts();
 }
 
 void frmTools::QueryClick()
 {
-    const ToolStatement s = ToolQueryStatement(m_fields->txtName()->text());
-    LoadList(DbKind::Personal, s.sql, s.params, [](const QSqlQuery& q) { return ToolManagerRow(ReadToolItem(q)); });
+    Fill(DbKind::Personal, ToolQueryStatement(m_fields->txtName()->text()), ReadToolManagerRow);
     NothingLoaded();
 }
 
@@ -166,3 +145,12 @@ void frmTools::ClearClick()
 {
     m_fields->ClearTexts();
 }
+
+namespace {
+
+ManagerRow ReadToolManagerRow(const QSqlQuery& q)
+{
+    return ToolManagerRow(ReadToolItem(q));
+}
+
+}  // namespace

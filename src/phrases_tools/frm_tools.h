@@ -11,6 +11,13 @@
 
 class XPCmdButton;
 
+// The manager's columns: the picture, "编号", "名称", "路径", "类型", "描述", "分类" (only
+// "名称" and "分类" shown).
+QList<ManagerColumn> ToolManagerColumns();
+// A tool as a row of the manager's list: its id, name, path, type, description and category,
+// picture type + 1.
+ManagerRow ToolManagerRow(const ToolItem& item);
+
 class frmTools : public ManagerWindow {
     Q_OBJECT
 public:
@@ -18,9 +25,6 @@ public:
     ~frmTools() override;
 
     ToolFields& fields() const { return *m_fields; }
-    // The id of the loaded row (txtid); 0 when none is loaded.
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -33,9 +37,7 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
-    void NothingLoaded();
 
     ToolFields* m_fields = nullptr;
     XPCmdButton* m_btnToolsAdd = nullptr;
@@ -43,13 +45,5 @@ private:
     XPCmdButton* m_btnToolsDel = nullptr;
     XPCmdButton* m_btnToolsQuery = nullptr;
     XPCmdButton* m_btnClear = nullptr;
-    qint64 m_loadedId = 0;
-    std::unique_ptr<ToolManagerList> m_patches;
+    ManagerItemRows<ToolItem> m_patches{*this, &ToolManagerRow};
 };
-
-// The manager's columns: the picture, "编号", "名称", "路径", "类型", "描述", "分类" (only
-// "名称" and "分类" shown).
-QList<ManagerColumn> ToolManagerColumns();
-// A tool as a row of the manager's list: its id, name, path, type, description and category,
-// picture type + 1.
-ManagerRow ToolManagerRow(const ToolItem& item);

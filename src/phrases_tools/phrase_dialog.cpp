@@ -27,12 +27,6 @@ QWidget* PhraseDialog::MainTextBox()
     return m_fields->txtContent();
 }
 
-const clsPYLib& PhraseDialog::Pinyin() const
-{
-    static const clsPYLib empty;
-    return services().pinyin ? *services().pinyin : empty;
-}
-
 void PhraseDialog::ShowCheck(const PhraseCheck& check)
 {
     Message(check.message);

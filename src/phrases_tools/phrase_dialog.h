@@ -17,7 +17,6 @@ public:
 protected:
     PhraseDialog(const Services& services, const QString& name, QWidget* parent);
     QWidget* MainTextBox() override;
-    const clsPYLib& Pinyin() const;
     // Shows a refused check's message and puts the focus where it says.
     void ShowCheck(const PhraseCheck& check);
 

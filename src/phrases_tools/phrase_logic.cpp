@@ -19,7 +19,7 @@ QString PhraseKey(const QString& id)
 
 PhraseCheck Refused(const QString& message, PhraseFocus focus = PhraseFocus::None)
 {
-    return {message, focus};
+    return {false, message, focus};
 }
 
 // The checks in the writer's order; the duplicate test reads the database.
@@ -97,7 +97,7 @@ PhraseSave SavePhrase(PhraseWriter writer, const PhraseForm& form, qint64 workin
     const PhraseWriterRules& rules = PhraseWriterRulesOf(writer);
     PhraseSave result;
     result.check = Check(rules, form, workingId);
-    if (!result.check.ok())
+    if (!result.check.ok)
         return result;
     result.id = Write(rules, form, workingId, pinyin);
 

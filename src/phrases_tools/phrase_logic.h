@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "data/database.h"
+#include "ui/common/manager_item_list.h"
 
 class clsPYLib;
 class ListViewPatch;
@@ -47,16 +48,7 @@ struct PhraseListRow {
     QString category;
     bool operator==(const PhraseListRow&) const = default;
 };
-class PhraseManagerList {
-public:
-    virtual ~PhraseManagerList() = default;
-    // A new row, placed by the Sort setting; the count rewritten.
-    virtual void AddRow(const PhraseListRow& row) = 0;
-    // The row with row.id takes the texts; false when it is not listed.
-    virtual bool UpdateRow(const PhraseListRow& row) = 0;
-    // Removes the row; the count rewritten. False when it is not listed.
-    virtual bool RemoveRow(const QString& id) = 0;
-};
+using PhraseManagerList = ManagerItemList<PhraseListRow>;
 
 // The edit area's boxes as a window holds them.
 struct PhraseForm {
@@ -81,9 +73,9 @@ enum class PhraseFocus {
 };
 
 struct PhraseCheck {
+    bool ok = true;
     QString message;  // "" when every check passed
     PhraseFocus focus = PhraseFocus::None;
-    bool ok() const { return message.isEmpty(); }
 };
 
 // What differs between the writers.
@@ -98,7 +90,7 @@ const PhraseWriterRules& PhraseWriterRulesOf(PhraseWriter writer);
 struct PhraseSave {
     PhraseCheck check;
     qint64 id = 0;  // the row written
-    bool written() const { return check.ok() && id > 0; }
+    bool written() const { return check.ok && id > 0; }
 };
 
 // Checks and writes the phrase as `writer` does, then patches:

@@ -29,7 +29,7 @@ QWidget* ToolEditWindow::MainTextBox()
 
 bool ToolEditWindow::Save(ToolWriter writer, qint64 id)
 {
-    const ToolSave saved = SaveTool(writer, m_fields->Form(), id, ToolPinyin(services()), nullptr, services().views);
+    const ToolSave saved = SaveTool(writer, m_fields->Form(), id, Pinyin(), nullptr, services().views);
     if (!saved.check.ok) {
         m_fields->ShowCheck(saved.check);
         return false;

@@ -186,9 +186,3 @@ void ToolFields::OpenPathClick()
         return;
     OpenToolFolder(*s.desktop, *s.messages, m_txtPath->toPlainText());
 }
-
-const clsPYLib& ToolPinyin(const Services& services)
-{
-    static const clsPYLib empty;
-    return services.pinyin ? *services.pinyin : empty;
-}

@@ -87,6 +87,3 @@ private:
     XPCmdButton* m_btnOpenPath = nullptr;
     QString m_txtTypeId;
 };
-
-// The pinyin table of the services (an empty one when there is none).
-const clsPYLib& ToolPinyin(const Services& services);

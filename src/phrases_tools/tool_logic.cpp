@@ -21,7 +21,7 @@ constexpr int kBarIconShift = 6;  // the bar's pictures are the main window's le
 
 QString ToolKey(qint64 id)
 {
-    return QStringLiteral("L") + QString::number(id);
+    return RowKey::Tool(id).text();
 }
 
 ToolCheck Refuse(const QString& message, ToolField focus = ToolField::None)

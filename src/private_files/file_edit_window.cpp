@@ -18,7 +18,7 @@ bool FileEditWindow::Save(FileWriter writer, qint64 id, const FileCopyName& load
     const FileForm form = m_fields->Form();
     FileSave saved;
     auto write = [&] {
-        saved = SaveFile(writer, form, id, loaded, FilePinyin(*this), nullptr, services().views);
+        saved = SaveFile(writer, form, id, loaded, Pinyin(), nullptr, services().views);
     };
     if (!(form.path.isEmpty() ? RunGuarded(write) : RunBusy(write)))
         return false;

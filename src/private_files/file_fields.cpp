@@ -217,9 +217,3 @@ void FileFields::ExtNameClick()
     if (SettingsStore* settings = m_window->services().settings)
         settings->Write(QStringLiteral("Set"), QStringLiteral("FileTitleExtName"), value);
 }
-
-const clsPYLib& FilePinyin(const DataWindow& window)
-{
-    static const clsPYLib empty;
-    return window.services().pinyin ? *window.services().pinyin : empty;
-}

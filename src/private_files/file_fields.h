@@ -94,6 +94,3 @@ private:
     QString m_txtPath;
     QString m_txtFlag = QStringLiteral("0");
 };
-
-// The pinyin table of the services (an empty one when there is none).
-const clsPYLib& FilePinyin(const DataWindow& window);

@@ -21,7 +21,7 @@ const QString kSelectItems = QStringLiteral("select id,name,filedesc,TypeName,ex
 
 QString RowKeyOf(qint64 id)
 {
-    return QStringLiteral("F") + QString::number(id);
+    return RowKey::File(id).text();
 }
 
 QString StoredExtension(const QString& label)

@@ -38,15 +38,8 @@ ManagerRow FileManagerRow(const FileItem& item)
     return row;
 }
 
-// The manager's own list through ManagerWindow's row patches.
-class frmFile::ListPatches : public ManagerItemRows<FileItem> {
-public:
-    explicit ListPatches(frmFile& w) : ManagerItemRows(w, &FileManagerRow) {}
-};
-
 frmFile::frmFile(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmFile"), FileManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmFile"), FileManagerColumns(), parent)
 {
     using qvui::NewButton;
     m_fields = new FileFields(this, FileWindowKind::Manager);
@@ -55,6 +48,7 @@ frmFile::frmFile(const Services& services, QWidget* parent)
     m_btnFileDel = NewButton(this, "btnFileDel", QStringLiteral("删除"), {1835, kButtonsTop, 750, 330});
     m_btnExportFle = NewButton(this, "btnExportFle", QStringLiteral("导出所有文件"), {2690, kButtonsTop, 1305, 330});
     m_btnFileQuery = NewButton(this, "btnFileQuery", QStringLiteral("查询"), {4400, kButtonsTop, 750, 330});
+    SetRowButtons(m_btnFileEdit, m_btnFileDel);
     OnClick(m_btnFileNew, [this] { AddClick(); });
     OnClick(m_btnFileEdit, [this] { EditClick(); });
     OnClick(m_btnFileDel, [this] { DelClick(); });
@@ -77,17 +71,9 @@ void frmFile::LoadOwn()
 {
     SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
-    const FileStatement s = FileListStatement();
-    LoadList(DbKind::Shared, s.sql, s.params, ReadFileManagerRow);
+    Fill(DbKind::Shared, FileListStatement(), ReadFileManagerRow);
     m_fields->StartExtName();
-    m_loadedId = 0;
-}
-
-void frmFile::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnFileEdit->setEnabled(false);
-    m_btnFileDel->setEnabled(false);
+    SetLoadedId(0);
 }
 
 void frmFile::LoadRow(const ManagerRow& row)
@@ -96,10 +82,8 @@ void frmFile::LoadRow(const ManagerRow& row)
     m_fields->txtDesc()->setPlainText(row.cell(3));
     m_fields->SetExtensionLabel(row.cell(5));
     m_fields->SelectCategoryByName(row.cell(4));
-    m_loadedId = row.key.toLongLong();
     m_loadedCopy = {row.cell(2).trimmed(), row.cell(5).trimmed()};
-    m_btnFileEdit->setEnabled(true);
-    m_btnFileDel->setEnabled(true);
+    RowLoaded(row.key.toLongLong());
     // A document chosen for the record loaded before is not stored into this one.
     m_fields->ForgetChosenFile();
 }
@@ -109,7 +93,7 @@ bool frmFile::RunSave(FileWriter writer)
     const FileForm form = m_fields->Form();
     FileSave saved;
     auto save = [&] {
-        saved = SaveFile(writer, form, m_loadedId, m_loadedCopy, FilePinyin(*this), m_patches.get(), services().views);
+        saved = SaveFile(writer, form, LoadedId(), m_loadedCopy, Pinyin(), &m_patches, services().views);
     };
     if (!(form.path.isEmpty() ? RunGuarded(save) : RunBusy(save)))
         return false;
@@ -138,10 +122,8 @@ void frmFile::ClearForNext()
 
 void frmFile::EditClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtName()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
     if (!RunSave(FileWriter::ManagerEdit))
         return;
     FinishEdit();
@@ -151,18 +133,14 @@ void frmFile::EditClick()
 
 void frmFile::DelClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtName()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kFileSelectDeleteMessage);
+    if (!RowLoadedOrSay(kFileSelectDeleteMessage))
         return;
-    }
     if (!Confirm(kFileDeleteQuestion))
         return;
-    const qint64 id = m_loadedId;
-    if (!RunGuarded([this, id] { DeleteStoredFile(id, m_patches.get(), services().views); }))
+    const qint64 id = LoadedId();
+    if (!RunGuarded([this, id] { DeleteStoredFile(id, &m_patches, services().views); }))
         return;
     NothingLoaded();
     m_fields->ClearForNext();
@@ -170,8 +148,7 @@ void frmFile::DelClick()
 
 void frmFile::QueryClick()
 {
-    const FileStatement s = FileQueryStatement(m_fields->txtName()->text());
-    LoadList(DbKind::Shared, s.sql, s.params, ReadFileManagerRow);
+    Fill(DbKind::Shared, FileQueryStatement(m_fields->txtName()->text()), ReadFileManagerRow);
     NothingLoaded();
 }
 

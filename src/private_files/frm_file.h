@@ -13,6 +13,13 @@
 
 class XPCmdButton;
 
+// The manager's columns: the icon, "编号", "名称", "描述", "分类", "类型" (only "名称" and "分类"
+// shown).
+QList<ManagerColumn> FileManagerColumns();
+// A document as a row of the manager's list: its id, name, description, category and extension,
+// picture 2.
+ManagerRow FileManagerRow(const FileItem& item);
+
 class frmFile : public ManagerWindow {
     Q_OBJECT
 public:
@@ -20,9 +27,6 @@ public:
     ~frmFile() override;
 
     FileFields& fields() const { return *m_fields; }
-    // The id of the loaded record (txtid); 0 when none is loaded.
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -35,9 +39,7 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
-    void NothingLoaded();
     bool RunSave(FileWriter writer);
 
     FileFields* m_fields = nullptr;
@@ -46,14 +48,6 @@ private:
     XPCmdButton* m_btnFileDel = nullptr;
     XPCmdButton* m_btnExportFle = nullptr;
     XPCmdButton* m_btnFileQuery = nullptr;
-    qint64 m_loadedId = 0;
     FileCopyName m_loadedCopy;  // m_OldStem and m_OldExt: the name of the loaded record's copy
-    std::unique_ptr<FileManagerList> m_patches;
+    ManagerItemRows<FileItem> m_patches{*this, &FileManagerRow};
 };
-
-// The manager's columns: the icon, "编号", "名称", "描述", "分类", "类型" (only "名称" and "分类"
-// shown).
-QList<ManagerColumn> FileManagerColumns();
-// A document as a row of the manager's list: its id, name, description, category and extension,
-// picture 2.
-ManagerRow FileManagerRow(const FileItem& item);

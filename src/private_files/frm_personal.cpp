@@ -44,15 +44,8 @@ ManagerRow PersonalManagerRow(const PersonalItem& item)
     return row;
 }
 
-// The manager's own list through ManagerWindow's row patches.
-class frmPersonal::ListPatches : public ManagerItemRows<PersonalItem> {
-public:
-    explicit ListPatches(frmPersonal& w) : ManagerItemRows(w, &PersonalManagerRow) {}
-};
-
 frmPersonal::frmPersonal(const Services& services, QWidget* parent)
-    : ManagerWindow(services, QStringLiteral("frmPersonal"), PersonalManagerColumns(), parent),
-      m_patches(std::make_unique<ListPatches>(*this))
+    : ManagerWindow(services, QStringLiteral("frmPersonal"), PersonalManagerColumns(), parent)
 {
     using qvui::NewButton;
     m_fields = new PersonalFields(this, PersonalWindowKind::Manager);
@@ -69,6 +62,7 @@ frmPersonal::frmPersonal(const Services& services, QWidget* parent)
         NewButton(this, "btnCreateFullPic", QStringLiteral("生成所有图片"), {3075, kManagerButtonTop, 1200, 330});
     m_btnClear = NewButton(this, "btnClear", QStringLiteral("清空"), {4395, kManagerButtonTop, 750, 330});
     m_btnQuery = NewButton(this, "btnQuery", QStringLiteral("查询"), {5835, kManagerButtonTop, 750, 330});
+    SetRowButtons(m_btnPersonalEdit, m_btnPersonalDel);
     OnClick(m_btnPersonalNew, [this] { AddClick(); });
     OnClick(m_btnPersonalEdit, [this] { EditClick(); });
     OnClick(m_btnPersonalDel, [this] { DelClick(); });
@@ -95,7 +89,7 @@ QWidget* frmPersonal::MainTextBox()
 
 void frmPersonal::Fill(const PersonalStatement& s)
 {
-    LoadList(DbKind::Personal, s.sql, s.params, ReadPersonalManagerRow);
+    ManagerWindow::Fill(DbKind::Personal, s, ReadPersonalManagerRow);
 }
 
 void frmPersonal::LoadOwn()
@@ -105,43 +99,32 @@ void frmPersonal::LoadOwn()
     m_fields->FillCategories();
     Fill(PersonalListStatement());
     m_fields->pictureArea().Reset();
-    m_loadedId = 0;
-}
-
-void frmPersonal::NothingLoaded()
-{
-    m_loadedId = 0;
-    m_btnPersonalEdit->setEnabled(false);
-    m_btnPersonalDel->setEnabled(false);
+    SetLoadedId(0);
 }
 
 void frmPersonal::LoadRow(const ManagerRow& row)
 {
     // Nothing stays loaded unless the whole load succeeds: the picture state of the row loaded
     // before is dropped first, so a choice made for it can reach no other row.
-    m_loadedId = 0;
+    SetLoadedId(0);
     m_fields->pictureArea().Reset();
     const PersonalLoad load = LoadPersonalRow(row.key.toLongLong());
     m_fields->txtCaption()->setText(load.row.title.trimmed());
     m_fields->txtDescribe()->setPlainText(load.row.description.trimmed());
     m_fields->SelectCategoryByName(load.row.categoryName.trimmed());
     m_fields->pictureArea().ShowLoaded(load.picture, load.stored);
-    m_loadedId = load.row.id;
-    m_btnPersonalEdit->setEnabled(true);
-    m_btnPersonalDel->setEnabled(true);
+    RowLoaded(load.row.id);
 }
 
 bool frmPersonal::RunSave(PersonalWriter writer)
 {
-    static const clsPYLib noPinyin;
-    const clsPYLib& pinyin = services().pinyin ? *services().pinyin : noPinyin;
     const PendingPicture& picture = m_fields->pictureArea().picture();
     PendingPicture working = picture;
-    if (writer == PersonalWriter::ManagerEdit && working.itemId() != m_loadedId)
-        working = PendingPicture::Loaded(m_loadedId, false, QString(), QString());
+    if (writer == PersonalWriter::ManagerEdit && working.itemId() != LoadedId())
+        working = PendingPicture::Loaded(LoadedId(), false, QString(), QString());
     PersonalSave saved;
     auto save = [&] {
-        saved = SavePersonal(writer, m_fields->Form(), working, pinyin, m_patches.get(), services().views);
+        saved = SavePersonal(writer, m_fields->Form(), working, Pinyin(), &m_patches, services().views);
     };
     const bool readsPicture = working.pending() == PendingPicture::Pending::Replace ||
                               (writer == PersonalWriter::ManagerAdd && working.pending() == PendingPicture::Pending::Keep &&
@@ -174,10 +157,8 @@ void frmPersonal::ClearForNext()
 
 void frmPersonal::EditClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtCaption()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
     if (!RunSave(PersonalWriter::ManagerEdit))
         return;
     FinishEdit();
@@ -187,18 +168,14 @@ void frmPersonal::EditClick()
 
 void frmPersonal::DelClick()
 {
-    if (RowCount() == 0) {
-        m_fields->txtCaption()->setFocus();
+    if (EmptyListFocus())
         return;
-    }
-    if (m_loadedId <= 0) {
-        Message(kPersonalSelectDeleteMessage);
+    if (!RowLoadedOrSay(kPersonalSelectDeleteMessage))
         return;
-    }
     if (!Confirm(kPersonalDeleteQuestion))
         return;
-    const qint64 id = m_loadedId;
-    if (!RunBusy([this, id] { DeletePersonal(id, m_patches.get(), services().views); }))
+    const qint64 id = LoadedId();
+    if (!RunBusy([this, id] { DeletePersonal(id, &m_patches, services().views); }))
         return;
     m_fields->pictureArea().Reset();
     NothingLoaded();

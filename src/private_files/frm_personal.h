@@ -14,6 +14,12 @@
 class XPCheckBox;
 class XPCmdButton;
 
+// The manager's columns: the icon, "编号" (hidden), "标题", "描述" (hidden), "所属分类".
+QList<ManagerColumn> PersonalManagerColumns();
+// An item as a row of the manager's list: its id, title, description and category, icon 2 with a
+// picture and 1 without.
+ManagerRow PersonalManagerRow(const PersonalItem& item);
+
 class frmPersonal : public ManagerWindow {
     Q_OBJECT
 public:
@@ -21,9 +27,6 @@ public:
     ~frmPersonal() override;
 
     PersonalFields& fields() const { return *m_fields; }
-    // The id of the loaded row (txtid); 0 when none is loaded.
-    qint64 LoadedId() const { return m_loadedId; }
-
     void AddClick();
     void EditClick();
     void DelClick();
@@ -37,10 +40,8 @@ protected:
     QWidget* MainTextBox() override;
 
 private:
-    class ListPatches;
     void LoadRow(const ManagerRow& row);
     void RunLiveSearch();
-    void NothingLoaded();
     void Fill(const PersonalStatement& statement);
     bool RunSave(PersonalWriter writer);
 
@@ -52,12 +53,5 @@ private:
     XPCmdButton* m_btnCreateFullPic = nullptr;
     XPCmdButton* m_btnClear = nullptr;
     XPCmdButton* m_btnQuery = nullptr;
-    qint64 m_loadedId = 0;
-    std::unique_ptr<PersonalManagerList> m_patches;
+    ManagerItemRows<PersonalItem> m_patches{*this, &PersonalManagerRow};
 };
-
-// The manager's columns: the icon, "编号" (hidden), "标题", "描述" (hidden), "所属分类".
-QList<ManagerColumn> PersonalManagerColumns();
-// An item as a row of the manager's list: its id, title, description and category, icon 2 with a
-// picture and 1 without.
-ManagerRow PersonalManagerRow(const PersonalItem& item);

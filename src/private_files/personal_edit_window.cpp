@@ -16,11 +16,9 @@ QWidget* PersonalEditWindow::MainTextBox()
 
 bool PersonalEditWindow::Save(PersonalWriter writer)
 {
-    static const clsPYLib noPinyin;
-    const clsPYLib& pinyin = services().pinyin ? *services().pinyin : noPinyin;
     PersonalSave saved;
     auto write = [&] {
-        saved = SavePersonal(writer, m_fields->Form(), pictureArea().picture(), pinyin, nullptr, services().views);
+        saved = SavePersonal(writer, m_fields->Form(), pictureArea().picture(), Pinyin(), nullptr, services().views);
     };
     const bool readsFile = pictureArea().picture().pending() == PendingPicture::Pending::Replace;
     if (!(readsFile ? RunBusy(write) : RunGuarded(write)))

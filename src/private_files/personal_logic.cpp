@@ -19,7 +19,7 @@ const QString kSelectItems =
 
 QString RowKeyOf(qint64 id)
 {
-    return QStringLiteral("P") + QString::number(id);
+    return RowKey::Personal(id).text();
 }
 
 PersonalItem ItemOf(const PersonalForm& form, qint64 id, bool hasPicture)

@@ -4,15 +4,22 @@
 // an empty cache folder, and the process's memory growth over the window's opening (what the open
 // window keeps, and the peak while it opens).
 //
+// Beside the opening, from the same run: fill_floor_ms, the same rows set from memory into a list
+// of the same size and painted, and catalogue_ms, the program's catalogue listing the same rows for
+// the panel lists; ratio = the opening / fill_floor_ms. Beside a keystroke: floor_ms, the
+// catalogue's search of the same text; ratio = the keystroke / floor_ms.
+//
 // Goals: opening under 300 ms, a keystroke under 50 ms, memory growth under 30 MB.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 #include "app/globals.h"
 #include "bench_support.h"
+#include "catalogue/catalogue.h"
 #include "chat/cache_files.h"
 #include "controls/xp_check_box.h"
 #include "knowledge/frm_knowledge.h"
@@ -38,6 +45,46 @@ qvtest::TestServices& Services()
     return ts;
 }
 
+// The catalogue's knowledge rows for `text` (every row when empty), in the order of g_Sort: what the
+// panel lists are made from. Its time in ms, the mean of `runs`.
+double CatalogueMs(const QString& text, int runs, size_t* rows)
+{
+    CatalogueQuery q;
+    q.kind = QueryRowKind::Knowledge;
+    q.search = !text.isEmpty();
+    q.text = text;
+    q.sortMode = g_Sort;
+    TheCatalogue().Search({q});  // the tables read once, as the running program holds them
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i)
+        *rows = TheCatalogue().Search({q}).refs.size();
+    return t.nsecsElapsed() / 1e6 / runs;
+}
+
+// The rows of a list set from memory into a list of the same size, painted. Its time in ms.
+double FillFromMemoryMs(BrowseListView* shown, int runs)
+{
+    QList<ListRowData> rows;
+    BrowseListModel* model = shown->listModel();
+    for (int i = 1; i <= model->rowCount(); ++i)
+        rows.append(model->row(i));
+    QWidget window;
+    window.resize(shown->window()->size());
+    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
+    list->setGeometry(shown->geometry());
+    window.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i) {
+        list->listModel()->setRows(rows);
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+    }
+    return t.nsecsElapsed() / 1e6 / runs;
+}
+
 // The window opened as the menu opens it, without its modal loop: loaded, shown and painted.
 std::unique_ptr<frmKnowledge> OpenManager()
 {
@@ -58,8 +105,12 @@ void Open(benchmark::State& state)
     ResetPeak();
     long openKb = 0;
     int rows = 0;
+    double totalMs = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         std::unique_ptr<frmKnowledge> w = OpenManager();
+        totalMs += t.nsecsElapsed() / 1e6;
         rows = w->RowCount();
         if (openKb == 0)
             openKb = StatusKb("VmRSS:");
@@ -72,6 +123,15 @@ void Open(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["kept_MB"] = (openKb - beforeKb) / 1024.0;
     state.counters["peak_MB"] = (StatusKb("VmHWM:") - beforeKb) / 1024.0;
+    std::unique_ptr<frmKnowledge> w = OpenManager();
+    const double floorMs = FillFromMemoryMs(w->ListView1(), 10);
+    size_t catalogueRows = 0;
+    state.counters["fill_floor_ms"] = floorMs;
+    state.counters["catalogue_ms"] = CatalogueMs(QString(), 10, &catalogueRows);
+    state.counters["catalogue_rows"] = double(catalogueRows);
+    state.counters["ratio"] = totalMs / state.iterations() / floorMs;
+    w.reset();
+    g_SubWindowOpen = false;
 }
 BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -86,18 +146,27 @@ void LiveSearchKey(benchmark::State& state, const char* before, char key)
     LimitedLineEdit* title = w->fields().txtCaption();
     title->setFocus();
     int rows = 0;
+    double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         title->setText(QString::fromLatin1(before));  // the window's own change searches nothing
         title->end(false);
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         QTest::keyClick(title, key);
         QCoreApplication::processEvents();  // the coalescing timer runs the search
         w->ListView1()->viewport()->repaint();
+        totalMs += t.nsecsElapsed() / 1e6;
         rows = w->RowCount();
     }
     state.counters["rows"] = rows;
+    size_t floorRows = 0;
+    const double floorMs = CatalogueMs(QString::fromLatin1(before) + QLatin1Char(key), 20, &floorRows);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["floor_rows"] = double(floorRows);
+    state.counters["ratio"] = totalMs / state.iterations() / floorMs;
     w.reset();
     g_SubWindowOpen = false;
 }

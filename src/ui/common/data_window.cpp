@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/twips.h"
 #include "controls/dialog_skin.h"
+#include "data/pylib.h"
 #include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -436,4 +437,9 @@ bool DataWindow::RunBusy(const std::function<void()>& fn, qvdw::Handler handler)
     const bool ok = RunGuarded(fn, handler);
     EnableButtons(true);
     return ok;
+}
+
+const clsPYLib& DataWindow::Pinyin() const
+{
+    return PinyinOrEmpty(m_services.pinyin);
 }

@@ -64,6 +64,8 @@ public:
 
     const qvdw::DataWindowDescriptor& Descriptor() const { return m_d; }
     const Services& services() const { return m_services; }
+    // The pinyin table of the services (an empty one when there is none).
+    const clsPYLib& Pinyin() const;
 
     // Runs Load and shows the window; returns at once (tests, and Open()).
     void Load();

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "data/database.h"
 #include "ui/browse/list_model.h"
@@ -38,6 +39,31 @@ struct ManagerRow {
 
     bool operator==(const ManagerRow& other) const = default;
 };
+
+// A manager's list as rows found by their key: what the manager window patches, and what the
+// workflows that patch whole rows are given (tests implement it over plain lists).
+class ManagerRowList {
+public:
+    virtual ~ManagerRowList() = default;
+    // A new row, placed by the Sort setting; the count rewritten.
+    virtual void AddRow(const ManagerRow& row) = 0;
+    // Replaces the row with this id (its id may change with the new row). False when not there.
+    virtual bool UpdateRowById(const QString& id, const ManagerRow& row) = 0;
+    // Removes the row with this id; the count rewritten. False when not there.
+    virtual bool RemoveRowById(const QString& id) = 0;
+    // The row with this id, nothing when it is not listed.
+    virtual std::optional<ManagerRow> RowById(const QString& id) const = 0;
+};
+
+// The key of the row that shows the item of this id.
+inline QString ManagerRowKey(qint64 id)
+{
+    return QString::number(id);
+}
+inline const QString& ManagerRowKey(const QString& id)
+{
+    return id;
+}
 
 struct ManagerColumn {
     QString header;

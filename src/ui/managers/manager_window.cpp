@@ -150,6 +150,46 @@ bool ManagerWindow::RemoveRowById(const QString& id)
     return true;
 }
 
+void ManagerWindow::SetRowButtons(QWidget* edit, QWidget* del)
+{
+    m_editButton = edit;
+    m_deleteButton = del;
+}
+
+void ManagerWindow::NothingLoaded()
+{
+    m_loadedId = 0;
+    for (QWidget* button : {m_editButton, m_deleteButton})
+        if (button)
+            button->setEnabled(false);
+}
+
+void ManagerWindow::RowLoaded(qint64 id, bool deleteAllowed)
+{
+    m_loadedId = id;
+    if (m_editButton)
+        m_editButton->setEnabled(true);
+    if (m_deleteButton)
+        m_deleteButton->setEnabled(deleteAllowed);
+}
+
+bool ManagerWindow::EmptyListFocus()
+{
+    if (RowCount() != 0)
+        return false;
+    if (QWidget* box = MainTextBox())
+        box->setFocus();
+    return true;
+}
+
+bool ManagerWindow::RowLoadedOrSay(const QString& selectMessage)
+{
+    if (m_loadedId > 0)
+        return true;
+    Message(selectMessage);
+    return false;
+}
+
 void ManagerWindow::WriteCount()
 {
     const int rows = RowCount();

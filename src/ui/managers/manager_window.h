@@ -65,7 +65,7 @@ private:
     QString m_caption;
 };
 
-class ManagerWindow : public DataWindow {
+class ManagerWindow : public DataWindow, public ManagerRowList {
     Q_OBJECT
 public:
     // `name` must be a manager (item or category) of DataWindowTable().
@@ -80,19 +80,21 @@ public:
 
     // A new row: appended when Sort is "1", else first; scrolled into view when appended, or
     // always for the managers that do so; the count rewritten.
-    void AddRow(const ManagerRow& row);
+    void AddRow(const ManagerRow& row) override;
     // Replaces the row with this id (its id may change with the new row). False when not there.
-    bool UpdateRowById(const QString& id, const ManagerRow& row);
+    bool UpdateRowById(const QString& id, const ManagerRow& row) override;
     // Removes the row with this id and rewrites the count. False when not there.
-    bool RemoveRowById(const QString& id);
+    bool RemoveRowById(const QString& id) override;
 
     int RowCount() const;
     // The list's current row, nothing when it has none.
     std::optional<ManagerRow> CurrentRow() const;
     // The row with this id, nothing when it is not listed.
-    std::optional<ManagerRow> RowById(const QString& id) const;
+    std::optional<ManagerRow> RowById(const QString& id) const override;
     // The button of the last press on the list: 0 none since Load, 1 left, 2 right, 4 middle.
     int MouseButton() const { return m_MouseButton; }
+    // The id of the row an item manager has loaded into its edit area; 0 when none is loaded.
+    qint64 LoadedId() const { return m_loadedId; }
 
     // Takes a row as a left click on it does: RowChosen under the error boundary. A live search
     // still pending is dropped, and the changes the row makes to the search box search nothing.
@@ -122,6 +124,29 @@ signals:
     void RowChosen(const ManagerRow& row);
 
 protected:
+    // ---- an item manager's loaded row ----
+    // A left click loads a row into the edit area; "编辑" and "删除" act on the row last loaded,
+    // whatever the list's selection shows, and are off while none is.
+
+    // Fills the list from a statement (anything with `sql` and `params`), as LoadList.
+    template <typename Statement>
+    int Fill(DbKind db, const Statement& statement, const ManagerRowReader& reader)
+    {
+        return LoadList(db, statement.sql, statement.params, reader);
+    }
+    // The buttons that act on the loaded row ("编辑", "删除").
+    void SetRowButtons(QWidget* edit, QWidget* del);
+    // Nothing is loaded: the id 0, both buttons off.
+    void NothingLoaded();
+    // The row of this id is loaded: both buttons on, "删除" only when `deleteAllowed`.
+    void RowLoaded(qint64 id, bool deleteAllowed = true);
+    // Only the id changes (a load that starts, or a refilled list); the buttons keep their state.
+    void SetLoadedId(qint64 id) { m_loadedId = id; }
+    // "编辑" and "删除" on an empty list only put the focus into the main text box: true then.
+    bool EmptyListFocus();
+    // With no row loaded shows `selectMessage` and gives false.
+    bool RowLoadedOrSay(const QString& selectMessage);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -137,6 +162,9 @@ private:
     // hides the list on destruction, after this class's members are gone.
     std::shared_ptr<BrowseIconProvider> m_icons = std::make_shared<BrowseIconProvider>();
     int m_MouseButton = 0;
+    qint64 m_loadedId = 0;
+    QWidget* m_editButton = nullptr;
+    QWidget* m_deleteButton = nullptr;
     int m_pressedRow = 0;  // the row under the last press, 1-based; 0 none
     bool m_takingRow = false;  // ChooseRow runs: changes to the search box do not search
     QTimer m_liveSearch;
@@ -144,21 +172,22 @@ private:
     std::function<void()> m_liveSearchRun;
 };
 
-// A manager window's rows as an item kind's list (manager_item_list.h): each item's row made by
-// `rowOf`, found by the item's id.
+// A manager's rows as an item kind's list (manager_item_list.h): each item's row made by `rowOf`,
+// found by the item's id. A manager holds one as a member over itself:
+//     ManagerItemRows<AffairItem> m_patches{*this, &AffairManagerRow};
 template <typename Item>
 class ManagerItemRows : public ManagerItemList<Item> {
 public:
     using RowOf = ManagerRow (*)(const Item&);
-    ManagerItemRows(ManagerWindow& window, RowOf rowOf) : m_window(window), m_rowOf(rowOf) {}
-    void AddRow(const Item& item) override { m_window.AddRow(m_rowOf(item)); }
-    bool UpdateRow(const Item& item) override
+    ManagerItemRows(ManagerRowList& rows, RowOf rowOf) : m_rows(rows), m_rowOf(rowOf) {}
+    void AddRow(const Item& item) override { m_rows.AddRow(m_rowOf(item)); }
+    bool UpdateRow(const Item& item) override { return m_rows.UpdateRowById(ManagerRowKey(item.id), m_rowOf(item)); }
+    bool RemoveRow(typename ManagerItemList<Item>::IdArg id) override
     {
-        return m_window.UpdateRowById(QString::number(item.id), m_rowOf(item));
+        return m_rows.RemoveRowById(ManagerRowKey(id));
     }
-    bool RemoveRow(qint64 id) override { return m_window.RemoveRowById(QString::number(id)); }
 
 private:
-    ManagerWindow& m_window;
+    ManagerRowList& m_rows;
     RowOf m_rowOf;
 };
