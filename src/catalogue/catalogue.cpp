@@ -211,14 +211,16 @@ struct Catalogue::Recent {
                                             const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
     {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            if (SameList(*it, q, rows) && (!it->search || (q.search && needle.contains(it->needle))))
+            if (SameList(*it, q, rows) && q.search && needle.contains(it->needle))
                 return &it->indices;
         return nullptr;
     }
     void keep(const CatalogueQuery& q, const QString& needle,
               const std::shared_ptr<const std::vector<CatalogueEntry>>& rows, std::vector<uint32_t> indices)
     {
-        if (!rows)
+        // Only a search's rows are kept: a listing of every row gains nothing from them, and
+        // rows kept for every listing hold memory the lists freed.
+        if (!rows || !q.search)
             return;
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const Entry& e) { return SameList(e, q, rows) || e.rows.expired(); }),
