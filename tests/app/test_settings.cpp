@@ -182,3 +182,37 @@ TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition
     EXPECT_EQ(g_XiFuMainShowPos, "1");
     EXPECT_EQ(g_HotKeySendContent[0], "5");
 }
+
+// A first start writes the default file; a save of one key afterwards changes that key's line and
+// nothing else, and saving the value a key already has leaves the file as it was.
+TEST_F(LoadSettingsTest, FirstStartFileAndASaveOfOneKeyChangeOnlyThatLine)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* lineBefore;
+        const char* lineAfter;  // nullptr: the file stays as it was
+    };
+    const Case cases[] = {
+        {"StartMainWidth", "5205", "StartMainWidth=4500\r\n", "StartMainWidth=5205\r\n"},
+        {"StartMainHeight", "9450", "StartMainHeight=9450\r\n", nullptr},
+        {"FileTitleExtName", "0", "FileTitleExtName=1\r\n", "FileTitleExtName=0\r\n"},
+        {"ToolsTitleExtName", "1", "ToolsTitleExtName=0\r\n", "ToolsTitleExtName=1\r\n"},
+        {"DefaultShowHotKeyContent", "0", "DefaultShowHotKeyContent =1\r\n", "DefaultShowHotKeyContent =0\r\n"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder.file("config.ini"));
+        WriteDefaultConfig("config.ini");
+        const QByteArray firstStart = folder.read("config.ini");
+        ASSERT_TRUE(firstStart.contains(c.lineBefore)) << c.key;
+        LoadSettings();
+        EXPECT_EQ(folder.read("config.ini"), firstStart) << "loading writes nothing";
+
+        IniSettingsStore store;
+        store.Write("Set", c.key, c.value);
+        QByteArray expected = firstStart;
+        if (c.lineAfter)
+            expected.replace(c.lineBefore, c.lineAfter);
+        EXPECT_EQ(folder.read("config.ini"), expected) << c.key;
+    }
+}
