@@ -280,7 +280,7 @@ qvset::SetValues frmSet::FormValues() const
         }
         case qvset::SetKind::Path: text = findChild<QLineEdit*>(QLatin1String(k.control))->text(); break;
         }
-        values.insert(QLatin1String(k.key), text);
+        values.insert(qvset::NameOf(k), text);
     }
     return values;
 }
@@ -288,7 +288,7 @@ qvset::SetValues frmSet::FormValues() const
 void frmSet::ShowValues(const qvset::SetValues& values)
 {
     for (const qvset::SetKey& k : qvset::SetKeys()) {
-        const QString text = values.value(QLatin1String(k.key));
+        const QString text = values.value(qvset::NameOf(k));
         switch (k.kind) {
         case qvset::SetKind::Check: Check(k.control)->setValue(qvset::CheckValueOf(text)); break;
         case qvset::SetKind::Options: {
@@ -447,7 +447,8 @@ void frmSet::btnComfirm_Click()
         Message(qvdw::ErrorText(qvdw::ErrorLabel(Descriptor(), qvdw::Handler::Action), kSettingsWriteError, error));
         return;
     }
-    qvset::ApplySetCopies(written, BuildChatWindowTable);
+    Settings own;
+    qvset::ApplySetCopies(services().config ? *services().config : own, written, BuildChatWindowTable);
     if (frmMain* main = MainForm()) {
         if (g_StartHotKey == QLatin1String("0"))
             main->DisableHotKeys();
