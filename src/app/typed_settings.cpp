@@ -205,6 +205,28 @@ int32_t Settings::Size(SettingKey key) const
     return ParseSizeSetting(Text(key), ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0));
 }
 
+Settings::SortOrder Settings::Order() const
+{
+    if (Is(SettingKey::Sort, "2"))
+        return SortOrder::IdDescending;
+    if (Is(SettingKey::Sort, "3"))
+        return SortOrder::LastUsedFirst;
+    if (Is(SettingKey::Sort, "4"))
+        return SortOrder::Custom;
+    return SortOrder::IdAscending;
+}
+
+Settings::SendKey Settings::KeyAfterPaste() const
+{
+    if (SendKeyFlag() != QLatin1String("1"))
+        return SendKey::None;
+    if (SendKeyName() == QLatin1String("Enter"))
+        return SendKey::Enter;
+    if (SendKeyName() == QLatin1String("CtrlEnter"))
+        return SendKey::CtrlEnter;
+    return SendKey::None;
+}
+
 QString Settings::SendKeyFlag() const
 {
     return g_AutoPressSendKey;

@@ -119,6 +119,38 @@ public:
     QString SendKeyFlag() const;
     QString SendKeyName() const;
 
+    // ---- what the program does with them; the rule for odd values is written here once ----
+    // Clicks into the tree, the lists and the bars leave the focus with the chat window unless
+    // KeepInputFocus is exactly "0".
+    bool KeepInputFocus() const { return !Is(SettingKey::KeepInputFocus, "0"); }
+    // A pick in the main window sends the entry; DbClickChat exactly "0" opens its view window.
+    bool DbClickSends() const { return !Is(SettingKey::DbClickChat, "0"); }
+    // SendCaptionDesc exactly "0" sends the description alone; anything else title and description.
+    bool SendCaptionWithDescription() const { return !Is(SettingKey::SendCaptionDesc, "0"); }
+    // AddHotKeyEndNewLine exactly "0" drops the final two line breaks of a hot key's text.
+    bool HotKeyEndNewLine() const { return !Is(SettingKey::AddHotKeyEndNewLine, "0"); }
+    enum class SortOrder {
+        IdAscending,
+        IdDescending,
+        LastUsedFirst,
+        Custom
+    };
+    // Sort "2", "3" and "4"; any other text is the order of ids.
+    SortOrder Order() const;
+    // A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for
+    // an odd Sort that lists by id).
+    bool NewRowsAtEnd() const { return IsOn(SettingKey::Sort); }
+    enum class SendKey {
+        None,
+        Enter,
+        CtrlEnter
+    };
+    // The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or
+    // "CtrlEnter".
+    SendKey KeyAfterPaste() const;
+    // The quick-search bar is switched off, and hidden at the next tick, only by exactly "0".
+    bool QueryBarOff() const { return Is(SettingKey::QueryBarShowFlag, "0"); }
+
     // Changes the value in memory (not the file); `changed` is sent when the value differs.
     void SetText(SettingKey key, const QString& text);
     void SetSize(SettingKey key, int32_t value);
