@@ -50,6 +50,14 @@ DecodedPicture DecodePictureFile(const QString& path, const PictureDecodeOptions
     return DecodePicture(reader, options);
 }
 
+bool ChosenPictureUsable(const QByteArray& bytes)
+{
+    // Decoded small: whether it decodes is the question, not how it looks.
+    PictureDecodeOptions options;
+    options.fitInside = QSize(64, 64);
+    return DecodePictureBytes(bytes, options).ok();
+}
+
 DecodedPicture DecodePictureBytes(const QByteArray& bytes, const PictureDecodeOptions& options)
 {
     QBuffer buffer;

@@ -57,3 +57,9 @@ DecodedPicture DecodePicture(QImageReader& reader, const PictureDecodeOptions& o
 DecodedPicture DecodePictureFile(const QString& path, const PictureDecodeOptions& options = {});
 // Decodes a picture held in memory (a stored picture).
 DecodedPicture DecodePictureBytes(const QByteArray& bytes, const PictureDecodeOptions& options = {});
+
+// Whether the bytes of a chosen file are a picture the program takes: one Qt decodes, declaring no
+// more pixels than the budget; the check the picture box makes when a file is chosen. A save reads
+// the chosen file again and checks its bytes by this, because the file may have been replaced
+// since the choice.
+bool ChosenPictureUsable(const QByteArray& bytes);

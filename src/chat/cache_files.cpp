@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/paths.h"
@@ -75,6 +76,15 @@ QString StoredFileCachePath(const QString& title, const QString& extension)
 {
     const QString ext = extension == QStringLiteral("无") ? QString() : extension;
     return CachePath(CacheFolder::Files, FileStem(title), ext);
+}
+
+QString StoredFileCopyCandidate(const QString& title, const QString& extension, qint64 id, int attempt)
+{
+    if (attempt <= 0)
+        return StoredFileCachePath(title, extension);
+    const QString ext = extension == QStringLiteral("无") ? QString() : extension;
+    const QString mark = attempt == 1 ? QString::number(id) : QString::number(id) + QLatin1Char('-') + QString::number(attempt);
+    return CachePath(CacheFolder::Files, FileStem(title) + QLatin1Char('(') + mark + QLatin1Char(')'), ext);
 }
 
 ChunkSource BytesSource(const QByteArray& bytes)
@@ -285,6 +295,100 @@ NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QSt
     if (errno == EEXIST)
         return Existing(path, source, error);  // made by someone else meanwhile
     return fail(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("：") + path);
+}
+
+namespace {
+
+// The first name holding exactly the source's bytes ("" when none does); none when the source
+// could not be read.
+std::optional<QString> MatchingCopy(const std::function<QString(int)>& pathOf, int attempts, const ChunkSource& source,
+                                    QString* error)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString path = pathOf(attempt);
+        if (path.isEmpty() || !EntryExists(path))
+            continue;
+        switch (CompareWithFile(path, source, error)) {
+        case Comparison::Same: return path;
+        case Comparison::Different: break;
+        case Comparison::Failed: return std::nullopt;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString FindCacheCopy(const std::function<QString(int)>& pathOf, int attempts, const ChunkSource& source,
+                      QString* error)
+{
+    return MatchingCopy(pathOf, attempts, source, error).value_or(QString());
+}
+
+QString PlaceCacheCopy(const std::function<QString(int)>& pathOf, int attempts, const ChunkSource& source,
+                       QString* error)
+{
+    const std::optional<QString> found = MatchingCopy(pathOf, attempts, source, error);
+    if (!found || !found->isEmpty())
+        return found.value_or(QString());
+    QString last;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const QString path = pathOf(attempt);
+        if (path.isEmpty() || EntryExists(path))
+            continue;
+        last = path;
+        switch (CreateCacheFile(path, source, error)) {
+        case NewCacheFile::Written:
+        case NewCacheFile::AlreadyThere: return path;
+        case NewCacheFile::HeldByOther: break;  // taken meanwhile: the next name
+        case NewCacheFile::Failed: return {};
+        }
+    }
+    if (error)
+        *error = QStringLiteral("已有同名的其他文件：") + (last.isEmpty() ? pathOf(0) : last);
+    return {};
+}
+
+namespace {
+
+// Runs `use` over the stored value as a chunk source; false when there is no value.
+bool WithStoredSource(DbKind kind, const QString& table, const QString& column, qint64 id,
+                      const std::function<void(const ChunkSource&)>& use)
+{
+    const std::optional<StoredBlob> blob =
+        StoredBlob::Open(kind, table, column, id, CurrentDbBusyTimeouts().atWorkMs);
+    if (!blob || blob->size() == 0)
+        return false;
+    const StoredBlob& b = *blob;
+    use(ChunkSource{b.size(), [&b](qint64 offset, char* into, qint64 n, QString* e) { return b.read(offset, into, n, e); }});
+    return true;
+}
+
+}  // namespace
+
+StoredCache PlaceStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
+                                 const QString& table, const QString& column, qint64 id, QString* path,
+                                 QString* error)
+{
+    QString placed;
+    if (!WithStoredSource(kind, table, column, id,
+                          [&](const ChunkSource& source) { placed = PlaceCacheCopy(pathOf, attempts, source, error); })) {
+        if (path)
+            path->clear();
+        return StoredCache::Empty;
+    }
+    if (path)
+        *path = placed;
+    return placed.isEmpty() ? StoredCache::Failed : StoredCache::Ready;
+}
+
+QString FindStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
+                            const QString& table, const QString& column, qint64 id)
+{
+    QString found;
+    WithStoredSource(kind, table, column, id,
+                     [&](const ChunkSource& source) { found = FindCacheCopy(pathOf, attempts, source, nullptr); });
+    return found;
 }
 
 bool DeleteCacheFile(const QString& path)

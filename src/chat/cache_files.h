@@ -39,6 +39,14 @@ QString PictureCachePath(bool personal, qint64 id, const QString& extname);
 // the file windows show for none, counts as empty).
 QString StoredFileCachePath(const QString& title, const QString& extension);
 
+// Documents of different titles share a name in the folder ("report.docx" and "report" with the
+// extension docx), and the folder also holds what "导出所有文件" wrote: a copy of document `id`
+// never takes a name that holds other bytes. Its names, in the order they are tried: attempt 0
+// the document's own name (StoredFileCachePath), attempt 1 the stem followed by "(" id ")", then
+// "(" id "-" attempt ")" ("report(7).docx", "report(7-2).docx"), by the same safe-name rules.
+constexpr int kStoredFileCopyAttempts = 100;
+QString StoredFileCopyCandidate(const QString& title, const QString& extension, qint64 id, int attempt);
+
 // When a cache file is reused: only when it holds exactly the row's bytes now. The file is
 // compared with the stored value chunk by chunk (kCacheChunkBytes at a time, never the whole value
 // in memory); the value is read once, and the file once, and nothing else is kept beside the file.
@@ -91,6 +99,27 @@ enum class NewCacheFile {
 // replace, so a file another program creates meanwhile is kept too). A link at the name is never
 // followed. The folder is made when missing. An empty path is reported (Failed), never written.
 NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QString* error);
+
+// A copy that never replaces anything, under the first fitting name of a row of names
+// (pathOf(0) .. pathOf(attempts - 1); an empty path is passed over): a regular file that holds
+// exactly the source's bytes is reused wherever it stands in the row; otherwise the bytes are
+// written under the first free name (CreateCacheFile). A name held by other content is passed
+// over and left as it is. Returns the path; "" with *error set when the source cannot be read, a
+// write fails or every name is held by other content.
+QString PlaceCacheCopy(const std::function<QString(int)>& pathOf, int attempts, const ChunkSource& source,
+                       QString* error);
+// The first of those names that holds exactly the source's bytes; "" when none does.
+QString FindCacheCopy(const std::function<QString(int)>& pathOf, int attempts, const ChunkSource& source,
+                      QString* error);
+
+// PlaceCacheCopy and FindCacheCopy over the value of `column` in the row of `table` with this id,
+// read as EnsureStoredCacheFile reads it. Empty: the row is gone or its value is Null or empty
+// (nothing written, *path cleared). Throws DbError when the database cannot be read.
+StoredCache PlaceStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
+                                 const QString& table, const QString& column, qint64 id, QString* path,
+                                 QString* error);
+QString FindStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
+                            const QString& table, const QString& column, qint64 id);
 
 // Deletes the cache file of a row (the roads that delete a row or change its picture or document
 // call it). A missing file is no error. False when a file there could not be removed.

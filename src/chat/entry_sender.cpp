@@ -252,8 +252,12 @@ CopyOutcome EntrySender::StoredFileContent(qint64 id, const QString& title, cons
             return CopyOutcome::Empty;
         if (titleFromRow)
             name = rows.first().value(0).toString();
-        path = StoredFileCachePath(titleFromRow ? name : name.trimmed(), ext);
-        cached = EnsureStoredCacheFile(path, DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id, &error);
+        // The document's own name in the folder, or one with its id when that name holds other
+        // bytes (another document of the same stem, one "导出所有文件" wrote): never replaced.
+        const QString title = titleFromRow ? name : name.trimmed();
+        cached = PlaceStoredCacheCopy(
+            [&](int attempt) { return StoredFileCopyCandidate(title, ext, id, attempt); }, kStoredFileCopyAttempts,
+            DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id, &path, &error);
     } catch (const DbError& e) {
         m_messages.Message(e.message());
         return CopyOutcome::Failed;

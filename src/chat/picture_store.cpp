@@ -9,6 +9,16 @@ QString PictureStore::TooBigMessage() const
     return ::TooBigMessage(tooBigText, limitMb());
 }
 
+QString PictureStore::RefusalMessage(PictureRefusal refusal) const
+{
+    switch (refusal) {
+    case PictureRefusal::TooBig: return TooBigMessage();
+    case PictureRefusal::NotPicture: return kChosenPictureUnreadableMessage;
+    case PictureRefusal::None: break;
+    }
+    return {};
+}
+
 std::optional<QString> PictureStore::ChosenExtension(const QString& path) const
 {
     const FileNameParts parts = SplitFileName(path);

@@ -13,6 +13,16 @@
 #include "chat/cache_files.h"
 #include "data/database.h"
 
+// A chosen file the picture box cannot show.
+inline const QString kChosenPictureUnreadableMessage = QStringLiteral("图片无法读取！");
+
+// Why a save refused the chosen picture (nothing was written).
+enum class PictureRefusal {
+    None,
+    TooBig,      // the file grew past the limit since the choice
+    NotPicture,  // the file holds no usable picture any more (ChosenPictureUsable)
+};
+
 struct PictureStore {
     // The extension of a chosen file: the second dot-separated piece of its name (cat.large.png
     // gives "large"), or the text after its last dot ("png").
@@ -32,6 +42,8 @@ struct PictureStore {
 
     // The refusal under the limit as it is now.
     QString TooBigMessage() const;
+    // What the window says for a refusal: TooBigMessage, or the chooser's kChosenPictureUnreadableMessage.
+    QString RefusalMessage(PictureRefusal refusal) const;
     // The extension of a chosen file by the store's rule; none when the name has no ".".
     std::optional<QString> ChosenExtension(const QString& path) const;
 };

@@ -14,6 +14,7 @@
 // release and on any movement over the body; a left click on it closes the window
 // (QWidget::close), after emitting closeClicked().
 #include <QColor>
+#include <QDialog>
 #include <QObject>
 #include <QPixmap>
 #include <QPointF>
@@ -59,6 +60,35 @@ void SetupDialogWindow(QWidget* window, int widthTwips, int heightTwips);
 
 // The frame's title label of a dialog (created by SetupDialogWindow), or nullptr.
 QLabel* DialogTitleLabel(QWidget* window);
+
+// A dialog that takes its place before its window exists on the X server. Qt centres a dialog
+// without an explicit place in its show event, after the window was made and right before it is
+// mapped; that move of the unmapped window comes back as a notice which Qt reads by asking where
+// the window stands now, and when the window manager has just put the window into its frame, not
+// yet moved to its place, the answer is the screen's corner. A window manager that leaves the
+// window where it was asked sends no further notice, so the program keeps the corner as the
+// dialog's place for good: its drop-downs and the boxes it owns open there. Placed here (as Qt
+// would place it: over its parent, or the middle of the screen) before the window is made, the
+// window is made at that place and nothing moves it before it is mapped.
+//
+//     class frmLogin : public PlacedDialog<QDialog> { ... };
+template <class Dialog>
+class PlacedDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+
+    void setVisible(bool visible) override
+    {
+        const bool place = visible && !this->isVisible() && !this->testAttribute(Qt::WA_Moved) &&
+                           !this->testAttribute(Qt::WA_WState_Created);
+        if (place)
+            this->adjustPosition(this->parentWidget());
+        Dialog::setVisible(visible);
+        // A place of its own, not one a caller chose: the next show places it again.
+        if (place)
+            this->setAttribute(Qt::WA_Moved, false);
+    }
+};
 
 // The frame behaviour of one dialog window. Owned by the window.
 class DialogFrame : public QObject {

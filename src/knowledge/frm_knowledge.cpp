@@ -224,8 +224,8 @@ void frmKnowledge::AddClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishAdd();
@@ -260,8 +260,8 @@ void frmKnowledge::EditClick()
         ShowCheck(saved.check);
         return;
     }
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return;
     }
     FinishEdit();

@@ -70,8 +70,8 @@ KnowledgeEditWindow::ValidateAndSave(bool existing, qint64 id, bool readsFile,
     const bool ok = readsFile ? RunBusy(write) : RunGuarded(write);
     if (!ok)
         return std::nullopt;
-    if (saved.refusedTooBig) {
-        Message(m_area->store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_area->store().RefusalMessage(saved.pictureRefusal));
         return std::nullopt;
     }
     return saved;

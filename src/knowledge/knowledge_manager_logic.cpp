@@ -91,8 +91,8 @@ KnowledgeManagerSave AddKnowledgeItem(const KnowledgeForm& form, const PendingPi
     if (!result.check.ok)
         return result;
     const KnowledgeSaveResult saved = InsertKnowledge(SaveValues(form), picture, pinyin);
-    result.refusedTooBig = saved.refusedTooBig;
-    if (saved.refusedTooBig)
+    result.pictureRefusal = saved.pictureRefusal;
+    if (saved.pictureRefusal != PictureRefusal::None)
         return result;
     result.id = saved.id;
     result.hasPicture = saved.hasPicture;
@@ -112,8 +112,8 @@ KnowledgeManagerSave ChangeKnowledgeItem(const KnowledgeForm& form, const Pendin
     if (!result.check.ok)
         return result;
     const KnowledgeSaveResult saved = UpdateKnowledge(SaveValues(form), picture, pinyin);
-    result.refusedTooBig = saved.refusedTooBig;
-    if (saved.refusedTooBig)
+    result.pictureRefusal = saved.pictureRefusal;
+    if (saved.pictureRefusal != PictureRefusal::None)
         return result;
     result.id = saved.id;
     result.hasPicture = saved.hasPicture;

@@ -63,13 +63,13 @@ struct KnowledgeForm {
 };
 
 // What an add or a change did: refused by a check (its message and focus), refused because the
-// chosen picture grew past the limit, or written (the row's id and whether it has a picture now).
+// chosen picture grew past the limit or is no picture any more, or written (the row's id and whether it has a picture now).
 struct KnowledgeManagerSave {
     KnowledgeCheck check;
-    bool refusedTooBig = false;
+    PictureRefusal pictureRefusal = PictureRefusal::None;
     qint64 id = 0;
     bool hasPicture = false;
-    bool written() const { return check.ok && !refusedTooBig && id > 0; }
+    bool written() const { return check.ok && pictureRefusal == PictureRefusal::None && id > 0; }
 };
 
 // "新增": the checks (a new item), the insert with the picture the area shows (the chosen file, or

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "app/chosen_file.h"
+#include "app/picture_budget.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
@@ -67,12 +68,16 @@ ChosenPictureBytes ReadChosen(const QString& path, const std::optional<QString>&
     ChosenPictureBytes result;
     ChosenFileRead read = ReadChosenFile(trimmed, LargestPictureBytes(maxMb));
     switch (read.status) {
-    case ChosenFileStatus::TooBig: result.tooBig = true; return result;
+    case ChosenFileStatus::TooBig: result.refusal = PictureRefusal::TooBig; return result;
     case ChosenFileStatus::NotFound: throw KnowledgeError(kKnowledgeErrorFileNotFound, read.error);
     case ChosenFileStatus::NotReadable: throw KnowledgeError(kKnowledgeErrorFileAccess, read.error);
     case ChosenFileStatus::Ok: break;
     }
-    // An empty file is stored as an empty picture, not as Null (which would mean none).
+    // The bytes stored are checked as the choice checked the file: it may have been replaced since.
+    if (!ChosenPictureUsable(read.bytes)) {
+        result.refusal = PictureRefusal::NotPicture;
+        return result;
+    }
     result.bytes = std::move(read.bytes);
     result.extname = *extension;
     return result;
@@ -120,8 +125,8 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Pending
     DbValues pictureValues;
     if (picture.pending() == PendingPicture::Pending::Replace) {
         ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
-        if (chosen.tooBig) {
-            result.refusedTooBig = true;
+        if (chosen.refusal != PictureRefusal::None) {
+            result.pictureRefusal = chosen.refusal;
             return result;
         }
         pictureValues = {{QStringLiteral("pic"), chosen.bytes}, {QStringLiteral("extname"), chosen.extname}};
@@ -153,8 +158,8 @@ KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const Pending
     if (picture.writesPicture()) {
         if (picture.pending() == PendingPicture::Pending::Replace) {
             ChosenPictureBytes chosen = ReadChosenPicture(picture.chosenPath(), g_MaxPicMB);
-            if (chosen.tooBig) {
-                result.refusedTooBig = true;
+            if (chosen.refusal != PictureRefusal::None) {
+                result.pictureRefusal = chosen.refusal;
                 result.hasPicture = picture.hasStored();
                 return result;
             }

@@ -38,7 +38,9 @@ struct KnowledgeValues {
 
 // A chosen picture read for storage.
 struct ChosenPictureBytes {
-    bool tooBig = false;  // the file is now larger than the limit: nothing was read
+    // TooBig: the file is now larger than the limit (nothing was read); NotPicture: its bytes are
+    // no usable picture (not kept).
+    PictureRefusal refusal = PictureRefusal::None;
     QByteArray bytes;
     QString extname;
 };
@@ -46,8 +48,10 @@ struct ChosenPictureBytes {
 // Reads the chosen file for storage: the extension by PictureExtension (no "." in the name:
 // KnowledgeError kKnowledgeErrorNoExtension, before the file is opened), then at most
 // LargestPictureBytes(maxMb) + 1 bytes; a file that grew past the limit since it was chosen gives
-// tooBig (the window shows PictureTooBigMessage(maxMb), nothing is stored). A missing or unreadable
-// file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
+// TooBig (the window shows PictureTooBigMessage(maxMb), nothing is stored), one whose bytes are no
+// longer a usable picture (ChosenPictureUsable: replaced since the choice, emptied) NotPicture (the
+// window shows the chooser's kChosenPictureUnreadableMessage, nothing is stored). A missing or
+// unreadable file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
 ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb);
 // The same read for the pictures of another store: its extension rule and its limit as it is now.
 ChosenPictureBytes ReadChosenPicture(const PictureStore& store, const QString& path);
@@ -64,7 +68,8 @@ StoredPicturesExport ExportStoredPictures(const PictureStore& store);
 
 // What a save did.
 struct KnowledgeSaveResult {
-    bool refusedTooBig = false;  // the chosen file grew past g_MaxPicMB: nothing was written
+    // The chosen file grew past g_MaxPicMB or is no picture any more: nothing was written.
+    PictureRefusal pictureRefusal = PictureRefusal::None;
     qint64 id = 0;               // the row written
     bool hasPicture = false;     // whether the item has a picture now (icons 8/7, 2/1)
 };

@@ -43,7 +43,7 @@ QString StartText()
 frmCompact::frmCompact(const Services& services, QWidget* parent) : frmCompact(DbKind::Shared, services, parent) {}
 
 frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_services(services)
+    : PlacedDialog(parent), m_kind(kind), m_services(services)
 {
     setObjectName(kind == DbKind::Shared ? QStringLiteral("frmCompact") : QStringLiteral("frmCompactPer"));
     setWindowTitle(kind == DbKind::Shared ? QStringLiteral("数据压缩") : QStringLiteral("数据压缩(私人)"));

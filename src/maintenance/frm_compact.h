@@ -10,13 +10,14 @@
 #include <QDialog>
 
 #include "app/services.h"
+#include "controls/dialog_frame.h"
 #include "data/database.h"
 
 class QLabel;
 class QTimer;
 class XButton;
 
-class frmCompact : public QDialog {
+class frmCompact : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     // parent: the main window (the owner), or null.

@@ -224,11 +224,19 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
     values.append({QStringLiteral("typeid"), form.categoryId.trimmed().toLongLong()});
 
     if (rules.existing) {
+        // The record's copy in "file" as it is before the change: the name it was given that holds
+        // the stored bytes (a file of other bytes at one of its names is another document's, or
+        // what "导出所有文件" wrote, and stays).
+        const QString title = loaded.title.trimmed();
+        const QString extension = loaded.extension.trimmed();
+        const QString copy = FindStoredCacheCopy(
+            [&](int attempt) { return StoredFileCopyCandidate(title, extension, id, attempt); },
+            kStoredFileCopyAttempts, DbKind::Shared, kTable, QStringLiteral("file"), id);
         if (UpdateRowShared(kTable, id, values) != 1)
             throw DbError(kDbErrorNoRow, kFileGoneMessage);
         result.id = id;
         // The next copy writes the new name and content.
-        DeleteCacheFile(StoredFileCopyPath(loaded.title, loaded.extension));
+        DeleteCacheFile(copy);
     } else {
         values.append({QStringLiteral("username"), g_UserName});
         result.id = InsertRowShared(kTable, values);

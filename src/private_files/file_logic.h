@@ -178,7 +178,7 @@ struct FileSave {
     bool written() const { return check.ok && id > 0; }
 };
 
-// The name the record's copy in "file" had when it was loaded (a change deletes that copy).
+// The name of the record when it was loaded, which named its copy in "file" (a change deletes that copy).
 struct FileCopyName {
     QString title;
     QString extension;  // "无" or "" for none
@@ -188,8 +188,9 @@ struct FileCopyName {
 // limit; a file gone since the choice throws NumberedError 53 with the system's reason, before
 // anything is written); then the insert (name, file, extname, filedesc, pycode, typeid, username)
 // or the update of row `id` (exactly one row, else DbError kDbErrorNoRow and nothing else
-// happens; `file` only with a chosen file, username untouched) after which the copy named by
-// `loaded` is deleted; then the lists: the manager's own list (`own`), the main file list (a new
+// happens; `file` only with a chosen file, username untouched) after which the record's copy is
+// deleted: the one of the names a copy of it takes (StoredFileCopyCandidate over `loaded`) that held
+// its stored bytes before the change; then the lists: the manager's own list (`own`), the main file list (a new
 // row by the Sort setting with its count row, or the row rewritten) and, for a change, the main
 // query list and the bar's list (icons 12 and 6). `own` and `views` may be null.
 FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const FileCopyName& loaded,

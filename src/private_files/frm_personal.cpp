@@ -152,8 +152,8 @@ bool frmPersonal::RunSave(PersonalWriter writer)
         m_fields->ShowCheck(saved.check);
         return false;
     }
-    if (saved.refusedTooBig) {
-        Message(m_fields->pictureArea().store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(m_fields->pictureArea().store().RefusalMessage(saved.pictureRefusal));
         return false;
     }
     return true;

@@ -29,8 +29,8 @@ bool PersonalEditWindow::Save(PersonalWriter writer)
         m_fields->ShowCheck(saved.check);
         return false;
     }
-    if (saved.refusedTooBig) {
-        Message(pictureArea().store().TooBigMessage());
+    if (saved.pictureRefusal != PictureRefusal::None) {
+        Message(pictureArea().store().RefusalMessage(saved.pictureRefusal));
         return false;
     }
     return true;

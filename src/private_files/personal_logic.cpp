@@ -131,8 +131,8 @@ PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const
     bool hasPicture = false;
     if (picture.pending() == PendingPicture::Pending::Replace) {
         ChosenPictureBytes chosen = ReadChosenPicture(store, picture.chosenPath());
-        if (chosen.tooBig) {
-            result.refusedTooBig = true;
+        if (chosen.refusal != PictureRefusal::None) {
+            result.pictureRefusal = chosen.refusal;
             return result;
         }
         pictureValues = {{QStringLiteral("pic"), chosen.bytes}, {QStringLiteral("extname"), chosen.extname}};

@@ -109,10 +109,11 @@ KnowledgeCheck CheckPersonal(PersonalWriter writer, const PersonalForm& form, qi
 
 struct PersonalSave {
     KnowledgeCheck check;
-    bool refusedTooBig = false;  // the chosen picture grew past the limit: nothing was written
+    // The chosen picture grew past the limit or is no picture any more: nothing was written.
+    PictureRefusal pictureRefusal = PictureRefusal::None;
     qint64 id = 0;               // the row written
     bool hasPicture = false;     // whether the item has a picture now (the icons)
-    bool written() const { return check.ok && !refusedTooBig && id > 0; }
+    bool written() const { return check.ok && pictureRefusal == PictureRefusal::None && id > 0; }
 };
 
 // A writer: the checks; then the chosen picture read (ReadChosenPicture over the private store:

@@ -87,7 +87,7 @@ UpdateOffer CurrentUpdateOffer()
 
 // ---- frmUpdate ----
 
-frmUpdate::frmUpdate(const Services& services) : QDialog(nullptr), m_services(services)
+frmUpdate::frmUpdate(const Services& services) : PlacedDialog(nullptr), m_services(services)
 {
     setObjectName(QStringLiteral("frmUpdate"));
     SetupDialogWindow(this, 4780, 2310);
@@ -153,7 +153,7 @@ void frmUpdate::mouseMoveEvent(QMouseEvent* event)
 
 // ---- frmAbout ----
 
-frmAbout::frmAbout(const Services& services, QWidget* owner) : QDialog(owner), m_services(services)
+frmAbout::frmAbout(const Services& services, QWidget* owner) : PlacedDialog(owner), m_services(services)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于软件"));

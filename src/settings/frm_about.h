@@ -7,6 +7,7 @@
 // running.
 #include <QDialog>
 
+#include "controls/dialog_frame.h"
 #include "settings/version_check.h"
 
 struct Services;
@@ -16,7 +17,7 @@ class JcButton;
 // The update offer of this run (g_UpdateFlag, g_NewestVersion, g_CurrentVersion).
 UpdateOffer CurrentUpdateOffer();
 
-class frmUpdate : public QDialog {
+class frmUpdate : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     // Shown without an owner: modeless at start-up, modal above the About window.
@@ -42,7 +43,7 @@ private:
     bool m_noUpdateMarked = false;
 };
 
-class frmAbout : public QDialog {
+class frmAbout : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     explicit frmAbout(const Services& services, QWidget* owner = nullptr);

@@ -15,7 +15,7 @@ constexpr int kHeightTwips = 2100;
 
 }  // namespace
 
-frmLogin::frmLogin(const Services& services, QWidget* parent) : QDialog(parent), m_services(services)
+frmLogin::frmLogin(const Services& services, QWidget* parent) : PlacedDialog(parent), m_services(services)
 {
     using qvui::NewButton;
     using qvui::NewLabel;

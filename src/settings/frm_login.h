@@ -9,11 +9,12 @@
 
 #include "app/services.h"
 #include "app/startup_values.h"
+#include "controls/dialog_frame.h"
 #include "settings/user_accounts.h"
 
 class QComboBox;
 
-class frmLogin : public QDialog {
+class frmLogin : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     explicit frmLogin(const Services& services, QWidget* parent = nullptr);

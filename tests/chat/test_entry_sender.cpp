@@ -308,8 +308,10 @@ TEST_F(SenderTest, StaleCacheFileIsRewritten)
 }
 
 // Stored values of several chunks (read from the database with SQLite's incremental blob I/O)
-// reach their cache files whole, and a cache file of the same length with other bytes, left by
-// another workstation, is rewritten rather than sent.
+// reach their cache files whole. A picture's cache file (named by its id) of the same length with
+// other bytes, left by another workstation, is rewritten rather than sent; a document's file of
+// that kind may be another document's of the same name and is left as it is, the copy going under
+// a name with the document's id.
 TEST_F(SenderTest, LargeStoredValuesReachTheirCacheFilesWhole)
 {
     QByteArray value(int(kCacheChunkBytes * 2 + 333), Qt::Uninitialized);
@@ -323,25 +325,33 @@ TEST_F(SenderTest, LargeStoredValuesReachTheirCacheFilesWhole)
     struct Case {
         std::function<CopyOutcome()> copy;
         QString cacheFile;
+        QString besideOther;  // where the copy goes when other bytes hold cacheFile ("": rewritten)
     };
     const Case cases[] = {
         {[&] { return sender.CopyItemPicture(QString("W%1").arg(picture), true); },
-         QString("pic/%1.png").arg(picture)},
+         QString("pic/%1.png").arg(picture), ""},
         {[&] { return sender.CopyItemPicture(QString("P%1").arg(personalPicture), true); },
-         QString("ppic/%1.png").arg(personalPicture)},
-        {[&] { return sender.CopyStoredFile(QString::number(document), "bin"); }, "file/big.bin"},
+         QString("ppic/%1.png").arg(personalPicture), ""},
+        {[&] { return sender.CopyStoredFile(QString::number(document), "bin"); }, "file/big.bin",
+         QString("file/big(%1).bin").arg(document)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cacheFile.toStdString());
         for (const std::optional<QByteArray>& before : {std::optional<QByteArray>(), std::optional(other)}) {
             QFile::remove(folder.file(c.cacheFile));
+            if (!c.besideOther.isEmpty())
+                QFile::remove(folder.file(c.besideOther));
             if (before) {
                 QDir().mkpath(QFileInfo(folder.file(c.cacheFile)).absolutePath());
                 folder.write(c.cacheFile, *before);
             }
             ASSERT_EQ(c.copy(), CopyOutcome::Ready);
-            EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(c.cacheFile)});
-            EXPECT_TRUE(folder.read(c.cacheFile) == value) << (before ? "after a stale file" : "first send");
+            const QString copy = before && !c.besideOther.isEmpty() ? c.besideOther : c.cacheFile;
+            EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(copy)});
+            EXPECT_TRUE(folder.read(copy) == value) << (before ? "after a stale file" : "first send");
+            if (before && !c.besideOther.isEmpty()) {
+                EXPECT_TRUE(folder.read(c.cacheFile) == *before) << "the other file stays";
+            }
         }
     }
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();

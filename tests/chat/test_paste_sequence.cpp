@@ -446,12 +446,19 @@ TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
     QElapsedTimer clock;
     clock.start();
     int finished = 0;
-    queue.PasteToTarget(100, [&](PasteOutcome) { ++finished; });
+    int ticksWhenFirstEnded = -1;
+    queue.PasteToTarget(100, [&](PasteOutcome) {
+        ++finished;
+        ticksWhenFirstEnded = ticks;
+    });
     queue.PasteToTarget(0, [&](PasteOutcome) { ++finished; });
     EXPECT_TRUE(queue.Busy());
     QV_WAIT_FOR(finished == 2, "both pastes");
     EXPECT_GE(clock.elapsed(), 100);
-    EXPECT_GE(ticks, 5);
+    // The 10 ms ticker falls due long before the 100 ms wait ends, so a wait that lets the event
+    // loop run has ticked before the first paste ends; a blocking wait has not. How often it
+    // ticked depends on the machine's load, not on the paste.
+    EXPECT_GE(ticksWhenFirstEnded, 1);
     EXPECT_FALSE(queue.Busy());
     EXPECT_EQ(desk.Calls("ActivateWindow").size(), 1);
     EXPECT_EQ(desk.KeyLog(), kCtrlV + kCtrlV);

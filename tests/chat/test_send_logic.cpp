@@ -237,6 +237,19 @@ TEST(CacheNames, OneNameDirectlyInItsFolder)
     EXPECT_EQ(StoredFileCachePath("a b.c", "t x"), base + "/file/a b.t x");  // kept as seen
     EXPECT_EQ(StoredFileCachePath("x", "/../../etc/passwd"), base + "/file/x._.._.._etc_passwd");
     EXPECT_EQ(StoredFileCachePath("..", ""), QString());  // the stem before the first "." is empty
+    struct Candidate {
+        QString title, extension;
+        int attempt;
+        QString name;
+    };
+    for (const Candidate& c : {Candidate{"report.final", "docx", 0, "report.docx"},
+                               Candidate{"report.final", "docx", 1, "report(7).docx"},
+                               Candidate{"report", "docx", 2, "report(7-2).docx"},
+                               Candidate{"说明书", "无", 1, "说明书(7)"},
+                               Candidate{"a/b", "x/y", 1, "a_b(7).x_y"},
+                               Candidate{"..", "", 1, "(7)"}})
+        EXPECT_EQ(StoredFileCopyCandidate(c.title, c.extension, 7, c.attempt), base + "/file/" + c.name)
+            << c.title.toStdString() << " " << c.attempt;
     EXPECT_EQ(CachePath(CacheFolder::Files, "..", ""), QString());
     EXPECT_EQ(CachePath(CacheFolder::Files, ".", ""), QString());
     EXPECT_EQ(CachePath(CacheFolder::Files, "", ""), QString());
@@ -369,6 +382,37 @@ TEST(CacheFiles, FailedWriteIsReportedAndLeavesTheOldFile)
     ASSERT_TRUE(QDir().mkpath(path + "/inner"));
     EXPECT_FALSE(EnsureCacheFile(path, "new", &error));
     EXPECT_TRUE(QFileInfo(path + "/inner").isDir());
+}
+
+// A copy that never replaces: names held by other bytes, a link or a folder are passed over and
+// left as they are; a name holding the bytes is reused wherever it stands in the row, else the
+// first free name is written; when every name is held the copy fails and says so.
+TEST(CacheFiles, APlacedCopyTakesTheFirstFitAndNeverReplaces)
+{
+    qvtest::TempProgramFolder folder;
+    QDir().mkpath(folder.file("file"));
+    auto pathOf = [&](int attempt) { return attempt == 1 ? QString() : folder.file(QString("file/n%1").arg(attempt)); };
+    folder.write("outside", "outside");
+    folder.write("file/n0", "other");
+    ASSERT_TRUE(QFile::link(folder.file("outside"), folder.file("file/n2")));
+    QDir().mkpath(folder.file("file/n3"));
+    const QByteArray bytes("mine");
+    QString error;
+    EXPECT_EQ(PlaceCacheCopy(pathOf, 5, BytesSource(bytes), &error), folder.file("file/n4"));
+    EXPECT_EQ(folder.read("file/n4"), bytes);
+    EXPECT_EQ(folder.read("file/n0"), "other");
+    EXPECT_EQ(folder.read("outside"), "outside");
+    EXPECT_EQ(FindCacheCopy(pathOf, 5, BytesSource(bytes), &error), folder.file("file/n4"));
+    QFile::remove(folder.file("file/n0"));
+    EXPECT_EQ(PlaceCacheCopy(pathOf, 5, BytesSource(bytes), &error), folder.file("file/n4")) << "reused, not a new copy";
+    EXPECT_FALSE(QFile::exists(folder.file("file/n0")));
+    folder.write("file/n0", "other");
+    folder.write("file/n4", "also other");
+    error.clear();
+    EXPECT_EQ(PlaceCacheCopy(pathOf, 5, BytesSource(bytes), &error), QString());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(folder.read("file/n4"), "also other");
+    EXPECT_EQ(FindCacheCopy(pathOf, 5, BytesSource(bytes), &error), QString());
 }
 
 // The rule itself is tested with the desktop layer; here the road through the program's box.

@@ -29,6 +29,10 @@ struct CheckFixture : ::testing::Test {
     XPCheckBox* chk = new XPCheckBox(QStringLiteral("chkTop"), &host);
     QSignalSpy clicks{chk, &XPCheckBox::Click};
     QSignalSpy moves{chk, &XPCheckBox::MouseMove};
+    // The hover watch runs from creation and raises its MOUSEOUT at the first event processing
+    // after its first interval, which may come inside SetUp (showing the host spins the event
+    // loop): the spy is made with the box, before any event is processed.
+    QSignalSpy outs{chk, &XPCheckBox::MOUSEOUT};
 
     void SetUp() override
     {
@@ -208,7 +212,6 @@ TEST_F(CheckFixture, DisabledLooks)
 
 TEST_F(CheckFixture, HoverWatch)
 {
-    QSignalSpy outs(chk, &XPCheckBox::MOUSEOUT);
     // Created while the cursor was elsewhere: one MOUSEOUT, then the watch stops.
     QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT after creation");
     EXPECT_FALSE(chk->hoverWatchActive());

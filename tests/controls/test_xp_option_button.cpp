@@ -19,6 +19,10 @@ struct RadioFixture : ::testing::Test {
     QFrame* frameA = new QFrame(&host);
     QFrame* frameB = new QFrame(&host);
     XPRadioButton* a = new XPRadioButton(QStringLiteral("optA"), frameA);
+    // The hover watch runs from creation and raises its MOUSEOUT at the first event processing
+    // after its first interval, which may come inside SetUp (showing the host spins the event
+    // loop): the spy is made with the button, before any event is processed.
+    QSignalSpy outsA{a, &XPRadioButton::MOUSEOUT};
     XPRadioButton* b = new XPRadioButton(QStringLiteral("optB"), frameA);
     XPRadioButton* c = new XPRadioButton(QStringLiteral("optC"), frameB);
     Host otherHost;
@@ -155,9 +159,8 @@ TEST_F(RadioFixture, Pictures)
 
 TEST_F(RadioFixture, MouseOutOnceAfterCreation)
 {
-    QSignalSpy outs(a, &XPRadioButton::MOUSEOUT);
-    QV_WAIT_FOR(outs.count() == 1, "MOUSEOUT after creation");
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return outs.count() == 1; }, 100)) << "only once";
+    QV_WAIT_FOR(outsA.count() == 1, "MOUSEOUT after creation");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return outsA.count() == 1; }, 100)) << "only once";
     EXPECT_FALSE(a->hoverWatchActive());
 }
 

@@ -18,6 +18,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
+#include "ui/common/picture_area.h"
 
 namespace {
 
@@ -138,6 +139,38 @@ TEST_F(KnowledgeManagerTest, RowIconsShowWhetherTheItemHasAPicture)
         const QIcon icon = w->ListView1()->listModel()->index(RowOf(ids[i]), 0).data(Qt::DecorationRole).value<QIcon>();
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(text.format()), i == 1 ? picture : text);
+    }
+}
+
+// A picture chosen and then replaced on disk before "新增" or "编辑" (with text, or with a PNG that
+// declares more pixels than the budget) is checked again as the save reads it: the chooser's
+// message, and nothing is written.
+TEST_F(KnowledgeManagerTest, APictureReplacedAfterItsChoiceIsRefusedAtTheSave)
+{
+    struct Replacement {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Replacement replacements[] = {{"text", QByteArray("twenty bytes of text")},
+                                        {"over the pixel budget", qvtest::PngDeclaring({8000, 8000})}};
+    for (const char* button : {"btnKnowledgeAdd", "btnKnowledgeEdit"}) {
+        for (const Replacement& r : replacements) {
+            SCOPED_TRACE(std::string(button) + ", " + r.what);
+            ClickRow(RowOf(ids[0]), Qt::LeftButton);
+            ASSERT_EQ(w->LoadedId(), ids[0]);
+            w->fields().txtCaption()->setText("Swapped");
+            const QString path = WritePicture("chosen.png", png);
+            ts.filePicker.chosen = path;
+            ts.messages.messages.clear();
+            w->pictureArea().PictureClick();
+            ASSERT_EQ(w->pictureArea().picture().chosenPath(), path);
+            WritePicture("chosen.png", r.bytes);
+            QTest::mouseClick(w->findChild<XPCmdButton*>(button), Qt::LeftButton);
+            EXPECT_EQ(ts.messages.messages, QStringList{kChosenPictureUnreadableMessage});
+            EXPECT_EQ(Titles(), QStringList({"Apple", "Apricot", "Banana"}));
+            EXPECT_TRUE(QueryRowsShared("select pic from knowledge where id=?", {ids[0]}).value(0).value(0).isNull());
+            EXPECT_TRUE(w->findChild<XPCmdButton*>(button)->isEnabled());
+        }
     }
 }
 

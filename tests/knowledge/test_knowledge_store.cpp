@@ -132,7 +132,7 @@ TEST_F(KnowledgeStoreTest, InsertWritesTrimmedFieldsAndTheChosenPicture)
     PendingPicture picture;
     picture.Choose(WritePicture("my.photos/cat.large.png", png));
     const KnowledgeSaveResult saved = InsertKnowledge(Fields(" It's new "), picture, pinyin);
-    ASSERT_FALSE(saved.refusedTooBig);
+    ASSERT_EQ(saved.pictureRefusal, PictureRefusal::None);
     EXPECT_TRUE(saved.hasPicture);
     const QSqlRecord r = Row(saved.id);
     EXPECT_EQ(r.value("name").toString(), "It's new");
@@ -190,24 +190,25 @@ TEST_F(KnowledgeStoreTest, ChosenFileExtensions)
 TEST_F(KnowledgeStoreTest, SizeLimitAtSave)
 {
     constexpr qint64 MB = 1024 * 1024;
+    using R = PictureRefusal;
     const struct {
         int limit;
         qint64 size;
-        bool accepted;
+        PictureRefusal refusal;
     } cases[] = {
-        {2, 2 * MB + MB / 2, true},       // rounds down to 2
-        {2, 2 * MB + MB / 2 + 1, false},  // rounds to 3
-        {1, MB + MB / 2 - 1, true},
-        {1, MB + MB / 2, false},  // a half rounds to the even 2
-        {0, 10, true},
+        {2, 2 * MB + MB / 2, R::None},        // rounds down to 2
+        {2, 2 * MB + MB / 2 + 1, R::TooBig},  // rounds to 3
+        {1, MB + MB / 2 - 1, R::None},
+        {1, MB + MB / 2, R::TooBig},  // a half rounds to the even 2
+        {0, 10, R::NotPicture},       // within the limit, but cut to 10 bytes no picture is left
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const QString path = WritePicture("big.jpg", jpg);
         ASSERT_TRUE(QFile::resize(path, c.size));  // sparse: cheap to make, real to read
         const ChosenPictureBytes read = ReadChosenPicture(path, c.limit);
-        EXPECT_EQ(read.tooBig, !c.accepted);
-        EXPECT_EQ(read.bytes.size(), c.accepted ? c.size : 0);
+        EXPECT_EQ(int(read.refusal), int(c.refusal));
+        EXPECT_EQ(read.bytes.size(), c.refusal == R::None ? c.size : 0);
     }
 }
 
@@ -224,11 +225,11 @@ TEST_F(KnowledgeStoreTest, AFileThatGrewAfterTheChoiceIsRefusedAndNothingWritten
     ASSERT_TRUE(QFile::resize(path, 2 * 1024 * 1024));  // grows before the save
 
     const int before = Count();
-    EXPECT_TRUE(InsertKnowledge(Fields("Grown"), fresh, pinyin).refusedTooBig);
+    EXPECT_EQ(InsertKnowledge(Fields("Grown"), fresh, pinyin).pictureRefusal, PictureRefusal::TooBig);
     EXPECT_EQ(Count(), before);
 
     const KnowledgeSaveResult update = UpdateKnowledge(Fields("Renamed"), edit, pinyin);
-    EXPECT_TRUE(update.refusedTooBig);
+    EXPECT_EQ(update.pictureRefusal, PictureRefusal::TooBig);
     EXPECT_EQ(Row(apple).value("name").toString(), "Apple");
     EXPECT_EQ(Row(apple).value("pic").toByteArray(), jpg);
 }

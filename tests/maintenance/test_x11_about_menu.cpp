@@ -33,16 +33,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenMain());
         QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
     }
-    static QPoint Centre(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
-    // A click on a control of a window where the X server shows that window (the program may not
-    // have heard yet where the window manager put it).
-    bool ClickOn(QWidget* control)
-    {
-        QWidget* window = control->window();
-        QRect frame, client;
-        return desktop.WindowRect(window->winId(), &frame, &client) &&
-               Click(client.topLeft() + control->mapTo(window, control->rect().center()), 1);
-    }
     // The visible window of class W, active, with its full size on the X server.
     template <typename W>
     W* Placed()

@@ -126,15 +126,6 @@ protected:
         chat.Stop();
         MenuX11Test::TearDown();
     }
-    static QPoint Centre(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
-    // A click on a control of a window where the X server shows that window.
-    bool ClickOn(QWidget* control)
-    {
-        QWidget* window = control->window();
-        QRect frame, client;
-        return desktop.WindowRect(window->winId(), &frame, &client) &&
-               Click(client.topLeft() + control->mapTo(window, control->rect().center()), 1);
-    }
     // The window active, asked for again until the window manager has done it.
     bool Active(QWidget* window)
     {

@@ -108,6 +108,16 @@ protected:
             return Xdo({"click", N(button)});
         return Xdo({"mousemove", "--sync", N(p.x()), N(p.y()), "click", N(button)});
     }
+    static QPoint Centre(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+    // A click on a control of a window where the X server shows that window (the program may not
+    // have heard yet where the window manager put it).
+    bool ClickOn(QWidget* control)
+    {
+        QWidget* window = control->window();
+        QRect frame, client;
+        return desktop.WindowRect(window->winId(), &frame, &client) &&
+               Click(client.topLeft() + control->mapTo(window, control->rect().center()), 1);
+    }
     // The pointer onto an item of the open menu, then, once the menu shows the item under the
     // pointer as its active one, a click on it; the menu must close after it. Called from inside
     // the menu's loop.

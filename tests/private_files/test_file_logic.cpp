@@ -356,9 +356,11 @@ TEST_F(FileLogicTest, AChangeRewritesTheRecordsRowsAndDropsItsCopy)
                           Case{"Edit, a new document without extension", FileWriter::EditConfirm, true, "无"}}) {
         SetUp();
         own.rows = {FileItem{quoted, "it's.v2", "d2", "报价", "docx"}};
-        // The copy named after the loaded name, and another document's copy.
+        // The record's copy under its id (another document's bytes hold its first name), and
+        // another document's copy.
         QDir().mkpath(folder.file("file"));
-        folder.write("file/it's.docx", "old copy");
+        folder.write("file/it's.docx", "another document of this name");
+        folder.write(QString("file/it's(%1).docx").arg(quoted), AllBytes());
         folder.write("file/Plain.txt", "plain bytes");
         const QByteArray replacement = AllBytes(2);
         FileForm form = Form(" it's.v2 ", c.newDocument ? WriteFile("new", replacement) : QString(), c.label);
@@ -370,7 +372,8 @@ TEST_F(FileLogicTest, AChangeRewritesTheRecordsRowsAndDropsItsCopy)
         EXPECT_EQ(r.value(1).toString(), c.label == "无" ? "" : c.label) << c.what;
         EXPECT_EQ(r.value(2).toString(), "about") << c.what;
         EXPECT_EQ(Stored(quoted), c.newDocument ? replacement : AllBytes()) << c.what;
-        EXPECT_FALSE(QFileInfo::exists(folder.file("file/it's.docx"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QString("file/it's(%1).docx").arg(quoted)))) << c.what;
+        EXPECT_EQ(folder.read("file/it's.docx"), "another document of this name") << c.what;
         EXPECT_EQ(folder.read("file/Plain.txt"), "plain bytes") << c.what;
         const QString ext = c.label == "无" ? "" : c.label;
         EXPECT_EQ(Lines(file).at(1), QString("%1 12 it's.v2 %2").arg(Key(quoted), ext)) << c.what;

@@ -256,7 +256,7 @@ TEST_F(FileWindowsTest, EditFromTheBarKeepsTheDocumentRewritesTheRowsDropsTheCop
     main.show();
     bar_.show();
     QDir().mkpath(folder.file("file"));
-    folder.write("file/报价.xlsx", "old copy");
+    folder.write("file/报价.xlsx", QByteArray("sheet\0bytes", 11));  // the record's copy
     ts.dataHost.selection.g_PanelItemOpenFrom = "3";
     ts.dataHost.barFields.txtLvid = Key(sheet);
     auto w = Open<frmFileEdit>();
@@ -383,6 +383,54 @@ TEST_F(FileWindowsTest, TheManagerAddsDeletesAndExports)
     emit w->findChild<XPCmdButton*>("btnExportFle")->Click();
     EXPECT_EQ(ts.messages.messages.last(), "没有要导出的文件！");
     w->close();
+}
+
+// Two documents of one copy name: "report.docx" (its title with the extension) and "report"
+// (extension docx). The export writes the first as file/report.docx; the second's copy from its
+// View window goes beside it under a name with its id and never over it, is reused by the next
+// copy, and is the one file a change of the second removes.
+TEST_F(FileWindowsTest, ACopyNeverReplacesAnotherDocumentOfTheSameName)
+{
+    QByteArray first(30000, Qt::Uninitialized);
+    for (int i = 0; i < first.size(); ++i)
+        first[i] = char(i * 13 % 251);
+    const QByteArray second(777, 'b');
+    const qint64 withExtension = InsertRowShared(
+        "file", {{"name", "report.docx"}, {"file", first}, {"extname", "docx"}, {"typeid", offer}});
+    const qint64 without =
+        InsertRowShared("file", {{"name", "report"}, {"file", second}, {"extname", "docx"}, {"typeid", offer}});
+    {
+        auto manager = Open<frmFile>();
+        emit manager->findChild<XPCmdButton*>("btnExportFle")->Click();
+        manager->close();
+    }
+    ASSERT_TRUE(folder.read("file/report.docx") == first);
+
+    auto copy = [&](qint64 id) {
+        ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+        ts.dataHost.selection.txtLvid = Key(id);
+        auto w = Open<frmFileView>();
+        emit w->btnCopyFile()->Click();
+        w->close();
+        return ts.desktop.clipboardFiles;
+    };
+    const QString own = QString("file/report(%1).docx").arg(without);
+    for (int i = 0; i < 2; ++i) {  // the second copy reuses its file
+        EXPECT_EQ(copy(without), QStringList{folder.file(own)});
+        EXPECT_TRUE(folder.read(own) == second);
+        EXPECT_TRUE(folder.read("file/report.docx") == first) << "the exported document stays";
+    }
+    EXPECT_EQ(copy(withExtension), QStringList{folder.file("file/report.docx")}) << "its own export is reused";
+    EXPECT_TRUE(folder.read("file/report.docx") == first);
+
+    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.txtLvFileid = Key(without);
+    auto edit = Open<frmFileEdit>();
+    edit->fields().txtDesc()->setPlainText("changed");
+    emit edit->fields().btnConfirm()->Click();
+    EXPECT_EQ(ts.messages.messages.last(), "编辑成功!");
+    EXPECT_FALSE(QFile::exists(folder.file(own))) << "the changed document's copy goes";
+    EXPECT_TRUE(folder.read("file/report.docx") == first) << "another document's file stays";
 }
 
 TEST_F(FileWindowsTest, TheViewCopiesTheDocumentAsAFileWithTheExtensionItShows)

@@ -267,7 +267,7 @@ TEST_F(PersonalLogicTest, AChangeOfAVanishedRowOrAnUnreadablePictureWritesAndPat
     p.Choose(WriteFile("big.png", QByteArray(int(1.6 * kMb), 'x')));
     const QString before = Table();
     const PersonalSave saved = SavePersonal(PersonalWriter::EditConfirm, Form("Renamed"), p, pinyin, &own, &views);
-    EXPECT_TRUE(saved.refusedTooBig);
+    EXPECT_EQ(saved.pictureRefusal, PictureRefusal::TooBig);
     EXPECT_EQ(Table(), before);
 }
 

@@ -328,4 +328,38 @@ TEST_F(PersonalWindowsTest, ManagerSelectionStartsNoSearchAndAChoiceForOneRowNev
     w->close();
 }
 
+// A picture chosen and then replaced on disk before "新增" or "编辑" (with text, or with a PNG that
+// declares more pixels than the budget) is checked again as the save reads it: the chooser's
+// message, and nothing is written.
+TEST_F(PersonalWindowsTest, APictureReplacedAfterItsChoiceIsRefusedAtTheSave)
+{
+    struct Replacement {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Replacement replacements[] = {{"text", QByteArray("twenty bytes of text")},
+                                        {"over the pixel budget", qvtest::PngDeclaring({8000, 8000})}};
+    auto w = Open<frmPersonal>();
+    for (const char* button : {"btnPersonalNew", "btnPersonalEdit"}) {
+        for (const Replacement& r : replacements) {
+            SCOPED_TRACE(std::string(button) + ", " + r.what);
+            Choose(*w, 0);
+            ASSERT_EQ(w->LoadedId(), plain);
+            w->fields().txtCaption()->setText("Swapped");
+            folder.write("chosen.png", png);
+            ts.filePicker.chosen = folder.file("chosen.png");
+            ts.messages.messages.clear();
+            w->fields().pictureArea().PictureClick();
+            ASSERT_EQ(w->fields().pictureArea().picture().chosenPath(), folder.file("chosen.png"));
+            folder.write("chosen.png", r.bytes);
+            emit w->findChild<XPCmdButton*>(button)->Click();
+            EXPECT_EQ(ts.messages.messages, QStringList{kChosenPictureUnreadableMessage});
+            EXPECT_EQ(QueryRowsPersonal("select count(*) from personal").value(0).value(0).toInt(), 2);
+            EXPECT_EQ(Stored(plain), longTitle + "|null|");
+            EXPECT_TRUE(w->findChild<XPCmdButton*>(button)->isEnabled());
+        }
+    }
+    w->close();
+}
+
 }  // namespace

@@ -222,7 +222,7 @@ QWidget* DefaultBoxOwner()
 
 // ---- frmMessage ----
 
-frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : QDialog(owner)
+frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : PlacedDialog(owner)
 {
     BuildBox(this, QStringLiteral("frmMessage"), m_icon, m_message);
     m_message->setFont(BoxFont());
@@ -249,7 +249,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
 
 // ---- frmComfirm ----
 
-frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : QDialog(owner)
+frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : PlacedDialog(owner)
 {
     BuildBox(this, QStringLiteral("frmComfirm"), m_icon, m_message);
 

@@ -21,6 +21,7 @@
 
 #include "app/messages.h"
 #include "app/system_hooks.h"
+#include "controls/dialog_frame.h"
 
 class QLabel;
 class QMessageBox;
@@ -108,7 +109,7 @@ QWidget* DefaultBoxOwner();
 }  // namespace qvui
 
 // The message box. Constructing it runs its Load from g_MessageText and g_MessageTitle.
-class frmMessage : public QDialog {
+class frmMessage : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     explicit frmMessage(QWidget* owner = nullptr, const qvui::BoxSupport& support = {});
@@ -125,7 +126,7 @@ private:
 };
 
 // The confirmation box. Constructing it runs its Load from g_ConfirmText and g_ConfirmTitle.
-class frmComfirm : public QDialog {
+class frmComfirm : public PlacedDialog<QDialog> {
     Q_OBJECT
 public:
     explicit frmComfirm(QWidget* owner = nullptr, const qvui::BoxSupport& support = {});

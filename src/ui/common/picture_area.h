@@ -26,8 +26,6 @@ class DataWindow;
 // case (AnyCaseFilter).
 QString PictureChooserFilter();
 inline const QString kPictureChooserTitle = QStringLiteral("打开");
-// A chosen file the picture box cannot show.
-inline const QString kChosenPictureUnreadableMessage = QStringLiteral("图片无法读取！");
 
 class PictureArea : public QObject {
     Q_OBJECT
