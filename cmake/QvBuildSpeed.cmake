@@ -1,16 +1,31 @@
-# Build time. Most of a test program's compile time goes to debug information and to the
-# sanitizers' instrumentation, not to the code itself:
+# Build time. Most of a test program's compile time goes to parsing headers, to debug information
+# and to the sanitizers' instrumentation, not to the code itself:
 # - tests and benchmarks carry line tables only (-g1): enough for failure locations, backtraces
 #   and sanitizer reports, and about half of a test program's compile time;
-# - the sanitizer tree compiles everything at -O1 with line tables: the level sanitizer builds are
-#   usually run at (reports keep exact frames), a third less compile time than -O2 with full
-#   debug information.
+# - a test's own code is optimised lightly (-O1; the libraries it tests keep the tree's level):
+#   test bodies are long straight lines of checks that -O2 spends time on for nothing;
+# - the sanitizer tree compiles the libraries at -O1 with line tables, the level sanitizer builds
+#   are usually run at (reports keep exact frames), and the tests' own code at -O0: instrumenting
+#   optimised test bodies took twice the time of the plain ones, and their run time is in the
+#   libraries they call;
+# - programs link with lld when it is installed: a test program's link takes a fifth of the time
+#   of the default linker.
 # The program's own tree keeps the build type's flags (-O2 -g).
 # (Precompiled headers were measured as well: GCC's precompiled Qt and test headers are about
 # 240 MB, and loading them cost as much as parsing the headers saved.)
-set(QV_TEST_DEBUG_LEVEL -g1)
+set(QV_TEST_COMPILE_OPTIONS -O1 -g1)
+# Benchmarks measure their own loops too: they keep the tree's optimisation.
+set(QV_BENCH_COMPILE_OPTIONS -g1)
 if(QV_SANITIZE)
   add_compile_options(-O1 -g1)
+  set(QV_TEST_COMPILE_OPTIONS -O0 -g1)
+endif()
+option(QV_LLD "Link with lld when it is installed" ON)
+if(QV_LLD)
+  find_program(QV_LD_LLD ld.lld)
+  if(QV_LD_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 # The program's libraries compile their sources in batches of eight (one translation unit per

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 PKGS=(
-  build-essential cmake pkg-config git bzip2 ccache
+  build-essential cmake ninja-build lld pkg-config git bzip2 ccache python3-minimal
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev libqt6svg6
   libx11-dev libxtst-dev libx11-xcb-dev libxcb1-dev
   libxlsxwriter-dev zlib1g-dev libsodium-dev

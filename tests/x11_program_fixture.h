@@ -19,8 +19,8 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
-#include "chat/frm_query.h"
-#include "chat/query_bar_tracker.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_tracker.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
@@ -29,7 +29,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/program_host.h"
+#include "program/program_host.h"
 #include "x11_tools.h"
 
 namespace qvtest {

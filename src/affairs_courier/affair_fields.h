@@ -36,7 +36,7 @@ struct AffairEditLayout {
 AffairEditLayout AffairEditDesignLayout();
 // The places at a window height: the frame 990 less high than the window, the description
 // 2100 less high than the frame, the check boxes 80 below it, the address 30 below them and the
-// buttons 90 below the frame (the quick-search bar's height; the design height keeps the design).
+// buttons 90 below the frame (the quick-search bar's height; the starting height gives the starting layout).
 AffairEditLayout AffairEditLayoutFor(const AffairEditLayout& design, int windowHeightTwips);
 
 // frmAffairsNew and frmAffairsEdit: the dialog and its "确定" through the affairs' writers.

@@ -5,9 +5,9 @@
 #include "app/globals.h"
 #include "data/database.h"
 #include "data/pylib.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/view_rows.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
+#include "browse/view_rows.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QString>
 
 #include "data/database.h"
-#include "ui/common/manager_item_list.h"
+#include "browse/manager_item_list.h"
 
 class clsPYLib;
 class QSqlQuery;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "affairs_courier/affairs_logic.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class LimitedLineEdit;
 class LimitedPlainTextEdit;

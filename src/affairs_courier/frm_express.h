@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "affairs_courier/courier_logic.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class LimitedLineEdit;
 class XPCmdButton;

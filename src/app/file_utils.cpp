@@ -4,10 +4,6 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#if __has_include(<xlsxwriter.h>)
-#include <xlsxwriter.h>
-#endif
-
 namespace {
 
 // The last name of the path as a directory listing shows it; "." and ".." and a path ending in
@@ -74,8 +70,8 @@ QString CutOsVersion(const QString& version)
 
 QString GetExcelVersion()
 {
-#ifdef LXW_VERSION
-    return QStringLiteral(LXW_VERSION);
+#ifdef QV_WORKBOOK_VERSION
+    return QStringLiteral(QV_WORKBOOK_VERSION);
 #else
     return QStringLiteral("error");
 #endif

@@ -14,7 +14,7 @@
 //                        and ending at once, for failures before or beneath any window.
 //   - app/paths.h        the program folder (--folder), which every path is built from.
 // Besides these, g_TargetWindow / g_TargetNeedsFocus (chat/paste_sequence.h) and g_ConfirmTitle
-// (ui/common/message_boxes.h) are module variables of the design kept next to their code.
+// (ui/common/message_boxes.h) are module variables kept next to their code.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/knowledge_category_delete.h"
-#include "ui/browse/main_views.h"
-#include "ui/common/category_windows.h"
+#include "browse/main_views.h"
+#include "ui/managers/category_windows.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
@@ -135,42 +135,6 @@ const CategoryKind& SmallCategoryKind()
         return k;
     }();
     return kind;
-}
-
-// ---- the store ----
-
-GoodsRow LoadGoodsRow(qint64 id)
-{
-    const QList<QSqlRecord> rows =
-        QueryRowsShared(QStringLiteral("select id, name, typeid, TypeName from v_goods where id=?"), {id});
-    if (rows.isEmpty())
-        throw DbError(kDbErrorNoRow, QStringLiteral("该小类已不存在（可能已被删除）"));
-    const QSqlRecord& r = rows.first();
-    return {r.value(0).toLongLong(), r.value(1).toString().trimmed(),
-            r.value(2).isNull() ? QString() : r.value(2).toString().trimmed(), r.value(3).toString().trimmed()};
-}
-
-qint64 InsertGoods(const QString& name, qint64 bigId, const QString& userName)
-{
-    DbSession s = OpenSharedDb();
-    return s.insertRow(QStringLiteral("goods"), {{QStringLiteral("name"), name},
-                                                 {QStringLiteral("typeid"), bigId},
-                                                 {QStringLiteral("username"), userName}});
-}
-
-qint64 SaveGoods(qint64 id, const QString& name, qint64 bigId)
-{
-    DbSession s = OpenSharedDb();
-    s.beginTransaction();
-    const QList<QSqlRecord> rows = s.rows(QStringLiteral("select typeid from goods where id=?"), {id});
-    if (rows.isEmpty())
-        throw DbError(kDbErrorNoRow, QStringLiteral("该小类已不存在（可能已被删除）"));
-    const qint64 former = rows.first().value(0).toLongLong();
-    s.updateRow(QStringLiteral("goods"), id, {{QStringLiteral("name"), name}, {QStringLiteral("typeid"), bigId}});
-    if (former != bigId)
-        s.exec(QStringLiteral("update knowledge set typeid=? where goodsid=?"), {bigId, id});
-    s.commit();
-    return former;
 }
 
 void RefreshSmallBar(DataWindowHost* host, const QString& bigId)

@@ -18,9 +18,10 @@
 #include <QString>
 #include <optional>
 
-#include "ui/common/category_store.h"
+#include "categories/category_store.h"
+#include "knowledge/goods_store.h"
 #include "ui/common/data_window.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class DataWindowHost;
 class LimitedLineEdit;
@@ -33,22 +34,6 @@ class XPCmdButton;
 
 // The small categories' kind row: their table, checks and texts.
 const CategoryKind& SmallCategoryKind();
-
-// ---- the store ----
-struct GoodsRow {
-    qint64 id = 0;
-    QString name;      // trimmed
-    QString bigId;     // "" for none
-    QString bigName;   // trimmed, "" for none
-};
-// The small category; DbError kDbErrorNoRow when it is gone.
-GoodsRow LoadGoodsRow(qint64 id);
-// Adds a small category of big category `bigId`; its id.
-qint64 InsertGoods(const QString& name, qint64 bigId, const QString& userName);
-// Names the small category and files it under big category `bigId`; when that is another big
-// category its items follow (their typeid), in one transaction. Returns the former big category's
-// id. DbError kDbErrorNoRow when it is gone (nothing written).
-qint64 SaveGoods(qint64 id, const QString& name, qint64 bigId);
 
 // The name box, the big-category combo and the id that follows it, as the three windows share them.
 class GoodsFields {

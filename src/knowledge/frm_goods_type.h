@@ -5,7 +5,7 @@
 // category windows' (ui/common/category_windows.h), with these kind rows: node "T20" & id under
 // "I2" with image 5, a name of blanks refused, the big bar rebuilt only while the query panel
 // shows knowledge, and the manager's delete through the knowledge category delete (small categories and items with it).
-#include "ui/common/category_windows.h"
+#include "ui/managers/category_windows.h"
 
 // The big categories: the bar "Big", the id box txtBigid (or the tree's txtKey when opened from
 // the tree).

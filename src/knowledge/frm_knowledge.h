@@ -9,7 +9,7 @@
 
 #include "knowledge/knowledge_fields.h"
 #include "knowledge/knowledge_manager_logic.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 #include "ui/common/picture_area.h"
 
 class XPCheckBox;

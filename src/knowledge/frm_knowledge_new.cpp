@@ -3,7 +3,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "knowledge/knowledge_mirror.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/limited_edit.h"
 
 frmKnowledgeNew::frmKnowledgeNew(const Services& services)

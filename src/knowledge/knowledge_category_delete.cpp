@@ -4,11 +4,11 @@
 
 #include "app/globals.h"
 #include "app/services.h"
-#include "ui/common/category_delete.h"
+#include "categories/category_delete.h"
 #include "data/database.h"
-#include "ui/browse/category_bar_layout.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/selection.h"
+#include "browse/category_bar_layout.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 
 namespace {
 

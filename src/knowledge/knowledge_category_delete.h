@@ -25,7 +25,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui/common/category_store.h"
+#include "categories/category_store.h"
 
 struct MainViewSet;
 class DataWindowHost;

@@ -16,7 +16,7 @@
 #include "knowledge/knowledge_mirror.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
-#include "ui/common/manager_list.h"
+#include "ui/managers/manager_list.h"
 
 class clsPYLib;
 struct MainViewSet;

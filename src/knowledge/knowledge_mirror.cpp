@@ -1,7 +1,7 @@
 #include "knowledge/knowledge_mirror.h"
 
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "app/system_hooks.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
+#include "maintenance/file_chooser.h"
 #include "maintenance/frm_compact.h"
-#include "maintenance/frm_skin_menu.h"
 #include "maintenance/menu_commands.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "data/database.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "maintenance/category_commands.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/common/category_delete.h"
-#include "ui/common/category_kinds.h"
+#include "browse/entry_keys.h"
+#include "categories/category_delete.h"
+#include "categories/category_kinds.h"
 
 namespace {
 

@@ -44,16 +44,6 @@ QString ManageWindow(const QString& item)
 
 }  // namespace
 
-QString FileChooser::Choose(qvui::FilePicker* picker, QWidget* owner, const QString& title, const QString& filter)
-{
-    if (!picker)
-        return {};
-    const QString chosen = picker->ChooseFile(owner, title, filter);
-    if (!chosen.isEmpty())
-        m_fileName = chosen;
-    return chosen;
-}
-
 frmSkinMenu::frmSkinMenu(const Services& services, MenuCommandHost* host, QWidget* parent)
     : QWidget(parent), m_services(services), m_host(host), m_commandRunner(&RunMenuCommand)
 {

@@ -17,25 +17,13 @@
 #include <functional>
 
 #include "app/services.h"
-#include "ui/browse/menu_states.h"
+#include "maintenance/file_chooser.h"
+#include "browse/menu_states.h"
 
 class QAction;
 class QMenu;
 class MenuCommandHost;
 struct MenuCommandContext;
-
-// A file chooser of the menu form: asks the program's file picker and remembers the name of the
-// last file chosen (a cancel keeps it).
-class FileChooser {
-public:
-    // The chosen file's full path, "" for a cancel or without a picker.
-    QString Choose(qvui::FilePicker* picker, QWidget* owner, const QString& title, const QString& filter);
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString& name) { m_fileName = name; }
-
-private:
-    QString m_fileName;
-};
 
 class frmSkinMenu : public QWidget, public MainMenus {
     Q_OBJECT

@@ -4,12 +4,11 @@
 #include <optional>
 
 #include "app/messages.h"
-#include "chat/query_bar_logic.h"
-#include "chat/remove_entries.h"
 #include "data/database.h"
 #include "maintenance/menu_commands.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 
 namespace {
 

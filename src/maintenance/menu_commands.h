@@ -22,8 +22,8 @@
 #include <QString>
 #include <functional>
 
-#include "ui/browse/category_bar_layout.h"
-#include "ui/browse/selection.h"
+#include "browse/category_bar_layout.h"
+#include "browse/selection.h"
 
 class MessageBoxes;
 struct MainViewSet;

@@ -5,7 +5,7 @@
 // phrase box. Change and delete act on the loaded row, whatever row a right click or the keyboard
 // selected since. A user of grade 0 never gets "删除". The workflow is in phrase_logic.h.
 #include "phrases_tools/phrase_fields.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class XPCmdButton;
 

@@ -1,7 +1,7 @@
 #include "phrases_tools/frm_simple_new.h"
 
 #include "controls/xp_cmd_button.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/combo_database.h"
 
 namespace {

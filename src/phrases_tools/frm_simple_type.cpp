@@ -1,6 +1,6 @@
 #include "phrases_tools/frm_simple_type.h"
 
-#include "ui/common/category_kinds.h"
+#include "categories/category_kinds.h"
 
 const CategoryKind& SimpleCategoryKind()
 {

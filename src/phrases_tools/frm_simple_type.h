@@ -3,7 +3,7 @@
 // name theirs in typeid): their kind row and their windows, the New and Edit dialogs opened from
 // the main window's phrase menus and the manager frmSimpleType. What they do is the category
 // windows' (ui/common/category_windows.h).
-#include "ui/common/category_windows.h"
+#include "ui/managers/category_windows.h"
 
 // The phrase categories: rows "S" id of lvSimple, the bar "Simple", the id box txtSimpleTypeId.
 const CategoryKind& SimpleCategoryKind();

@@ -7,7 +7,7 @@
 
 #include "app/twips.h"
 #include "controls/xp_cmd_button.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/twips_controls.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "phrases_tools/tool_fields.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class XPCmdButton;
 

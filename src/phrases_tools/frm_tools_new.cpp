@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/combo_database.h"
 
 frmToolsNew::frmToolsNew(const Services& services, QWidget* parent) : ToolEditWindow(services, QStringLiteral("frmToolsNew"))

@@ -3,7 +3,7 @@
 // typeid): the New and Edit dialogs opened from the main window's tool menus and the manager
 // frmToolsType. What they do is the category windows' (ui/common/category_windows.h), over the
 // tools' kind row.
-#include "ui/common/category_windows.h"
+#include "ui/managers/category_windows.h"
 
 // The tool categories: rows "L" id of lvTools, the bar "Tools", the id box txtToolsTypeId.
 const CategoryKind& ToolsCategoryKind();

@@ -3,11 +3,10 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
-#include "chat/remove_entries.h"
 #include "data/database.h"
 #include "data/pylib.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

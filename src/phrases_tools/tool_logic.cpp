@@ -8,13 +8,12 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "chat/remove_entries.h"
 #include "chat/shell_open.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "platform/desktop.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

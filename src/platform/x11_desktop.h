@@ -13,9 +13,11 @@
 // again only after an event says it may have changed: PropertyNotify for the properties, the
 // structure events (configure, map, unmap, reparent, destroy) of the window and of the windows it
 // sits in (the window manager's frame) for its map state and rectangle. ForegroundWindow and
-// IsSameWindow make one round trip each, which brings in every event sent until then; the other
-// answers take in the events already read. A destroyed window is forgotten at its DestroyNotify.
+// IsSameWindow take in the events that reached the connection without asking the server; while
+// none came, a tracker tick sends no request at all. A destroyed window is forgotten at its
+// DestroyNotify.
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <memory>
 
@@ -39,6 +41,8 @@ public:
     _XDisplay* XDisplay() const { return m_dpy; }
     // The requests sent so far that waited for the server's answer (round trips).
     quint64 RoundTrips() const { return m_roundTrips; }
+    // The events read from the server so far.
+    quint64 EventsRead() const { return m_eventsRead; }
     // How long a pressed hot key is watched for its release (repeats while held are ignored).
     static constexpr int kReleasePollMs = 15;
 
@@ -112,6 +116,7 @@ private:
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
     void TakeQueuedEvents();
+    void TakeArrivedEvents();
     bool ManagerReportsActive();
     void NotifyActivation();
 
@@ -154,6 +159,7 @@ private:
 
     _XDisplay* m_dpy = nullptr;
     quint64 m_roundTrips = 0;
+    quint64 m_eventsRead = 0;
     unsigned long m_root = 0;
     unsigned m_numLockMask = 0;
     QHash<QByteArray, unsigned long> m_atoms;
@@ -165,6 +171,10 @@ private:
     // The windows asked about (watched for structure and property changes); a DestroyNotify
     // removes the entry, so a new window at the same id gets a new number.
     QHash<WindowId, WindowFacts> m_facts;
+    // Ids found to name no window. The window manager may go on naming a destroyed window as the
+    // active one until it activates another: asked about tick after tick, such an id is answered
+    // from here. A change of the active window forgets them (X reuses ids).
+    QSet<WindowId> m_gone;
     quint64 m_nextWatch = 1;
     // The root's properties, watched (PropertyChangeMask) from the first ask on.
     bool m_rootSelected = false;

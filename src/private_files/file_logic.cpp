@@ -8,12 +8,11 @@
 #include "app/chosen_file_rules.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
-#include "chat/remove_entries.h"
 #include "data/database.h"
 #include "data/own_connection.h"
 #include "data/pylib.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/main_views.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
 
 namespace {
 

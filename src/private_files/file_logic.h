@@ -23,7 +23,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include "data/database.h"
-#include "ui/common/manager_item_list.h"
+#include "browse/manager_item_list.h"
 
 class clsPYLib;
 class QSqlQuery;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "private_files/file_fields.h"
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class XPCmdButton;
 

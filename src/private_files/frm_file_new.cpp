@@ -4,7 +4,7 @@
 
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 
 frmFileNew::frmFileNew(const Services& services) : FileEditWindow(services, QStringLiteral("frmFileNew"), FileWindowKind::New)
 {

@@ -3,7 +3,7 @@
 // theirs in typeid): the New and Edit dialogs opened from the main window's menus and the
 // manager frmFileType. What they do is the category windows' (ui/common/category_windows.h), over the
 // kind's row.
-#include "ui/common/category_windows.h"
+#include "ui/managers/category_windows.h"
 
 // Rows "F" id of lvFile, the bar "File", the id box txtFileTypeId.
 const CategoryKind& FileCategoryKind();

@@ -4,7 +4,7 @@
 
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
 

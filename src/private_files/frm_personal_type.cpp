@@ -1,6 +1,6 @@
 #include "private_files/frm_personal_type.h"
 
-#include "ui/common/category_kinds.h"
+#include "categories/category_kinds.h"
 
 const CategoryKind& PersonalCategoryKind()
 {

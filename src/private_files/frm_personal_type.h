@@ -3,7 +3,7 @@
 // personal name theirs in typeid): the New and Edit dialogs opened from the main window's menus and the
 // manager frmPersonalType. What they do is the category windows' (ui/common/category_windows.h), over the
 // kind's row.
-#include "ui/common/category_windows.h"
+#include "ui/managers/category_windows.h"
 
 // Rows "P" id of lvPersonal, the bar "Personal", the id box txtPersonalTypeid.
 const CategoryKind& PersonalCategoryKind();

@@ -24,7 +24,7 @@
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
-#include "ui/common/manager_item_list.h"
+#include "browse/manager_item_list.h"
 
 class clsPYLib;
 class QSqlQuery;

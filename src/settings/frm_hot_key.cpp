@@ -21,7 +21,7 @@
 #include "platform/desktop.h"
 #include "platform/vk_codes.h"
 #include "settings/frm_select_content.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"

@@ -16,8 +16,8 @@
 #include <array>
 
 #include "app/services.h"
-#include "settings/hot_key_rules.h"
-#include "settings/hotkey_capture.h"
+#include "hotkeys/hot_key_rules.h"
+#include "hotkeys/hotkey_capture.h"
 #include "ui/common/data_window_openers.h"
 
 class QFrame;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/services.h"
-#include "settings/hot_key_rules.h"
+#include "hotkeys/hot_key_rules.h"
 #include "ui/browse/list_model.h"
 
 class QComboBox;

@@ -9,7 +9,7 @@
 // Only a system administrator manages accounts: OpenUserManager opens nothing for grade 0.
 #include <QLineEdit>
 
-#include "ui/common/manager_window.h"
+#include "ui/managers/manager_window.h"
 
 class XPCheckBox;
 class XPCmdButton;

@@ -8,7 +8,7 @@
 #include "affairs_courier/courier_logic.h"
 #include "affairs_fixture.h"
 #include "data/pylib.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 #include "ui/common/plain_item_list.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/query_list.h"
+#include "browse/query_list.h"
 
 namespace {
 

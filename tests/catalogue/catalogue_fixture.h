@@ -15,7 +15,7 @@
 #include "data/database.h"
 #include "qstring_print.h"
 #include "test_support.h"
-#include "ui/browse/query_list.h"
+#include "browse/query_list.h"
 
 namespace qvtest {
 

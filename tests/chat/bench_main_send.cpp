@@ -34,7 +34,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"

@@ -11,7 +11,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
-#include "chat/frm_query.h"
+#include "bar/frm_query.h"
 #include "platform/vk_codes.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"

@@ -9,16 +9,14 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "../ui/browse/fake_views.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
-#include "chat/remove_entries.h"
 #include "chat/send_picks.h"
 #include "chat/send_text.h"
 #include "chat/shell_open.h"
 #include "platform/recording_desktop.h"
 #include "test_support.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/common/recorded_message_boxes.h"
 
 #include "qstring_print.h"
@@ -491,48 +489,6 @@ TEST(LaunchTool, RelativePathsAreTakenFromTheProgramFolder)
             EXPECT_TRUE(messages.messages.isEmpty()) << c.path.toStdString();
         }
     }
-}
-
-// ---- removal from the main views ----
-
-ListRowData Row(const QString& key)
-{
-    ListRowData r;
-    r.key = key;
-    r.title = key;
-    return r;
-}
-
-TEST(RemoveItemFromMainViews, PanelQueryAndBarLists)
-{
-    FakeList simple(true), query(true), bar(false);
-    simple.rows = {Row("S1"), MakeCountRow(1)};
-    query.rows = {Row("W1"), Row("S1"), Row("S2"), MakeCountRow(3)};
-    bar.rows = {Row("S2"), Row("S1")};
-    MainViewSet views;
-    views.lvSimple = &simple;
-    views.lvQuery = &query;
-    views.barList = &bar;
-
-    RemoveItemFromMainViews(views, "S", "1", BrowseList::Simple);
-    EXPECT_EQ(simple.texts(), (QStringList{CountRowText(0)}));  // only the count row, "数量：0"
-    EXPECT_EQ(CountRowText(0), QStringLiteral("数量：0"));
-    EXPECT_EQ(query.texts(), (QStringList{"W1", "S2", CountRowText(2)}));
-    EXPECT_EQ(bar.texts(), (QStringList{"S2"}));
-
-    RemoveItemFromMainViews(views, "S", "9", BrowseList::Simple);  // missing: all unchanged
-    EXPECT_EQ(simple.texts(), (QStringList{CountRowText(0)}));
-    EXPECT_EQ(query.texts(), (QStringList{"W1", "S2", CountRowText(2)}));
-    EXPECT_EQ(bar.texts(), (QStringList{"S2"}));
-
-    bar.rows.clear();  // an empty bar list is left alone
-    RemoveItemFromMainViews(views, "S", "2", BrowseList::Simple);
-    EXPECT_TRUE(bar.rows.isEmpty());
-    EXPECT_EQ(query.texts(), (QStringList{"W1", CountRowText(1)}));
-
-    views.barList = nullptr;  // no bar open
-    RemoveItemFromMainViews(views, "W", "1", BrowseList::Simple);
-    EXPECT_EQ(query.texts(), (QStringList{CountRowText(0)}));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // desktop remembers of the tracked window is current again at the first tick after the window
 // changed its title, was moved and resized with the pointer, withdrew itself,
 // came back, and was closed. Each change is first confirmed by a connection of the test's own
-// that reads the window afresh, as any other program would see it.
+// that reads the window afresh, as any other program would see it. A tick after which no event
+// came sends the server nothing, with the chat window in front, behind another window and gone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <functional>
 
 #include "app/globals.h"
@@ -65,6 +67,20 @@ public:
     {
         XWindowAttributes a;
         return Trapped([&] { return XGetWindowAttributes(m_dpy, Window(id), &a) != 0; });
+    }
+
+    // No client holds the pointer: the window manager has ended a drag it was following. Under
+    // load it may still be moving a window after the button went up; a new drag begun before
+    // then moves the window further instead of starting afresh.
+    bool PointerFree() const
+    {
+        const int grabbed = XGrabPointer(m_dpy, DefaultRootWindow(m_dpy), False, ButtonPressMask, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        if (grabbed != GrabSuccess)
+            return false;
+        XUngrabPointer(m_dpy, CurrentTime);
+        XSync(m_dpy, False);
+        return true;
     }
 
 private:
@@ -152,6 +168,7 @@ protected:
             return Xdo({"mousemove", "--sync", N(at.x()), N(at.y())}) && !beside && observer.Frame(id) == frameAfter;
         });
         ASSERT_TRUE(Xdo({"mouseup", button, "keyup", "alt"}));
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return observer.PointerFree(); })) << "the window manager ending the drag";
         ASSERT_TRUE(arrived) << "the frame at " << Describe(observer.Frame(id)) << ", not " << Describe(frameAfter);
     }
     static std::string Describe(const QRect& r)
@@ -245,6 +262,62 @@ TEST_F(TrackerTickX11, EachChangeOfTheTrackedWindowIsSeenByTheNextTick)
         QV_WAIT_FOR(step.done(), step.what);
         Tick();
         step.seen();
+    }
+}
+
+// Ticks with no event read since the previous one send no request at all (none waiting for an
+// answer, none without), whatever the tracker has in front; a real activation of another window,
+// a click back into the chat window and its close are each followed by the next ticks.
+TEST_F(TrackerTickX11, AQuietTickAsksTheServerNothing)
+{
+    Display* dpy = desktop.XDisplay();
+    QWidget other;
+    const QString otherCaption = QStringLiteral("记事本");
+    struct Phase {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> seen;  // the ticks have followed the change
+    };
+    const Phase phases[] = {
+        {"the chat window tracked in front", [] {}, [&] { return state.tracked.id == chat.id && windows.bar; }},
+        {"another window activated",
+         [&] { ASSERT_TRUE(standin::BringOwnWindowToFront(desktop, other, otherCaption)); },
+         [&] { return state.title == otherCaption && state.tracked.id == chat.id && !windows.bar; }},
+        {"the chat window clicked with the pointer",
+         [&] {
+             QRect frame, client;
+             ASSERT_TRUE(desktop.WindowRect(chat.id, &frame, &client));
+             ASSERT_TRUE(qvtest::ClickAt(client.center()));
+         },
+         [&] { return state.title == QStringLiteral("微信") && state.tracked.id == chat.id && windows.bar; }},
+        {"the chat window closed: nothing tracked", [&] { chat.Stop(); },
+         [&] { return state.tracked.id == 0 && !windows.bar; }},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.what);
+        phase.act();
+        ASSERT_FALSE(HasFatalFailure());
+        QV_WAIT_FOR((Tick(), phase.seen()), phase.what);
+        // Quiet ticks: no event read from the end of the previous tick to the end of this one
+        // (the event loop in between may read some, and a tick after that may well ask).
+        int quiet = 0;
+        quint64 events = desktop.EventsRead();
+        QV_WAIT_FOR(
+            [&] {
+                const quint64 trips = desktop.RoundTrips();
+                const unsigned long requests = XNextRequest(dpy);
+                Tick();
+                if (desktop.EventsRead() == events) {
+                    ++quiet;
+                    EXPECT_EQ(desktop.RoundTrips() - trips, 0u);
+                    EXPECT_EQ(XNextRequest(dpy) - requests, 0u);
+                }
+                events = desktop.EventsRead();
+                return quiet >= 20;
+            }(),
+            "twenty quiet ticks");
+        EXPECT_TRUE(phase.seen());
+        ASSERT_FALSE(HasFailure());
     }
 }
 

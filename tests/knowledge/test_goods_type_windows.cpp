@@ -12,7 +12,7 @@
 #include "knowledge/frm_goods_type.h"
 #include "knowledge_fixture.h"
 #include "test_services.h"
-#include "ui/browse/category_bar_layout.h"
+#include "browse/category_bar_layout.h"
 #include "ui/common/limited_edit.h"
 
 namespace {

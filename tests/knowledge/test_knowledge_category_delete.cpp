@@ -9,7 +9,7 @@
 #include "data/database.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge_fixture.h"
-#include "ui/browse/category_bar_layout.h"
+#include "browse/category_bar_layout.h"
 #include "test_services.h"
 
 namespace {

@@ -427,7 +427,7 @@ TEST(KnowledgeEditLayoutTest, BarLayoutFollowsTheWindowHeight)
     EXPECT_EQ(bar.chkCommon.top(), bar.cbGoodsType.top());
     EXPECT_EQ(bar.btnConfirm.top(), design.frameEdit.top() + 3810 + 90);
     EXPECT_EQ(bar.btnCancel.top(), bar.btnConfirm.top());
-    // Tops, lefts and widths the arithmetic does not name stay; the design follows the same rule.
+    // Tops, lefts and widths the arithmetic does not name stay; the starting layout follows the same rule.
     EXPECT_EQ(bar.frameEdit.top(), design.frameEdit.top());
     EXPECT_EQ(bar.txtDescribe.top(), design.txtDescribe.top());
     EXPECT_EQ(bar.cbGoods.left(), design.cbGoods.left());

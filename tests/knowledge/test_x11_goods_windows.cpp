@@ -15,7 +15,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 #include "x11_box_answer.h"
 #include "x11_program_fixture.h"
 #include "x11_manager_steps.h"

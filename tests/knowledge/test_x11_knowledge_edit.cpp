@@ -13,7 +13,7 @@
 #include "controls/xp_cmd_button.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "test_wait.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 #include "ui/common/limited_edit.h"
 #include "x11_program_fixture.h"
 

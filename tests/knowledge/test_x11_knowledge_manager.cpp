@@ -20,7 +20,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 #include "x11_tools.h"
 
 namespace {

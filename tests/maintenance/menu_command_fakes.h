@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include "app/messages.h"
-#include "chat/query_bar_logic.h"
+#include "bar/query_bar_logic.h"
 #include "maintenance/menu_commands.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 
 class RecordingMenuHost : public MenuCommandHost {
 public:

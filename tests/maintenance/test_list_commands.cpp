@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "knowledge/knowledge_fixture.h"
 #include "maintenance/menu_command_fakes.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/common/recorded_message_boxes.h"
 
 namespace {

@@ -13,12 +13,12 @@
 
 #include "app/globals.h"
 #include "controls/kind_pictures.h"
-#include "chat/frm_query.h"
-#include "chat/query_bar_logic.h"
-#include "chat/query_bar_tracker.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_logic.h"
+#include "bar/query_bar_tracker.h"
 #include "data/database.h"
 #include "maintenance/frm_skin_menu.h"
-#include "maintenance/program_menu_host.h"
+#include "program/program_menu_host.h"
 #include "menu_command_fakes.h"
 #include "test_services.h"
 #include "test_support.h"
@@ -198,7 +198,7 @@ TEST_F(MenuFormTest, ItemStatesLastBetweenPopupsAndASetupChangesOnlyWhatItNames)
     EXPECT_TRUE(s.visible("mnuRightGoodsAdd"));
     EXPECT_FALSE(s.enabled("mnuRightAdd"));  // off since the first popup: no setup switched it on
     EXPECT_EQ(s.text("mnuRightDel"), QStringLiteral("删除知识"));
-    // SetItemEnabled touches its item only; another menu's items keep the design.
+    // SetItemEnabled touches its item only; another menu's items keep their starting states.
     f.form.SetItemEnabled("mnuAboutBackup", false);
     popup("mnuAbout");
     EXPECT_FALSE(f.shown[2].enabled("mnuAboutBackup"));
@@ -493,7 +493,7 @@ TEST_F(MenuFormTest, MainWindowPopsItsMenusThroughTheForm)
     for (int16_t grade : {int16_t(1), int16_t(0)}) {
         SCOPED_TRACE(grade);
         g_UserGrade = grade;
-        FormFixture f(ts.services);  // each grade starts from the design
+        FormFixture f(ts.services);  // each grade starts from a fresh menu form
         ts.services.menus = &f.form;
         frmMain w(ts.services);
         f.window = &w;

@@ -20,7 +20,7 @@
 
 #include "app/globals.h"
 #include "maintenance/frm_skin_menu.h"
-#include "maintenance/program_menu_host.h"
+#include "program/program_menu_host.h"
 #include "test_wait.h"
 #include "x11_program_fixture.h"
 #include "x11_tools.h"

@@ -14,7 +14,7 @@
 #include "controls/xp_cmd_button.h"
 #include "platform/vk_codes.h"
 #include "settings/frm_hot_key.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"

@@ -16,7 +16,7 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "settings/frm_set.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/main/frm_main.h"

@@ -15,11 +15,11 @@
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_hot_key.h"
 #include "settings/frm_set.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_wait.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/jc_button.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 #include "x11_box_answer.h"
 #include "x11_program_fixture.h"
 

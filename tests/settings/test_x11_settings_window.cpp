@@ -10,7 +10,7 @@
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_set.h"
 #include "ui/main/jc_button.h"
-#include "ui/main/view_windows.h"
+#include "program/view_windows.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "app/messages.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/tree_model.h"
+#include "browse/entry_keys.h"
+#include "browse/tree_model.h"
 #include "ui/common/window_utils.h"
 
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)
@@ -398,17 +398,20 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, [this] { txtName_Click(); });
         if (event->type() == QEvent::MouseButtonDblClick) {
-            // Hit-tested where the double-click happened, not where the pointer is by then.
+            // Sent from the press that makes the double-click, before the view handles it, so that
+            // the paste need not wait for the repaint of the new selection. Hit-tested where the
+            // double-click happened; the list's row there is the one it acts on, as the view's
+            // handling of the double-click would make it (a double-click made by a program may
+            // come without its second press).
             EntrySending* sending = m_services.sending;
             const QPoint global = me->globalPosition().toPoint();
             if (onTree && m_sel.m_TreeButton != 2 && sending) {
-                const QPoint at = m_w.tree->viewport()->mapFromGlobal(global);
-                QTimer::singleShot(0, this, [this, sending, at] { sending->TreeDblClick(m_w.tree, at); });
-            }
-            if (onList && m_sel.m_ListButton != 2 && sending) {
+                sending->TreeDblClick(m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
+            } else if (onList && m_sel.m_ListButton != 2 && sending) {
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
-                QTimer::singleShot(0, this,
-                                   [this, sending, at] { sending->ListDblClick(BrowseList::Query, m_w.lvQuery, at); });
+                if (const QModelIndex index = m_w.lvQuery->indexAt(at); index.isValid())
+                    lvQuery_ItemClick(index.row() + 1);
+                sending->ListDblClick(BrowseList::Query, m_w.lvQuery, at);
             }
         }
         break;

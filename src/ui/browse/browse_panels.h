@@ -18,9 +18,9 @@
 
 #include "app/services.h"
 #include "ui/browse/browse_views.h"
-#include "ui/browse/menu_states.h"
-#include "ui/browse/query_list.h"
-#include "ui/browse/selection.h"
+#include "browse/menu_states.h"
+#include "browse/query_list.h"
+#include "browse/selection.h"
 
 class QAbstractButton;
 class QLineEdit;

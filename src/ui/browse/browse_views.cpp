@@ -11,7 +11,7 @@
 
 #include "app/messages.h"
 #include "data/database.h"
-#include "ui/browse/tree_model.h"
+#include "browse/tree_model.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QList>
 
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/view_rows.h"
+#include "browse/main_views.h"
+#include "browse/view_rows.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -5,9 +5,9 @@
 
 #include "controls/ole_color.h"
 #include "data/database.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/browse/list_delegate.h"
-#include "ui/browse/query_list.h"
+#include "browse/query_list.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/view_rows.h"
+#include "browse/main_views.h"
+#include "browse/view_rows.h"
 
 // The picture of imgList index 1..12 (an empty icon for 0).
 using BrowseIconProvider = std::function<QIcon(int index)>;

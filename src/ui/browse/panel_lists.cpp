@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/menu_states.h"
+#include "browse/menu_states.h"
 #include "ui/common/window_utils.h"
 
 namespace {
@@ -184,12 +184,15 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         if (!onViewport)
             break;
         lv_MouseDown(panel, Code(me->button()));
+        // Sent from the press that makes the double-click, on the row under it (see
+        // BrowsePanels::eventFilter).
         if (event->type() == QEvent::MouseButtonDblClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
-                QTimer::singleShot(0, this, [this, panel, sending, at = me->position().toPoint()] {
-                    if (BrowseListView* lv = m_w.lists[size_t(panel)])
-                        sending->ListDblClick(ListOf(panel), lv, at);
-                });
+                if (BrowseListView* lv = m_w.lists[size_t(panel)]) {
+                    const QPoint at = me->position().toPoint();
+                    lv_Press(panel, lv->indexAt(at));
+                    sending->ListDblClick(ListOf(panel), lv, at);
+                }
         break;
     }
     case QEvent::MouseButtonRelease: {

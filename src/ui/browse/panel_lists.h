@@ -11,7 +11,7 @@
 #include <array>
 
 #include "app/services.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 
 class QLineEdit;
 class BrowseListView;

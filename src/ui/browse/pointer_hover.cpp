@@ -14,8 +14,8 @@
 #include "app/switches.h"
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
-#include "ui/browse/category_bar_layout.h"
-#include "ui/browse/pointer_rules.h"
+#include "browse/category_bar_layout.h"
+#include "browse/pointer_rules.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <functional>
 
-#include "ui/browse/menu_states.h"
+#include "browse/menu_states.h"
 
 class QTreeView;
 class QTreeWidget;

@@ -1,19 +1,19 @@
 #pragma once
-// Category combo boxes filled from and matched against the databases. Table and column names come
-// from code and are checked against the schema; values in where clauses are bound ("?" + params).
+// Category combo boxes filled from and matched against the databases. The statements are the
+// category store's (categories/combo_store.h): table and column names come from code and are
+// checked against the schema; values in where clauses are bound ("?" + params).
 //
-// Defined inline here: the functions need Qt Widgets, which the plain data library does not link,
-// so each window that uses them compiles them with its own Widgets dependency.
+// Defined inline here: the functions need Qt Widgets, which the plain libraries do not link, so
+// each window that uses them compiles them with its own Widgets dependency.
 #include <QComboBox>
 #include <QSignalBlocker>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
 
 #include "app/messages.h"
+#include "categories/combo_store.h"
 #include "data/database.h"
-#include "data/db_schema.h"
 
 // Clears the combo box, adds firstEntry ("请选择分类", "请选择大类", "请选择小类"), then the column of
 // every row of "select column from table" + where (for example " where itemid=?" with params {2},
@@ -50,31 +50,17 @@ inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const
 // the selection stays as it was.
 inline void SelectComboItemByText(QComboBox* combo, const QString& text);
 
-namespace combo_detail {
-inline QString Quote(const QString& name)
-{
-    return '"' + name + '"';
-}
-}  // namespace combo_detail
-
 inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
                       QComboBox* combo, const QString& where, const QVariantList& params)
 {
-    const DbTableDef& def = RequireSchemaTable(kind, table);
-    RequireSchemaColumn(def, column);
-    const QString sql = AppendOrderBy(
-        QString("select %1 from %2").arg(combo_detail::Quote(column), combo_detail::Quote(def.name)) + where,
-        QStringLiteral("serialnum"));
+    const QString sql = CategoryNamesSql(kind, column, table, where);
     {
         // Filled silently, so that the selection of entry 0 below is signalled once, with every
         // entry in place.
         const QSignalBlocker quiet(combo);
         combo->clear();
         combo->addItem(firstEntry);
-        DbSession session(kind);
-        QSqlQuery q = session.exec(sql, params);
-        while (q.next())
-            combo->addItem(q.value(0).isNull() ? QString("") : q.value(0).toString());
+        combo->addItems(ReadCategoryNames(kind, sql, params));
         combo->setCurrentIndex(-1);
     }
     combo->setCurrentIndex(0);
@@ -97,18 +83,7 @@ inline QString LookupComboId(DbKind kind, const QString& column, const QString& 
 {
     if (combo->currentIndex() <= 0)
         return QString("");
-    const DbTableDef& def = RequireSchemaTable(kind, table);
-    RequireSchemaColumn(def, column);
-    const QString sql =
-        QString("select id from %1 where %2 = ?").arg(combo_detail::Quote(def.name), combo_detail::Quote(column)) +
-        extra;
-    QVariantList all{combo->currentText()};
-    all.append(params);
-    DbSession session(kind);
-    QSqlQuery q = session.exec(sql, all);
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, QStringLiteral("找不到“") + combo->currentText() + QStringLiteral("”"), sql);
-    return QString::number(q.value(0).toLongLong());
+    return LookupCategoryId(kind, column, table, combo->currentText(), extra, params);
 }
 
 inline QString LookupComboIdShared(const QString& column, const QString& table, QComboBox* combo, const QString& extra,
@@ -127,14 +102,7 @@ inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const
 {
     QString text;
     try {
-        const DbTableDef& def = RequireSchemaTable(kind, source);
-        RequireSchemaColumn(def, column);
-        const QString sql = QString("select %1 as TypeName from %2 where id = ?")
-                                .arg(combo_detail::Quote(column), combo_detail::Quote(def.name));
-        DbSession session(kind);
-        QSqlQuery q = session.exec(sql, {id});
-        if (q.next() && !q.value(0).isNull())
-            text = q.value(0).toString().trimmed();
+        text = ReadCategoryName(kind, id, column, source);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;

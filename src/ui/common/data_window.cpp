@@ -15,13 +15,12 @@
 #include "app/messages.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
-#include "chat/query_bar_logic.h"
 #include "controls/dialog_skin.h"
 #include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "platform/desktop.h"
-#include "ui/browse/selection.h"
+#include "browse/selection.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
@@ -165,7 +164,7 @@ void DataWindow::LoadManager()
     QWidget* main = host ? host->MainWindow() : nullptr;
     const int mainHeight = host ? host->MainHeightTwips() : 0;
     const int height = qvdw::ManagerHeightTwips(m_d, mainHeight, g_OsVersion);
-    // Placed while it has its width as designed; sized only afterwards.
+    // Placed while it still has its laid-out width (designWidthTwips); sized only afterwards.
     resize(TwipsToPixels(m_d.designWidthTwips), TwipsToPixels(height));
     if (main)
         PlaceBesideForm(main, this);

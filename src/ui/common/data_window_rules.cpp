@@ -214,7 +214,7 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
     return t;
 }
 
-// The local user accounts: the user manager, which keeps its designed height, and its add dialog.
+// The local user accounts: the user manager, which keeps its laid-out height, and its add dialog.
 std::vector<DataWindowDescriptor> AccountWindows()
 {
     DataWindowDescriptor manager =

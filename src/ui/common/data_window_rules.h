@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 
 namespace qvdw {
 
@@ -35,7 +35,7 @@ enum class VersionRule {
 
 // Which opener variable of the main window's selection names the key's source.
 enum class KeySource {
-    None,               // the window's own Part says where its id comes from
+    None,               // the window takes its id from its own opener, not from the selection
     TreeItemOpenFrom,   // g_TreeItemOpenFrom
     PanelItemOpenFrom,  // g_PanelItemOpenFrom
 };
@@ -62,8 +62,8 @@ enum class Handler {
 struct DataWindowDescriptor {
     QString name;  // objectName ("frmKnowledgeEdit")
     Role role = Role::New;
-    QString title;    // the title label lblTitle as designed
-    QString caption;  // the window caption as designed (normal mode)
+    QString title;    // the title label lblTitle's fixed text
+    QString caption;  // the window caption's fixed text (normal mode)
     int widthTwips = 0;
     int heightTwips = 0;  // 0 for managers: the manager height; a manager with a height keeps it
     VersionRule versionRule = VersionRule::IntegerPart;

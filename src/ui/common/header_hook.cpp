@@ -9,7 +9,7 @@
 #include <QTreeView>
 #include <cstdlib>
 
-#include "ui/browse/pointer_rules.h"
+#include "browse/pointer_rules.h"
 
 int HeaderDividerSection(const std::vector<HeaderSectionSpan>& sections, int x, int grip)
 {

@@ -35,8 +35,8 @@ XPCmdButton* BoxButton(const char* name, const QString& caption, QWidget* parent
     return b;
 }
 
-// The boxes' font, for the window and for the message alike. The faces of the design (Tahoma
-// for the window, SimSun for the message) are not on this system and fall back to faces whose
+// The boxes' font, for the window and for the message alike. The faces the box layout was
+// measured with (Tahoma for the window, SimSun for the message) are not on this system and fall back to faces whose
 // line heights differ; both stand in with the CJK face the program installs, whose 9-point line
 // keeps the box arithmetic (one line under 420 twips, two lines at or over it). The message is
 // measured in the font it is drawn in, so the label always holds its text.

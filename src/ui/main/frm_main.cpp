@@ -30,13 +30,13 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/category_bar_layout.h"
-#include "ui/browse/main_views.h"
+#include "browse/category_bar_layout.h"
+#include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
-#include "ui/browse/pointer_rules.h"
+#include "browse/pointer_rules.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
@@ -87,7 +87,7 @@ const ListColumns kListColumns[5] = {
     {{"", "编号", "标题", "描述"}},                  // lvPersonal
 };
 
-// The toolbar font: the design's 9-point text, whatever MainFontSize says.
+// The toolbar font: a fixed 9-point text, whatever MainFontSize says.
 QFont DesignFont(int points = 9, bool bold = false)
 {
     QFont f = QApplication::font();

@@ -2,7 +2,7 @@
 // frmMain: the narrow, borderless, skinned main window with its own title bar, toolbar, six
 // tabs with their panels, the always-on-top box, the tray icon and the two timers. Its geometry
 // lives in MainLayout (twips); the window applies it to its widgets at 15 twips per pixel.
-// Controls carry the design's objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...). The window
+// Controls carry fixed objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...). The window
 // owns its selection and its browsing panels; the desktop, the message boxes, the pinyin table and
 // the parts that plug in (menus, windows, timers, hot keys) come from the Services it is given.
 #include <QHash>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/services.h"
-#include "ui/browse/menu_states.h"
-#include "ui/browse/selection.h"
+#include "browse/menu_states.h"
+#include "browse/selection.h"
 #include "ui/main/main_exit.h"
 #include "ui/main/main_grips.h"
 #include "ui/main/main_layout.h"

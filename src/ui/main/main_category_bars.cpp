@@ -11,9 +11,9 @@
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/menu_states.h"
-#include "ui/browse/query_list.h"
-#include "ui/browse/selection.h"
+#include "browse/menu_states.h"
+#include "browse/query_list.h"
+#include "browse/selection.h"
 #include "ui/main/frm_main.h"
 
 namespace {

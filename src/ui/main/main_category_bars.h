@@ -15,7 +15,7 @@
 #include <array>
 
 #include "app/services.h"
-#include "ui/browse/category_bar_layout.h"
+#include "browse/category_bar_layout.h"
 
 class XButton;
 

@@ -167,8 +167,8 @@ MainLayout::MainLayout()
     m_columns["lvTools"] = {290, 0, 3750, 0};
     m_columns["lvPersonal"] = {290, 0, 3750, 0};
 
-    // Lay the designed window out once so every "layout" cell holds its designed value; this is
-    // the design, not a resize, so nothing is remembered.
+    // Lay the window out once at its starting size so every "layout" cell holds its first value;
+    // this is no resize, so nothing is remembered.
     const int32_t savedWidth = g_StartMainWidth;
     const int32_t savedHeight = g_StartMainHeight;
     const bool savedCollapsed = g_MainCollapsed;

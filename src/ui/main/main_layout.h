@@ -32,7 +32,7 @@ struct LayoutControl {
     TwipRect rect;
     bool visible = true;
     QString caption;         // only for controls whose caption the layout or the clicks set
-    int64_t backColor = -1;  // &HBBGGRR, -1 for the designed colour
+    int64_t backColor = -1;  // &HBBGGRR, -1 for the control's own colour
 };
 
 // The twelve rows of the size table of MainFontSize.

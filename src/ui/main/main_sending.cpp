@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -11,8 +12,8 @@
 #include "chat/entry_sender.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
-#include "ui/browse/selection.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 #include "ui/main/frm_main.h"
 
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)
@@ -95,13 +96,13 @@ void MainEntrySending::HotKeyPressed(frmMain&, int n)
 void MainEntrySending::TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos)
 {
     if (frmMain* w = WindowOf(tree))
-        Pick(*w, PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos));
+        Pick(*w, PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);
 }
 
 void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos)
 {
     if (frmMain* w = WindowOf(view))
-        Pick(*w, SourceOf(list), false, HitTestItemView(*view, viewportPos));
+        Pick(*w, SourceOf(list), false, HitTestItemView(*view, viewportPos), true);
 }
 
 void MainEntrySending::EnterPressed(frmMain& window)
@@ -117,7 +118,7 @@ void MainEntrySending::EnterPressed(frmMain& window)
     Pick(window, sources[n - 1], true, PickHit::Label);
 }
 
-void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, PickHit hit)
+void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, PickHit hit, bool fromPointer)
 {
     const BrowseSelection& s = window.Selection();
     PickInput in;
@@ -160,5 +161,15 @@ void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, Pick
         break;
     case PickSource::Bar: return;
     }
-    m_sender->Run(PlanPick(in), f);
+    const PickPlan plan = PlanPick(in);
+    // A double-click is handled while its press is dispatched, so that a text's paste starts before
+    // the list repaints the new selection. Whatever opens a window, a program or a file, or reads
+    // a stored picture or document (and may show a box about it), runs after the pointer's events
+    // instead, outside the view's own handling of them.
+    if (fromPointer && plan.action != SendAction::Text) {
+        EntrySender* sender = m_sender.get();
+        QTimer::singleShot(0, &window, [sender, plan, f] { sender->Run(plan, f); });
+        return;
+    }
+    m_sender->Run(plan, f);
 }

@@ -29,8 +29,9 @@ public:
     void ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos) override;
     void EnterPressed(frmMain& window) override;
 
-    // One pick of the main window: hit is ignored for Enter.
-    void Pick(frmMain& window, PickSource source, bool enter, PickHit hit);
+    // One pick of the main window: hit is ignored for Enter. fromPointer: called from the press of
+    // a double-click (only a text's paste starts at once, see Pick).
+    void Pick(frmMain& window, PickSource source, bool enter, PickHit hit, bool fromPointer = false);
 
 private:
     Services& m_services;

@@ -13,8 +13,8 @@
 #include "test_support.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_views.h"
-#include "ui/browse/query_list.h"
-#include "ui/browse/tree_model.h"
+#include "browse/query_list.h"
+#include "browse/tree_model.h"
 
 namespace {
 

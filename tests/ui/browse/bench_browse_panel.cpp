@@ -36,7 +36,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/query_list.h"
+#include "browse/query_list.h"
 #include "ui/main/frm_main.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/query_list.h"
+#include "browse/query_list.h"
 
 namespace {
 

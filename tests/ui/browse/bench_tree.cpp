@@ -12,7 +12,7 @@
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_views.h"
-#include "ui/browse/tree_model.h"
+#include "browse/tree_model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The patch interface of the main views over plain lists, for tests.
 #include <QList>
 
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 
 class FakeTree : public TreeViewPatch {
 public:

@@ -23,7 +23,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
-#include "ui/browse/pointer_rules.h"
+#include "browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"

@@ -11,8 +11,8 @@
 #include "app/globals.h"
 #include "fake_views.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/query_list.h"
+#include "browse/entry_keys.h"
+#include "browse/query_list.h"
 
 namespace {
 

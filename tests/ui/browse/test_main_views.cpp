@@ -8,9 +8,9 @@
 #include "browse_fixture.h"
 #include "fake_views.h"
 #include "ui/browse/browse_views.h"
-#include "ui/browse/entry_keys.h"
+#include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
-#include "ui/browse/main_views.h"
+#include "browse/main_views.h"
 
 namespace {
 
@@ -395,4 +395,49 @@ TEST(MainViewPatches, UpdateEntryRowsRewritesTheEditedEntryInTheQueryAndBarLists
     // No views registered: nothing to patch.
     MainViewSet none;
     UpdateEntryRows(none, "W5", Entry("W5", 0, "x"), kIconText, 1);
+}
+
+namespace {
+
+// A row whose title is its key, so a list's texts name the rows it holds.
+ListRowData KeyRow(const QString& key)
+{
+    ListRowData r;
+    r.key = key;
+    r.title = key;
+    return r;
+}
+
+}  // namespace
+
+TEST(RemoveItemFromMainViews, PanelQueryAndBarLists)
+{
+    FakeList simple(true), query(true), bar(false);
+    simple.rows = {KeyRow("S1"), MakeCountRow(1)};
+    query.rows = {KeyRow("W1"), KeyRow("S1"), KeyRow("S2"), MakeCountRow(3)};
+    bar.rows = {KeyRow("S2"), KeyRow("S1")};
+    MainViewSet views;
+    views.lvSimple = &simple;
+    views.lvQuery = &query;
+    views.barList = &bar;
+
+    RemoveItemFromMainViews(views, "S", "1", BrowseList::Simple);
+    EXPECT_EQ(simple.texts(), (QStringList{CountRowText(0)}));  // only the count row, "数量：0"
+    EXPECT_EQ(CountRowText(0), QStringLiteral("数量：0"));
+    EXPECT_EQ(query.texts(), (QStringList{"W1", "S2", CountRowText(2)}));
+    EXPECT_EQ(bar.texts(), (QStringList{"S2"}));
+
+    RemoveItemFromMainViews(views, "S", "9", BrowseList::Simple);  // missing: all unchanged
+    EXPECT_EQ(simple.texts(), (QStringList{CountRowText(0)}));
+    EXPECT_EQ(query.texts(), (QStringList{"W1", "S2", CountRowText(2)}));
+    EXPECT_EQ(bar.texts(), (QStringList{"S2"}));
+
+    bar.rows.clear();  // an empty bar list is left alone
+    RemoveItemFromMainViews(views, "S", "2", BrowseList::Simple);
+    EXPECT_TRUE(bar.rows.isEmpty());
+    EXPECT_EQ(query.texts(), (QStringList{"W1", CountRowText(1)}));
+
+    views.barList = nullptr;  // no bar open
+    RemoveItemFromMainViews(views, "W", "1", BrowseList::Simple);
+    EXPECT_EQ(query.texts(), (QStringList{CountRowText(0)}));
 }

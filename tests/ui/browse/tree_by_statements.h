@@ -7,8 +7,8 @@
 #include "app/globals.h"
 #include "app/switches.h"
 #include "data/database.h"
-#include "ui/browse/entry_keys.h"
-#include "ui/browse/view_rows.h"
+#include "browse/entry_keys.h"
+#include "browse/view_rows.h"
 
 namespace tree_by_statements {
 

@@ -2,7 +2,7 @@
 // A manager's own list over a plain list of items, for the tests of the item kinds' workflows.
 #include <QList>
 
-#include "ui/common/manager_item_list.h"
+#include "browse/manager_item_list.h"
 
 namespace qvtest {
 

@@ -174,12 +174,12 @@ TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
         SCOPED_TRACE(version);
         g_OsVersion = version;
         t.log.clear();
-        auto w = Make("frmGoods");  // 5550 wide, designed 5520; A 2030, B 420
+        auto w = Make("frmGoods");  // 5550 wide, laid out 5520; A 2030, B 420
         w->Load();
         const int height = QString(version) == "12" ? 8030 : 8000;
         EXPECT_EQ(w->height(), TwipsToPixels(height));
         EXPECT_EQ(w->width(), TwipsToPixels(5550));
-        // Left of the main window by the width as designed, at its top.
+        // Left of the main window by its laid-out width, at its top.
         EXPECT_EQ(w->pos(), QPoint(main.frameGeometry().x() - TwipsToPixels(5520), main.frameGeometry().y()));
         EXPECT_EQ(w->findChild<QFrame*>("frameQuery")->height(), TwipsToPixels(height - 2030));
         EXPECT_EQ(w->list->height(), TwipsToPixels(height - 2030 - 420));

@@ -27,7 +27,7 @@ struct SizeRow {
     const char* logo;
 };
 
-// Both tables of sizes and pictures, as the windows are designed.
+// Both tables of sizes and pictures, as the windows are laid out.
 const SizeRow kSizes[] = {
     {"frmSet", Role::Settings, "设置", 4320, 7380, "imgSet"},
     {"frmGoodsType", Role::CategoryManager, "知识库大类", 3970, 0, "imgBig"},

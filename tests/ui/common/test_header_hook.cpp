@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
-#include "ui/browse/pointer_rules.h"
+#include "browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/header_mouse.h"
 

@@ -21,7 +21,7 @@
 #include "controls/xp_check_box.h"
 #include "data/database.h"
 #include "platform/recording_desktop.h"
-#include "settings/rk_hotkey.h"
+#include "hotkeys/rk_hotkey.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"

@@ -57,7 +57,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
         l.titleColumnReserve = row.titleColumnReserve;
         l.SetWindowSize(c.W, c.H);
         if (c.W == 4500 && c.H == 7380)
-            l.Resize();  // the design size raises no resize of its own
+            l.Resize();  // the starting size raises no resize of its own
 
         EXPECT_EQ(R(l, "imgClose").left, c.imgClose);
         EXPECT_EQ(R(l, "btnXiFu").left, c.btnXiFu);

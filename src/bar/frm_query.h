@@ -1,0 +1,100 @@
+#pragma once
+// frmQuery, the quick-search bar: a thin, frameless, always-on-top window that the chat-window
+// tracker lays along the bottom of the chat window. Clicks on it leave the chat window active;
+// only the prompt and the search box take the typing. Every keystroke searches and refills its
+// result list (a view of a BrowseListModel, registered as the bar's list in the main views),
+// which opens under the search row while there are results.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "app/services.h"
+#include "bar/query_bar_logic.h"
+#include "chat/send_picks.h"
+#include "platform/desktop.h"
+
+class QLabel;
+class QFrame;
+class QLineEdit;
+class BrowseListView;
+class BrowseListModel;
+
+class frmQuery : public QWidget {
+    Q_OBJECT
+public:
+    static QString Caption() { return QStringLiteral("TandemyxBottomQuery"); }
+
+    // main: the main window whose selection sources a row selection sets (may be null in tests).
+    frmQuery(const Services& services, BrowseSelection* mainSelection, QWidget* parent = nullptr);
+    ~frmQuery() override;
+
+    // ---- twips ----
+    int LeftTwips() const;
+    int TopTwips() const;
+    int WidthTwips() const;
+    int HeightTwips() const;
+    // Sets what is given; sends nothing when the geometry stays as it is.
+    void PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width);
+
+    // ---- search ----
+    // The change of txtName: searches, refills the list, opens or closes it.
+    void txtName_Change();
+    // SelectResultItem on the list's current row.
+    void SelectResultItem();
+    const BarSelection& Fields() const { return m_fields; }
+    const QueryBarSizes& Sizes() const { return m_sizes; }
+    bool ListCaptured() const { return m_ListCaptured; }
+    const QString& txtWinTitle() const { return m_txtWinTitle; }
+    // The chat window the bar stands under (the tracker's tracked window; id 0 for none): the
+    // bar's sends paste there.
+    void SetChatWindow(const qv::WindowIdentity& window) { m_chatWindow = window; }
+
+    // The popup seam: mnuRightBottomQuery with its item states, at a screen point. The menu form
+    // fills it; unset, nothing pops up.
+    std::function<void(const BarMenuStates&, const QPoint&)> popupMenu;
+    // Whether an entry's picture is not Null (kind "W" or "P", id): the database by default.
+    std::function<bool(QChar kind, qint64 id)> hasPicture;
+
+    Q_INVOKABLE bool lvQuery_HeaderEvent(int event, int column) { return QueryBarHeaderEvent(event, column); }
+
+    QLineEdit* txtName() const { return m_txtName; }
+    QLineEdit* txtPrompt() const { return m_txtPrompt; }
+    QLabel* lblQuery() const { return m_lblQuery; }
+    BrowseListView* lvQuery() const { return m_lvQuery; }
+    BrowseListModel* listModel() const;
+
+    void setVisible(bool visible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Resize();
+    void RememberTargetWindow();
+    void txtPrompt_Click();
+    void lblQuery_Click();
+    void ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button);
+    // Enter or a double-click (hit where it happened) on the selected result: sends it.
+    void SendPick(bool enter, PickHit hit);
+    // Enter: the list's current row as the list shows it now, nothing without one.
+    void EnterPressed();
+    bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
+    void ListHover(const QPoint& viewportPos);
+    void ReleaseList();
+
+    const Services& m_services;
+    BrowseSelection* m_mainSelection;
+    QueryBarSizes m_sizes;
+    BarSelection m_fields;
+    QString m_txtWinTitle;
+    qv::WindowIdentity m_chatWindow;
+    int m_BarListMouseButton = 0;
+    bool m_ListCaptured = false;  // the wheel hook serves the list
+    QLabel* m_lblQuery = nullptr;
+    QFrame* m_picQuery = nullptr;
+    QLineEdit* m_txtName = nullptr;
+    QLineEdit* m_txtPrompt = nullptr;
+    BrowseListView* m_lvQuery = nullptr;
+};

@@ -1,0 +1,129 @@
+#include "bar/query_bar_tracker.h"
+
+#include "app/globals.h"
+#include "app/twips.h"
+#include "bar/frm_query.h"
+#include "chat/paste_sequence.h"
+#include "ui/common/window_utils.h"
+#include "ui/main/frm_main.h"
+
+QueryBarTracker::QueryBarTracker(const Services& services) : m_services(services) {}
+
+QueryBarTracker::~QueryBarTracker() = default;
+
+frmQuery& QueryBarTracker::Bar()
+{
+    if (!m_bar) {
+        m_bar = std::make_unique<frmQuery>(m_services, m_main ? &m_main->Selection() : nullptr);
+        // The bar's list menu comes from the menu form; the screen-edge timer is left alone.
+        m_bar->popupMenu = [this](const BarMenuStates& states, const QPoint& at) {
+            MainMenus* menus = m_services.menus;
+            if (!menus || !m_main)
+                return;
+            menus->Apply(BarListMenuSetup(states));
+            menus->Popup(*m_main, QStringLiteral("mnuRightBottomQuery"), at);
+        };
+    }
+    return *m_bar;
+}
+
+void QueryBarTracker::QueryTick(frmMain& window)
+{
+    m_main = &window;
+    if (!m_services.desktop)
+        return;
+    Bar();  // the first tick loads the bar, hidden
+    ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings());
+    m_bar->SetChatWindow(m_state.tracked);
+}
+
+void QueryBarTracker::CaptureTargetWindow()
+{
+    if (!m_main || !m_services.desktop)
+        return;
+    m_main->Selection().txtWinTitle = ::CaptureTargetWindow(frmMain::Caption(), *m_services.desktop);
+    ActivateForTyping(m_main, nullptr);
+}
+
+void QueryBarTracker::RegisterBottomEditForm(int form, QWidget* window)
+{
+    if (form >= 1 && form <= 7)
+        m_editForms[size_t(form)] = window;
+}
+
+QWidget* QueryBarTracker::BottomEditForm() const
+{
+    return g_BottomEditForm >= 1 && g_BottomEditForm <= 7 ? m_editForms[size_t(g_BottomEditForm)].data() : nullptr;
+}
+
+bool QueryBarTracker::BarVisible()
+{
+    return m_bar && m_bar->isVisible();
+}
+
+void QueryBarTracker::ShowBar()
+{
+    Bar().show();  // no-activate: the chat window keeps the activation
+}
+
+void QueryBarTracker::HideBar()
+{
+    if (m_bar)
+        m_bar->hide();
+}
+
+void QueryBarTracker::HideBottomEditForm()
+{
+    if (QWidget* w = BottomEditForm())
+        w->hide();
+}
+
+void QueryBarTracker::ShowBottomEditForm()
+{
+    if (QWidget* w = BottomEditForm())
+        w->show();
+}
+
+bool QueryBarTracker::MainVisible()
+{
+    return m_main && m_main->isVisible();
+}
+
+void QueryBarTracker::ShowMain()
+{
+    if (m_main)
+        m_main->show();
+}
+
+void QueryBarTracker::HideMain()
+{
+    if (m_main)
+        m_main->hide();
+}
+
+bool QueryBarTracker::MainClosing()
+{
+    return m_main && m_main->Exiting();
+}
+
+int QueryBarTracker::MainWidthTwips()
+{
+    return m_main ? m_main->WidthTwips() : 0;
+}
+
+void QueryBarTracker::Place(const DockPlacement& p)
+{
+    Bar().PlaceTwips(p.barTop, p.barLeft, p.barWidth);
+    if (!m_main || !(p.mainTop || p.mainLeft || p.mainHeight))
+        return;
+    TwipRect r{m_main->LeftTwips(), m_main->TopTwips(), m_main->WidthTwips(), m_main->HeightTwips()};
+    if (p.mainTop)
+        r.top = *p.mainTop;
+    if (p.mainLeft)
+        r.left = *p.mainLeft;
+    if (p.mainHeight)
+        r.height = *p.mainHeight;
+    const QRect px(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width), TwipsToPixels(r.height));
+    if (px != m_main->geometry())  // nothing sent when nothing moved
+        m_main->SetGeometryTwips(r);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The query list lvQuery as plain data: the five modes of its buttons, the statements each mode
+// runs (with or without the text of the search box) and the rows they give, ending with the count
+// row. Every statement binds its values; the search text matches `name` or `pycode` anywhere, and
+// "%", "_", "\" and "'" in it match themselves.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "catalogue/catalogue.h"
+#include "data/database.h"
+#include "browse/view_rows.h"
+
+// g_QueryMode values.
+namespace QueryMode {
+inline const QString All = QStringLiteral("1");        // btnFull "全部"
+inline const QString Common = QStringLiteral("2");     // btnCommon "常用"
+inline const QString Knowledge = QStringLiteral("3");  // btnWKnowledge "知识库"
+inline const QString Affairs = QStringLiteral("4");    // btnAffairs "公司事务"
+inline const QString Express = QStringLiteral("5");    // btnExpress "快递"
+}  // namespace QueryMode
+
+// One statement of a filler: what it reads, from which database, with its bound values.
+struct QueryStatement {
+    QueryRowKind kind;
+    DbKind db;
+    QString sql;  // complete, with its ordering clause
+    QVariantList params;
+    // The title of a knowledge row is trimmed in the all-kinds list and kept as stored otherwise.
+    bool trimKnowledgeTitle = false;
+    // The same statement in the form the catalogue answers from memory (the program's lists are
+    // filled from the catalogue; the SQL text is the reference the catalogue is held equal to).
+    CatalogueQuery query{};
+};
+
+// The statements of a mode button's click (no search text), in the order the list shows their
+// rows: mode "1" (FillQueryList) knowledge items, company affairs, courier links, then phrases,
+// files, tools and private items, each of these four only when its QueryShow*Flag is "1"; modes
+// "2".."5" one statement. Any other mode: none.
+QList<QueryStatement> ModeStatements(const QString& mode);
+
+// The statements of txtName_Change for the current mode and the trimmed search text. Mode "3"
+// searches every knowledge item, whatever category is selected. Any other mode: none.
+QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText);
+
+// The knowledge statement of a big- or small-category button of the query panel: the items with
+// typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.
+QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId);
+
+// The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
+// serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
+// in name or pycode (bound, matched literally) ordered by serialnum.
+struct PanelFill;
+QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill);
+
+// Runs the statements in order (one open connection per run of statements on the same database)
+// and builds their rows in the order returned, ending with the count row. Throws DbError when a
+// statement fails.
+QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements);
+
+// The row of the query's current record of the given kind (columns read by their places in the
+// statements above).
+class QSqlQuery;
+ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKnowledgeTitle);
+
+// ---- the same rows from the catalogue ----
+// The rows of the statements, in order, answered from the program's catalogue (TheCatalogue());
+// the list shows them without a count row of its own (the model adds it). Throws DbError.
+CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements);
+
+// The row of a catalogue row as QueryRowFromQuery builds it from the statement's record, except
+// that sub-item 3 of knowledge, company-affair, courier-link and private rows (their description)
+// is "" when it is not held: CatalogueDescriptionNotHeld is then true, and CatalogueFullRow reads
+// it by id.
+ListRowData CatalogueRow(const CatalogueSnapshot& snapshot, CatalogueRef ref);
+ListRowData CatalogueFullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref);  // throws DbError
+bool CatalogueDescriptionNotHeld(CatalogueRef ref);
+// Single cells of CatalogueRow, for painting only what is visible: sub-item n (1 the key, 2 the
+// title, ...), the icon, the title's colour (none for most kinds).
+QString CatalogueCell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem);
+int CatalogueIcon(const CatalogueSnapshot& snapshot, CatalogueRef ref);
+std::optional<uint32_t> CatalogueTitleColor(CatalogueRef ref);

@@ -1,0 +1,113 @@
+#include "browse/selection.h"
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "data/database.h"
+#include "data/db_schema.h"
+#include "browse/entry_keys.h"
+#include "browse/main_views.h"
+
+void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database)
+{
+    const DbKind kind = database == QLatin1String("1") ? DbKind::Shared : DbKind::Personal;
+    // The table name goes into the statement, so it must be one of this database's tables.
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    ExecuteSql(kind, QStringLiteral("update %1 set usetime=usetime+1 where id=?").arg(QLatin1String(def.name)),
+               {id.toLongLong()});
+}
+
+void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node)
+{
+    if (g_BottomEditForm != 0)
+        return;
+    sel.g_TreeItemOpenFrom = QStringLiteral("1");
+    sel.g_GoodsOpenFrom = QStringLiteral("1");
+    sel.txtKey = node.key;
+    const QString key = sel.txtKey.trimmed();
+    const QChar prefix = key.isEmpty() ? QChar() : key[0];
+    if (sel.m_TreeButton != 1) {
+        sel.txtCaption = node.text;
+        sel.txtTag = node.tag;
+        sel.txtIcon = QString::number(node.image);
+    } else if (prefix == QChar('K') || prefix == QChar('C')) {
+        sel.txtCaption = node.text;
+        sel.txtTag = node.tag;
+    } else if (prefix == QChar('T')) {
+        sel.txtTag = node.tag;
+        sel.txtCaption.clear();
+    } else {
+        sel.txtCaption.clear();
+        sel.txtTag.clear();
+    }
+    try {
+        if (prefix == QChar('T'))
+            IncrementTypeUseCount(QStringLiteral("type"), key.mid(3), QStringLiteral("1"));
+        else if (prefix == QChar('G'))
+            IncrementTypeUseCount(QStringLiteral("goods"), key.mid(1), QStringLiteral("1"));
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+    }
+    sel.g_CurrentPanel = QStringLiteral("1");
+}
+
+void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount)
+{
+    if (g_BottomEditForm != 0 || rowCount <= 0 || row == nullptr)
+        return;
+    const QString k = row->subItem(1), t = row->subItem(2), d = row->subItem(3);
+    switch (list) {
+    case BrowseList::Query:
+        sel.txtLvid = k;
+        sel.txtLvCaption = t;
+        sel.txtLvDescribe = d;
+        sel.g_TreeItemOpenFrom = QStringLiteral("2");
+        sel.g_PanelItemOpenFrom = QStringLiteral("2");
+        sel.g_CurrentPanel = QStringLiteral("2");
+        break;
+    case BrowseList::Simple:
+        sel.txtLv2id = k;
+        sel.txtLv2Caption = t;
+        sel.g_PanelItemOpenFrom = QStringLiteral("1");
+        sel.g_SimpleNewFrom = QStringLiteral("2");
+        sel.g_CurrentPanel = QStringLiteral("3");
+        break;
+    case BrowseList::File:
+        sel.txtLvFileid = k;
+        sel.txtLvFileName = t;
+        sel.txtLvExtName = d;
+        sel.g_PanelItemOpenFrom = QStringLiteral("1");
+        sel.g_FileNewFrom = QStringLiteral("2");
+        sel.g_CurrentPanel = QStringLiteral("4");
+        break;
+    case BrowseList::Tools:
+        sel.txtLvToolid = k;
+        sel.txtLvToolsCaption = t;
+        sel.txtLvToolsPath = d;
+        sel.g_PanelItemOpenFrom = QStringLiteral("1");
+        sel.g_ToolsNewFrom = QStringLiteral("2");
+        sel.g_CurrentPanel = QStringLiteral("5");
+        break;
+    case BrowseList::Personal:
+        sel.txtPersonalId = k;
+        sel.txtPersonalCaption = t;
+        sel.txtPersonalDesc = d;
+        sel.g_PanelItemOpenFrom = QStringLiteral("1");
+        sel.g_PersonalNewFrom = QStringLiteral("2");
+        sel.g_CurrentPanel = QStringLiteral("6");
+        break;
+    }
+}
+
+void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index)
+{
+    if (g_BottomEditForm != 0 || index < 1 || index > view.rowCount())
+        return;
+    ListRowData row;
+    try {
+        row = view.row(index);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    SelectListItem(sel, list, &row, view.rowCount());
+}

@@ -1,0 +1,177 @@
+#include "browse/tree_model.h"
+
+#include <QHash>
+
+#include "app/globals.h"
+#include "app/switches.h"
+#include "browse/entry_keys.h"
+
+namespace {
+
+bool Expand(const QString& setting)
+{
+    return cfg::IsOn(setting);
+}
+
+bool RootExpanded(int64_t id)
+{
+    switch (id) {
+    case 1: return Expand(g_StartCommon);
+    case 2: return Expand(g_StartProductKnowledge);
+    case 3: return Expand(g_StartCompanyAffairs);
+    case 4: return Expand(g_StartExpress);
+    default: return false;
+    }
+}
+
+// The whole number a stored value equals when a statement compares it with a bound integer
+// ("itemid=?", "typeid=?", "goodsid=?"), none when no bound integer would match it.
+std::optional<int64_t> BoundIntegerKey(const SqlValue& v)
+{
+    if (v.cls != SqlValue::Number)
+        return std::nullopt;
+    if (v.isInteger)
+        return v.i;
+    // A real equals an integer only when it is one (and within the range of one).
+    if (!(v.r >= -9.2e18 && v.r <= 9.2e18))
+        return std::nullopt;
+    const auto i = static_cast<int64_t>(v.r);
+    if (!v.equalsInteger(i))
+        return std::nullopt;
+    return i;
+}
+
+using Groups = QHash<int64_t, std::vector<uint32_t>>;
+
+// The rows of a table grouped by the value a statement's "column=?" compares, each group in the
+// table's order (ascending id).
+template <class Field>
+Groups GroupBy(const std::vector<CatalogueEntry>& rows, Field field)
+{
+    Groups groups;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (const auto key = BoundIntegerKey(field(rows[i])))
+            groups[*key].push_back(i);
+    return groups;
+}
+
+// A knowledge node ("K" or "C"): icon by picture, no tag (read by id when needed).
+TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString& parent)
+{
+    TreeNodeData n;
+    n.key = QString(prefix) + QString::number(k.id);
+    n.parentKey = parent;
+    n.text = k.name.trimmed();
+    n.image = PictureIcon(k.hasPicture);
+    return n;
+}
+
+}  // namespace
+
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot)
+{
+    const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
+    const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
+    const std::vector<CatalogueEntry>& goods = snapshot.table(CatalogueTable::Goods);
+    const std::vector<CatalogueEntry>& knowledge = snapshot.table(CatalogueTable::Knowledge);
+    const QString sort = g_Sort;
+    const QString serial = QStringLiteral("serialnum");
+
+    // One pass over each table: type rows by item, goods by type, knowledge by goods.
+    Groups typesOfItem = GroupBy(types, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
+    Groups goodsOfType = GroupBy(goods, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
+    Groups knowledgeOfGoods =
+        GroupBy(knowledge, [](const CatalogueEntry& e) -> const SqlValue& { return e.goodsId; });
+    // A group sorted into the order of its statement; each group is taken once.
+    auto sorted = [&](Groups& groups, int64_t key, const std::vector<CatalogueEntry>& rows,
+                      const QString& column) -> std::vector<uint32_t> {
+        auto it = groups.find(key);
+        if (it == groups.end())
+            return {};
+        std::vector<uint32_t> indices = std::move(it.value());
+        SortCatalogueIndices(rows, indices, column, sort);
+        return indices;
+    };
+
+    std::vector<uint32_t> roots(items.size());
+    for (uint32_t i = 0; i < roots.size(); ++i)
+        roots[i] = i;
+    SortCatalogueIndices(items, roots, serial, QStringLiteral("1"));
+
+    QList<TreeNodeData> nodes;
+    nodes.reserve(qsizetype(items.size() + types.size() + goods.size() + knowledge.size()));
+    for (uint32_t r : roots) {
+        const CatalogueEntry& item = items[r];
+        const QString rootKey = QStringLiteral("I") + QString::number(item.id);
+        TreeNodeData root;
+        root.key = rootKey;
+        root.text = item.name.trimmed();
+        root.image = static_cast<int16_t>(item.id);
+        root.expanded = RootExpanded(item.id);
+        nodes.append(root);
+
+        if (item.id == 1) {
+            std::vector<uint32_t> common = snapshot.Sorted(
+                CatalogueTable::Knowledge, QStringLiteral("commonserialnum"), sort,
+                [](const CatalogueEntry& e) { return e.flag.equalsInteger(1); });
+            for (uint32_t k : common)
+                nodes.append(KnowledgeNode(knowledge[k], QChar('C'), rootKey));
+            continue;
+        }
+
+        const int itemId = static_cast<int>(item.id);
+        for (uint32_t t : sorted(typesOfItem, item.id, types, serial)) {
+            const CatalogueEntry& type = types[t];
+            const int flag = FlagDigit(type.flagText);
+            TreeNodeData tn;
+            tn.key = NodeKey::Type(itemId, flag, type.id).text();
+            tn.parentKey = rootKey;
+            tn.text = type.name.trimmed();
+            tn.image = TypeNodeIcon(itemId, flag);
+            if (itemId == 3 || itemId == 4)
+                tn.tag = type.url;
+            if (itemId != 2) {
+                nodes.append(tn);
+                continue;
+            }
+            tn.expanded = Expand(g_StartGoodsType);
+            nodes.append(tn);
+
+            for (uint32_t g : sorted(goodsOfType, type.id, goods, serial)) {
+                const CatalogueEntry& small = goods[g];
+                TreeNodeData gn;
+                gn.key = QStringLiteral("G") + QString::number(small.id);
+                gn.parentKey = tn.key;
+                gn.text = small.name.trimmed();
+                gn.image = kIconSmallCategory;
+                gn.expanded = Expand(g_StartProduct);
+                nodes.append(gn);
+
+                for (uint32_t k : sorted(knowledgeOfGoods, small.id, knowledge, QStringLiteral("littleserialnum")))
+                    nodes.append(KnowledgeNode(knowledge[k], QChar('K'), gn.key));
+            }
+        }
+    }
+    return nodes;
+}
+
+QList<TreeNodeData> BuildKnowledgeTree()
+{
+    const auto snapshot = TheCatalogue().Snapshot(
+        {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+    return BuildKnowledgeTree(*snapshot);
+}
+
+QString TreeNodeTag(const TreeNodeData& node)
+{
+    if (!node.tag.isEmpty() || node.key.size() < 2)
+        return node.tag;
+    const QChar prefix = node.key[0];
+    if (prefix != QChar('K') && prefix != QChar('C'))
+        return node.tag;
+    bool ok = false;
+    const int64_t id = node.key.mid(1).toLongLong(&ok);
+    if (!ok)
+        return node.tag;
+    return TheCatalogue().Description(QueryRowKind::Knowledge, id).trimmed();
+}

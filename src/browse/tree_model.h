@@ -1,0 +1,23 @@
+#pragma once
+// The knowledge tree as plain data, built from the catalogue's item, type, goods and knowledge
+// tables: four roots from `item` in id order; under "I1" the common knowledge items; under every
+// other root its `type` rows; under each big category its small categories, and under each of
+// those its knowledge items. Every level but the roots follows the Sort setting (AppendOrderBy's
+// order with the list's serial column); expansion follows the Start* settings.
+#include <QList>
+
+#include "catalogue/catalogue.h"
+#include "browse/view_rows.h"
+
+// The tree's nodes in insertion order (every parent comes before its children), in one pass over
+// the snapshot. Knowledge nodes ("K" and "C") carry no tag: the catalogue holds no description,
+// so theirs is read by id when it is needed (TreeNodeTag). Type nodes of affairs and courier
+// links carry their web address.
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot);
+// The same from TheCatalogue() made current for the four tables. Throws DbError when a table
+// cannot be read.
+QList<TreeNodeData> BuildKnowledgeTree();
+
+// The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
+// node without one its trimmed description read by id now. Throws DbError.
+QString TreeNodeTag(const TreeNodeData& node);

@@ -1,0 +1,59 @@
+#include "categories/category_delete.h"
+
+#include "app/globals.h"
+#include "app/services.h"
+#include "browse/main_views.h"
+
+void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild)
+{
+    if (!rebuild || (kind.barInKnowledgeModeOnly && g_QueryMode != QLatin1String("3")))
+        return;
+    rebuild(kind.bar, 0);
+}
+
+CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host)
+{
+    CategoryDeleteViews v;
+    v.views = views;
+    if (host) {
+        v.selection = host->MainSelection();
+        v.rebuildBar = [host](CategoryBar bar, qint64 bigId) { host->RebuildCategoryBar(bar, bigId); };
+    }
+    return v;
+}
+
+CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, const QString& typeDelMode,
+                                         const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views)
+{
+    QList<qint64> records;
+    if (typeDelMode == QLatin1String("0")) {
+        if (CountCategoryRecords(kind.tables, id) > 0) {
+            dialogue.message(kind.texts.deleteRecordsFirst);
+            return CategoryDeleteResult::Refused;
+        }
+        if (!dialogue.confirm(kind.texts.confirmDelete))
+            return CategoryDeleteResult::Declined;
+        if (!DeleteEmptyCategory(kind.tables, id)) {
+            dialogue.message(kind.texts.deleteRecordsFirst);
+            return CategoryDeleteResult::Refused;
+        }
+    } else if (typeDelMode == QLatin1String("1")) {
+        if (!dialogue.confirm(kind.texts.confirmDeleteWithRecords))
+            return CategoryDeleteResult::Declined;
+        records = DeleteCategoryWithRecords(kind.tables, id);
+    } else {
+        return CategoryDeleteResult::NothingAsked;
+    }
+    // The database has committed: now the views follow.
+    if (views.views) {
+        QStringList ids;
+        ids.reserve(records.size());
+        for (qint64 record : records)
+            ids << QString::number(record);
+        RemoveItemsFromMainViews(*views.views, kind.recordKeyPrefix, ids, kind.panelList);
+    }
+    if (views.emptyIdBox && views.selection)
+        (views.selection->*kind.categoryIdBox).clear();
+    RebuildKindBar(kind, views.rebuildBar);
+    return CategoryDeleteResult::Deleted;
+}

@@ -1,0 +1,161 @@
+#include "ui/managers/manager_list.h"
+
+#include <QHeaderView>
+#include <QSqlError>
+
+#include "app/twips.h"
+
+// ---- ManagerRow ---------------------------------------------------------------------------------
+
+QString ManagerRow::cell(int subItem) const
+{
+    if (subItem == 1)
+        return key;
+    return subItem >= 2 ? cells.value(subItem - 2) : QString();
+}
+
+void ManagerRow::setCell(int subItem, const QString& text)
+{
+    if (subItem == 1) {
+        key = text;
+        return;
+    }
+    if (subItem < 2)
+        return;
+    while (cells.size() < subItem - 1)
+        cells.append(QString());
+    cells[subItem - 2] = text;
+}
+
+ListRowData ManagerRow::ToListRow() const
+{
+    ListRowData row;
+    row.key = key;
+    row.icon = icon;
+    for (int i = 0; i < cells.size(); ++i)
+        row.setSubItem(i + 2, cells.at(i));
+    for (auto it = colors.cbegin(); it != colors.cend(); ++it)
+        if (it.key() >= 2)
+            row.setSubItemColor(it.key(), it.value());
+    return row;
+}
+
+ManagerRow ManagerRow::FromListRow(const ListRowData& row, int cellCount)
+{
+    ManagerRow r;
+    r.key = row.key;
+    r.icon = row.icon;
+    for (int n = 2; n < cellCount + 2; ++n) {
+        r.cells.append(row.subItem(n));
+        if (const std::optional<uint32_t> color = row.subItemColor(n))
+            r.colors.insert(n, *color);
+    }
+    return r;
+}
+
+// ---- the list ------------------------------------------------------------------------------------
+
+BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
+                                  BrowseIconProvider icons)
+{
+    BrowseListView* list = CreateBrowseList(parent, QStringLiteral("ListView1"), {}, std::move(icons), false);
+    SetManagerColumns(list, columns, lockedColumns);
+    return list;
+}
+
+void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns)
+{
+    BrowseListModel* model = list->listModel();
+    QStringList headers;
+    QList<int> subItems;
+    for (const ManagerColumn& c : columns) {
+        headers << c.header;
+        subItems << c.subItem;
+    }
+    model->setHeaders(headers);
+    model->setColumnSubItems(subItems);
+    QHeaderView* header = list->header();
+    for (int i = 0; i < columns.size(); ++i) {
+        const ManagerColumn& c = columns.at(i);
+        model->setColumnAlignment(i, c.alignment);
+        header->setSectionHidden(i, false);
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        header->resizeSection(i, TwipsToPixels(c.widthTwips));
+        header->setSectionHidden(i, c.widthTwips == 0);
+        if (lockedColumns.contains(header->visualIndex(i) + 1))
+            header->setSectionResizeMode(i, QHeaderView::Fixed);
+    }
+}
+
+int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,
+                    const ManagerRowReader& read)
+{
+    QList<ListRowData> rows;
+    {
+        DbSession session(db);
+        QSqlQuery q = session.exec(sql, params);
+        // The statement ran: the old rows go before the new ones are read, so that a refill never
+        // holds both lists at once.
+        model->setRows({});
+        while (q.next())
+            rows.append(read(q).ToListRow());
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), sql);
+    }
+    const int n = int(rows.size());
+    model->setRows(std::move(rows));
+    return n;
+}
+
+QString ManagerCountCaption(int rows)
+{
+    return QStringLiteral("查询-") + QString::number(rows);
+}
+
+// ---- the knowledge manager's list --------------------------------------------------------------
+
+QList<ManagerColumn> KnowledgeManagerColumns()
+{
+    return {
+        {QString(), 290, 0},
+        {QStringLiteral("编号"), 0, 1},
+        {QStringLiteral("标题"), 3450, 2},
+        {QStringLiteral("描述"), 0, 3},
+        {QStringLiteral("所属大类"), 1300, 4},
+        {QStringLiteral("所属小类"), 1300, 5},
+        {QStringLiteral("常用"), 600, kKnowledgeCommonSubItem, Qt::AlignHCenter},
+    };
+}
+
+void SetKnowledgeCommonCell(ManagerRow& row, bool common)
+{
+    row.setCell(kKnowledgeCommonSubItem, common ? QStringLiteral("是") : QStringLiteral("否"));
+    row.colors.insert(kKnowledgeCommonSubItem, common ? kCommonYesColorBgr : kCommonNoColorBgr);
+}
+
+ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item)
+{
+    ManagerRow row;
+    row.key = item.id.trimmed();
+    row.icon = item.hasPicture ? kKnowledgePictureIcon : kKnowledgeTextIcon;
+    // "标题", "描述", "所属大类", "所属小类"; "常用" below.
+    row.cells = {item.title.trimmed(), item.description.trimmed(), item.bigCategory.trimmed(),
+                 item.smallCategory.trimmed()};
+    SetKnowledgeCommonCell(row, item.common);
+    return row;
+}
+
+QString KnowledgeManagerSelect()
+{
+    // The picture is asked for by its type only: SQLite answers typeof() from the record header
+    // without loading the bytes.
+    return QStringLiteral(
+        "select id,name,description,TypeName,goodsname,commonflag,typeof(pic)<>'null' from v_knowledge");
+}
+
+ManagerRow ReadKnowledgeManagerRow(const QSqlQuery& q)
+{
+    return MakeKnowledgeManagerRow({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() != 0,
+                                    q.value(6).toInt() != 0});
+}

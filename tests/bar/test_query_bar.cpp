@@ -1,0 +1,252 @@
+// The quick-search bar: its sizes, layout, fixed columns, popup states, the search rows on a small
+// database whose names hold a quote and "%", and the window's list opening and closing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include "app/globals.h"
+#include "app/twips.h"
+#include "bar/frm_query.h"
+#include "bar/query_bar_logic.h"
+#include "test_services.h"
+#include "ui/browse/browse_fixture.h"
+#include "ui/browse/list_model.h"
+#include "browse/selection.h"
+
+namespace {
+
+using O = std::optional<bool>;
+
+TEST(QueryBarLogic, SizesByMainFontSize)
+{
+    const std::pair<const char*, QueryBarSizes> cases[] = {
+        {"small", {10, 18, 310}}, {"middle", {12, 20, 350}}, {"big", {15, 24, 410}},
+        {"Big", {10, 18, 310}},   {"", {10, 18, 310}},       {"huge", {10, 18, 310}},
+    };
+    for (const auto& [size, want] : cases)
+        EXPECT_EQ(QueryBarSizesFor(QString::fromLatin1(size)), want) << size;
+}
+
+TEST(QueryBarLogic, ResizeArithmetic)
+{
+    // A bar 5000 twips wide, "small": list 4970, title column 4970 - 310 - 280.
+    EXPECT_EQ(QueryBarResize(5000, 310), (QueryBarLayout{5000 - 630, 4970, 310, 4380, 5000 - 710, 5000 - 710}));
+    EXPECT_EQ(QueryBarResize(8685, 410).column3Width, 8655 - 410 - 280);
+    EXPECT_EQ(querybar::kSearchRowHeight, 410);
+}
+
+TEST(QueryBarLogic, OnlyTheTitleColumnCanBeResized)
+{
+    for (int column = 0; column <= 7; ++column) {
+        const bool fixed = column != 0 && column != 3 && column != 7;
+        EXPECT_EQ(QueryBarHeaderEvent(4, column), fixed) << column;
+        for (int event : {1, 2, 3, 5, 6, 7, 8, 9})
+            EXPECT_FALSE(QueryBarHeaderEvent(event, column)) << event << " " << column;
+    }
+}
+
+TEST(QueryBarLogic, HoverInsideTest)
+{
+    const struct {
+        int x, y;
+        bool inside;
+    } cases[] = {{60, 60, true},     {59, 100, false},   {100, 59, false}, {4970, 1800, true},
+                 {4971, 100, false}, {100, 1801, false}, {0, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BarListPointInside(c.x, c.y, 4970, 1800), c.inside) << c.x << "," << c.y;
+}
+
+TEST(QueryBarLogic, TitleTooltipWhenTheTitleAndItsMarginOverflowTheColumn)
+{
+    EXPECT_FALSE(TitleNeedsTooltip(4135, 4380));  // 4135 + 245 = 4380 fits
+    EXPECT_TRUE(TitleNeedsTooltip(4136, 4380));
+    EXPECT_TRUE(TitleNeedsTooltip(0, 200));
+}
+
+TEST(QueryBarLogic, ListOpensAndClosesAfterASearch)
+{
+    struct Case {
+        const char* text;
+        int rows;
+        bool visible;
+        BarListChange want;
+    } cases[] = {
+        {"a", 3, false, BarListChange::Open},  {"a", 3, true, BarListChange::Keep}, {"a", 0, true, BarListChange::Keep},
+        {"a", 0, false, BarListChange::Keep},  {"", 9, true, BarListChange::Close}, {"", 9, false, BarListChange::Keep},
+        {"  ", 9, false, BarListChange::Open},  // blanks count as text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarListAfterSearch(QString::fromLatin1(c.text), c.rows, c.visible), c.want)
+            << '"' << c.text << "\" " << c.rows << " " << c.visible;
+}
+
+TEST(QueryBarLogic, PopupItemStatesByKindGradeAndPicture)
+{
+    const QString file = QStringLiteral("复制文件"), picture = QStringLiteral("复制图片");
+    struct Case {
+        char kind;
+        int grade;
+        bool pic;
+        BarMenuStates want;
+    } cases[] = {
+        {'F', 1, false, {file, true, true, false, true, O{}, true}},
+        {'F', 0, false, {file, true, true, false, true, O{}, false}},
+        {'L', 0, false, {file, true, true, false, true, O{}, true}},
+        {'S', 1, true, {std::nullopt, false, false, false, O{}, O{}, true}},
+        {'S', 0, true, {std::nullopt, false, false, false, O{}, O{}, false}},
+        {'W', 1, true, {picture, true, true, true, true, true, true}},
+        {'W', 1, false, {picture, true, true, true, false, false, true}},
+        {'W', 0, true, {picture, true, true, true, true, true, false}},
+        {'P', 0, false, {picture, true, true, true, false, false, true}},
+        {'P', 2, true, {picture, true, true, true, true, true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarPopupStates(QChar(c.kind), c.grade, c.pic), c.want) << c.kind << c.grade << c.pic;
+}
+
+TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpen)
+{
+    g_BottomEditForm = 0;
+    BarSelection fields{"W1", "old", "d"};
+    BrowseSelection sources;
+    EXPECT_FALSE(SelectResultItem(fields, sources, nullptr));
+    EXPECT_EQ(fields.txtLvid, "W1");
+    EXPECT_TRUE(sources.g_TreeItemOpenFrom.isEmpty());
+
+    ListRowData row;
+    row.key = "L7";
+    row.title = "计算器";
+    row.description = "/usr/bin/bc";
+    g_BottomEditForm = 4;
+    EXPECT_FALSE(SelectResultItem(fields, sources, &row));
+    EXPECT_EQ(fields.txtLvid, "W1");
+    g_BottomEditForm = 0;
+    EXPECT_TRUE(SelectResultItem(fields, sources, &row));
+    EXPECT_EQ(fields.txtLvid, "L7");
+    EXPECT_EQ(fields.txtLvCaption, "计算器");
+    EXPECT_EQ(fields.txtLvDescribe, "/usr/bin/bc");
+    EXPECT_EQ(sources.g_TreeItemOpenFrom, "3");
+    EXPECT_EQ(sources.g_PanelItemOpenFrom, "3");
+}
+
+// ---- on the database ----
+
+class QueryBarSearch : public BrowseDbTest {
+protected:
+    // The rows of a search as the bar's list holds them (its model folds the icons).
+    static QList<ListRowData> BuildBarRows(const QString& text)
+    {
+        BrowseListModel model({}, {}, false);
+        model.setIconFold(kBarIconFold);
+        model.setResult(BarSearchResult(text));
+        return model.rows();
+    }
+    QStringList Keys(const QList<ListRowData>& rows)
+    {
+        QStringList keys;
+        for (const ListRowData& r : rows)
+            keys << r.key + ":" + QString::number(r.icon);
+        return keys;
+    }
+};
+
+TEST_F(QueryBarSearch, RowsKindAfterKindWithTheBarsIconsAndNoCountRow)
+{
+    EXPECT_EQ(
+        Keys(BuildBarRows("")),
+        (QStringList{N("W", k1) + ":1", N("W", k2) + ":2", N("W", k3) + ":1", N("W", k4) + ":1", N("S", simple1) + ":1",
+                     N("F", file1) + ":6", N("L", tool0) + ":5", N("L", tool1) + ":6", N("P", personal1) + ":2"}));
+    const QList<ListRowData> rows = BuildBarRows("  It's ");
+    ASSERT_EQ(rows.size(), 1);  // the quote is matched as typed, never part of the statement
+    EXPECT_EQ(rows[0].title, "It's cold");
+    EXPECT_EQ(rows[0].description, "门要关");
+    EXPECT_EQ(Keys(BuildBarRows("100%")), QStringList{N("W", k2) + ":2"});  // "%" is no wildcard
+    EXPECT_EQ(Keys(BuildBarRows("jsq")), QStringList{N("L", tool1) + ":6"});
+    EXPECT_TRUE(BuildBarRows("顺丰").isEmpty());  // courier links and affairs are never listed
+}
+
+TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
+{
+    g_QueryShowSimpleFlag = g_QueryShowFileFlag = g_QueryShowToolsFlag = g_QueryShowPersonalFlag = "0";
+    EXPECT_EQ(Keys(BuildBarRows("")),
+              (QStringList{N("W", k1) + ":1", N("W", k2) + ":2", N("W", k3) + ":1", N("W", k4) + ":1"}));
+    g_QueryShowToolsFlag = "1";
+    g_QueryShowPersonalFlag = " 1";
+    EXPECT_EQ(Keys(BuildBarRows("jsb")), QStringList{N("L", tool0) + ":5"});
+    EXPECT_TRUE(BuildBarRows("WDHS").isEmpty());
+}
+
+TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailure)
+{
+    qvtest::TestServices ts;
+    frmQuery bar(ts.services, nullptr);
+    EXPECT_EQ(bar.windowTitle(), "TandemyxBottomQuery");
+    EXPECT_EQ(ts.views.barList, bar.listModel());
+    EXPECT_EQ(bar.HeightTwips(), 405);  // 410 twips, whole pixels
+    EXPECT_TRUE(bar.lvQuery()->isHidden());
+
+    bar.txtName()->setText("保修");
+    EXPECT_EQ(bar.listModel()->rowCount(), 2);
+    EXPECT_FALSE(bar.lvQuery()->isHidden());
+    EXPECT_EQ(bar.height(), TwipsToPixels(410) + TwipsToPixels(1810));
+
+    bar.txtName()->setText("no such entry");
+    EXPECT_EQ(bar.listModel()->rowCount(), 0);
+    EXPECT_FALSE(bar.lvQuery()->isHidden());  // open and empty
+
+    bar.txtName()->setText("保修");
+    ExecuteSharedSql("drop table simple");
+    bar.txtName()->setText("保修 ");
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：")))
+        << ts.messages.messages[0].toStdString();
+    EXPECT_EQ(bar.listModel()->rowCount(), 2);
+
+    g_QueryShowSimpleFlag = "0";  // the failing statement is not run
+    bar.txtName()->clear();
+    EXPECT_TRUE(bar.lvQuery()->isHidden());
+    EXPECT_EQ(bar.height(), TwipsToPixels(410));
+
+    // No selected row: the selection stays.
+    bar.SelectResultItem();
+    EXPECT_TRUE(bar.Fields().txtLvid.isEmpty());
+}
+
+TEST_F(QueryBarSearch, TheWindowLaysOutItsControlsAtItsWidth)
+{
+    g_MainFontSize = "big";
+    qvtest::TestServices ts;
+    frmQuery bar(ts.services, nullptr);
+    g_MainFontSize = "small";
+    bar.PlaceTwips(7500, 1500, 7500);
+    EXPECT_EQ(bar.geometry(), QRect(100, 500, 500, bar.height()));
+    EXPECT_EQ(bar.lvQuery()->width(), TwipsToPixels(7470));
+    EXPECT_EQ(bar.lvQuery()->header()->sectionSize(0), TwipsToPixels(410));
+    EXPECT_EQ(bar.lvQuery()->header()->sectionSize(2), TwipsToPixels(7470 - 410 - 280));
+    EXPECT_EQ(bar.lvQuery()->iconSize(), QSize(24, 24));
+    EXPECT_EQ(bar.lvQuery()->font().pointSize(), 15);
+
+    // Placed again where it is: nothing is sent.
+    struct Counter : QObject {
+        int events = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            events += e->type() == QEvent::Move || e->type() == QEvent::Resize;
+            return false;
+        }
+    } counter;
+    bar.show();
+    bar.installEventFilter(&counter);
+    bar.PlaceTwips(7500, 1500, 7500);
+    bar.PlaceTwips(std::nullopt, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.events, 0);
+    bar.PlaceTwips(7515, std::nullopt, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.y(), 501);
+    EXPECT_EQ(counter.events, 1);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The program's tracker over the real bar and main window (offscreen, the recording desktop): the
+// bar loaded hidden by the first tick, the edit window opened from the bar hidden with it and shown
+// again after it, the docked main window placed beside the chat window.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "app/twips.h"
+#include "chat/chat_window_table.h"
+#include "bar/frm_query.h"
+#include "chat/paste_sequence.h"
+#include "bar/query_bar_tracker.h"
+#include "data/database.h"
+#include "platform/vk_codes.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/list_model.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
+
+namespace {
+
+class QueryBarTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvtest::LoadUndockedSettings();
+        g_QueryBarShowFlag = "1";
+        g_XiFuWeiXin = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        ts.services.tracker = &tracker;
+        qv::FakeWindow chatWindow;
+        chatWindow.className = "WeChatMainWndForPC";
+        chatWindow.title = "微信";
+        chatWindow.frame = chatWindow.client = QRect(100, 100, 500, 400);
+        chat = ts.desktop.AddWindow(chatWindow);
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        w->tmrQuery()->stop();  // the test ticks itself
+    }
+    void TearDown() override
+    {
+        w.reset();
+        g_BottomEditForm = 0;
+        g_DockMode = "0";
+        g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+    }
+    void Tick() { tracker.QueryTick(*w); }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<frmMain> w;
+    qv::WindowId chat = 0;
+};
+
+TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAfterIt)
+{
+    EXPECT_FALSE(tracker.HasBar());
+    Tick();  // nothing in front: the bar is loaded, hidden
+    ASSERT_TRUE(tracker.HasBar());
+    EXPECT_FALSE(tracker.Bar().isVisible());
+    EXPECT_EQ(ts.views.barList, tracker.Bar().listModel());
+
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_TRUE(tracker.Bar().isVisible());
+    EXPECT_EQ(tracker.Bar().geometry(), QRect(100, 500, 500, TwipsToPixels(querybar::kSearchRowHeight)));
+
+    QWidget edit;
+    edit.setWindowTitle("简洁-底部查询-编辑");
+    g_BottomEditForm = 4;
+    tracker.RegisterBottomEditForm(4, &edit);
+    edit.show();
+    ts.desktop.Window(chat)->minimised = true;
+    ts.desktop.SetForeground(0);
+    Tick();
+    EXPECT_FALSE(tracker.Bar().isVisible());
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(g_BottomEditForm, 4);
+
+    ts.desktop.Window(chat)->minimised = false;
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_TRUE(tracker.Bar().isVisible());
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(w->isVisible()) << "floating: the main window is left alone";
+
+    // Closed: the registration goes with it.
+    g_BottomEditForm = 0;
+    tracker.RegisterBottomEditForm(4, nullptr);
+}
+
+TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
+{
+    g_DockMode = "1";
+    g_XiFuMainShowPos = "2";
+    ts.desktop.SetForeground(chat);
+    Tick();
+    EXPECT_EQ(w->geometry(), QRect(600, 100, w->width(), 400));
+    g_XiFuMainShowPos = "1";
+    Tick();
+    EXPECT_EQ(w->geometry(), QRect(100 - w->width(), 100, w->width(), 400));
+    qv::FakeWindow notepad;
+    notepad.className = "Notepad";
+    notepad.title = "记事本";
+    notepad.frame = notepad.client = QRect(0, 0, 300, 300);
+    ts.desktop.SetForeground(ts.desktop.AddWindow(notepad));  // another program in front
+    Tick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(tracker.Bar().isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueryBarTrackerTest, TheBarSendsIntoTheChatWindowItStandsUnderNotAnOlderCapture)
+{
+    InsertRowShared("knowledge", {{"name", "退换货说明"}, {"description", "七天无理由"}, {"pycode", "THHSM"}});
+    qv::FakeWindow second;
+    second.className = "WeChatMainWndForPC";
+    second.title = "微信";
+    second.frame = second.client = QRect(700, 100, 500, 400);
+    const qv::WindowId other = ts.desktop.AddWindow(second);
+    g_TargetWindow = 0;
+    g_TargetIdentity = {};
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "double-click");
+        // A click into the bar's search box under the first chat window captures that one.
+        ts.desktop.SetForeground(chat);
+        Tick();
+        frmQuery& bar = tracker.Bar();
+        ASSERT_TRUE(bar.isVisible());
+        QTest::mouseClick(bar.txtPrompt(), Qt::LeftButton);
+        ASSERT_EQ(g_TargetWindow, chat);
+        ASSERT_TRUE(g_TargetNeedsFocus);
+        bar.txtName()->setText("退");
+        ASSERT_EQ(bar.listModel()->rowCount(), 1);
+        // The user goes on to the second chat window; the bar follows it.
+        ts.desktop.SetForeground(other);
+        Tick();
+        ASSERT_TRUE(bar.isVisible());
+        ASSERT_EQ(bar.geometry().topLeft(), QPoint(700, 500));
+        BrowseListView* list = bar.lvQuery();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        ts.desktop.log.clear();
+        if (enter) {
+            QTest::keyClick(bar.txtName(), Qt::Key_Return);
+        } else {
+            const QRect cell = list->visualRect(list->model()->index(0, 0));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                               QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y()));
+        }
+        QV_WAIT_FOR(ts.desktop.KeyLog().contains(QString("KeyDown %1").arg(qv::kVkV)), "the paste");
+        EXPECT_FALSE(ts.desktop.log.contains(QString("ActivateWindow %1").arg(chat)))
+            << ts.desktop.log.join(" ; ").toStdString();
+        EXPECT_EQ(ts.desktop.Active(), other);
+        EXPECT_FALSE(g_TargetNeedsFocus);
+        QV_WAIT_FOR(!ts.paste.Busy(), "the paste ended");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// The tracker and the quick-search bar on a real X display with openbox, against stand-in chat
+// windows in child processes: the bar under the chat window while typing still reaches it, its
+// following, hiding and returning, the docked main window beside it, a chat window closed
+// while minimised, and a reply from the bar that goes to the chat window it stands under, not to
+// one captured earlier. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QWindow>
+#include <optional>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "app/twips.h"
+#include "chat/chat_window_table.h"
+#include "bar/frm_query.h"
+#include "chat/paste_sequence.h"
+#include "bar/query_bar_tracker.h"
+#include "chat/send_text.h"
+#include "chat/test_x11_standin.h"
+#include "data/database.h"
+#include "platform/x11_desktop.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/list_model.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/wheel_filter.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
+#include "x11_tools.h"
+
+namespace {
+
+using qvtest::N;
+using qvtest::Xdo;
+
+class QueryBarX11 : public ::testing::Test {
+protected:
+    // Once the bar is under the active chat window and mapped there: a click into its search
+    // prompt, and the search box takes the typing.
+    void ClickIntoSearchBox(qv::WindowId chatId)
+    {
+        QV_WAIT_FOR(BarUnder(chatId), "the bar under the chat window");
+        frmQuery& bar = tracker.Bar();
+        const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
+        QV_WAIT_FOR(BarOnScreenAt(bar, prompt), "the bar on the screen under the chat window");
+        ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
+        QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        qvtest::LoadUndockedSettings();
+        g_QueryBarShowFlag = "1";
+        g_XiFuQQ = g_XiFuWeiXin = "1";
+        BuildChatWindowTable();
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        InsertRowShared("knowledge", {{"name", "退换货说明"}, {"pycode", "THHSM"}});
+        InsertRowShared("knowledge", {{"name", "退款时间"}, {"pycode", "TKSJ"}});
+        ts.services.desktop = &desktop;
+        ts.services.tracker = &tracker;
+        ts.services.wheel = &wheel;
+        ts.desktop.trayAvailable = false;
+        BeforeMainWindow();
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->move(900, 50);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void TearDown() override
+    {
+        w.reset();
+        g_DockMode = "0";
+        g_XiFuQQ = g_XiFuWeiXin = "0";
+        BuildChatWindowTable();
+    }
+    // What a test changes in the services before the main window takes its copy of them.
+    virtual void BeforeMainWindow() {}
+    QRect Frame(qv::WindowId id)
+    {
+        QRect frame, client;
+        return desktop.WindowRect(id, &frame, &client) ? frame : QRect();
+    }
+    // The bar shown along the bottom edge of the chat window's frame, as wide.
+    bool BarUnder(qv::WindowId id, int insetTwips = 0, int overlapTwips = 0)
+    {
+        if (!tracker.HasBar() || !tracker.Bar().isVisible())
+            return false;
+        const QRect f = Frame(id);
+        const QRect g = tracker.Bar().geometry();
+        return f.isValid() && g.x() == TwipsToPixels(f.x() * 15 + insetTwips) &&
+               g.y() == TwipsToPixels((f.y() + f.height()) * 15 - overlapTwips) &&
+               g.width() == TwipsToPixels(f.width() * 15 - 2 * insetTwips);
+    }
+    bool BarHidden() { return !tracker.HasBar() || !tracker.Bar().isVisible(); }
+    // The bar and the main window both shown, as the X server has them.
+    bool BothOnScreen()
+    {
+        return tracker.HasBar() && tracker.Bar().isVisible() && tracker.Bar().windowHandle()->isExposed() &&
+               w->isVisible() && w->windowHandle()->isExposed();
+    }
+    bool BothHidden() { return BarHidden() && !w->isVisible(); }
+    // Where a point of a control is on the screen, from the place the X server has its window:
+    // Qt's own mapping may lag behind a move the tracker asked for, and inside a box's event loop
+    // it may not answer at all. None while the window is not on the screen at its size.
+    std::optional<QPoint> OnScreen(QWidget* control, std::optional<QPoint> at = {})
+    {
+        QWidget* top = control->window();
+        QRect frame, client;
+        if (!control->isVisible() || !top->windowHandle()->isExposed() ||
+            !desktop.WindowRect(qv::WindowId(top->windowHandle()->winId()), &frame, &client) ||
+            client.size() != top->size())
+            return std::nullopt;
+        return client.topLeft() + control->mapTo(top, at.value_or(control->rect().center()));
+    }
+    // Docks the main window beside the chat window in front, on its right.
+    void DockBeside(qv::WindowId chatId)
+    {
+        g_XiFuMainShowPos = "2";
+        w->btnXiFu_Click();
+        ASSERT_EQ(g_DockMode, "1");
+        QV_WAIT_FOR(BarUnder(chatId) && BothOnScreen() && w->geometry().left() == Frame(chatId).right() + 1,
+                    "the bar under the chat window and the main window docked beside it");
+    }
+    // The X server shows the bar, at the place of the point: Qt counts a window visible and at
+    // its new place as soon as it has asked for that, but a click goes where the server has the
+    // window.
+    bool BarOnScreenAt(frmQuery& bar, const QPoint& global)
+    {
+        return bar.windowHandle()->isExposed() && Frame(qv::WindowId(bar.windowHandle()->winId())).contains(global);
+    }
+    // Typed keys reach the bar's search box. Qt counts the bar active as soon as a focus change
+    // reaches it, while the window manager may still hold the keyboard focus on the chat window
+    // for a moment (the click's own focus handling comes before the activation the bar asked
+    // for): keys go where the X server's focus is, so that is what the typing waits for.
+    bool SearchBoxTakesTyping(frmQuery& bar)
+    {
+        return bar.txtName()->hasFocus() && bar.isActiveWindow() &&
+               desktop.IsWindowActive(qv::WindowId(bar.windowHandle()->winId()));
+    }
+
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    qv::X11Desktop desktop;
+    MouseWheelHook wheel;
+    PasteQueue paste{desktop};
+    QueryBarTracker tracker{ts.services};
+    std::unique_ptr<frmMain> w;
+};
+
+TEST_F(QueryBarX11, BarUnderTheChatWindowFollowsItHidesAndReturns)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    {
+        // openbox writes the window's state once it manages the window, after the program showed it.
+        const QString id = QString::number(tracker.Bar().windowHandle()->winId());
+        QString props;
+        QV_WAIT_FOR((props = qvtest::Xprop({"-id", id, "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "WM_NAME"}))
+                            .contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+                        props.contains("_NET_WM_STATE_ABOVE"),
+                    "the bar out of the task bar and always on top");
+        EXPECT_TRUE(props.contains("TandemyxBottomQuery"));
+    }
+    // Typing still reaches the chat window.
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "abc"}));
+    ASSERT_TRUE(chat.WaitText("abc"));
+    EXPECT_TRUE(desktop.IsWindowActive(chat.id));
+
+    chat.Send("MOVE 300 120");
+    QV_WAIT_FOR(Frame(chat.id).topLeft() == QPoint(300, 120) && BarUnder(chat.id), "the bar following the move");
+
+    chat.Send("MIN");
+    QV_WAIT_FOR(BarHidden(), "the bar hidden with the minimised chat window");
+    chat.Send("RESTORE");
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar back after the restore");
+
+    // Another program's window in front hides the bar.
+    standin::ChatWindow other;
+    ASSERT_TRUE(other.Start("Notepad", "记事本"));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, other.id));
+    QV_WAIT_FOR(BarHidden(), "the bar hidden behind another program");
+    other.Stop();
+}
+
+TEST_F(QueryBarX11, ItsOwnSearchBoxTakesTheTypingAndTheBarStays)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    EXPECT_EQ(g_TargetWindow, chat.id) << "the chat window remembered as paste target";
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "tk"}));
+    QV_WAIT_FOR(bar.txtName()->text() == "tk" && !bar.lvQuery()->isHidden(), "results for the keystrokes");
+    EXPECT_EQ(bar.listModel()->rowCount(), 1);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return bar.isVisible(); }, 400)) << "the bar stays while it is in front";
+    EXPECT_TRUE(chat.text.isEmpty());
+
+    bar.txtName()->setText("t");
+    QV_WAIT_FOR(bar.listModel()->rowCount() == 2, "two results");
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+        const QImage img = bar.grab().toImage();  // as painted now, not as the server last showed it
+        EXPECT_TRUE(img.save(qvtest::ShotDir() + "/query_bar_results.png"));
+    }
+}
+
+TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    auto beside = [&](bool leftSide) {
+        const QRect f = Frame(chat.id);
+        const int left = leftSide ? f.x() - w->width() : f.x() + f.width();
+        return f.isValid() && w->isVisible() && w->geometry() == QRect(left, f.y(), w->width(), f.height());
+    };
+    g_XiFuMainShowPos = "2";
+    w->btnXiFu_Click();
+    ASSERT_EQ(g_DockMode, "1");
+    QV_WAIT_FOR(beside(false) && BarUnder(chat.id), "docked on the right");
+    g_XiFuMainShowPos = "1";
+    chat.Send("MOVE 500 160");
+    QV_WAIT_FOR(beside(true) && BarUnder(chat.id), "docked on the left");
+    EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "showing the docked windows took the activation";
+    chat.Send("MIN");
+    QV_WAIT_FOR(BarHidden() && !w->isVisible(), "both hidden with the minimised chat window");
+}
+
+TEST_F(QueryBarX11, ANewChatWindowGetsTheBarAfterTheMinimisedOneWasClosed)
+{
+    {
+        standin::ChatWindow chat;
+        ASSERT_TRUE(chat.Start());
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+        QV_WAIT_FOR(BarUnder(chat.id), "the bar under the first chat window");
+        chat.Send("MIN");
+        QV_WAIT_FOR(BarHidden(), "the bar hidden");
+    }  // closed while minimised
+    standin::ChatWindow qq;
+    ASSERT_TRUE(qq.Start("TXGuiFoundation", "张三"));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, qq.id));
+    QV_WAIT_FOR(BarUnder(qq.id, 90, 90), "the bar under the QQ window, with its insets");
+}
+
+TEST_F(QueryBarX11, AfterTypingTheBarLeavesTheChatWindowActiveForListClicksAndTheWheel)
+{
+    for (int i = 0; i < 40; ++i)
+        InsertRowShared("knowledge", {{"name", QStringLiteral("退货%1").arg(i)}, {"pycode", "TH"}});
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "th"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 41, "the results (with 退换货说明)");
+
+    // Back to the chat window; the bar takes its no-activate style back.
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QScrollBar* scroll = bar.lvQuery()->verticalScrollBar();
+    QV_WAIT_FOR(scroll->maximum() > 0, "a list longer than its view");
+    const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(60, 30));
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y())}));
+    QV_WAIT_FOR(bar.ListCaptured(), "the list serves the wheel");
+    const int before = scroll->value();
+    ASSERT_TRUE(Xdo({"click", "5"}));
+    QV_WAIT_FOR(scroll->value() > before, "the wheel scrolled the list");
+    ASSERT_TRUE(Xdo({"click", "1"}));
+    QV_WAIT_FOR(!bar.Fields().txtLvid.isEmpty(), "the clicked row selected");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return desktop.IsWindowActive(chat.id); }, 400))
+        << "a click on the list took the activation";
+    EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
+{
+    ts.services.paste = &paste;
+    InsertRowShared("knowledge", {{"name", "发货时间"}, {"description", "亲，48小时内发货"}, {"pycode", "FHSJ"}});
+    standin::ChatWindow first;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, first.id));
+    // A search in the bar under the first chat window captures that one.
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(first.id));
+    ASSERT_EQ(g_TargetWindow, first.id);
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "fh"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 1, "the result");
+
+    // The user goes on to another customer's chat window; the bar follows it there.
+    standin::ChatWindow second;
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, second.id));
+    second.Send("MOVE 420 260");
+    QV_WAIT_FOR(Frame(second.id).topLeft() == QPoint(420, 260) && BarUnder(second.id), "the bar under the second");
+    EXPECT_EQ(tracker.State().tracked.id, second.id);
+    const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
+    QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
+                     "--delay", "40", "1"}));
+    QString reply = ComposeSendText(QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
+    EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
+    EXPECT_TRUE(first.text.isEmpty()) << "the reply went to the earlier chat window: " << first.text.toStdString();
+    EXPECT_TRUE(desktop.IsWindowActive(second.id));
+}
+
+// A chat window that withdraws itself (closed to the tray) stays named as the active window by
+// openbox until something else is activated: the bar and the docked main window are hidden once
+// and stay hidden, they do not come back at every tick.
+TEST_F(QueryBarX11, AChatWindowClosedToTheTrayHidesTheWindowsForGood)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+    ASSERT_TRUE(Xdo({"windowunmap", "--sync", N(int(chat.id))}));
+    QV_WAIT_FOR(BothHidden(), "the bar and the docked main window hidden");
+    EXPECT_EQ(qvtest::ActiveWindow(), chat.id) << "the window manager no longer names the withdrawn window";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return BothHidden(); }, 10 * 100)) << "shown again";
+}
+
+// openbox makes the windows of another workspace iconic without calling them hidden: a chat
+// window left behind there does not count as minimised and does not keep the bar from the chat
+// window in front on the workspace shown.
+TEST_F(QueryBarX11, AChatWindowOnAnotherWorkspaceLeavesTheBarToTheOneInFront)
+{
+    standin::ChatWindow wechat;
+    ASSERT_TRUE(wechat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, wechat.id));
+    QV_WAIT_FOR(BarUnder(wechat.id), "the bar under the chat window");
+    struct BackToFirst {
+        ~BackToFirst() { Xdo({"set_desktop", "0"}); }
+    } back;
+    ASSERT_TRUE(Xdo({"set_desktop", "1"}));
+    QV_WAIT_FOR(qvtest::Xprop({"-root", "_NET_CURRENT_DESKTOP"}).contains("= 1"), "the second workspace shown");
+    standin::ChatWindow qq;
+    ASSERT_TRUE(qq.Start("TXGuiFoundation", "张三"));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, qq.id));
+    QV_WAIT_FOR(BarUnder(qq.id, 90, 90) && tracker.Bar().windowHandle()->isExposed(),
+                "the bar under the QQ window on the second workspace");
+    EXPECT_FALSE(desktop.IsWindowMinimised(wechat.id));
+    EXPECT_FALSE(desktop.IsWindowVisible(wechat.id));
+    ASSERT_TRUE(Xdo({"set_desktop", "0"}));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, wechat.id));
+    QV_WAIT_FOR(BarUnder(wechat.id) && tracker.Bar().windowHandle()->isExposed(),
+                "the bar back under the first chat window");
+}
+
+// The program's own message boxes in place of the recorded ones.
+class QueryBarX11Boxes : public QueryBarX11 {
+protected:
+    void BeforeMainWindow() override { ts.services.messages = &boxes; }
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+};
+
+// Answering the exit question with 取消 destroys the question box, which openbox goes on naming
+// as the active window: the bar and the docked main window stay where they are.
+TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+
+    // The question runs its own event loop inside the close click: 取消 is clicked from there.
+    auto question = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmComfirm" && top->isVisible())
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = question();
+        if (!box)
+            return;
+        watch.stop();
+        // In front as a new window is; asked again while the manager is still busy elsewhere.
+        const qv::WindowId boxId = box->winId();
+        const bool asked = qvtest::WaitUntil([&] {
+            return box->windowHandle()->isExposed() &&
+                   (desktop.IsWindowActive(boxId) || (desktop.ActivateWindow(boxId) && desktop.IsWindowActive(boxId)));
+        });
+        EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box "
+                           << boxId << ", chat " << chat.id;
+        EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
+        QWidget* cancel = box->findChild<QWidget*>("btnCancel");
+        std::optional<QPoint> at;
+        const bool placed = asked && qvtest::WaitUntil([&] { return (at = OnScreen(cancel)).has_value(); });
+        EXPECT_TRUE(placed) << "取消 on the screen";
+        cancelled = placed && qvtest::ClickAt(*at) && qvtest::WaitUntil([&] { return !box->isVisible(); });
+        if (!cancelled)
+            box->close();  // the question must end for the test to end
+    });
+    watch.start();
+    std::optional<QPoint> close;
+    QV_WAIT_FOR((close = OnScreen(w->Control("imgClose"))).has_value(), "the close image on the screen");
+    ASSERT_TRUE(qvtest::ClickAt(*close));
+    QV_WAIT_FOR(cancelled && !question(), "the exit question answered with 取消");
+    EXPECT_EQ(g_ConfirmAnswer, "no");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return BothOnScreen(); }, 10 * 100)) << "hidden after the question";
+}
+
+// A click on the empty desktop leaves no window in front: the bar and the docked main window are
+// hidden (after a few ticks), and come back with the chat window.
+TEST_F(QueryBarX11, AClickOnTheDesktopHidesTheDockedWindows)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+    const QPoint empty(20, QGuiApplication::primaryScreen()->geometry().height() - 20);
+    ASSERT_TRUE(qvtest::ClickAt(empty));
+    QV_WAIT_FOR(BothHidden(), "the bar and the docked main window hidden");
+    EXPECT_EQ(qvtest::ActiveWindow(), 0u);
+    ASSERT_TRUE(qvtest::ClickAt(Frame(chat.id).center()));
+    QV_WAIT_FOR(BarUnder(chat.id) && BothOnScreen(), "both back with the chat window");
+}
+
+// The tooltips of the windows that leave the activation with the chat window show on a hover
+// while the chat window stays active: the bar's cut-off title, the logo's hint and the tree's
+// node text.
+TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
+{
+    const QString longTitle = QStringLiteral("退换货说明").repeated(30);
+    InsertRowShared("knowledge", {{"name", longTitle}, {"pycode", "THHSMCD"}});
+    g_TreeToolTip = "1";
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "thhsmcd"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 1, "the long title found");
+    ASSERT_TRUE(desktop.ActivateWindow(chat.id));
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(!bar.isActiveWindow(), "the bar no longer active");
+
+    QTreeWidget* tree = w->TreeView1();
+    ASSERT_TRUE(tree->isVisible() && tree->topLevelItemCount() > 1);
+    QTreeWidgetItem* node = tree->topLevelItem(1);
+    struct Hover {
+        const char* what;
+        QWidget* control;
+        QPoint at;  // in the control
+        QString tip;
+    };
+    QTreeView* list = bar.lvQuery();
+    const Hover hovers[] = {
+        {"the bar's cut-off title", list->viewport(), list->visualRect(bar.listModel()->index(0, 2)).center(),
+         longTitle},
+        {"the logo's hint", w->Control("imgLogo"), w->Control("imgLogo")->rect().center(),
+         QStringLiteral("双击恢复窗口原始尺寸和位置")},
+        {"the tree's node", tree->viewport(), tree->visualItemRect(node).center(), node->text(0)},
+    };
+    auto tipShown = [](const QString& text) {
+        if (!QToolTip::isVisible() || QToolTip::text() != text)
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible() && top->windowHandle()->isExposed())
+                return true;
+        return false;
+    };
+    for (const Hover& h : hovers) {
+        SCOPED_TRACE(h.what);
+        std::optional<QPoint> on;
+        QV_WAIT_FOR((on = OnScreen(h.control, h.at)).has_value(), "the control on the screen");
+        // Onto the control from outside, then a step inside it, as a hand moves.
+        const QPoint p = *on;
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x() - 3), N(p.y())}));
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", N(p.x()), N(p.y())}));
+        QV_EXPECT_WAIT_FOR(tipShown(h.tip), "the tooltip on the screen");
+        EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the hover took the activation";
+        ASSERT_TRUE(Xdo({"mousemove", "--sync", "5", "5"}));
+        QV_WAIT_FOR(!QToolTip::isVisible(), "the tooltip gone with the pointer");
+    }
+}
+
+}  // namespace

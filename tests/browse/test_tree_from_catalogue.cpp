@@ -1,0 +1,120 @@
+// The knowledge tree built in one pass over the catalogue equals, node for node, the tree the
+// statements read, over random databases: Null and odd names, duplicate and odd serial numbers,
+// category ids stored as Null, text or reals, every Sort value and every expansion setting.
+#include <QRandomGenerator>
+
+#include "ui/browse/browse_fixture.h"
+#include "ui/browse/tree_by_statements.h"
+#include "browse/tree_model.h"
+
+namespace {
+
+class TreeFromCatalogueTest : public BrowseDbTest {
+protected:
+    // Replaces the fixture's categories and knowledge with random ones.
+    void FillRandom(QRandomGenerator& rng)
+    {
+        for (const char* table : {"knowledge", "goods", "type"})
+            ExecuteSql(DbKind::Shared, QStringLiteral("delete from %1").arg(table));
+        if (rng.bounded(3) == 0)
+            Shared("item", {{"name", QStringLiteral(" 其他 ")}});  // a fifth root
+        auto pick = [&](const QVariantList& values) { return values[rng.bounded(int(values.size()))]; };
+        const QVariantList names{QVariant(), "", " Lead ", QStringLiteral("冰箱"), "a'b%_c", "same", "same"};
+        // Values of the NOT NULL number columns as a file may hold them: duplicates, text, reals.
+        const QVariantList serials{0, 1, 1, 2, 3, -1, 1.5, 2.0, "x", "10", " 2 "};
+        const QVariantList itemIds{1, 2, 2, 2, 3, 4, 5, 2.0, 2.5, "x", "3"};
+        const QVariantList flags{0, 1, 1, 2, 9, "x", " 1 ", 1.0};
+
+        QVariantList typeIds{QVariant(), 0, 999999, "x", 2.5};
+        const int types = 2 + rng.bounded(20);
+        for (int i = 0; i < types; ++i) {
+            const qint64 id = Shared("type", {{"name", pick(names)},
+                                              {"itemid", pick(itemIds)},
+                                              {"flag", pick(flags)},
+                                              {"url", pick({QVariant(), "", " http://x/ ", "u"})},
+                                              {"serialnum", pick(serials)},
+                                              {"usetime", pick(serials)}});
+            typeIds << id << id << double(id);
+        }
+        QVariantList goodsIds{QVariant(), 0, 999999, "x"};
+        const int goods = rng.bounded(40);
+        for (int i = 0; i < goods; ++i) {
+            const qint64 id = Shared("goods", {{"name", pick(names)},
+                                               {"typeid", pick(typeIds)},
+                                               {"serialnum", pick(serials)},
+                                               {"usetime", pick(serials)}});
+            goodsIds << id << id << QString::number(id) << double(id);
+        }
+        const int knowledge = rng.bounded(200);
+        for (int i = 0; i < knowledge; ++i) {
+            DbValues row{{"name", pick(names)},
+                         {"description", pick({QVariant(), "", QStringLiteral(" 说明 "), "d"})},
+                         {"goodsid", pick(goodsIds)},
+                         {"commonflag", pick(flags)},
+                         {"littleserialnum", pick(serials)},
+                         {"commonserialnum", pick(serials)},
+                         {"usetime", pick(serials)}};
+            if (rng.bounded(3) == 0)
+                row.append({"pic", QByteArray("png")});
+            Shared("knowledge", row);
+        }
+    }
+
+    static void ExpectSameTree(const QList<TreeNodeData>& built, const QList<TreeNodeData>& reference)
+    {
+        ASSERT_EQ(built.size(), reference.size());
+        for (qsizetype i = 0; i < reference.size(); ++i) {
+            const TreeNodeData& a = built[i];
+            const TreeNodeData& b = reference[i];
+            SCOPED_TRACE(b.key.toStdString());
+            ASSERT_EQ(a.key, b.key) << "node " << i;
+            EXPECT_EQ(a.parentKey, b.parentKey);
+            EXPECT_EQ(a.text, b.text);
+            EXPECT_EQ(a.image, b.image);
+            EXPECT_EQ(a.expanded, b.expanded);
+            const bool knowledgeNode = b.key.startsWith('K') || b.key.startsWith('C');
+            EXPECT_EQ(a.tag, knowledgeNode ? QString() : b.tag);
+        }
+    }
+};
+
+TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
+{
+    // A fixed seed in the normal run; QV_TREE_ROUNDS asks for a longer run.
+    const int rounds = qEnvironmentVariableIntValue("QV_TREE_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QV_TREE_ROUNDS")
+                                                                         : 12;
+    QRandomGenerator rng(2207);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        FillRandom(rng);
+        for (const char* sort : {"1", "2", "3", "4", "x", ""}) {
+            SCOPED_TRACE(sort);
+            g_Sort = sort;
+            for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
+                               &g_StartCompanyAffairs, &g_StartExpress})
+                *s = rng.bounded(2) ? "1" : "0";
+            ExpectSameTree(BuildKnowledgeTree(), BuildKnowledgeTreeByStatements());
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(TreeFromCatalogueTest, KnowledgeTagsAreReadByIdAsTheStatementsGaveThem)
+{
+    QRandomGenerator rng(31);
+    FillRandom(rng);
+    const auto built = BuildKnowledgeTree();
+    const auto reference = BuildKnowledgeTreeByStatements();
+    ASSERT_EQ(built.size(), reference.size());
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        SCOPED_TRACE(reference[i].key.toStdString());
+        EXPECT_EQ(TreeNodeTag(built[i]), reference[i].tag);
+    }
+    // A tag a node holds (one patched in with its description) is taken as it is.
+    EXPECT_EQ(TreeNodeTag({"K999999", "G1", "t", 7, "held"}), "held");
+    EXPECT_EQ(TreeNodeTag({"K999999", "G1", "t", 7, ""}), "");  // a row that is gone
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The knowledge manager's ListView1 filled from the large database (20,000 knowledge items, every
+// tenth with a 40 KB picture), shown offscreen: the time from running the statement to the list
+// painted, and the process's memory growth over the empty list (what the filled list keeps, and
+// the peak while it is refilled). For comparison, the same fill from "select *", which reads
+// every picture.
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include "app/globals.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "ui/browse/big_database.h"
+#include "ui/managers/manager_list.h"
+
+namespace {
+
+using qvtest::ResetPeak;
+using qvtest::StatusKb;
+
+BigDatabase& DbWithPictures()
+{
+    static BigDatabase db(true);
+    return db;
+}
+
+ManagerRow ReadSelectAllRow(const QSqlQuery& q)
+{
+    const QSqlRecord r = q.record();
+    return MakeKnowledgeManagerRow(
+        {q.value(r.indexOf("id")).toString(), q.value(r.indexOf("name")).toString(),
+         q.value(r.indexOf("description")).toString(), q.value(r.indexOf("TypeName")).toString(),
+         q.value(r.indexOf("goodsname")).toString(), q.value(r.indexOf("commonflag")).toInt() != 0,
+         !q.value(r.indexOf("pic")).isNull()});
+}
+
+void Fill(benchmark::State& state, bool selectAll)
+{
+    DbWithPictures();
+    g_Sort = "4";
+    const QString sql =
+        AppendOrderBy(selectAll ? QStringLiteral("select * from v_knowledge") : KnowledgeManagerSelect(), "serialnum");
+    const ManagerRowReader read =
+        selectAll ? ManagerRowReader(ReadSelectAllRow) : ManagerRowReader(ReadKnowledgeManagerRow);
+    QWidget window;
+    window.resize(520, 600);
+    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
+    list->setGeometry(0, 0, 520, 600);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const long emptyKb = StatusKb("VmRSS:");
+    ResetPeak();
+    int rows = 0;
+    long filledKb = 0;
+    for (auto _ : state) {
+        rows = FillManagerList(list->listModel(), DbKind::Shared, sql, {}, read);
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        if (filledKb == 0)
+            filledKb = StatusKb("VmRSS:");
+    }
+    state.counters["rows"] = rows;
+    state.counters["kept_MB"] = (filledKb - emptyKb) / 1024.0;
+    state.counters["peak_MB"] = (StatusKb("VmHWM:") - emptyKb) / 1024.0;
+}
+BENCHMARK_CAPTURE(Fill, knowledge, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(Fill, select_all_for_comparison, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return qvtest::RunOffscreenBenchmarks(argc, argv);
+}

@@ -1,0 +1,397 @@
+// The managers' base window: the count in both places through load, add, change and remove; the
+// selection gate on real mouse presses (right and middle presses select but choose nothing); where
+// a new row goes and whether it is scrolled into view; a failing list statement; the live search
+// and the rows taken while it is on.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/globals.h"
+#include "data/database.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/list_model.h"
+#include "ui/managers/manager_window.h"
+
+namespace {
+
+// Category rows "分类1".."分类N" in the shared database; knowledge items "条目1".."条目N" in one
+// big category, every third one common.
+class ManagerDb {
+public:
+    explicit ManagerDb(int rows)
+    {
+        g_DatabasePath.clear();
+        EnsureDatabases();
+        DbSession db = OpenSharedDb();
+        db.beginTransaction();
+        const qint64 big = db.insertRow("type", {{"name", "大类"}, {"itemid", 2}});
+        for (int i = 1; i <= rows; ++i) {
+            db.insertRow("simpletype", {{"name", QStringLiteral(" 分类%1 ").arg(i)}, {"serialnum", i}});
+            db.insertRow("knowledge", {{"name", QStringLiteral("条目%1").arg(i)},
+                                       {"typeid", big},
+                                       {"commonflag", i % 3 == 0 ? 1 : 0},
+                                       {"serialnum", i}});
+        }
+        db.commit();
+    }
+
+private:
+    qvtest::TempProgramFolder m_folder;
+};
+
+ManagerRow ReadCategoryRow(const QSqlQuery& q)
+{
+    return {q.value(0).toString(), {q.value(1).toString().trimmed()}, {}, 0};
+}
+
+// A manager as small as a member can be: its frame and list placed, LblCount for a category
+// manager, and a first fill at Load.
+class TestManager : public ManagerWindow {
+public:
+    TestManager(const Services& s, const QString& name) : ManagerWindow(s, name, ColumnsOf(name))
+    {
+        frameQuery()->setGeometry(8, 30, 420, 300);
+        ListView1()->setGeometry(8, 20, 400, 260);
+        if (Descriptor().role == qvdw::Role::CategoryManager) {
+            auto* count = new QLabel(this);
+            count->setObjectName("LblCount");
+        }
+        connect(this, &ManagerWindow::RowChosen, this, [this](const ManagerRow& r) {
+            chosen.append(r);
+            if (searchBox)
+                searchBox->setText(r.cell(2));  // as a member copies the row into its edit area
+            if (throwOnChoice)
+                throw DbError(5, "database is locked");
+        });
+    }
+    // A search box whose changes search while `ticked`; each search is counted.
+    void UseLiveSearch(LiveSearchOn on)
+    {
+        searchBox = new QLineEdit(this);
+        SetLiveSearch(searchBox, on, [this] { return ticked; }, [this] {
+            ++searches;
+            if (throwOnSearch)
+                throw DbError(5, "database is locked");
+        });
+    }
+    QLineEdit* searchBox = nullptr;
+    bool ticked = true;
+    int searches = 0;
+    bool throwOnSearch = false;
+    // The statement of the first fill and of a search for `like`.
+    int Query(const QString& like)
+    {
+        if (Descriptor().name == "frmKnowledge")
+            return LoadList(DbKind::Shared, KnowledgeManagerSelect() + " where name like ? order by id", {like},
+                            ReadKnowledgeManagerRow);
+        return LoadList(DbKind::Shared, "select id,name from simpletype where name like ? order by id", {like},
+                        ReadCategoryRow);
+    }
+    // The count as the window shows it.
+    QString Count() const
+    {
+        if (Descriptor().role == qvdw::Role::Manager)
+            return static_cast<CaptionFrame*>(frameQuery())->caption();
+        return findChild<QLabel*>("LblCount")->text();
+    }
+    QStringList Ids() const
+    {
+        QStringList ids;
+        for (const ListRowData& r : ListView1()->listModel()->rows())
+            ids << r.key;
+        return ids;
+    }
+    QList<ManagerRow> chosen;
+    bool throwOnChoice = false;
+
+protected:
+    void LoadOwn() override { Query("%"); }
+
+private:
+    static QList<ManagerColumn> ColumnsOf(const QString& name)
+    {
+        if (name == "frmKnowledge")
+            return KnowledgeManagerColumns();
+        if (name == "frmSimple")
+            return {{"编号", 0, 1}, {"内容", 3240, 2}, {"分类", 1300, 3}};
+        return {{"编号", 0, 1}, {"名称", 2410, 2}};
+    }
+};
+
+class ManagerWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TestManager> Open(const QString& name)
+    {
+        auto w = std::make_unique<TestManager>(ts.services, name);
+        w->Load();
+        return w;
+    }
+    qvtest::TestServices ts;
+};
+
+// The count text a window shows for n rows.
+QString CountText(const TestManager& w, int n)
+{
+    return w.Descriptor().role == qvdw::Role::Manager ? QStringLiteral("查询-%1").arg(n) : QString::number(n);
+}
+
+ManagerRow NewRow(const QString& name, const QString& id)
+{
+    if (name == "frmKnowledge")
+        return MakeKnowledgeManagerRow({id, "新条目", "", "大类", "", true, false});
+    return {id, {QStringLiteral("新分类") + id}, {}, 0};
+}
+
+bool RowVisible(BrowseListView* list, int row)
+{
+    const QRect r = list->visualRect(list->listModel()->index(row, 1));
+    return r.isValid() && list->viewport()->rect().contains(r);
+}
+
+QPoint RowPoint(BrowseListView* list, int row)
+{
+    return list->visualRect(list->listModel()->index(row, 1)).center();
+}
+
+}  // namespace
+
+TEST_F(ManagerWindowTest, CountFollowsEveryFillAddChangeAndRemoval)
+{
+    ManagerDb db(5);
+    for (const char* name : {"frmSimpleType", "frmKnowledge"}) {
+        SCOPED_TRACE(name);
+        auto w = Open(name);
+        EXPECT_EQ(w->RowCount(), 5);
+        EXPECT_EQ(w->Count(), CountText(*w, 5));
+        EXPECT_EQ(w->ListView1()->parentWidget(), w->frameQuery());
+        // The descriptor's locked columns are fixed; the others resize.
+        QHeaderView* h = w->ListView1()->header();
+        for (int column = 1; column <= h->count(); ++column)
+            EXPECT_EQ(h->sectionResizeMode(column - 1) == QHeaderView::Fixed,
+                      w->Descriptor().lockedColumns.contains(column))
+                << column;
+        // The fill gives the rows back as they were read.
+        ASSERT_TRUE(w->RowById("3"));
+        if (QString(name) == "frmKnowledge") {
+            EXPECT_EQ(*w->RowById("3"), MakeKnowledgeManagerRow({"3", "条目3", "", "大类", "", true, false}));
+        } else {
+            EXPECT_EQ(*w->RowById("3"), (ManagerRow{"3", {"分类3"}, {}, 0}));
+        }
+
+        g_Sort = "1";
+        w->AddRow(NewRow(name, "90"));
+        EXPECT_EQ(w->Count(), CountText(*w, 6));
+
+        // A change replaces the row's cells, and its id when that changes too.
+        ManagerRow changed = NewRow(name, "91");
+        changed.setCell(2, "改");
+        EXPECT_TRUE(w->UpdateRowById("90", changed));
+        EXPECT_FALSE(w->RowById("90"));
+        ASSERT_TRUE(w->RowById("91"));
+        EXPECT_EQ(*w->RowById("91"), changed);
+        EXPECT_EQ(w->RowById("91")->cell(2), "改");
+        EXPECT_FALSE(w->UpdateRowById("90", changed));
+        EXPECT_EQ(w->Count(), CountText(*w, 6));
+
+        EXPECT_TRUE(w->RemoveRowById("2"));
+        EXPECT_FALSE(w->RemoveRowById("2"));
+        EXPECT_EQ(w->Ids(), (QStringList{"1", "3", "4", "5", "91"}));
+        EXPECT_EQ(w->Count(), CountText(*w, 5));
+
+        // A search counts only what it lists; one that finds nothing counts 0.
+        EXPECT_EQ(w->Query("%4%"), 1);
+        EXPECT_EQ(w->Count(), CountText(*w, 1));
+        EXPECT_EQ(w->Query("%无%"), 0);
+        EXPECT_EQ(w->Count(), CountText(*w, 0));
+        EXPECT_TRUE(ts.messages.messages.isEmpty());
+    }
+}
+
+TEST_F(ManagerWindowTest, OnlyALeftClickOnARowChoosesIt)
+{
+    ManagerDb db(3);
+    auto w = Open("frmSimpleType");
+    BrowseListView* list = w->ListView1();
+    QWidget* vp = list->viewport();
+    EXPECT_EQ(w->MouseButton(), 0);
+
+    struct Case {
+        const char* what;
+        Qt::MouseButton press, release;
+        int pressRow, releaseRow;  // 0-based; -1 below the rows
+        int current;               // the current row afterwards, 0-based
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"left click", Qt::LeftButton, Qt::LeftButton, 1, 1, 1, true},
+        {"right click selects only", Qt::RightButton, Qt::RightButton, 2, 2, 2, false},
+        {"right press, then a left release", Qt::RightButton, Qt::LeftButton, 0, 0, 0, false},
+        {"middle click", Qt::MiddleButton, Qt::MiddleButton, 1, 1, 1, false},
+        {"released on another row", Qt::LeftButton, Qt::LeftButton, 0, 2, 0, false},
+        {"left click below the rows", Qt::LeftButton, Qt::LeftButton, -1, -1, 0, false},
+        {"left click again", Qt::LeftButton, Qt::LeftButton, 2, 2, 2, true},
+    };
+    const QPoint below(20, vp->height() - 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->chosen.clear();
+        const QPoint at = c.pressRow < 0 ? below : RowPoint(list, c.pressRow);
+        const QPoint to = c.releaseRow < 0 ? below : RowPoint(list, c.releaseRow);
+        QTest::mousePress(vp, c.press, {}, at);
+        QTest::mouseRelease(vp, c.release, {}, to);
+        EXPECT_EQ(list->currentIndex().row(), c.current);
+        ASSERT_EQ(w->chosen.size(), c.chosen ? 1 : 0);
+        if (c.chosen) {
+            EXPECT_EQ(
+                w->chosen.front(),
+                (ManagerRow{QString::number(c.current + 1), {QStringLiteral("分类%1").arg(c.current + 1)}, {}, 0}));
+        }
+    }
+    EXPECT_EQ(w->MouseButton(), 1);
+
+    // Moving with the keys chooses nothing.
+    w->chosen.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_TRUE(w->chosen.isEmpty());
+
+    // A member's handler that fails is reported; the window stays usable.
+    w->throwOnChoice = true;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, RowPoint(list, 0));
+    EXPECT_EQ(w->chosen.size(), 1);
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号为：5\r\n错误描述为：database is locked")});
+
+    // An emptied list chooses nothing.
+    w->throwOnChoice = false;
+    w->chosen.clear();
+    EXPECT_EQ(w->Query("%无%"), 0);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(w->chosen.isEmpty());
+
+    // Opened again, the window remembers no press.
+    w->close();
+    w->Load();
+    EXPECT_EQ(w->MouseButton(), 0);
+}
+
+TEST_F(ManagerWindowTest, NewRowGoesWhereSortSaysAndIsScrolledByTheRule)
+{
+    ManagerDb db(40);
+    struct Case {
+        const char* name;
+        const char* sort;
+        int at;       // the new row's position, 0-based; -1 last
+        bool scroll;  // in view afterwards, from the other end of the list
+    };
+    const Case cases[] = {
+        {"frmSimpleType", "1", -1, true}, {"frmSimpleType", "2", 0, false}, {"frmSimpleType", "0", 0, false},
+        {"frmSimple", "1", -1, true},     {"frmSimple", "2", 0, true},  // this manager scrolls to a new first row too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " Sort " + c.sort);
+        auto w = Open(c.name);
+        ASSERT_EQ(w->RowCount(), 40);
+        BrowseListView* list = w->ListView1();
+        // Start from the end the new row does not go to.
+        if (c.at == 0)
+            list->scrollToBottom();
+        else
+            list->scrollToTop();
+        ASSERT_FALSE(RowVisible(list, c.at == 0 ? 0 : 39));
+
+        g_Sort = c.sort;
+        w->AddRow(NewRow(c.name, "99"));
+        const int at = c.at < 0 ? 40 : c.at;
+        ASSERT_EQ(w->RowCount(), 41);
+        EXPECT_EQ(list->listModel()->indexOfKey("99"), at + 1);
+        EXPECT_EQ(RowVisible(list, at), c.scroll);
+    }
+}
+
+TEST_F(ManagerWindowTest, FailingStatementLeavesListAndCountAndReportsTheError)
+{
+    ManagerDb db(4);
+    for (const char* name : {"frmSimpleType", "frmKnowledge"}) {
+        SCOPED_TRACE(name);
+        ts.messages.messages.clear();
+        auto w = Open(name);
+        ASSERT_EQ(w->RowCount(), 4);
+        EXPECT_EQ(w->LoadList(DbKind::Shared, "select nothing from simpletype where id=?", {1}, ReadCategoryRow), -1);
+        EXPECT_EQ(w->Ids(), (QStringList{"1", "2", "3", "4"}));
+        EXPECT_EQ(w->Count(), CountText(*w, 4));
+        ASSERT_EQ(ts.messages.messages.size(), 1);
+        EXPECT_TRUE(ts.messages.messages.front().startsWith(QStringLiteral("错误号为：")))
+            << ts.messages.messages.front().toStdString();
+        EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("\r\n错误描述为：")));
+    }
+}
+
+// The live search: the changes it follows, one search for changes in a row, none for the text a
+// taken row puts into the box (also when a search was still pending), none while unticked.
+TEST_F(ManagerWindowTest, LiveSearchFollowsItsChangesButNotATakenRow)
+{
+    ManagerDb db(3);
+    using On = ManagerWindow::LiveSearchOn;
+    struct Case {
+        const char* what;
+        On on;
+        bool ticked;
+        std::function<void(TestManager&)> act;
+        int searches;
+    };
+    const auto take = [](TestManager& w, int row) {
+        w.ListView1()->setCurrentIndex(w.ListView1()->listModel()->index(row, 0));
+        w.ChooseRow(*w.CurrentRow());
+    };
+    const auto click = [](TestManager& w, int row) {
+        QTest::mouseClick(w.ListView1()->viewport(), Qt::LeftButton, {}, RowPoint(w.ListView1(), row));
+    };
+    const Case cases[] = {
+        {"the window's own change", On::EveryChange, true, [](TestManager& w) { w.searchBox->setText("x"); }, 1},
+        {"the window's own change, typing only", On::Typing, true, [](TestManager& w) { w.searchBox->setText("x"); }, 0},
+        {"typing", On::EveryChange, true, [](TestManager& w) { QTest::keyClicks(w.searchBox, "abc"); }, 1},
+        {"typing, typing only", On::Typing, true, [](TestManager& w) { QTest::keyClicks(w.searchBox, "abc"); }, 1},
+        {"typing while unticked", On::EveryChange, false, [](TestManager& w) { QTest::keyClicks(w.searchBox, "ab"); }, 0},
+        {"a row clicked", On::EveryChange, true, [&](TestManager& w) { click(w, 1); }, 0},
+        {"a row taken", On::EveryChange, true, [&](TestManager& w) { take(w, 2); }, 0},
+        {"a row taken before a pending search ran", On::EveryChange, true,
+         [&](TestManager& w) {
+             QTest::keyClicks(w.searchBox, "ab");
+             take(w, 0);
+         },
+         0},
+        {"a row taken, then typing", On::EveryChange, true,
+         [&](TestManager& w) {
+             take(w, 0);
+             QTest::keyClicks(w.searchBox, "c");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = std::make_unique<TestManager>(ts.services, "frmSimpleType");
+        w->UseLiveSearch(c.on);
+        w->Load();
+        w->show();
+        w->ticked = c.ticked;
+        c.act(*w);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return !w->LiveSearchPending(); }));
+        EXPECT_EQ(w->searches, c.searches);
+    }
+
+    // A failing search is reported; the window stays usable.
+    auto w = std::make_unique<TestManager>(ts.services, "frmSimpleType");
+    w->UseLiveSearch(On::EveryChange);
+    w->Load();
+    w->throwOnSearch = true;
+    w->searchBox->setText("x");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.messages.messages.isEmpty(); }));
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号为：5\r\n错误描述为：database is locked")});
+}
