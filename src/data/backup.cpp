@@ -32,8 +32,8 @@ constexpr int kPagesPerStep = 1024;
 // The most memory the copy's page cache may take: a file up to this size is copied and then checked
 // without reading a page of the copy back from the disk.
 constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
-// The pieces a whole file is copied in.
-constexpr qint64 kBytesPerPiece = 4ll * 1024 * 1024;
+// The chunks a whole file is copied in.
+constexpr qint64 kBytesPerChunk = 4ll * 1024 * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -296,7 +296,7 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
     }
 }
 
-// Copies `from`'s file, as its committed pages, into the new file `path` in large pieces,
+// Copies `from`'s file, as its committed pages, into the new file `path` in large chunks,
 // reporting progress; false (nothing written) when it cannot be copied so and the pages must go
 // through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
 // caller holds a read transaction on `from`: in rollback mode no writer changes the file before
@@ -323,10 +323,10 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
         throw DbError(code, Described(text, path));
     };
     const qint64 total = pages * pageSize;
-    const qint64 piece = std::max<qint64>(pageSize, (kBytesPerPiece / pageSize) * pageSize);
-    std::vector<char> buffer(size_t(std::min(piece, std::max<qint64>(total, pageSize))));
-    for (qint64 at = 0; at < total; at += piece) {
-        const int n = int(std::min(piece, total - at));
+    const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
+    std::vector<char> buffer(size_t(std::min(chunk, std::max<qint64>(total, pageSize))));
+    for (qint64 at = 0; at < total; at += chunk) {
+        const int n = int(std::min(chunk, total - at));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
         if (rc != SQLITE_OK)
             fail(rc, QStringLiteral("读取数据库文件失败"));
