@@ -12,6 +12,7 @@
 #include "app/qt_texts.h"
 #include "app/services.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 #include "app/system_hooks.h"
 #include "chat/chat_window_table.h"
 #include "bar/frm_query.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     clsPYLib pinyin;
     PasteQueue paste(desktop);
     IniSettingsStore settings;
+    Settings config;
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     services.pinyin = &pinyin;
     services.paste = &paste;
     services.settings = &settings;
+    services.config = &config;
     services.topCheck = &topCheck;
     services.views = &views;
     services.wheel = &wheel;
@@ -115,6 +118,7 @@ int main(int argc, char** argv)
     StartupServices startup;
     startup.buildChatWindowTable = BuildChatWindowTable;
     startup.createMissingDatabases = EnsureDatabases;
+    startup.settings = &config;
     if (RunStartupSequence(startup) != StartupResult::Ready)
         return 1;
     // The current user: the operating-system account while Users is empty, else who signs in.

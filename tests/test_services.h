@@ -4,7 +4,7 @@
 // A Services object made of fakes for tests of windows: a RecordingDesktop, recorded message
 // boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
 // sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
-// settings file at g_IniPath, the lookup of the main window's always-on-top box and a set of main
+// settings file at g_IniPath and the typed settings, the lookup of the main window's always-on-top box and a set of main
 // views, and a data-window host whose main window, bar and selections a test sets. The parts that
 // plug in stay null unless a test sets them.
 //
@@ -12,6 +12,7 @@
 //     frmMain w(ts.services);
 #include "app/services.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "bar/query_bar_logic.h"
 #include "data/pylib.h"
@@ -55,6 +56,7 @@ struct TestServices {
         services.pinyin = &pinyin;
         services.paste = &paste;
         services.settings = &settings;
+        services.config = &config;
         services.topCheck = &topCheck;
         services.views = &views;
         services.dataHost = &dataHost;
@@ -70,6 +72,7 @@ struct TestServices {
     clsPYLib pinyin;
     PasteQueue paste{desktop};
     IniSettingsStore settings;
+    Settings config;
     qvui::MainWindowTopCheck topCheck;
     MainViewSet views;
     FakeDataWindowHost dataHost;

@@ -23,6 +23,7 @@ class TopmostCheck;
 }  // namespace qvui
 class MessageBoxes;
 class SettingsStore;
+class Settings;
 class PasteQueue;
 class clsPYLib;
 struct MainViewSet;
@@ -184,6 +185,7 @@ struct Services {
     clsPYLib* pinyin = nullptr;                    // the pinyin table; the main window loads it
     PasteQueue* paste = nullptr;                   // the paste sequence, with its timings
     SettingsStore* settings = nullptr;             // config.ini at g_IniPath
+    Settings* config = nullptr;                    // the typed settings read from it (always set)
     const qvui::TopmostCheck* topCheck = nullptr;  // the main window's always-on-top box
     MainViewSet* views = nullptr;                  // the patch interface of the main views
 

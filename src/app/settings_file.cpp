@@ -159,8 +159,8 @@ QByteArray DefaultConfigText()
 {
     const QByteArray eol = "\r\n";
     QByteArray out = "[Set]" + eol;
-    for (const SetSectionKey& k : SetSectionKeys()) {
-        QByteArray key = k.key;
+    for (const SettingInfo& k : SettingTable()) {
+        QByteArray key = k.name;
         // The default file has always carried this one line with a blank before "=".
         if (key == "DefaultShowHotKeyContent")
             key += ' ';

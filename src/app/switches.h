@@ -1,14 +1,22 @@
 #pragma once
-// Typed reads of the settings that code tests. The g_ strings of globals.h stay the storage (the
-// text of config.ini, written back unchanged by the windows that change a setting); each function
-// here names one comparison the program makes, so callers read "is it on" instead of comparing
-// text, and the rule for odd values (what "2" or an empty value mean) is written once.
+// Typed reads of the settings for code that is not yet handed the Services' settings object.
+// Each function names one comparison the program makes and answers with the rule the settings
+// object writes once (app/typed_settings.h); windows that have their Services ask
+// services.config instead.
 #include <QLatin1String>
 #include <QString>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 
 namespace cfg {
+
+// The program's settings as kept while it runs, for the readers below.
+inline const Settings& Current()
+{
+    static const Settings settings;
+    return settings;
+}
 
 // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
 inline bool IsOn(const QString& value)
@@ -19,15 +27,15 @@ inline bool IsOn(const QString& value)
 // ---- start-up of the main window ----
 inline bool StartTop()
 {
-    return IsOn(g_StartTop);
+    return Current().IsOn(SettingKey::StartTop);
 }
 inline bool StartHotKey()
 {
-    return IsOn(g_StartHotKey);
+    return Current().IsOn(SettingKey::StartHotKey);
 }
 inline bool StartLoadQuery()
 {
-    return IsOn(g_StartLoadQuery);
+    return Current().IsOn(SettingKey::StartLoadQuery);
 }
 // The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
 inline bool MainShown()
@@ -39,112 +47,81 @@ inline bool MainShown()
 // The query over all kinds includes quick phrases, stored files, tools, private items.
 inline bool QueryShowSimple()
 {
-    return IsOn(g_QueryShowSimpleFlag);
+    return Current().IsOn(SettingKey::QueryShowSimpleFlag);
 }
 inline bool QueryShowFile()
 {
-    return IsOn(g_QueryShowFileFlag);
+    return Current().IsOn(SettingKey::QueryShowFileFlag);
 }
 inline bool QueryShowTools()
 {
-    return IsOn(g_QueryShowToolsFlag);
+    return Current().IsOn(SettingKey::QueryShowToolsFlag);
 }
 inline bool QueryShowPersonal()
 {
-    return IsOn(g_QueryShowPersonalFlag);
+    return Current().IsOn(SettingKey::QueryShowPersonalFlag);
 }
-// Clicks into the tree, the lists and the bars leave the focus with the chat window unless
-// KeepInputFocus is exactly "0".
 inline bool KeepInputFocus()
 {
-    return g_KeepInputFocus != QLatin1String("0");
+    return Current().KeepInputFocus();
 }
 // A floating window collapsed at the left or right screen edge shows its thin strip.
 inline bool LeftAndRightHideMini()
 {
-    return IsOn(g_LeftAndRightHideMini);
+    return Current().IsOn(SettingKey::LeftAndRightHideMini);
 }
 
 // ---- order of lists ----
-enum class SortOrder {
-    IdAscending,
-    IdDescending,
-    LastUsedFirst,
-    Custom
-};
-// Sort "2", "3" and "4"; any other text is the order of ids.
+using SortOrder = Settings::SortOrder;
 inline SortOrder Sort()
 {
-    if (g_Sort == QLatin1String("2"))
-        return SortOrder::IdDescending;
-    if (g_Sort == QLatin1String("3"))
-        return SortOrder::LastUsedFirst;
-    if (g_Sort == QLatin1String("4"))
-        return SortOrder::Custom;
-    return SortOrder::IdAscending;
+    return Current().Order();
 }
-// A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for an
-// odd Sort that lists by id).
 inline bool NewRowsAtEnd()
 {
-    return IsOn(g_Sort);
+    return Current().NewRowsAtEnd();
 }
 
 // ---- sending ----
-// A pick in the main window sends the entry; DbClickChat exactly "0" opens its view window instead.
 inline bool DbClickSends()
 {
-    return g_DbClickChat != QLatin1String("0");
+    return Current().DbClickSends();
 }
-// SendCaptionDesc exactly "0" sends the description alone; anything else the title and description.
 inline bool SendCaptionWithDescription()
 {
-    return g_SendCaptionDesc != QLatin1String("0");
+    return Current().SendCaptionWithDescription();
 }
 inline bool EndNewLineOne()
 {
-    return IsOn(g_EndNewLineOne);
+    return Current().IsOn(SettingKey::EndNewLineOne);
 }
 inline bool EndNewLineTwo()
 {
-    return IsOn(g_EndNewLineTwo);
+    return Current().IsOn(SettingKey::EndNewLineTwo);
 }
-// AddHotKeyEndNewLine exactly "0" drops the final two line breaks of a hot key's text.
 inline bool HotKeyEndNewLine()
 {
-    return g_AddHotKeyEndNewLine != QLatin1String("0");
+    return Current().HotKeyEndNewLine();
 }
 inline bool AutoPressSendKey()
 {
-    return IsOn(g_AutoPressSendKey);
+    return IsOn(Current().SendKeyFlag());
 }
-enum class SendKey {
-    None,
-    Enter,
-    CtrlEnter
-};
-// The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or "CtrlEnter".
+using SendKey = Settings::SendKey;
 inline SendKey KeyAfterPaste()
 {
-    if (!AutoPressSendKey())
-        return SendKey::None;
-    if (g_AutoPressKey == QLatin1String("Enter"))
-        return SendKey::Enter;
-    if (g_AutoPressKey == QLatin1String("CtrlEnter"))
-        return SendKey::CtrlEnter;
-    return SendKey::None;
+    return Current().KeyAfterPaste();
 }
 
 // ---- the chat-window tracker ----
-// The quick-search bar is shown under a recognised chat window (QueryBarShowFlag "1"); it is
-// switched off, and hidden at the next tick, only by exactly "0" (other values do neither).
+// The quick-search bar is shown under a recognised chat window (QueryBarShowFlag "1").
 inline bool QueryBarShown()
 {
-    return IsOn(g_QueryBarShowFlag);
+    return Current().IsOn(SettingKey::QueryBarShowFlag);
 }
 inline bool QueryBarOff()
 {
-    return g_QueryBarShowFlag == QLatin1String("0");
+    return Current().QueryBarOff();
 }
 // The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
 inline bool Docked()
@@ -154,7 +131,7 @@ inline bool Docked()
 // Docked on the left of the chat window (XiFuMainShowPos "1"), else on its right.
 inline bool DockOnLeft()
 {
-    return IsOn(g_XiFuMainShowPos);
+    return Current().IsOn(SettingKey::XiFuMainShowPos);
 }
 
 }  // namespace cfg

@@ -16,7 +16,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "app/twips.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
@@ -71,7 +71,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(Caption());
     setFont(QFont(QStringLiteral("Tahoma"), 9));
-    m_sizes = QueryBarSizesFor(g_MainFontSize);
+    m_sizes = QueryBarSizesFor(m_services.config->Text(SettingKey::MainFontSize));
 
     m_lblQuery = new QLabel(QStringLiteral("查询"), this);
     m_lblQuery->setObjectName(QStringLiteral("lblQuery"));
@@ -131,7 +131,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
         m_lvQuery->header()->resizeSection(i, TwipsToPixels(widths[i]));
     connect(m_lvQuery, &QAbstractItemView::clicked, this, [this] {
         SelectResultItem();
-        if (!cfg::KeepInputFocus())
+        if (!m_services.config->KeepInputFocus())
             RememberTargetWindow();
     });
     connect(m_lvQuery->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SelectResultItem(); });
@@ -345,7 +345,7 @@ void frmQuery::ReleaseList()
 
 bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
 {
-    if (g_WinToolTip == QLatin1String("0"))
+    if (m_services.config->Is(SettingKey::WinToolTip, "0"))
         return true;
     const QModelIndex index = m_lvQuery->indexAt(viewportPos);
     if (!index.isValid() || index.column() != 2) {

@@ -182,6 +182,66 @@ bool PassesFilter(const CatalogueQuery& q, const CatalogueEntry& e)
 
 }  // namespace
 
+// The rows the last searches gave, each with what it asked, so that a keystroke that makes the
+// text longer tests only the rows the shorter text gave: a row whose name or initials contain the
+// longer text contains the shorter one. Each is tied to the table it searched; a reloaded table is
+// another table, and a search of it starts from every row again.
+struct Catalogue::Recent {
+    struct Entry {
+        std::weak_ptr<const std::vector<CatalogueEntry>> rows;
+        QueryRowKind kind = QueryRowKind::Knowledge;
+        CatalogueQuery::Filter filter = CatalogueQuery::Filter::None;
+        int64_t categoryId = 0;
+        QString serialColumn, sortMode;
+        bool search = false;
+        QString needle;                 // folded and trimmed
+        std::vector<uint32_t> indices;  // in the order of the result
+    };
+    static constexpr size_t kKept = 8;
+    std::vector<Entry> entries;  // the most recent last
+
+    static bool SameList(const Entry& e, const CatalogueQuery& q,
+                         const std::shared_ptr<const std::vector<CatalogueEntry>>& rows)
+    {
+        return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId &&
+               e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows && e.rows.lock() == rows;
+    }
+    // Rows that hold every row of q's answer, in the answer's order; nullptr when none are kept.
+    const std::vector<uint32_t>* candidates(const CatalogueQuery& q, const QString& needle,
+                                            const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (SameList(*it, q, rows) && q.search && needle.contains(it->needle))
+                return &it->indices;
+        return nullptr;
+    }
+    void keep(const CatalogueQuery& q, const QString& needle,
+              const std::shared_ptr<const std::vector<CatalogueEntry>>& rows, std::vector<uint32_t> indices)
+    {
+        // Only a search's rows are kept: a listing of every row gains nothing from them, and
+        // rows kept for every listing hold memory the lists freed.
+        if (!rows || !q.search)
+            return;
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return SameList(e, q, rows) || e.rows.expired(); }),
+                      entries.end());
+        if (entries.size() >= kKept)
+            entries.erase(entries.begin());
+        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, needle,
+                           std::move(indices)});
+    }
+};
+
+std::shared_ptr<Catalogue::Recent> Catalogue::NewRecentSearches()
+{
+    return std::make_shared<Recent>();
+}
+
+void Catalogue::ForgetRecentSearches()
+{
+    m_recent->entries.clear();
+}
+
 CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
 {
     std::vector<CatalogueTable> tables;
@@ -191,29 +251,44 @@ CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
     result.snapshot = Snapshot(tables);
     std::vector<uint32_t> indices;
     for (const CatalogueQuery& q : queries) {
+        const std::shared_ptr<const std::vector<CatalogueEntry>>& held =
+            result.snapshot->m_tables[int(TableOf(q.kind))];
         const std::vector<CatalogueEntry>& rows = result.snapshot->table(TableOf(q.kind));
         const QString folded = FoldAscii(q.text.trimmed());
         const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
-        // The type table holds every category kind; a filter on itemid comes first.
-        const bool typeRows = q.kind == QueryRowKind::Affair || q.kind == QueryRowKind::Express;
-        const bool plain = q.filter == CatalogueQuery::Filter::None && !typeRows;
+        // A Null column matches nothing; the empty text matches every other value.
+        const auto found = [&](const CatalogueEntry& e) {
+            return (!e.nameNull && Contains(e.nameFolded, needle)) ||
+                   (!e.pycodeNull && Contains(e.pycodeFolded, needle));
+        };
         indices.clear();
-        indices.reserve(rows.size());
-        const uint32_t n = uint32_t(rows.size());
-        for (uint32_t i = 0; i < n; ++i) {
-            const CatalogueEntry& e = rows[i];
-            if (!plain && !PassesFilter(q, e))
-                continue;
-            // A Null column matches nothing; the empty text matches every other value.
-            if (q.search && !((!e.nameNull && Contains(e.nameFolded, needle)) ||
-                              (!e.pycodeNull && Contains(e.pycodeFolded, needle))))
-                continue;
-            indices.push_back(i);
+        if (const std::vector<uint32_t>* before = m_recent->candidates(q, folded, held)) {
+            // Rows of a longer text, already in order: a subset of a stable sort's answer keeps
+            // the order the sort gives that subset.
+            indices.reserve(before->size());
+            for (uint32_t i : *before)
+                if (!q.search || found(rows[i]))
+                    indices.push_back(i);
+        } else {
+            // The type table holds every category kind; a filter on itemid comes first.
+            const bool typeRows = q.kind == QueryRowKind::Affair || q.kind == QueryRowKind::Express;
+            const bool plain = q.filter == CatalogueQuery::Filter::None && !typeRows;
+            indices.reserve(rows.size());
+            const uint32_t n = uint32_t(rows.size());
+            for (uint32_t i = 0; i < n; ++i) {
+                const CatalogueEntry& e = rows[i];
+                if (!plain && !PassesFilter(q, e))
+                    continue;
+                if (q.search && !found(e))
+                    continue;
+                indices.push_back(i);
+            }
+            SortCatalogueIndices(rows, indices, q.serialColumn, q.sortMode);
         }
-        SortCatalogueIndices(rows, indices, q.serialColumn, q.sortMode);
         result.refs.reserve(result.refs.size() + indices.size());
         for (uint32_t i : indices)
             result.refs.push_back(CatalogueRef::Make(q.kind, i, q.trimTitle));
+        m_recent->keep(q, folded, held, indices);
     }
     return result;
 }

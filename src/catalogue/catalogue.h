@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 
@@ -46,6 +47,8 @@ enum class QueryRowKind : uint8_t {
 
 // A stored value as SQLite compares it: Null < numbers (integer and real compared by value) <
 // text (compared byte by byte in UTF-8, which is the order of code points) < blob.
+// Sixteen bytes: numbers are held in place; a text (rare in the number columns that hold these
+// values) is a QString of its own on the heap, owned by the value.
 struct SqlValue {
     enum Class : uint8_t {
         Null,
@@ -55,14 +58,60 @@ struct SqlValue {
     };
     Class cls = Null;
     bool isInteger = true;  // Number: integer (i) or real (r)
+
+private:
+    bool m_ownsText = false;
+
+public:
+    // i and r are written only on a value that holds no text (a new one, or after clearText()).
     union {
         int64_t i = 0;
         double r;
+        const QString* m_text;  // Text and Blob, owned when m_ownsText
     };
-    // Text, and a Blob's bytes as Latin-1 (only compared). Held apart: a number column rarely
-    // holds text, and every entry has nine of these values.
-    const QString& text() const { return m_text ? *m_text : kNoText; }
-    void setText(const QString& t) { m_text = std::make_shared<const QString>(t); }
+
+    SqlValue() = default;
+    SqlValue(const SqlValue& o) : cls(o.cls), isInteger(o.isInteger), i(o.i)
+    {
+        if (o.m_ownsText) {
+            m_text = new QString(*o.m_text);
+            m_ownsText = true;
+        }
+    }
+    SqlValue(SqlValue&& o) noexcept : cls(o.cls), isInteger(o.isInteger), m_ownsText(o.m_ownsText), i(o.i)
+    {
+        o.m_ownsText = false;
+        o.i = 0;
+    }
+    SqlValue& operator=(SqlValue o) noexcept
+    {
+        swap(o);
+        return *this;
+    }
+    ~SqlValue() { clearText(); }
+    void swap(SqlValue& o) noexcept
+    {
+        std::swap(cls, o.cls);
+        std::swap(isInteger, o.isInteger);
+        std::swap(m_ownsText, o.m_ownsText);
+        std::swap(i, o.i);
+    }
+
+    // Text, and a Blob's bytes as Latin-1 (only compared).
+    const QString& text() const { return m_ownsText ? *m_text : kNoText; }
+    void setText(const QString& t)
+    {
+        clearText();
+        m_text = new QString(t);
+        m_ownsText = true;
+    }
+    void clearText()
+    {
+        if (m_ownsText)
+            delete m_text;
+        m_ownsText = false;
+        i = 0;
+    }
 
     static SqlValue Integer(int64_t v);
     // -1, 0, 1 as SQLite's ORDER BY (BINARY collation) compares them.
@@ -71,9 +120,9 @@ struct SqlValue {
     bool equalsInteger(int64_t v) const;
 
 private:
-    std::shared_ptr<const QString> m_text;
     static const QString kNoText;
 };
+static_assert(sizeof(SqlValue) == 16);
 
 // One row of a held table. Which fields a kind fills is said beside each field; the others stay
 // default.
@@ -204,7 +253,11 @@ public:
 
 private:
     struct State;
+    struct Recent;
     std::unique_ptr<State> m;
+    std::shared_ptr<Recent> m_recent;  // the last searches' rows (catalogue.cpp)
+    static std::shared_ptr<Recent> NewRecentSearches();
+    void ForgetRecentSearches();
 };
 
 // The program's catalogue (made on first use, in the user-interface thread).

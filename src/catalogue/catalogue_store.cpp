@@ -436,7 +436,7 @@ struct Catalogue::State {
     }
 };
 
-Catalogue::Catalogue() : m(std::make_unique<State>()) {}
+Catalogue::Catalogue() : m(std::make_unique<State>()), m_recent(NewRecentSearches()) {}
 
 Catalogue::~Catalogue()
 {
@@ -505,6 +505,7 @@ void Catalogue::Reset()
     for (State::Table& t : m->tables)
         t = {};
     m->current = std::make_shared<CatalogueSnapshot>();
+    ForgetRecentSearches();
 }
 
 int Catalogue::TableReads() const

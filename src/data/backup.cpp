@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <tuple>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,11 @@ namespace dbcopy {
 // Pages copied per step: small enough that progress is reported often, large enough that the
 // steps cost nothing next to the copying.
 constexpr int kPagesPerStep = 1024;
+// The most memory the copy's page cache may take: a file up to this size is copied and then checked
+// without reading a page of the copy back from the disk.
+constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
+// The chunks a whole file is copied in.
+constexpr qint64 kBytesPerChunk = 4ll * 1024 * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -290,6 +296,60 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
     }
 }
 
+// Copies `from`'s file, as its committed pages, into the new file `path` in large chunks,
+// reporting progress; false (nothing written) when it cannot be copied so and the pages must go
+// through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
+// caller holds a read transaction on `from`: in rollback mode no writer changes the file before
+// it ends. The file is read through SQLite's own handle: a descriptor of our own on the live file,
+// once closed, would drop the locks SQLite holds on it.
+bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& progress)
+{
+    const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
+    if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return false;
+    const qint64 pageSize = from.column(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    const qint64 pages = from.column(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(from.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || pageSize <= 0)
+        return false;
+    const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), path));
+    }
+    const auto fail = [&](int code, const QString& text) {
+        ::close(out);
+        throw DbError(code, Described(text, path));
+    };
+    const qint64 total = pages * pageSize;
+    const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
+    std::vector<char> buffer(size_t(std::min(chunk, std::max<qint64>(total, pageSize))));
+    for (qint64 at = 0; at < total; at += chunk) {
+        const int n = int(std::min(chunk, total - at));
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("读取数据库文件失败"));
+        for (int done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                const int e = w < 0 ? errno : EIO;
+                fail(e, QString::fromLocal8Bit(std::strerror(e)));
+            }
+            done += int(w);
+        }
+        if (progress)
+            progress(int((at + n) / pageSize), int(pages));
+    }
+    if (::close(out) != 0) {
+        const int e = errno;
+        throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), path));
+    }
+    return true;
+}
+
 // "ok" from PRAGMA integrity_check, or the file's fault as a DbError (11: damaged).
 void RequireIntact(SqliteFile& db)
 {
@@ -438,12 +498,23 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     TempFile temp(PartName(targetInfo));
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
+        from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());
         // One read transaction over the whole copy: every page comes from the same committed state,
         // and a writer elsewhere waits for the copy instead of making it start again.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        CopyPages(from, to, progress);
+        const bool copied = CopyFileBytes(from, temp.path(), progress);
+        SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | (copied ? 0 : SQLITE_OPEN_CREATE), busyMs);
+        // The copy is a new file no one else opens: it needs no journal and no syncs of its own (it
+        // is written to disk whole before it is renamed into place, and a copy cut short is a
+        // leftover that is removed). Pages copied through the backup interface stay in the cache
+        // for the check that follows.
+        to.exec("PRAGMA journal_mode=OFF");
+        to.exec("PRAGMA synchronous=OFF");
+        const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
+        to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
+        if (!copied)
+            CopyPages(from, to, progress);
         from.exec("COMMIT");
         RequireIntact(to);
         const QString missing = MissingFromSchema(to, kind);
@@ -528,6 +599,7 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         SqliteFile from(source, SQLITE_OPEN_READONLY, busyMs);
         // One read transaction from the checks to the end of the copy: the pages copied are those
         // checked, whatever another process does to the file meanwhile.
+        from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());
         from.exec("BEGIN");
         RequireBackupContent(from, kind);
         const QString folder = DefaultBackupFolder(kind);

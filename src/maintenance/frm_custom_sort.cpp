@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/kind_pictures.h"
@@ -329,7 +330,7 @@ void frmCustomSort::ListView1_ColumnClick(int column)
     SetRows(rows);
     if (column != 3)
         return;
-    if (g_CustomSortInitialize == QLatin1String("1") && !Confirm(QStringLiteral("您确认要初始化序号吗?")))
+    if (services().config->IsOn(SettingKey::CustomSortInitialize) && !Confirm(QStringLiteral("您确认要初始化序号吗?")))
         return;
     RenumberSortRows(rows);
     SetRows(rows);
@@ -370,7 +371,7 @@ void frmCustomSort::SaveSortNumbers(const QString& scopeKey, const QList<SortRow
 
 void frmCustomSort::ListView1_MouseMove(const QPoint& viewportPos)
 {
-    if (g_WinToolTip == QLatin1String("0"))
+    if (services().config->Is(SettingKey::WinToolTip, "0"))
         return;
     const int row = m_ListView1->rowAt(viewportPos);
     QHeaderView* header = m_ListView1->header();

@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "data/database.h"
-#include "ui/common/manager_item_list.h"
+#include "browse/manager_item_list.h"
 
 class clsPYLib;
 class ListViewPatch;

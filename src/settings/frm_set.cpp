@@ -11,6 +11,7 @@
 
 #include "app/file_utils.h"
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
 #include "chat/chat_window_table.h"
@@ -280,7 +281,7 @@ qvset::SetValues frmSet::FormValues() const
         }
         case qvset::SetKind::Path: text = findChild<QLineEdit*>(QLatin1String(k.control))->text(); break;
         }
-        values.insert(QLatin1String(k.key), text);
+        values.insert(qvset::NameOf(k), text);
     }
     return values;
 }
@@ -288,7 +289,7 @@ qvset::SetValues frmSet::FormValues() const
 void frmSet::ShowValues(const qvset::SetValues& values)
 {
     for (const qvset::SetKey& k : qvset::SetKeys()) {
-        const QString text = values.value(QLatin1String(k.key));
+        const QString text = values.value(qvset::NameOf(k));
         switch (k.kind) {
         case qvset::SetKind::Check: Check(k.control)->setValue(qvset::CheckValueOf(text)); break;
         case qvset::SetKind::Options: {
@@ -447,11 +448,11 @@ void frmSet::btnComfirm_Click()
         Message(qvdw::ErrorText(qvdw::ErrorLabel(Descriptor(), qvdw::Handler::Action), kSettingsWriteError, error));
         return;
     }
-    qvset::ApplySetCopies(written, BuildChatWindowTable);
+    qvset::ApplySetCopies(*services().config, written, BuildChatWindowTable);
     if (frmMain* main = MainForm()) {
-        if (g_StartHotKey == QLatin1String("0"))
+        if (services().config->Is(SettingKey::StartHotKey, "0"))
             main->DisableHotKeys();
-        else if (g_StartHotKey == QLatin1String("1"))
+        else if (services().config->IsOn(SettingKey::StartHotKey))
             main->EnableHotKeys();
     }
     Message(qvset::SetSavedText());
@@ -469,7 +470,7 @@ void frmSet::btnSetHotKey_Click()
     if (WheelHook* wheel = services().wheel)
         wheel->Remove();
     frmMain* main = MainForm();
-    if (main && g_StartHotKey == QLatin1String("1"))
+    if (main && services().config->IsOn(SettingKey::StartHotKey))
         main->DisableHotKeys();
     if (QWidget* mainWindow = Host() ? Host()->MainWindow() : nullptr)
         mainWindow->setEnabled(false);

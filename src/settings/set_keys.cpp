@@ -1,6 +1,5 @@
 #include "settings/set_keys.h"
 
-#include "app/globals.h"
 
 namespace qvset {
 
@@ -15,71 +14,72 @@ const SetOption kSort[] = {{"optAsc", "1"}, {"optDesc", "2"}, {"optTime", "3"}, 
 const SetOption kFontSize[] = {{"optFontSmall", "small"}, {"optFontMiddle", "middle"}, {"optFontBig", "big"}};
 const SetOption kFollowSide[] = {{"optXiFuMainShowLeft", "1"}, {"optXiFuMainShowRight", "2"}};
 
-constexpr SetKey Check(const char* key, const char* control, const char* missing, const char* restore, QString* copy)
+using K = SettingKey;
+
+constexpr SetKey Check(K key, const char* control)
 {
-    return {key, SetKind::Check, control, missing, restore, {}, copy};
+    return {key, SetKind::Check, control, {}};
 }
 
-constexpr SetKey Options(const char* key, std::span<const SetOption> options, const char* missing,
-                         const char* restore, QString* copy)
+constexpr SetKey Options(K key, std::span<const SetOption> options)
 {
-    return {key, SetKind::Options, options.front().control, missing, restore, options, copy};
+    return {key, SetKind::Options, options.front().control, options};
 }
 
-constexpr SetKey Path(const char* key, const char* control, QString* copy)
+constexpr SetKey Path(K key, const char* control)
 {
-    return {key, SetKind::Path, control, "", nullptr, {}, copy};
+    return {key, SetKind::Path, control, {}};
 }
 
 const SetKey kKeys[] = {
-    Check("StartCommon", "chkStartCommon", "1", "1", &g_StartCommon),
-    Check("StartProductKnowledge", "chkStartProductKnowledge", "1", "1", &g_StartProductKnowledge),
-    Check("StartGoodsType", "chkStartGoodsType", "1", "1", &g_StartGoodsType),
-    Check("StartProduct", "chkStartProduct", "1", "1", &g_StartProduct),
-    Check("StartCompanyAffairs", "chkStartCompanyAffairs", "1", "1", &g_StartCompanyAffairs),
-    Check("StartExpress", "chkStartExpress", "1", "1", &g_StartExpress),
-    Check("StartTop", "chkStartTop", "1", "1", &g_StartTop),
-    Options("StartInterface", kStartInterface, "1", "1", &g_StartInterface),
-    Check("DbClickChat", "chkDbClickChat", "1", "1", &g_DbClickChat),
-    Check("EndNewLineOne", "chkEndNewLineOne", "1", "1", &g_EndNewLineOne),
-    Check("EndNewLineTwo", "chkEndNewLineTwo", "1", "1", &g_EndNewLineTwo),
-    Check("SendCaptionDesc", "chkSendCaptionDesc", "1", "0", &g_SendCaptionDesc),
-    {"AutoPressSendKey", SetKind::SendKey, "chkAutoPressSendKey", "0|CtrlEnter", "0|CtrlEnter", {}, nullptr},
-    Check("StartHotKey", "chkStartHotKey", "1", "0", &g_StartHotKey),
-    Check("DefaultShowHotKeyContent", "chkDefaultShowHotKeyContent", "1", "1", &g_DefaultShowHotKeyContent),
-    Check("AddHotKeyEndNewLine", "chkAddHotKeyEndNewLine", "1", "0", &g_AddHotKeyEndNewLine),
-    Check("QueryShowSimpleFlag", "chkQueryShowSimple", "1", "1", &g_QueryShowSimpleFlag),
-    Check("QueryShowFileFlag", "chkQueryShowFile", "1", "1", &g_QueryShowFileFlag),
-    Check("QueryShowToolsFlag", "chkQueryShowTools", "1", "1", &g_QueryShowToolsFlag),
-    Check("QueryShowPersonalFlag", "chkQueryShowPersonal", "1", "1", &g_QueryShowPersonalFlag),
-    Check("StartLoadSimple", "chkStartLoadSimple", "1", "1", &g_StartLoadSimple),
-    Check("StartLoadFile", "chkStartLoadFile", "1", "1", &g_StartLoadFile),
-    Check("StartLoadTools", "chkStartLoadTools", "1", "1", &g_StartLoadTools),
-    Check("StartLoadPersonal", "chkStartLoadPersonal", "1", "1", &g_StartLoadPersonal),
-    Check("TypeDelMode", "chkTypeDelMode", "0", "1", &g_TypeDelMode),
-    Check("MainNewAfterFlag", "chkMainNewAfterFlag", "0", "0", &g_MainNewAfterFlag),
-    Check("StartLoadQuery", "chkStartLoadQuery", "0", "0", nullptr),
-    Check("CloseMainNewEditPrompt", "chkCloseMainNewEditPrompt", "0", "1", &g_CloseMainNewEditPrompt),
-    Check("MessageSound", "chkMessageSound", "1", nullptr, &g_MessageSound),
-    Check("QueryBarShowFlag", "chkQueryBarShow", "1", "1", &g_QueryBarShowFlag),
-    Check("KeepInputFocus", "chkKeepInputFocus", "1", "1", &g_KeepInputFocus),
-    Path("DatabasePath", "txtDatabasePath", &g_DatabasePath),
-    Path("BackupInitPath", "txtBackupInitPath", &g_BackupInitPath),
-    Path("BackupInitPathPer", "txtBackupInitPathPer", &g_BackupInitPathPer),
-    Options("Sort", kSort, "1", "1", &g_Sort),
-    Options("MainFontSize", kFontSize, "small", "small", &g_MainFontSize),
-    Check("XiFuQQ", "chkXiFuQQ", "1", "1", &g_XiFuQQ),
-    Check("XiFuWeiXin", "chkXiFuWeiXin", "1", "1", &g_XiFuWeiXin),
-    Check("XiFuQiYeWeiXin", "chkXiFuQiYeWeiXin", "1", "1", &g_XiFuQiYeWeiXin),
-    Check("XiFuQianNiu", "chkXiFuQianNiu", "1", "1", &g_XiFuQianNiu),
-    Check("XiFuWangWang", "chkXiFuWangWang", "1", "1", &g_XiFuWangWang),
-    Check("XiFuDingDing", "chkXiFuDingDing", "1", "1", &g_XiFuDingDing),
-    Check("XiFuBaiduShangQiao", "chkXiFuBaiduShangQiao", "1", "1", &g_XiFuBaiduShangQiao),
-    Options("XiFuMainShowPos", kFollowSide, "1", "2", &g_XiFuMainShowPos),
+    Check(K::StartCommon, "chkStartCommon"),
+    Check(K::StartProductKnowledge, "chkStartProductKnowledge"),
+    Check(K::StartGoodsType, "chkStartGoodsType"),
+    Check(K::StartProduct, "chkStartProduct"),
+    Check(K::StartCompanyAffairs, "chkStartCompanyAffairs"),
+    Check(K::StartExpress, "chkStartExpress"),
+    Check(K::StartTop, "chkStartTop"),
+    Options(K::StartInterface, kStartInterface),
+    Check(K::DbClickChat, "chkDbClickChat"),
+    Check(K::EndNewLineOne, "chkEndNewLineOne"),
+    Check(K::EndNewLineTwo, "chkEndNewLineTwo"),
+    Check(K::SendCaptionDesc, "chkSendCaptionDesc"),
+    {K::AutoPressSendKey, SetKind::SendKey, "chkAutoPressSendKey", {}},
+    Check(K::StartHotKey, "chkStartHotKey"),
+    Check(K::DefaultShowHotKeyContent, "chkDefaultShowHotKeyContent"),
+    Check(K::AddHotKeyEndNewLine, "chkAddHotKeyEndNewLine"),
+    Check(K::QueryShowSimpleFlag, "chkQueryShowSimple"),
+    Check(K::QueryShowFileFlag, "chkQueryShowFile"),
+    Check(K::QueryShowToolsFlag, "chkQueryShowTools"),
+    Check(K::QueryShowPersonalFlag, "chkQueryShowPersonal"),
+    Check(K::StartLoadSimple, "chkStartLoadSimple"),
+    Check(K::StartLoadFile, "chkStartLoadFile"),
+    Check(K::StartLoadTools, "chkStartLoadTools"),
+    Check(K::StartLoadPersonal, "chkStartLoadPersonal"),
+    Check(K::TypeDelMode, "chkTypeDelMode"),
+    Check(K::MainNewAfterFlag, "chkMainNewAfterFlag"),
+    {K::StartLoadQuery, SetKind::Check, "chkStartLoadQuery", {}, false},
+    Check(K::CloseMainNewEditPrompt, "chkCloseMainNewEditPrompt"),
+    Check(K::MessageSound, "chkMessageSound"),
+    Check(K::QueryBarShowFlag, "chkQueryBarShow"),
+    Check(K::KeepInputFocus, "chkKeepInputFocus"),
+    Path(K::DatabasePath, "txtDatabasePath"),
+    Path(K::BackupInitPath, "txtBackupInitPath"),
+    Path(K::BackupInitPathPer, "txtBackupInitPathPer"),
+    Options(K::Sort, kSort),
+    Options(K::MainFontSize, kFontSize),
+    Check(K::XiFuQQ, "chkXiFuQQ"),
+    Check(K::XiFuWeiXin, "chkXiFuWeiXin"),
+    Check(K::XiFuQiYeWeiXin, "chkXiFuQiYeWeiXin"),
+    Check(K::XiFuQianNiu, "chkXiFuQianNiu"),
+    Check(K::XiFuWangWang, "chkXiFuWangWang"),
+    Check(K::XiFuDingDing, "chkXiFuDingDing"),
+    Check(K::XiFuBaiduShangQiao, "chkXiFuBaiduShangQiao"),
+    Options(K::XiFuMainShowPos, kFollowSide),
 };
 
 // The last of the seven chat-program switches: the chat-window table is rebuilt right after it.
-constexpr const char* kLastChatSwitch = "XiFuBaiduShangQiao";
+constexpr K kLastChatSwitch = K::XiFuBaiduShangQiao;
 
 bool IsSendKeyOption(const QString& key)
 {
@@ -111,6 +111,11 @@ QString Shown(const SetKey& k, const QString& text)
 
 }  // namespace
 
+QString NameOf(const SetKey& k)
+{
+    return QLatin1String(InfoOf(k.setting).name);
+}
+
 std::span<const SetKey> SetKeys()
 {
     return kKeys;
@@ -119,7 +124,7 @@ std::span<const SetKey> SetKeys()
 const SetKey* FindSetKey(const QString& key)
 {
     for (const SetKey& k : kKeys)
-        if (key == QLatin1String(k.key))
+        if (key == NameOf(k))
             return &k;
     return nullptr;
 }
@@ -150,8 +155,8 @@ SetValues ValuesFromFile(const std::function<QString(const QString& key, const Q
 {
     SetValues values;
     for (const SetKey& k : kKeys) {
-        const QString key = QLatin1String(k.key);
-        values.insert(key, Shown(k, read(key, QLatin1String(k.missing))));
+        const QString key = NameOf(k);
+        values.insert(key, Shown(k, read(key, QLatin1String(InfoOf(k.setting).windowMissing))));
     }
     return values;
 }
@@ -160,8 +165,8 @@ SetValues RestoredValues(const SetValues& shown)
 {
     SetValues values = shown;
     for (const SetKey& k : kKeys)
-        if (k.restore)
-            values.insert(QLatin1String(k.key), QLatin1String(k.restore));
+        if (const char* restore = InfoOf(k.setting).restoreValue)
+            values.insert(NameOf(k), QLatin1String(restore));
     return values;
 }
 
@@ -206,7 +211,7 @@ QList<std::pair<QString, QString>> WrittenSetValues(const SetValues& values)
 {
     QList<std::pair<QString, QString>> written;
     for (const SetKey& k : kKeys) {
-        const QString key = QLatin1String(k.key);
+        const QString key = NameOf(k);
         QString text = values.value(key);
         if (k.kind == SetKind::Path)
             text = text.trimmed();
@@ -215,7 +220,8 @@ QList<std::pair<QString, QString>> WrittenSetValues(const SetValues& values)
     return written;
 }
 
-void ApplySetCopies(const QList<std::pair<QString, QString>>& written, const std::function<void()>& afterChatSwitches)
+void ApplySetCopies(Settings& settings, const QList<std::pair<QString, QString>>& written,
+                    const std::function<void()>& afterChatSwitches)
 {
     QString followSide;
     bool hasFollowSide = false;
@@ -225,19 +231,18 @@ void ApplySetCopies(const QList<std::pair<QString, QString>>& written, const std
             continue;
         if (k->kind == SetKind::SendKey) {
             const qsizetype bar = text.indexOf(QLatin1Char('|'));
-            g_AutoPressSendKey = bar < 0 ? text : text.left(bar);
-            g_AutoPressKey = bar < 0 ? QString() : text.mid(bar + 1);
-        } else if (k->copy == &g_XiFuMainShowPos) {
+            settings.SetSendKey(bar < 0 ? text : text.left(bar), bar < 0 ? QString() : text.mid(bar + 1));
+        } else if (k->setting == SettingKey::XiFuMainShowPos) {
             followSide = text;  // copied after the chat-window table is rebuilt
             hasFollowSide = true;
-        } else if (k->copy) {
-            *k->copy = text;
+        } else if (k->applied) {
+            settings.SetText(k->setting, text);
         }
-        if (key == QLatin1String(kLastChatSwitch) && afterChatSwitches)
+        if (k->setting == kLastChatSwitch && afterChatSwitches)
             afterChatSwitches();
     }
     if (hasFollowSide)
-        g_XiFuMainShowPos = followSide;
+        settings.SetText(SettingKey::XiFuMainShowPos, followSide);
 }
 
 QString SetSavedText()

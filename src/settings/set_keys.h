@@ -1,8 +1,8 @@
 #pragma once
 // The settings window's keys of [Set] in config.ini as plain data: which control shows each
-// key, what it shows when the key is missing, what "默认" gives it, and the module copy that OK
-// refreshes. One table drives loading, restoring, the checks and saving. Plain logic: Qt Core
-// and the module variables of app/globals.h.
+// key; what it shows when the key is missing and what "默认" gives it come from the settings
+// table (app/typed_settings.h). One list drives loading, restoring, the checks and saving. Plain
+// logic: Qt Core.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <utility>
+
+#include "app/typed_settings.h"
 
 namespace qvset {
 
@@ -26,14 +28,14 @@ struct SetOption {
 };
 
 struct SetKey {
-    const char* key;  // the [Set] key
+    SettingKey setting;  // the [Set] key; its missing and restore values are in the settings table
     SetKind kind;
     const char* control;  // the check box or text box; the group's first option for Options
-    const char* missing;  // what the window shows when the key is missing
-    const char* restore;  // what "默认" sets; nullptr: the control keeps what it shows
     std::span<const SetOption> options;
-    QString* copy;  // the module copy OK refreshes; nullptr: AutoPressSendKey (split) and StartLoadQuery
+    bool applied = true;  // OK copies the written text into the settings (StartLoadQuery: next start)
 };
+// The key's name in the file.
+QString NameOf(const SetKey& k);
 
 // The 44 keys in the order OK writes them.
 std::span<const SetKey> SetKeys();
@@ -87,10 +89,11 @@ inline constexpr int kMaxPathChars = 300;
 
 // The key/text pairs OK writes, in order (paths trimmed).
 QList<std::pair<QString, QString>> WrittenSetValues(const SetValues& values);
-// Copies the written texts into the module settings: AutoPressSendKey into g_AutoPressSendKey and
-// g_AutoPressKey, StartLoadQuery not at all (it acts at the next start). afterChatSwitches runs
-// once the seven chat-program switches are copied and before XiFuMainShowPos.
-void ApplySetCopies(const QList<std::pair<QString, QString>>& written, const std::function<void()>& afterChatSwitches);
+// Copies the written texts into the settings: AutoPressSendKey split into its flag and key,
+// StartLoadQuery not at all (it acts at the next start). afterChatSwitches runs once the seven
+// chat-program switches are copied and before XiFuMainShowPos.
+void ApplySetCopies(Settings& settings, const QList<std::pair<QString, QString>>& written,
+                    const std::function<void()>& afterChatSwitches);
 
 // The texts of the window.
 QString SetSavedText();          // "设置成功!"

@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 #include "test_support.h"
 
 namespace {
@@ -181,4 +182,121 @@ TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition
     EXPECT_EQ(seenHotKey, "unset");
     EXPECT_EQ(g_XiFuMainShowPos, "1");
     EXPECT_EQ(g_HotKeySendContent[0], "5");
+}
+
+// A first start writes the default file; a save of one key afterwards changes that key's line and
+// nothing else, and saving the value a key already has leaves the file as it was.
+TEST_F(LoadSettingsTest, FirstStartFileAndASaveOfOneKeyChangeOnlyThatLine)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* lineBefore;
+        const char* lineAfter;  // nullptr: the file stays as it was
+    };
+    const Case cases[] = {
+        {"StartMainWidth", "5205", "StartMainWidth=4500\r\n", "StartMainWidth=5205\r\n"},
+        {"StartMainHeight", "9450", "StartMainHeight=9450\r\n", nullptr},
+        {"FileTitleExtName", "0", "FileTitleExtName=1\r\n", "FileTitleExtName=0\r\n"},
+        {"ToolsTitleExtName", "1", "ToolsTitleExtName=0\r\n", "ToolsTitleExtName=1\r\n"},
+        {"DefaultShowHotKeyContent", "0", "DefaultShowHotKeyContent =1\r\n", "DefaultShowHotKeyContent =0\r\n"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder.file("config.ini"));
+        WriteDefaultConfig("config.ini");
+        const QByteArray firstStart = folder.read("config.ini");
+        ASSERT_TRUE(firstStart.contains(c.lineBefore)) << c.key;
+        LoadSettings();
+        EXPECT_EQ(folder.read("config.ini"), firstStart) << "loading writes nothing";
+
+        IniSettingsStore store;
+        store.Write("Set", c.key, c.value);
+        QByteArray expected = firstStart;
+        if (c.lineAfter)
+            expected.replace(c.lineBefore, c.lineAfter);
+        EXPECT_EQ(folder.read("config.ini"), expected) << c.key;
+
+        // The same save through the typed settings.
+        folder.write("config.ini", firstStart);
+        Settings settings;
+        settings.Load(store);
+        settings.Save(store, FindSetting(c.key)->key, c.value);
+        EXPECT_EQ(folder.read("config.ini"), expected) << c.key;
+        EXPECT_EQ(settings.Text(FindSetting(c.key)->key), c.value) << c.key;
+    }
+}
+
+// Typed reads of stored texts, and the changed signal: once per real change, never for a value
+// that stays.
+TEST_F(LoadSettingsTest, TypedReadsAndChangedSignal)
+{
+    folder.write("config.ini", "[Set]\r\nStartTop=2\r\nKeepInputFocus= 1 \r\nStartMainWidth=x\r\n"
+                               "AutoPressSendKey= 1 | Enter \r\nSort=3\r\n");
+    IniSettingsStore store;
+    Settings settings;
+    settings.Load(store);
+    EXPECT_FALSE(settings.IsOn(SettingKey::StartTop)) << "only exactly 1 is on";
+    EXPECT_EQ(settings.Text(SettingKey::StartTop), "2");
+    EXPECT_TRUE(settings.IsOn(SettingKey::KeepInputFocus)) << "blanks around a value are not kept";
+    EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 4500);
+    EXPECT_EQ(settings.Size(SettingKey::StartMainHeight), 7380);
+    EXPECT_EQ(settings.SendKeyFlag(), "1");
+    EXPECT_EQ(settings.SendKeyName(), "Enter");
+    EXPECT_TRUE(settings.Is(SettingKey::Sort, "3"));
+
+    std::vector<SettingKey> changes;
+    QObject::connect(&settings, &Settings::changed, [&](SettingKey key) { changes.push_back(key); });
+    settings.SetText(SettingKey::StartTop, "2");
+    settings.SetSize(SettingKey::StartMainWidth, 4500);
+    settings.SetSendKey("1", "Enter");
+    EXPECT_TRUE(changes.empty());
+    settings.SetText(SettingKey::StartTop, "1");
+    settings.SetText(SettingKey::StartMainWidth, "5000");
+    settings.SetSendKey("0", "Enter");
+    EXPECT_EQ(changes, (std::vector<SettingKey>{SettingKey::StartTop, SettingKey::StartMainWidth,
+                                                 SettingKey::AutoPressSendKey}));
+    EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 5000);
+    EXPECT_EQ(folder.read("config.ini").count("StartTop=2"), 1) << "setting a value does not write the file";
+}
+
+// The table: every key once, by its name, with the situations whose values differ on purpose.
+TEST(SettingTable, KeysNamesAndTheColumnsThatDiffer)
+{
+    QStringList names;
+    for (int i = 0; i < kSettingKeyCount; ++i) {
+        const SettingInfo& info = InfoOf(SettingKey(i));
+        EXPECT_EQ(int(info.key), i);
+        EXPECT_EQ(FindSetting(info.name), &info);
+        names << info.name;
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    EXPECT_EQ(FindSetting("starttop"), nullptr);
+
+    struct Case {
+        SettingKey key;
+        const char* file;
+        const char* missing;
+        const char* window;   // nullptr: no control
+        const char* restore;  // nullptr: keeps
+    };
+    const Case cases[] = {
+        {SettingKey::EndNewLineTwo, "0", "1", "1", "1"},
+        {SettingKey::StartHotKey, "0", "1", "1", "0"},
+        {SettingKey::SendCaptionDesc, "0", "0", "1", "0"},
+        {SettingKey::TypeDelMode, "1", "1", "0", "1"},
+        {SettingKey::CloseMainNewEditPrompt, "1", "0", "0", "1"},
+        {SettingKey::XiFuMainShowPos, "2", "2", "1", "2"},
+        {SettingKey::MessageSound, "1", "1", "1", nullptr},
+        {SettingKey::LeftAndRightHideMini, "1", "0", nullptr, nullptr},
+        {SettingKey::MainStartTopSize, "360", "80", nullptr, nullptr},
+        {SettingKey::StartMainHeight, "9450", "7380", nullptr, nullptr},
+    };
+    auto same = [](const char* a, const char* b) { return a && b ? QByteArray(a) == b : a == b; };
+    for (const Case& c : cases) {
+        const SettingInfo& info = InfoOf(c.key);
+        EXPECT_STREQ(info.fileValue, c.file) << info.name;
+        EXPECT_STREQ(info.missingValue, c.missing) << info.name;
+        EXPECT_TRUE(same(info.windowMissing, c.window)) << info.name;
+        EXPECT_TRUE(same(info.restoreValue, c.restore)) << info.name;
+    }
 }

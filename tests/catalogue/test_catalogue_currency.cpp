@@ -71,6 +71,17 @@ TEST_F(CatalogueCurrencyTest, AnotherWorkstationsWritesShowAtTheNextSearch)
     EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, k), QStringLiteral(" 新 "));
     EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, 9999), QString(""));
 
+    // A longer text after a write that made a row match it: the row is found, though the shorter
+    // text's result did not hold it.
+    const auto phrasesWith = [](const QString& text) {
+        return CatalogueKeys({PanelListStatement(QueryRowKind::Simple, PanelFill{PanelFill::Search, 0, text})});
+    };
+    EXPECT_TRUE(phrasesWith("退").isEmpty());
+    ASSERT_EQ(other.run("update simple set name=? where id=?", {"退货", qlonglong(50)}), "");
+    EXPECT_EQ(phrasesWith("退货"), QStringList{"S50"});
+    ASSERT_EQ(other.run("update simple set name=? where id=?", {"退", qlonglong(50)}), "");
+    EXPECT_TRUE(phrasesWith("退货x").isEmpty());
+
     // The private file is watched the same way.
     ASSERT_EQ(CatalogueKeys(Tools()), QStringList{"L" + QString::number(tool)});
     OtherConnection personal(folder.file("personal.dll"));

@@ -206,7 +206,9 @@ Filled Fill(const qvtest::TempProgramFolder& folder, Gen& g)
     return f;
 }
 
-// Search texts: fixed awkward ones, parts of stored titles, and one past the pattern limit.
+// Search texts: fixed awkward ones, parts of stored titles, and one past the pattern limit; then
+// stored titles typed a character at a time and taken back (each text searched after the one
+// before it, as the lists search while the user types).
 QStringList SearchTexts(Gen& g, const Filled& f)
 {
     QStringList texts{"", "b", "B", "kdaz", "KDAZ", "%", "_", "\\", "'", "保修", " It's ", "100%", "😀", "ünï", "zz-none"};
@@ -218,6 +220,14 @@ QStringList SearchTexts(Gen& g, const Filled& f)
         texts << t.mid(from, 1 + g.below(int(t.size()) - from));
     }
     texts << f.longTitle.toLower() << QString(3500, QChar('x'));
+    for (int k = 0; k < 2; ++k) {
+        const QString t = g.pick(f.titles);
+        for (qsizetype n = 1; n <= t.size(); ++n)
+            if (!t[n - 1].isHighSurrogate())  // typing gives whole characters
+                texts << t.left(n);
+        const qsizetype half = t.size() / 2 - (t.size() > 1 && t[t.size() / 2 - 1].isHighSurrogate() ? 1 : 0);
+        texts << t.left(half) << t.left(half).toUpper() + QStringLiteral("q");
+    }
     return texts;
 }
 

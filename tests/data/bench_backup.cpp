@@ -2,9 +2,17 @@
 // a 40 KB picture, in a temporary program folder.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "app/globals.h"
@@ -36,15 +44,54 @@ Fixture& TheFixture()
     return f;
 }
 
+std::vector<double> g_backupMs;
+std::vector<double> g_floorMs;
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The floor: the live file's bytes copied as cp does, then written to disk.
+void CopyAndSync(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        std::abort();
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+}
+
 void BM_Backup(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     const QString target = f.dir.filePath("out.bak");
-    for (auto _ : state)
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         BackupDatabase(DbKind::Shared, target);
+        g_backupMs.push_back(clock.nsecsElapsed() / 1e6);
+    }
     state.counters["MB"] = double(QFileInfo(SharedDbPath()).size()) / 1e6;
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_CopyAndSync(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    const QString target = f.dir.filePath("out.copy");
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        CopyAndSync(SharedDbPath(), target);
+        g_floorMs.push_back(clock.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_Restore(benchmark::State& state)
 {
@@ -80,5 +127,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_backupMs.empty() && !g_floorMs.empty()) {
+        const double backup = Median(g_backupMs);
+        const double floor = Median(g_floorMs);
+        std::printf("backup %.1f ms, floor cp + fsync %.1f ms, ratio %.2fx\n", backup, floor, backup / floor);
+    }
     return 0;
 }

@@ -68,6 +68,25 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
 }
 
+// A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the
+// latest rows are in the log beside the file (kept there by a writer that is still open and never
+// checkpoints), not in the file itself.
+TEST_F(BackupTest, BackupHoldsTheCommittedRowsInEveryJournalMode)
+{
+    for (const char* mode : {"DELETE", "TRUNCATE", "PERSIST", "WAL"}) {
+        SCOPED_TRACE(mode);
+        qvtest::SqliteHandle writer(SharedDbPath());
+        writer.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(mode)));
+        writer.exec("PRAGMA wal_autocheckpoint=0");
+        writer.exec("INSERT INTO knowledge (name, pycode) VALUES ('后来的一行', 'HL')");
+        const QString target = folder.file(QStringLiteral("Corvix-%1").arg(QLatin1String(mode)));
+        BackupDatabase(DbKind::Shared, target);
+        EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
+        EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
+        writer.exec("PRAGMA journal_mode=DELETE");
+    }
+}
+
 TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
 {
     // Other spellings of the live files: a symbolic link to the folder and to the file, a hard link.

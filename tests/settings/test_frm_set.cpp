@@ -207,6 +207,43 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(g_StartLoadQuery, "0") << "acts at the next start only";
 }
 
+// OK on the file a first start wrote keeps it byte for byte; ticking one box changes that line only.
+TEST_F(FrmSetTest, OkOnAFirstStartFileChangesOnlyTheLinesOfChangedControls)
+{
+    WriteDefaultConfig("config.ini");
+    const QByteArray firstStart = Ini();
+    LoadSettings();
+
+    auto w = Open();
+    Click(w.get(), "btnComfirm");
+    EXPECT_EQ(ts.messages.messages, QStringList{"设置成功!"});
+    EXPECT_EQ(Ini(), firstStart);
+
+    struct Case {
+        const char* control;
+        const char* lineBefore;
+        const char* lineAfter;
+    };
+    const Case cases[] = {
+        {"chkStartHotKey", "StartHotKey=0\r\n", "StartHotKey=1\r\n"},
+        {"chkDefaultShowHotKeyContent", "DefaultShowHotKeyContent =1\r\n", "DefaultShowHotKeyContent =0\r\n"},
+        {"optDesc", "Sort=1\r\n", "Sort=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        folder.write("config.ini", firstStart);
+        LoadSettings();
+        w = Open();
+        if (w->findChild<XPCheckBox*>(QLatin1String(c.control)))
+            Tick(w.get(), c.control);
+        else
+            Child<QRadioButton>(w.get(), c.control)->click();
+        Click(w.get(), "btnComfirm");
+        QByteArray expected = firstStart;
+        expected.replace(c.lineBefore, c.lineAfter);
+        EXPECT_EQ(Ini(), expected) << c.control;
+    }
+}
+
 TEST_F(FrmSetTest, AFailedCheckOrWriteLeavesFileCopiesAndWindowAsTheyWere)
 {
     QDir(folder.path()).mkdir("empty");

@@ -191,7 +191,8 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
 
     QString sideWhenTableBuilt, qqWhenTableBuilt;
     int builds = 0;
-    ApplySetCopies(written, [&] {
+    Settings settings;
+    ApplySetCopies(settings, written, [&] {
         ++builds;
         sideWhenTableBuilt = g_XiFuMainShowPos;
         qqWhenTableBuilt = g_XiFuQQ;

@@ -11,7 +11,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
 #include "browse/tree_model.h"
@@ -47,11 +47,6 @@ int ButtonCode(Qt::MouseButton b)
     case Qt::MiddleButton: return 4;
     default: return 0;
     }
-}
-
-bool KeepInputFocusOff()
-{
-    return !cfg::KeepInputFocus();
 }
 
 // Whether the entry of a key has a picture, for the copy items of the menus.
@@ -218,7 +213,7 @@ void BrowsePanels::TreeView1_GotFocus()
 
 void BrowsePanels::TreeView1_Click()
 {
-    if (KeepInputFocusOff())
+    if (!m_services.config->KeepInputFocus())
         capture();
 }
 
@@ -358,7 +353,7 @@ void BrowsePanels::lvQuery_GotFocus()
 
 void BrowsePanels::lvQuery_Click()
 {
-    if (KeepInputFocusOff())
+    if (!m_services.config->KeepInputFocus())
         capture();
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
@@ -90,7 +90,7 @@ void PanelLists::txt_Click(int panel)
 
 void PanelLists::lv_Click(int)
 {
-    if (!cfg::KeepInputFocus() && m_services.tracker)
+    if (!m_services.config->KeepInputFocus() && m_services.tracker)
         m_services.tracker->CaptureTargetWindow();
 }
 

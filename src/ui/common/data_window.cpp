@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "data/pylib.h"
 #include "controls/kind_pictures.h"
@@ -394,9 +395,9 @@ void DataWindow::OnClick(XPCmdButton* button, std::function<void()> handler, qvd
 
 void DataWindow::FinishAdd()
 {
-    if (qvdw::ShowAddSuccess(m_d, g_CloseMainNewEditPrompt))
+    if (qvdw::ShowAddSuccess(m_d, services().config->Text(SettingKey::CloseMainNewEditPrompt)))
         Message(qvdw::AddSuccessText());
-    if (!m_d.IsManager() && qvdw::CloseAfterAdd(g_MainNewAfterFlag))
+    if (!m_d.IsManager() && qvdw::CloseAfterAdd(services().config->Text(SettingKey::MainNewAfterFlag)))
         close();
     else
         ClearForNext();
@@ -404,7 +405,7 @@ void DataWindow::FinishAdd()
 
 void DataWindow::FinishEdit()
 {
-    if (qvdw::ShowEditSuccess(m_d, g_CloseMainNewEditPrompt))
+    if (qvdw::ShowEditSuccess(m_d, services().config->Text(SettingKey::CloseMainNewEditPrompt)))
         Message(qvdw::EditSuccessText());
     if (!m_d.IsManager())
         close();

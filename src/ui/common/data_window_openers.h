@@ -1,7 +1,7 @@
 #pragma once
 // The one way a data window is opened by its name: a table of openers, name -> a function that
 // makes the window on the program's services, opens it modally (DataWindow::Open) and returns
-// when it has closed. The program fills the table once (ui/main/view_windows.h); the menu
+// when it has closed. The program fills the table once (program/view_windows.h); the menu
 // commands and the view road open a window by looking its name up.
 //
 //     DataWindowOpeners openers;

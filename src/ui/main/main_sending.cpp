@@ -7,7 +7,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "app/switches.h"
+#include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/entry_sender.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
@@ -124,7 +125,7 @@ void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, Pick
     in.source = source;
     in.enter = enter;
     in.hit = hit;
-    in.sends = cfg::DbClickSends();
+    in.sends = m_services.config->DbClickSends();
     in.lastButton = source == PickSource::Tree ? s.m_TreeButton : s.m_ListButton;
     PickFields f;
     switch (source) {

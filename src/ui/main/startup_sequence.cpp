@@ -27,7 +27,12 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     g_CurrentVersion = ProgramVersionText();
     g_MainShown = "0";
 
-    LoadSettings(services.buildChatWindowTable);
+    if (services.settings) {
+        IniSettingsStore store;
+        services.settings->Load(store, services.buildChatWindowTable);
+    } else {
+        LoadSettings(services.buildChatWindowTable);
+    }
 
     g_AppVersion = ProgramMajorMinorText();
     g_OsVersion = GetOsVersion();

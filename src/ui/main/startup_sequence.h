@@ -5,11 +5,15 @@
 
 #include "app/startup_values.h"
 
+class Settings;
+
 struct StartupServices {
     // Builds g_ChatWindowTable from the seven XiFu... switches; runs right after they are read.
     std::function<void()> buildChatWindowTable;
     // Creates the databases that do not exist yet; runs once the settings are read.
     std::function<void()> createMissingDatabases;
+    // The settings config.ini is read into; null: read into a settings object of its own.
+    Settings* settings = nullptr;
 };
 
 enum class StartupResult {

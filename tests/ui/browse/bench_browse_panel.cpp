@@ -17,12 +17,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,25 +282,74 @@ void AllKinds(benchmark::State& state, bool pictures)
 BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The resident memory after the first and the tenth listing of everything (each after a "b"),
-// and what it grew by in between: a list that keeps what it replaced grows.
+// The floor of the memory figure: this program run again with kTitleListFolder set to the program
+// folder shows a plain Qt list of the titles the all-kinds listing shows, and prints its resident
+// memory in MB.
+constexpr char kTitleListFolder[] = "QV_BENCH_TITLE_LIST";
+
+int ShowTitleList(const QString& folder)
+{
+    SetProgramFolder(folder);
+    g_DatabasePath.clear();
+    QListWidget list;
+    const char* const shared[] = {"select name from knowledge", "select name from type where itemid in (3,4)",
+                                  "select name from simple", "select name from file"};
+    const char* const personal[] = {"select name from tools", "select name from personal"};
+    QStringList titles;
+    for (const char* sql : shared)
+        for (const QSqlRecord& r : QueryRowsShared(QString::fromLatin1(sql)))
+            titles << r.value(0).toString();
+    for (const char* sql : personal)
+        for (const QSqlRecord& r : QueryRows(DbKind::Personal, QString::fromLatin1(sql)))
+            titles << r.value(0).toString();
+    list.addItems(titles);
+    titles.clear();
+    list.show();
+    list.repaint();
+    QCoreApplication::processEvents();
+    std::printf("%.2f\n", StatusKb("VmRSS:") / 1024.0);
+    return 0;
+}
+
+// The floor's resident memory, from a run of this program beside this one.
+double TitleListMb(const QString& folder)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTitleListFolder), folder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1))
+        return 0;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+// The resident memory after the first and the fifteenth listing of everything (each after a "b"),
+// what it grew by in between (a list that keeps what it replaced grows), and beside it the floor:
+// a plain Qt list of the same titles in a process of its own.
 void Memory(benchmark::State& state)
 {
     Window win(Dbs(), false);
-    double first = 0, tenth = 0;
+    double first = 0, last = 0;
     for (auto _ : state) {
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= 15; ++i) {
             win.Search(QStringLiteral("b"));
             win.Search(QString());
             if (i == 1)
                 first = StatusKb("VmRSS:") / 1024.0;
         }
-        tenth = StatusKb("VmRSS:") / 1024.0;
+        last = StatusKb("VmRSS:") / 1024.0;
     }
+    const double floor = TitleListMb(ProgramFolder());
     state.counters["rss_first_MB"] = first;
-    state.counters["rss_tenth_MB"] = tenth;
-    state.counters["growth_MB"] = tenth - first;
+    state.counters["rss_15th_MB"] = last;
+    state.counters["growth_MB"] = last - first;
     state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
+    state.counters["floor_MB"] = floor;
+    if (floor > 0)
+        state.counters["x_floor"] = last / floor;
+    std::printf("memory after 15 listings %.1f MB, floor (a Qt list of the titles) %.1f MB, ratio %.2fx\n", last,
+                floor, floor > 0 ? last / floor : 0.0);
 }
 BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -319,5 +371,9 @@ BENCHMARK_CAPTURE(TreeBuild, pictures, true)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(kTitleListFolder)) {
+        QApplication app(argc, argv);
+        return ShowTitleList(qEnvironmentVariable(kTitleListFolder));
+    }
     return qvtest::RunBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/typed_settings.h"
 #include "browse_fixture.h"
 #include "list_access.h"
 #include "ui/browse/browse_panels.h"
@@ -81,6 +82,7 @@ protected:
         layout->addWidget(list);
         Services services;
         services.views = &views;
+        services.config = &config;
         services.tracker = &host;
         services.sending = &host;
         panels = new BrowsePanels(w, {}, &host, sel, services, &window);
@@ -142,6 +144,7 @@ protected:
     // Declared before the window: the panels, a child of the window, forget their views when it
     // destroys them.
     MainViewSet views;
+    Settings config;
     RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;

@@ -1,0 +1,299 @@
+#include "app/typed_settings.h"
+
+#include <QStringList>
+#include <array>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+
+namespace {
+
+using K = SettingKey;
+using T = SettingType;
+
+constexpr SettingInfo Row(K key, const char* name, T type, const char* file, const char* missing,
+                          const char* window, const char* restore)
+{
+    return {key, "Set", name, type, file, missing, window, restore};
+}
+
+// The [Set] section. Columns: file, start-up missing, window missing, "默认".
+const SettingInfo kTable[] = {
+    Row(K::StartCommon, "StartCommon", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartProductKnowledge, "StartProductKnowledge", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartGoodsType, "StartGoodsType", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartProduct, "StartProduct", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartCompanyAffairs, "StartCompanyAffairs", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartExpress, "StartExpress", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartTop, "StartTop", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartInterface, "StartInterface", T::Choice, "1", "1", "1", "1"),
+    Row(K::DbClickChat, "DbClickChat", T::Switch, "1", "1", "1", "1"),
+    Row(K::EndNewLineOne, "EndNewLineOne", T::Switch, "1", "1", "1", "1"),
+    Row(K::EndNewLineTwo, "EndNewLineTwo", T::Switch, "0", "1", "1", "1"),
+    Row(K::SendCaptionDesc, "SendCaptionDesc", T::Switch, "0", "0", "1", "0"),
+    Row(K::AutoPressSendKey, "AutoPressSendKey", T::SendKey, "0|CtrlEnter", "0|CtrlEnter", "0|CtrlEnter", "0|CtrlEnter"),
+    Row(K::StartHotKey, "StartHotKey", T::Switch, "0", "1", "1", "0"),
+    Row(K::DefaultShowHotKeyContent, "DefaultShowHotKeyContent", T::Switch, "1", "1", "1", "1"),
+    Row(K::AddHotKeyEndNewLine, "AddHotKeyEndNewLine", T::Switch, "0", "1", "1", "0"),
+    Row(K::QueryShowSimpleFlag, "QueryShowSimpleFlag", T::Switch, "1", "1", "1", "1"),
+    Row(K::QueryShowFileFlag, "QueryShowFileFlag", T::Switch, "1", "1", "1", "1"),
+    Row(K::QueryShowToolsFlag, "QueryShowToolsFlag", T::Switch, "1", "1", "1", "1"),
+    Row(K::QueryShowPersonalFlag, "QueryShowPersonalFlag", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartLoadSimple, "StartLoadSimple", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartLoadFile, "StartLoadFile", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartLoadTools, "StartLoadTools", T::Switch, "1", "1", "1", "1"),
+    Row(K::StartLoadPersonal, "StartLoadPersonal", T::Switch, "1", "1", "1", "1"),
+    Row(K::TypeDelMode, "TypeDelMode", T::Switch, "1", "1", "0", "1"),
+    Row(K::MainNewAfterFlag, "MainNewAfterFlag", T::Switch, "0", "0", "0", "0"),
+    Row(K::StartLoadQuery, "StartLoadQuery", T::Switch, "0", "0", "0", "0"),
+    Row(K::MessageSound, "MessageSound", T::Switch, "1", "1", "1", nullptr),
+    Row(K::CloseMainNewEditPrompt, "CloseMainNewEditPrompt", T::Switch, "1", "0", "0", "1"),
+    Row(K::QueryBarShowFlag, "QueryBarShowFlag", T::Switch, "1", "1", "1", "1"),
+    Row(K::KeepInputFocus, "KeepInputFocus", T::Switch, "1", "1", "1", "1"),
+    Row(K::DatabasePath, "DatabasePath", T::Text, "", "", "", nullptr),
+    Row(K::BackupInitPath, "BackupInitPath", T::Text, "", "", "", nullptr),
+    Row(K::BackupInitPathPer, "BackupInitPathPer", T::Text, "", "", "", nullptr),
+    Row(K::Sort, "Sort", T::Choice, "1", "1", "1", "1"),
+    Row(K::MainFontSize, "MainFontSize", T::Choice, "small", "small", "small", "small"),
+    Row(K::XiFuQQ, "XiFuQQ", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuWeiXin, "XiFuWeiXin", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuQiYeWeiXin, "XiFuQiYeWeiXin", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuQianNiu, "XiFuQianNiu", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuWangWang, "XiFuWangWang", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuDingDing, "XiFuDingDing", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuBaiduShangQiao, "XiFuBaiduShangQiao", T::Switch, "1", "1", "1", "1"),
+    Row(K::XiFuMainShowPos, "XiFuMainShowPos", T::Choice, "2", "2", "1", "2"),
+    Row(K::LeftAndRightHideMini, "LeftAndRightHideMini", T::Switch, "1", "0", nullptr, nullptr),
+    Row(K::WinToolTip, "WinToolTip", T::Switch, "1", "1", nullptr, nullptr),
+    Row(K::TreeToolTip, "TreeToolTip", T::Switch, "0", "0", nullptr, nullptr),
+    Row(K::MainStartTopSize, "MainStartTopSize", T::Size, "360", "80", nullptr, nullptr),
+    Row(K::StartMainWidth, "StartMainWidth", T::Size, "4500", "4500", nullptr, nullptr),
+    Row(K::StartMainHeight, "StartMainHeight", T::Size, "9450", "7380", nullptr, nullptr),
+    Row(K::CustomSortInitialize, "CustomSortInitialize", T::Switch, "0", "0", nullptr, nullptr),
+    Row(K::FileTitleExtName, "FileTitleExtName", T::Switch, "1", "1", nullptr, nullptr),
+    Row(K::ToolsTitleExtName, "ToolsTitleExtName", T::Switch, "0", "0", nullptr, nullptr),
+};
+static_assert(std::size(kTable) == kSettingKeyCount);
+
+// Where each value is kept while the program runs.
+struct Storage {
+    QString* text = nullptr;
+    int32_t* number = nullptr;
+};
+
+Storage StorageOf(SettingKey key)
+{
+    static const std::array<Storage, kSettingKeyCount> storage = [] {
+        std::array<Storage, kSettingKeyCount> s{};
+        auto text = [&](K k, QString* v) { s[size_t(k)].text = v; };
+        auto number = [&](K k, int32_t* v) { s[size_t(k)].number = v; };
+        text(K::StartCommon, &g_StartCommon);
+        text(K::StartProductKnowledge, &g_StartProductKnowledge);
+        text(K::StartGoodsType, &g_StartGoodsType);
+        text(K::StartProduct, &g_StartProduct);
+        text(K::StartCompanyAffairs, &g_StartCompanyAffairs);
+        text(K::StartExpress, &g_StartExpress);
+        text(K::StartTop, &g_StartTop);
+        text(K::StartInterface, &g_StartInterface);
+        text(K::DbClickChat, &g_DbClickChat);
+        text(K::EndNewLineOne, &g_EndNewLineOne);
+        text(K::EndNewLineTwo, &g_EndNewLineTwo);
+        text(K::SendCaptionDesc, &g_SendCaptionDesc);
+        text(K::StartHotKey, &g_StartHotKey);
+        text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
+        text(K::AddHotKeyEndNewLine, &g_AddHotKeyEndNewLine);
+        text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
+        text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
+        text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);
+        text(K::QueryShowPersonalFlag, &g_QueryShowPersonalFlag);
+        text(K::StartLoadSimple, &g_StartLoadSimple);
+        text(K::StartLoadFile, &g_StartLoadFile);
+        text(K::StartLoadTools, &g_StartLoadTools);
+        text(K::StartLoadPersonal, &g_StartLoadPersonal);
+        text(K::TypeDelMode, &g_TypeDelMode);
+        text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
+        text(K::StartLoadQuery, &g_StartLoadQuery);
+        text(K::MessageSound, &g_MessageSound);
+        text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
+        text(K::QueryBarShowFlag, &g_QueryBarShowFlag);
+        text(K::KeepInputFocus, &g_KeepInputFocus);
+        text(K::DatabasePath, &g_DatabasePath);
+        text(K::BackupInitPath, &g_BackupInitPath);
+        text(K::BackupInitPathPer, &g_BackupInitPathPer);
+        text(K::Sort, &g_Sort);
+        text(K::MainFontSize, &g_MainFontSize);
+        text(K::XiFuQQ, &g_XiFuQQ);
+        text(K::XiFuWeiXin, &g_XiFuWeiXin);
+        text(K::XiFuQiYeWeiXin, &g_XiFuQiYeWeiXin);
+        text(K::XiFuQianNiu, &g_XiFuQianNiu);
+        text(K::XiFuWangWang, &g_XiFuWangWang);
+        text(K::XiFuDingDing, &g_XiFuDingDing);
+        text(K::XiFuBaiduShangQiao, &g_XiFuBaiduShangQiao);
+        text(K::XiFuMainShowPos, &g_XiFuMainShowPos);
+        text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
+        text(K::WinToolTip, &g_WinToolTip);
+        text(K::TreeToolTip, &g_TreeToolTip);
+        number(K::MainStartTopSize, &g_MainStartTopSize);
+        number(K::StartMainWidth, &g_StartMainWidth);
+        number(K::StartMainHeight, &g_StartMainHeight);
+        text(K::CustomSortInitialize, &g_CustomSortInitialize);
+        text(K::FileTitleExtName, &g_FileTitleExtName);
+        text(K::ToolsTitleExtName, &g_ToolsTitleExtName);
+        return s;
+    }();
+    return storage[size_t(key)];
+}
+
+// The last of the seven chat-program switches; the chat-window table is built right after it.
+constexpr K kLastChatSwitch = K::XiFuBaiduShangQiao;
+
+}  // namespace
+
+std::span<const SettingInfo> SettingTable()
+{
+    return kTable;
+}
+
+const SettingInfo& InfoOf(SettingKey key)
+{
+    return kTable[size_t(key)];
+}
+
+const SettingInfo* FindSetting(const QString& name)
+{
+    for (const SettingInfo& info : kTable)
+        if (name == QLatin1String(info.name))
+            return &info;
+    return nullptr;
+}
+
+int32_t ParseSizeSetting(const QString& text, int32_t fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);  // int is 32 bits on every supported platform
+    static_assert(sizeof(int) == sizeof(int32_t));
+    return ok ? static_cast<int32_t>(value) : fallback;
+}
+
+QString Settings::Text(SettingKey key) const
+{
+    const Storage s = StorageOf(key);
+    if (s.text)
+        return *s.text;
+    if (s.number)
+        return QString::number(*s.number);
+    return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+}
+
+bool Settings::IsOn(SettingKey key) const
+{
+    return Is(key, "1");
+}
+
+bool Settings::Is(SettingKey key, const char* value) const
+{
+    const Storage s = StorageOf(key);
+    return s.text ? *s.text == QLatin1String(value) : Text(key) == QLatin1String(value);
+}
+
+int32_t Settings::Size(SettingKey key) const
+{
+    const Storage s = StorageOf(key);
+    if (s.number)
+        return *s.number;
+    return ParseSizeSetting(Text(key), ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0));
+}
+
+Settings::SortOrder Settings::Order() const
+{
+    if (Is(SettingKey::Sort, "2"))
+        return SortOrder::IdDescending;
+    if (Is(SettingKey::Sort, "3"))
+        return SortOrder::LastUsedFirst;
+    if (Is(SettingKey::Sort, "4"))
+        return SortOrder::Custom;
+    return SortOrder::IdAscending;
+}
+
+Settings::SendKey Settings::KeyAfterPaste() const
+{
+    if (SendKeyFlag() != QLatin1String("1"))
+        return SendKey::None;
+    if (SendKeyName() == QLatin1String("Enter"))
+        return SendKey::Enter;
+    if (SendKeyName() == QLatin1String("CtrlEnter"))
+        return SendKey::CtrlEnter;
+    return SendKey::None;
+}
+
+QString Settings::SendKeyFlag() const
+{
+    return g_AutoPressSendKey;
+}
+
+QString Settings::SendKeyName() const
+{
+    return g_AutoPressKey;
+}
+
+void Settings::SetText(SettingKey key, const QString& text)
+{
+    const Storage s = StorageOf(key);
+    if (s.number) {
+        SetSize(key, ParseSizeSetting(text, ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0)));
+        return;
+    }
+    if (!s.text) {  // AutoPressSendKey
+        QString flag, name;
+        SplitAutoPressSendKey(text, &flag, &name);
+        SetSendKey(flag, name);
+        return;
+    }
+    if (*s.text == text)
+        return;
+    *s.text = text;
+    emit changed(key);
+}
+
+void Settings::SetSize(SettingKey key, int32_t value)
+{
+    int32_t* number = StorageOf(key).number;
+    if (!number || *number == value)
+        return;
+    *number = value;
+    emit changed(key);
+}
+
+void Settings::SetSendKey(const QString& flag, const QString& name)
+{
+    if (g_AutoPressSendKey == flag && g_AutoPressKey == name)
+        return;
+    g_AutoPressSendKey = flag;
+    g_AutoPressKey = name;
+    emit changed(SettingKey::AutoPressSendKey);
+}
+
+void Settings::Load(SettingsStore& store, const std::function<void()>& afterChatSwitches)
+{
+    for (const SettingInfo& info : kTable) {
+        SetText(info.key, store.Read(QLatin1String(info.section), QLatin1String(info.name),
+                                     QLatin1String(info.missingValue)));
+        if (info.key == kLastChatSwitch && afterChatSwitches)
+            afterChatSwitches();
+    }
+
+    const QString hotKey = QStringLiteral("HotKey");
+    for (int n = 1; n <= 12; ++n) {
+        const QString prefix = QStringLiteral("K%1").arg(n);
+        g_HotKeySendContent[n - 1] = store.Read(hotKey, prefix + "SendContent", QString());
+        g_HotKeyCaptionDescFlag[n - 1] = store.Read(hotKey, prefix + "CaptionDescFlag", QStringLiteral("0"));
+    }
+}
+
+void Settings::Save(SettingsStore& store, SettingKey key, const QString& text)
+{
+    const SettingInfo& info = InfoOf(key);
+    store.Write(QLatin1String(info.section), QLatin1String(info.name), text);
+    SetText(key, text);
+}

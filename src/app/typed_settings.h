@@ -1,0 +1,173 @@
+#pragma once
+// The settings of config.ini as one typed object: a key for every setting, one table that says
+// where each one lives, what it holds and which value it takes in each situation, and a signal
+// when a value changes. Readers ask it for a typed value (a switch is on, a size in twips, the
+// text of an option) instead of comparing text. Plain logic: Qt Core.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class SettingsStore;
+
+// One key per setting of the [Set] section, in the order of the default file.
+enum class SettingKey {
+    StartCommon,
+    StartProductKnowledge,
+    StartGoodsType,
+    StartProduct,
+    StartCompanyAffairs,
+    StartExpress,
+    StartTop,
+    StartInterface,
+    DbClickChat,
+    EndNewLineOne,
+    EndNewLineTwo,
+    SendCaptionDesc,
+    AutoPressSendKey,
+    StartHotKey,
+    DefaultShowHotKeyContent,
+    AddHotKeyEndNewLine,
+    QueryShowSimpleFlag,
+    QueryShowFileFlag,
+    QueryShowToolsFlag,
+    QueryShowPersonalFlag,
+    StartLoadSimple,
+    StartLoadFile,
+    StartLoadTools,
+    StartLoadPersonal,
+    TypeDelMode,
+    MainNewAfterFlag,
+    StartLoadQuery,
+    MessageSound,
+    CloseMainNewEditPrompt,
+    QueryBarShowFlag,
+    KeepInputFocus,
+    DatabasePath,
+    BackupInitPath,
+    BackupInitPathPer,
+    Sort,
+    MainFontSize,
+    XiFuQQ,
+    XiFuWeiXin,
+    XiFuQiYeWeiXin,
+    XiFuQianNiu,
+    XiFuWangWang,
+    XiFuDingDing,
+    XiFuBaiduShangQiao,
+    XiFuMainShowPos,
+    LeftAndRightHideMini,
+    WinToolTip,
+    TreeToolTip,
+    MainStartTopSize,
+    StartMainWidth,
+    StartMainHeight,
+    CustomSortInitialize,
+    FileTitleExtName,
+    ToolsTitleExtName,
+};
+inline constexpr int kSettingKeyCount = int(SettingKey::ToolsTitleExtName) + 1;
+
+enum class SettingType {
+    Switch,   // "1" on; the text is kept as written ("0", "2", "" stay what they are)
+    Choice,   // one of a few texts ("1".."6", "small"/"middle"/"big")
+    Text,     // free text (a folder)
+    Size,     // a whole number of twips
+    SendKey,  // "flag|key": whether a key is pressed after a paste, and which
+};
+
+// One row of the table. The values differ on purpose by situation, and each has its column:
+//   fileValue     what a first start writes into the new config.ini;
+//   missingValue  what the program runs with when the key is absent at start-up;
+//   windowMissing what the settings window shows when the key is absent (nullptr: the window
+//                 has no control for the key);
+//   restoreValue  what the settings window's "默认" gives (nullptr: the control keeps its value).
+// Where they disagree, the file and start-up columns are what earlier files rely on, and the
+// window's columns are what its controls have always shown.
+struct SettingInfo {
+    SettingKey key;
+    const char* section;
+    const char* name;
+    SettingType type;
+    const char* fileValue;
+    const char* missingValue;
+    const char* windowMissing;
+    const char* restoreValue;
+};
+
+std::span<const SettingInfo> SettingTable();
+const SettingInfo& InfoOf(SettingKey key);
+const SettingInfo* FindSetting(const QString& name);  // by its name in the file (exact spelling)
+
+// The settings as the program runs with them. Values are the texts of config.ini, kept as they
+// were read or written, so that saving a value writes back exactly what the file held.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    explicit Settings(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The stored text.
+    QString Text(SettingKey key) const;
+    // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
+    bool IsOn(SettingKey key) const;
+    // The text is exactly `value` (an option, or "0" for a switch that is only turned off by "0").
+    bool Is(SettingKey key, const char* value) const;
+    // A size in twips.
+    int32_t Size(SettingKey key) const;
+    // AutoPressSendKey's two fields: the flag ("1" presses a key) and the key's name.
+    QString SendKeyFlag() const;
+    QString SendKeyName() const;
+
+    // ---- what the program does with them; the rule for odd values is written here once ----
+    // Clicks into the tree, the lists and the bars leave the focus with the chat window unless
+    // KeepInputFocus is exactly "0".
+    bool KeepInputFocus() const { return !Is(SettingKey::KeepInputFocus, "0"); }
+    // A pick in the main window sends the entry; DbClickChat exactly "0" opens its view window.
+    bool DbClickSends() const { return !Is(SettingKey::DbClickChat, "0"); }
+    // SendCaptionDesc exactly "0" sends the description alone; anything else title and description.
+    bool SendCaptionWithDescription() const { return !Is(SettingKey::SendCaptionDesc, "0"); }
+    // AddHotKeyEndNewLine exactly "0" drops the final two line breaks of a hot key's text.
+    bool HotKeyEndNewLine() const { return !Is(SettingKey::AddHotKeyEndNewLine, "0"); }
+    enum class SortOrder {
+        IdAscending,
+        IdDescending,
+        LastUsedFirst,
+        Custom
+    };
+    // Sort "2", "3" and "4"; any other text is the order of ids.
+    SortOrder Order() const;
+    // A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for
+    // an odd Sort that lists by id).
+    bool NewRowsAtEnd() const { return IsOn(SettingKey::Sort); }
+    enum class SendKey {
+        None,
+        Enter,
+        CtrlEnter
+    };
+    // The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or
+    // "CtrlEnter".
+    SendKey KeyAfterPaste() const;
+    // The quick-search bar is switched off, and hidden at the next tick, only by exactly "0".
+    bool QueryBarOff() const { return Is(SettingKey::QueryBarShowFlag, "0"); }
+
+    // Changes the value in memory (not the file); `changed` is sent when the value differs.
+    void SetText(SettingKey key, const QString& text);
+    void SetSize(SettingKey key, int32_t value);
+    void SetSendKey(const QString& flag, const QString& name);
+
+    // Reads every [Set] key from the store (absent keys take missingValue) and the hot-key
+    // contents of [HotKey]. afterChatSwitches runs right after the seven chat-program switches
+    // have been read and before XiFuMainShowPos.
+    void Load(SettingsStore& store, const std::function<void()>& afterChatSwitches = {});
+    // Writes one key's text into the store and takes it as the value; the file changes in that
+    // key's line only.
+    void Save(SettingsStore& store, SettingKey key, const QString& text);
+
+signals:
+    void changed(SettingKey key);
+};
+
+// A size setting in twips as a 32-bit integer; fallback when the text is empty, not a whole
+// number or out of range.
+int32_t ParseSizeSetting(const QString& text, int32_t fallback);
