@@ -297,22 +297,27 @@ TEST_F(TrackerTickX11, AQuietTickAsksTheServerNothing)
         SCOPED_TRACE(phase.what);
         phase.act();
         ASSERT_FALSE(HasFatalFailure());
-        QV_WAIT_FOR((Tick(), phase.seen()), phase.what);
-        // Quiet ticks: no event read from the end of the previous tick to the end of this one
-        // (the event loop in between may read some, and a tick after that may well ask).
+        // The events read before the previous tick began.
+        quint64 before = 0;
+        QV_WAIT_FOR((before = desktop.EventsRead(), Tick(), phase.seen()), phase.what);
+        // Quiet ticks: no event read from the start of the previous tick to the end of this one.
+        // The event loop between ticks may read some, and so may the previous tick itself after
+        // it had read what it asked about (a sync brings in the events sent before it: the window
+        // manager naming another active window once the tick had read the active one); a tick
+        // after that may well ask.
         int quiet = 0;
-        quint64 events = desktop.EventsRead();
         QV_WAIT_FOR(
             [&] {
+                const quint64 atStart = desktop.EventsRead();
                 const quint64 trips = desktop.RoundTrips();
                 const unsigned long requests = XNextRequest(dpy);
                 Tick();
-                if (desktop.EventsRead() == events) {
+                if (desktop.EventsRead() == before) {
                     ++quiet;
                     EXPECT_EQ(desktop.RoundTrips() - trips, 0u);
                     EXPECT_EQ(XNextRequest(dpy) - requests, 0u);
                 }
-                events = desktop.EventsRead();
+                before = atStart;
                 return quiet >= 20;
             }(),
             "twenty quiet ticks");

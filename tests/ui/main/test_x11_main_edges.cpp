@@ -172,15 +172,28 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
         QV_WAIT_FOR(InPlace(), "the dragged window where the window manager put it");
         const QPoint moved = w->pos();
         const QPoint p1 = l->mapToGlobal(QPoint(l->width() / 2, 2));
+        // Each press has reached the program before the pointer moves on: while the window manager
+        // is slow to let a click through (it holds the pointer for its click-to-focus), the X
+        // server may deliver a later press after the motion that followed it, and a move with the
+        // left button alone rightly drags the window.
+        auto held = [](const QStringList& buttons) {
+            Qt::MouseButtons out;
+            for (const QString& b : buttons)
+                out |= b == "1" ? Qt::LeftButton : b == "3" ? Qt::RightButton : Qt::NoButton;
+            return out;
+        };
         for (QStringList buttons : {QStringList{"3"}, QStringList{"1", "3"}}) {
             ASSERT_TRUE(PointerTo(p1));
             QV_WAIT_FOR(l->underMouse(), "the pointer over the label");
-            for (const QString& b : buttons)
-                ASSERT_TRUE(Xdo({"mousedown", b}));
+            for (qsizetype i = 0; i < buttons.size(); ++i) {
+                ASSERT_TRUE(Xdo({"mousedown", buttons[i]}));
+                QV_WAIT_FOR(QGuiApplication::mouseButtons() == held(buttons.mid(0, i + 1)), "the press taken in");
+            }
             ASSERT_TRUE(PointerTo(p1 + QPoint(50, -50)));
             EXPECT_TRUE(qvtest::StaysTrue([&] { return w->pos() == moved; }, 500)) << buttons.join('+').toStdString();
             for (const QString& b : buttons)
                 ASSERT_TRUE(Xdo({"mouseup", b}));
+            QV_WAIT_FOR(QGuiApplication::mouseButtons() == Qt::NoButton, "the buttons' release taken in");
         }
     }
 }
