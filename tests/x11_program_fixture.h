@@ -72,7 +72,7 @@ protected:
     void LoadProgramSettings()
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        LoadUndockedSettings();
+        LoadUndockedSettings(ts.config);
         g_QueryBarShowFlag = "1";
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();

@@ -51,9 +51,6 @@ QString g_TreeToolTip;
 int32_t g_MainStartTopSize = 0;
 int32_t g_StartMainWidth = 0;
 int32_t g_StartMainHeight = 0;
-QString g_CustomSortInitialize;
-QString g_FileTitleExtName;
-QString g_ToolsTitleExtName;
 
 QString g_HotKeySendContent[12];
 QString g_HotKeyCaptionDescFlag[12];

@@ -71,9 +71,6 @@ extern QString g_TreeToolTip;
 extern int32_t g_MainStartTopSize;
 extern int32_t g_StartMainWidth;
 extern int32_t g_StartMainHeight;
-extern QString g_CustomSortInitialize;
-extern QString g_FileTitleExtName;
-extern QString g_ToolsTitleExtName;
 
 // ---- [HotKey] section: contents of the twelve hot keys, index n-1 for hot key n ----
 extern QString g_HotKeySendContent[12];

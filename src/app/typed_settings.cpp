@@ -137,9 +137,6 @@ Storage StorageOf(SettingKey key)
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);
         number(K::StartMainHeight, &g_StartMainHeight);
-        text(K::CustomSortInitialize, &g_CustomSortInitialize);
-        text(K::FileTitleExtName, &g_FileTitleExtName);
-        text(K::ToolsTitleExtName, &g_ToolsTitleExtName);
         return s;
     }();
     return storage[size_t(key)];
@@ -183,7 +180,11 @@ QString Settings::Text(SettingKey key) const
         return *s.text;
     if (s.number)
         return QString::number(*s.number);
-    return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+    if (key == SettingKey::AutoPressSendKey)
+        return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+    if (InfoOf(key).type == SettingType::Size)
+        return QString::number(m_size[size_t(key)]);
+    return m_text[size_t(key)];
 }
 
 bool Settings::IsOn(SettingKey key) const
@@ -193,8 +194,7 @@ bool Settings::IsOn(SettingKey key) const
 
 bool Settings::Is(SettingKey key, const char* value) const
 {
-    const Storage s = StorageOf(key);
-    return s.text ? *s.text == QLatin1String(value) : Text(key) == QLatin1String(value);
+    return Text(key) == QLatin1String(value);
 }
 
 int32_t Settings::Size(SettingKey key) const
@@ -202,6 +202,8 @@ int32_t Settings::Size(SettingKey key) const
     const Storage s = StorageOf(key);
     if (s.number)
         return *s.number;
+    if (InfoOf(key).type == SettingType::Size)
+        return m_size[size_t(key)];
     return ParseSizeSetting(Text(key), ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0));
 }
 
@@ -240,28 +242,33 @@ QString Settings::SendKeyName() const
 void Settings::SetText(SettingKey key, const QString& text)
 {
     const Storage s = StorageOf(key);
-    if (s.number) {
+    const SettingType type = InfoOf(key).type;
+    if (s.number || type == SettingType::Size) {
         SetSize(key, ParseSizeSetting(text, ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0)));
         return;
     }
-    if (!s.text) {  // AutoPressSendKey
+    if (type == SettingType::SendKey) {
         QString flag, name;
         SplitAutoPressSendKey(text, &flag, &name);
         SetSendKey(flag, name);
         return;
     }
-    if (*s.text == text)
+    QString& value = s.text ? *s.text : m_text[size_t(key)];
+    if (value == text)
         return;
-    *s.text = text;
+    value = text;
     emit changed(key);
 }
 
 void Settings::SetSize(SettingKey key, int32_t value)
 {
-    int32_t* number = StorageOf(key).number;
-    if (!number || *number == value)
+    if (InfoOf(key).type != SettingType::Size)
         return;
-    *number = value;
+    int32_t* global = StorageOf(key).number;
+    int32_t& size = global ? *global : m_size[size_t(key)];
+    if (size == value)
+        return;
+    size = value;
     emit changed(key);
 }
 
@@ -272,6 +279,24 @@ void Settings::SetSendKey(const QString& flag, const QString& name)
     g_AutoPressSendKey = flag;
     g_AutoPressKey = name;
     emit changed(SettingKey::AutoPressSendKey);
+}
+
+QString Settings::HotKeyContent(int index) const
+{
+    return index >= 0 && index < kHotKeyCount ? m_hotKeyContent[index] : QString();
+}
+
+QString Settings::HotKeyCaptionFlag(int index) const
+{
+    return index >= 0 && index < kHotKeyCount ? m_hotKeyCaption[index] : QString();
+}
+
+void Settings::SetHotKey(int index, const QString& content, const QString& captionFlag)
+{
+    if (index < 0 || index >= kHotKeyCount)
+        return;
+    m_hotKeyContent[index] = content;
+    m_hotKeyCaption[index] = captionFlag;
 }
 
 void Settings::Load(SettingsStore& store, const std::function<void()>& afterChatSwitches)
@@ -286,9 +311,17 @@ void Settings::Load(SettingsStore& store, const std::function<void()>& afterChat
     const QString hotKey = QStringLiteral("HotKey");
     for (int n = 1; n <= 12; ++n) {
         const QString prefix = QStringLiteral("K%1").arg(n);
-        g_HotKeySendContent[n - 1] = store.Read(hotKey, prefix + "SendContent", QString());
-        g_HotKeyCaptionDescFlag[n - 1] = store.Read(hotKey, prefix + "CaptionDescFlag", QStringLiteral("0"));
+        SetHotKey(n - 1, store.Read(hotKey, prefix + "SendContent", QString()),
+                  store.Read(hotKey, prefix + "CaptionDescFlag", QStringLiteral("0")));
     }
+}
+
+void Settings::Save(SettingsStore* store, SettingKey key, const QString& text)
+{
+    if (store)
+        Save(*store, key, text);
+    else
+        SetText(key, text);
 }
 
 void Settings::Save(SettingsStore& store, SettingKey key, const QString& text)

@@ -29,7 +29,7 @@ class QueryBarTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadUndockedSettings();
+        qvtest::LoadUndockedSettings(ts.config);
         g_QueryBarShowFlag = "1";
         g_XiFuWeiXin = "1";
         BuildChatWindowTable();

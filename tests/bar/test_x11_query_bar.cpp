@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadUndockedSettings();
+        qvtest::LoadUndockedSettings(ts.config);
         g_QueryBarShowFlag = "1";
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();

@@ -256,7 +256,8 @@ int main(int argc, char** argv)
         return 1;
     }
     qvtest::TempProgramFolder folder;
-    qvtest::LoadQueryTabSendSettings();
+    qvtest::TestServices ts;
+    qvtest::LoadQueryTabSendSettings(ts.config);
     g_DatabasePath.clear();
     g_Sort = "1";
     for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
@@ -269,7 +270,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in chat window did not start\n");
         return 1;
     }
-    qvtest::TestServices ts;
     PasteQueue paste(desktop);
     ts.services.desktop = &desktop;
     ts.services.paste = &paste;

@@ -32,8 +32,8 @@ class MainSendingTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("1", "1");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
         g_DbClickChat = "1";
         g_SendCaptionDesc = "1";

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadQueryTabSendSettings();
+        qvtest::LoadQueryTabSendSettings(ts.config);
         g_XiFuQQ = g_XiFuWeiXin = "1";
         BuildChatWindowTable();
         g_DatabasePath.clear();

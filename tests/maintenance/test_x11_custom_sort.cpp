@@ -30,7 +30,7 @@ protected:
         g_QueryBarShowFlag = "0";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CustomSortInitialize = "0";
+        ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         for (const char* name : {"保修", "退货", "发票"})
             items << InsertRowShared("knowledge", {{"name", name}, {"typeid", big}, {"bigserialnum", 9}});

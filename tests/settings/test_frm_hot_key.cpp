@@ -31,7 +31,7 @@ class HotKeyWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         g_StartHotKey = "1";
         main = std::make_unique<frmMain>(ts.services);
         ts.dataHost.main = main.get();

@@ -28,7 +28,7 @@ class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         g_DatabasePath.clear();
         g_Sort = "2";  // newest first: id 12 is listed before id 7
         g_DefaultShowHotKeyContent = "1";

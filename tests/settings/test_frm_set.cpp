@@ -212,7 +212,7 @@ TEST_F(FrmSetTest, OkOnAFirstStartFileChangesOnlyTheLinesOfChangedControls)
 {
     WriteDefaultConfig("config.ini");
     const QByteArray firstStart = Ini();
-    LoadSettings();
+    LoadSettings(ts.config);
 
     auto w = Open();
     Click(w.get(), "btnComfirm");
@@ -231,7 +231,7 @@ TEST_F(FrmSetTest, OkOnAFirstStartFileChangesOnlyTheLinesOfChangedControls)
     };
     for (const Case& c : cases) {
         folder.write("config.ini", firstStart);
-        LoadSettings();
+        LoadSettings(ts.config);
         w = Open();
         if (w->findChild<XPCheckBox*>(QLatin1String(c.control)))
             Tick(w.get(), c.control);
@@ -372,7 +372,7 @@ TEST_F(FrmSetTest, FolderPickersTheSendKeyBoxAndTheExplanation)
 
 TEST_F(FrmSetTest, TheChosenStartPanelOpensItsTabInTheMainWindow)
 {
-    qvtest::LoadMainSettings();
+    qvtest::LoadMainSettings(ts.config);
     const std::pair<const char*, const char*> cases[] = {{"optTools", "5"}, {"optPersonal", "6"}, {"optSimple", "3"}};
     for (const auto& [option, tab] : cases) {
         SCOPED_TRACE(option);
@@ -380,7 +380,7 @@ TEST_F(FrmSetTest, TheChosenStartPanelOpensItsTabInTheMainWindow)
         Child<QRadioButton>(w.get(), option)->click();
         Click(w.get(), "btnComfirm");
         ASSERT_FALSE(w->isVisible());
-        LoadSettings();
+        LoadSettings(ts.config);
         frmMain next(ts.services);
         next.Form_Load();
         EXPECT_EQ(next.CurrentTab(), tab);
@@ -392,7 +392,7 @@ class FrmSetWithMainTest : public FrmSetTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         FrmSetTest::SetUp();
         g_StartHotKey = "0";
         main = std::make_unique<frmMain>(ts.services);

@@ -60,9 +60,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);
     s.keep(g_StartMainHeight);
-    s.keep(g_CustomSortInitialize);
-    s.keep(g_FileTitleExtName);
-    s.keep(g_ToolsTitleExtName);
     s.keep(g_HotKeySendContent);
     s.keep(g_HotKeyCaptionDescFlag);
     s.keep(g_IniPath);

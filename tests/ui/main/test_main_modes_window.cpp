@@ -41,7 +41,7 @@ protected:
     {
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
-        LoadSettings();
+        LoadSettings(ts.config);
         g_AppVersion = "2.0";
         g_UserGrade = 1;
         g_StartTop = "0";
