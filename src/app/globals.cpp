@@ -9,14 +9,10 @@ QString g_StartExpress;
 QString g_StartTop;
 QString g_StartInterface;
 QString g_DbClickChat;
-QString g_EndNewLineOne;
-QString g_EndNewLineTwo;
-QString g_SendCaptionDesc;
 QString g_AutoPressSendKey;
 QString g_AutoPressKey;
 QString g_StartHotKey;
 QString g_DefaultShowHotKeyContent;
-QString g_AddHotKeyEndNewLine;
 QString g_QueryShowSimpleFlag;
 QString g_QueryShowFileFlag;
 QString g_QueryShowToolsFlag;
@@ -52,8 +48,6 @@ int32_t g_MainStartTopSize = 0;
 int32_t g_StartMainWidth = 0;
 int32_t g_StartMainHeight = 0;
 
-QString g_HotKeySendContent[12];
-QString g_HotKeyCaptionDescFlag[12];
 
 QString g_IniPath;
 QString g_MainShown;

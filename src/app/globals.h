@@ -29,14 +29,10 @@ extern QString g_StartExpress;
 extern QString g_StartTop;
 extern QString g_StartInterface;
 extern QString g_DbClickChat;
-extern QString g_EndNewLineOne;
-extern QString g_EndNewLineTwo;
-extern QString g_SendCaptionDesc;
 extern QString g_AutoPressSendKey;  // first field of AutoPressSendKey: "1" press a send key
 extern QString g_AutoPressKey;      // second field: "Enter", "CtrlEnter" or "0"
 extern QString g_StartHotKey;
 extern QString g_DefaultShowHotKeyContent;
-extern QString g_AddHotKeyEndNewLine;
 extern QString g_QueryShowSimpleFlag;
 extern QString g_QueryShowFileFlag;
 extern QString g_QueryShowToolsFlag;
@@ -72,9 +68,6 @@ extern int32_t g_MainStartTopSize;
 extern int32_t g_StartMainWidth;
 extern int32_t g_StartMainHeight;
 
-// ---- [HotKey] section: contents of the twelve hot keys, index n-1 for hot key n ----
-extern QString g_HotKeySendContent[12];
-extern QString g_HotKeyCaptionDescFlag[12];
 
 // ---- start-up ----
 extern QString g_IniPath;

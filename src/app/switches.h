@@ -87,22 +87,6 @@ inline bool DbClickSends()
 {
     return Current().DbClickSends();
 }
-inline bool SendCaptionWithDescription()
-{
-    return Current().SendCaptionWithDescription();
-}
-inline bool EndNewLineOne()
-{
-    return Current().IsOn(SettingKey::EndNewLineOne);
-}
-inline bool EndNewLineTwo()
-{
-    return Current().IsOn(SettingKey::EndNewLineTwo);
-}
-inline bool HotKeyEndNewLine()
-{
-    return Current().HotKeyEndNewLine();
-}
 inline bool AutoPressSendKey()
 {
     return IsOn(Current().SendKeyFlag());

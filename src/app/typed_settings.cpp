@@ -97,12 +97,8 @@ Storage StorageOf(SettingKey key)
         text(K::StartTop, &g_StartTop);
         text(K::StartInterface, &g_StartInterface);
         text(K::DbClickChat, &g_DbClickChat);
-        text(K::EndNewLineOne, &g_EndNewLineOne);
-        text(K::EndNewLineTwo, &g_EndNewLineTwo);
-        text(K::SendCaptionDesc, &g_SendCaptionDesc);
         text(K::StartHotKey, &g_StartHotKey);
         text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
-        text(K::AddHotKeyEndNewLine, &g_AddHotKeyEndNewLine);
         text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
         text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
         text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);

@@ -169,6 +169,8 @@ public:
     bool HotKeySendsTitle(int index) const { return HotKeyCaptionFlag(index) == QLatin1String("1"); }
     // Changes one hot key's contents in memory (the hot-key window writes the file).
     void SetHotKey(int index, const QString& content, const QString& captionFlag);
+    void SetHotKeyContent(int index, const QString& content) { SetHotKey(index, content, HotKeyCaptionFlag(index)); }
+    void SetHotKeyCaptionFlag(int index, const QString& flag) { SetHotKey(index, HotKeyContent(index), flag); }
 
     // Reads every [Set] key from the store (absent keys take missingValue) and the hot-key
     // contents of [HotKey]. afterChatSwitches runs right after the seven chat-program switches

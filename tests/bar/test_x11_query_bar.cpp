@@ -315,7 +315,7 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
                      "--delay", "40", "1"}));
-    QString reply = ComposeSendText(QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    QString reply = ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();

@@ -79,8 +79,7 @@ protected:
         g_DockMode = "0";
         g_XiFuQQ = g_XiFuWeiXin = "0";
         BuildChatWindowTable();
-        for (QString* s : {&g_DbClickChat, &g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_KeepInputFocus,
-                           &g_StartCommon})
+        for (QString* s : {&g_DbClickChat, &g_KeepInputFocus, &g_StartCommon})
             s->clear();
     }
     // The chat window has the focus, as where the user works.

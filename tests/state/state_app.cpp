@@ -18,14 +18,10 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartTop);
     s.keep(g_StartInterface);
     s.keep(g_DbClickChat);
-    s.keep(g_EndNewLineOne);
-    s.keep(g_EndNewLineTwo);
-    s.keep(g_SendCaptionDesc);
     s.keep(g_AutoPressSendKey);
     s.keep(g_AutoPressKey);
     s.keep(g_StartHotKey);
     s.keep(g_DefaultShowHotKeyContent);
-    s.keep(g_AddHotKeyEndNewLine);
     s.keep(g_QueryShowSimpleFlag);
     s.keep(g_QueryShowFileFlag);
     s.keep(g_QueryShowToolsFlag);
@@ -60,8 +56,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);
     s.keep(g_StartMainHeight);
-    s.keep(g_HotKeySendContent);
-    s.keep(g_HotKeyCaptionDescFlag);
     s.keep(g_IniPath);
     s.keep(g_MainShown);
     s.keep(g_CurrentVersion);
