@@ -9,8 +9,6 @@ QString g_StartExpress;
 QString g_StartTop;
 QString g_StartInterface;
 QString g_DbClickChat;
-QString g_AutoPressSendKey;
-QString g_AutoPressKey;
 QString g_StartHotKey;
 QString g_DefaultShowHotKeyContent;
 QString g_QueryShowSimpleFlag;

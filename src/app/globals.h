@@ -29,8 +29,6 @@ extern QString g_StartExpress;
 extern QString g_StartTop;
 extern QString g_StartInterface;
 extern QString g_DbClickChat;
-extern QString g_AutoPressSendKey;  // first field of AutoPressSendKey: "1" press a send key
-extern QString g_AutoPressKey;      // second field: "Enter", "CtrlEnter" or "0"
 extern QString g_StartHotKey;
 extern QString g_DefaultShowHotKeyContent;
 extern QString g_QueryShowSimpleFlag;

@@ -87,15 +87,6 @@ inline bool DbClickSends()
 {
     return Current().DbClickSends();
 }
-inline bool AutoPressSendKey()
-{
-    return IsOn(Current().SendKeyFlag());
-}
-using SendKey = Settings::SendKey;
-inline SendKey KeyAfterPaste()
-{
-    return Current().KeyAfterPaste();
-}
 
 // ---- the chat-window tracker ----
 // The quick-search bar is shown under a recognised chat window (QueryBarShowFlag "1").

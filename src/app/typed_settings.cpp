@@ -227,12 +227,12 @@ Settings::SendKey Settings::KeyAfterPaste() const
 
 QString Settings::SendKeyFlag() const
 {
-    return g_AutoPressSendKey;
+    return m_sendFlag;
 }
 
 QString Settings::SendKeyName() const
 {
-    return g_AutoPressKey;
+    return m_sendName;
 }
 
 void Settings::SetText(SettingKey key, const QString& text)
@@ -270,10 +270,10 @@ void Settings::SetSize(SettingKey key, int32_t value)
 
 void Settings::SetSendKey(const QString& flag, const QString& name)
 {
-    if (g_AutoPressSendKey == flag && g_AutoPressKey == name)
+    if (m_sendFlag == flag && m_sendName == name)
         return;
-    g_AutoPressSendKey = flag;
-    g_AutoPressKey = name;
+    m_sendFlag = flag;
+    m_sendName = name;
     emit changed(SettingKey::AutoPressSendKey);
 }
 

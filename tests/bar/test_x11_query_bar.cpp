@@ -157,7 +157,7 @@ protected:
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
     MouseWheelHook wheel;
-    PasteQueue paste{desktop};
+    PasteQueue paste{desktop, ts.config};
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<frmMain> w;
 };

@@ -270,7 +270,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in chat window did not start\n");
         return 1;
     }
-    PasteQueue paste(desktop);
+    PasteQueue paste(desktop, ts.config);
     ts.services.desktop = &desktop;
     ts.services.paste = &paste;
     ts.desktop.trayAvailable = false;

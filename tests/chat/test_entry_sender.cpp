@@ -58,7 +58,7 @@ protected:
         config.SetText(SettingKey::EndNewLineOne, "1");
         config.SetText(SettingKey::EndNewLineTwo, "0");
         config.SetText(SettingKey::AddHotKeyEndNewLine, "1");
-        g_AutoPressSendKey = "0";
+        config.SetSendKey("0", config.SendKeyName());
         g_TargetWindow = 0;
         g_TargetNeedsFocus = false;
         g_TargetIdentity = {};
@@ -82,7 +82,6 @@ protected:
     }
     void TearDown() override
     {
-        g_AutoPressSendKey.clear();
     }
 
     // Runs one pick to its end.
@@ -128,9 +127,9 @@ protected:
     qvtest::TempProgramFolder folder;
     qv::RecordingDesktop desktop;
     qvui::RecordedMessageBoxes messages;
-    PasteQueue paste{desktop};
-    RecordingViews views;
     Settings config;
+    PasteQueue paste{desktop, config};
+    RecordingViews views;
     EntrySender sender{desktop, paste, messages, &views, config};
     qint64 jpg = 0, png = 0, upperPng = 0, broken = 0, noPic = 0, doc = 0, emptyDoc = 0, tool = 0, personal = 0;
 };

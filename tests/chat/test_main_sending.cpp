@@ -40,7 +40,7 @@ protected:
         ts.config.SetText(SettingKey::SendCaptionDesc, "1");
         ts.config.SetText(SettingKey::EndNewLineOne, "1");
         ts.config.SetText(SettingKey::EndNewLineTwo, "1");
-        g_AutoPressSendKey = "0";
+        ts.config.SetSendKey("0", ts.config.SendKeyName());
         ts.paste.timings().modifierWaitMs = 60;
         ts.services.viewWindows = &viewWindows;
         sending = std::make_unique<MainEntrySending>(ts.services);

@@ -123,7 +123,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
-    PasteQueue paste{desktop};
+    PasteQueue paste{desktop, ts.config};
     RecordingViews viewWindows;
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<MainEntrySending> sending;

@@ -52,8 +52,7 @@ protected:
         config.SetText(SettingKey::SendCaptionDesc, "1");
         config.SetText(SettingKey::EndNewLineOne, "1");
         config.SetText(SettingKey::EndNewLineTwo, "0");
-        g_AutoPressSendKey = "0";
-        g_AutoPressKey = "Enter";
+        config.SetSendKey("0", "Enter");
         EnsureDatabases();
         item = InsertRowShared("knowledge", {{"name", " 发货 "}, {"description", "您好，亲！订单已发货 😀"}});
         jpg = InsertRowShared("knowledge", {{"name", "图"}, {"extname", "jpg"}, {"pic", ImageBytes("JPG", Qt::red)}});
@@ -67,8 +66,6 @@ protected:
     void TearDown() override
     {
         chat.Stop();
-        g_AutoPressSendKey.clear();
-        g_AutoPressKey.clear();
     }
     // The chat window is where the user works; then one of our windows comes to the front, as a
     // click into the main window does.
@@ -94,9 +91,9 @@ protected:
 
     qvtest::TempProgramFolder folder;
     qv::X11Desktop desktop;
-    PasteQueue paste{desktop};
-    qvui::RecordedMessageBoxes messages;
     Settings config;
+    PasteQueue paste{desktop, config};
+    qvui::RecordedMessageBoxes messages;
     EntrySender sender{desktop, paste, messages, nullptr, config};
     standin::ChatWindow chat;
     QWidget own;
@@ -160,7 +157,7 @@ TEST_F(X11Send, HotKeySendsItsContentAndEnterIntoTheFocusedWindow)
     config.SetHotKeyContent(0, QString::number(item));
     config.SetHotKeyCaptionFlag(0, "1");
     config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
-    g_AutoPressSendKey = "1";
+    config.SetSendKey("1", config.SendKeyName());
     bool ended = false;
     sender.SendHotKey(0, [&] { ended = true; });
     ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
@@ -179,7 +176,7 @@ TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
     config.SetHotKeyCaptionFlag(0, "0");
     config.SetHotKeyCaptionFlag(1, "0");
     config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
-    g_AutoPressSendKey = "1";
+    config.SetSendKey("1", config.SendKeyName());
     int fired = 0;
     const int first = desktop.RegisterHotKey('Q', qv::kModCtrl | qv::kModAlt, [&] {
         ++fired;

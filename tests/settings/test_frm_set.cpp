@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "controls/xp_check_box.h"
@@ -169,7 +170,7 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
 {
     folder.write("config.ini", "[Set]\r\nWinToolTip=0\r\nStartTop=1\r\n[HotKey]\r\nK1=F1\r\n");
     g_StartLoadQuery = "0";
-    g_AutoPressKey = "Enter";
+    ts.config.SetSendKey(ts.config.SendKeyFlag(), "Enter");
     auto w = Open();
     Tick(w.get(), "chkStartTop");
     Tick(w.get(), "chkStartLoadQuery");
@@ -199,8 +200,8 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(g_StartTop, "0");
     EXPECT_EQ(g_StartInterface, "5");
     EXPECT_EQ(g_BackupInitPathPer, "/nowhere/per");
-    EXPECT_EQ(g_AutoPressSendKey, "0");
-    EXPECT_EQ(g_AutoPressKey, "CtrlEnter");
+    EXPECT_EQ(ts.config.SendKeyFlag(), "0");
+    EXPECT_EQ(ts.config.SendKeyName(), "CtrlEnter");
     EXPECT_EQ(g_XiFuQQ, "0");
     EXPECT_EQ(g_XiFuMainShowPos, "2");
     EXPECT_FALSE(g_ChatWindowTable.isEmpty()) << "the chat-window table was rebuilt";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "settings/set_keys.h"
 
 #include "qstring_print.h"
@@ -201,8 +202,8 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     EXPECT_EQ(qqWhenTableBuilt, "0");
     EXPECT_EQ(sideWhenTableBuilt, "old");
     EXPECT_EQ(g_XiFuMainShowPos, "2");
-    EXPECT_EQ(g_AutoPressSendKey, "1");
-    EXPECT_EQ(g_AutoPressKey, "Enter");
+    EXPECT_EQ(settings.SendKeyFlag(), "1");
+    EXPECT_EQ(settings.SendKeyName(), "Enter");
     EXPECT_EQ(g_StartLoadQuery, "untouched");
     EXPECT_EQ(g_DatabasePath, "/db");
     EXPECT_EQ(g_StartInterface, "1");

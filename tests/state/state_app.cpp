@@ -18,8 +18,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartTop);
     s.keep(g_StartInterface);
     s.keep(g_DbClickChat);
-    s.keep(g_AutoPressSendKey);
-    s.keep(g_AutoPressKey);
     s.keep(g_StartHotKey);
     s.keep(g_DefaultShowHotKeyContent);
     s.keep(g_QueryShowSimpleFlag);
