@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     SetMessageHandlers(messageBoxes);
 
     StartupServices startup;
-    startup.buildChatWindowTable = BuildChatWindowTable;
+    startup.buildChatWindowTable = [&config] { BuildChatWindowTable(config); };
     startup.createMissingDatabases = EnsureDatabases;
     startup.settings = &config;
     if (RunStartupSequence(startup) != StartupResult::Ready)

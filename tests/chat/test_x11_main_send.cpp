@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
@@ -44,8 +45,9 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         qvtest::LoadQueryTabSendSettings(ts.config);
-        g_XiFuQQ = g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        ts.config.SetText(SettingKey::XiFuQQ, "1");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
         item = InsertRowShared("knowledge",
@@ -77,8 +79,9 @@ protected:
         sending.reset();
         chat.Stop();
         g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
+        ts.config.SetText(SettingKey::XiFuQQ, "0");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(ts.config);
         for (QString* s : {&g_DbClickChat, &g_KeepInputFocus, &g_StartCommon})
             s->clear();
     }

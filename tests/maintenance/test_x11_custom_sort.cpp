@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "maintenance/frm_custom_sort.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
         g_Sort = "1";
         ts.config.SetText(SettingKey::CustomSortInitialize, "0");

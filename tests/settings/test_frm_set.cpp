@@ -202,8 +202,8 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(g_BackupInitPathPer, "/nowhere/per");
     EXPECT_EQ(ts.config.SendKeyFlag(), "0");
     EXPECT_EQ(ts.config.SendKeyName(), "CtrlEnter");
-    EXPECT_EQ(g_XiFuQQ, "0");
-    EXPECT_EQ(g_XiFuMainShowPos, "2");
+    EXPECT_EQ(ts.config.Text(SettingKey::XiFuQQ), "0");
+    EXPECT_EQ(ts.config.Text(SettingKey::XiFuMainShowPos), "2");
     EXPECT_FALSE(g_ChatWindowTable.isEmpty()) << "the chat-window table was rebuilt";
     EXPECT_EQ(g_StartLoadQuery, "0") << "acts at the next start only";
 }
