@@ -555,6 +555,7 @@ TEST_F(MenuFormTest, ProgramHostReselectsFromTheCurrentRowAndOpensWindowsByName)
     frmMain w(ts.services);
     w.Form_Load();
     ts.dataHost.main = &w;
+    ts.dataHost.mainHost = &w;
     ProgramMenuHost host(ts.services);
     BrowseSelection& sel = w.Selection();
     BrowseListView* list = w.List("lvQuery");

@@ -8,5 +8,5 @@
 
 class MainAutoHide : public ScreenEdge {
 public:
-    void PosTick(frmMain& window) override;
+    void PosTick(MainHost& window) override;
 };
