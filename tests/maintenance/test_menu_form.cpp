@@ -26,7 +26,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 namespace {
 

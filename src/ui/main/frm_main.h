@@ -18,11 +18,11 @@
 #include "app/services.h"
 #include "browse/menu_states.h"
 #include "browse/selection.h"
-#include "ui/main/main_exit.h"
-#include "ui/main/main_grips.h"
-#include "ui/main/main_layout.h"
-#include "ui/main/main_modes.h"
-#include "ui/main/screen_edge.h"
+#include "main_logic/main_exit.h"
+#include "main_logic/main_grips.h"
+#include "main_logic/main_layout.h"
+#include "main_logic/main_modes.h"
+#include "main_logic/screen_edge.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 namespace {
 

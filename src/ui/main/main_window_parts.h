@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 namespace mainwin {
 

@@ -10,7 +10,7 @@
 #include "app/services.h"
 #include "platform/desktop.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/main_grips.h"
+#include "main_logic/main_grips.h"
 
 namespace qvtest {
 
