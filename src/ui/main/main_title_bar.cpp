@@ -1,23 +1,8 @@
 // frmMain's modes (docked and floating), its title-bar buttons and the collapse to the strip.
 #include "ui/main/frm_main.h"
 
-#include <QApplication>
-#include <QBitmap>
-#include <QCloseEvent>
-#include <QCursor>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMoveEvent>
 #include <QPainter>
-#include <QProgressBar>
-#include <QScreen>
-#include <QTabBar>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/messages.h"

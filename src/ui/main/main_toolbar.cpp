@@ -1,23 +1,7 @@
 // frmMain's toolbar buttons and tray icon.
 #include "ui/main/frm_main.h"
 
-#include <QApplication>
-#include <QBitmap>
-#include <QCloseEvent>
 #include <QCursor>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMoveEvent>
-#include <QPainter>
-#include <QProgressBar>
-#include <QScreen>
-#include <QTabBar>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/messages.h"
