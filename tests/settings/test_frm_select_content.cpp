@@ -210,6 +210,7 @@ TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
 {
     frmMain main(ts.services);
     ts.dataHost.main = &main;
+    ts.dataHost.mainHost = &main;
     ts.config.SetHotKeyContent(4, "7");
     DataWindowOpeners openers;
     QPointer<frmHotKey> hotKeys = frmHotKey::Show(ts.services, openers);
