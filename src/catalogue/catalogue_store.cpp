@@ -366,6 +366,7 @@ struct Catalogue::State {
             if (version != f.dataVersion)
                 markStale(f.kind);
             f.dataVersion = version;
+            bool read = false;
             for (CatalogueTable t : wanted) {
                 Table& state = tables[int(t)];
                 const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
@@ -374,9 +375,14 @@ struct Catalogue::State {
                 if (!state.stale && next->m_tables[int(t)])
                     continue;
                 next->m_tables[int(t)] = load(f, t);
+                read = true;
                 state.stale = false;
                 state.writes = writes;
             }
+            // The pages a table read went through are not read again until the next change: the
+            // connection keeps none of them (a description read by id reads its few pages anew).
+            if (read)
+                sqlite3_db_release_memory(f.db);
         } catch (...) {
             if (f.db)
                 sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);

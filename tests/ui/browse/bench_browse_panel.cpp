@@ -29,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -374,7 +375,7 @@ int ShowTitleList(const QString& folder)
 
 // The resident memory after the first and the fifteenth listing of everything (each after a "b"),
 // in a run of this program of its own (so that what other benchmarks left does not count): the
-// child prints "<first> <fifteenth> <peak>" in MB.
+// child prints "<first> <fifteenth> <peak> <heap in use> <heap free but held>" in MB.
 constexpr char kListingsFolder[] = "QV_BENCH_LISTINGS";
 
 int ShowListings(const QString& folder)
@@ -387,7 +388,9 @@ int ShowListings(const QString& folder)
         if (i == 1)
             first = StatusKb("VmRSS:") / 1024.0;
     }
-    std::printf("%.2f %.2f %.2f\n", first, StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%.2f %.2f %.2f %.2f %.2f\n", first, StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0,
+                double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
     return 0;
 }
 
@@ -410,18 +413,22 @@ QByteArray RunChild(const char* variable, const QString& folder)
 void Memory(benchmark::State& state, int scale)
 {
     const QString folder = Dbs().Folder(false, scale);
-    double first = 0, last = 0, peak = 0;
+    double first = 0, last = 0, peak = 0, heapUsed = 0, heapFree = 0;
     for (auto _ : state) {
         const QList<QByteArray> figures = RunChild(kListingsFolder, folder).split(' ');
         first = figures.value(0).toDouble();
         last = figures.value(1).toDouble();
         peak = figures.value(2).toDouble();
+        heapUsed = figures.value(3).toDouble();
+        heapFree = figures.value(4).toDouble();
     }
     const double floor = RunChild(kTitleListFolder, folder).toDouble();
     state.counters["rss_first_MB"] = first;
     state.counters["rss_15th_MB"] = last;
     state.counters["growth_MB"] = last - first;
     state.counters["peak_MB"] = peak;
+    state.counters["heap_used_MB"] = heapUsed;
+    state.counters["heap_free_MB"] = heapFree;
     state.counters["floor_MB"] = floor;
     if (floor > 0)
         state.counters["x_floor"] = last / floor;
