@@ -60,22 +60,42 @@ SqlValue SqlValue::OfText(Class cls, const QString& text)
 
 void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
 {
-    const bool folded = nameFolded != name;
-    const QString* parts[CatalogueEntry::kParts] = {&name, &pycodeFolded, folded ? &nameFolded : nullptr,
-                                                    &flagText, &url, &extra};
+    using E = CatalogueEntry;
+    const QString* parts[E::kParts] = {};
+    parts[E::kName] = &name;
+    parts[E::kPycode] = &pycodeFolded;
+    parts[E::kNameFolded] = nameFolded != name ? &nameFolded : nullptr;
+    parts[E::kFlagText] = &flagText;
+    parts[E::kUrl] = &url;
+    parts[E::kExtra] = &extra;
     qsizetype total = 0;
     for (const QString* p : parts)
         total += p ? p->size() : 0;
     QString texts;
     texts.reserve(total);
-    for (int k = 0; k < CatalogueEntry::kParts; ++k) {
+    for (int k = 0; k < E::kParts; ++k) {
         if (parts[k])
             texts += *parts[k];
-        if (k < CatalogueEntry::kParts - 1)
+        if (k < E::kParts - 1)
             e.m_ends[k] = uint32_t(texts.size());
     }
     texts.squeeze();
     e.m_texts = std::move(texts);
+}
+
+QString CatalogueEntry::name() const
+{
+    const uint32_t b = begin(kName);
+    if (b == 0)
+        return m_texts;
+    // The name is the string's last part: a string that shares the row's texts from the name's
+    // start keeps the terminating null of the whole, as every QString does.
+    QString::DataPointer d = m_texts.data_ptr();
+    if (!d.d_ptr())
+        return part(kName);
+    d.ptr += b;
+    d.size -= b;
+    return QString(std::move(d));
 }
 
 void CatalogueEntry::setName(const QString& name, const QString& folded)
@@ -86,9 +106,15 @@ void CatalogueEntry::setName(const QString& name, const QString& folded)
 
 void CatalogueEntry::setPart(Part p, const QString& text)
 {
-    const QString n = name();
+    const QString n = part(kName);
     CatalogueEntryTexts t{n, hasFoldedName() ? part(kNameFolded) : n, part(kPycode), flagText(), url(), extra()};
-    QString* target[kParts] = {&t.name, &t.pycodeFolded, &t.nameFolded, &t.flagText, &t.url, &t.extra};
+    QString* target[kParts] = {};
+    target[kName] = &t.name;
+    target[kPycode] = &t.pycodeFolded;
+    target[kNameFolded] = &t.nameFolded;
+    target[kFlagText] = &t.flagText;
+    target[kUrl] = &t.url;
+    target[kExtra] = &t.extra;
     *target[p] = text;
     t.applyTo(*this);
 }

@@ -131,8 +131,8 @@ public:
     SqlValue flag;        // type: flag;   knowledge: commonflag
     SqlValue serial, typeSerial, bigSerial, littleSerial, commonSerial, useTime;
 
-    // Every kind: the name as stored, Null as "".
-    QString name() const { return part(kName); }
+    // Every kind: the name as stored, Null as "" (shares the row's texts: nothing is copied).
+    QString name() const;
     // The name with A-Z lowered (what a search compares); "" when name is Null.
     std::u16string_view nameFolded() const { return hasFoldedName() ? view(kNameFolded) : view(kName); }
     // Knowledge, simple, type, file, tools, personal: pycode, A-Z lowered.
@@ -151,8 +151,9 @@ public:
 
 private:
     // The parts of m_texts, in this order; m_ends[p] is where part p ends (the last ends at the
-    // end of the string). The folded name is held only when it differs from the name.
-    enum Part { kName, kPycode, kNameFolded, kFlagText, kUrl, kExtra, kParts };
+    // end of the string). The folded name is held only when it differs from the name. The name
+    // comes last, so that name() can share the string (its end is the string's end).
+    enum Part { kPycode, kNameFolded, kFlagText, kUrl, kExtra, kName, kParts };
     QString m_texts;
     uint32_t m_ends[kParts - 1] = {};
 
