@@ -1,6 +1,7 @@
 // The held values and texts of a catalogue row: integers keep every bit whether they are held in
 // place or on the heap, compare as SQLite compares them across that line, and copies of values on
-// the heap are values of their own; a row's texts keep each other when one of them is set.
+// the heap are values of their own; a row's texts keep each other when one of them is set, and a
+// name handed out is a string of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +93,23 @@ TEST(CatalogueValues, RowTextsKeepEachOtherWhenOneIsSet)
     EXPECT_EQ(copy.url(), " http://u ");
     EXPECT_EQ(e.url(), "");
     EXPECT_EQ(e.extra(), "pdf");
+
+    // A name handed out outlives its row and changes as a string of its own.
+    QString kept, grown;
+    {
+        CatalogueEntry row;
+        row.setName("Zz 名字", "zz 名字");
+        row.setPycodeFolded("zzmz");
+        kept = row.name();
+        grown = row.name();
+        EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
+    }
+    grown.append(QStringLiteral(" 后缀")).prepend(QStringLiteral("前 "));
+    EXPECT_EQ(kept, "Zz 名字");
+    EXPECT_EQ(grown, "前 Zz 名字 后缀");
+    kept.append(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(kept.size(), 5 + 300);
+    EXPECT_TRUE(kept.startsWith("Zz 名字x"));
 }
 
 }  // namespace
