@@ -80,6 +80,40 @@ QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& i
     return new TreeNodeItem(n, icons);
 }
 
+// The items made so far, for finding a node's parent by its key (a key names one row, so one
+// item). Nodes come with every parent before its children, mostly depth first: the parent is then
+// on the path of the last node made (its own parent or an ancestor of it), found without hashing
+// 20,000 keys. A parent off that path is looked up among every item made.
+class TreeParents {
+public:
+    QTreeWidgetItem* find(const QString& key)
+    {
+        while (!m_path.empty() && m_path.back().first != key)
+            m_path.pop_back();
+        if (!m_path.empty())
+            return m_path.back().second;
+        for (; m_hashed < m_all.size(); ++m_hashed)
+            m_byKey.insert(m_all[m_hashed].first, m_all[m_hashed].second);
+        QTreeWidgetItem* parent = m_byKey.value(key);
+        if (parent)
+            m_path.emplace_back(key, parent);
+        return parent;
+    }
+    void add(const QString& key, QTreeWidgetItem* item, bool root)
+    {
+        if (root)
+            m_path.clear();
+        m_path.emplace_back(key, item);
+        m_all.emplace_back(key, item);
+    }
+
+private:
+    std::vector<std::pair<QString, QTreeWidgetItem*>> m_path;
+    std::vector<std::pair<QString, QTreeWidgetItem*>> m_all;
+    QHash<QString, QTreeWidgetItem*> m_byKey;
+    size_t m_hashed = 0;  // the items of m_all in m_byKey
+};
+
 // The tree's lines: a dotted line from every node to the line of its parent and on to its next
 // sibling, also between the roots (root lines), under the expand arrows of the application's
 // style. Qt's styles draw only the arrows.
@@ -154,14 +188,13 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->setCurrentItem(nullptr);
     qDeleteAll(tree->invisibleRootItem()->takeChildren());
     ShowTreeLines(tree);  // root lines, lines also between the roots
-    QHash<QString, QTreeWidgetItem*> byKey;
-    byKey.reserve(nodes.size());
+    TreeParents parents;
     QList<QTreeWidgetItem*> roots;
     QList<std::pair<QTreeWidgetItem*, bool>> expansion;
     for (const TreeNodeData& n : nodes) {
         QTreeWidgetItem* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
-            parent = byKey.value(n.parentKey);
+            parent = parents.find(n.parentKey);
             if (!parent)
                 continue;
         }
@@ -170,7 +203,7 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
             parent->addChild(item);
         else
             roots << item;
-        byKey.insert(n.key, item);
+        parents.add(n.key, item, !parent);
         if (n.expanded)
             expansion.append({item, true});
     }

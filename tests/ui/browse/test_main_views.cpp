@@ -3,6 +3,7 @@
 // removal and small-category bar rules, and the rewrite of an edited entry's rows.
 #include <QIcon>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <memory>
 
 #include "browse_fixture.h"
@@ -135,6 +136,25 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
     EXPECT_TRUE(RemoveTreeNode(&t, "T201"));  // with its children
     EXPECT_FALSE(RemoveTreeNode(&t, "T201"));
     EXPECT_EQ(t.keys(), (QStringList{"I1", "I2", "C9"}));
+}
+
+// The tree widget filled from nodes: every node under the parent its key names, siblings in the
+// order given, whether the parent came just before, further up the path, or in an earlier branch;
+// a node whose parent is missing is left out with its children.
+TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrder)
+{
+    const QList<TreeNodeData> nodes = {
+        {"I1", "", "a"},      {"C1", "I1", "b"},   {"I2", "", "c"},    {"T201", "I2", "d"}, {"G1", "T201", "e"},
+        {"K1", "G1", "f"},    {"K2", "G1", "g"},   {"G2", "T201", "h"}, {"K3", "G2", "i"},  {"C2", "I1", "j"},
+        {"K4", "G1", "k"},    {"K5", "G9", "l"},   {"K6", "K5", "m"},  {"I3", "", "n"},     {"K7", "G2", "o"},
+    };
+    QTreeWidget tree;
+    FillTreeWidget(&tree, nodes, [](int) { return QIcon(); });
+    QStringList shape;  // parent's text > text, in the tree's order
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        shape << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0);
+    EXPECT_EQ(shape, (QStringList{"->a", "a>b", "a>j", "->c", "c>d", "d>e", "e>f", "e>g", "e>k", "d>h", "h>i", "h>o",
+                                  "->n"}));
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the
