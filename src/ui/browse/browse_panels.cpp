@@ -179,7 +179,7 @@ void BrowsePanels::capture()
 
 // ---- tree ----------------------------------------------------------------------------------------
 
-void BrowsePanels::LoadTree()
+void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
@@ -190,7 +190,7 @@ void BrowsePanels::LoadTree()
         ShowProgramMessage(e.message());
         return;
     }
-    FillTreeWidget(m_w.tree, nodes, m_icons);
+    FillTreeWidget(m_w.tree, nodes, m_icons, rowsNow);
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

@@ -16,8 +16,14 @@ class QTreeWidgetItem;
 // the roots, with the expand arrows.
 void ShowTreeLines(QTreeWidget* tree);
 // Clears the tree and fills it with the nodes (parents before children); no node is selected
-// afterwards. A node whose parent is missing is left out.
-void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons);
+// afterwards. A node whose parent is missing is left out. With `rowsNow` >= 0 only the nodes up to
+// that many shown rows are made now (the top rows of a window's first paint when the nodes come
+// depth first, as BuildKnowledgeTree gives them); the rest wait in the tree for CompleteTreeFill,
+// which the patch interface and a new fill also run first.
+void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
+                    int rowsNow = -1);
+// Makes the nodes a FillTreeWidget left for later; nothing when none wait.
+void CompleteTreeFill(QTreeWidget* tree);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

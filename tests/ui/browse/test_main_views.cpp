@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <memory>
 
 #include "browse_fixture.h"
@@ -140,21 +141,80 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
 
 // The tree widget filled from nodes: every node under the parent its key names, siblings in the
 // order given, whether the parent came just before, further up the path, or in an earlier branch;
-// a node whose parent is missing is left out with its children.
-TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrder)
+// a node whose parent is missing is left out with its children. A fill that makes only the first
+// shown rows now shows those rows as the whole fill does, and once completed (by the patch
+// interface too) the same tree with the same nodes expanded.
+TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
 {
-    const QList<TreeNodeData> nodes = {
-        {"I1", "", "a"},      {"C1", "I1", "b"},   {"I2", "", "c"},    {"T201", "I2", "d"}, {"G1", "T201", "e"},
-        {"K1", "G1", "f"},    {"K2", "G1", "g"},   {"G2", "T201", "h"}, {"K3", "G2", "i"},  {"C2", "I1", "j"},
-        {"K4", "G1", "k"},    {"K5", "G9", "l"},   {"K6", "K5", "m"},  {"I3", "", "n"},     {"K7", "G2", "o"},
+    auto node = [](const char* key, const char* parent, const char* text, bool expanded = false) {
+        return TreeNodeData{key, parent, text, 0, {}, expanded};
     };
-    QTreeWidget tree;
-    FillTreeWidget(&tree, nodes, [](int) { return QIcon(); });
-    QStringList shape;  // parent's text > text, in the tree's order
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        shape << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0);
-    EXPECT_EQ(shape, (QStringList{"->a", "a>b", "a>j", "->c", "c>d", "d>e", "e>f", "e>g", "e>k", "d>h", "h>i", "h>o",
-                                  "->n"}));
+    const QList<TreeNodeData> nodes = {
+        node("I1", "", "a", true),  node("C1", "I1", "b"),        node("I2", "", "c", true),   node("T201", "I2", "d", true),
+        node("G1", "T201", "e"),    node("K1", "G1", "f"),        node("K2", "G1", "g"),       node("G2", "T201", "h", true),
+        node("K3", "G2", "i"),      node("C2", "I1", "j"),        node("K4", "G1", "k"),       node("K5", "G9", "l"),
+        node("K6", "K5", "m"),      node("I3", "", "n"),          node("K7", "G2", "o"),       node("I4", "", "p", true),
+    };
+    // Every item as parent's text > text, "+" when expanded, in the tree's order.
+    auto shape = [](QTreeWidget& tree) {
+        QStringList all;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            all << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0) +
+                       ((*it)->isExpanded() ? "+" : "");
+        return all;
+    };
+    // The rows a user sees from the top: items whose ancestors are all expanded.
+    auto shown = [](QTreeWidget& tree) {
+        QStringList rows;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+            bool open = true;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                open = open && p->isExpanded();
+            if (open)
+                rows << (*it)->text(0);
+        }
+        return rows;
+    };
+    auto noIcon = [](int) { return QIcon(); };
+    QTreeWidget whole;
+    FillTreeWidget(&whole, nodes, noIcon);
+    EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
+                                         "h>i", "h>o", "->n", "->p+"}));
+    const QStringList wholeRows = shown(whole);
+    ASSERT_EQ(wholeRows, (QStringList{"a", "b", "j", "c", "d", "e", "h", "i", "o", "n", "p"}));
+
+    // The same nodes depth first, as the knowledge tree gives them.
+    QList<TreeNodeData> depthFirst;
+    for (const char* key : {"I1", "C1", "C2", "I2", "T201", "G1", "K1", "K2", "K4", "G2", "K3", "K7", "I3", "I4"})
+        depthFirst << *std::find_if(nodes.begin(), nodes.end(), [&](const TreeNodeData& n) { return n.key == key; });
+    for (const QList<TreeNodeData>* given : std::initializer_list<const QList<TreeNodeData>*>{&nodes, &depthFirst}) {
+        for (int rowsNow : {0, 1, 3, 6, 8, 100}) {
+            SCOPED_TRACE((given == &nodes ? "given order, rows now " : "depth first, rows now ") +
+                         std::to_string(rowsNow));
+            QTreeWidget tree;
+            FillTreeWidget(&tree, *given, noIcon, rowsNow);
+            const QStringList first = shown(tree);
+            EXPECT_GE(first.size(), std::min<qsizetype>(rowsNow, wholeRows.size()));
+            if (given == &depthFirst) {
+                EXPECT_EQ(first, wholeRows.mid(0, first.size()));
+            }
+            CompleteTreeFill(&tree);
+            EXPECT_EQ(shape(tree), shape(whole));
+            CompleteTreeFill(&tree);  // nothing left to make
+            EXPECT_EQ(shape(tree), shape(whole));
+        }
+    }
+    // The patch interface sees the whole tree right after a partial fill.
+    QTreeWidget patched;
+    FillTreeWidget(&patched, nodes, noIcon, 2);
+    TreeWidgetPatch patch(&patched, noIcon);
+    EXPECT_EQ(patch.nodeCount(), int(shape(whole).size()));
+    EXPECT_EQ(shape(patched), shape(whole));
+    // A new fill replaces one still waiting.
+    FillTreeWidget(&patched, nodes, noIcon, 2);
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, 1);
+    CompleteTreeFill(&patched);
+    EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the
