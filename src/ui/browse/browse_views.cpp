@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <memory>
 
 #include "app/messages.h"
@@ -84,14 +85,12 @@ QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& i
 // The items made so far, for finding a node's parent by its key (a key names one row, so one
 // item). Nodes come with every parent before its children, mostly depth first: the parent is then
 // on the path of the last node made (its own parent or an ancestor of it), found without hashing
-// 20,000 keys. A parent off that path is looked up among every item made. Each item also notes
-// whether its children show (it shows and is expanded).
+// 20,000 keys. A parent off that path is looked up among every item made.
 class TreeParents {
 public:
     struct Made {
         QString key;
         QTreeWidgetItem* item = nullptr;
-        bool open = false;
     };
     const Made* find(const QString& key)
     {
@@ -122,17 +121,18 @@ private:
     size_t m_hashed = 0;             // the items of m_all in m_byKey
 };
 
-// The part of a fill that waits for CompleteTreeFill: the nodes from `next` on.
+// The part of a fill that waits for CompleteTreeFill: the nodes from `next` on of the list
+// `whole` gives.
 class PendingTreeFill : public QObject {
     Q_OBJECT
 
 public:
-    PendingTreeFill(QTreeWidget* tree, QList<TreeNodeData> nodes, qsizetype next, TreeParents parents,
-                    BrowseIconProvider icons)
-        : QObject(tree), nodes(std::move(nodes)), next(next), parents(std::move(parents)), icons(std::move(icons))
+    PendingTreeFill(QTreeWidget* tree, std::function<QList<TreeNodeData>()> whole, qsizetype next,
+                    TreeParents parents, BrowseIconProvider icons)
+        : QObject(tree), whole(std::move(whole)), next(next), parents(std::move(parents)), icons(std::move(icons))
     {
     }
-    QList<TreeNodeData> nodes;
+    std::function<QList<TreeNodeData>()> whole;
     qsizetype next;
     TreeParents parents;
     BrowseIconProvider icons;
@@ -211,7 +211,7 @@ void ShowTreeLines(QTreeWidget* tree)
 }
 
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
-                    int rowsNow)
+                    std::function<QList<TreeNodeData>()> whole)
 {
     delete PendingFill(tree);  // a fill still waiting is replaced by this one
     tree->setUpdatesEnabled(false);
@@ -223,27 +223,21 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     TreeParents parents;
     QList<QTreeWidgetItem*> roots;
     QList<QTreeWidgetItem*> expansion;
-    int shown = 0;
-    qsizetype i = 0;
-    for (; i < nodes.size() && (rowsNow < 0 || shown < rowsNow); ++i) {
-        const TreeNodeData& n = nodes[i];
+    for (const TreeNodeData& n : nodes) {
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
             parent = parents.find(n.parentKey);
             if (!parent)
                 continue;
         }
-        const bool showing = !parent || parent->open;
         QTreeWidgetItem* item = MakeTreeItem(n, icons);
         if (parent)
             parent->item->addChild(item);
         else
             roots << item;
-        parents.add({n.key, item, showing && n.expanded}, !parent);
+        parents.add({n.key, item}, !parent);
         if (n.expanded)
             expansion.append(item);
-        if (showing)
-            ++shown;
     }
     // Children are attached before the roots go into the widget, so the widget lays out once.
     tree->addTopLevelItems(roots);
@@ -252,8 +246,9 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->setCurrentItem(nullptr);
     tree->clearSelection();
     tree->setUpdatesEnabled(true);
-    if (i < nodes.size())
-        (new PendingTreeFill(tree, nodes, i, std::move(parents), icons))->expandedBefore = expansion;
+    if (whole)
+        (new PendingTreeFill(tree, std::move(whole), nodes.size(), std::move(parents), icons))->expandedBefore =
+            expansion;
 }
 
 void CompleteTreeFill(QTreeWidget* tree)
@@ -263,14 +258,15 @@ void CompleteTreeFill(QTreeWidget* tree)
         return;
     std::unique_ptr<PendingTreeFill> fill(pending);
     fill->setParent(nullptr);
+    const QList<TreeNodeData> nodes = fill->whole();
     tree->setUpdatesEnabled(false);
     // New children of items already in the tree join them in one step per item, in order; new
     // items under new items are attached before they go in.
     QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
     QHash<QTreeWidgetItem*, qsizetype> joiningAt;
     QList<QTreeWidgetItem*> expansion;
-    for (qsizetype i = fill->next; i < fill->nodes.size(); ++i) {
-        const TreeNodeData& n = fill->nodes[i];
+    for (qsizetype i = fill->next; i < nodes.size(); ++i) {
+        const TreeNodeData& n = nodes[i];
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
             parent = fill->parents.find(n.parentKey);
@@ -289,7 +285,7 @@ void CompleteTreeFill(QTreeWidget* tree)
             }
             joining[at.value()].second.append(item);
         }
-        fill->parents.add({n.key, item, false}, !parent);
+        fill->parents.add({n.key, item}, !parent);
         if (n.expanded)
             expansion.append(item);
     }

@@ -141,9 +141,8 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
 
 // The tree widget filled from nodes: every node under the parent its key names, siblings in the
 // order given, whether the parent came just before, further up the path, or in an earlier branch;
-// a node whose parent is missing is left out with its children. A fill that makes only the first
-// shown rows now shows those rows as the whole fill does, and once completed (by the patch
-// interface too) the same tree with the same nodes expanded.
+// a node whose parent is missing is left out with its children. A fill of the first nodes only,
+// once completed (by the patch interface too), gives the same tree with the same nodes expanded.
 TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
 {
     auto node = [](const char* key, const char* parent, const char* text, bool expanded = false) {
@@ -163,56 +162,33 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
                        ((*it)->isExpanded() ? "+" : "");
         return all;
     };
-    // The rows a user sees from the top: items whose ancestors are all expanded.
-    auto shown = [](QTreeWidget& tree) {
-        QStringList rows;
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-            bool open = true;
-            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
-                open = open && p->isExpanded();
-            if (open)
-                rows << (*it)->text(0);
-        }
-        return rows;
-    };
     auto noIcon = [](int) { return QIcon(); };
     QTreeWidget whole;
     FillTreeWidget(&whole, nodes, noIcon);
     EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
                                          "h>i", "h>o", "->n", "->p+"}));
-    const QStringList wholeRows = shown(whole);
-    ASSERT_EQ(wholeRows, (QStringList{"a", "b", "j", "c", "d", "e", "h", "i", "o", "n", "p"}));
 
-    // The same nodes depth first, as the knowledge tree gives them.
-    QList<TreeNodeData> depthFirst;
-    for (const char* key : {"I1", "C1", "C2", "I2", "T201", "G1", "K1", "K2", "K4", "G2", "K3", "K7", "I3", "I4"})
-        depthFirst << *std::find_if(nodes.begin(), nodes.end(), [&](const TreeNodeData& n) { return n.key == key; });
-    for (const QList<TreeNodeData>* given : std::initializer_list<const QList<TreeNodeData>*>{&nodes, &depthFirst}) {
-        for (int rowsNow : {0, 1, 3, 6, 8, 100}) {
-            SCOPED_TRACE((given == &nodes ? "given order, rows now " : "depth first, rows now ") +
-                         std::to_string(rowsNow));
-            QTreeWidget tree;
-            FillTreeWidget(&tree, *given, noIcon, rowsNow);
-            const QStringList first = shown(tree);
-            EXPECT_GE(first.size(), std::min<qsizetype>(rowsNow, wholeRows.size()));
-            if (given == &depthFirst) {
-                EXPECT_EQ(first, wholeRows.mid(0, first.size()));
-            }
-            CompleteTreeFill(&tree);
-            EXPECT_EQ(shape(tree), shape(whole));
-            CompleteTreeFill(&tree);  // nothing left to make
-            EXPECT_EQ(shape(tree), shape(whole));
-        }
+    for (int first : {0, 1, 3, 6, 12, 16}) {
+        SCOPED_TRACE("first nodes " + std::to_string(first));
+        QTreeWidget tree;
+        FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] { return nodes; });
+        QTreeWidget prefix;
+        FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
+        EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
+        CompleteTreeFill(&tree);
+        EXPECT_EQ(shape(tree), shape(whole));
+        CompleteTreeFill(&tree);  // nothing left to make
+        EXPECT_EQ(shape(tree), shape(whole));
     }
     // The patch interface sees the whole tree right after a partial fill.
     QTreeWidget patched;
-    FillTreeWidget(&patched, nodes, noIcon, 2);
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
     TreeWidgetPatch patch(&patched, noIcon);
     EXPECT_EQ(patch.nodeCount(), int(shape(whole).size()));
     EXPECT_EQ(shape(patched), shape(whole));
     // A new fill replaces one still waiting.
-    FillTreeWidget(&patched, nodes, noIcon, 2);
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, 1);
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
     CompleteTreeFill(&patched);
     EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
 }
