@@ -178,10 +178,9 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     // 8. Classify.
     const QString kind = GetChatWindowKind(s.className.trimmed(), title);
     const qsizetype comma = kind.indexOf(QLatin1Char(','));
-    const QString flag = kind.left(comma);
-    const QString kindName = kind.mid(comma + 1);
 
-    if (flag == QLatin1String("1")) {
+    if (QStringView(kind).left(comma) == u"1") {
+        const QString kindName = kind.mid(comma + 1);
         // 9. A chat window: show and place.
         auto track = [&] {
             if (s.tracked.id != h)
