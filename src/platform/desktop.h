@@ -10,6 +10,8 @@
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
 // window has vanished: it answers "no"/empty and never fails hard.
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -97,6 +99,17 @@ public:
     // Synthesised key presses by virtual-key code (vk_codes.h). Unknown codes do nothing.
     virtual void KeyDown(int vk) = 0;
     virtual void KeyUp(int vk) = 0;
+    // A sequence of them, in order: (vk, true) down, (vk, false) up. A desktop may send them as one
+    // batch and wait for the server once.
+    virtual void Keys(const QList<QPair<int, bool>>& strokes)
+    {
+        for (const auto& [vk, down] : strokes) {
+            if (down)
+                KeyDown(vk);
+            else
+                KeyUp(vk);
+        }
+    }
     // The modifiers (ModifierBits) the user holds down right now.
     virtual int HeldModifiers() = 0;
     // The virtual-key codes of the held modifier keys (left and right keys told apart), and the

@@ -65,6 +65,7 @@ public:
     void UnwatchActivation(int watch) override;
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
+    void Keys(const QList<QPair<int, bool>>& strokes) override;
     int HeldModifiers() override;
     QList<int> HeldModifierKeys() override;
     int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
@@ -112,7 +113,8 @@ private:
     WindowId ActiveFromManager(bool* known);
     WindowId TopLevelOf(unsigned long window);
     bool FocusInside(WindowId id);
-    void SendKey(int vk, bool down);
+    // Queues the XTest event of one key; the caller's trap sends it and waits for the answer.
+    void QueueKey(int vk, bool down);
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
     void TakeQueuedEvents();
