@@ -15,7 +15,8 @@
 // sits in (the window manager's frame) for its map state and rectangle. ForegroundWindow and
 // IsSameWindow take in the events that reached the connection without asking the server; while
 // none came, a tracker tick sends no request at all. A destroyed window is forgotten at its
-// DestroyNotify.
+// DestroyNotify. Whether a window manager runs, and whether it keeps _NET_ACTIVE_WINDOW, is kept
+// the same way (the root's properties and the manager's check window).
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -185,6 +186,13 @@ private:
     WindowId m_active = 0;
     bool m_haveCurrentDesktop = false;
     QList<long> m_currentDesktop;
+    // The window manager: whether one runs (the window its _NET_SUPPORTING_WM_CHECK names, with
+    // that window's watch number; 0 for none) and whether it keeps _NET_ACTIVE_WINDOW.
+    bool m_haveManager = false;
+    WindowId m_managerCheck = 0;
+    quint64 m_managerWatch = 0;
+    bool m_haveSupportsActive = false;
+    bool m_supportsActive = false;
     // Callbacks for changes of _NET_ACTIVE_WINDOW (the root's PropertyNotify).
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
