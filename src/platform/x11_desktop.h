@@ -67,6 +67,10 @@ public:
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
     void Keys(const QList<QPair<int, bool>>& strokes) override;
+    // A batch keeps one error trap in place throughout (the calls' own traps nest in it) and
+    // takes in the events that reached the connection once, at its start.
+    void BeginBatch() override;
+    void EndBatch() override;
     int HeldModifiers() override;
     QList<int> HeldModifierKeys() override;
     int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
@@ -197,6 +201,11 @@ private:
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;
+    // The open batch: its depth, its trap, and whether it has taken in the arrived events.
+    int m_batchDepth = 0;
+    std::unique_ptr<Trap> m_batchTrap;
+    int m_batchBase = 0;  // the trap depth the batch's trap makes
+    bool m_batchTookEvents = false;
     // Shared with the content on the clipboard, which may outlive this desktop.
     std::shared_ptr<ClipboardState> m_clipboard;
 };
