@@ -186,6 +186,7 @@ struct CatalogueQuery {
     Filter filter = Filter::None;
     int64_t categoryId = 0;
     bool search = false;  // name or pycode contains `text` (trimmed; A-Z compared without case)
+    bool nameOnly = false;  // search: the name alone contains `text`
     QString text;
     QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
     QString sortMode;                                     // g_Sort when the query was made
