@@ -119,7 +119,7 @@ void frmKnowledge::LoadOwn()
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);
-    Fill(DbKind::Shared, KnowledgeListStatement(), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeListListing(), KnowledgeManagerFormat);
     SetLoadedId(0);
 }
 
@@ -262,15 +262,16 @@ void frmKnowledge::QueryClick()
 {
     const bool big = m_fields->cbGoodsType()->currentIndex() > 0;
     const bool small = m_fields->cbGoods()->currentIndex() > 0;
-    Fill(DbKind::Shared, KnowledgeQueryStatement(
-        m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
-        small ? m_fields->categoryIds().txtGoodsid : QString(), m_fields->chkCommon()->Value() == 1), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeQueryListing(m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
+                                   small ? m_fields->categoryIds().txtGoodsid : QString(),
+                                   m_fields->chkCommon()->Value() == 1),
+             KnowledgeManagerFormat);
     NothingLoaded();
 }
 
 void frmKnowledge::RunLiveSearch()
 {
-    Fill(DbKind::Shared, KnowledgeLiveSearchStatement(m_fields->txtCaption()->text()), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeLiveSearchListing(m_fields->txtCaption()->text()), KnowledgeManagerFormat);
     NothingLoaded();
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "app/globals.h"
 #include "app/numbered_error.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
@@ -187,6 +188,53 @@ KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title)
 KnowledgeStatement KnowledgeListStatement()
 {
     return Ordered(KnowledgeManagerSelect(), {});
+}
+
+namespace {
+
+// Every knowledge item in the statements' order (serialnum for the custom order); the title, when
+// given, contained in the name alone.
+ManagerListing Listing(bool search, const QString& title)
+{
+    ManagerListing listing;
+    listing.query.kind = QueryRowKind::Knowledge;
+    listing.query.serialColumn = QStringLiteral("serialnum");
+    listing.query.sortMode = g_Sort;
+    listing.query.search = search;
+    listing.query.nameOnly = true;
+    listing.query.text = title;
+    return listing;
+}
+
+}  // namespace
+
+ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
+                                     const QString& smallCategoryId, bool common)
+{
+    const QString text = title.trimmed();
+    ManagerListing listing = Listing(!text.isEmpty(), text);
+    if (!bigCategoryId.trimmed().isEmpty()) {
+        listing.query.filter = CatalogueQuery::Filter::TypeId;
+        listing.query.categoryId = bigCategoryId.trimmed().toLongLong();
+    }
+    const bool bySmall = !smallCategoryId.trimmed().isEmpty();
+    const int64_t small = smallCategoryId.trimmed().toLongLong();
+    if (bySmall || common)
+        listing.keep = [bySmall, small, common](const CatalogueEntry& e) {
+            return (!bySmall || e.goodsId.equalsInteger(small)) && (!common || e.flag.equalsInteger(1));
+        };
+    return listing;
+}
+
+ManagerListing KnowledgeLiveSearchListing(const QString& title)
+{
+    // An empty title is searched as the statement's pattern "%%" is: every row with a name.
+    return Listing(true, title.trimmed());
+}
+
+ManagerListing KnowledgeListListing()
+{
+    return Listing(false, QString());
 }
 
 KnowledgeExport ExportKnowledgePictures()

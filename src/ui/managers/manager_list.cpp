@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QSqlError>
+#include <QVariant>
+#include <cmath>
 
 #include "app/twips.h"
 
@@ -107,6 +109,30 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
     return n;
 }
 
+CatalogueResult SearchManagerListing(const ManagerListing& listing)
+{
+    CatalogueResult result = TheCatalogue().Search({listing.query});
+    if (listing.keep) {
+        // A subset of the query's rows keeps their order.
+        const CatalogueSnapshot& snapshot = *result.snapshot;
+        auto out = result.refs.begin();
+        for (const CatalogueRef ref : result.refs)
+            if (listing.keep(snapshot.entry(ref)))
+                *out++ = ref;
+        result.refs.erase(out, result.refs.end());
+    }
+    return result;
+}
+
+int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format)
+{
+    CatalogueResult result = SearchManagerListing(listing);
+    std::shared_ptr<const CatalogueRowFormat> shown = format();
+    const int n = int(result.refs.size());
+    model->setResult(std::move(result), std::move(shown));
+    return n;
+}
+
 QString ManagerCountCaption(int rows)
 {
     return QStringLiteral("查询-") + QString::number(rows);
@@ -143,6 +169,111 @@ ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item)
                  item.smallCategory.trimmed()};
     SetKnowledgeCommonCell(row, item.common);
     return row;
+}
+
+namespace {
+
+// The id a join "category.id = <column>" finds for the column's value: an integer, or a real of
+// an integral value; nothing for Null, text and blobs, which equal no row id.
+std::optional<int64_t> JoinedId(const SqlValue& v)
+{
+    if (v.cls != SqlValue::Number)
+        return std::nullopt;
+    if (v.isInteger)
+        return v.i;
+    if (std::isfinite(v.r) && std::trunc(v.r) == v.r && std::fabs(v.r) < 9.2e18)
+        return int64_t(v.r);
+    return std::nullopt;
+}
+
+// commonflag as ReadKnowledgeManagerRow takes it: the value as the SQL driver hands it over
+// (integer, real, text or bytes), toInt() not 0.
+bool CommonOf(const SqlValue& v)
+{
+    switch (v.cls) {
+    case SqlValue::Null: return false;
+    case SqlValue::Number: return (v.isInteger ? QVariant(qlonglong(v.i)) : QVariant(v.r)).toInt() != 0;
+    case SqlValue::Text: return QVariant(v.text()).toInt() != 0;
+    case SqlValue::Blob: return QVariant(v.text().toLatin1()).toInt() != 0;
+    }
+    return false;
+}
+
+class KnowledgeRowFormat final : public CatalogueRowFormat {
+public:
+    explicit KnowledgeRowFormat(std::shared_ptr<const CatalogueSnapshot> names) : m_names(std::move(names))
+    {
+        Index(CatalogueTable::Type, m_types);
+        Index(CatalogueTable::Goods, m_goods);
+    }
+
+    QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        const CatalogueEntry& e = snapshot.entry(ref);
+        switch (subItem) {
+        case 1: return QString::number(e.id);
+        case 2: return e.name.trimmed();
+        case 4: return Name(CatalogueTable::Type, m_types, e.typeId);
+        case 5: return Name(CatalogueTable::Goods, m_goods, e.goodsId);
+        case kKnowledgeCommonSubItem: return CommonOf(e.flag) ? QStringLiteral("是") : QStringLiteral("否");
+        default: return {};
+        }
+    }
+    int icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
+    {
+        return snapshot.entry(ref).hasPicture ? kKnowledgePictureIcon : kKnowledgeTextIcon;
+    }
+    std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        if (subItem != kKnowledgeCommonSubItem)
+            return std::nullopt;
+        return CommonOf(snapshot.entry(ref).flag) ? kCommonYesColorBgr : kCommonNoColorBgr;
+    }
+    bool descriptionNotHeld(CatalogueRef) const override { return true; }
+    ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
+    {
+        const CatalogueEntry& e = snapshot.entry(ref);
+        return MakeKnowledgeManagerRow({QString::number(e.id), e.name,
+                                        TheCatalogue().Description(QueryRowKind::Knowledge, e.id), cell(snapshot, ref, 4),
+                                        cell(snapshot, ref, 5), CommonOf(e.flag), e.hasPicture})
+            .ToListRow();
+    }
+    std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override
+    {
+        bool ok = false;
+        const qint64 id = key.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return std::pair<QueryRowKind, int64_t>{QueryRowKind::Knowledge, id};
+    }
+
+private:
+    void Index(CatalogueTable t, QHash<int64_t, uint32_t>& ids) const
+    {
+        const std::vector<CatalogueEntry>& rows = m_names->table(t);
+        ids.reserve(qsizetype(rows.size()));
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            ids.insert(rows[i].id, i);
+    }
+    QString Name(CatalogueTable t, const QHash<int64_t, uint32_t>& ids, const SqlValue& id) const
+    {
+        const std::optional<int64_t> joined = JoinedId(id);
+        if (!joined)
+            return {};
+        const auto it = ids.constFind(*joined);
+        return it == ids.cend() ? QString() : m_names->table(t)[it.value()].name.trimmed();
+    }
+
+    std::shared_ptr<const CatalogueSnapshot> m_names;
+    QHash<int64_t, uint32_t> m_types, m_goods;
+};
+
+}  // namespace
+
+std::shared_ptr<const CatalogueRowFormat> KnowledgeManagerFormat()
+{
+    return std::make_shared<KnowledgeRowFormat>(
+        TheCatalogue().Snapshot({CatalogueTable::Type, CatalogueTable::Goods}));
 }
 
 QString KnowledgeManagerSelect()

@@ -6,7 +6,10 @@
 // ListView1_HeaderEvent refuses the same columns through the header hook). Rows carry their id as
 // their key, so the patches of main_views.h find them by id through the model's hash.
 //
-// Filling runs one statement with bound values and never reads picture bytes: the statements
+// A manager whose rows the catalogue holds fills its list from the catalogue (FillManagerList over
+// a ManagerListing): the list is a view over the catalogue's rows, in cells of the manager's own
+// form, as the panel lists are; descriptions are read by id only when a row is taken. The other
+// managers run one statement with bound values, which never reads picture bytes: the statements
 // select only whether a picture exists.
 #include <QHash>
 #include <QList>
@@ -15,6 +18,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/database.h"
@@ -90,6 +94,21 @@ using ManagerRowReader = std::function<ManagerRow(const QSqlQuery& query)>;
 int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,
                     const ManagerRowReader& read);
 
+// What a manager lists from the catalogue: the rows of one query, in its order, kept only when
+// `keep` (when set) passes them; shown in `format`.
+struct ManagerListing {
+    CatalogueQuery query;
+    std::function<bool(const CatalogueEntry&)> keep;
+};
+// The catalogue's rows for the listing (TheCatalogue()). Throws DbError.
+CatalogueResult SearchManagerListing(const ManagerListing& listing);
+// Makes the form a manager's rows show in from what the catalogue holds now. Throws DbError.
+using ManagerRowFormatMaker = std::shared_ptr<const CatalogueRowFormat> (*)();
+// Replaces the list's rows with the listing's rows, shown in the form `format` makes after the
+// search (so what it looks up is as current as the rows); returns their number. Throws DbError,
+// leaving the list as it was.
+int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format);
+
 // The caption of an item manager's frameQuery: "查询-" and the number of rows.
 QString ManagerCountCaption(int rows);
 
@@ -117,6 +136,12 @@ struct KnowledgeListItem {
 ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item);
 // Sets the "常用" cell of a row (text and colour).
 void SetKnowledgeCommonCell(ManagerRow& row, bool common);
+
+// The knowledge manager's rows as the catalogue holds them (table Knowledge), in the cells of
+// MakeKnowledgeManagerRow: the category names looked up as the view v_knowledge joins them (by
+// id, a missing one ""), "常用" from commonflag as ReadKnowledgeManagerRow reads it. Made from the
+// catalogue's current category tables (TheCatalogue()); throws DbError.
+std::shared_ptr<const CatalogueRowFormat> KnowledgeManagerFormat();
 
 // The select list of the knowledge manager's statements: the shown columns and whether a picture
 // is stored, never the picture itself. Callers append their conditions (bound) and the ordering.

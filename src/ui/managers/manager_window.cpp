@@ -119,6 +119,14 @@ int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& p
     return rows;
 }
 
+int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker format)
+{
+    int rows = -1;
+    RunGuarded([&] { rows = FillManagerList(m_list->listModel(), listing, format); }, qvdw::Handler::Other);
+    WriteCount();
+    return rows;
+}
+
 void ManagerWindow::AddRow(const ManagerRow& row)
 {
     BrowseListModel* model = m_list->listModel();

@@ -77,6 +77,8 @@ public:
     // writes the count. A statement that fails leaves the list as it was. The number of rows, or
     // -1 after an error (which was reported).
     int LoadList(DbKind db, const QString& sql, const QVariantList& params, const ManagerRowReader& reader);
+    // The same from the catalogue: the listing's rows in the form `format` makes.
+    int LoadList(const ManagerListing& listing, ManagerRowFormatMaker format);
 
     // A new row: appended when Sort is "1", else first; scrolled into view when appended, or
     // always for the managers that do so; the count rewritten.
