@@ -225,3 +225,42 @@ BoundStatement AffairLiveSearchStatement(const QString& title)
                           QStringLiteral("serialnum")),
             {EscapeLikeText(title.trimmed())}};
 }
+
+namespace {
+
+// Every affair in the statements' order; the title, when searched, contained in the name alone.
+ManagerListing AffairListing(bool search, const QString& title)
+{
+    ManagerListing listing;
+    listing.query.kind = QueryRowKind::Affair;
+    listing.query.serialColumn = QStringLiteral("serialnum");
+    listing.query.sortMode = g_Sort;
+    listing.query.search = search;
+    listing.query.nameOnly = true;
+    listing.query.text = title;
+    return listing;
+}
+
+}  // namespace
+
+ManagerListing AffairListListing()
+{
+    return AffairListing(false, QString());
+}
+
+ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url)
+{
+    ManagerListing listing = AffairListing(!title.trimmed().isEmpty(), title.trimmed());
+    if (useUrl) {
+        const QString part = url.trimmed();
+        listing.keep = [part](const CatalogueEntry& e) {
+            return e.flag.equalsInteger(1) && (part.isEmpty() || LikeContainsText(e.url, part));
+        };
+    }
+    return listing;
+}
+
+ManagerListing AffairLiveSearchListing(const QString& title)
+{
+    return AffairListing(true, title.trimmed());
+}

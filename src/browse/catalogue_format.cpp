@@ -58,3 +58,29 @@ const std::shared_ptr<const CatalogueRowFormat>& PanelRowFormat()
     static const std::shared_ptr<const CatalogueRowFormat> format = std::make_shared<PanelFormat>();
     return format;
 }
+
+CatalogueResult SearchManagerListing(const ManagerListing& listing)
+{
+    CatalogueResult result = TheCatalogue().Search({listing.query});
+    if (listing.keep) {
+        // A subset of the query's rows keeps their order.
+        const CatalogueSnapshot& snapshot = *result.snapshot;
+        auto out = result.refs.begin();
+        for (const CatalogueRef ref : result.refs)
+            if (listing.keep(snapshot.entry(ref)))
+                *out++ = ref;
+        result.refs.erase(out, result.refs.end());
+    }
+    return result;
+}
+
+bool LikeContainsText(const QString& text, const QString& part)
+{
+    const auto fold = [](QString s) {
+        for (QChar& c : s)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        return s;
+    };
+    return fold(text).contains(fold(part), Qt::CaseSensitive);
+}

@@ -5,6 +5,7 @@
 // (PanelRowFormat); a manager's list shows the same catalogue rows in cells of its own.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,3 +34,16 @@ public:
 // The rows of the main window's lists and the quick-search bar: CatalogueCell, CatalogueIcon,
 // CatalogueTitleColor and CatalogueFullRow of query_list.h, keys "W12", "C1_34", ...
 const std::shared_ptr<const CatalogueRowFormat>& PanelRowFormat();
+
+// What a manager lists from the catalogue: the rows of one query, in its order, kept only when
+// `keep` (when set) passes them.
+struct ManagerListing {
+    CatalogueQuery query;
+    std::function<bool(const CatalogueEntry&)> keep;
+};
+// The catalogue's rows for the listing (TheCatalogue()). Throws DbError.
+CatalogueResult SearchManagerListing(const ManagerListing& listing);
+
+// Whether `text` contains `part` as SQL's "like '%' || part || '%'" with the wildcards escaped
+// finds it: literally, A-Z matched without case.
+bool LikeContainsText(const QString& text, const QString& part);

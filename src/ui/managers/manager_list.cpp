@@ -109,21 +109,6 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
     return n;
 }
 
-CatalogueResult SearchManagerListing(const ManagerListing& listing)
-{
-    CatalogueResult result = TheCatalogue().Search({listing.query});
-    if (listing.keep) {
-        // A subset of the query's rows keeps their order.
-        const CatalogueSnapshot& snapshot = *result.snapshot;
-        auto out = result.refs.begin();
-        for (const CatalogueRef ref : result.refs)
-            if (listing.keep(snapshot.entry(ref)))
-                *out++ = ref;
-        result.refs.erase(out, result.refs.end());
-    }
-    return result;
-}
-
 int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format)
 {
     CatalogueResult result = SearchManagerListing(listing);
@@ -131,6 +116,40 @@ int FillManagerList(BrowseListModel* model, const ManagerListing& listing, Manag
     const int n = int(result.refs.size());
     model->setResult(std::move(result), std::move(shown));
     return n;
+}
+
+// ---- EntryRowFormat ------------------------------------------------------------------------------
+
+QString EntryRowFormat::cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
+{
+    return m_rowOf(snapshot.entry(ref), QString()).cell(subItem);
+}
+
+int EntryRowFormat::icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
+{
+    return m_rowOf(snapshot.entry(ref), QString()).icon;
+}
+
+std::optional<uint32_t> EntryRowFormat::color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
+{
+    const ManagerRow row = m_rowOf(snapshot.entry(ref), QString());
+    const auto it = row.colors.constFind(subItem);
+    return it == row.colors.cend() ? std::nullopt : std::optional<uint32_t>(it.value());
+}
+
+ListRowData EntryRowFormat::fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
+{
+    const CatalogueEntry& e = snapshot.entry(ref);
+    return m_rowOf(e, m_describes ? TheCatalogue().Description(m_kind, e.id) : QString()).ToListRow();
+}
+
+std::optional<std::pair<QueryRowKind, int64_t>> EntryRowFormat::keyRow(const QString& key) const
+{
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::pair<QueryRowKind, int64_t>{m_kind, id};
 }
 
 QString ManagerCountCaption(int rows)

@@ -94,20 +94,33 @@ using ManagerRowReader = std::function<ManagerRow(const QSqlQuery& query)>;
 int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,
                     const ManagerRowReader& read);
 
-// What a manager lists from the catalogue: the rows of one query, in its order, kept only when
-// `keep` (when set) passes them; shown in `format`.
-struct ManagerListing {
-    CatalogueQuery query;
-    std::function<bool(const CatalogueEntry&)> keep;
-};
-// The catalogue's rows for the listing (TheCatalogue()). Throws DbError.
-CatalogueResult SearchManagerListing(const ManagerListing& listing);
 // Makes the form a manager's rows show in from what the catalogue holds now. Throws DbError.
 using ManagerRowFormatMaker = std::shared_ptr<const CatalogueRowFormat> (*)();
 // Replaces the list's rows with the listing's rows, shown in the form `format` makes after the
 // search (so what it looks up is as current as the rows); returns their number. Throws DbError,
 // leaving the list as it was.
 int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format);
+
+// The rows of a manager whose cells come from what the catalogue holds of a row of `kind` (and,
+// when `describes`, its description, read by id for a whole row only): each cell, colour and
+// icon as the ManagerRow `rowOf` makes of the entry. Keys are the rows' ids.
+class EntryRowFormat : public CatalogueRowFormat {
+public:
+    using RowOf = ManagerRow (*)(const CatalogueEntry& entry, const QString& description);
+    EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes) : m_kind(kind), m_rowOf(rowOf), m_describes(describes)
+    {}
+    QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
+    int icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override;
+    std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
+    bool descriptionNotHeld(CatalogueRef) const override { return m_describes; }
+    ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override;
+    std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override;
+
+private:
+    QueryRowKind m_kind;
+    RowOf m_rowOf;
+    bool m_describes;
+};
 
 // The caption of an item manager's frameQuery: "查询-" and the number of rows.
 QString ManagerCountCaption(int rows);
