@@ -146,11 +146,11 @@ void frmKnowledge::ListClicked(const QModelIndex& index)
     const QList<ManagerColumn> columns = KnowledgeManagerColumns();
     if (index.column() != columns.size() - 1)
         return;
-    const std::optional<ManagerRow> row = CurrentRow();
-    if (!row)
-        return;
     RunGuarded(
-        [this, &row] {
+        [this] {
+            const std::optional<ManagerRow> row = CurrentRow();
+            if (!row)
+                return;
             const qint64 id = row->key.toLongLong();
             const bool common = SwitchKnowledgeCommon(id, *this, services().views);
             if (id == LoadedId()) {

@@ -236,7 +236,11 @@ void ManagerWindow::ListMouseUp(const QPoint& pos)
         return;
     if (!qvdw::SelectionGate(Descriptor(), m_MouseButton, RowCount()))
         return;
-    ChooseRow(RowAt(row));
+    // A row of the catalogue reads its description now: a failed read is reported here.
+    std::optional<ManagerRow> chosen;
+    if (!RunGuarded([&] { chosen = RowAt(row); }, qvdw::Handler::Other))
+        return;
+    ChooseRow(*chosen);
 }
 
 void ManagerWindow::ChooseRow(const ManagerRow& row)

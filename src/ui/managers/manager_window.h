@@ -89,9 +89,10 @@ public:
     bool RemoveRowById(const QString& id) override;
 
     int RowCount() const;
-    // The list's current row, nothing when it has none.
+    // The list's current row, nothing when it has none. A row of the catalogue reads its
+    // description: throws DbError when it cannot.
     std::optional<ManagerRow> CurrentRow() const;
-    // The row with this id, nothing when it is not listed.
+    // The row with this id, nothing when it is not listed (DbError as CurrentRow).
     std::optional<ManagerRow> RowById(const QString& id) const override;
     // The button of the last press on the list: 0 none since Load, 1 left, 2 right, 4 middle.
     int MouseButton() const { return m_MouseButton; }
