@@ -226,31 +226,14 @@ BoundStatement AffairLiveSearchStatement(const QString& title)
             {EscapeLikeText(title.trimmed())}};
 }
 
-namespace {
-
-// Every affair in the statements' order; the title, when searched, contained in the name alone.
-ManagerListing AffairListing(bool search, const QString& title)
-{
-    ManagerListing listing;
-    listing.query.kind = QueryRowKind::Affair;
-    listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.sortMode = g_Sort;
-    listing.query.search = search;
-    listing.query.nameOnly = true;
-    listing.query.text = title;
-    return listing;
-}
-
-}  // namespace
-
 ManagerListing AffairListListing()
 {
-    return AffairListing(false, QString());
+    return NameListing(QueryRowKind::Affair, false, QString());
 }
 
 ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url)
 {
-    ManagerListing listing = AffairListing(!title.trimmed().isEmpty(), title.trimmed());
+    ManagerListing listing = NameListing(QueryRowKind::Affair, !title.trimmed().isEmpty(), title.trimmed());
     if (useUrl) {
         const QString part = url.trimmed();
         listing.keep = [part](const CatalogueEntry& e) {
@@ -262,5 +245,5 @@ ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QStri
 
 ManagerListing AffairLiveSearchListing(const QString& title)
 {
-    return AffairListing(true, title.trimmed());
+    return NameListing(QueryRowKind::Affair, true, title.trimmed());
 }

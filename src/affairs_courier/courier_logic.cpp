@@ -167,28 +167,12 @@ BoundStatement CourierQueryStatement(const QString& name)
             {EscapeLikeText(name.trimmed())}};
 }
 
-namespace {
-
-ManagerListing CourierListing(bool search, const QString& name)
-{
-    ManagerListing listing;
-    listing.query.kind = QueryRowKind::Express;
-    listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.sortMode = g_Sort;
-    listing.query.search = search;
-    listing.query.nameOnly = true;
-    listing.query.text = name;
-    return listing;
-}
-
-}  // namespace
-
 ManagerListing CourierListListing()
 {
-    return CourierListing(false, QString());
+    return NameListing(QueryRowKind::Express, false, QString());
 }
 
 ManagerListing CourierQueryListing(const QString& name)
 {
-    return CourierListing(true, name.trimmed());
+    return NameListing(QueryRowKind::Express, true, name.trimmed());
 }

@@ -35,7 +35,7 @@ ManagerRow AffairManagerRow(const AffairItem& item)
 namespace {
 
 // ReadAffairItem's row from the catalogue's: the flag on unless it reads "0".
-ManagerRow AffairEntryRow(const CatalogueEntry& e, const QString& description)
+ManagerRow AffairEntryRow(const CatalogueEntry& e, const QString&, const QString& description)
 {
     return AffairManagerRow(
         {e.id, e.name.trimmed(), description.trimmed(), e.flagText != QLatin1String("0"), e.url.trimmed()});

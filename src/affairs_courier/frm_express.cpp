@@ -23,7 +23,7 @@ ManagerRow CourierManagerRow(const CourierItem& item)
 
 namespace {
 
-ManagerRow CourierEntryRow(const CatalogueEntry& e, const QString&)
+ManagerRow CourierEntryRow(const CatalogueEntry& e, const QString&, const QString&)
 {
     return CourierManagerRow({e.id, e.name.trimmed(), e.url.trimmed()});
 }

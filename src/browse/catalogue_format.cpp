@@ -1,5 +1,6 @@
 #include "browse/catalogue_format.h"
 
+#include "app/globals.h"
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
 
@@ -57,6 +58,18 @@ const std::shared_ptr<const CatalogueRowFormat>& PanelRowFormat()
 {
     static const std::shared_ptr<const CatalogueRowFormat> format = std::make_shared<PanelFormat>();
     return format;
+}
+
+ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text)
+{
+    ManagerListing listing;
+    listing.query.kind = kind;
+    listing.query.serialColumn = QStringLiteral("serialnum");
+    listing.query.sortMode = g_Sort;
+    listing.query.search = search;
+    listing.query.nameOnly = true;
+    listing.query.text = text.trimmed();
+    return listing;
 }
 
 CatalogueResult SearchManagerListing(const ManagerListing& listing)

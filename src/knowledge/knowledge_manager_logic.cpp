@@ -190,29 +190,11 @@ KnowledgeStatement KnowledgeListStatement()
     return Ordered(KnowledgeManagerSelect(), {});
 }
 
-namespace {
-
-// Every knowledge item in the statements' order (serialnum for the custom order); the title, when
-// given, contained in the name alone.
-ManagerListing Listing(bool search, const QString& title)
-{
-    ManagerListing listing;
-    listing.query.kind = QueryRowKind::Knowledge;
-    listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.sortMode = g_Sort;
-    listing.query.search = search;
-    listing.query.nameOnly = true;
-    listing.query.text = title;
-    return listing;
-}
-
-}  // namespace
-
 ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
                                      const QString& smallCategoryId, bool common)
 {
     const QString text = title.trimmed();
-    ManagerListing listing = Listing(!text.isEmpty(), text);
+    ManagerListing listing = NameListing(QueryRowKind::Knowledge, !text.isEmpty(), text);
     if (!bigCategoryId.trimmed().isEmpty()) {
         listing.query.filter = CatalogueQuery::Filter::TypeId;
         listing.query.categoryId = bigCategoryId.trimmed().toLongLong();
@@ -229,12 +211,12 @@ ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCat
 ManagerListing KnowledgeLiveSearchListing(const QString& title)
 {
     // An empty title is searched as the statement's pattern "%%" is: every row with a name.
-    return Listing(true, title.trimmed());
+    return NameListing(QueryRowKind::Knowledge, true, title);
 }
 
 ManagerListing KnowledgeListListing()
 {
-    return Listing(false, QString());
+    return NameListing(QueryRowKind::Knowledge, false, QString());
 }
 
 KnowledgeExport ExportKnowledgePictures()

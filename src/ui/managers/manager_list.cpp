@@ -120,19 +120,64 @@ int FillManagerList(BrowseListModel* model, const ManagerListing& listing, Manag
 
 // ---- EntryRowFormat ------------------------------------------------------------------------------
 
+namespace {
+
+// The id a join "category.id = <column>" finds for the column's value: an integer, or a real of
+// an integral value; nothing for Null, text and blobs, which equal no row id.
+std::optional<int64_t> JoinedId(const SqlValue& v)
+{
+    if (v.cls != SqlValue::Number)
+        return std::nullopt;
+    if (v.isInteger)
+        return v.i;
+    if (std::isfinite(v.r) && std::trunc(v.r) == v.r && std::fabs(v.r) < 9.2e18)
+        return int64_t(v.r);
+    return std::nullopt;
+}
+
+}  // namespace
+
+EntryRowFormat::EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes,
+                               std::shared_ptr<const CatalogueSnapshot> names, CatalogueTable categories)
+    : m_kind(kind), m_rowOf(rowOf), m_describes(describes), m_names(std::move(names)), m_categories(categories)
+{
+    if (!m_names)
+        return;
+    const std::vector<CatalogueEntry>& rows = m_names->table(m_categories);
+    m_categoryIds.reserve(qsizetype(rows.size()));
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        m_categoryIds.insert(rows[i].id, i);
+}
+
+QString EntryRowFormat::categoryName(const CatalogueEntry& e) const
+{
+    if (!m_names)
+        return {};
+    const std::optional<int64_t> joined = JoinedId(e.typeId);
+    if (!joined)
+        return {};
+    const auto it = m_categoryIds.constFind(*joined);
+    return it == m_categoryIds.cend() ? QString() : m_names->table(m_categories)[it.value()].name;
+}
+
+ManagerRow EntryRowFormat::rowOf(const CatalogueEntry& e, const QString& description) const
+{
+    return m_rowOf(e, categoryName(e), description);
+}
+
 QString EntryRowFormat::cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
 {
-    return m_rowOf(snapshot.entry(ref), QString()).cell(subItem);
+    return rowOf(snapshot.entry(ref), QString()).cell(subItem);
 }
 
 int EntryRowFormat::icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
 {
-    return m_rowOf(snapshot.entry(ref), QString()).icon;
+    return rowOf(snapshot.entry(ref), QString()).icon;
 }
 
 std::optional<uint32_t> EntryRowFormat::color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
 {
-    const ManagerRow row = m_rowOf(snapshot.entry(ref), QString());
+    const ManagerRow row = rowOf(snapshot.entry(ref), QString());
     const auto it = row.colors.constFind(subItem);
     return it == row.colors.cend() ? std::nullopt : std::optional<uint32_t>(it.value());
 }
@@ -140,7 +185,7 @@ std::optional<uint32_t> EntryRowFormat::color(const CatalogueSnapshot& snapshot,
 ListRowData EntryRowFormat::fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
 {
     const CatalogueEntry& e = snapshot.entry(ref);
-    return m_rowOf(e, m_describes ? TheCatalogue().Description(m_kind, e.id) : QString()).ToListRow();
+    return rowOf(e, m_describes ? TheCatalogue().Description(m_kind, e.id) : QString()).ToListRow();
 }
 
 std::optional<std::pair<QueryRowKind, int64_t>> EntryRowFormat::keyRow(const QString& key) const
@@ -191,19 +236,6 @@ ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item)
 }
 
 namespace {
-
-// The id a join "category.id = <column>" finds for the column's value: an integer, or a real of
-// an integral value; nothing for Null, text and blobs, which equal no row id.
-std::optional<int64_t> JoinedId(const SqlValue& v)
-{
-    if (v.cls != SqlValue::Number)
-        return std::nullopt;
-    if (v.isInteger)
-        return v.i;
-    if (std::isfinite(v.r) && std::trunc(v.r) == v.r && std::fabs(v.r) < 9.2e18)
-        return int64_t(v.r);
-    return std::nullopt;
-}
 
 // commonflag as ReadKnowledgeManagerRow takes it: the value as the SQL driver hands it over
 // (integer, real, text or bytes), toInt() not 0.

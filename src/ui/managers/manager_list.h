@@ -103,12 +103,15 @@ int FillManagerList(BrowseListModel* model, const ManagerListing& listing, Manag
 
 // The rows of a manager whose cells come from what the catalogue holds of a row of `kind` (and,
 // when `describes`, its description, read by id for a whole row only): each cell, colour and
-// icon as the ManagerRow `rowOf` makes of the entry. Keys are the rows' ids.
+// icon as the ManagerRow `rowOf` makes of the entry. With `names`, the name of the row's category
+// is looked up in their table `categories` by typeid, as the views join it (a missing one "").
+// Keys are the rows' ids.
 class EntryRowFormat : public CatalogueRowFormat {
 public:
-    using RowOf = ManagerRow (*)(const CatalogueEntry& entry, const QString& description);
-    EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes) : m_kind(kind), m_rowOf(rowOf), m_describes(describes)
-    {}
+    using RowOf = ManagerRow (*)(const CatalogueEntry& entry, const QString& category, const QString& description);
+    EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes,
+                   std::shared_ptr<const CatalogueSnapshot> names = nullptr,
+                   CatalogueTable categories = CatalogueTable::Item);
     QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
     int icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override;
     std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
@@ -117,9 +120,15 @@ public:
     std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override;
 
 private:
+    QString categoryName(const CatalogueEntry& e) const;
+    ManagerRow rowOf(const CatalogueEntry& e, const QString& description) const;
+
     QueryRowKind m_kind;
     RowOf m_rowOf;
     bool m_describes;
+    std::shared_ptr<const CatalogueSnapshot> m_names;
+    CatalogueTable m_categories;
+    QHash<int64_t, uint32_t> m_categoryIds;
 };
 
 // The caption of an item manager's frameQuery: "查询-" and the number of rows.
