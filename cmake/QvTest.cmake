@@ -33,6 +33,7 @@ function(qv_test_compile target)
   target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS} -UQT_TESTCASE_SOURCEDIR -UQT_TESTCASE_BUILDDIR)
   target_compile_definitions(${target} PRIVATE ${QV_TEST_DEFINITIONS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  qv_moc_only_if_needed(${target})
   if(QV_TEST_PCH)
     if(target STREQUAL qv_test_main)
       target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/test_pch.h)
@@ -40,6 +41,20 @@ function(qv_test_compile target)
       target_precompile_headers(${target} REUSE_FROM qv_test_main)
     endif()
   endif()
+endfunction()
+
+# Test code rarely declares its own QObject classes: the meta-object compiler runs only for the
+# targets whose sources do (it costs a step and a compile per target otherwise).
+function(qv_moc_only_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE)
+    file(STRINGS ${path} uses REGEX "Q_OBJECT|Q_GADGET|\\.moc\"")
+    if(uses)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # Every target `lib` links, directly or through others (our own targets only).
@@ -157,6 +172,7 @@ function(qv_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  qv_moc_only_if_needed(${name})
   add_dependencies(${name} pylib)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_PROGRAM_DIR}/pylib.dll ${CMAKE_BINARY_DIR}/bench/pylib.dll
