@@ -35,7 +35,7 @@
 #include "ui/main/main_hooks.h"
 #include "ui/main/main_sending.h"
 #include "program/program_host.h"
-#include "ui/main/startup_sequence.h"
+#include "main_logic/startup_sequence.h"
 #include "program/view_windows.h"
 
 

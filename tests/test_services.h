@@ -29,12 +29,14 @@ namespace qvtest {
 // The data windows' host: the widgets and selections a test hands it (main and bar may be null).
 struct FakeDataWindowHost : DataWindowHost {
     QWidget* main = nullptr;
+    MainHost* mainHost = nullptr;  // the main window's interface, when a test has one
     int mainHeightTwips = 7380;
     QWidget* bar = nullptr;
     BrowseSelection selection;
     BarSelection barFields;
     bool hasBar = false;  // BarFields answers only with a bar
 
+    MainHost* Main() override { return mainHost; }
     QWidget* MainWindow() override { return main; }
     int MainHeightTwips() override { return mainHeightTwips; }
     QWidget* Bar() override { return bar; }

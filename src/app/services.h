@@ -27,9 +27,8 @@ class Settings;
 class PasteQueue;
 class clsPYLib;
 struct MainViewSet;
-class frmMain;
 class QTreeWidget;
-class QWidget;
+class QFont;
 class QWidget;
 class VertScroll;
 class BrowseListView;
@@ -38,6 +37,67 @@ enum class CategoryBar;
 struct BrowseSelection;
 struct BarSelection;
 struct MenuSetup;
+class MainLayout;
+class BrowsePanels;
+class RKHotKey;
+struct TwipRect;
+struct EdgeScreen;
+enum class Collapse;
+
+// ---- the main window ----
+
+// The main window as the parts that plug into it and the other windows see it: its widget, its
+// selection, its controls and their twip geometry, its hot keys. The program's main window
+// implements it; the parts are handed it with each call, the data windows reach it through
+// DataWindowHost::Main().
+class MainHost {
+public:
+    virtual ~MainHost() = default;
+    virtual QWidget& Widget() = 0;  // the window itself (shown, hidden, closed, owner of dialogs)
+    virtual bool Exiting() const = 0;
+
+    // The selection fields (txtKey, txtLvid, ...) and the opener variables of the window.
+    virtual BrowseSelection& Selection() = 0;
+    // Any control of the layout by its objectName, or nullptr.
+    virtual QWidget* Control(const QString& objectName) const = 0;
+    // lvQuery, lvSimple, lvFile, lvTools, lvPersonal; nullptr for another name.
+    virtual BrowseListView* List(const QString& objectName) const = 0;
+    // The tree and the query panel at work; nullptr until the set-up.
+    virtual BrowsePanels* Panels() const = 0;
+    // The font of text measurements (its size follows MainFontSize).
+    virtual QFont FormFont() const = 0;
+    // Pops up a menu of the menu form after giving its items the states of `setup`.
+    virtual void PopupMenuSetup(const MenuSetup& setup, const QPoint& at) = 0;
+    // The big bar is built again at the next tab change to the query panel.
+    virtual bool ReloadBigBar() const = 0;
+    virtual void setReloadBigBar(bool on) = 0;
+
+    // The twip model of every control; change it, then ApplyLayout() to show the change.
+    virtual MainLayout& Geometry() = 0;
+    virtual void ApplyLayout() = 0;
+    // The window's own Left/Top/Width/Height in twips, and its moves.
+    virtual int LeftTwips() const = 0;
+    virtual int TopTwips() const = 0;
+    virtual int WidthTwips() const = 0;
+    virtual int HeightTwips() const = 0;
+    virtual void MoveTwips(int left, int top) = 0;
+    virtual void SetGeometryTwips(const TwipRect& r) = 0;
+    // The screen holding the window, with the edges it may tuck behind.
+    virtual EdgeScreen HoldingScreen() const = 0;
+    // The global cursor position (pixels) the auto-hide reads.
+    virtual QPoint CursorPos() const = 0;
+    // Collapse to the strip at the left or right edge, and the restore from it.
+    virtual void CollapseToStrip(Collapse where) = 0;
+    virtual void RestoreFromStrip() = 0;
+    // The tray menu's "显示": shown, floating, and back on screen.
+    virtual void ShowFromTray() = 0;
+
+    // The hot-key controls K1 .. K12 (nullptr out of range), and all twelve switched off (each
+    // unregisters its system-wide key) or on.
+    virtual RKHotKey* HotKey(int n) const = 0;
+    virtual void DisableHotKeys() = 0;
+    virtual void EnableHotKeys() = 0;
+};
 
 // ---- the parts that plug into the main window ----
 
@@ -47,7 +107,7 @@ public:
     virtual ~MainMenus() = default;
     // Pops up `menu` ("mnuManage", "mnuAbout", "mnuTray", or a menu of the tree or the query list)
     // at the global pixel position `at`; returns when the menu has closed and its command has run.
-    virtual void Popup(frmMain& window, const QString& menu, const QPoint& at) = 0;
+    virtual void Popup(MainHost& window, const QString& menu, const QPoint& at) = 0;
     // Switches a menu item on or off before a popup ("mnuAboutBackup", "mnuAboutRestore",
     // "mnuAboutCompact"); the menu form keeps the state between popups.
     virtual void SetItemEnabled(const QString& item, bool enabled) = 0;
@@ -60,16 +120,16 @@ public:
 class SettingsWindows {
 public:
     virtual ~SettingsWindows() = default;
-    virtual void ShowSettings(frmMain& window) = 0;  // frmSet, modal, without an owner
-    virtual bool SettingsVisible() const = 0;        // frmSet is open
-    virtual void CheckForUpdate() = 0;               // the last step of the main window's set-up
+    virtual void ShowSettings(MainHost& window) = 0;  // frmSet, modal, without an owner
+    virtual bool SettingsVisible() const = 0;         // frmSet is open
+    virtual void CheckForUpdate() = 0;                // the last step of the main window's set-up
 };
 
 // The chat-window tracker: its 100 ms tick (tmrQuery) and the capture of the paste target.
 class ChatWindowTracker {
 public:
     virtual ~ChatWindowTracker() = default;
-    virtual void QueryTick(frmMain& window) = 0;
+    virtual void QueryTick(MainHost& window) = 0;
     // Remembers the foreground window as paste target and brings our window to the front.
     virtual void CaptureTargetWindow() = 0;
     // The edit window opened from the quick-search bar (g_BottomEditForm 1..7) registers itself
@@ -81,7 +141,7 @@ public:
 class ScreenEdge {
 public:
     virtual ~ScreenEdge() = default;
-    virtual void PosTick(frmMain& window) = 0;
+    virtual void PosTick(MainHost& window) = 0;
 };
 
 // What a panel list shows: the whole table, the entries of one category (bound id) or the
@@ -102,10 +162,10 @@ class CategoryBars {
 public:
     virtual ~CategoryBars() = default;
     // The bar builders: "Big" (LoadBigType), "Simple", "File", "Tools", "Personal".
-    virtual void LoadCategoryBar(frmMain& window, const QString& bar) = 0;
+    virtual void LoadCategoryBar(MainHost& window, const QString& bar) = 0;
     // The list procedures (FillSimpleList ...) of the panel "Simple", "File", "Tools" or
     // "Personal": the whole table, one category or a search, each with its ordering clause.
-    virtual void FillList(frmMain& window, const QString& panel, const PanelFill& fill) = 0;
+    virtual void FillList(MainHost& window, const QString& panel, const PanelFill& fill) = 0;
 };
 
 // Sending an entry: by hot key and by double-click on the tree or a list.
@@ -113,13 +173,15 @@ class EntrySending {
 public:
     virtual ~EntrySending() = default;
     // Hot key n (1..12, the control "K" & n of the main window) was pressed: send its content.
-    virtual void HotKeyPressed(frmMain& window, int n) = 0;
+    virtual void HotKeyPressed(MainHost& window, int n) = 0;
     // The double-clicks that send or open the clicked entry (not called after a right press).
-    // viewportPos is where the double-click happened, in the view's viewport.
-    virtual void TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos) = 0;
-    virtual void ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos) = 0;
+    // viewportPos is where the double-click happened, in the view's viewport; selection is the
+    // main window's, which the double-click has just set.
+    virtual void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) = 0;
+    virtual void ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+                              const QPoint& viewportPos) = 0;
     // Enter on the main window: sends the entry of the panel last selected.
-    virtual void EnterPressed(frmMain& window) { (void)window; }
+    virtual void EnterPressed(MainHost& window) { (void)window; }
 };
 
 // The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
@@ -136,8 +198,8 @@ public:
 class ListHeaderHooks {
 public:
     virtual ~ListHeaderHooks() = default;
-    virtual void Hook(frmMain& window) = 0;
-    virtual void Unhook(frmMain& window) = 0;
+    virtual void Hook(MainHost& window) = 0;
+    virtual void Unhook(MainHost& window) = 0;
 };
 
 // The mouse-wheel hook: while it is installed, a wheel notch whose widget directly under the
@@ -162,10 +224,11 @@ public:
 class DataWindowHost {
 public:
     virtual ~DataWindowHost() = default;
-    virtual QWidget* MainWindow() = 0;             // frmMain; null while there is none
+    virtual MainHost* Main() = 0;                  // null while there is no main window
+    virtual QWidget* MainWindow() = 0;             // Main()'s widget; null while there is none
     virtual int MainHeightTwips() = 0;             // its current height
     virtual QWidget* Bar() = 0;                    // frmQuery; null until the bar exists
-    virtual BrowseSelection* MainSelection() = 0;  // frmMain's selection fields and sources
+    virtual BrowseSelection* MainSelection() = 0;  // the main window's selection fields and sources
     virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
     // Rebuilds one of the main window's category bars after a window changed its categories:
     // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a

@@ -27,7 +27,7 @@ frmQuery& QueryBarTracker::Bar()
     return *m_bar;
 }
 
-void QueryBarTracker::QueryTick(frmMain& window)
+void QueryBarTracker::QueryTick(MainHost& window)
 {
     m_main = &window;
     if (!m_services.desktop)
@@ -42,7 +42,7 @@ void QueryBarTracker::CaptureTargetWindow()
     if (!m_main || !m_services.desktop)
         return;
     m_main->Selection().txtWinTitle = ::CaptureTargetWindow(frmMain::Caption(), *m_services.desktop);
-    ActivateForTyping(m_main, nullptr);
+    ActivateForTyping(&m_main->Widget(), nullptr);
 }
 
 void QueryBarTracker::RegisterBottomEditForm(int form, QWidget* window)
@@ -86,19 +86,19 @@ void QueryBarTracker::ShowBottomEditForm()
 
 bool QueryBarTracker::MainVisible()
 {
-    return m_main && m_main->isVisible();
+    return m_main && m_main->Widget().isVisible();
 }
 
 void QueryBarTracker::ShowMain()
 {
     if (m_main)
-        m_main->show();
+        m_main->Widget().show();
 }
 
 void QueryBarTracker::HideMain()
 {
     if (m_main)
-        m_main->hide();
+        m_main->Widget().hide();
 }
 
 bool QueryBarTracker::MainClosing()
@@ -124,6 +124,6 @@ void QueryBarTracker::Place(const DockPlacement& p)
     if (p.mainHeight)
         r.height = *p.mainHeight;
     const QRect px(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width), TwipsToPixels(r.height));
-    if (px != m_main->geometry())  // nothing sent when nothing moved
+    if (px != m_main->Widget().geometry())  // nothing sent when nothing moved
         m_main->SetGeometryTwips(r);
 }

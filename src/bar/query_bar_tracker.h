@@ -17,7 +17,7 @@ public:
     explicit QueryBarTracker(const Services& services);
     ~QueryBarTracker() override;
 
-    void QueryTick(frmMain& window) override;
+    void QueryTick(MainHost& window) override;
     void CaptureTargetWindow() override;
     void RegisterBottomEditForm(int form, QWidget* window) override;
 
@@ -42,7 +42,7 @@ private:
     QWidget* BottomEditForm() const;
 
     const Services& m_services;
-    frmMain* m_main = nullptr;
+    MainHost* m_main = nullptr;
     std::unique_ptr<frmQuery> m_bar;
     TrackerState m_state;
     std::array<QPointer<QWidget>, 8> m_editForms;  // g_BottomEditForm 1..7

@@ -194,6 +194,7 @@ struct Catalogue::Recent {
         int64_t categoryId = 0;
         QString serialColumn, sortMode;
         bool search = false;
+        bool nameOnly = false;
         QString needle;                 // folded and trimmed
         std::vector<uint32_t> indices;  // in the order of the result
     };
@@ -204,7 +205,8 @@ struct Catalogue::Recent {
                          const std::shared_ptr<const std::vector<CatalogueEntry>>& rows)
     {
         return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId &&
-               e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows && e.rows.lock() == rows;
+               e.nameOnly == q.nameOnly && e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows &&
+               e.rows.lock() == rows;
     }
     // Rows that hold every row of q's answer, in the answer's order; nullptr when none are kept.
     const std::vector<uint32_t>* candidates(const CatalogueQuery& q, const QString& needle,
@@ -227,8 +229,8 @@ struct Catalogue::Recent {
                       entries.end());
         if (entries.size() >= kKept)
             entries.erase(entries.begin());
-        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, needle,
-                           std::move(indices)});
+        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, q.nameOnly,
+                           needle, std::move(indices)});
     }
 };
 
@@ -259,7 +261,7 @@ CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
         // A Null column matches nothing; the empty text matches every other value.
         const auto found = [&](const CatalogueEntry& e) {
             return (!e.nameNull && Contains(e.nameFolded, needle)) ||
-                   (!e.pycodeNull && Contains(e.pycodeFolded, needle));
+                   (!q.nameOnly && !e.pycodeNull && Contains(e.pycodeFolded, needle));
         };
         indices.clear();
         if (const std::vector<uint32_t>* before = m_recent->candidates(q, folded, held)) {

@@ -5,8 +5,8 @@
 // a row is sent, viewed or hovered (Description()).
 //
 // Tables held (each read with one statement, by column index, text decoded from UTF-8 once):
-//   shared database:  item, type (every itemid), goods, knowledge, simple, file
-//   private database: tools, personal
+//   shared database:  item, type (every itemid), goods, knowledge, simple, file, simpletype
+//   private database: tools, personal, personaltype
 //
 // Always current: before every search (Snapshot()) the catalogue compares, per database file,
 //   - the file it read (path and identity on disk: a restored or replaced file is a new one),
@@ -153,9 +153,11 @@ enum class CatalogueTable : uint8_t {
     Simple,
     File,
     Tools,
-    Personal
+    Personal,
+    SimpleType,   // id and name: the phrases' categories
+    PersonalType  // id and name: the private items' categories
 };
-constexpr int kCatalogueTableCount = 8;
+constexpr int kCatalogueTableCount = 10;
 
 // The table that holds a kind's rows (Affair and Express: Type, itemid 3 and 4).
 CatalogueTable TableOf(QueryRowKind kind);
@@ -186,6 +188,7 @@ struct CatalogueQuery {
     Filter filter = Filter::None;
     int64_t categoryId = 0;
     bool search = false;  // name or pycode contains `text` (trimmed; A-Z compared without case)
+    bool nameOnly = false;  // search: the name alone contains `text`
     QString text;
     QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
     QString sortMode;                                     // g_Sort when the query was made

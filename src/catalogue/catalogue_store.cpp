@@ -33,6 +33,8 @@ constexpr std::array<TableInfo, kCatalogueTableCount> kTables{{
     {CatalogueTable::File, DbKind::Shared, "file"},
     {CatalogueTable::Tools, DbKind::Personal, "tools"},
     {CatalogueTable::Personal, DbKind::Personal, "personal"},
+    {CatalogueTable::SimpleType, DbKind::Shared, "simpletype"},
+    {CatalogueTable::PersonalType, DbKind::Personal, "personaltype"},
 }};
 
 const TableInfo& Info(CatalogueTable t)
@@ -148,6 +150,8 @@ const char* LoadSql(CatalogueTable t)
 {
     switch (t) {
     case CatalogueTable::Item: return "select id,name from item";
+    case CatalogueTable::SimpleType: return "select id,name from simpletype";
+    case CatalogueTable::PersonalType: return "select id,name from personaltype";
     case CatalogueTable::Type: return "select id,name,pycode,itemid,flag,url,serialnum,usetime from type";
     case CatalogueTable::Goods: return "select id,name,typeid,serialnum,usetime from goods";
     case CatalogueTable::Knowledge:
@@ -169,7 +173,9 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
     e.id = sqlite3_column_int64(s, 0);
     ReadName(e, s, 1);
     switch (t) {
-    case CatalogueTable::Item: break;
+    case CatalogueTable::Item:
+    case CatalogueTable::SimpleType:
+    case CatalogueTable::PersonalType: break;
     case CatalogueTable::Type:
         ReadPycode(e, s, 2);
         e.typeId = ValueAt(s, 3);

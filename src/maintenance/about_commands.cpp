@@ -9,7 +9,6 @@
 #include "chat/shell_open.h"
 #include "platform/desktop.h"
 #include "settings/frm_about.h"
-#include "ui/main/frm_main.h"
 
 const QStringList& TextEditorCommands()
 {
@@ -52,7 +51,7 @@ void OpenPage(const Services& services, const QString& address)
 
 }  // namespace
 
-bool RunAboutItem(const QString& item, const Services& services, frmMain* main)
+bool RunAboutItem(const QString& item, const Services& services, MainHost* main)
 {
     if (item == QLatin1String("mnuAboutNotepad"))
         StartFirst(services, TextEditorCommands());
@@ -66,13 +65,13 @@ bool RunAboutItem(const QString& item, const Services& services, frmMain* main)
     else if (item == QLatin1String("mnuAboutPelqo"))
         OpenPage(services, g_HomePageUrl);
     else if (item == QLatin1String("mnuAboutAbout"))
-        ShowAboutWindow(services, main);
+        ShowAboutWindow(services, main ? &main->Widget() : nullptr);
     else if (item == QLatin1String("mnuTrayShow")) {
         if (main)
             main->ShowFromTray();
     } else if (item == QLatin1String("mnuTrayExit")) {
         if (main)
-            main->close();  // the closing sequence asks first
+            main->Widget().close();  // the closing sequence asks first
     } else
         return false;
     return true;

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 struct Services;
+class MainHost;
 class MainMenus;
-class frmMain;
 
 // The programs the About menu starts for "记事本" and "计算器": the first of each list found on
 // PATH is started, without a shell.
@@ -18,7 +18,7 @@ QString FirstProgramOnPath(const QStringList& commands);
 
 // Runs the item when it is one of the About or tray menus' own items; false otherwise.
 // main: the main window (null: the items that need it do nothing).
-bool RunAboutItem(const QString& item, const Services& services, frmMain* main);
+bool RunAboutItem(const QString& item, const Services& services, MainHost* main);
 
 // The item states of the About menu that depend on this machine: "记事本" and "计算器" off when
 // no program of their list is found.

@@ -14,7 +14,6 @@
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
-#include "ui/main/frm_main.h"
 #include "ui/main/main_pictures.h"
 
 namespace {
@@ -76,7 +75,7 @@ void frmSkinMenu::SetItemEnabled(const QString& item, bool enabled)
     m_states.apply(s);
 }
 
-void frmSkinMenu::Popup(frmMain& window, const QString& name, const QPoint& at)
+void frmSkinMenu::Popup(MainHost& window, const QString& name, const QPoint& at)
 {
     (void)window;
     PopupMenu(name, at);
@@ -118,8 +117,8 @@ bool frmSkinMenu::RunOwnItem(const QString& item)
             m_services.messages->Message(NoRightText());
         return true;
     }
-    QWidget* main = m_services.dataHost ? m_services.dataHost->MainWindow() : nullptr;
-    if (RunAboutItem(item, m_services, qobject_cast<frmMain*>(main)))
+    MainHost* main = m_services.dataHost ? m_services.dataHost->Main() : nullptr;
+    if (RunAboutItem(item, m_services, main))
         return true;
     if (BackupCommandContext b{m_services, CDialogBackup, CDialogBackupPer, g_UserGrade}; RunBackupItem(item, b))
         return true;

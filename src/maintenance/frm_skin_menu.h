@@ -43,7 +43,7 @@ public:
 
     // MainMenus: the states, then the menu at `at`; returns when the menu has closed and the
     // chosen item's command has run.
-    void Popup(frmMain& window, const QString& menu, const QPoint& at) override;
+    void Popup(MainHost& window, const QString& menu, const QPoint& at) override;
     // The same for any caller: the window plays no part in it.
     void PopupMenu(const QString& menu, const QPoint& at);
     void SetItemEnabled(const QString& item, bool enabled) override;

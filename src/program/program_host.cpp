@@ -6,6 +6,11 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 
+MainHost* ProgramDataWindowHost::Main()
+{
+    return m_main;
+}
+
 QWidget* ProgramDataWindowHost::MainWindow()
 {
     return m_main;

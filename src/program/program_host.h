@@ -5,6 +5,7 @@
 #include "app/services.h"
 
 class MainCategoryBars;
+class frmMain;
 class QueryBarTracker;
 
 class ProgramDataWindowHost : public DataWindowHost {
@@ -13,6 +14,7 @@ public:
     ProgramDataWindowHost(QueryBarTracker& tracker, MainCategoryBars* bars) : m_tracker(tracker), m_bars(bars) {}
     void SetMainWindow(frmMain* main) { m_main = main; }
 
+    MainHost* Main() override;
     QWidget* MainWindow() override;
     int MainHeightTwips() override;
     QWidget* Bar() override;

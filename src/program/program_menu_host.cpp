@@ -4,9 +4,8 @@
 #include <QWidget>
 
 #include "chat/entry_sender.h"
-#include "ui/browse/list_model.h"
-#include "ui/main/frm_main.h"
 #include "program/view_windows.h"
+#include "ui/browse/list_model.h"
 
 namespace {
 
@@ -59,9 +58,9 @@ ProgramMenuHost::ProgramMenuHost(const Services& services)
 {
 }
 
-frmMain* ProgramMenuHost::Main() const
+MainHost* ProgramMenuHost::Main() const
 {
-    return m_services.dataHost ? qobject_cast<frmMain*>(m_services.dataHost->MainWindow()) : nullptr;
+    return m_services.dataHost ? m_services.dataHost->Main() : nullptr;
 }
 
 bool ProgramMenuHost::OpenWindow(const QString& name)
@@ -79,7 +78,7 @@ bool ProgramMenuHost::WindowOpen(const QString& name) const
 
 void ProgramMenuHost::Reselect(BrowseList list)
 {
-    frmMain* main = Main();
+    MainHost* main = Main();
     if (!main)
         return;
     BrowseListView* view = main->List(ListObjectName(list));

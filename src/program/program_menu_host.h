@@ -7,8 +7,6 @@
 #include "maintenance/menu_commands.h"
 #include "ui/common/data_window_openers.h"
 
-class frmMain;
-
 class ProgramMenuHost : public MenuCommandHost {
 public:
     // services must outlive the host; the main window is services.dataHost's.
@@ -25,7 +23,7 @@ public:
     void SetClipboardText(const QString& text) override;
 
 private:
-    frmMain* Main() const;
+    MainHost* Main() const;
 
     const Services& m_services;
     const DataWindowOpeners m_openers;

@@ -25,7 +25,6 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"
-#include "ui/main/frm_main.h"
 
 namespace {
 
@@ -102,20 +101,20 @@ frmHotKey* frmHotKey::Show(const Services& services, DataWindowOpeners openers)
     w->Load();
     // Owned by the main window without being its child: the main window is disabled while this
     // window is open, and a child would be disabled with it.
-    if (frmMain* main = w->Main()) {
-        QObject::connect(main, &QObject::destroyed, w, &QObject::deleteLater);
+    if (MainHost* main = w->Main()) {
+        QObject::connect(&main->Widget(), &QObject::destroyed, w, &QObject::deleteLater);
         w->winId();
         if (QWindow* own = w->windowHandle())
-            own->setTransientParent(main->windowHandle());
+            own->setTransientParent(main->Widget().windowHandle());
     }
     w->show();
     return w;
 }
 
-frmMain* frmHotKey::Main() const
+MainHost* frmHotKey::Main() const
 {
     DataWindowHost* host = m_services.dataHost;
-    return host ? qobject_cast<frmMain*>(host->MainWindow()) : nullptr;
+    return host ? host->Main() : nullptr;
 }
 
 void frmHotKey::Load()
@@ -123,9 +122,9 @@ void frmHotKey::Load()
     SetupDialogWindow(this, kHotKeyWidthTwips, kHotKeyHeightTwips);
     if (QLabel* title = DialogTitleLabel(this))
         title->setText(QStringLiteral("热键设置"));
-    frmMain* main = Main();
+    MainHost* main = Main();
     if (main)
-        PlaceBesideForm(main, this);
+        PlaceBesideForm(&main->Widget(), this);
     if (m_services.topCheck && m_services.topCheck->MainWindowTopTicked() && m_services.desktop)
         m_services.desktop->SetWindowAbove(qv::WindowId(winId()), true);
     for (int i = 0; i < kHotKeyRows; ++i) {
@@ -174,7 +173,7 @@ void frmHotKey::FocusRow(int i)
 
 int frmHotKey::PushRows(const HotKeyRows& rows)
 {
-    frmMain* main = Main();
+    MainHost* main = Main();
     if (!main)
         return -1;
     const bool switchOn = g_StartHotKey == QStringLiteral("1");
@@ -322,7 +321,7 @@ void frmHotKey::closeEvent(QCloseEvent* event)
 
 void frmHotKey::CloseSteps()
 {
-    frmMain* main = Main();
+    MainHost* main = Main();
     if (main && g_StartHotKey == QStringLiteral("1"))
         main->EnableHotKeys();
     // The main window stays disabled: the settings window that comes back enables it when it

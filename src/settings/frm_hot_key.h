@@ -24,7 +24,6 @@ class QFrame;
 class QLineEdit;
 class XPCheckBox;
 class XPCmdButton;
-class frmMain;
 
 class frmHotKey : public QWidget {
     Q_OBJECT
@@ -66,7 +65,7 @@ private:
         XPCheckBox* check = nullptr;
         HotKeyCapture capture;
     };
-    frmMain* Main() const;
+    MainHost* Main() const;
     void ShowRow(int i, const HotKeyRow& row);
     void FocusRow(int i);
     // Pushes the rows into the main window's controls; the row whose registration this push

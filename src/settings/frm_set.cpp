@@ -20,7 +20,6 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "ui/common/window_utils.h"
-#include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 
 namespace {
@@ -253,9 +252,9 @@ QRadioButton* frmSet::Option(const char* name) const
     return findChild<QRadioButton*>(QLatin1String(name));
 }
 
-frmMain* frmSet::MainForm() const
+MainHost* frmSet::MainForm() const
 {
-    return qobject_cast<frmMain*>(Host() ? Host()->MainWindow() : nullptr);
+    return Host() ? Host()->Main() : nullptr;
 }
 
 // ---- values ----
@@ -449,7 +448,7 @@ void frmSet::btnComfirm_Click()
         return;
     }
     qvset::ApplySetCopies(*services().config, written, BuildChatWindowTable);
-    if (frmMain* main = MainForm()) {
+    if (MainHost* main = MainForm()) {
         if (services().config->Is(SettingKey::StartHotKey, "0"))
             main->DisableHotKeys();
         else if (services().config->IsOn(SettingKey::StartHotKey))
@@ -469,7 +468,7 @@ void frmSet::btnSetHotKey_Click()
     // The hook stays off while the hot-key window is open: it was off before this window opened.
     if (WheelHook* wheel = services().wheel)
         wheel->Remove();
-    frmMain* main = MainForm();
+    MainHost* main = MainForm();
     if (main && services().config->IsOn(SettingKey::StartHotKey))
         main->DisableHotKeys();
     if (QWidget* mainWindow = Host() ? Host()->MainWindow() : nullptr)
@@ -488,7 +487,7 @@ frmSet* ShowSettingsModeless(const Services& services, const DataWindowOpeners& 
     return window;
 }
 
-void ProgramSettingsWindows::ShowSettings(frmMain& window)
+void ProgramSettingsWindows::ShowSettings(MainHost& window)
 {
     (void)window;
     frmSet settings(m_services, m_openers);

@@ -25,7 +25,6 @@ class QLineEdit;
 class QRadioButton;
 class XPCheckBox;
 class XPCmdButton;
-class frmMain;
 
 class frmSet : public DataWindow {
     Q_OBJECT
@@ -69,7 +68,7 @@ private:
     void BuildControls();
     void ShowPage(int page);
     void PickFolder(QLineEdit* box, const QString& title);
-    frmMain* MainForm() const;
+    MainHost* MainForm() const;
     XPCheckBox* Check(const char* name) const;
     QRadioButton* Option(const char* name) const;
 
@@ -96,7 +95,7 @@ public:
         : m_services(services), m_openers(std::move(openers))
     {
     }
-    void ShowSettings(frmMain& window) override;
+    void ShowSettings(MainHost& window) override;
     bool SettingsVisible() const override;
     // The update notice, modeless, when a newer version is offered.
     void CheckForUpdate() override;

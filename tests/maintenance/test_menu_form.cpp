@@ -26,7 +26,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 namespace {
 
@@ -555,6 +555,7 @@ TEST_F(MenuFormTest, ProgramHostReselectsFromTheCurrentRowAndOpensWindowsByName)
     frmMain w(ts.services);
     w.Form_Load();
     ts.dataHost.main = &w;
+    ts.dataHost.mainHost = &w;
     ProgramMenuHost host(ts.services);
     BrowseSelection& sel = w.Selection();
     BrowseListView* list = w.List("lvQuery");

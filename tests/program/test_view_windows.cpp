@@ -54,6 +54,7 @@ private:
 // The data windows' host of the program: the real main window and its selection.
 struct MainWindowHost : DataWindowHost {
     frmMain* main = nullptr;
+    MainHost* Main() override { return main; }
     QWidget* MainWindow() override { return main; }
     int MainHeightTwips() override { return 9450; }
     QWidget* Bar() override { return nullptr; }

@@ -52,6 +52,7 @@ const char* const kFontSizes[] = {"small", "middle", "big"};
 // The data windows' host of the program: the real main window and its selection.
 struct MainWindowHost : DataWindowHost {
     frmMain* main = nullptr;
+    MainHost* Main() override { return main; }
     QWidget* MainWindow() override { return main; }
     int MainHeightTwips() override { return 9450; }
     QWidget* Bar() override { return nullptr; }

@@ -35,6 +35,7 @@ protected:
         g_StartHotKey = "1";
         main = std::make_unique<frmMain>(ts.services);
         ts.dataHost.main = main.get();
+        ts.dataHost.mainHost = main.get();
         // The main window's keys: Ctrl + F1 .. Ctrl + F12, switched off as the settings window
         // leaves them.
         for (int n = 1; n <= 12; ++n)

@@ -209,6 +209,7 @@ TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
 {
     frmMain main(ts.services);
     ts.dataHost.main = &main;
+    ts.dataHost.mainHost = &main;
     g_HotKeySendContent[4] = "7";
     DataWindowOpeners openers;
     QPointer<frmHotKey> hotKeys = frmHotKey::Show(ts.services, openers);

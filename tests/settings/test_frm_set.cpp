@@ -398,10 +398,12 @@ protected:
         main = std::make_unique<frmMain>(ts.services);
         main->Form_Load();
         ts.dataHost.main = main.get();
+        ts.dataHost.mainHost = main.get();
     }
     void TearDown() override
     {
         ts.dataHost.main = nullptr;
+        ts.dataHost.mainHost = nullptr;
         main.reset();
     }
     int Registered() const

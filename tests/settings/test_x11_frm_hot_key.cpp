@@ -34,9 +34,9 @@ namespace {
 
 // The main window's answer to a hot key, as the sending part receives it.
 struct RecordingSending : EntrySending {
-    void HotKeyPressed(frmMain&, int n) override { rows << n; }
-    void TreeDblClick(QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseList, BrowseListView*, const QPoint&) override {}
+    void HotKeyPressed(MainHost&, int n) override { rows << n; }
+    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, BrowseListView*, const QPoint&) override {}
     QList<int> rows;
 };
 

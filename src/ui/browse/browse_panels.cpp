@@ -179,18 +179,24 @@ void BrowsePanels::capture()
 
 // ---- tree ----------------------------------------------------------------------------------------
 
-void BrowsePanels::LoadTree()
+void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
     QList<TreeNodeData> nodes;
     try {
-        nodes = BuildKnowledgeTree();
+        snapshot = TheCatalogue().Snapshot(
+            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+        nodes = BuildKnowledgeTree(*snapshot, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
     }
-    FillTreeWidget(m_w.tree, nodes, m_icons);
+    if (rowsNow < 0)
+        FillTreeWidget(m_w.tree, nodes, m_icons);
+    else
+        FillTreeWidget(m_w.tree, nodes, m_icons, [snapshot] { return BuildKnowledgeTree(*snapshot); });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)
@@ -406,12 +412,12 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
             EntrySending* sending = m_services.sending;
             const QPoint global = me->globalPosition().toPoint();
             if (onTree && m_sel.m_TreeButton != 2 && sending) {
-                sending->TreeDblClick(m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
+                sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
             } else if (onList && m_sel.m_ListButton != 2 && sending) {
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
                 if (const QModelIndex index = m_w.lvQuery->indexAt(at); index.isValid())
                     lvQuery_ItemClick(index.row() + 1);
-                sending->ListDblClick(BrowseList::Query, m_w.lvQuery, at);
+                sending->ListDblClick(m_sel, BrowseList::Query, m_w.lvQuery, at);
             }
         }
         break;

@@ -191,7 +191,7 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
                 if (BrowseListView* lv = m_w.lists[size_t(panel)]) {
                     const QPoint at = me->position().toPoint();
                     lv_Press(panel, lv->indexAt(at));
-                    sending->ListDblClick(ListOf(panel), lv, at);
+                    sending->ListDblClick(m_sel, ListOf(panel), lv, at);
                 }
         break;
     }

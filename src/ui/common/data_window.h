@@ -49,7 +49,7 @@
 #include <optional>
 
 #include "app/services.h"
-#include "ui/common/data_window_rules.h"
+#include "window_rules/data_window_rules.h"
 
 class QEventLoop;
 class QLabel;

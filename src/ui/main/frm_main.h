@@ -4,7 +4,8 @@
 // lives in MainLayout (twips); the window applies it to its widgets at 15 twips per pixel.
 // Controls carry fixed objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...). The window
 // owns its selection and its browsing panels; the desktop, the message boxes, the pinyin table and
-// the parts that plug in (menus, windows, timers, hot keys) come from the Services it is given.
+// the parts that plug in (menus, windows, timers, hot keys) come from the Services it is given,
+// and it is the MainHost those parts and the other windows are handed.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
@@ -17,11 +18,11 @@
 #include "app/services.h"
 #include "browse/menu_states.h"
 #include "browse/selection.h"
-#include "ui/main/main_exit.h"
-#include "ui/main/main_grips.h"
-#include "ui/main/main_layout.h"
-#include "ui/main/main_modes.h"
-#include "ui/main/screen_edge.h"
+#include "main_logic/main_exit.h"
+#include "main_logic/main_grips.h"
+#include "main_logic/main_layout.h"
+#include "main_logic/main_modes.h"
+#include "main_logic/screen_edge.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +42,7 @@ class clsTooltip;
 class trayNotify;
 class VertScroll;
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public MainHost {
     Q_OBJECT
 public:
     // The caption by which the chat-window tracker recognises the main window.
@@ -63,38 +64,38 @@ public:
 
     // ---- geometry ----
     // The twip model of every control. Change it, then ApplyLayout() to show the change.
-    MainLayout& Geometry() { return m_layout; }
-    void ApplyLayout();
+    MainLayout& Geometry() override { return m_layout; }
+    void ApplyLayout() override;
     // Screen size in twips (15 per pixel).
     static int ScreenWidthTwips();
     static int ScreenHeightTwips();
     // The window's own Left/Top/Width/Height in twips.
-    int LeftTwips() const;
-    int TopTwips() const;
-    int WidthTwips() const;
-    int HeightTwips() const;
+    int LeftTwips() const override;
+    int TopTwips() const override;
+    int WidthTwips() const override;
+    int HeightTwips() const override;
     // Every move of the window goes through the memory of where the window manager put it
     // (PlacementMemo): a request it has answered with another place is not sent again.
-    void MoveTwips(int left, int top);
+    void MoveTwips(int left, int top) override;
     void ResizeTwips(int width, int height);
     // Position and size in one geometry change.
-    void SetGeometryTwips(const TwipRect& r);
+    void SetGeometryTwips(const TwipRect& r) override;
     // The screen holding the window, with the edges it may tuck behind.
-    EdgeScreen HoldingScreen() const;
+    EdgeScreen HoldingScreen() const override;
 
     // ---- cursor ----
     // The global cursor position (pixels) that the drag, the grips and the auto-hide read: the
     // system's unless a test set a source of its own (nullptr: the system's again).
     void SetCursorSource(const CursorSource* source) { m_cursorSource = source; }
-    QPoint CursorPos() const;
+    QPoint CursorPos() const override;
 
     const Services& services() const { return m_services; }
 
     // ---- controls ----
     // Any control of the layout by its objectName, or nullptr.
-    QWidget* Control(const QString& objectName) const { return m_controls.value(objectName); }
+    QWidget* Control(const QString& objectName) const override { return m_controls.value(objectName); }
     QTreeWidget* TreeView1() const { return m_tree; }
-    BrowseListView* List(const QString& objectName) const;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
+    BrowseListView* List(const QString& objectName) const override;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
     QLineEdit* txtName() const { return m_searchBoxes[0]; }
     XPCheckBox* chkTop() const { return m_chkTop; }
     trayNotify* trayNotify1() const { return m_tray; }
@@ -102,30 +103,31 @@ public:
     QTimer* tmrPos() const { return m_tmrPos; }
     clsTooltip* Tooltip() const { return m_tooltip; }
     JcButton* Button(const QString& objectName) const;  // btnManage, btnXiFu, btnFull, ...
-    RKHotKey* HotKey(int n) const;                      // K1 .. K12
+    RKHotKey* HotKey(int n) const override;             // K1 .. K12
     // Switches all twelve hot keys off (each unregisters its system-wide key) or on (each
     // registers; a clash is reported by the control as usual).
-    void DisableHotKeys();
-    void EnableHotKeys();
+    void DisableHotKeys() override;
+    void EnableHotKeys() override;
     // The tray menu's "显示": shown, floating, and back on screen (TrayShowPlacement).
-    void ShowFromTray();
+    void ShowFromTray() override;
 
     // ---- what the window owns ----
     // The selection fields (txtKey, txtLvid, ...) and the opener variables of this window.
-    BrowseSelection& Selection() { return m_selection; }
+    BrowseSelection& Selection() override { return m_selection; }
     // The tree and the query panel at work; nullptr until Form_Load has set them up.
-    BrowsePanels* Panels() const { return m_browse.get(); }
+    BrowsePanels* Panels() const override { return m_browse.get(); }
 
     // ---- state ----
     // imgList: picture 1..12 at the icon size of MainFontSize.
     QIcon imgList(int index) const;
     int IconSize() const { return m_iconSize; }
     // The window's own font (its size follows MainFontSize): the font of text measurements.
-    QFont FormFont() const { return m_formFont; }
-    bool Exiting() const { return m_exit.exiting(); }
+    QFont FormFont() const override { return m_formFont; }
+    bool Exiting() const override { return m_exit.exiting(); }
+    QWidget& Widget() override { return *this; }
     QString CurrentTab() const { return m_layout.currentTab; }
-    bool ReloadBigBar() const { return m_ReloadBigBar; }
-    void setReloadBigBar(bool on) { m_ReloadBigBar = on; }
+    bool ReloadBigBar() const override { return m_ReloadBigBar; }
+    void setReloadBigBar(bool on) override { m_ReloadBigBar = on; }
     bool TopTicked() const;
     // Makes the window topmost (or not) without moving or resizing it.
     void SetTopmost(bool on);
@@ -153,7 +155,7 @@ public:
     // The four panel lists and their search boxes at work; nullptr until Form_Load.
     PanelLists* PanelListEvents() const { return m_panelLists; }
     // Pops up a menu of the menu form after giving its items the states of `setup`.
-    void PopupMenuSetup(const MenuSetup& setup, const QPoint& at);
+    void PopupMenuSetup(const MenuSetup& setup, const QPoint& at) override;
 
     // ---- modes, title bar, grips, collapse ----
     void SetDockedMode();
@@ -169,8 +171,8 @@ public:
     QString GripTag(Grip g) const { return m_gripState.Tag(g); }
     const TitleButtons& TitleButtonState() const { return m_titleButtons; }
     // Collapse to the strip at the left or right edge, and the restore from it.
-    void CollapseToStrip(Collapse where);
-    void RestoreFromStrip();
+    void CollapseToStrip(Collapse where) override;
+    void RestoreFromStrip() override;
     // Rebuilds the category bars whose containers are visible (Big, Simple, File, Tools, Personal).
     void RebuildVisibleBars();
 

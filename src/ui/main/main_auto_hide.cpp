@@ -2,19 +2,18 @@
 
 #include "app/globals.h"
 #include "app/switches.h"
-#include "ui/main/frm_main.h"
 
-void MainAutoHide::PosTick(frmMain& w)
+void MainAutoHide::PosTick(MainHost& w)
 {
     PosTickInput in;
     in.docked = g_DockMode == QLatin1String("1");
     if (in.docked)
         return;
     in.cursor = w.CursorPos();
-    const QRect frame = w.frameGeometry();
+    const QRect frame = w.Widget().frameGeometry();
     in.windowPx = PixelRect::FromQRect(frame);
-    in.minimised = w.isMinimized();
-    in.visible = w.isVisible();
+    in.minimised = w.Widget().isMinimized();
+    in.visible = w.Widget().isVisible();
     in.window = {w.LeftTwips(), w.TopTwips(), w.WidthTwips(), w.HeightTwips()};
     in.screen = w.HoldingScreen();
     in.subWindowOpen = g_SubWindowOpen;
@@ -25,7 +24,7 @@ void MainAutoHide::PosTick(frmMain& w)
     if (r.moveTo)
         w.MoveTwips(r.moveTo->left, r.moveTo->top);
     if (r.show)
-        w.show();
+        w.Widget().show();
     if (r.restore)
         w.RestoreFromStrip();
     if (r.collapse != Collapse::None)

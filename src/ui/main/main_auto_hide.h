@@ -4,9 +4,9 @@
 // so it works with wherever the window manager actually put the window; the window itself keeps a
 // request it has had answered from going out again.
 #include "app/services.h"
-#include "ui/main/screen_edge.h"
+#include "main_logic/screen_edge.h"
 
 class MainAutoHide : public ScreenEdge {
 public:
-    void PosTick(frmMain& window) override;
+    void PosTick(MainHost& window) override;
 };

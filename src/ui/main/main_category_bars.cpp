@@ -6,15 +6,15 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "browse/menu_states.h"
+#include "browse/query_list.h"
+#include "browse/selection.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "browse/menu_states.h"
-#include "browse/query_list.h"
-#include "browse/selection.h"
-#include "ui/main/frm_main.h"
+#include "main_logic/main_layout.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void ApplyLook(XButton* b, uint32_t back, uint32_t hover)
 
 // ---- builders ------------------------------------------------------------------------------
 
-void MainCategoryBars::LoadCategoryBar(frmMain& window, const QString& name)
+void MainCategoryBars::LoadCategoryBar(MainHost& window, const QString& name)
 {
     const std::optional<CategoryBar> bar = BarByName(name);
     if (!bar)
@@ -180,7 +180,7 @@ QString MainCategoryBars::clearBar(CategoryBar bar)
     return SavedBarMarker(markers);
 }
 
-BarLayout MainCategoryBars::buildButtons(frmMain& window, CategoryBar bar, const QStringList& names,
+BarLayout MainCategoryBars::buildButtons(MainHost& window, CategoryBar bar, const QStringList& names,
                                          const QStringList& ids)
 {
     MainLayout& g = window.Geometry();
@@ -205,14 +205,15 @@ BarLayout MainCategoryBars::buildButtons(frmMain& window, CategoryBar bar, const
         b->setTag(ids[int(i)]);
         b->setGeometry(p.left / kPx, p.top / kPx, p.width / kPx, p.height / kPx);
         const int index = int(i) + 1;
-        QPointer<frmMain> w(&window);
-        connect(b, &XButton::Click, this, [this, w, bar, index] {
-            if (w)
+        QPointer<QWidget> alive(&window.Widget());
+        MainHost* w = &window;
+        connect(b, &XButton::Click, this, [this, alive, w, bar, index] {
+            if (alive)
                 ButtonClick(*w, bar, index);
         });
         if (bar != CategoryBar::Big && bar != CategoryBar::Little)
-            connect(b, &XButton::MouseUp, this, [this, w, bar, index](short& button, short&, float&, float&) {
-                if (w)
+            connect(b, &XButton::MouseUp, this, [this, alive, w, bar, index](short& button, short&, float&, float&) {
+                if (alive)
                     ButtonMouseUp(*w, bar, index, button);
             });
         b->show();
@@ -222,7 +223,7 @@ BarLayout MainCategoryBars::buildButtons(frmMain& window, CategoryBar bar, const
     return layout;
 }
 
-void MainCategoryBars::applyBarGeometry(frmMain& window, CategoryBar bar, const BarLayout& layout)
+void MainCategoryBars::applyBarGeometry(MainHost& window, CategoryBar bar, const BarLayout& layout)
 {
     MainLayout& g = window.Geometry();
     LayoutControl& ctrl = g.at(Ctl("picCtrl", bar));
@@ -237,7 +238,7 @@ void MainCategoryBars::applyBarGeometry(frmMain& window, CategoryBar bar, const 
         vs->StoreValue(0);
 }
 
-void MainCategoryBars::LoadPanelBar(frmMain& window, CategoryBar bar)
+void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
 {
     MainLayout& g = window.Geometry();
     const QString container = Ctl("picContainer", bar);
@@ -273,7 +274,7 @@ void MainCategoryBars::LoadPanelBar(frmMain& window, CategoryBar bar)
     highlight(window, bar, IdBox(window.Selection(), bar), marker);
 }
 
-void MainCategoryBars::LoadBigType(frmMain& window)
+void MainCategoryBars::LoadBigType(MainHost& window)
 {
     MainLayout& g = window.Geometry();
     const BigBarGate gate =
@@ -331,7 +332,7 @@ void MainCategoryBars::LoadBigType(frmMain& window)
     highlight(window, CategoryBar::Big, window.Selection().txtBigid, marker);
 }
 
-void MainCategoryBars::LoadLittleType(frmMain& window, qint64 bigId)
+void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
 {
     MainLayout& g = window.Geometry();
     const int queryHeight = g.at("picQuery").rect.height;
@@ -389,7 +390,7 @@ void MainCategoryBars::setLooks(CategoryBar bar, int selectedIndex)
     }
 }
 
-void MainCategoryBars::highlight(frmMain& window, CategoryBar bar, const QString& idBox, const QString& marker)
+void MainCategoryBars::highlight(MainHost& window, CategoryBar bar, const QString& idBox, const QString& marker)
 {
     QStringList tags;
     for (XButton* b : Buttons(bar))
@@ -408,7 +409,7 @@ void MainCategoryBars::highlight(frmMain& window, CategoryBar bar, const QString
     }
 }
 
-void MainCategoryBars::ButtonClick(frmMain& window, CategoryBar bar, int index)
+void MainCategoryBars::ButtonClick(MainHost& window, CategoryBar bar, int index)
 {
     const QList<XButton*> buttons = Buttons(bar);
     if (index < 1 || index > buttons.size())
@@ -442,7 +443,7 @@ void MainCategoryBars::ButtonClick(frmMain& window, CategoryBar bar, int index)
     }
 }
 
-void MainCategoryBars::ButtonMouseUp(frmMain& window, CategoryBar bar, int index, int button)
+void MainCategoryBars::ButtonMouseUp(MainHost& window, CategoryBar bar, int index, int button)
 {
     if (button != 2 || bar == CategoryBar::Big || bar == CategoryBar::Little)
         return;
@@ -458,7 +459,7 @@ void MainCategoryBars::ButtonMouseUp(frmMain& window, CategoryBar bar, int index
 
 // ---- the panel lists ------------------------------------------------------------------------
 
-void MainCategoryBars::FillList(frmMain& window, const QString& panel, const PanelFill& fill)
+void MainCategoryBars::FillList(MainHost& window, const QString& panel, const PanelFill& fill)
 {
     const std::optional<CategoryBar> bar = BarByName(panel);
     if (!bar || *bar == CategoryBar::Big || *bar == CategoryBar::Little)

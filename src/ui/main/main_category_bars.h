@@ -24,12 +24,12 @@ class MainCategoryBars : public QObject, public CategoryBars {
 public:
     // ---- CategoryBars ----
     // "Big", "Little" (with the id in txtBigid), "Simple", "File", "Tools", "Personal".
-    void LoadCategoryBar(frmMain& window, const QString& bar) override;
-    void FillList(frmMain& window, const QString& panel, const PanelFill& fill) override;
+    void LoadCategoryBar(MainHost& window, const QString& bar) override;
+    void FillList(MainHost& window, const QString& panel, const PanelFill& fill) override;
 
-    void LoadBigType(frmMain& window);
-    void LoadLittleType(frmMain& window, qint64 bigId);
-    void LoadPanelBar(frmMain& window, CategoryBar bar);
+    void LoadBigType(MainHost& window);
+    void LoadLittleType(MainHost& window, qint64 bigId);
+    void LoadPanelBar(MainHost& window, CategoryBar bar);
 
     // The buttons in use of a bar (elements 1..n, in order).
     QList<XButton*> Buttons(CategoryBar bar) const;
@@ -37,8 +37,8 @@ public:
     static QString Marker(const XButton* button);
 
     // ---- events (public so that tests can run them), index 1-based ----
-    void ButtonClick(frmMain& window, CategoryBar bar, int index);
-    void ButtonMouseUp(frmMain& window, CategoryBar bar, int index, int button);
+    void ButtonClick(MainHost& window, CategoryBar bar, int index);
+    void ButtonMouseUp(MainHost& window, CategoryBar bar, int index, int button);
 
     // How many bar builds have read the database (the gate of LoadBigType keeps it still).
     int buildsRun() const { return m_buildsRun; }
@@ -48,10 +48,10 @@ private:
     // Removes a bar's buttons; returns the marker saved from them.
     QString clearBar(CategoryBar bar);
     // Creates the buttons of `names`/`ids` in the bar's inner panel; returns the layout used.
-    BarLayout buildButtons(frmMain& window, CategoryBar bar, const QStringList& names, const QStringList& ids);
-    void highlight(frmMain& window, CategoryBar bar, const QString& idBox, const QString& marker);
+    BarLayout buildButtons(MainHost& window, CategoryBar bar, const QStringList& names, const QStringList& ids);
+    void highlight(MainHost& window, CategoryBar bar, const QString& idBox, const QString& marker);
     void setLooks(CategoryBar bar, int selectedIndex);
-    void applyBarGeometry(frmMain& window, CategoryBar bar, const BarLayout& layout);
+    void applyBarGeometry(MainHost& window, CategoryBar bar, const BarLayout& layout);
 
     std::array<QList<QPointer<XButton>>, kCategoryBarCount> m_buttons;
     QString m_SavedLittleId;

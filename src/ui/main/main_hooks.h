@@ -5,6 +5,6 @@
 
 class MainListHeaderHooks : public ListHeaderHooks {
 public:
-    void Hook(frmMain& window) override;
-    void Unhook(frmMain& window) override;
+    void Hook(MainHost& window) override;
+    void Unhook(MainHost& window) override;
 };

@@ -2,19 +2,18 @@
 
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTreeView>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 #include "chat/entry_sender.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
-#include "browse/main_views.h"
-#include "browse/selection.h"
-#include "ui/main/frm_main.h"
 
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)
 {
@@ -61,11 +60,6 @@ PickHit HitTestTreeNode(const QAbstractItemView& tree, const QPoint& viewportPos
 
 namespace {
 
-frmMain* WindowOf(QWidget* w)
-{
-    return w ? qobject_cast<frmMain*>(w->window()) : nullptr;
-}
-
 PickSource SourceOf(BrowseList list)
 {
     switch (list) {
@@ -88,24 +82,25 @@ MainEntrySending::MainEntrySending(Services& services)
 
 MainEntrySending::~MainEntrySending() = default;
 
-void MainEntrySending::HotKeyPressed(frmMain&, int n)
+void MainEntrySending::HotKeyPressed(MainHost&, int n)
 {
     m_sender->SendHotKey(n - 1);
 }
 
-void MainEntrySending::TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos)
+void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos)
 {
-    if (frmMain* w = WindowOf(tree))
-        Pick(*w, PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);
+    if (tree)
+        Pick(selection, tree->window(), PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);
 }
 
-void MainEntrySending::ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos)
+void MainEntrySending::ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+                                    const QPoint& viewportPos)
 {
-    if (frmMain* w = WindowOf(view))
-        Pick(*w, SourceOf(list), false, HitTestItemView(*view, viewportPos), true);
+    if (view)
+        Pick(selection, view->window(), SourceOf(list), false, HitTestItemView(*view, viewportPos), true);
 }
 
-void MainEntrySending::EnterPressed(frmMain& window)
+void MainEntrySending::EnterPressed(MainHost& window)
 {
     const BrowseSelection& s = window.Selection();
     const QString& panel = s.g_CurrentPanel;
@@ -115,12 +110,12 @@ void MainEntrySending::EnterPressed(frmMain& window)
     const int n = panel.toInt(&ok);
     if (!ok || n < 1 || n > 6 || panel != QString::number(n))
         return;
-    Pick(window, sources[n - 1], true, PickHit::Label);
+    Pick(s, &window.Widget(), sources[n - 1], true, PickHit::Label);
 }
 
-void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, PickHit hit, bool fromPointer)
+void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSource source, bool enter, PickHit hit,
+                            bool fromPointer)
 {
-    const BrowseSelection& s = window.Selection();
     PickInput in;
     in.source = source;
     in.enter = enter;
@@ -168,7 +163,7 @@ void MainEntrySending::Pick(frmMain& window, PickSource source, bool enter, Pick
     // instead, outside the view's own handling of them.
     if (fromPointer && plan.action != SendAction::Text) {
         EntrySender* sender = m_sender.get();
-        QTimer::singleShot(0, &window, [sender, plan, f] { sender->Run(plan, f); });
+        QTimer::singleShot(0, window, [sender, plan, f] { sender->Run(plan, f); });
         return;
     }
     m_sender->Run(plan, f);

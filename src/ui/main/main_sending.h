@@ -9,6 +9,7 @@
 #include "chat/send_picks.h"
 
 class QAbstractItemView;
+class QObject;
 class EntrySender;
 struct BrowseSelection;
 
@@ -24,14 +25,17 @@ public:
     explicit MainEntrySending(Services& services);
     ~MainEntrySending() override;
 
-    void HotKeyPressed(frmMain& window, int n) override;
-    void TreeDblClick(QTreeWidget* tree, const QPoint& viewportPos) override;
-    void ListDblClick(BrowseList list, BrowseListView* view, const QPoint& viewportPos) override;
-    void EnterPressed(frmMain& window) override;
+    void HotKeyPressed(MainHost& window, int n) override;
+    void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) override;
+    void ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+                      const QPoint& viewportPos) override;
+    void EnterPressed(MainHost& window) override;
 
-    // One pick of the main window: hit is ignored for Enter. fromPointer: called from the press of
-    // a double-click (only a text's paste starts at once, see Pick).
-    void Pick(frmMain& window, PickSource source, bool enter, PickHit hit, bool fromPointer = false);
+    // One pick of the main window, from its selection: hit is ignored for Enter. fromPointer:
+    // called from the press of a double-click (only a text's paste starts at once, see Pick); what
+    // waits for the pointer's events to end runs in the event loop of `window`.
+    void Pick(const BrowseSelection& selection, QObject* window, PickSource source, bool enter, PickHit hit,
+              bool fromPointer = false);
 
 private:
     Services& m_services;

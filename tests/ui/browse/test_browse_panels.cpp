@@ -40,11 +40,14 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
         states.apply(setup);
         popupMenu(setup.menu, at);
     }
-    void QueryTick(frmMain&) override {}
+    void QueryTick(MainHost&) override {}
     void CaptureTargetWindow() override { ++captures; }
-    void HotKeyPressed(frmMain&, int) override {}
-    void TreeDblClick(QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseList which, BrowseListView*, const QPoint&) override { listDblClicks << which; }
+    void HotKeyPressed(MainHost&, int) override {}
+    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList which, BrowseListView*, const QPoint&) override
+    {
+        listDblClicks << which;
+    }
 
     QString colouredMode;
     int listOnly = 0, bigBars = 0, captures = 0;

@@ -35,7 +35,7 @@ namespace {
 
 // The menu form: records each popup with the states its items had, and runs an action inside it.
 struct RecordingMenus : MainMenus {
-    void Popup(frmMain& w, const QString& menu, const QPoint&) override
+    void Popup(MainHost& w, const QString& menu, const QPoint&) override
     {
         popups << menu;
         if (during)
@@ -45,7 +45,7 @@ struct RecordingMenus : MainMenus {
     void Apply(const MenuSetup& setup) override { states.apply(setup); }
     QStringList popups;
     MenuStateStore states;
-    std::function<void(frmMain&)> during;
+    std::function<void(MainHost&)> during;
 };
 
 class BarsInMainTest : public BrowseDbTest {
@@ -150,7 +150,7 @@ TEST_F(BarsInMainTest, DeletingACategoryFromItsOwnButtonsMenuRebuildsInsideTheRe
     w.Form_Load();
     w.TabStrip1_Click(3);
     w.show();
-    menus.during = [&](frmMain& win) {
+    menus.during = [&](MainHost& win) {
         const qint64 id = win.Selection().txtSimpleTypeId.toLongLong();
         ExecuteSharedSql("delete from simpletype where id=?", {id});
         bars.LoadCategoryBar(win, "Simple");
@@ -274,7 +274,7 @@ TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
         w.Selection().g_PanelItemOpenFrom = "2";
         w.Selection().g_CurrentPanel = "2";
         menus.popups.clear();
-        menus.during = [&](frmMain& win) {
+        menus.during = [&](MainHost& win) {
             EXPECT_EQ(win.Selection().*p.field, key(1)) << "while the menu is open";
             EXPECT_EQ(win.Selection().g_PanelItemOpenFrom, "1");
             EXPECT_EQ(win.Selection().g_CurrentPanel, p.currentPanel);

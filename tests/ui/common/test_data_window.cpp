@@ -54,7 +54,7 @@ private:
 class RecordingTracker : public ChatWindowTracker {
 public:
     explicit RecordingTracker(Timeline& t) : m_t(t) {}
-    void QueryTick(frmMain&) override {}
+    void QueryTick(MainHost&) override {}
     void CaptureTargetWindow() override {}
     void RegisterBottomEditForm(int form, QWidget* window) override
     {

@@ -10,7 +10,7 @@
 #include "app/services.h"
 #include "platform/desktop.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/main_grips.h"
+#include "main_logic/main_grips.h"
 
 namespace qvtest {
 
@@ -21,7 +21,7 @@ struct FakeCursor : CursorSource {
 
 struct StandInTracker : ChatWindowTracker {
     explicit StandInTracker(qv::Desktop& d) : desktop(d) {}
-    void QueryTick(frmMain& w) override
+    void QueryTick(MainHost& w) override
     {
         if (g_DockMode != QLatin1String("1"))
             return;
@@ -35,8 +35,8 @@ struct StandInTracker : ChatWindowTracker {
         const int k = 15;
         const int L = frame.x(), T = frame.y(), Rt = frame.x() + frame.width(), B = frame.y() + frame.height();
         const int left = g_XiFuMainShowPos == QLatin1String("1") ? L * k - w.WidthTwips() : Rt * k;
-        if (!w.isVisible())
-            w.show();
+        if (!w.Widget().isVisible())
+            w.Widget().show();
         w.SetGeometryTwips({left, T * k, w.WidthTwips(), (B - T) * k});
         ++ticks;
     }

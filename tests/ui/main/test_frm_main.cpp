@@ -49,23 +49,23 @@ protected:
 
 // The parts that plug into the main window, recording their calls.
 struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
-    void Popup(frmMain& w, const QString& menu, const QPoint&) override
+    void Popup(MainHost& w, const QString& menu, const QPoint&) override
     {
-        calls << menu + (w.tmrPos()->isActive() ? ":pos-on" : ":pos-off");
+        calls << menu + (w.Widget().findChild<QTimer*>("tmrPos")->isActive() ? ":pos-on" : ":pos-off");
     }
     void SetItemEnabled(const QString& item, bool on) override { calls << item + (on ? "+" : "-"); }
     void Apply(const MenuSetup&) override {}
-    void ShowSettings(frmMain&) override { calls << "frmSet"; }
+    void ShowSettings(MainHost&) override { calls << "frmSet"; }
     bool SettingsVisible() const override { return false; }
     void CheckForUpdate() override { calls << "CheckForUpdate"; }
-    void LoadCategoryBar(frmMain&, const QString& bar) override { calls << "Load" + bar + "Type"; }
-    void FillList(frmMain&, const QString& panel, const PanelFill& fill) override
+    void LoadCategoryBar(MainHost&, const QString& bar) override { calls << "Load" + bar + "Type"; }
+    void FillList(MainHost&, const QString& panel, const PanelFill& fill) override
     {
         calls << "Fill" + panel + ":" + QString::number(fill.kind);
     }
-    void HotKeyPressed(frmMain&, int n) override { hotKeys << n; }
-    void TreeDblClick(QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseList, BrowseListView*, const QPoint&) override {}
+    void HotKeyPressed(MainHost&, int n) override { hotKeys << n; }
+    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, BrowseListView*, const QPoint&) override {}
 
     void plugInto(Services& s)
     {

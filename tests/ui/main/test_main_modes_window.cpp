@@ -24,13 +24,13 @@
 namespace {
 
 struct RecordingBars : CategoryBars {
-    void LoadCategoryBar(frmMain&, const QString& bar) override { calls << "Load" + bar + "Type"; }
-    void FillList(frmMain&, const QString&, const PanelFill&) override {}
+    void LoadCategoryBar(MainHost&, const QString& bar) override { calls << "Load" + bar + "Type"; }
+    void FillList(MainHost&, const QString&, const PanelFill&) override {}
     QStringList calls;
 };
 
 struct Popups : MainMenus {
-    void Popup(frmMain&, const QString&, const QPoint&) override {}
+    void Popup(MainHost&, const QString&, const QPoint&) override {}
     void SetItemEnabled(const QString&, bool) override {}
     void Apply(const MenuSetup&) override {}
 };

@@ -53,12 +53,12 @@ void SaveShot(const QRect& area, const QString& name)
 }
 
 struct RecordingBars : CategoryBars {
-    void LoadCategoryBar(frmMain&, const QString& bar) override
+    void LoadCategoryBar(MainHost&, const QString& bar) override
     {
         // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
         calls << bar + (g_SubWindowOpen && g_BarRelayout && g_KeepLittleSelection == "1" ? "" : ":flags?");
     }
-    void FillList(frmMain&, const QString&, const PanelFill&) override {}
+    void FillList(MainHost&, const QString&, const PanelFill&) override {}
     QStringList calls;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 #include <algorithm>
 #include <cmath>

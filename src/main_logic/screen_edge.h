@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 // A window or screen rectangle in pixels as the system reports it: right and bottom are the first
 // pixel outside (left + width, top + height).

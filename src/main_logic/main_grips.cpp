@@ -1,4 +1,4 @@
-#include "ui/main/main_grips.h"
+#include "main_logic/main_grips.h"
 
 #include <Qt>
 

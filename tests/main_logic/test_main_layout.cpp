@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "app/globals.h"
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/main/startup_sequence.h"
+#include "main_logic/startup_sequence.h"
 
 #include "app/file_utils.h"
 #include "app/globals.h"

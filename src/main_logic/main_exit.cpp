@@ -1,4 +1,4 @@
-#include "ui/main/main_exit.h"
+#include "main_logic/main_exit.h"
 
 #include <QString>
 

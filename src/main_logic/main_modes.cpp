@@ -1,4 +1,4 @@
-#include "ui/main/main_modes.h"
+#include "main_logic/main_modes.h"
 
 #include "app/globals.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 // Where the global cursor is, in pixels: the system's in the program, a scripted one in tests.
 class CursorSource {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "ui/main/main_grips.h"
-#include "ui/main/main_modes.h"
+#include "main_logic/main_grips.h"
+#include "main_logic/main_modes.h"
 
 namespace {
 

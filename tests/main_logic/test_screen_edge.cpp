@@ -3,7 +3,7 @@
 // being asked again, and the pieces of the collapsed strip.
 #include <gtest/gtest.h>
 
-#include "ui/main/screen_edge.h"
+#include "main_logic/screen_edge.h"
 
 namespace {
 

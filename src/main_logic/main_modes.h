@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "ui/main/main_layout.h"
+#include "main_logic/main_layout.h"
 
 // The captions of btnXiFu: the mode a click selects.
 inline QString DockCaption()

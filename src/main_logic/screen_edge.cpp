@@ -1,4 +1,4 @@
-#include "ui/main/screen_edge.h"
+#include "main_logic/screen_edge.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include "app/paths.h"
 #include "app/settings_file.h"
 #include "test_support.h"
-#include "ui/main/main_exit.h"
-#include "ui/main/startup_sequence.h"
+#include "main_logic/main_exit.h"
+#include "main_logic/startup_sequence.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/common/data_window_rules.h"
+#include "window_rules/data_window_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "ui/common/data_window_rules.h"
+#include "window_rules/data_window_rules.h"
 
 using namespace qvdw;
 

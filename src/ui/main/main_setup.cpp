@@ -1,0 +1,197 @@
+// frmMain's set-up: the start, the fills that wait for the first paint, the window's start size
+// and its font size.
+#include "ui/main/frm_main.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/paths.h"
+#include "app/settings_file.h"
+#include "app/switches.h"
+#include "app/twips.h"
+#include "controls/cls_tooltip.h"
+#include "controls/tray_notify.h"
+#include "controls/vert_scroll.h"
+#include "controls/xbutton.h"
+#include "controls/xp_check_box.h"
+#include "data/pylib.h"
+#include "hotkeys/rk_hotkey.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/browse_views.h"
+#include "browse/category_bar_layout.h"
+#include "browse/main_views.h"
+#include "ui/browse/panel_lists.h"
+#include "ui/browse/pointer_hover.h"
+#include "browse/pointer_rules.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/window_utils.h"
+#include "ui/main/jc_button.h"
+#include "controls/kind_pictures.h"
+#include "ui/main/main_pictures.h"
+#include "ui/main/main_window_parts.h"
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+void frmMain::Form_Load()
+{
+    formLoad(false);
+}
+
+void frmMain::Start()
+{
+    formLoad(true);
+    show();
+}
+
+void frmMain::FinishStartLoads()
+{
+    // Taken out first: a fill that ends in a tab change must not run the rest twice.
+    std::vector<std::function<void()>> loads;
+    loads.swap(m_startLoads);
+    for (const auto& load : loads)
+        load();
+}
+
+void frmMain::formLoad(bool deferHidden)
+{
+    // The program ends only through its own exit (the close of this window with its question,
+    // reached also from the tray's exit item): a box or dialog that closes while the docked
+    // main window and the bar are hidden must not end it as the last window closed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_tmrQuery->start();
+    m_tmrPos->start();
+    // Each hot-key control reads its own key combination from [HotKey] as it loads.
+    for (RKHotKey* key : m_hotKeys)
+        key->LoadSettings();
+
+    ApplyWindowLayout();
+    m_lblTitle->setText("Quorvel V" + g_AppVersion);
+    m_lblTitle->setStyleSheet("color: #FFFFFF;");
+    // The colour key is applied with every repaint of the skin (RepaintSkin).
+    SetNoActivateStyle(this);
+    g_HotKeyMessageOwner = "1";
+    // The message and confirmation boxes follow the always-on-top box (Services::topCheck
+    // reads chkTop of this window).
+    m_tooltip = new clsTooltip(this);
+    m_tooltip->setStyle(1);
+    if (m_services.wheel)
+        m_services.wheel->SetTarget(m_tree->viewport(), kWheelTree);
+    m_tray->setVisible(true);
+    if (m_services.listHeaders)
+        m_services.listHeaders->Hook(*this);
+    const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(),
+                                              m_layout.height(), g_MainStartTopSize);
+    MoveTwips(start.left, start.top);
+    setUpPanels();
+    if (g_UserGrade == 0)
+        m_btnManage->setEnabled(false);
+    m_chkTop->setValue(StartTopValue(g_StartTop));
+    if (cfg::StartTop())
+        SetTopmost(true);
+    m_tooltip->setTopMost(1);
+
+    // The start tab; its panel is shown even when it is the strip's current tab already.
+    const int startTab = StartTabFromSetting(g_StartInterface);
+    {
+        QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(startTab - 1);
+    }
+    TabStrip1_Click(startTab);
+
+    ApplyFontSize();
+    // The resize that comes with the first showing: the columns take the font's widths.
+    m_layout.Resize();
+    ApplyLayout();
+
+    // The tree's rows that show in the window now; the rest after the first paint.
+    if (deferHidden) {
+        m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
+        m_startLoads.push_back([this] { CompleteTreeFill(m_tree); });
+    } else {
+        m_browse->LoadTree();
+    }
+    // A panel's bar and list, and the query list, are filled now when the start tab shows them
+    // (or when nothing waits for the first paint), after the first paint otherwise.
+    auto load = [&](int tab, std::function<void()> fill) {
+        if (deferHidden && tab != startTab)
+            m_startLoads.push_back(std::move(fill));
+        else
+            fill();
+    };
+    struct {
+        const QString* setting;
+        const char* bar;
+        int tab;
+    } startLoads[] = {
+        {&g_StartLoadSimple, "Simple", 3},
+        {&g_StartLoadFile, "File", 4},
+        {&g_StartLoadTools, "Tools", 5},
+        {&g_StartLoadPersonal, "Personal", 6},
+    };
+    for (const auto& s : startLoads) {
+        if (!cfg::IsOn(*s.setting))
+            continue;
+        if (!m_services.categoryBars)
+            continue;
+        const QString bar = QString::fromLatin1(s.bar);
+        load(s.tab, [this, bar] {
+            if (CategoryBars* bars = m_services.categoryBars) {
+                bars->LoadCategoryBar(*this, bar);
+                bars->FillList(*this, bar, PanelFill{});
+            }
+        });
+    }
+    if (cfg::StartLoadQuery())
+        load(2, [this] { m_browse->btnFull_Click(); });
+    DisableTreeToolTips(m_tree);
+    setUpHover();
+    if (cfg::StartHotKey())
+        EnableHotKeys();
+
+    // The pinyin table, read afresh. It ships next to the executable; a program folder named
+    // with --folder may not hold a copy of its own.
+    m_services.pinyin->Unload();
+    QString pylib = JoinProgramPath(ProgramFolder(), "pylib.dll");
+    const QString shipped = JoinProgramPath(QCoreApplication::applicationDirPath(), "pylib.dll");
+    if (!QFileInfo::exists(pylib) && QFileInfo::exists(shipped))
+        pylib = shipped;
+    m_services.pinyin->LoadLibFile(pylib);
+
+    if (m_services.settingsWindows)
+        m_services.settingsWindows->CheckForUpdate();
+}
+
+
+void frmMain::ApplyWindowLayout()
+{
+    m_layout.ApplyStartSize(ScreenHeightTwips());
+    resize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height()));
+    m_imgMin->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
+    m_imgGoUp->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
+    m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
+    ApplyLayout();
+    RepaintSkin();
+    g_MainShown = "1";
+}
+
+void frmMain::ApplyFontSize()
+{
+    const FontSizeRow row = FontSizeFor(g_MainFontSize);
+    m_layout.iconColumnWidth = row.iconColumnWidth;
+    m_layout.titleColumnReserve = row.titleColumnReserve;
+    m_formFont.setPointSize(row.pointSize);
+    std::vector<QAbstractItemView*> views{m_tree};
+    views.insert(views.end(), m_lists.begin(), m_lists.end());
+    for (QAbstractItemView* v : views) {
+        QFont f = v->font();
+        f.setPointSize(row.pointSize);
+        v->setFont(f);
+        v->setIconSize(QSize(row.iconSize, row.iconSize));
+    }
+    m_iconSize = row.iconSize;
+    m_imgList.clear();
+    for (int i = 1; i <= 12; ++i)
+        m_imgList.push_back(QIcon(qvskin::ImageListPicture(i, row.iconSize)));
+}
