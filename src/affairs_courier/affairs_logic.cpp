@@ -237,7 +237,7 @@ ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QStri
     if (useUrl) {
         const QString part = url.trimmed();
         listing.keep = [part](const CatalogueEntry& e) {
-            return e.flag.equalsInteger(1) && (part.isEmpty() || LikeContainsText(e.url, part));
+            return e.flag.equalsInteger(1) && (part.isEmpty() || LikeContainsText(e.url(), part));
         };
     }
     return listing;

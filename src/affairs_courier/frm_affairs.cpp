@@ -38,7 +38,7 @@ namespace {
 ManagerRow AffairEntryRow(const CatalogueEntry& e, const QString&, const QString& description)
 {
     return AffairManagerRow(
-        {e.id, e.name.trimmed(), description.trimmed(), e.flagText != QLatin1String("0"), e.url.trimmed()});
+        {e.id, e.name().trimmed(), description.trimmed(), e.flagText() != QLatin1String("0"), e.url().trimmed()});
 }
 
 }  // namespace

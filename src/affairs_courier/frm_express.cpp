@@ -25,7 +25,7 @@ namespace {
 
 ManagerRow CourierEntryRow(const CatalogueEntry& e, const QString&, const QString&)
 {
-    return CourierManagerRow({e.id, e.name.trimmed(), e.url.trimmed()});
+    return CourierManagerRow({e.id, e.name().trimmed(), e.url().trimmed()});
 }
 
 }  // namespace

@@ -28,14 +28,15 @@ bool RootExpanded(int64_t id)
 // ("itemid=?", "typeid=?", "goodsid=?"), none when no bound integer would match it.
 std::optional<int64_t> BoundIntegerKey(const SqlValue& v)
 {
-    if (v.cls != SqlValue::Number)
+    if (v.cls() != SqlValue::Number)
         return std::nullopt;
-    if (v.isInteger)
-        return v.i;
+    if (v.isInteger())
+        return v.integer();
     // A real equals an integer only when it is one (and within the range of one).
-    if (!(v.r >= -9.2e18 && v.r <= 9.2e18))
+    const double r = v.real();
+    if (!(r >= -9.2e18 && r <= 9.2e18))
         return std::nullopt;
-    const auto i = static_cast<int64_t>(v.r);
+    const auto i = static_cast<int64_t>(r);
     if (!v.equalsInteger(i))
         return std::nullopt;
     return i;
@@ -61,7 +62,7 @@ TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString&
     TreeNodeData n;
     n.key = QString(prefix) + QString::number(k.id);
     n.parentKey = parent;
-    n.text = k.name.trimmed();
+    n.text = k.name().trimmed();
     n.image = PictureIcon(k.hasPicture);
     return n;
 }
@@ -116,7 +117,7 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
         const QString rootKey = QStringLiteral("I") + QString::number(item.id);
         TreeNodeData root;
         root.key = rootKey;
-        root.text = item.name.trimmed();
+        root.text = item.name().trimmed();
         root.image = static_cast<int16_t>(item.id);
         root.expanded = RootExpanded(item.id);
         const bool rootOpen = root.expanded;
@@ -139,14 +140,14 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
             if (enough())
                 return nodes;
             const CatalogueEntry& type = types[t];
-            const int flag = FlagDigit(type.flagText);
+            const int flag = FlagDigit(type.flagText());
             TreeNodeData tn;
             tn.key = NodeKey::Type(itemId, flag, type.id).text();
             tn.parentKey = rootKey;
-            tn.text = type.name.trimmed();
+            tn.text = type.name().trimmed();
             tn.image = TypeNodeIcon(itemId, flag);
             if (itemId == 3 || itemId == 4)
-                tn.tag = type.url;
+                tn.tag = type.url();
             if (itemId != 2) {
                 add(std::move(tn), rootOpen);
                 continue;
@@ -163,7 +164,7 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
                 TreeNodeData gn;
                 gn.key = QStringLiteral("G") + QString::number(small.id);
                 gn.parentKey = typeKey;
-                gn.text = small.name.trimmed();
+                gn.text = small.name().trimmed();
                 gn.image = kIconSmallCategory;
                 gn.expanded = Expand(g_StartProduct);
                 const bool goodsOpen = typeOpen && gn.expanded;

@@ -35,7 +35,7 @@ QString TrimmedOrEmpty(const QVariant& v)
 // ReadPhraseRow's row from the catalogue's.
 ManagerRow PhraseEntryRow(const CatalogueEntry& e, const QString& category, const QString&)
 {
-    return PhraseManagerRow({QString::number(e.id), e.name.trimmed(), category.trimmed()});
+    return PhraseManagerRow({QString::number(e.id), e.name().trimmed(), category.trimmed()});
 }
 
 }  // namespace

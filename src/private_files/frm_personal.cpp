@@ -22,7 +22,7 @@ constexpr QRect kManagerListView1(120, 285, 6220, 2580);
 // ReadPersonalItem's row from the catalogue's.
 ManagerRow PersonalEntryRow(const CatalogueEntry& e, const QString& category, const QString& description)
 {
-    return PersonalManagerRow({e.id, e.name.trimmed(), description.trimmed(), category.trimmed(), e.hasPicture});
+    return PersonalManagerRow({e.id, e.name().trimmed(), description.trimmed(), category.trimmed(), e.hasPicture});
 }
 
 }  // namespace

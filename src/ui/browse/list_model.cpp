@@ -252,7 +252,9 @@ QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags BrowseListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // A row never has children: the view then lays out a new result without asking, row by row,
+    // whether the row is expanded (a lookup among the persistent indexes for every row).
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 ListRowData BrowseListModel::row(int index) const

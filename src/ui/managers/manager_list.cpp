@@ -126,12 +126,13 @@ namespace {
 // an integral value; nothing for Null, text and blobs, which equal no row id.
 std::optional<int64_t> JoinedId(const SqlValue& v)
 {
-    if (v.cls != SqlValue::Number)
+    if (v.cls() != SqlValue::Number)
         return std::nullopt;
-    if (v.isInteger)
-        return v.i;
-    if (std::isfinite(v.r) && std::trunc(v.r) == v.r && std::fabs(v.r) < 9.2e18)
-        return int64_t(v.r);
+    if (v.isInteger())
+        return v.integer();
+    const double r = v.real();
+    if (std::isfinite(r) && std::trunc(r) == r && std::fabs(r) < 9.2e18)
+        return int64_t(r);
     return std::nullopt;
 }
 
@@ -157,7 +158,7 @@ QString EntryRowFormat::categoryName(const CatalogueEntry& e) const
     if (!joined)
         return {};
     const auto it = m_categoryIds.constFind(*joined);
-    return it == m_categoryIds.cend() ? QString() : m_names->table(m_categories)[it.value()].name;
+    return it == m_categoryIds.cend() ? QString() : m_names->table(m_categories)[it.value()].name();
 }
 
 ManagerRow EntryRowFormat::rowOf(const CatalogueEntry& e, const QString& description) const
@@ -241,9 +242,9 @@ namespace {
 // (integer, real, text or bytes), toInt() not 0.
 bool CommonOf(const SqlValue& v)
 {
-    switch (v.cls) {
+    switch (v.cls()) {
     case SqlValue::Null: return false;
-    case SqlValue::Number: return (v.isInteger ? QVariant(qlonglong(v.i)) : QVariant(v.r)).toInt() != 0;
+    case SqlValue::Number: return (v.isInteger() ? QVariant(qlonglong(v.integer())) : QVariant(v.real())).toInt() != 0;
     case SqlValue::Text: return QVariant(v.text()).toInt() != 0;
     case SqlValue::Blob: return QVariant(v.text().toLatin1()).toInt() != 0;
     }
@@ -263,7 +264,7 @@ public:
         const CatalogueEntry& e = snapshot.entry(ref);
         switch (subItem) {
         case 1: return QString::number(e.id);
-        case 2: return e.name.trimmed();
+        case 2: return e.name().trimmed();
         case 4: return Name(CatalogueTable::Type, m_types, e.typeId);
         case 5: return Name(CatalogueTable::Goods, m_goods, e.goodsId);
         case kKnowledgeCommonSubItem: return CommonOf(e.flag) ? QStringLiteral("是") : QStringLiteral("否");
@@ -284,7 +285,7 @@ public:
     ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
     {
         const CatalogueEntry& e = snapshot.entry(ref);
-        return MakeKnowledgeManagerRow({QString::number(e.id), e.name,
+        return MakeKnowledgeManagerRow({QString::number(e.id), e.name(),
                                         TheCatalogue().Description(QueryRowKind::Knowledge, e.id), cell(snapshot, ref, 4),
                                         cell(snapshot, ref, 5), CommonOf(e.flag), e.hasPicture})
             .ToListRow();
@@ -312,7 +313,7 @@ private:
         if (!joined)
             return {};
         const auto it = ids.constFind(*joined);
-        return it == ids.cend() ? QString() : m_names->table(t)[it.value()].name.trimmed();
+        return it == ids.cend() ? QString() : m_names->table(t)[it.value()].name().trimmed();
     }
 
     std::shared_ptr<const CatalogueSnapshot> m_names;
