@@ -61,7 +61,7 @@ SqlValue SqlValue::OfText(Class cls, const QString& text)
 void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
 {
     using E = CatalogueEntry;
-    const QString* parts[E::kParts] = {};
+    const QString* parts[E::kFields] = {};
     parts[E::kName] = &name;
     parts[E::kPycode] = &pycodeFolded;
     parts[E::kNameFolded] = nameFolded != name ? &nameFolded : nullptr;
@@ -73,10 +73,10 @@ void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
         total += p ? p->size() : 0;
     QString texts;
     texts.reserve(total);
-    for (int k = 0; k < E::kParts; ++k) {
+    for (int k = 0; k < E::kFields; ++k) {
         if (parts[k])
             texts += *parts[k];
-        if (k < E::kParts - 1)
+        if (k < E::kFields - 1)
             e.m_ends[k] = uint32_t(texts.size());
     }
     texts.squeeze();
@@ -92,7 +92,7 @@ QString CatalogueEntry::name() const
     // start keeps the terminating null of the whole, as every QString does.
     QString::DataPointer d = m_texts.data_ptr();
     if (!d.d_ptr())
-        return part(kName);
+        return field(kName);
     d.ptr += b;
     d.size -= b;
     return QString(std::move(d));
@@ -100,15 +100,15 @@ QString CatalogueEntry::name() const
 
 void CatalogueEntry::setName(const QString& name, const QString& folded)
 {
-    CatalogueEntryTexts t{name, folded, part(kPycode), flagText(), url(), extra()};
+    CatalogueEntryTexts t{name, folded, field(kPycode), flagText(), url(), extra()};
     t.applyTo(*this);
 }
 
-void CatalogueEntry::setPart(Part p, const QString& text)
+void CatalogueEntry::setField(Field p, const QString& text)
 {
-    const QString n = part(kName);
-    CatalogueEntryTexts t{n, hasFoldedName() ? part(kNameFolded) : n, part(kPycode), flagText(), url(), extra()};
-    QString* target[kParts] = {};
+    const QString n = field(kName);
+    CatalogueEntryTexts t{n, hasFoldedName() ? field(kNameFolded) : n, field(kPycode), flagText(), url(), extra()};
+    QString* target[kFields] = {};
     target[kName] = &t.name;
     target[kPycode] = &t.pycodeFolded;
     target[kNameFolded] = &t.nameFolded;

@@ -137,36 +137,36 @@ public:
     std::u16string_view nameFolded() const { return hasFoldedName() ? view(kNameFolded) : view(kName); }
     // Knowledge, simple, type, file, tools, personal: pycode, A-Z lowered.
     std::u16string_view pycodeFolded() const { return view(kPycode); }
-    QString flagText() const { return part(kFlagText); }  // type: flag as stored, trimmed (the flag column)
-    QString url() const { return part(kUrl); }            // type: url as stored
-    QString extra() const { return part(kExtra); }        // file: extname, tools: path (as stored)
+    QString flagText() const { return field(kFlagText); }  // type: flag as stored, trimmed (the flag column)
+    QString url() const { return field(kUrl); }            // type: url as stored
+    QString extra() const { return field(kExtra); }        // file: extname, tools: path (as stored)
 
     // Sets the name; its folded form is `folded` (A-Z lowered) when that differs from the name.
     void setName(const QString& name, const QString& folded);
     void setName(const QString& name) { setName(name, name); }
-    void setPycodeFolded(const QString& folded) { setPart(kPycode, folded); }
-    void setFlagText(const QString& t) { setPart(kFlagText, t); }
-    void setUrl(const QString& t) { setPart(kUrl, t); }
-    void setExtra(const QString& t) { setPart(kExtra, t); }
+    void setPycodeFolded(const QString& folded) { setField(kPycode, folded); }
+    void setFlagText(const QString& t) { setField(kFlagText, t); }
+    void setUrl(const QString& t) { setField(kUrl, t); }
+    void setExtra(const QString& t) { setField(kExtra, t); }
 
 private:
-    // The parts of m_texts, in this order; m_ends[p] is where part p ends (the last ends at the
+    // The fields of m_texts, in this order; m_ends[p] is where field p ends (the last ends at the
     // end of the string). The folded name is held only when it differs from the name. The name
     // comes last, so that name() can share the string (its end is the string's end).
-    enum Part { kPycode, kNameFolded, kFlagText, kUrl, kExtra, kName, kParts };
+    enum Field { kPycode, kNameFolded, kFlagText, kUrl, kExtra, kName, kFields };
     QString m_texts;
-    uint32_t m_ends[kParts - 1] = {};
+    uint32_t m_ends[kFields - 1] = {};
 
-    uint32_t begin(Part p) const { return p == 0 ? 0 : m_ends[p - 1]; }
-    uint32_t end(Part p) const { return p == kParts - 1 ? uint32_t(m_texts.size()) : m_ends[p]; }
+    uint32_t begin(Field p) const { return p == 0 ? 0 : m_ends[p - 1]; }
+    uint32_t end(Field p) const { return p == kFields - 1 ? uint32_t(m_texts.size()) : m_ends[p]; }
     bool hasFoldedName() const { return end(kNameFolded) > begin(kNameFolded); }
-    std::u16string_view view(Part p) const
+    std::u16string_view view(Field p) const
     {
         return std::u16string_view(reinterpret_cast<const char16_t*>(m_texts.constData()) + begin(p),
                                    end(p) - begin(p));
     }
-    QString part(Part p) const { return QString(m_texts.constData() + begin(p), qsizetype(end(p) - begin(p))); }
-    void setPart(Part p, const QString& text);
+    QString field(Field p) const { return QString(m_texts.constData() + begin(p), qsizetype(end(p) - begin(p))); }
+    void setField(Field p, const QString& text);
     friend struct CatalogueEntryTexts;
 };
 
