@@ -11,8 +11,9 @@
 # - programs link with lld when it is installed: a test program's link takes a fifth of the time
 #   of the default linker.
 # The program's own tree keeps the build type's flags (-O2 -g).
-# (Precompiled headers were measured as well: GCC's precompiled Qt and test headers are about
-# 240 MB, and loading them cost as much as parsing the headers saved.)
+# - the test programs share one set of precompiled Qt and GoogleTest headers, made once per tree
+#   (cmake/QvTest.cmake): a test file then compiles in a little over half the time. The libraries
+#   do without: compiled in batches, they parse the headers once per batch already.
 set(QV_TEST_COMPILE_OPTIONS -O1 -g1)
 # Benchmarks measure their own loops too: they keep the tree's optimisation.
 set(QV_BENCH_COMPILE_OPTIONS -g1)

@@ -225,3 +225,25 @@ BoundStatement AffairLiveSearchStatement(const QString& title)
                           QStringLiteral("serialnum")),
             {EscapeLikeText(title.trimmed())}};
 }
+
+ManagerListing AffairListListing()
+{
+    return NameListing(QueryRowKind::Affair, false, QString());
+}
+
+ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url)
+{
+    ManagerListing listing = NameListing(QueryRowKind::Affair, !title.trimmed().isEmpty(), title.trimmed());
+    if (useUrl) {
+        const QString part = url.trimmed();
+        listing.keep = [part](const CatalogueEntry& e) {
+            return e.flag.equalsInteger(1) && (part.isEmpty() || LikeContainsText(e.url(), part));
+        };
+    }
+    return listing;
+}
+
+ManagerListing AffairLiveSearchListing(const QString& title)
+{
+    return NameListing(QueryRowKind::Affair, true, title.trimmed());
+}

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "data/database.h"
+#include "browse/catalogue_format.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -148,6 +149,10 @@ BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QSt
 // The live search: the trimmed title as a literal part of the name, also when blank (the affairs
 // with a title).
 BoundStatement AffairLiveSearchStatement(const QString& title);
+// The same three as the list fills them from the catalogue, with the statements' rows in order.
+ManagerListing AffairListListing();
+ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url);
+ManagerListing AffairLiveSearchListing(const QString& title);
 // One result row of the statements above (id, name, description, flag, url), texts trimmed; the
 // flag is on unless its trimmed text is "0".
 AffairItem ReadAffairItem(const QSqlQuery& query);

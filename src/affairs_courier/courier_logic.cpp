@@ -166,3 +166,13 @@ BoundStatement CourierQueryStatement(const QString& name)
                           QStringLiteral("serialnum")),
             {EscapeLikeText(name.trimmed())}};
 }
+
+ManagerListing CourierListListing()
+{
+    return NameListing(QueryRowKind::Express, false, QString());
+}
+
+ManagerListing CourierQueryListing(const QString& name)
+{
+    return NameListing(QueryRowKind::Express, true, name.trimmed());
+}

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "data/database.h"
+#include "browse/catalogue_format.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -121,5 +122,8 @@ CourierItem ReadCourier(qint64 id);
 BoundStatement CourierListStatement();
 // "查询": the trimmed name as a literal part of the name, also when blank (the links with a name).
 BoundStatement CourierQueryStatement(const QString& name);
+// The same two as the list fills them from the catalogue, with the statements' rows in order.
+ManagerListing CourierListListing();
+ManagerListing CourierQueryListing(const QString& name);
 // One result row of the statements above (id, name, url), texts trimmed.
 CourierItem ReadCourierItem(const QSqlQuery& query);

@@ -32,6 +32,22 @@ ManagerRow AffairManagerRow(const AffairItem& item)
     return row;
 }
 
+namespace {
+
+// ReadAffairItem's row from the catalogue's: the flag on unless it reads "0".
+ManagerRow AffairEntryRow(const CatalogueEntry& e, const QString&, const QString& description)
+{
+    return AffairManagerRow(
+        {e.id, e.name().trimmed(), description.trimmed(), e.flagText() != QLatin1String("0"), e.url().trimmed()});
+}
+
+}  // namespace
+
+std::shared_ptr<const CatalogueRowFormat> AffairManagerFormat()
+{
+    return std::make_shared<EntryRowFormat>(QueryRowKind::Affair, &AffairEntryRow, true);
+}
+
 frmAffairs::frmAffairs(const Services& services, QWidget* parent)
     : ManagerWindow(services, QStringLiteral("frmAffairs"), AffairManagerColumns(), parent)
 {
@@ -76,7 +92,7 @@ frmAffairs::frmAffairs(const Services& services, QWidget* parent)
     SetLiveSearch(
         m_txtAffairsName, LiveSearchOn::EveryChange, [this] { return m_chkQuery->Value() != 0; },
         [this] {
-            Fill(AffairLiveSearchStatement(m_txtAffairsName->text()));
+            Fill(AffairLiveSearchListing(m_txtAffairsName->text()));
             NothingLoaded();
         });
 }
@@ -88,14 +104,14 @@ QWidget* frmAffairs::MainTextBox()
     return m_txtAffairsName;
 }
 
-void frmAffairs::Fill(const BoundStatement& s)
+void frmAffairs::Fill(const ManagerListing& listing)
 {
-    ManagerWindow::Fill(DbKind::Shared, s, [](const QSqlQuery& q) { return AffairManagerRow(ReadAffairItem(q)); });
+    LoadList(listing, AffairManagerFormat);
 }
 
 void frmAffairs::LoadOwn()
 {
-    Fill(AffairListStatement());
+    Fill(AffairListListing());
 }
 
 AffairForm frmAffairs::Form() const
@@ -166,7 +182,7 @@ void frmAffairs::DelClick()
 
 void frmAffairs::QueryClick()
 {
-    Fill(AffairQueryStatement(m_txtAffairsName->text(), m_chkUseUrl->Value() == 1, m_txtAffairsUrl->text()));
+    Fill(AffairQueryListing(m_txtAffairsName->text(), m_chkUseUrl->Value() == 1, m_txtAffairsUrl->text()));
     NothingLoaded();
 }
 

@@ -16,6 +16,9 @@ class XPCmdButton;
 // An affair as a row of the manager's list: its id, title, description, "已启用" in green or
 // "未启用" in red, and address.
 ManagerRow AffairManagerRow(const AffairItem& item);
+// The affairs' rows as the catalogue holds them (kind Affair), in AffairManagerRow's cells, the
+// description read by id.
+std::shared_ptr<const CatalogueRowFormat> AffairManagerFormat();
 
 class frmAffairs : public ManagerWindow {
     Q_OBJECT
@@ -42,7 +45,7 @@ protected:
 
 private:
     void LoadRow(const ManagerRow& row);
-    void Fill(const BoundStatement& statement);
+    void Fill(const ManagerListing& listing);
     AffairForm Form() const;
     void ShowCheck(const AffairCheck& check);
 

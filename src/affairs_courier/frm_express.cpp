@@ -21,6 +21,20 @@ ManagerRow CourierManagerRow(const CourierItem& item)
     return row;
 }
 
+namespace {
+
+ManagerRow CourierEntryRow(const CatalogueEntry& e, const QString&, const QString&)
+{
+    return CourierManagerRow({e.id, e.name().trimmed(), e.url().trimmed()});
+}
+
+}  // namespace
+
+std::shared_ptr<const CatalogueRowFormat> CourierManagerFormat()
+{
+    return std::make_shared<EntryRowFormat>(QueryRowKind::Express, &CourierEntryRow, false);
+}
+
 frmExpress::frmExpress(const Services& services, QWidget* parent)
     : ManagerWindow(services, QStringLiteral("frmExpress"), CourierManagerColumns(), parent)
 {
@@ -66,14 +80,14 @@ QWidget* frmExpress::MainTextBox()
     return m_txtExpressName;
 }
 
-void frmExpress::Fill(const BoundStatement& s)
+void frmExpress::Fill(const ManagerListing& listing)
 {
-    ManagerWindow::Fill(DbKind::Shared, s, [](const QSqlQuery& q) { return CourierManagerRow(ReadCourierItem(q)); });
+    LoadList(listing, CourierManagerFormat);
 }
 
 void frmExpress::LoadOwn()
 {
-    Fill(CourierListStatement());
+    Fill(CourierListListing());
 }
 
 CourierForm frmExpress::Form() const
@@ -132,6 +146,6 @@ void frmExpress::DelClick()
 
 void frmExpress::QueryClick()
 {
-    Fill(CourierQueryStatement(m_txtExpressName->text()));
+    Fill(CourierQueryListing(m_txtExpressName->text()));
     NothingLoaded();
 }

@@ -12,6 +12,8 @@ class XPCmdButton;
 // The manager's columns: "编号" (hidden), "名称", "网址".
 QList<ManagerColumn> CourierManagerColumns();
 ManagerRow CourierManagerRow(const CourierItem& item);
+// The courier links' rows as the catalogue holds them (kind Express), in CourierManagerRow's cells.
+std::shared_ptr<const CatalogueRowFormat> CourierManagerFormat();
 
 class frmExpress : public ManagerWindow {
     Q_OBJECT
@@ -33,7 +35,7 @@ protected:
 
 private:
     void LoadRow(const ManagerRow& row);
-    void Fill(const BoundStatement& statement);
+    void Fill(const ManagerListing& listing);
     CourierForm Form() const;
 
     LimitedLineEdit* m_txtExpressName = nullptr;

@@ -302,7 +302,7 @@ int CatalogueIcon(const CatalogueSnapshot& snapshot, CatalogueRef ref)
     case QueryRowKind::Personal: return PictureIcon(e.hasPicture);
     case QueryRowKind::Affair:
     case QueryRowKind::Express:
-        return GetTypeIcon(KeyLetter(ref.kind()), static_cast<int16_t>(FlagDigit(e.flagText)));
+        return GetTypeIcon(KeyLetter(ref.kind()), static_cast<int16_t>(FlagDigit(e.flagText())));
     case QueryRowKind::Simple: return kIconText;
     case QueryRowKind::File: return kIconFile;
     case QueryRowKind::Tool: return ToolIcon(e.toolType);
@@ -317,18 +317,18 @@ QString CatalogueCell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int s
     switch (subItem) {
     case 1:
         if (IsTypeKind(kind))
-            return RowKey{KeyLetter(kind), FlagDigit(e.flagText), e.id}.text();
+            return RowKey{KeyLetter(kind), FlagDigit(e.flagText()), e.id}.text();
         return KeyLetter(kind) + QString::number(e.id);
     case 2:
         if (IsTypeKind(kind) || (kind == QueryRowKind::Knowledge && !ref.trimTitle()))
-            return e.name;
-        return e.name.trimmed();
+            return e.name();
+        return e.name().trimmed();
     case 3:
         if (kind == QueryRowKind::File || kind == QueryRowKind::Tool)
-            return e.extra.trimmed();
+            return e.extra().trimmed();
         return {};
-    case 4: return IsTypeKind(kind) ? e.flagText : QString();
-    case 5: return IsTypeKind(kind) ? e.url.trimmed() : QString();
+    case 4: return IsTypeKind(kind) ? e.flagText() : QString();
+    case 5: return IsTypeKind(kind) ? e.url().trimmed() : QString();
     default: return {};
     }
 }

@@ -28,14 +28,15 @@ bool RootExpanded(int64_t id)
 // ("itemid=?", "typeid=?", "goodsid=?"), none when no bound integer would match it.
 std::optional<int64_t> BoundIntegerKey(const SqlValue& v)
 {
-    if (v.cls != SqlValue::Number)
+    if (v.cls() != SqlValue::Number)
         return std::nullopt;
-    if (v.isInteger)
-        return v.i;
+    if (v.isInteger())
+        return v.integer();
     // A real equals an integer only when it is one (and within the range of one).
-    if (!(v.r >= -9.2e18 && v.r <= 9.2e18))
+    const double r = v.real();
+    if (!(r >= -9.2e18 && r <= 9.2e18))
         return std::nullopt;
-    const auto i = static_cast<int64_t>(v.r);
+    const auto i = static_cast<int64_t>(r);
     if (!v.equalsInteger(i))
         return std::nullopt;
     return i;
@@ -61,14 +62,14 @@ TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString&
     TreeNodeData n;
     n.key = QString(prefix) + QString::number(k.id);
     n.parentKey = parent;
-    n.text = k.name.trimmed();
+    n.text = k.name().trimmed();
     n.image = PictureIcon(k.hasPicture);
     return n;
 }
 
 }  // namespace
 
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot)
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows)
 {
     const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
@@ -99,56 +100,82 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot)
     SortCatalogueIndices(items, roots, serial, QStringLiteral("1"));
 
     QList<TreeNodeData> nodes;
-    nodes.reserve(qsizetype(items.size() + types.size() + goods.size() + knowledge.size()));
+    if (shownRows < 0)
+        nodes.reserve(qsizetype(items.size() + types.size() + goods.size() + knowledge.size()));
+    // Rows shown so far; the list ends once it has the rows asked for.
+    int shown = 0;
+    auto enough = [&] { return shownRows >= 0 && shown >= shownRows; };
+    auto add = [&](TreeNodeData&& n, bool showing) {
+        nodes.append(std::move(n));
+        if (showing)
+            ++shown;
+    };
     for (uint32_t r : roots) {
+        if (enough())
+            return nodes;
         const CatalogueEntry& item = items[r];
         const QString rootKey = QStringLiteral("I") + QString::number(item.id);
         TreeNodeData root;
         root.key = rootKey;
-        root.text = item.name.trimmed();
+        root.text = item.name().trimmed();
         root.image = static_cast<int16_t>(item.id);
         root.expanded = RootExpanded(item.id);
-        nodes.append(root);
+        const bool rootOpen = root.expanded;
+        add(std::move(root), true);
 
         if (item.id == 1) {
             std::vector<uint32_t> common = snapshot.Sorted(
                 CatalogueTable::Knowledge, QStringLiteral("commonserialnum"), sort,
                 [](const CatalogueEntry& e) { return e.flag.equalsInteger(1); });
-            for (uint32_t k : common)
-                nodes.append(KnowledgeNode(knowledge[k], QChar('C'), rootKey));
+            for (uint32_t k : common) {
+                if (enough())
+                    return nodes;
+                add(KnowledgeNode(knowledge[k], QChar('C'), rootKey), rootOpen);
+            }
             continue;
         }
 
         const int itemId = static_cast<int>(item.id);
         for (uint32_t t : sorted(typesOfItem, item.id, types, serial)) {
+            if (enough())
+                return nodes;
             const CatalogueEntry& type = types[t];
-            const int flag = FlagDigit(type.flagText);
+            const int flag = FlagDigit(type.flagText());
             TreeNodeData tn;
             tn.key = NodeKey::Type(itemId, flag, type.id).text();
             tn.parentKey = rootKey;
-            tn.text = type.name.trimmed();
+            tn.text = type.name().trimmed();
             tn.image = TypeNodeIcon(itemId, flag);
             if (itemId == 3 || itemId == 4)
-                tn.tag = type.url;
+                tn.tag = type.url();
             if (itemId != 2) {
-                nodes.append(tn);
+                add(std::move(tn), rootOpen);
                 continue;
             }
             tn.expanded = Expand(g_StartGoodsType);
-            nodes.append(tn);
+            const bool typeOpen = rootOpen && tn.expanded;
+            const QString typeKey = tn.key;
+            add(std::move(tn), rootOpen);
 
             for (uint32_t g : sorted(goodsOfType, type.id, goods, serial)) {
+                if (enough())
+                    return nodes;
                 const CatalogueEntry& small = goods[g];
                 TreeNodeData gn;
                 gn.key = QStringLiteral("G") + QString::number(small.id);
-                gn.parentKey = tn.key;
-                gn.text = small.name.trimmed();
+                gn.parentKey = typeKey;
+                gn.text = small.name().trimmed();
                 gn.image = kIconSmallCategory;
                 gn.expanded = Expand(g_StartProduct);
-                nodes.append(gn);
+                const bool goodsOpen = typeOpen && gn.expanded;
+                const QString goodsKey = gn.key;
+                add(std::move(gn), typeOpen);
 
-                for (uint32_t k : sorted(knowledgeOfGoods, small.id, knowledge, QStringLiteral("littleserialnum")))
-                    nodes.append(KnowledgeNode(knowledge[k], QChar('K'), gn.key));
+                for (uint32_t k : sorted(knowledgeOfGoods, small.id, knowledge, QStringLiteral("littleserialnum"))) {
+                    if (enough())
+                        return nodes;
+                    add(KnowledgeNode(knowledge[k], QChar('K'), goodsKey), goodsOpen);
+                }
             }
         }
     }

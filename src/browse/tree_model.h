@@ -13,7 +13,10 @@
 // the snapshot. Knowledge nodes ("K" and "C") carry no tag: the catalogue holds no description,
 // so theirs is read by id when it is needed (TreeNodeTag). Type nodes of affairs and courier
 // links carry their web address.
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot);
+// With `shownRows` >= 0 only the first nodes, up to the one that makes that many rows shown (a
+// node shows when every node above it is expanded): the rows of a window's first paint, equal to
+// the first nodes of the whole list.
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows = -1);
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree();

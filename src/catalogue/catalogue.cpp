@@ -26,10 +26,97 @@ CatalogueTable TableOf(QueryRowKind kind)
 SqlValue SqlValue::Integer(int64_t v)
 {
     SqlValue s;
-    s.cls = Number;
-    s.isInteger = true;
-    s.i = v;
+    // In place when the value keeps its sign through the shift (63 bits); on the heap otherwise.
+    if (((v << 1) >> 1) == v)
+        s.m_bits = (uintptr_t(v) << 1) | 1u;
+    else {
+        auto* o = new Odd;
+        o->cls = Number;
+        o->isInteger = true;
+        o->i = v;
+        s.m_bits = reinterpret_cast<uintptr_t>(o);
+    }
     return s;
+}
+
+SqlValue SqlValue::Real(double v)
+{
+    auto* o = new Odd;
+    o->cls = Number;
+    o->isInteger = false;
+    o->r = v;
+    return FromOdd(o);
+}
+
+SqlValue SqlValue::OfText(Class cls, const QString& text)
+{
+    auto* o = new Odd;
+    o->cls = cls;
+    o->text = text;
+    return FromOdd(o);
+}
+
+// ---- entries ---------------------------------------------------------------------------------
+
+void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
+{
+    using E = CatalogueEntry;
+    const QString* parts[E::kFields] = {};
+    parts[E::kName] = &name;
+    parts[E::kPycode] = &pycodeFolded;
+    parts[E::kNameFolded] = nameFolded != name ? &nameFolded : nullptr;
+    parts[E::kFlagText] = &flagText;
+    parts[E::kUrl] = &url;
+    parts[E::kExtra] = &extra;
+    qsizetype total = 0;
+    for (const QString* p : parts)
+        total += p ? p->size() : 0;
+    QString texts;
+    texts.reserve(total);
+    for (int k = 0; k < E::kFields; ++k) {
+        if (parts[k])
+            texts += *parts[k];
+        if (k < E::kFields - 1)
+            e.m_ends[k] = uint32_t(texts.size());
+    }
+    texts.squeeze();
+    e.m_texts = std::move(texts);
+}
+
+QString CatalogueEntry::name() const
+{
+    const uint32_t b = begin(kName);
+    if (b == 0)
+        return m_texts;
+    // The name is the string's last part: a string that shares the row's texts from the name's
+    // start keeps the terminating null of the whole, as every QString does.
+    QString::DataPointer d = m_texts.data_ptr();
+    if (!d.d_ptr())
+        return field(kName);
+    d.ptr += b;
+    d.size -= b;
+    return QString(std::move(d));
+}
+
+void CatalogueEntry::setName(const QString& name, const QString& folded)
+{
+    CatalogueEntryTexts t{name, folded, field(kPycode), flagText(), url(), extra()};
+    t.applyTo(*this);
+}
+
+void CatalogueEntry::setField(Field p, const QString& text)
+{
+    const QString n = field(kName);
+    CatalogueEntryTexts t{n, hasFoldedName() ? field(kNameFolded) : n, field(kPycode), flagText(), url(), extra()};
+    QString* target[kFields] = {};
+    target[kName] = &t.name;
+    target[kPycode] = &t.pycodeFolded;
+    target[kNameFolded] = &t.nameFolded;
+    target[kFlagText] = &t.flagText;
+    target[kUrl] = &t.url;
+    target[kExtra] = &t.extra;
+    *target[p] = text;
+    t.applyTo(*this);
 }
 
 namespace {
@@ -56,11 +143,13 @@ int CompareText(const QString& a, const QString& b)
 
 int CompareNumbers(const SqlValue& a, const SqlValue& b)
 {
-    if (a.isInteger && b.isInteger)
-        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    if (a.isInteger() && b.isInteger()) {
+        const int64_t x = a.integer(), y = b.integer();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     // An integer against a real: compared by value, as SQLite does (exact for |i| < 2^53).
-    const long double x = a.isInteger ? (long double)a.i : (long double)a.r;
-    const long double y = b.isInteger ? (long double)b.i : (long double)b.r;
+    const long double x = a.isInteger() ? (long double)a.integer() : (long double)a.real();
+    const long double y = b.isInteger() ? (long double)b.integer() : (long double)b.real();
     if (std::isnan((double)x) || std::isnan((double)y))
         return 0;
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -70,9 +159,15 @@ int CompareNumbers(const SqlValue& a, const SqlValue& b)
 
 int SqlValue::Compare(const SqlValue& a, const SqlValue& b)
 {
-    if (a.cls != b.cls)
-        return a.cls < b.cls ? -1 : 1;
-    switch (a.cls) {
+    // Two integers in place (nearly every value): compared without looking further.
+    if ((a.m_bits & b.m_bits & 1u) != 0) {
+        const int64_t x = a.integer(), y = b.integer();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const Class ca = a.cls(), cb = b.cls();
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    switch (ca) {
     case Null: return 0;
     case Number: return CompareNumbers(a, b);
     case Text: return CompareText(a.text(), b.text());
@@ -83,9 +178,11 @@ int SqlValue::Compare(const SqlValue& a, const SqlValue& b)
 
 bool SqlValue::equalsInteger(int64_t v) const
 {
-    if (cls != Number)
+    if (m_bits & 1u)
+        return integer() == v;
+    if (cls() != Number)
         return false;
-    return isInteger ? i == v : (long double)r == (long double)v;
+    return isInteger() ? integer() == v : (long double)real() == (long double)v;
 }
 
 // ---- ordering --------------------------------------------------------------------------------
@@ -148,13 +245,11 @@ QString FoldAscii(const QString& text)
     return out;
 }
 
-// Literal substring test of folded texts: the first unit looked for with a plain loop, then the
-// rest compared.
-inline bool Contains(const QString& hay, std::u16string_view needle)
+// Literal substring test of folded texts.
+inline bool Contains(std::u16string_view h, std::u16string_view needle)
 {
     if (needle.empty())
         return true;
-    const std::u16string_view h(reinterpret_cast<const char16_t*>(hay.utf16()), size_t(hay.size()));
     return h.find(needle) != std::u16string_view::npos;
 }
 
@@ -194,6 +289,7 @@ struct Catalogue::Recent {
         int64_t categoryId = 0;
         QString serialColumn, sortMode;
         bool search = false;
+        bool nameOnly = false;
         QString needle;                 // folded and trimmed
         std::vector<uint32_t> indices;  // in the order of the result
     };
@@ -204,7 +300,8 @@ struct Catalogue::Recent {
                          const std::shared_ptr<const std::vector<CatalogueEntry>>& rows)
     {
         return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId &&
-               e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows && e.rows.lock() == rows;
+               e.nameOnly == q.nameOnly && e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows &&
+               e.rows.lock() == rows;
     }
     // Rows that hold every row of q's answer, in the answer's order; nullptr when none are kept.
     const std::vector<uint32_t>* candidates(const CatalogueQuery& q, const QString& needle,
@@ -227,8 +324,8 @@ struct Catalogue::Recent {
                       entries.end());
         if (entries.size() >= kKept)
             entries.erase(entries.begin());
-        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, needle,
-                           std::move(indices)});
+        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, q.nameOnly,
+                           needle, std::move(indices)});
     }
 };
 
@@ -258,8 +355,8 @@ CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
         const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
         // A Null column matches nothing; the empty text matches every other value.
         const auto found = [&](const CatalogueEntry& e) {
-            return (!e.nameNull && Contains(e.nameFolded, needle)) ||
-                   (!e.pycodeNull && Contains(e.pycodeFolded, needle));
+            return (!e.nameNull && Contains(e.nameFolded(), needle)) ||
+                   (!q.nameOnly && !e.pycodeNull && Contains(e.pycodeFolded(), needle));
         };
         indices.clear();
         if (const std::vector<uint32_t>* before = m_recent->candidates(q, folded, held)) {

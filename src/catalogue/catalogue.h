@@ -5,8 +5,8 @@
 // a row is sent, viewed or hovered (Description()).
 //
 // Tables held (each read with one statement, by column index, text decoded from UTF-8 once):
-//   shared database:  item, type (every itemid), goods, knowledge, simple, file
-//   private database: tools, personal
+//   shared database:  item, type (every itemid), goods, knowledge, simple, file, simpletype
+//   private database: tools, personal, personaltype
 //
 // Always current: before every search (Snapshot()) the catalogue compares, per database file,
 //   - the file it read (path and identity on disk: a restored or replaced file is a new one),
@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -47,101 +48,132 @@ enum class QueryRowKind : uint8_t {
 
 // A stored value as SQLite compares it: Null < numbers (integer and real compared by value) <
 // text (compared byte by byte in UTF-8, which is the order of code points) < blob.
-// Sixteen bytes: numbers are held in place; a text (rare in the number columns that hold these
-// values) is a QString of its own on the heap, owned by the value.
-struct SqlValue {
+// Eight bytes: Null and integers of up to 63 bits are held in place; a real, a text or a blob
+// (rare in the number columns that hold these values) is a small block of its own on the heap,
+// owned by the value.
+class SqlValue {
+public:
     enum Class : uint8_t {
         Null,
         Number,
         Text,
         Blob
     };
-    Class cls = Null;
-    bool isInteger = true;  // Number: integer (i) or real (r)
-
-private:
-    bool m_ownsText = false;
-
-public:
-    // i and r are written only on a value that holds no text (a new one, or after clearText()).
-    union {
-        int64_t i = 0;
-        double r;
-        const QString* m_text;  // Text and Blob, owned when m_ownsText
-    };
 
     SqlValue() = default;
-    SqlValue(const SqlValue& o) : cls(o.cls), isInteger(o.isInteger), i(o.i)
-    {
-        if (o.m_ownsText) {
-            m_text = new QString(*o.m_text);
-            m_ownsText = true;
-        }
-    }
-    SqlValue(SqlValue&& o) noexcept : cls(o.cls), isInteger(o.isInteger), m_ownsText(o.m_ownsText), i(o.i)
-    {
-        o.m_ownsText = false;
-        o.i = 0;
-    }
+    SqlValue(const SqlValue& o) : m_bits(o.isOdd() ? reinterpret_cast<uintptr_t>(new Odd(*o.odd())) : o.m_bits) {}
+    SqlValue(SqlValue&& o) noexcept : m_bits(o.m_bits) { o.m_bits = 0; }
     SqlValue& operator=(SqlValue o) noexcept
     {
-        swap(o);
+        std::swap(m_bits, o.m_bits);
         return *this;
     }
-    ~SqlValue() { clearText(); }
-    void swap(SqlValue& o) noexcept
+    ~SqlValue()
     {
-        std::swap(cls, o.cls);
-        std::swap(isInteger, o.isInteger);
-        std::swap(m_ownsText, o.m_ownsText);
-        std::swap(i, o.i);
-    }
-
-    // Text, and a Blob's bytes as Latin-1 (only compared).
-    const QString& text() const { return m_ownsText ? *m_text : kNoText; }
-    void setText(const QString& t)
-    {
-        clearText();
-        m_text = new QString(t);
-        m_ownsText = true;
-    }
-    void clearText()
-    {
-        if (m_ownsText)
-            delete m_text;
-        m_ownsText = false;
-        i = 0;
+        if (isOdd())
+            delete odd();
     }
 
     static SqlValue Integer(int64_t v);
+    static SqlValue Real(double v);
+    // A text, or (cls Blob) a blob's bytes as Latin-1.
+    static SqlValue OfText(Class cls, const QString& text);
+
+    Class cls() const { return m_bits == 0 ? Null : (m_bits & 1u) ? Number : odd()->cls; }
+    // Number: an integer (integer()) or a real (real()).
+    bool isInteger() const { return (m_bits & 1u) || (m_bits != 0 && odd()->isInteger); }
+    int64_t integer() const { return (m_bits & 1u) ? int64_t(m_bits) >> 1 : (m_bits ? odd()->i : 0); }
+    double real() const { return isOdd() && !odd()->isInteger ? odd()->r : double(integer()); }
+    // Text, and a Blob's bytes as Latin-1 (only compared).
+    const QString& text() const { return isOdd() ? odd()->text : kNoText; }
+
     // -1, 0, 1 as SQLite's ORDER BY (BINARY collation) compares them.
     static int Compare(const SqlValue& a, const SqlValue& b);
     // SQLite's "a = <bound integer>": false for Null and for text and blobs.
     bool equalsInteger(int64_t v) const;
 
 private:
+    struct Odd {
+        Class cls = Null;
+        bool isInteger = false;
+        union {
+            int64_t i = 0;
+            double r;
+        };
+        QString text;
+    };
+    // 0: Null; bit 0 set: an integer, shifted left by one; otherwise an Odd* owned.
+    uintptr_t m_bits = 0;
+    bool isOdd() const { return m_bits != 0 && !(m_bits & 1u); }
+    const Odd* odd() const { return reinterpret_cast<const Odd*>(m_bits); }
+    static SqlValue FromOdd(Odd* o)
+    {
+        SqlValue v;
+        v.m_bits = reinterpret_cast<uintptr_t>(o);
+        return v;
+    }
     static const QString kNoText;
 };
-static_assert(sizeof(SqlValue) == 16);
+static_assert(sizeof(SqlValue) == 8);
 
 // One row of a held table. Which fields a kind fills is said beside each field; the others stay
-// default.
-struct CatalogueEntry {
+// default. The texts of a row are held together in one string (one allocation a row); the name
+// is copied out when asked for, the folded texts a search compares are read in place.
+class CatalogueEntry {
+public:
     int64_t id = 0;      // every kind (an INTEGER PRIMARY KEY: the row id)
-    QString name;        // every kind: as stored, Null as ""
-    QString nameFolded;  // name with A-Z lowered (what a search compares); "" when name is Null
-    QString pycodeFolded;  // knowledge, simple, type, file, tools, personal: pycode, A-Z lowered
     bool nameNull = false;
     bool pycodeNull = false;
+    bool hasPicture = false;  // knowledge, personal: pic is not Null; file: file is not Null
+    int toolType = 0;         // tools: type
     SqlValue typeId;      // knowledge, simple, goods, file, tools, personal: typeid; type: itemid
     SqlValue goodsId;     // knowledge: goodsid
     SqlValue flag;        // type: flag;   knowledge: commonflag
-    QString flagText;     // type: flag as stored, trimmed (shown in the flag column)
-    QString url;          // type: url as stored
-    QString extra;        // file: extname, tools: path (as stored)
-    int toolType = 0;     // tools: type
-    bool hasPicture = false;  // knowledge, personal: pic is not Null; file: file is not Null
     SqlValue serial, typeSerial, bigSerial, littleSerial, commonSerial, useTime;
+
+    // Every kind: the name as stored, Null as "" (shares the row's texts: nothing is copied).
+    QString name() const;
+    // The name with A-Z lowered (what a search compares); "" when name is Null.
+    std::u16string_view nameFolded() const { return hasFoldedName() ? view(kNameFolded) : view(kName); }
+    // Knowledge, simple, type, file, tools, personal: pycode, A-Z lowered.
+    std::u16string_view pycodeFolded() const { return view(kPycode); }
+    QString flagText() const { return field(kFlagText); }  // type: flag as stored, trimmed (the flag column)
+    QString url() const { return field(kUrl); }            // type: url as stored
+    QString extra() const { return field(kExtra); }        // file: extname, tools: path (as stored)
+
+    // Sets the name; its folded form is `folded` (A-Z lowered) when that differs from the name.
+    void setName(const QString& name, const QString& folded);
+    void setName(const QString& name) { setName(name, name); }
+    void setPycodeFolded(const QString& folded) { setField(kPycode, folded); }
+    void setFlagText(const QString& t) { setField(kFlagText, t); }
+    void setUrl(const QString& t) { setField(kUrl, t); }
+    void setExtra(const QString& t) { setField(kExtra, t); }
+
+private:
+    // The fields of m_texts, in this order; m_ends[p] is where field p ends (the last ends at the
+    // end of the string). The folded name is held only when it differs from the name. The name
+    // comes last, so that name() can share the string (its end is the string's end).
+    enum Field { kPycode, kNameFolded, kFlagText, kUrl, kExtra, kName, kFields };
+    QString m_texts;
+    uint32_t m_ends[kFields - 1] = {};
+
+    uint32_t begin(Field p) const { return p == 0 ? 0 : m_ends[p - 1]; }
+    uint32_t end(Field p) const { return p == kFields - 1 ? uint32_t(m_texts.size()) : m_ends[p]; }
+    bool hasFoldedName() const { return end(kNameFolded) > begin(kNameFolded); }
+    std::u16string_view view(Field p) const
+    {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(m_texts.constData()) + begin(p),
+                                   end(p) - begin(p));
+    }
+    QString field(Field p) const { return QString(m_texts.constData() + begin(p), qsizetype(end(p) - begin(p))); }
+    void setField(Field p, const QString& text);
+    friend struct CatalogueEntryTexts;
+};
+
+// Builds a row's texts in one string at once (the catalogue's reading of a table).
+struct CatalogueEntryTexts {
+    QString name, nameFolded, pycodeFolded, flagText, url, extra;
+    void applyTo(CatalogueEntry& e) const;
 };
 
 // The tables the catalogue holds.
@@ -153,9 +185,11 @@ enum class CatalogueTable : uint8_t {
     Simple,
     File,
     Tools,
-    Personal
+    Personal,
+    SimpleType,   // id and name: the phrases' categories
+    PersonalType  // id and name: the private items' categories
 };
-constexpr int kCatalogueTableCount = 8;
+constexpr int kCatalogueTableCount = 10;
 
 // The table that holds a kind's rows (Affair and Express: Type, itemid 3 and 4).
 CatalogueTable TableOf(QueryRowKind kind);
@@ -186,6 +220,7 @@ struct CatalogueQuery {
     Filter filter = Filter::None;
     int64_t categoryId = 0;
     bool search = false;  // name or pycode contains `text` (trimmed; A-Z compared without case)
+    bool nameOnly = false;  // search: the name alone contains `text`
     QString text;
     QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
     QString sortMode;                                     // g_Sort when the query was made

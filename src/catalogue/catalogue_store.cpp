@@ -33,6 +33,8 @@ constexpr std::array<TableInfo, kCatalogueTableCount> kTables{{
     {CatalogueTable::File, DbKind::Shared, "file"},
     {CatalogueTable::Tools, DbKind::Personal, "tools"},
     {CatalogueTable::Personal, DbKind::Personal, "personal"},
+    {CatalogueTable::SimpleType, DbKind::Shared, "simpletype"},
+    {CatalogueTable::PersonalType, DbKind::Personal, "personaltype"},
 }};
 
 const TableInfo& Info(CatalogueTable t)
@@ -84,30 +86,16 @@ int ShownInt(sqlite3_stmt* s, int column)
 
 SqlValue ValueAt(sqlite3_stmt* s, int column)
 {
-    SqlValue v;
     switch (sqlite3_column_type(s, column)) {
-    case SQLITE_NULL: break;
-    case SQLITE_INTEGER:
-        v.cls = SqlValue::Number;
-        v.i = sqlite3_column_int64(s, column);
-        break;
-    case SQLITE_FLOAT:
-        v.cls = SqlValue::Number;
-        v.isInteger = false;
-        v.r = sqlite3_column_double(s, column);
-        break;
+    case SQLITE_NULL: return SqlValue();
+    case SQLITE_INTEGER: return SqlValue::Integer(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return SqlValue::Real(sqlite3_column_double(s, column));
     case SQLITE_BLOB: {
-        v.cls = SqlValue::Blob;
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
-        v.setText(QString::fromLatin1(p, sqlite3_column_bytes(s, column)));
-        break;
+        return SqlValue::OfText(SqlValue::Blob, QString::fromLatin1(p, sqlite3_column_bytes(s, column)));
     }
-    default:
-        v.cls = SqlValue::Text;
-        v.setText(TextAt(s, column));
-        break;
+    default: return SqlValue::OfText(SqlValue::Text, TextAt(s, column));
     }
-    return v;
 }
 
 // A-Z lowered, nothing else: what LIKE and lower() ignore. Shares the text when nothing changes.
@@ -128,18 +116,18 @@ QString Folded(const QString& text)
     return out;
 }
 
-void ReadName(CatalogueEntry& e, sqlite3_stmt* s, int column)
+void ReadName(CatalogueEntry& e, CatalogueEntryTexts& texts, sqlite3_stmt* s, int column)
 {
     e.nameNull = sqlite3_column_type(s, column) == SQLITE_NULL;
-    e.name = ShownText(s, column);
+    texts.name = ShownText(s, column);
     // LIKE compares SQLite's own text of the value; for text (nearly every name) that is the same.
-    e.nameFolded = Folded(sqlite3_column_type(s, column) == SQLITE_FLOAT ? TextAt(s, column) : e.name);
+    texts.nameFolded = Folded(sqlite3_column_type(s, column) == SQLITE_FLOAT ? TextAt(s, column) : texts.name);
 }
 
-void ReadPycode(CatalogueEntry& e, sqlite3_stmt* s, int column)
+void ReadPycode(CatalogueEntry& e, CatalogueEntryTexts& texts, sqlite3_stmt* s, int column)
 {
     e.pycodeNull = sqlite3_column_type(s, column) == SQLITE_NULL;
-    e.pycodeFolded = e.pycodeNull ? QString() : Folded(TextAt(s, column));
+    texts.pycodeFolded = e.pycodeNull ? QString() : Folded(TextAt(s, column));
 }
 
 // The statement that reads a table: only the fields the catalogue holds, by place; the picture or
@@ -148,6 +136,8 @@ const char* LoadSql(CatalogueTable t)
 {
     switch (t) {
     case CatalogueTable::Item: return "select id,name from item";
+    case CatalogueTable::SimpleType: return "select id,name from simpletype";
+    case CatalogueTable::PersonalType: return "select id,name from personaltype";
     case CatalogueTable::Type: return "select id,name,pycode,itemid,flag,url,serialnum,usetime from type";
     case CatalogueTable::Goods: return "select id,name,typeid,serialnum,usetime from goods";
     case CatalogueTable::Knowledge:
@@ -167,15 +157,18 @@ const char* LoadSql(CatalogueTable t)
 void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
 {
     e.id = sqlite3_column_int64(s, 0);
-    ReadName(e, s, 1);
+    CatalogueEntryTexts texts;
+    ReadName(e, texts, s, 1);
     switch (t) {
-    case CatalogueTable::Item: break;
+    case CatalogueTable::Item:
+    case CatalogueTable::SimpleType:
+    case CatalogueTable::PersonalType: break;
     case CatalogueTable::Type:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
         e.flag = ValueAt(s, 4);
-        e.flagText = ShownText(s, 4).trimmed();
-        e.url = ShownText(s, 5);
+        texts.flagText = ShownText(s, 4).trimmed();
+        texts.url = ShownText(s, 5);
         e.serial = ValueAt(s, 6);
         e.useTime = ValueAt(s, 7);
         break;
@@ -185,7 +178,7 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
         e.useTime = ValueAt(s, 4);
         break;
     case CatalogueTable::Knowledge:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
         e.goodsId = ValueAt(s, 4);
         e.flag = ValueAt(s, 5);
@@ -197,32 +190,32 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
         e.hasPicture = sqlite3_column_int(s, 11) != 0;
         break;
     case CatalogueTable::Simple:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
         e.serial = ValueAt(s, 4);
         e.typeSerial = ValueAt(s, 5);
         e.useTime = ValueAt(s, 6);
         break;
     case CatalogueTable::File:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
-        e.extra = ShownText(s, 4);
+        texts.extra = ShownText(s, 4);
         e.serial = ValueAt(s, 5);
         e.typeSerial = ValueAt(s, 6);
         e.useTime = ValueAt(s, 7);
         e.hasPicture = sqlite3_column_int(s, 8) != 0;
         break;
     case CatalogueTable::Tools:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
         e.toolType = ShownInt(s, 4);
-        e.extra = ShownText(s, 5);
+        texts.extra = ShownText(s, 5);
         e.serial = ValueAt(s, 6);
         e.typeSerial = ValueAt(s, 7);
         e.useTime = ValueAt(s, 8);
         break;
     case CatalogueTable::Personal:
-        ReadPycode(e, s, 2);
+        ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
         e.serial = ValueAt(s, 4);
         e.typeSerial = ValueAt(s, 5);
@@ -230,6 +223,7 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
         e.hasPicture = sqlite3_column_int(s, 7) != 0;
         break;
     }
+    texts.applyTo(e);
 }
 
 // The description statement of a kind whose description is read by id (nullptr for the others).
@@ -378,6 +372,7 @@ struct Catalogue::State {
             if (version != f.dataVersion)
                 markStale(f.kind);
             f.dataVersion = version;
+            bool read = false;
             for (CatalogueTable t : wanted) {
                 Table& state = tables[int(t)];
                 const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
@@ -386,9 +381,14 @@ struct Catalogue::State {
                 if (!state.stale && next->m_tables[int(t)])
                     continue;
                 next->m_tables[int(t)] = load(f, t);
+                read = true;
                 state.stale = false;
                 state.writes = writes;
             }
+            // The pages a table read went through are not read again until the next change: the
+            // connection keeps none of them (a description read by id reads its few pages anew).
+            if (read)
+                sqlite3_db_release_memory(f.db);
         } catch (...) {
             if (f.db)
                 sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -108,6 +108,8 @@ TrackerSettings CurrentTrackerSettings(const Settings& settings)
 
 void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const TrackerSettings& cfg)
 {
+    // What the tick asks is answered as of its start, in one batch.
+    const qv::DesktopBatch batch(desktop);
     // 1. The foreground window, its class name and title. Only a window shown on the screen is
     //    in front: the window manager may go on naming a window that has withdrawn itself (a
     //    chat window closed to the tray) or has been destroyed (a question box just answered)
@@ -180,10 +182,9 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
     // 8. Classify.
     const QString kind = GetChatWindowKind(s.className.trimmed(), title);
     const qsizetype comma = kind.indexOf(QLatin1Char(','));
-    const QString flag = kind.left(comma);
-    const QString kindName = kind.mid(comma + 1);
 
-    if (flag == QLatin1String("1")) {
+    if (QStringView(kind).left(comma) == u"1") {
+        const QString kindName = kind.mid(comma + 1);
         // 9. A chat window: show and place.
         auto track = [&] {
             if (s.tracked.id != h)

@@ -47,13 +47,15 @@ QString GetChatWindowKind(const QString& className, const QString& title)
     if (g_ChatWindowTable.isEmpty())
         return QStringLiteral("0,empty");
 
-    const QStringList entries = g_ChatWindowTable.split(u'@');
-    for (const QString& entry : entries) {
-        const QStringList parts = entry.split(u'|');
-        if (parts.size() < 2)
+    // Read in place: the tracker asks ten times a second, and the table is a few short entries.
+    for (const QStringView entry : QStringView(g_ChatWindowTable).tokenize(u'@')) {
+        const qsizetype bar = entry.indexOf(u'|');
+        if (bar < 0)
             continue;
-        const QString& entryClass = parts.at(0);
-        const QString& entryText = parts.at(1);
+        const QStringView entryClass = entry.left(bar);
+        QStringView entryText = entry.mid(bar + 1);
+        if (const qsizetype next = entryText.indexOf(u'|'); next >= 0)
+            entryText = entryText.left(next);
         if (entryClass != className)
             continue;
 

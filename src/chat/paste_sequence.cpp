@@ -118,7 +118,11 @@ private:
     void PressKeys();
     void AwaitFetch();
     void Finish(PasteOutcome outcome);
-    void Later(int ms, void (PasteRun::*step)()) { QTimer::singleShot(ms, this, step); }
+    void Later(int ms, void (PasteRun::*step)())
+    {
+        m_checkedNow = false;  // the event loop runs meanwhile: the target may lose the focus
+        QTimer::singleShot(ms, this, step);
+    }
     const PasteTimings& Timings() const { return m_queue.timings(); }
 
     PasteQueue& m_queue;
@@ -135,6 +139,9 @@ private:
     QTimer m_check;           // the next look at the activation
     bool m_raised = false;
     bool m_started = false;
+    // The target was just found taking keys and nothing has waited since (no event loop pass):
+    // the keys follow at once without asking the X server the same again.
+    bool m_checkedNow = false;
     QElapsedTimer m_clock;
 };
 
@@ -173,6 +180,7 @@ void PasteRun::Start()
         return;
     }
     if (TargetTakesKeys()) {
+        m_checkedNow = true;
         AfterActivation();
         return;
     }
@@ -224,6 +232,7 @@ void PasteRun::CheckActive()
     }
     if (TargetTakesKeys()) {
         EndWait();
+        m_checkedNow = true;
         AfterActivation();
         return;
     }
@@ -286,24 +295,21 @@ void PasteRun::PollModifiers()
 void PasteRun::PressKeys()
 {
     // Typing goes only into the window that was meant: a target activated by this run that lost
-    // the focus during the wait gets nothing.
+    // the focus during a wait gets nothing. One found taking keys a moment ago, with no wait since,
+    // is not asked the same again.
     if (m_target && !m_desktop.IsSameWindow(m_identity)) {
         Finish(PasteOutcome::TargetGone);
         return;
     }
-    if (m_target && !TargetTakesKeys()) {
+    if (m_target && !m_checkedNow && !TargetTakesKeys()) {
         Finish(PasteOutcome::NotActivated);
         return;
     }
+    m_checkedNow = false;
     // The content goes on the clipboard only now: a run that waited (for the activation, the
     // bar's wait or held modifiers) must not have its content replaced by a later pick's.
     PutOnClipboard(m_desktop, m_content);
-    for (const auto& [vk, down] : PasteKeyStrokes(m_queue.settings())) {
-        if (down)
-            m_desktop.KeyDown(vk);
-        else
-            m_desktop.KeyUp(vk);
-    }
+    m_desktop.Keys(PasteKeyStrokes(m_queue.settings()));
     if (m_content.kind == ClipboardContent::Kind::None) {
         Finish(PasteOutcome::Pasted);
         return;

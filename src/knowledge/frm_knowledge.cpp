@@ -119,7 +119,7 @@ void frmKnowledge::LoadOwn()
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);
-    Fill(DbKind::Shared, KnowledgeListStatement(), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeListListing(), KnowledgeManagerFormat);
     SetLoadedId(0);
 }
 
@@ -146,11 +146,11 @@ void frmKnowledge::ListClicked(const QModelIndex& index)
     const QList<ManagerColumn> columns = KnowledgeManagerColumns();
     if (index.column() != columns.size() - 1)
         return;
-    const std::optional<ManagerRow> row = CurrentRow();
-    if (!row)
-        return;
     RunGuarded(
-        [this, &row] {
+        [this] {
+            const std::optional<ManagerRow> row = CurrentRow();
+            if (!row)
+                return;
             const qint64 id = row->key.toLongLong();
             const bool common = SwitchKnowledgeCommon(id, *this, services().views);
             if (id == LoadedId()) {
@@ -262,15 +262,16 @@ void frmKnowledge::QueryClick()
 {
     const bool big = m_fields->cbGoodsType()->currentIndex() > 0;
     const bool small = m_fields->cbGoods()->currentIndex() > 0;
-    Fill(DbKind::Shared, KnowledgeQueryStatement(
-        m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
-        small ? m_fields->categoryIds().txtGoodsid : QString(), m_fields->chkCommon()->Value() == 1), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeQueryListing(m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
+                                   small ? m_fields->categoryIds().txtGoodsid : QString(),
+                                   m_fields->chkCommon()->Value() == 1),
+             KnowledgeManagerFormat);
     NothingLoaded();
 }
 
 void frmKnowledge::RunLiveSearch()
 {
-    Fill(DbKind::Shared, KnowledgeLiveSearchStatement(m_fields->txtCaption()->text()), ReadKnowledgeManagerRow);
+    LoadList(KnowledgeLiveSearchListing(m_fields->txtCaption()->text()), KnowledgeManagerFormat);
     NothingLoaded();
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "app/globals.h"
 #include "app/numbered_error.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
@@ -187,6 +188,35 @@ KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title)
 KnowledgeStatement KnowledgeListStatement()
 {
     return Ordered(KnowledgeManagerSelect(), {});
+}
+
+ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
+                                     const QString& smallCategoryId, bool common)
+{
+    const QString text = title.trimmed();
+    ManagerListing listing = NameListing(QueryRowKind::Knowledge, !text.isEmpty(), text);
+    if (!bigCategoryId.trimmed().isEmpty()) {
+        listing.query.filter = CatalogueQuery::Filter::TypeId;
+        listing.query.categoryId = bigCategoryId.trimmed().toLongLong();
+    }
+    const bool bySmall = !smallCategoryId.trimmed().isEmpty();
+    const int64_t small = smallCategoryId.trimmed().toLongLong();
+    if (bySmall || common)
+        listing.keep = [bySmall, small, common](const CatalogueEntry& e) {
+            return (!bySmall || e.goodsId.equalsInteger(small)) && (!common || e.flag.equalsInteger(1));
+        };
+    return listing;
+}
+
+ManagerListing KnowledgeLiveSearchListing(const QString& title)
+{
+    // An empty title is searched as the statement's pattern "%%" is: every row with a name.
+    return NameListing(QueryRowKind::Knowledge, true, title);
+}
+
+ManagerListing KnowledgeListListing()
+{
+    return NameListing(QueryRowKind::Knowledge, false, QString());
 }
 
 KnowledgeExport ExportKnowledgePictures()

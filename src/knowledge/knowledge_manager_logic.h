@@ -98,6 +98,13 @@ KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title);
 // Opening: every item, ordered by serialnum.
 KnowledgeStatement KnowledgeListStatement();
 
+// The same three as the list fills them from the catalogue, with the statements' rows in their
+// order; the list shows them in KnowledgeManagerFormat().
+ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
+                                     const QString& smallCategoryId, bool common);
+ManagerListing KnowledgeLiveSearchListing(const QString& title);
+ManagerListing KnowledgeListListing();
+
 // ---- "生成所有图片" ---------------------------------------------------------------------------
 using KnowledgeExport = StoredPicturesExport;
 // ExportStoredPictures over the knowledge items' store (the "pic" folder).

@@ -105,6 +105,23 @@ PosTickResult PosTickStep(const PosTickInput& in)
     return out;
 }
 
+bool PosTickNeedsCursor(const PosTickInput& in)
+{
+    if (in.docked || in.minimised)
+        return false;
+    const PixelRect& r = in.windowPx;
+    const EdgeScreen& s = in.screen;
+    const int L = in.window.left;
+    const int T = in.window.top;
+    const int W = in.window.width;
+    // The edges PosTickStep acts at: hidden behind one (the cursor inside slides the window out)
+    // or touching one (the cursor outside tucks it away).
+    const bool top = s.topEdge && (T < s.topTwips() || r.top - s.px.top <= 4);
+    const bool left = s.leftEdge && (L < s.leftTwips() || r.left - s.px.left <= 4);
+    const bool right = s.rightEdge && L + W >= s.rightTwips() - 4;
+    return top || left || right;
+}
+
 bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 {
     if (targetPx == currentPx)

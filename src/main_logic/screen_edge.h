@@ -69,6 +69,11 @@ struct PosTickResult {
 // One tick of the auto-hide, from what it reads to what it does.
 PosTickResult PosTickStep(const PosTickInput& in);
 
+// Whether the cursor can change what PosTickStep does with this input (its cursor is not read):
+// false for a docked or minimised window and for one that neither touches nor hides behind an edge
+// it may tuck behind. A tick that finds false does nothing, so it need not ask where the cursor is.
+bool PosTickNeedsCursor(const PosTickInput& in);
+
 // Where the main window was last asked to go and where the window manager put it. openbox keeps a
 // tenth of a window on the screen and answers a request it changes with the place it chose; a
 // request for the place the window already sits at gets no answer, so the toolkit keeps the

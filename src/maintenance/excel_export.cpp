@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include "app/globals.h"
+#include "app/on_demand_library.h"
 #include "app/messages.h"
 #include "app/services.h"
 #include "maintenance/excel_progress.h"
@@ -32,10 +33,60 @@ struct WriteFailure {
     QString description;
 };
 
+// The functions of the workbook writer this export calls. The library is opened at the first
+// export: most starts of the program never write a workbook.
+struct WorkbookWriter {
+    decltype(&lxw_strerror) errorText = nullptr;
+    decltype(&workbook_new) workbookNew = nullptr;
+    decltype(&workbook_add_format) addFormat = nullptr;
+    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&workbook_close) close = nullptr;
+    decltype(&format_set_bold) setBold = nullptr;
+    decltype(&format_set_align) setAlign = nullptr;
+    decltype(&format_set_num_format) setNumFormat = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+};
+
+// The writer's functions, nullptr when the library or one of them is missing.
+const WorkbookWriter* Writer()
+{
+    static const std::optional<WorkbookWriter> writer = []() -> std::optional<WorkbookWriter> {
+        static OnDemandLibrary library(QStringLiteral(QV_XLSXWRITER_SONAME));
+        WorkbookWriter w;
+        w.errorText = library.resolve<decltype(w.errorText)>("lxw_strerror");
+        w.workbookNew = library.resolve<decltype(w.workbookNew)>("workbook_new");
+        w.addFormat = library.resolve<decltype(w.addFormat)>("workbook_add_format");
+        w.addWorksheet = library.resolve<decltype(w.addWorksheet)>("workbook_add_worksheet");
+        w.close = library.resolve<decltype(w.close)>("workbook_close");
+        w.setBold = library.resolve<decltype(w.setBold)>("format_set_bold");
+        w.setAlign = library.resolve<decltype(w.setAlign)>("format_set_align");
+        w.setNumFormat = library.resolve<decltype(w.setNumFormat)>("format_set_num_format");
+        w.writeString = library.resolve<decltype(w.writeString)>("worksheet_write_string");
+        w.setColumn = library.resolve<decltype(w.setColumn)>("worksheet_set_column");
+        if (!w.errorText || !w.workbookNew || !w.addFormat || !w.addWorksheet || !w.close || !w.setBold ||
+            !w.setAlign || !w.setNumFormat || !w.writeString || !w.setColumn)
+            return std::nullopt;
+        return w;
+    }();
+    return writer ? &*writer : nullptr;
+}
+
+QString NoWorkbookWriterText();
+
+// The writer, or the failure that names its absence.
+const WorkbookWriter& Lxw()
+{
+    const WorkbookWriter* w = Writer();
+    if (!w)
+        throw WriteFailure{kWorkbookWriteError, NoWorkbookWriterText()};
+    return *w;
+}
+
 void Check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
-        throw WriteFailure{kWorkbookWriteError + int(error), QString::fromUtf8(lxw_strerror(error))};
+        throw WriteFailure{kWorkbookWriteError + int(error), QString::fromUtf8(Lxw().errorText(error))};
 }
 
 // The workbook being written; closed (and its memory freed) on every way out.
@@ -43,28 +94,28 @@ class Workbook {
 public:
     explicit Workbook(const QString& path) : m_path(QFile::encodeName(path))
     {
-        m_book = workbook_new(m_path.constData());
+        m_book = Lxw().workbookNew(m_path.constData());
         if (!m_book)
             throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法创建Excel文件")};
-        m_header = workbook_add_format(m_book);
-        format_set_bold(m_header);
-        m_data = workbook_add_format(m_book);
-        format_set_align(m_data, LXW_ALIGN_LEFT);
-        m_textData = workbook_add_format(m_book);
-        format_set_align(m_textData, LXW_ALIGN_LEFT);
-        format_set_num_format(m_textData, "@");
+        m_header = Lxw().addFormat(m_book);
+        Lxw().setBold(m_header);
+        m_data = Lxw().addFormat(m_book);
+        Lxw().setAlign(m_data, LXW_ALIGN_LEFT);
+        m_textData = Lxw().addFormat(m_book);
+        Lxw().setAlign(m_textData, LXW_ALIGN_LEFT);
+        Lxw().setNumFormat(m_textData, "@");
     }
     ~Workbook()
     {
         if (m_book)
-            workbook_close(m_book);
+            Lxw().close(m_book);
     }
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
     lxw_worksheet* AddSheet(const QString& name)
     {
-        lxw_worksheet* sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+        lxw_worksheet* sheet = Lxw().addWorksheet(m_book, name.toUtf8().constData());
         if (!sheet)
             throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法添加工作表：") + name};
         return sheet;
@@ -74,7 +125,7 @@ public:
     {
         lxw_workbook* book = m_book;
         m_book = nullptr;
-        Check(workbook_close(book));
+        Check(Lxw().close(book));
     }
 
     lxw_format* m_header = nullptr;
@@ -110,7 +161,7 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
     lxw_worksheet* sheet = book.AddSheet(layout.name);
     progress.SetStatus(layout.name);
     for (int c = 0; c < layout.columns.size(); ++c)
-        Check(worksheet_write_string(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
+        Check(Lxw().writeString(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
                                      book.m_header));
 
     const qint64 total = db.scalarText(layout.count).toLongLong();
@@ -124,7 +175,7 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
             for (const ExcelColumn& column : layout.columns)
                 fields.append(record.indexOf(column.field));
             for (int c = 0; c < layout.columns.size(); ++c)
-                Check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
+                Check(Lxw().setColumn(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
         }
         ++row;
         for (int c = 0; c < layout.columns.size(); ++c) {
@@ -132,7 +183,7 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
             const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
             if (wasCut)
                 cut.append({layout.name, row + 1, c + 1});
-            Check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
+            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
                                          layout.columns[c].textFormat ? book.m_textData : book.m_data));
         }
         progress.ShowProgress(ProgressPercent(row, total));
@@ -253,7 +304,7 @@ bool RunExcelExportItem(const QString& item, const Services& services, ExportFil
     }
     if (g_exportRunning)
         return true;  // one export at a time
-    if (g_ExcelVersion == QLatin1String("error")) {
+    if (g_ExcelVersion == QLatin1String("error") || !Writer()) {
         ShowProgramMessage(NoWorkbookWriterText());
         return true;
     }

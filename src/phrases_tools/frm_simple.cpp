@@ -32,7 +32,14 @@ QString TrimmedOrEmpty(const QVariant& v)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-// A row of PhraseListStatement / PhraseSearchStatement: id, name, TypeName.
+// ReadPhraseRow's row from the catalogue's.
+ManagerRow PhraseEntryRow(const CatalogueEntry& e, const QString& category, const QString&)
+{
+    return PhraseManagerRow({QString::number(e.id), e.name().trimmed(), category.trimmed()});
+}
+
+}  // namespace
+
 ManagerRow ReadPhraseRow(const QSqlQuery& q)
 {
     ManagerRow row;
@@ -41,7 +48,12 @@ ManagerRow ReadPhraseRow(const QSqlQuery& q)
     return row;
 }
 
-}  // namespace
+std::shared_ptr<const CatalogueRowFormat> PhraseManagerFormat()
+{
+    return std::make_shared<EntryRowFormat>(QueryRowKind::Simple, &PhraseEntryRow, false,
+                                            TheCatalogue().Snapshot({CatalogueTable::SimpleType}),
+                                            CatalogueTable::SimpleType);
+}
 
 ManagerRow PhraseManagerRow(const PhraseListRow& r)
 {
@@ -81,18 +93,13 @@ QWidget* frmSimple::MainTextBox()
     return m_fields->txtContent();
 }
 
-void frmSimple::RunStatement(const PhraseStatement& statement)
-{
-    Fill(DbKind::Shared, statement, ReadPhraseRow);
-}
-
 void frmSimple::LoadOwn()
 {
     // Nothing is loaded yet, but 编辑 and 删除 are on: they ask for a row to be chosen, and on an
     // empty list they only move the focus to the phrase box.
     RowLoaded(0, PhraseDeleteAllowed(g_UserGrade));
     m_fields->FillCategories();
-    RunStatement(PhraseListStatement());
+    LoadList(PhraseListListing(), PhraseManagerFormat);
 }
 
 void frmSimple::LoadRow(const ManagerRow& row)
@@ -157,7 +164,7 @@ void frmSimple::DelClick()
 
 void frmSimple::QueryClick()
 {
-    RunStatement(PhraseSearchStatement(m_fields->txtContent()->toPlainText()));
+    LoadList(PhraseSearchListing(m_fields->txtContent()->toPlainText()), PhraseManagerFormat);
     NothingLoaded();
 }
 

@@ -11,6 +11,11 @@ class XPCmdButton;
 
 // A phrase as a row of the manager's list: its id, text and category.
 ManagerRow PhraseManagerRow(const PhraseListRow& row);
+// A row of PhraseListStatement / PhraseSearchStatement: id, name, TypeName (trimmed).
+ManagerRow ReadPhraseRow(const QSqlQuery& q);
+// The phrases' rows as the catalogue holds them (kind Simple) in PhraseManagerRow's cells, the
+// category named from the catalogue's simpletype rows.
+std::shared_ptr<const CatalogueRowFormat> PhraseManagerFormat();
 
 class frmSimple : public ManagerWindow {
     Q_OBJECT
@@ -32,7 +37,6 @@ protected:
 private:
     void LoadRow(const ManagerRow& row);
     void ShowCheck(const PhraseCheck& check);
-    void RunStatement(const PhraseStatement& statement);
 
     PhraseFields* m_fields = nullptr;
     XPCmdButton* m_btnSimpleAdd = nullptr;

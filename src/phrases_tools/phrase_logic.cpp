@@ -179,3 +179,13 @@ PhraseRecord ReadPhraseRecord(qint64 id)
     return {r.value(0).isNull() ? QString() : r.value(0).toString().trimmed(),
             r.value(1).isNull() ? QString() : r.value(1).toString().trimmed()};
 }
+
+ManagerListing PhraseListListing()
+{
+    return NameListing(QueryRowKind::Simple, false, QString());
+}
+
+ManagerListing PhraseSearchListing(const QString& text)
+{
+    return NameListing(QueryRowKind::Simple, true, text);
+}

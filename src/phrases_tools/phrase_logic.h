@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "data/database.h"
+#include "browse/catalogue_format.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -121,6 +122,9 @@ bool DeletePhrase(qint64 id, int userGrade, PhraseManagerList* list, MainViewSet
 using PhraseStatement = BoundStatement;
 PhraseStatement PhraseListStatement();
 PhraseStatement PhraseSearchStatement(const QString& text);
+// The same two as the list fills them from the catalogue, with the statements' rows in order.
+ManagerListing PhraseListListing();
+ManagerListing PhraseSearchListing(const QString& text);
 
 // One phrase as the edit window loads it: its text and its category's name (both trimmed; "" for
 // Null, as for a category row that is gone). A phrase that is gone: DbError kDbErrorNoRow.

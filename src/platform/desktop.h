@@ -10,6 +10,8 @@
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose
 // window has vanished: it answers "no"/empty and never fails hard.
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -94,9 +96,25 @@ public:
     virtual void UnwatchActivation(int watch) = 0;
 
     // ---- keys ----
+    // A stretch of calls made in one go (a tracker tick): between BeginBatch and EndBatch a desktop
+    // may answer every call as of the batch's start, taking in what changed only once. Batches
+    // nest; DesktopBatch (below) pairs the two.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
     // Synthesised key presses by virtual-key code (vk_codes.h). Unknown codes do nothing.
     virtual void KeyDown(int vk) = 0;
     virtual void KeyUp(int vk) = 0;
+    // A sequence of them, in order: (vk, true) down, (vk, false) up. A desktop may send them as one
+    // batch and wait for the server once.
+    virtual void Keys(const QList<QPair<int, bool>>& strokes)
+    {
+        for (const auto& [vk, down] : strokes) {
+            if (down)
+                KeyDown(vk);
+            else
+                KeyUp(vk);
+        }
+    }
     // The modifiers (ModifierBits) the user holds down right now.
     virtual int HeldModifiers() = 0;
     // The virtual-key codes of the held modifier keys (left and right keys told apart), and the
@@ -140,5 +158,17 @@ public:
 // Combinations the X server takes for itself and never delivers to a program: Ctrl+Alt+F1..F12
 // switch the virtual terminal. (With Shift as well they do reach programs.)
 bool IsReservedHotKey(int vk, int modifiers);
+
+// Calls to a desktop in one batch, for the life of this object.
+class DesktopBatch {
+public:
+    explicit DesktopBatch(Desktop& desktop) : m_desktop(desktop) { m_desktop.BeginBatch(); }
+    ~DesktopBatch() { m_desktop.EndBatch(); }
+    DesktopBatch(const DesktopBatch&) = delete;
+    DesktopBatch& operator=(const DesktopBatch&) = delete;
+
+private:
+    Desktop& m_desktop;
+};
 
 }  // namespace qv

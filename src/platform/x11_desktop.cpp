@@ -61,6 +61,10 @@ X11Desktop::Trap::Trap(X11Desktop* owner) : m_owner(owner)
         s_trapDisplay = owner->m_dpy;
         s_trapError = 0;
         s_previousHandler = XSetErrorHandler(TrapHandler);
+    } else if (owner->m_batchTrap && s_trapDepth == owner->m_batchBase + 1) {
+        // A call inside a batch starts clean, as it would on its own: an error an earlier call
+        // left behind is not taken for its own.
+        s_trapError = 0;
     }
 }
 
@@ -254,6 +258,7 @@ X11Desktop::~X11Desktop()
 {
     if (!m_dpy)
         return;
+    m_batchTrap.reset();
     {
         Trap trap(this);
         for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it)
@@ -285,11 +290,33 @@ void X11Desktop::TakeQueuedEvents()
         ProcessXEvents();
 }
 
-// The events that have reached the connection, read without asking the server anything.
+// The events that have reached the connection, read without asking the server anything; in a
+// batch, once at its start.
 void X11Desktop::TakeArrivedEvents()
 {
+    if (m_batchDepth > 0) {
+        if (m_batchTookEvents)
+            return;
+        m_batchTookEvents = true;
+    }
     if (XPending(m_dpy) > 0)
         ProcessXEvents();
+}
+
+void X11Desktop::BeginBatch()
+{
+    if (!m_dpy || m_batchDepth++ > 0)
+        return;
+    m_batchTookEvents = false;
+    m_batchTrap = std::make_unique<Trap>(this);
+    m_batchBase = s_trapDepth;
+}
+
+void X11Desktop::EndBatch()
+{
+    if (!m_dpy || m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    m_batchTrap.reset();
 }
 
 void X11Desktop::ScheduleDrain()

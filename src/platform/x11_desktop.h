@@ -15,7 +15,8 @@
 // sits in (the window manager's frame) for its map state and rectangle. ForegroundWindow and
 // IsSameWindow take in the events that reached the connection without asking the server; while
 // none came, a tracker tick sends no request at all. A destroyed window is forgotten at its
-// DestroyNotify.
+// DestroyNotify. Whether a window manager runs, and whether it keeps _NET_ACTIVE_WINDOW, is kept
+// the same way (the root's properties and the manager's check window).
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -65,6 +66,11 @@ public:
     void UnwatchActivation(int watch) override;
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
+    void Keys(const QList<QPair<int, bool>>& strokes) override;
+    // A batch keeps one error trap in place throughout (the calls' own traps nest in it) and
+    // takes in the events that reached the connection once, at its start.
+    void BeginBatch() override;
+    void EndBatch() override;
     int HeldModifiers() override;
     QList<int> HeldModifierKeys() override;
     int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
@@ -112,7 +118,8 @@ private:
     WindowId ActiveFromManager(bool* known);
     WindowId TopLevelOf(unsigned long window);
     bool FocusInside(WindowId id);
-    void SendKey(int vk, bool down);
+    // Queues the XTest event of one key; the caller's trap sends it and waits for the answer.
+    void QueueKey(int vk, bool down);
     QList<unsigned> LockVariants() const;
     void ScheduleDrain();
     void TakeQueuedEvents();
@@ -183,10 +190,22 @@ private:
     WindowId m_active = 0;
     bool m_haveCurrentDesktop = false;
     QList<long> m_currentDesktop;
+    // The window manager: whether one runs (the window its _NET_SUPPORTING_WM_CHECK names, with
+    // that window's watch number; 0 for none) and whether it keeps _NET_ACTIVE_WINDOW.
+    bool m_haveManager = false;
+    WindowId m_managerCheck = 0;
+    quint64 m_managerWatch = 0;
+    bool m_haveSupportsActive = false;
+    bool m_supportsActive = false;
     // Callbacks for changes of _NET_ACTIVE_WINDOW (the root's PropertyNotify).
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;
+    // The open batch: its depth, its trap, and whether it has taken in the arrived events.
+    int m_batchDepth = 0;
+    std::unique_ptr<Trap> m_batchTrap;
+    int m_batchBase = 0;  // the trap depth the batch's trap makes
+    bool m_batchTookEvents = false;
     // Shared with the content on the clipboard, which may outlive this desktop.
     std::shared_ptr<ClipboardState> m_clipboard;
 };

@@ -17,14 +17,11 @@ namespace qv {
 
 // ---- keys ------------------------------------------------------------------------------------
 
-void X11Desktop::SendKey(int vk, bool down)
+void X11Desktop::QueueKey(int vk, bool down)
 {
-    if (!m_dpy)
-        return;
     KeySym sym = KeysymForVk(vk);
     if (!sym)
         return;
-    Trap trap(this);
     KeyCode code = XKeysymToKeycode(m_dpy, sym);
     if (!code)
         return;
@@ -33,11 +30,22 @@ void X11Desktop::SendKey(int vk, bool down)
 
 void X11Desktop::KeyDown(int vk)
 {
-    SendKey(vk, true);
+    QV_TRAP_OR();
+    QueueKey(vk, true);
 }
 void X11Desktop::KeyUp(int vk)
 {
-    SendKey(vk, false);
+    QV_TRAP_OR();
+    QueueKey(vk, false);
+}
+
+// One trap for the whole sequence: the keys go out together and the server is waited for once,
+// as for a single key.
+void X11Desktop::Keys(const QList<QPair<int, bool>>& strokes)
+{
+    QV_TRAP_OR();
+    for (const auto& [vk, down] : strokes)
+        QueueKey(vk, down);
 }
 
 QList<int> X11Desktop::HeldModifierKeys()

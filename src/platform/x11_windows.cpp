@@ -17,13 +17,33 @@ namespace qv {
 
 // ---- windows ---------------------------------------------------------------------------------
 
+// Answered from memory while no event says it changed: the root's _NET_SUPPORTING_WM_CHECK is
+// watched (a manager that starts or ends sets or clears it), and so is the window it names, whose
+// DestroyNotify removes its facts when the manager ends without clearing the property.
 bool X11Desktop::HasWindowManager()
 {
     QV_TRAP_OR(false);
+    TakeArrivedEvents();
+    SelectRoot();
+    if (m_haveManager) {
+        if (!m_managerWatch)
+            return false;
+        auto it = m_facts.constFind(m_managerCheck);
+        if (it != m_facts.constEnd() && it->watch == m_managerWatch)
+            return true;
+    }
+    m_haveManager = true;
+    m_managerWatch = 0;
+    m_haveSupportsActive = false;
     QList<long> check = ReadLongs(m_root, AtomOf("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
     if (check.isEmpty() || check[0] == 0)
         return false;
-    return ReadAttributes(Window(check[0]), nullptr, nullptr);
+    const WindowFacts* f = Facts(WindowId(check[0]));
+    if (!f)
+        return false;
+    m_managerCheck = WindowId(check[0]);
+    m_managerWatch = f->watch;
+    return true;
 }
 
 WindowId X11Desktop::ActiveFromManager(bool* known)
@@ -118,8 +138,13 @@ void X11Desktop::PropertyChanged(unsigned long window, unsigned long atom)
         if (atom == AtomOf("_NET_ACTIVE_WINDOW")) {
             m_haveActive = false;
             m_gone.clear();
-        } else if (atom == AtomOf("_NET_CURRENT_DESKTOP"))
+        } else if (atom == AtomOf("_NET_CURRENT_DESKTOP")) {
             m_haveCurrentDesktop = false;
+        } else if (atom == AtomOf("_NET_SUPPORTING_WM_CHECK")) {
+            m_haveManager = false;
+        } else if (atom == AtomOf("_NET_SUPPORTED")) {
+            m_haveSupportsActive = false;
+        }
         return;
     }
     auto it = m_facts.find(WindowId(window));
@@ -480,17 +505,22 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
     return it->pid == identity.pid && it->resClass == identity.className;
 }
 
-// A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED.
+// A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED; read again after
+// the root's _NET_SUPPORTED changed or another manager came.
 bool X11Desktop::ManagerReportsActive()
 {
     if (!HasWindowManager())
         return false;
+    if (m_haveSupportsActive)
+        return m_supportsActive;
     Trap trap(this);
     const Atom active = AtomOf("_NET_ACTIVE_WINDOW");
+    m_supportsActive = false;
     for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
         if (Atom(a) == active)
-            return true;
-    return false;
+            m_supportsActive = true;
+    m_haveSupportsActive = true;
+    return m_supportsActive;
 }
 
 int X11Desktop::WatchActivation(std::function<void()> changed)

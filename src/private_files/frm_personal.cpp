@@ -19,12 +19,20 @@ constexpr int kManagerButtonTop = 3855;
 constexpr QRect kManagerFrameQuery(120, 4275, 6480, 3000);  // its height follows the window's at Load
 constexpr QRect kManagerListView1(120, 285, 6220, 2580);
 
-ManagerRow ReadPersonalManagerRow(const QSqlQuery& q)
+// ReadPersonalItem's row from the catalogue's.
+ManagerRow PersonalEntryRow(const CatalogueEntry& e, const QString& category, const QString& description)
 {
-    return PersonalManagerRow(ReadPersonalItem(q));
+    return PersonalManagerRow({e.id, e.name().trimmed(), description.trimmed(), category.trimmed(), e.hasPicture});
 }
 
 }  // namespace
+
+std::shared_ptr<const CatalogueRowFormat> PersonalManagerFormat()
+{
+    return std::make_shared<EntryRowFormat>(QueryRowKind::Personal, &PersonalEntryRow, true,
+                                            TheCatalogue().Snapshot({CatalogueTable::PersonalType}),
+                                            CatalogueTable::PersonalType);
+}
 
 QList<ManagerColumn> PersonalManagerColumns()
 {
@@ -87,9 +95,9 @@ QWidget* frmPersonal::MainTextBox()
     return m_fields->txtCaption();
 }
 
-void frmPersonal::Fill(const PersonalStatement& s)
+void frmPersonal::Fill(const ManagerListing& listing)
 {
-    ManagerWindow::Fill(DbKind::Personal, s, ReadPersonalManagerRow);
+    LoadList(listing, PersonalManagerFormat);
 }
 
 void frmPersonal::LoadOwn()
@@ -97,7 +105,7 @@ void frmPersonal::LoadOwn()
     SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_chkQuery->setValue(0);
     m_fields->FillCategories();
-    Fill(PersonalListStatement());
+    Fill(PersonalListListing());
     m_fields->pictureArea().Reset();
     SetLoadedId(0);
 }
@@ -187,13 +195,13 @@ void frmPersonal::DelClick()
 void frmPersonal::QueryClick()
 {
     const bool category = m_fields->cbType()->currentIndex() > 0;
-    Fill(PersonalQueryStatement(m_fields->txtCaption()->text(), category ? m_fields->txtPersonalTypeid() : QString()));
+    Fill(PersonalQueryListing(m_fields->txtCaption()->text(), category ? m_fields->txtPersonalTypeid() : QString()));
     NothingLoaded();
 }
 
 void frmPersonal::RunLiveSearch()
 {
-    Fill(PersonalLiveSearchStatement(m_fields->txtCaption()->text()));
+    Fill(PersonalLiveSearchListing(m_fields->txtCaption()->text()));
     NothingLoaded();
 }
 

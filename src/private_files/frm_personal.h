@@ -19,6 +19,9 @@ QList<ManagerColumn> PersonalManagerColumns();
 // An item as a row of the manager's list: its id, title, description and category, icon 2 with a
 // picture and 1 without.
 ManagerRow PersonalManagerRow(const PersonalItem& item);
+// The private items' rows as the catalogue holds them (kind Personal) in PersonalManagerRow's
+// cells, the category named from the catalogue's personaltype rows, the description read by id.
+std::shared_ptr<const CatalogueRowFormat> PersonalManagerFormat();
 
 class frmPersonal : public ManagerWindow {
     Q_OBJECT
@@ -42,7 +45,7 @@ protected:
 private:
     void LoadRow(const ManagerRow& row);
     void RunLiveSearch();
-    void Fill(const PersonalStatement& statement);
+    void Fill(const ManagerListing& listing);
     bool RunSave(PersonalWriter writer);
 
     PersonalFields* m_fields = nullptr;

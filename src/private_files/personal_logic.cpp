@@ -291,3 +291,23 @@ QString PersonalExportMessage(const StoredPicturesExport& result)
     return QStringLiteral("已生成") + QString::number(result.pictures) + QStringLiteral("张图片!\r\n(目录") +
            CacheFolderPath(CacheFolder::PersonalPictures) + QStringLiteral("/)");
 }
+
+ManagerListing PersonalListListing()
+{
+    return NameListing(QueryRowKind::Personal, false, QString());
+}
+
+ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId)
+{
+    ManagerListing listing = NameListing(QueryRowKind::Personal, !title.trimmed().isEmpty(), title);
+    if (!categoryId.trimmed().isEmpty()) {
+        listing.query.filter = CatalogueQuery::Filter::TypeId;
+        listing.query.categoryId = categoryId.trimmed().toLongLong();
+    }
+    return listing;
+}
+
+ManagerListing PersonalLiveSearchListing(const QString& title)
+{
+    return PersonalQueryListing(title, QString());
+}

@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "browse/catalogue_format.h"
 #include "data/database.h"
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
@@ -168,6 +169,10 @@ PersonalStatement PersonalListStatement();
 PersonalStatement PersonalQueryStatement(const QString& title, const QString& categoryId);
 // The live search: the trimmed title alone (every item when blank).
 PersonalStatement PersonalLiveSearchStatement(const QString& title);
+// The same three as the list fills them from the catalogue, with the statements' rows in order.
+ManagerListing PersonalListListing();
+ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId);
+ManagerListing PersonalLiveSearchListing(const QString& title);
 // One result row of the statements above (id, name, description, whether a picture is stored,
 // TypeName), texts trimmed.
 PersonalItem ReadPersonalItem(const QSqlQuery& query);

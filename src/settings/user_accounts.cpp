@@ -3,16 +3,34 @@
 #include <QSqlRecord>
 #include <sodium.h>
 
+#include "app/on_demand_library.h"
 #include "data/database.h"
 
 namespace {
 
-void EnsureSodium()
+// The password library, opened at the first password hashed or checked: most starts of the
+// program never need it.
+struct Sodium {
+    decltype(&crypto_pwhash_str) hash = nullptr;
+    decltype(&crypto_pwhash_str_verify) verify = nullptr;
+};
+
+const Sodium& EnsureSodium()
 {
-    // sodium_init is safe to call again; the static makes it once per process.
-    static const int ready = sodium_init();
-    if (ready < 0)
+    static const Sodium sodium = [] {
+        static OnDemandLibrary library(QStringLiteral(QV_SODIUM_SONAME));
+        Sodium s;
+        auto* init = library.resolve<decltype(&sodium_init)>("sodium_init");
+        s.hash = library.resolve<decltype(&crypto_pwhash_str)>("crypto_pwhash_str");
+        s.verify = library.resolve<decltype(&crypto_pwhash_str_verify)>("crypto_pwhash_str_verify");
+        // sodium_init is safe to call again; the static makes it once per process.
+        if (!init || !s.hash || !s.verify || init() < 0)
+            s = Sodium{};
+        return s;
+    }();
+    if (!sodium.hash)
         throw NumberedError(-1, QStringLiteral("密码库无法初始化"));
+    return sodium;
 }
 
 struct StoredAccount {
@@ -54,10 +72,10 @@ QString GradeText(int16_t grade)
 
 QString HashPassword(const QString& password)
 {
-    EnsureSodium();
+    const Sodium& sodium = EnsureSodium();
     const QByteArray text = password.trimmed().toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, text.constData(), static_cast<unsigned long long>(text.size()),
+    if (sodium.hash(out, text.constData(), static_cast<unsigned long long>(text.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw NumberedError(-1, QStringLiteral("内存不足，无法保存密码"));
     return QString::fromLatin1(out);
@@ -65,12 +83,12 @@ QString HashPassword(const QString& password)
 
 bool PasswordMatches(const QString& stored, const QString& password)
 {
-    EnsureSodium();
+    const Sodium& sodium = EnsureSodium();
     const QByteArray hash = stored.toLatin1();
     if (stored.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray text = password.trimmed().toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), text.constData(), static_cast<unsigned long long>(text.size())) ==
+    return sodium.verify(hash.constData(), text.constData(), static_cast<unsigned long long>(text.size())) ==
            0;
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <cstdlib>
 #include <QModelIndex>
+#include <QSqlQuery>
 
 #include "affairs_courier/frm_affairs.h"
 #include "affairs_courier/frm_affairs_edit.h"
@@ -317,6 +318,79 @@ TEST_F(AffairWindowsTest, AffairsManagerListsSearchesAndChangesTheLoadedRow)
     EXPECT_TRUE(Stored(loaded).isEmpty());
     EXPECT_EQ(w->RowCount(), 2);
     EXPECT_EQ(query.rows.last().title, "数量：3");
+}
+
+// The affairs' and courier links' lists filled from the catalogue show the statements' rows, cell
+// for cell and in order, under every Sort value: flags stored as 2, " 0 ", "x" and a real, padded
+// and Null names and addresses, ties in every ordering column.
+TEST_F(AffairWindowsTest, ManagerListingsGiveTheStatementsRowsInOrder)
+{
+    struct Item {
+        QVariant name, flag, url, serial, useTime;
+    };
+    const QList<Item> items = {{" 出差 ", 2, " www.a.com ", 3, 5},  {QVariant(), " 0 ", "WWW.A.COM/x", 1, 5},
+                               {"a_b 100%", 0.0, QVariant(), 3, 0}, {"", "x", "a%b", 1, 7},
+                               {"请示", 1, "", 2, 7}};
+    for (int itemId : {3, 4})
+        for (const Item& i : items)
+            InsertRowShared("type", {{"name", i.name}, {"flag", i.flag}, {"url", i.url}, {"itemid", itemId},
+                                     {"serialnum", i.serial}, {"usetime", i.useTime}, {"description", " d "}});
+    const auto line = [](const ListRowData& row) {
+        const ManagerRow r = ManagerRow::FromListRow(row, 4);
+        return r.key + '|' + r.cells.join('|') + '|' + QString::number(r.colors.value(4), 16);
+    };
+    const auto sqlRows = [&](const BoundStatement& s, bool affairs) {
+        QStringList lines;
+        DbSession session(DbKind::Shared);
+        QSqlQuery q = session.exec(s.sql, s.params);
+        while (q.next())
+            lines << line((affairs ? AffairManagerRow(ReadAffairItem(q)) : CourierManagerRow(ReadCourierItem(q)))
+                              .ToListRow());
+        return lines;
+    };
+    const auto catalogueRows = [&](const ManagerListing& l, bool affairs) {
+        QStringList lines;
+        const CatalogueResult result = SearchManagerListing(l);
+        const std::shared_ptr<const CatalogueRowFormat> format = affairs ? AffairManagerFormat() : CourierManagerFormat();
+        for (const CatalogueRef ref : result.refs) {
+            const ListRowData row = format->fullRow(*result.snapshot, ref);
+            lines << line(row);
+            for (int sub = 1; sub <= 5; ++sub) {
+                if (!(affairs && sub == 3))
+                    EXPECT_EQ(format->cell(*result.snapshot, ref, sub), row.subItem(sub)) << sub;
+            }
+            EXPECT_EQ(format->color(*result.snapshot, ref, 4), row.subItemColor(4));
+        }
+        return lines;
+    };
+    for (const char* sort : {"1", "2", "3", "4", "x"}) {
+        g_Sort = sort;
+        struct Case {
+            QString what;
+            BoundStatement statement;
+            ManagerListing listing;
+            bool affairs;
+        };
+        QList<Case> cases = {
+            {"affairs", AffairListStatement(), AffairListListing(), true},
+            {"affairs url on", AffairQueryStatement(" ", true, ""), AffairQueryListing(" ", true, ""), true},
+            {"affairs url part", AffairQueryStatement("", true, " www.A "), AffairQueryListing("", true, " www.A "), true},
+            {"affairs title url", AffairQueryStatement("请", true, "a"), AffairQueryListing("请", true, "a"), true},
+            {"couriers", CourierListStatement(), CourierListListing(), false},
+        };
+        for (const char* text : {"", " ", "A_B", "_", "%", "出", "请"}) {
+            cases << Case{QStringLiteral("affairs query [%1]").arg(text), AffairQueryStatement(text, false, ""),
+                          AffairQueryListing(text, false, ""), true};
+            cases << Case{QStringLiteral("affairs live [%1]").arg(text), AffairLiveSearchStatement(text),
+                          AffairLiveSearchListing(text), true};
+            cases << Case{QStringLiteral("couriers [%1]").arg(text), CourierQueryStatement(text),
+                          CourierQueryListing(text), false};
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("Sort ") + sort + ", " + c.what.toStdString());
+            EXPECT_EQ(catalogueRows(c.listing, c.affairs), sqlRows(c.statement, c.affairs));
+        }
+    }
 }
 
 TEST_F(AffairWindowsTest, CourierManagerAndTheNewWindows)

@@ -60,6 +60,35 @@ protected:
         }
     }
 
+    // The list up to a number of shown rows is the beginning of the whole list, ending with the
+    // node that makes that many rows shown (or the whole list when it shows fewer).
+    static void ExpectFirstRows(const QList<TreeNodeData>& whole)
+    {
+        QHash<QString, bool> open;  // key: the node's children show
+        QList<int> shownAfter;      // rows shown up to each node
+        int shown = 0;
+        for (const TreeNodeData& n : whole) {
+            const bool showing = n.parentKey.isEmpty() || open.value(n.parentKey);
+            open[n.key] = showing && n.expanded;
+            shownAfter << (shown += showing ? 1 : 0);
+        }
+        const auto snapshot = TheCatalogue().Snapshot(
+            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+        for (int rows : {0, 1, 2, 5, 17, 1000}) {
+            SCOPED_TRACE("rows " + std::to_string(rows));
+            const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, rows);
+            ASSERT_LE(first.size(), whole.size());
+            for (qsizetype i = 0; i < first.size(); ++i)
+                ASSERT_EQ(first[i].key, whole[i].key) << "node " << i;
+            if (rows == 0)
+                EXPECT_TRUE(first.isEmpty());
+            else if (first.size() < whole.size())
+                EXPECT_EQ(shownAfter[first.size() - 1], rows);
+            else
+                EXPECT_LE(shown, rows);
+        }
+    }
+
     static void ExpectSameTree(const QList<TreeNodeData>& built, const QList<TreeNodeData>& reference)
     {
         ASSERT_EQ(built.size(), reference.size());
@@ -93,9 +122,11 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
             for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
                                &g_StartCompanyAffairs, &g_StartExpress})
                 *s = rng.bounded(2) ? "1" : "0";
-            ExpectSameTree(BuildKnowledgeTree(), BuildKnowledgeTreeByStatements());
+            const QList<TreeNodeData> whole = BuildKnowledgeTree();
+            ExpectSameTree(whole, BuildKnowledgeTreeByStatements());
             if (HasFatalFailure())
                 return;
+            ExpectFirstRows(whole);
         }
     }
     EXPECT_TRUE(messages.isEmpty());

@@ -48,6 +48,14 @@ public:
         XFlush(d);
     }
 
+    // A click of the first button at a screen point.
+    void ClickAt(int x, int y)
+    {
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+    }
     // A double-click of the first button at a screen point, as fast as a user's.
     void DoubleClickAt(int x, int y)
     {

@@ -2,9 +2,12 @@
 // WeChat tracked, the quick-search bar on) runs next to a stand-in chat window that stays in front
 // while nothing happens. Beside it, over the same seconds, the floor: a Qt program with the same
 // two timers (100 ms with 2 X round trips a tick, 300 ms reading the pointer's position) and a
-// window of its own. Both are measured from the outside, every thread's time on the processor
-// (/proc/<pid>/task/*/schedstat), in windows of a few seconds; the last lines give the medians
-// in ms of CPU a second and the program's over the floor.
+// window of its own. Beside them a second, lower floor: the same two timers doing only what the
+// program's quiet ticks need (the 100 ms one looks whether an event reached a second X connection
+// without asking the server, the 300 ms one reads nothing: the program reads the cursor only while
+// its window is at a screen edge). All are measured from the outside, every thread's time on the
+// processor (/proc/<pid>/task/*/schedstat), in windows of a few seconds; the last lines give the
+// medians in ms of CPU a second and the program's over each floor.
 // Run under an X server with a window manager: tests/run-x11.sh build/bench/chat_bench_idle
 // (QV_IDLE_PROGRAM=<path> measures that build of the program instead).
 #include <QApplication>
@@ -37,8 +40,9 @@ constexpr int kWindows = 5;        // measuring windows
 constexpr int kWindowMs = 3000;    // each window's length
 constexpr int kSettleMs = 2000;    // after the start, before the first window
 
-// The floor program: the program's two timers with the work an idle tick cannot go below.
-int RunFloor(int argc, char** argv)
+// The floor program: the program's two timers with the work an idle tick cannot go below. quiet:
+// the ticks send the server nothing.
+int RunFloor(int argc, char** argv, bool quiet)
 {
     QApplication app(argc, argv);
     Display* dpy = XOpenDisplay(nullptr);
@@ -46,20 +50,27 @@ int RunFloor(int argc, char** argv)
         return 1;
     QWidget window;
     window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);  // the chat window stays in front
-    window.setWindowTitle(QStringLiteral("floor"));
+    window.setWindowTitle(QString::fromLatin1(quiet ? "quiet floor" : "floor"));
     window.resize(200, 300);
-    window.move(20, 400);
+    window.move(quiet ? 240 : 20, 400);
     window.show();
     QTimer query;
     query.setInterval(100);
-    QObject::connect(&query, &QTimer::timeout, [dpy] {
+    QObject::connect(&query, &QTimer::timeout, [dpy, quiet] {
+        if (quiet) {
+            XPending(dpy);
+            return;
+        }
         XSync(dpy, False);
         XSync(dpy, False);
     });
     QTimer pos;
     pos.setInterval(300);
     QPoint last;
-    QObject::connect(&pos, &QTimer::timeout, [&last] { last = QCursor::pos(); });
+    QObject::connect(&pos, &QTimer::timeout, [&last, quiet] {
+        if (!quiet)
+            last = QCursor::pos();
+    });
     query.start();
     pos.start();
     std::printf("READY\n");
@@ -109,7 +120,9 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
-        return RunFloor(argc, argv);
+        return RunFloor(argc, argv, false);
+    if (argc > 1 && std::strcmp(argv[1], "--quiet-floor") == 0)
+        return RunFloor(argc, argv, true);
     QApplication app(argc, argv);
     qv::X11Desktop desktop;
     if (!desktop.IsConnected() || !desktop.HasWindowManager()) {
@@ -121,12 +134,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in chat window did not start\n");
         return 1;
     }
-    QProcess floor;
-    floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    floor.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--floor")});
-    if (!floor.waitForStarted(10000) || !qvtest::WaitUntil([&] { return floor.canReadLine(); })) {
-        std::fprintf(stderr, "the floor program did not start\n");
-        return 1;
+    QProcess floor, quiet;
+    for (QProcess* p : {&floor, &quiet}) {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(p == &floor ? "--floor" : "--quiet-floor")});
+        if (!p->waitForStarted(10000) || !qvtest::WaitUntil([&] { return p->canReadLine(); })) {
+            std::fprintf(stderr, "a floor program did not start\n");
+            return 1;
+        }
     }
     QTemporaryDir folder;
     QProcess program;
@@ -155,10 +171,11 @@ int main(int argc, char** argv)
     while (settle.elapsed() < kSettleMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    std::vector<double> programMs, floorMs;
+    std::vector<double> programMs, floorMs, quietMs;
     for (int i = 0; i < kWindows; ++i) {
-        const qint64 p0 = CpuNs(program.processId()), f0 = CpuNs(floor.processId());
+        const qint64 p0 = CpuNs(program.processId()), f0 = CpuNs(floor.processId()), q0 = CpuNs(quiet.processId());
         const qint64 pw0 = Wakeups(program.processId()), fw0 = Wakeups(floor.processId());
+        const qint64 qw0 = Wakeups(quiet.processId());
         QElapsedTimer wall;
         wall.start();
         while (wall.elapsed() < kWindowMs)
@@ -166,19 +183,25 @@ int main(int argc, char** argv)
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         const double p = double(CpuNs(program.processId()) - p0) / 1e6 / seconds;
         const double f = double(CpuNs(floor.processId()) - f0) / 1e6 / seconds;
+        const double q = double(CpuNs(quiet.processId()) - q0) / 1e6 / seconds;
         programMs.push_back(p);
         floorMs.push_back(f);
-        std::printf("window %d: program %.2f ms/s (%.0f wake-ups/s), floor %.2f ms/s (%.0f wake-ups/s)\n", i + 1, p,
-                    double(Wakeups(program.processId()) - pw0) / seconds, f,
-                    double(Wakeups(floor.processId()) - fw0) / seconds);
+        quietMs.push_back(q);
+        std::printf("window %d: program %.2f ms/s (%.0f wake-ups/s), floor %.2f ms/s (%.0f wake-ups/s), quiet floor "
+                    "%.2f ms/s (%.0f wake-ups/s)\n",
+                    i + 1, p, double(Wakeups(program.processId()) - pw0) / seconds, f,
+                    double(Wakeups(floor.processId()) - fw0) / seconds, q,
+                    double(Wakeups(quiet.processId()) - qw0) / seconds);
     }
     const bool stillInFront = desktop.IsWindowActive(chat.id);
-    program.kill();
-    floor.kill();
-    program.waitForFinished(3000);
-    floor.waitForFinished(3000);
-    const double p = Median(programMs), f = Median(floorMs);
+    for (QProcess* p : {&program, &floor, &quiet}) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+    const double p = Median(programMs), f = Median(floorMs), q = Median(quietMs);
     std::printf("idle beside a tracked chat window: program %.2f ms CPU a second, floor %.2f ms/s, ratio %.2fx%s\n", p,
                 f, f > 0 ? p / f : 0.0, stillInFront ? "" : " (the chat window left the front meanwhile)");
+    std::printf("the same beside the quiet floor (the two timers, no request to the server): %.2f ms/s, ratio %.2fx\n",
+                q, q > 0 ? p / q : 0.0);
     return 0;
 }

@@ -4,9 +4,14 @@
 // paste activates the chat window again; the main window itself never takes the focus) and with
 // the chat window in front. Beside it, in the same run, the bare XTest sequence of the same paste
 // (bare_paste.h); the last lines give the medians and the double-click's cost over the bare one.
+// Two double-clicks are timed: the instant one (both clicks sent at once, timed from the first
+// press) and the paced one a hand makes (the first click handled and painted before the second
+// comes, timed from the second press). The paced one is also set beside a floor that adds to the
+// bare paste the time a press takes from XTest to the list (its first click's press_ms): no
+// program sees a double-click before its press arrives.
 // Counters, from the first press: press_ms and dblclick_ms, the press and the double-click reaching
 // the list; keys_ms, the first paste key sent; paint_ms, the list's first paint; fetched_ms, the chat window has fetched the text
-// from our clipboard.
+// from our clipboard; round_trips, the requests the program's desktop connection waited on.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_main_send
 //
 // Everything that could wait for the user is a recording fake here (message boxes, view windows,
@@ -55,15 +60,24 @@ public:
 // list, the first paste key sent.
 QElapsedTimer g_clock;
 BrowseListView* g_list = nullptr;
-double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0;
+double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0, g_releaseMs = 0;
 
 class TimedDesktop : public qv::X11Desktop {
 public:
     void KeyDown(int vk) override
     {
+        Sent();
+        X11Desktop::KeyDown(vk);
+    }
+    void Keys(const QList<QPair<int, bool>>& strokes) override
+    {
+        Sent();
+        X11Desktop::Keys(strokes);
+    }
+    static void Sent()
+    {
         if (!g_keysMs && g_clock.isValid())
             g_keysMs = g_clock.nsecsElapsed() / 1e6;
-        X11Desktop::KeyDown(vk);
     }
 };
 
@@ -74,6 +88,8 @@ protected:
         if (g_clock.isValid() && watched == g_list->viewport()) {
             if (e->type() == QEvent::MouseButtonPress && !g_pressMs)
                 g_pressMs = g_clock.nsecsElapsed() / 1e6;
+            if (e->type() == QEvent::MouseButtonRelease && !g_releaseMs)
+                g_releaseMs = g_clock.nsecsElapsed() / 1e6;
             if (e->type() == QEvent::MouseButtonDblClick && !g_dblClickMs)
                 g_dblClickMs = g_clock.nsecsElapsed() / 1e6;
             if (e->type() == QEvent::Paint && !g_paintMs)
@@ -90,8 +106,22 @@ QWidget* g_own = nullptr;  // a window of ours that takes the focus (the main wi
 const ListViewPatch* g_rows = nullptr;  // the list's rows, by key
 qint64 g_item = 0;
 int g_sends = 0;  // double-clicks so far: the item's use counter follows each one
-// The iterations' milliseconds, by road (double-click or bare) and window in front.
-std::map<std::pair<bool, bool>, std::vector<double>> g_times;
+// The iterations' milliseconds, by road and window in front.
+enum class Road {
+    Instant,  // both clicks at once, from the first press
+    Paced,    // the second click after the first was handled, from its press
+    Bare,     // the bare XTest paste
+    Press,    // a press from XTest to the list (the paced double-click's first click)
+};
+std::map<std::pair<Road, bool>, std::vector<double>> g_times;
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 int UseTime()
 {
@@ -157,16 +187,16 @@ double Arrived(const QString& text, const QElapsedTimer& clock)
     return fetchedMs;
 }
 
-void Record(benchmark::State& state, bool doubleClick, bool ownInFront, double ms)
+void Record(benchmark::State& state, Road road, bool ownInFront, double ms)
 {
-    g_times[{doubleClick, ownInFront}].push_back(ms);
+    g_times[{road, ownInFront}].push_back(ms);
     state.SetIterationTime(ms / 1e3);
 }
 
 void DoubleClick(benchmark::State& state, bool ownInFront)
 {
     qvbench::BareXPaste pointer(g_chat->id);
-    double fetched = 0, press = 0, dblClick = 0, keys = 0, paint = 0;
+    double fetched = 0, press = 0, dblClick = 0, keys = 0, paint = 0, roundTrips = 0;
     for (auto _ : state) {
         Prepare(ownInFront);
         SetPasteTarget(g_chat->id, *g_desktop);
@@ -177,14 +207,16 @@ void DoubleClick(benchmark::State& state, bool ownInFront)
         g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
         g_clock.start();
         const QElapsedTimer& clock = g_clock;
+        const quint64 trips = g_desktop->RoundTrips();
         pointer.DoubleClickAt(p.x(), p.y());
         ++g_sends;
         fetched += Arrived(kSent, clock);
+        roundTrips += double(g_desktop->RoundTrips() - trips);
         press += g_pressMs;
         dblClick += g_dblClickMs;
         keys += g_keysMs;
         paint += g_paintMs;
-        Record(state, true, ownInFront, clock.nsecsElapsed() / 1e6);
+        Record(state, Road::Instant, ownInFront, clock.nsecsElapsed() / 1e6);
         g_clock.invalidate();
         if (g_chat->text != kSent) {
             state.SkipWithError("text did not arrive");
@@ -197,7 +229,56 @@ void DoubleClick(benchmark::State& state, bool ownInFront)
     state.counters["dblclick_ms"] = dblClick / n;
     state.counters["keys_ms"] = keys / n;
     state.counters["paint_ms"] = paint / n;
+    state.counters["round_trips"] = roundTrips / n;
     state.counters["fetched_ms"] = fetched / n;
+}
+
+// The double-click a hand makes: the first click reaches the list and is handled and painted
+// before the second one comes (well inside the double-click time); timed from the second press.
+void PacedDoubleClick(benchmark::State& state, bool ownInFront)
+{
+    qvbench::BareXPaste pointer(g_chat->id);
+    double fetched = 0, dblClick = 0, keys = 0, roundTrips = 0;
+    for (auto _ : state) {
+        Prepare(ownInFront);
+        SetPasteTarget(g_chat->id, *g_desktop);
+        g_TargetNeedsFocus = true;
+        const QPoint p = RowText();
+        pointer.MoveTo(p.x(), p.y());
+        QCoreApplication::processEvents();  // the motion
+        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
+        g_clock.start();
+        pointer.ClickAt(p.x(), p.y());
+        if (!qvtest::WaitUntil([] { return g_releaseMs && g_paintMs; }))
+            std::fprintf(stderr, "the first click was not handled and painted\n");
+        g_times[{Road::Press, ownInFront}].push_back(g_pressMs);
+        for (int i = 0; i < 3; ++i) {  // its 0 ms timers and their paints
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
+        g_clock.start();
+        const QElapsedTimer& clock = g_clock;
+        const quint64 trips = g_desktop->RoundTrips();
+        pointer.ClickAt(p.x(), p.y());
+        ++g_sends;
+        fetched += Arrived(kSent, clock);
+        roundTrips += double(g_desktop->RoundTrips() - trips);
+        dblClick += g_dblClickMs;
+        keys += g_keysMs;
+        Record(state, Road::Paced, ownInFront, clock.nsecsElapsed() / 1e6);
+        g_clock.invalidate();
+        if (g_chat->text != kSent) {
+            state.SkipWithError("text did not arrive");
+            break;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["press_ms"] = Median(g_times[{Road::Press, ownInFront}]);
+    state.counters["dblclick_ms"] = dblClick / n;
+    state.counters["keys_ms"] = keys / n;
+    state.counters["fetched_ms"] = fetched / n;
+    state.counters["round_trips"] = roundTrips / n;
 }
 
 // The bare XTest paste of the same text, with the same window in front to start from.
@@ -212,7 +293,7 @@ void Bare(benchmark::State& state, bool ownInFront)
         g_desktop->SetClipboardText(kSent);
         bare.Run(true);
         fetched += Arrived(kSent, clock);
-        Record(state, false, ownInFront, clock.nsecsElapsed() / 1e6);
+        Record(state, Road::Bare, ownInFront, clock.nsecsElapsed() / 1e6);
         if (g_chat->text != kSent) {
             state.SkipWithError("text did not arrive");
             break;
@@ -222,26 +303,30 @@ void Bare(benchmark::State& state, bool ownInFront)
 }
 
 BENCHMARK_CAPTURE(DoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(PacedDoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(Bare, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(DoubleClick, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(PacedDoubleClick, already_active, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK_CAPTURE(Bare, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The medians, and each double-click's over the bare sequence of the same start.
 void PrintRatios()
 {
     for (const bool ownInFront : {true, false}) {
-        const double click = Median(g_times[{true, ownInFront}]);
-        const double bare = Median(g_times[{false, ownInFront}]);
-        std::printf("%s: double-click %.2f ms, bare XTest paste %.2f ms, ratio %.2fx\n",
-                    ownInFront ? "reactivate" : "already_active", click, bare, bare > 0 ? click / bare : 0.0);
+        const char* start = ownInFront ? "reactivate" : "already_active";
+        const double click = Median(g_times[{Road::Instant, ownInFront}]);
+        const double bare = Median(g_times[{Road::Bare, ownInFront}]);
+        std::printf("%s: double-click %.2f ms, bare XTest paste %.2f ms, ratio %.2fx\n", start, click, bare,
+                    bare > 0 ? click / bare : 0.0);
+        const double paced = Median(g_times[{Road::Paced, ownInFront}]);
+        const double press = Median(g_times[{Road::Press, ownInFront}]);
+        std::printf("%s, paced: double-click %.2f ms from its second press, ratio %.2fx the bare paste; floor %.2f ms "
+                    "(the bare paste and a press reaching the list, %.2f ms), ratio %.2fx\n",
+                    start, paced, bare > 0 ? paced / bare : 0.0, bare + press, press,
+                    bare + press > 0 ? paced / (bare + press) : 0.0);
     }
 }
 

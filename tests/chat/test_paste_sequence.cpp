@@ -414,6 +414,35 @@ TEST_F(PasteFixture, ActivationIsAwaitedOnTheManagersReportNotByPolling)
     }
 }
 
+// The target is checked right before the keys: once when nothing waits between the check and the
+// keys, again after a wait (the bar's), during which it may have lost the focus.
+TEST_F(PasteFixture, TheTargetIsCheckedAgainOnlyAfterAWait)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kQueryBarCaption, desk);
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    QStringList beforeKeys = desk.log.mid(0, desk.log.indexOf(kCtrlV.first()));
+    EXPECT_EQ(beforeKeys.filter("IsWindowActive").size(), 1) << beforeKeys.join(" | ").toStdString();
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+
+    // Still in front after the wait: checked again, then typed into.
+    g_TargetNeedsFocus = true;
+    desk.log.clear();
+    EXPECT_EQ(Run(true, 40), PasteOutcome::Pasted);
+    beforeKeys = desk.log.mid(0, desk.log.indexOf(kCtrlV.first()));
+    EXPECT_EQ(beforeKeys.filter("IsWindowActive").size(), 2) << beforeKeys.join(" | ").toStdString();
+    EXPECT_EQ(desk.KeyLog(), kCtrlV);
+
+    // Another window takes the focus during the wait: nothing is typed.
+    g_TargetNeedsFocus = true;
+    desk.log.clear();
+    QTimer::singleShot(5, [&] { desk.SetForeground(other); });
+    EXPECT_EQ(Run(true, 60), PasteOutcome::NotActivated);
+    EXPECT_TRUE(desk.Calls("ActivateWindow").isEmpty()) << "in front when the paste started";
+    EXPECT_TRUE(desk.KeyLog().isEmpty()) << desk.KeyLog().join(" ").toStdString();
+}
+
 TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
 {
     // Released by the user in time: nothing of ours is pressed before Ctrl+V.

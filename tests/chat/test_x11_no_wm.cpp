@@ -11,6 +11,9 @@
 #include "platform/x11_desktop.h"
 #include "test_x11_standin.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>  // after Qt: its macros clash with Qt names
+
 namespace {
 
 // A second, bare X server for this test alone.
@@ -69,6 +72,58 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.pressed.contains(ctrlV); }, 3000))
         << first.pressed.join(',').toStdString();
     EXPECT_TRUE(second.pressed.isEmpty()) << second.pressed.join(',').toStdString();
+}
+
+// Whether a window manager runs is remembered, and learnt again from the root's
+// _NET_SUPPORTING_WM_CHECK and the window it names: a manager that comes is seen, and so is one
+// whose check window goes without the property being cleared; _NET_SUPPORTED decides whether the
+// activation is watched. Played here by a bare client setting those properties.
+TEST(X11WithoutWindowManager, AManagerThatComesOrGoesIsSeen)
+{
+    BareDisplay bare;
+    ASSERT_FALSE(bare.name.isEmpty());
+    qv::X11Desktop desktop(bare.name);
+    ASSERT_TRUE(desktop.IsConnected());
+    EXPECT_FALSE(desktop.HasWindowManager());
+    quint64 trips = desktop.RoundTrips();
+    EXPECT_FALSE(desktop.HasWindowManager());
+    EXPECT_EQ(desktop.RoundTrips(), trips) << "asked again with nothing changed";
+
+    Display* d = XOpenDisplay(bare.name.toLatin1().constData());
+    ASSERT_NE(d, nullptr);
+    const Window root = DefaultRootWindow(d);
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom supported = XInternAtom(d, "_NET_SUPPORTED", False);
+    auto announce = [&](bool keepsActive) {
+        Window w = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+        for (Window on : {root, w})
+            XChangeProperty(d, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&w), 1);
+        Atom atoms[] = {XInternAtom(d, keepsActive ? "_NET_ACTIVE_WINDOW" : "_NET_WM_NAME", False)};
+        XChangeProperty(d, root, supported, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms), 1);
+        XSync(d, False);
+        return w;
+    };
+
+    const Window first = announce(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.HasWindowManager(); }, 5000)) << "the manager's coming";
+    trips = desktop.RoundTrips();
+    EXPECT_TRUE(desktop.HasWindowManager());
+    EXPECT_EQ(desktop.RoundTrips(), trips) << "asked again with nothing changed";
+    int watch = desktop.WatchActivation([] {});
+    EXPECT_NE(watch, 0);
+    desktop.UnwatchActivation(watch);
+
+    // Its check window goes, the property stays.
+    XDestroyWindow(d, first);
+    XSync(d, False);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.HasWindowManager(); }, 5000)) << "the manager's end";
+
+    // Another comes that does not keep the active window.
+    const Window second = announce(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.HasWindowManager(); }, 5000)) << "the second manager";
+    EXPECT_EQ(desktop.WatchActivation([] {}), 0);
+    XDestroyWindow(d, second);
+    XCloseDisplay(d);
 }
 
 }  // namespace

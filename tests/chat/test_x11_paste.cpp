@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
+#include "platform/vk_codes.h"
 #include "platform/x11_desktop.h"
 #include "test_wait.h"
 #include "test_x11_standin.h"
@@ -183,6 +184,20 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
         EXPECT_EQ(chat.keys, c.keys);
         EXPECT_FALSE(g_TargetNeedsFocus);
     }
+}
+
+// A sequence of keys goes out in one batch, in order, and the server is waited on once for all.
+TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
+{
+    ASSERT_TRUE(chat.Clear());
+    QV_WAIT_FOR(
+        (desktop.IsWindowActive(chat.id) || (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
+        "the chat window active");
+    const quint64 trips = desktop.RoundTrips();
+    desktop.Keys({{qv::kVkA, true}, {qv::kVkA, false}, {qv::kVkShift, true}, {qv::kVkV, true}, {qv::kVkV, false},
+                  {qv::kVkShift, false}, {qv::kVkA, true}, {qv::kVkA, false}});
+    EXPECT_EQ(desktop.RoundTrips() - trips, 1u);
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("aVa"))) << chat.text.toStdString();
 }
 
 TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)

@@ -4,15 +4,18 @@
 // an empty cache folder, and the process's memory growth over the window's opening (what the open
 // window keeps, and the peak while it opens).
 //
-// Beside the opening, from the same run: fill_floor_ms, the same rows set from memory into a list
-// of the same size and painted, and catalogue_ms, the program's catalogue listing the same rows for
-// the panel lists; ratio = the opening / fill_floor_ms. Beside a keystroke: floor_ms, the
-// catalogue's search of the same text; ratio = the keystroke / floor_ms.
+// Beside the opening, from the same run: panel_fill_ms, a panel list of the same size filled with
+// the same rows as the main window fills its lists (the catalogue's listing set into the list,
+// painted); fill_floor_ms, the same rows set from memory as rows of the list's own, painted; and
+// catalogue_ms, the catalogue's listing alone; ratio = the opening / panel_fill_ms. Beside a
+// keystroke: floor_ms, the catalogue's search of the same text; ratio = the keystroke / floor_ms.
 //
-// Goals: opening under 300 ms, a keystroke under 50 ms, memory growth under 30 MB.
+// Goals: opening under 100 ms (and a small multiple of panel_fill_ms, which the window's own
+// controls and categories add to), a broad keystroke under 16 ms, memory growth under 30 MB.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -85,6 +88,32 @@ double FillFromMemoryMs(BrowseListView* shown, int runs)
     return t.nsecsElapsed() / 1e6 / runs;
 }
 
+// A panel list the size of `shown` filled as the main window fills its lists: the catalogue's
+// rows of every knowledge item set into it, painted. Its time in ms.
+double PanelFillMs(BrowseListView* shown, int runs)
+{
+    QWidget window;
+    window.resize(shown->window()->size());
+    BrowseListView* list = CreateBrowseList(&window, QStringLiteral("lvQuery"),
+                                            {QString(), QString(), QStringLiteral("标题"), QString()}, {});
+    list->setGeometry(shown->geometry());
+    for (int c = 0; c < 4; ++c)
+        list->header()->resizeSection(c, c == 0 ? 19 : (c == 2 ? shown->width() - 40 : 0));
+    window.show();
+    QCoreApplication::processEvents();
+    CatalogueQuery q;
+    q.kind = QueryRowKind::Knowledge;
+    q.sortMode = g_Sort;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i) {
+        list->listModel()->setResult(TheCatalogue().Search({q}));
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+    }
+    return t.nsecsElapsed() / 1e6 / runs;
+}
+
 // The window opened as the menu opens it, without its modal loop: loaded, shown and painted.
 std::unique_ptr<frmKnowledge> OpenManager()
 {
@@ -124,12 +153,13 @@ void Open(benchmark::State& state)
     state.counters["kept_MB"] = (openKb - beforeKb) / 1024.0;
     state.counters["peak_MB"] = (StatusKb("VmHWM:") - beforeKb) / 1024.0;
     std::unique_ptr<frmKnowledge> w = OpenManager();
-    const double floorMs = FillFromMemoryMs(w->ListView1(), 10);
+    const double panelMs = PanelFillMs(w->ListView1(), 10);
     size_t catalogueRows = 0;
-    state.counters["fill_floor_ms"] = floorMs;
+    state.counters["panel_fill_ms"] = panelMs;
+    state.counters["fill_floor_ms"] = FillFromMemoryMs(w->ListView1(), 10);
     state.counters["catalogue_ms"] = CatalogueMs(QString(), 10, &catalogueRows);
     state.counters["catalogue_rows"] = double(catalogueRows);
-    state.counters["ratio"] = totalMs / state.iterations() / floorMs;
+    state.counters["ratio"] = totalMs / state.iterations() / panelMs;
     w.reset();
     g_SubWindowOpen = false;
 }

@@ -122,6 +122,17 @@ TEST_F(KnowledgeManagerTest, AFailedLoadLeavesNoRowLoadedAndItsPictureGoes)
     EXPECT_EQ(Titles(), QStringList({"Apple", "Banana"}));
 }
 
+// The list reads a row's description when the row is taken: a read that fails is reported, and
+// nothing is loaded.
+TEST_F(KnowledgeManagerTest, ARowWhoseDescriptionCannotBeReadIsReportedWhenClicked)
+{
+    ExecuteSharedSql("alter table knowledge rename column description to note");
+    ts.messages.messages.clear();
+    ClickRow(RowOf(ids[0]), Qt::LeftButton);
+    EXPECT_EQ(w->LoadedId(), 0);
+    EXPECT_EQ(ts.messages.messages.size(), 1);
+}
+
 // Each row shows the menu form's picture of its kind: imgText for an item without a picture,
 // imgPic for one with a stored picture.
 TEST_F(KnowledgeManagerTest, RowIconsShowWhetherTheItemHasAPicture)

@@ -296,6 +296,91 @@ TEST_F(KnowledgeManagerLogicTest, StatementsBindTheirTextsAndConditions)
     }
 }
 
+// The list filled from the catalogue shows the statements' rows, cell for cell and in order, under
+// every Sort value: padded and Null names, initials that hold the text when the name does not,
+// categories missing or of another kind, a small category without a big one, "常用" stored as
+// 2, text and a real, ties in every ordering column.
+TEST_F(KnowledgeManagerLogicTest, ListingsGiveTheStatementsRowsInOrder)
+{
+    const qint64 affair = InsertRowShared("type", {{"name", " 公告 "}, {"itemid", 3}});
+    const qint64 camera = InsertRowShared("goods", {{"name", " 相机 "}, {"typeid", digital}});
+    struct Item {
+        QVariant name, pycode, typeId, goodsId, common, serial, useTime;
+    };
+    const QList<Item> items = {
+        {" Apricot ", "apz", digital, camera, 2, 3, 5},
+        {QVariant(), "plx", digital, phone, 0, 1, 5},
+        {"Pear 100%", "lp", affair, 999, "1", 3, 0},
+        {"a_b", QVariant(), 777, QVariant(), "x", 1, 7},
+        {"APPLE pie", "ap", digital, QVariant(), 0.5, 2, 7},
+        {"", "ap", QVariant(), camera, 1, 2, 0},
+    };
+    for (const Item& i : items)
+        InsertRowShared("knowledge", {{"name", i.name}, {"pycode", i.pycode}, {"typeid", i.typeId},
+                                      {"goodsid", i.goodsId}, {"commonflag", i.common}, {"serialnum", i.serial},
+                                      {"usetime", i.useTime}});
+    ExecuteSharedSql("update knowledge set description=' padded ' where name='Plain'");
+
+    // Every cell with its colour, and the icon.
+    const auto Line = [](const ListRowData& row) {
+        const ManagerRow r = ManagerRow::FromListRow(row, int(KnowledgeManagerColumns().size()) - 2);
+        QStringList colors;
+        for (auto it = r.colors.cbegin(); it != r.colors.cend(); ++it)
+            colors << QStringLiteral("%1:%2").arg(it.key()).arg(it.value(), 0, 16);
+        colors.sort();
+        return r.key + '|' + r.cells.join('|') + '|' + colors.join(',') + '#' + QString::number(r.icon);
+    };
+    const auto sqlRows = [&](const KnowledgeStatement& s) {
+        QStringList lines;
+        DbSession session(DbKind::Shared);
+        QSqlQuery q = session.exec(s.sql, s.params);
+        while (q.next())
+            lines << Line(ReadKnowledgeManagerRow(q).ToListRow());
+        return lines;
+    };
+    const auto catalogueRows = [&](const ManagerListing& l) {
+        QStringList lines;
+        const CatalogueResult result = SearchManagerListing(l);
+        const std::shared_ptr<const CatalogueRowFormat> format = KnowledgeManagerFormat();
+        for (const CatalogueRef ref : result.refs) {
+            const ListRowData row = format->fullRow(*result.snapshot, ref);
+            lines << Line(row);
+            // The cells painted without a read are the same as the full row's.
+            for (int sub : {1, 2, 4, 5, 6})
+                EXPECT_EQ(format->cell(*result.snapshot, ref, sub), row.subItem(sub)) << sub;
+            EXPECT_EQ(format->color(*result.snapshot, ref, 6), row.subItemColor(6));
+            EXPECT_EQ(format->icon(*result.snapshot, ref), row.icon);
+        }
+        return lines;
+    };
+    const QString d = QString::number(digital), p = QString::number(phone), c = QString::number(camera);
+    for (const char* sort : {"1", "2", "3", "4", "x"}) {
+        g_Sort = sort;
+        struct Case {
+            QString what;
+            KnowledgeStatement statement;
+            ManagerListing listing;
+        };
+        QList<Case> cases = {
+            {"all", KnowledgeListStatement(), KnowledgeListListing()},
+            {"query nothing", KnowledgeQueryStatement("  ", "", "", false), KnowledgeQueryListing("  ", "", "", false)},
+            {"query big", KnowledgeQueryStatement("", d, "", false), KnowledgeQueryListing("", d, "", false)},
+            {"query small", KnowledgeQueryStatement("", "", c, false), KnowledgeQueryListing("", "", c, false)},
+            {"query title big small common", KnowledgeQueryStatement(" A ", d, p, true),
+             KnowledgeQueryListing(" A ", d, p, true)},
+            {"query common", KnowledgeQueryStatement("", "", "", true), KnowledgeQueryListing("", "", "", true)},
+            {"query title common", KnowledgeQueryStatement("ap", "", "", true), KnowledgeQueryListing("ap", "", "", true)},
+        };
+        for (const char* text : {"", " ", "a", "AP", "ap", "plx", "p", "100%", "_", "%", "\\", "Pear 1"})
+            cases << Case{QStringLiteral("live [%1]").arg(text), KnowledgeLiveSearchStatement(text),
+                          KnowledgeLiveSearchListing(text)};
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string("Sort ") + sort + ", " + k.what.toStdString());
+            EXPECT_EQ(catalogueRows(k.listing), sqlRows(k.statement));
+        }
+    }
+}
+
 TEST_F(KnowledgeManagerLogicTest, ExportCountsEveryPictureAndWritesOnlyMissingCopies)
 {
     const qint64 second = InsertRowShared("knowledge", {{"name", "Second"}, {"description", "x"}, {"typeid", digital},

@@ -201,6 +201,52 @@ TEST(PosTick, AWindowOnASecondScreenTucksOnlyAtThatScreensFreeEdges)
     EXPECT_EQ(lowTop.moveTo->top, 96 * 15 + 60 - H);
 }
 
+// The tick skips reading the cursor when PosTickNeedsCursor says it cannot matter: for every
+// window place (free, touching or behind each edge, on one screen and on the second of two), flag
+// and cursor (inside and all around), a "no" must mean the step does nothing whatever the cursor.
+TEST(PosTick, TheCursorIsSkippedOnlyWhereItCannotChangeTheOutcome)
+{
+    const QList<QList<QRect>> layouts{{kScreen}, {kScreen, QRect(1280, 0, 1280, 800)}};
+    const int lefts[] = {-400, -296, -10, 0, 2, 4, 5, 6, 100, 640, 975, 976, 980, 981, 1000, 1270, 1282, 1400, 2260};
+    const int tops[] = {-488, -442, -5, 0, 2, 4, 5, 6, 100, 300, 790};
+    int skipped = 0, read = 0;
+    for (const QList<QRect>& screens : layouts)
+        for (int left : lefts)
+            for (int top : tops)
+                for (int flags = 0; flags < 32; ++flags) {
+                    PosTickInput in = At(left, top);
+                    in.screen = ScreenHoldingWindow(QRect(left, top, 300, 492), screens, 0);
+                    in.subWindowOpen = flags & 1;
+                    in.hideMini = flags & 2;
+                    in.collapsed = flags & 4;
+                    in.visible = !(flags & 8);
+                    in.minimised = flags & 16;
+                    if (PosTickNeedsCursor(in)) {
+                        ++read;
+                        continue;
+                    }
+                    ++skipped;
+                    const QPoint inside = Inside(in).cursor;
+                    for (const QPoint cursor : {inside, QPoint(640, 790), QPoint(left + 150, top + 246),
+                                                QPoint(left - 1, top - 1), QPoint(0, 0), QPoint(2559, 799)}) {
+                        in.cursor = cursor;
+                        ASSERT_EQ(PosTickStep(in), PosTickResult{})
+                            << "window at " << left << "," << top << " flags " << flags << " cursor " << cursor.x()
+                            << "," << cursor.y() << " screens " << screens.size();
+                    }
+                }
+    EXPECT_GT(skipped, 0);
+    EXPECT_GT(read, 0);
+    // The idle case it is for: a floating window away from the edges reads no cursor; one that
+    // touches an edge or hides behind it does, and a docked one never.
+    EXPECT_FALSE(PosTickNeedsCursor(At(400, 200)));
+    for (const PosTickInput& edge : {At(0, 200), At(400, 0), At(980, 200), At(-296, 200), At(400, -442)})
+        EXPECT_TRUE(PosTickNeedsCursor(edge)) << edge.windowPx.left << "," << edge.windowPx.top;
+    PosTickInput docked = At(0, 0);
+    docked.docked = true;
+    EXPECT_FALSE(PosTickNeedsCursor(docked));
+}
+
 TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
 {
     // Each step: the window reported at `moved` (the toolkit's report of a request, the window

@@ -179,18 +179,24 @@ void BrowsePanels::capture()
 
 // ---- tree ----------------------------------------------------------------------------------------
 
-void BrowsePanels::LoadTree()
+void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
     QList<TreeNodeData> nodes;
     try {
-        nodes = BuildKnowledgeTree();
+        snapshot = TheCatalogue().Snapshot(
+            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+        nodes = BuildKnowledgeTree(*snapshot, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
     }
-    FillTreeWidget(m_w.tree, nodes, m_icons);
+    if (rowsNow < 0)
+        FillTreeWidget(m_w.tree, nodes, m_icons);
+    else
+        FillTreeWidget(m_w.tree, nodes, m_icons, [snapshot] { return BuildKnowledgeTree(*snapshot); });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

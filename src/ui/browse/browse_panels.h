@@ -88,7 +88,9 @@ public:
     BrowseListModel* queryPatch() const { return m_w.lvQuery ? m_w.lvQuery->listModel() : nullptr; }
 
     // ---- the tree ----
-    void LoadTree();
+    // Fills the tree from the catalogue; with `rowsNow` >= 0 only the rows up to that many shown
+    // now, the rest at CompleteTreeFill (see FillTreeWidget).
+    void LoadTree(int rowsNow = -1);
 
     // ---- the query panel ----
     void btnFull_Click();

@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
+#include <memory>
 
 #include "app/messages.h"
 #include "data/database.h"
@@ -80,6 +82,68 @@ QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& i
     return new TreeNodeItem(n, icons);
 }
 
+// The items made so far, for finding a node's parent by its key (a key names one row, so one
+// item). Nodes come with every parent before its children, mostly depth first: the parent is then
+// on the path of the last node made (its own parent or an ancestor of it), found without hashing
+// 20,000 keys. A parent off that path is looked up among every item made.
+class TreeParents {
+public:
+    struct Made {
+        QString key;
+        QTreeWidgetItem* item = nullptr;
+    };
+    const Made* find(const QString& key)
+    {
+        while (!m_path.empty() && m_path.back().key != key)
+            m_path.pop_back();
+        if (!m_path.empty())
+            return &m_path.back();
+        for (; m_hashed < m_all.size(); ++m_hashed)
+            m_byKey.insert(m_all[m_hashed].key, m_hashed);
+        const auto it = m_byKey.constFind(key);
+        if (it == m_byKey.cend())
+            return nullptr;
+        m_path.push_back(m_all[it.value()]);
+        return &m_path.back();
+    }
+    void add(const Made& made, bool root)
+    {
+        if (root)
+            m_path.clear();
+        m_path.push_back(made);
+        m_all.push_back(made);
+    }
+
+private:
+    std::vector<Made> m_path;
+    std::vector<Made> m_all;
+    QHash<QString, size_t> m_byKey;  // index in m_all
+    size_t m_hashed = 0;             // the items of m_all in m_byKey
+};
+
+// The part of a fill that waits for CompleteTreeFill: the nodes from `next` on of the list
+// `whole` gives.
+class PendingTreeFill : public QObject {
+    Q_OBJECT
+
+public:
+    PendingTreeFill(QTreeWidget* tree, std::function<QList<TreeNodeData>()> whole, qsizetype next,
+                    TreeParents parents, BrowseIconProvider icons)
+        : QObject(tree), whole(std::move(whole)), next(next), parents(std::move(parents)), icons(std::move(icons))
+    {
+    }
+    std::function<QList<TreeNodeData>()> whole;
+    qsizetype next;
+    TreeParents parents;
+    BrowseIconProvider icons;
+    QList<QTreeWidgetItem*> expandedBefore;  // expanded items already in the tree
+};
+
+PendingTreeFill* PendingFill(QTreeWidget* tree)
+{
+    return tree->findChild<PendingTreeFill*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 // The tree's lines: a dotted line from every node to the line of its parent and on to its next
 // sibling, also between the roots (root lines), under the expand arrows of the application's
 // style. Qt's styles draw only the arrows.
@@ -146,40 +210,94 @@ void ShowTreeLines(QTreeWidget* tree)
         tree->setStyle(TreeLines());
 }
 
-void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons)
+void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
+                    std::function<QList<TreeNodeData>()> whole)
 {
+    delete PendingFill(tree);  // a fill still waiting is replaced by this one
     tree->setUpdatesEnabled(false);
     // The old items leave the widget in one step before they are freed: freed inside it, each
     // would first be taken out of the model on its own.
     tree->setCurrentItem(nullptr);
     qDeleteAll(tree->invisibleRootItem()->takeChildren());
     ShowTreeLines(tree);  // root lines, lines also between the roots
-    QHash<QString, QTreeWidgetItem*> byKey;
-    byKey.reserve(nodes.size());
+    TreeParents parents;
     QList<QTreeWidgetItem*> roots;
-    QList<std::pair<QTreeWidgetItem*, bool>> expansion;
+    QList<QTreeWidgetItem*> expansion;
     for (const TreeNodeData& n : nodes) {
-        QTreeWidgetItem* parent = nullptr;
+        const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
-            parent = byKey.value(n.parentKey);
+            parent = parents.find(n.parentKey);
             if (!parent)
                 continue;
         }
         QTreeWidgetItem* item = MakeTreeItem(n, icons);
         if (parent)
-            parent->addChild(item);
+            parent->item->addChild(item);
         else
             roots << item;
-        byKey.insert(n.key, item);
+        parents.add({n.key, item}, !parent);
         if (n.expanded)
-            expansion.append({item, true});
+            expansion.append(item);
     }
     // Children are attached before the roots go into the widget, so the widget lays out once.
     tree->addTopLevelItems(roots);
-    for (auto& [item, on] : expansion)
-        item->setExpanded(on);
+    for (QTreeWidgetItem* item : expansion)
+        item->setExpanded(true);
     tree->setCurrentItem(nullptr);
     tree->clearSelection();
+    tree->setUpdatesEnabled(true);
+    if (whole)
+        (new PendingTreeFill(tree, std::move(whole), nodes.size(), std::move(parents), icons))->expandedBefore =
+            expansion;
+}
+
+void CompleteTreeFill(QTreeWidget* tree)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (!pending)
+        return;
+    std::unique_ptr<PendingTreeFill> fill(pending);
+    fill->setParent(nullptr);
+    const QList<TreeNodeData> nodes = fill->whole();
+    tree->setUpdatesEnabled(false);
+    // New children of items already in the tree join them in one step per item, in order; new
+    // items under new items are attached before they go in.
+    QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
+    QHash<QTreeWidgetItem*, qsizetype> joiningAt;
+    QList<QTreeWidgetItem*> expansion;
+    for (qsizetype i = fill->next; i < nodes.size(); ++i) {
+        const TreeNodeData& n = nodes[i];
+        const TreeParents::Made* parent = nullptr;
+        if (!n.parentKey.isEmpty()) {
+            parent = fill->parents.find(n.parentKey);
+            if (!parent)
+                continue;
+        }
+        QTreeWidgetItem* item = MakeTreeItem(n, fill->icons);
+        QTreeWidgetItem* under = parent ? parent->item : nullptr;
+        if (under && !under->treeWidget()) {
+            under->addChild(item);
+        } else {
+            auto at = joiningAt.constFind(under);
+            if (at == joiningAt.cend()) {
+                at = joiningAt.insert(under, joining.size());
+                joining.append(std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>(under, {}));
+            }
+            joining[at.value()].second.append(item);
+        }
+        fill->parents.add({n.key, item}, !parent);
+        if (n.expanded)
+            expansion.append(item);
+    }
+    for (auto& [under, items] : joining) {
+        if (under)
+            under->addChildren(items);
+        else
+            tree->addTopLevelItems(items);
+    }
+    // Items expanded before their children came are expanded again, as the new ones are.
+    for (QTreeWidgetItem* item : fill->expandedBefore + expansion)
+        item->setExpanded(true);
     tree->setUpdatesEnabled(true);
 }
 
@@ -207,6 +325,7 @@ TreeNodeData TreeItemData(const QTreeWidgetItem* item)
 
 QTreeWidgetItem* TreeWidgetPatch::item(int index) const
 {
+    CompleteTreeFill(m_tree);
     if (index < 1)
         return nullptr;
     QTreeWidgetItemIterator it(m_tree);
@@ -218,6 +337,7 @@ QTreeWidgetItem* TreeWidgetPatch::item(int index) const
 
 int TreeWidgetPatch::nodeCount() const
 {
+    CompleteTreeFill(m_tree);
     int n = 0;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
         ++n;
@@ -231,6 +351,7 @@ TreeNodeData TreeWidgetPatch::node(int index) const
 
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
+    CompleteTreeFill(m_tree);
     int i = 1;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i)
         if ((*it)->data(0, kKeyRole).toString() == key)
@@ -240,6 +361,7 @@ int TreeWidgetPatch::indexOfKey(const QString& key) const
 
 bool TreeWidgetPatch::addNode(const TreeNodeData& n)
 {
+    CompleteTreeFill(m_tree);
     QTreeWidgetItem* parent = nullptr;
     if (!n.parentKey.isEmpty()) {
         const int p = FindTreeNodeIndex(n.parentKey, this);
@@ -288,3 +410,5 @@ void TreeWidgetPatch::makeVisible(int index)
         p->setExpanded(true);
     m_tree->scrollToItem(it);
 }
+
+#include "browse_views.moc"

@@ -3,6 +3,7 @@
 // carry key, tag and image. The lists are models with their views (list_model.h).
 #include <QIcon>
 #include <QList>
+#include <functional>
 
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
@@ -16,8 +17,13 @@ class QTreeWidgetItem;
 // the roots, with the expand arrows.
 void ShowTreeLines(QTreeWidget* tree);
 // Clears the tree and fills it with the nodes (parents before children); no node is selected
-// afterwards. A node whose parent is missing is left out.
-void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons);
+// afterwards. A node whose parent is missing is left out. With `whole`, the nodes are the first of
+// the list `whole` gives (a window's first rows): the rest of it is made at CompleteTreeFill,
+// which the patch interface and a new fill also run first.
+void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
+                    std::function<QList<TreeNodeData>()> whole = {});
+// Makes the nodes a FillTreeWidget left for later; nothing when none wait.
+void CompleteTreeFill(QTreeWidget* tree);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

@@ -9,31 +9,11 @@
 #include "ui/browse/list_delegate.h"
 #include "browse/query_list.h"
 
-namespace {
-
-// The kind of a row key's letter (the catalogue kinds' keys: W S C E F L P).
-std::optional<QueryRowKind> KindOfKeyLetter(QChar letter)
-{
-    switch (letter.unicode()) {
-    case 'W': return QueryRowKind::Knowledge;
-    case 'S': return QueryRowKind::Simple;
-    case 'C': return QueryRowKind::Affair;
-    case 'E': return QueryRowKind::Express;
-    case 'F': return QueryRowKind::File;
-    case 'L': return QueryRowKind::Tool;
-    case 'P': return QueryRowKind::Personal;
-    default: return std::nullopt;
-    }
-}
-
-}  // namespace
-
 BrowseListModel::BrowseListModel(QStringList headers, BrowseIconProvider icons, bool countRow, QObject* parent)
     : QAbstractTableModel(parent),
       m_headers(std::move(headers)),
       m_icons(std::move(icons)),
-      m_countRow(countRow),
-      m_fullRow(&CatalogueFullRow)
+      m_countRow(countRow)
 {}
 
 void BrowseListModel::setHeaders(const QStringList& headers)
@@ -131,7 +111,13 @@ void BrowseListModel::setRows(QList<ListRowData> rows)
 
 void BrowseListModel::setResult(CatalogueResult result)
 {
+    setResult(std::move(result), PanelRowFormat());
+}
+
+void BrowseListModel::setResult(CatalogueResult result, std::shared_ptr<const CatalogueRowFormat> format)
+{
     beginResetModel();
+    m_format = std::move(format);
     const int entries = int(result.refs.size());
     // The previous rows' vector goes with the swap (one free); the result's becomes the rows.
     m_refs.swap(result.refs);
@@ -165,9 +151,14 @@ int BrowseListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_headers.size());
 }
 
+ListRowData BrowseListModel::fullRow(CatalogueRef r) const
+{
+    return m_fullRow ? m_fullRow(*m_snapshot, r) : m_format->fullRow(*m_snapshot, r);
+}
+
 int BrowseListModel::catalogueIcon(CatalogueRef r) const
 {
-    const int icon = CatalogueIcon(*m_snapshot, r);
+    const int icon = m_format->icon(*m_snapshot, r);
     return m_iconFold > 0 && icon > m_iconFold ? icon - m_iconFold : icon;
 }
 
@@ -178,7 +169,7 @@ QString BrowseListModel::shownDescription(CatalogueRef r) const
         return it.value();
     QString text;
     try {
-        text = m_fullRow(*m_snapshot, r).description;
+        text = fullRow(r).description;
     } catch (const DbError&) {
         // Shown empty; the row's own reads (select, send) report the failure.
     }
@@ -222,13 +213,13 @@ QVariant BrowseListModel::data(const QModelIndex& index, int role) const
         const int sub = columnSubItem(column);
         if (sub <= 0)
             return {};
-        if (sub == 3 && CatalogueDescriptionNotHeld(ref)) {
+        if (sub == 3 && m_format->descriptionNotHeld(ref)) {
             // Read by id only for a shown column, once per row until the next fill.
             if (column < 64 && (m_hiddenColumns >> column) & 1u)
                 return QString();
             return shownDescription(ref);
         }
-        return CatalogueCell(*m_snapshot, ref, sub);
+        return m_format->cell(*m_snapshot, ref, sub);
     }
     case Qt::DecorationRole: {
         if (column != 0 || !m_icons)
@@ -237,9 +228,10 @@ QVariant BrowseListModel::data(const QModelIndex& index, int role) const
         return icon > 0 ? QVariant(m_icons(icon)) : QVariant();
     }
     case Qt::ForegroundRole: {
-        if (columnSubItem(column) != 2)
+        const int sub = columnSubItem(column);
+        if (sub <= 0)
             return {};
-        const std::optional<uint32_t> color = CatalogueTitleColor(ref);
+        const std::optional<uint32_t> color = m_format->color(*m_snapshot, ref, sub);
         return color ? QVariant(qvdraw::BgrToQColor(*color)) : QVariant();
     }
     default: return {};
@@ -260,7 +252,9 @@ QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags BrowseListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // A row never has children: the view then lays out a new result without asking, row by row,
+    // whether the row is expanded (a lookup among the persistent indexes for every row).
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 ListRowData BrowseListModel::row(int index) const
@@ -270,7 +264,7 @@ ListRowData BrowseListModel::row(int index) const
     const CatalogueRef ref = m_refs[size_t(index - 1)];
     if (IsOwn(ref))
         return m_own[OwnIndex(ref)];
-    ListRowData r = m_fullRow(*m_snapshot, ref);
+    ListRowData r = fullRow(ref);
     if (m_iconFold > 0 && r.icon > m_iconFold)
         r.icon -= m_iconFold;
     return r;
@@ -283,9 +277,9 @@ QString BrowseListModel::cellText(int index, int subItem) const
     const CatalogueRef ref = m_refs[size_t(index - 1)];
     if (IsOwn(ref))
         return m_own[OwnIndex(ref)].subItem(subItem);
-    if (subItem == 3 && CatalogueDescriptionNotHeld(ref))
+    if (subItem == 3 && m_format->descriptionNotHeld(ref))
         return row(index).subItem(subItem);
-    return CatalogueCell(*m_snapshot, ref, subItem);
+    return m_format->cell(*m_snapshot, ref, subItem);
 }
 
 void BrowseListModel::insertRow(int index, const ListRowData& r)
@@ -351,11 +345,11 @@ int BrowseListModel::indexOfKey(const QString& key) const
     auto own = m_ownKeys.constFind(key);
     if (own != m_ownKeys.cend())
         found = own.value() + 1;
-    if (const std::optional<RowKey> parsed = ParseRowKey(key)) {
-        if (const std::optional<QueryRowKind> kind = KindOfKeyLetter(parsed->prefix)) {
-            auto it = m_refKeys.constFind({int(*kind), parsed->id});
+    if (m_snapshot) {
+        if (const std::optional<std::pair<QueryRowKind, int64_t>> named = m_format->keyRow(key)) {
+            auto it = m_refKeys.constFind({int(named->first), named->second});
             if (it != m_refKeys.cend() && (found == 0 || it.value() + 1 < found) &&
-                CatalogueCell(*m_snapshot, m_refs[size_t(it.value())], 1) == key)
+                m_format->cell(*m_snapshot, m_refs[size_t(it.value())], 1) == key)
                 found = it.value() + 1;
         }
     }

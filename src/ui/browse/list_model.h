@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "browse/catalogue_format.h"
 #include "browse/main_views.h"
 #include "browse/view_rows.h"
 
@@ -52,8 +53,10 @@ public:
     // Replaces every row with rows of its own (the managers, and fillers without a catalogue).
     void setRows(QList<ListRowData> rows);
     // Replaces every row with the result's rows (and a count row after them when the list has
-    // one). The result's snapshot stays alive as long as the list shows its rows.
+    // one). The result's snapshot stays alive as long as the list shows its rows. The rows show
+    // in `format` (the panel lists' PanelRowFormat unless given), which the list keeps as long.
     void setResult(CatalogueResult result);
+    void setResult(CatalogueResult result, std::shared_ptr<const CatalogueRowFormat> format);
     // Catalogue rows show icons above `fold` as icon - fold (the quick-search bar shows the main
     // window's pictures 7..12 as its 1..6); 0 leaves them.
     void setIconFold(int fold);
@@ -65,8 +68,8 @@ public:
     // description of a catalogue row is read for a shown column only.
     void setColumnShown(int column, bool shown);
 
-    // How a catalogue row becomes a full row (its description read by id); CatalogueFullRow by
-    // default. Tests count reads through it.
+    // How a catalogue row becomes a full row (its description read by id); the format's fullRow
+    // unless set. Tests count reads through it.
     using FullRowReader = std::function<ListRowData(const CatalogueSnapshot&, CatalogueRef)>;
     void setFullRowReader(FullRowReader reader) { m_fullRow = std::move(reader); }
 
@@ -98,6 +101,7 @@ private:
     void rowsChanged();
     void buildKeyIndex() const;
     int catalogueIcon(CatalogueRef r) const;
+    ListRowData fullRow(CatalogueRef r) const;
     QString shownDescription(CatalogueRef r) const;
 
     QStringList m_headers;
@@ -108,6 +112,7 @@ private:
     uint64_t m_hiddenColumns = 0;  // bit c: column c is not shown
     int m_iconFold = 0;
     FullRowReader m_fullRow;
+    std::shared_ptr<const CatalogueRowFormat> m_format = PanelRowFormat();
 
     std::shared_ptr<const CatalogueSnapshot> m_snapshot;
     std::vector<CatalogueRef> m_refs;  // the rows, in order

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QtMath>
 
@@ -153,6 +152,8 @@ BoxLayout ConfirmBoxLayout(QSize text)
     return l;
 }
 
+SoundEffectPlayer::SoundEffectPlayer(QString moduleFolder) : m_moduleFolder(std::move(moduleFolder)) {}
+
 SoundEffectPlayer::~SoundEffectPlayer()
 {
     delete m_effect.data();
@@ -162,11 +163,17 @@ void SoundEffectPlayer::play(const QString& wavPath)
 {
     if (!qApp)
         return;
+    if (!m_module) {
+        const QString folder = m_moduleFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_moduleFolder;
+        m_module = std::make_unique<OnDemandLibrary>(folder + QStringLiteral("/quorvel-sound.so"));
+    }
+    const auto make = m_module->resolve<QObject* (*)(QObject*)>("qv_sound_effect_new");
+    const auto start = m_module->resolve<void (*)(QObject*, const QString*)>("qv_sound_effect_play");
+    if (!make || !start)
+        return;
     if (!m_effect)
-        m_effect = new QSoundEffect(qApp);
-    auto* effect = static_cast<QSoundEffect*>(m_effect.data());
-    effect->setSource(QUrl::fromLocalFile(wavPath));
-    effect->play();
+        m_effect = make(qApp);
+    start(m_effect.data(), &wavPath);
 }
 
 QString BoxSoundPath()

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/messages.h"
+#include "app/on_demand_library.h"
 #include "app/system_hooks.h"
 #include "controls/dialog_frame.h"
 
@@ -64,13 +65,17 @@ public:
     virtual void play(const QString& wavPath) = 0;
 };
 // The program's player: plays through QSoundEffect and stays silent where there is no audio
-// device.
+// device. QSoundEffect lives in the module quorvel-sound.so, opened at the first sound from the
+// program's folder (or from `moduleFolder`); without the module the boxes stay silent.
 class SoundEffectPlayer : public BoxSoundPlayer {
 public:
+    explicit SoundEffectPlayer(QString moduleFolder = QString());
     ~SoundEffectPlayer() override;
     void play(const QString& wavPath) override;
 
 private:
+    QString m_moduleFolder;
+    std::unique_ptr<OnDemandLibrary> m_module;
     QPointer<QObject> m_effect;
 };
 // The sound file of the boxes: sound.wav in the program folder.

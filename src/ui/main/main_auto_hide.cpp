@@ -9,7 +9,6 @@ void MainAutoHide::PosTick(MainHost& w)
     in.docked = g_DockMode == QLatin1String("1");
     if (in.docked)
         return;
-    in.cursor = w.CursorPos();
     const QRect frame = w.Widget().frameGeometry();
     in.windowPx = PixelRect::FromQRect(frame);
     in.minimised = w.Widget().isMinimized();
@@ -19,6 +18,10 @@ void MainAutoHide::PosTick(MainHost& w)
     in.subWindowOpen = g_SubWindowOpen;
     in.hideMini = cfg::LeftAndRightHideMini();
     in.collapsed = g_MainCollapsed;
+    // Where the cursor is asks the X server (a round trip): only when it can change the outcome.
+    if (!PosTickNeedsCursor(in))
+        return;
+    in.cursor = w.CursorPos();
 
     const PosTickResult r = PosTickStep(in);
     if (r.moveTo)

@@ -59,13 +59,20 @@ QPixmap SkinPicture()
     p.drawRoundedRect(QRectF(0.5, 0.5, S - 1, S - 1), 7, 7);
     p.end();
     // Anti-aliased corner pixels must not leave a rim of half-magenta: snap them.
+    // Every pixel is opaque (the body is filled first), so the 32-bit pixels are read directly.
     QImage img = pm.toImage();
-    for (int y = 0; y < S; ++y)
+    const QImage::Format format = img.format();
+    img.convertTo(QImage::Format_ARGB32);
+    const QRgb key = ColorKey().rgba();
+    for (int y = 0; y < S; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < S; ++x) {
-            QColor c = img.pixelColor(x, y);
-            if (c != ColorKey() && c.red() > 200 && c.blue() > 200 && c.green() < 90)
-                img.setPixelColor(x, y, ColorKey());
+            const QRgb c = line[x];
+            if (c != key && qRed(c) > 200 && qBlue(c) > 200 && qGreen(c) < 90)
+                line[x] = key;
         }
+    }
+    img.convertTo(format);
     return QPixmap::fromImage(img);
 }
 

@@ -19,6 +19,7 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/browse_views.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"
@@ -104,7 +105,13 @@ void frmMain::formLoad(bool deferHidden)
     m_layout.Resize();
     ApplyLayout();
 
-    m_browse->LoadTree();
+    // The tree's rows that show in the window now; the rest after the first paint.
+    if (deferHidden) {
+        m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
+        m_startLoads.push_back([this] { CompleteTreeFill(m_tree); });
+    } else {
+        m_browse->LoadTree();
+    }
     // A panel's bar and list, and the query list, are filled now when the start tab shows them
     // (or when nothing waits for the first paint), after the first paint otherwise.
     auto load = [&](int tab, std::function<void()> fill) {

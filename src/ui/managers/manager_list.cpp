@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QSqlError>
+#include <QVariant>
+#include <cmath>
 
 #include "app/twips.h"
 
@@ -107,6 +109,95 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
     return n;
 }
 
+int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format)
+{
+    CatalogueResult result = SearchManagerListing(listing);
+    std::shared_ptr<const CatalogueRowFormat> shown = format();
+    const int n = int(result.refs.size());
+    model->setResult(std::move(result), std::move(shown));
+    return n;
+}
+
+// ---- EntryRowFormat ------------------------------------------------------------------------------
+
+namespace {
+
+// The id a join "category.id = <column>" finds for the column's value: an integer, or a real of
+// an integral value; nothing for Null, text and blobs, which equal no row id.
+std::optional<int64_t> JoinedId(const SqlValue& v)
+{
+    if (v.cls() != SqlValue::Number)
+        return std::nullopt;
+    if (v.isInteger())
+        return v.integer();
+    const double r = v.real();
+    if (std::isfinite(r) && std::trunc(r) == r && std::fabs(r) < 9.2e18)
+        return int64_t(r);
+    return std::nullopt;
+}
+
+}  // namespace
+
+EntryRowFormat::EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes,
+                               std::shared_ptr<const CatalogueSnapshot> names, CatalogueTable categories)
+    : m_kind(kind), m_rowOf(rowOf), m_describes(describes), m_names(std::move(names)), m_categories(categories)
+{
+    if (!m_names)
+        return;
+    const std::vector<CatalogueEntry>& rows = m_names->table(m_categories);
+    m_categoryIds.reserve(qsizetype(rows.size()));
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        m_categoryIds.insert(rows[i].id, i);
+}
+
+QString EntryRowFormat::categoryName(const CatalogueEntry& e) const
+{
+    if (!m_names)
+        return {};
+    const std::optional<int64_t> joined = JoinedId(e.typeId);
+    if (!joined)
+        return {};
+    const auto it = m_categoryIds.constFind(*joined);
+    return it == m_categoryIds.cend() ? QString() : m_names->table(m_categories)[it.value()].name();
+}
+
+ManagerRow EntryRowFormat::rowOf(const CatalogueEntry& e, const QString& description) const
+{
+    return m_rowOf(e, categoryName(e), description);
+}
+
+QString EntryRowFormat::cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
+{
+    return rowOf(snapshot.entry(ref), QString()).cell(subItem);
+}
+
+int EntryRowFormat::icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
+{
+    return rowOf(snapshot.entry(ref), QString()).icon;
+}
+
+std::optional<uint32_t> EntryRowFormat::color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const
+{
+    const ManagerRow row = rowOf(snapshot.entry(ref), QString());
+    const auto it = row.colors.constFind(subItem);
+    return it == row.colors.cend() ? std::nullopt : std::optional<uint32_t>(it.value());
+}
+
+ListRowData EntryRowFormat::fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const
+{
+    const CatalogueEntry& e = snapshot.entry(ref);
+    return rowOf(e, m_describes ? TheCatalogue().Description(m_kind, e.id) : QString()).ToListRow();
+}
+
+std::optional<std::pair<QueryRowKind, int64_t>> EntryRowFormat::keyRow(const QString& key) const
+{
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return std::pair<QueryRowKind, int64_t>{m_kind, id};
+}
+
 QString ManagerCountCaption(int rows)
 {
     return QStringLiteral("查询-") + QString::number(rows);
@@ -143,6 +234,98 @@ ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item)
                  item.smallCategory.trimmed()};
     SetKnowledgeCommonCell(row, item.common);
     return row;
+}
+
+namespace {
+
+// commonflag as ReadKnowledgeManagerRow takes it: the value as the SQL driver hands it over
+// (integer, real, text or bytes), toInt() not 0.
+bool CommonOf(const SqlValue& v)
+{
+    switch (v.cls()) {
+    case SqlValue::Null: return false;
+    case SqlValue::Number: return (v.isInteger() ? QVariant(qlonglong(v.integer())) : QVariant(v.real())).toInt() != 0;
+    case SqlValue::Text: return QVariant(v.text()).toInt() != 0;
+    case SqlValue::Blob: return QVariant(v.text().toLatin1()).toInt() != 0;
+    }
+    return false;
+}
+
+class KnowledgeRowFormat final : public CatalogueRowFormat {
+public:
+    explicit KnowledgeRowFormat(std::shared_ptr<const CatalogueSnapshot> names) : m_names(std::move(names))
+    {
+        Index(CatalogueTable::Type, m_types);
+        Index(CatalogueTable::Goods, m_goods);
+    }
+
+    QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        const CatalogueEntry& e = snapshot.entry(ref);
+        switch (subItem) {
+        case 1: return QString::number(e.id);
+        case 2: return e.name().trimmed();
+        case 4: return Name(CatalogueTable::Type, m_types, e.typeId);
+        case 5: return Name(CatalogueTable::Goods, m_goods, e.goodsId);
+        case kKnowledgeCommonSubItem: return CommonOf(e.flag) ? QStringLiteral("是") : QStringLiteral("否");
+        default: return {};
+        }
+    }
+    int icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
+    {
+        return snapshot.entry(ref).hasPicture ? kKnowledgePictureIcon : kKnowledgeTextIcon;
+    }
+    std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        if (subItem != kKnowledgeCommonSubItem)
+            return std::nullopt;
+        return CommonOf(snapshot.entry(ref).flag) ? kCommonYesColorBgr : kCommonNoColorBgr;
+    }
+    bool descriptionNotHeld(CatalogueRef) const override { return true; }
+    ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
+    {
+        const CatalogueEntry& e = snapshot.entry(ref);
+        return MakeKnowledgeManagerRow({QString::number(e.id), e.name(),
+                                        TheCatalogue().Description(QueryRowKind::Knowledge, e.id), cell(snapshot, ref, 4),
+                                        cell(snapshot, ref, 5), CommonOf(e.flag), e.hasPicture})
+            .ToListRow();
+    }
+    std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override
+    {
+        bool ok = false;
+        const qint64 id = key.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return std::pair<QueryRowKind, int64_t>{QueryRowKind::Knowledge, id};
+    }
+
+private:
+    void Index(CatalogueTable t, QHash<int64_t, uint32_t>& ids) const
+    {
+        const std::vector<CatalogueEntry>& rows = m_names->table(t);
+        ids.reserve(qsizetype(rows.size()));
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            ids.insert(rows[i].id, i);
+    }
+    QString Name(CatalogueTable t, const QHash<int64_t, uint32_t>& ids, const SqlValue& id) const
+    {
+        const std::optional<int64_t> joined = JoinedId(id);
+        if (!joined)
+            return {};
+        const auto it = ids.constFind(*joined);
+        return it == ids.cend() ? QString() : m_names->table(t)[it.value()].name().trimmed();
+    }
+
+    std::shared_ptr<const CatalogueSnapshot> m_names;
+    QHash<int64_t, uint32_t> m_types, m_goods;
+};
+
+}  // namespace
+
+std::shared_ptr<const CatalogueRowFormat> KnowledgeManagerFormat()
+{
+    return std::make_shared<KnowledgeRowFormat>(
+        TheCatalogue().Snapshot({CatalogueTable::Type, CatalogueTable::Goods}));
 }
 
 QString KnowledgeManagerSelect()

@@ -6,7 +6,10 @@
 // ListView1_HeaderEvent refuses the same columns through the header hook). Rows carry their id as
 // their key, so the patches of main_views.h find them by id through the model's hash.
 //
-// Filling runs one statement with bound values and never reads picture bytes: the statements
+// A manager whose rows the catalogue holds fills its list from the catalogue (FillManagerList over
+// a ManagerListing): the list is a view over the catalogue's rows, in cells of the manager's own
+// form, as the panel lists are; descriptions are read by id only when a row is taken. The other
+// managers run one statement with bound values, which never reads picture bytes: the statements
 // select only whether a picture exists.
 #include <QHash>
 #include <QList>
@@ -15,6 +18,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/database.h"
@@ -90,6 +94,43 @@ using ManagerRowReader = std::function<ManagerRow(const QSqlQuery& query)>;
 int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,
                     const ManagerRowReader& read);
 
+// Makes the form a manager's rows show in from what the catalogue holds now. Throws DbError.
+using ManagerRowFormatMaker = std::shared_ptr<const CatalogueRowFormat> (*)();
+// Replaces the list's rows with the listing's rows, shown in the form `format` makes after the
+// search (so what it looks up is as current as the rows); returns their number. Throws DbError,
+// leaving the list as it was.
+int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format);
+
+// The rows of a manager whose cells come from what the catalogue holds of a row of `kind` (and,
+// when `describes`, its description, read by id for a whole row only): each cell, colour and
+// icon as the ManagerRow `rowOf` makes of the entry. With `names`, the name of the row's category
+// is looked up in their table `categories` by typeid, as the views join it (a missing one "").
+// Keys are the rows' ids.
+class EntryRowFormat : public CatalogueRowFormat {
+public:
+    using RowOf = ManagerRow (*)(const CatalogueEntry& entry, const QString& category, const QString& description);
+    EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes,
+                   std::shared_ptr<const CatalogueSnapshot> names = nullptr,
+                   CatalogueTable categories = CatalogueTable::Item);
+    QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
+    int icon(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override;
+    std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override;
+    bool descriptionNotHeld(CatalogueRef) const override { return m_describes; }
+    ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override;
+    std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override;
+
+private:
+    QString categoryName(const CatalogueEntry& e) const;
+    ManagerRow rowOf(const CatalogueEntry& e, const QString& description) const;
+
+    QueryRowKind m_kind;
+    RowOf m_rowOf;
+    bool m_describes;
+    std::shared_ptr<const CatalogueSnapshot> m_names;
+    CatalogueTable m_categories;
+    QHash<int64_t, uint32_t> m_categoryIds;
+};
+
 // The caption of an item manager's frameQuery: "查询-" and the number of rows.
 QString ManagerCountCaption(int rows);
 
@@ -117,6 +158,12 @@ struct KnowledgeListItem {
 ManagerRow MakeKnowledgeManagerRow(const KnowledgeListItem& item);
 // Sets the "常用" cell of a row (text and colour).
 void SetKnowledgeCommonCell(ManagerRow& row, bool common);
+
+// The knowledge manager's rows as the catalogue holds them (table Knowledge), in the cells of
+// MakeKnowledgeManagerRow: the category names looked up as the view v_knowledge joins them (by
+// id, a missing one ""), "常用" from commonflag as ReadKnowledgeManagerRow reads it. Made from the
+// catalogue's current category tables (TheCatalogue()); throws DbError.
+std::shared_ptr<const CatalogueRowFormat> KnowledgeManagerFormat();
 
 // The select list of the knowledge manager's statements: the shown columns and whether a picture
 // is stored, never the picture itself. Callers append their conditions (bound) and the ordering.

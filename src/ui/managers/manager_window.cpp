@@ -119,6 +119,14 @@ int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& p
     return rows;
 }
 
+int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker format)
+{
+    int rows = -1;
+    RunGuarded([&] { rows = FillManagerList(m_list->listModel(), listing, format); }, qvdw::Handler::Other);
+    WriteCount();
+    return rows;
+}
+
 void ManagerWindow::AddRow(const ManagerRow& row)
 {
     BrowseListModel* model = m_list->listModel();
@@ -228,7 +236,11 @@ void ManagerWindow::ListMouseUp(const QPoint& pos)
         return;
     if (!qvdw::SelectionGate(Descriptor(), m_MouseButton, RowCount()))
         return;
-    ChooseRow(RowAt(row));
+    // A row of the catalogue reads its description now: a failed read is reported here.
+    std::optional<ManagerRow> chosen;
+    if (!RunGuarded([&] { chosen = RowAt(row); }, qvdw::Handler::Other))
+        return;
+    ChooseRow(*chosen);
 }
 
 void ManagerWindow::ChooseRow(const ManagerRow& row)

@@ -77,6 +77,8 @@ public:
     // writes the count. A statement that fails leaves the list as it was. The number of rows, or
     // -1 after an error (which was reported).
     int LoadList(DbKind db, const QString& sql, const QVariantList& params, const ManagerRowReader& reader);
+    // The same from the catalogue: the listing's rows in the form `format` makes.
+    int LoadList(const ManagerListing& listing, ManagerRowFormatMaker format);
 
     // A new row: appended when Sort is "1", else first; scrolled into view when appended, or
     // always for the managers that do so; the count rewritten.
@@ -87,9 +89,10 @@ public:
     bool RemoveRowById(const QString& id) override;
 
     int RowCount() const;
-    // The list's current row, nothing when it has none.
+    // The list's current row, nothing when it has none. A row of the catalogue reads its
+    // description: throws DbError when it cannot.
     std::optional<ManagerRow> CurrentRow() const;
-    // The row with this id, nothing when it is not listed.
+    // The row with this id, nothing when it is not listed (DbError as CurrentRow).
     std::optional<ManagerRow> RowById(const QString& id) const override;
     // The button of the last press on the list: 0 none since Load, 1 left, 2 right, 4 middle.
     int MouseButton() const { return m_MouseButton; }

@@ -7,10 +7,13 @@
 // the time from the search box's text change to the list painted, for a broad search "b" (typed
 // into the cleared box: about half the rows), four initials "kdaz" (after "kda": tens of rows) and
 // a word "保修" (after "保": hundreds); the all-kinds listing (the box cleared after "b"); the
-// tree's rebuild (LoadTree, painted); the process's memory after ten listings of everything.
+// tree's rebuild (LoadTree, painted); the process's memory after fifteen listings of everything.
+// The keystrokes and the memory are measured again over the set ten times as large (255,000 rows).
 // Beside each search figure, measured in the same run: sql_ms, the program's statements for that
 // text alone (sqlite3 C API: prepare, bind, step over every row), and floor_ms, a plain scan of
-// the titles and initials held in a std::vector.
+// the titles and initials held in a std::vector; beside the wall times, the CPU time of the
+// window's keystroke (cpu_ms) and of the statements (sql_cpu_ms), which a loaded machine disturbs
+// less.
 //
 // On an X display the windows are real (xcb): tests/run-x11.sh build/bench/ui_browse_bench_browse_panel
 // Without one they are offscreen.
@@ -26,6 +29,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <malloc.h>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +52,8 @@ namespace {
 
 using qvtest::StatusKb;
 
-// The two databases, each in a program folder of its own; Use() makes one the program's.
+// The databases, each in a program folder of its own: the plain set with and without pictures,
+// and (made when first used) the plain set ten times as large (255,000 rows).
 class Databases {
 public:
     Databases()
@@ -58,16 +65,38 @@ public:
             FillBigDatabase(i == 1, true);
         }
     }
-    void Use(bool pictures) { SetProgramFolder(m_dirs[pictures ? 1 : 0].path()); }
+    // The program folder of a set (scale 1 or 10; pictures only at scale 1).
+    QString Folder(bool pictures, int scale = 1)
+    {
+        if (scale == 1)
+            return m_dirs[pictures ? 1 : 0].path();
+        if (!m_large) {
+            m_large = std::make_unique<QTemporaryDir>();
+            SetProgramFolder(m_large->path());
+            g_DatabasePath.clear();
+            FillBigDatabase(false, true, scale);
+        }
+        return m_large->path();
+    }
 
 private:
     QTemporaryDir m_dirs[2];
+    std::unique_ptr<QTemporaryDir> m_large;
 };
 
 Databases& Dbs()
 {
     static Databases dbs;
     return dbs;
+}
+
+// CPU time of this process (every thread), in milliseconds: what a keystroke costs the machine,
+// whatever else runs beside it.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The program's statements for a text run straight through SQLite's C API, on connections of
@@ -87,8 +116,9 @@ public:
     RawSql(const RawSql&) = delete;
     RawSql& operator=(const RawSql&) = delete;
 
-    // Milliseconds for the statements of `text` in the present mode; rows counts what they gave.
-    double Run(const QString& text, long* rows = nullptr)
+    // Milliseconds for the statements of `text` in the present mode; rows counts what they gave,
+    // cpuMs the CPU time they took.
+    double Run(const QString& text, long* rows = nullptr, double* cpuMs = nullptr)
     {
         const QString t = text.trimmed();
         const QList<QueryStatement> statements =
@@ -96,6 +126,7 @@ public:
         long n = 0;
         QElapsedTimer clock;
         clock.start();
+        const double cpu0 = ProcessCpuMs();
         for (const QueryStatement& s : statements) {
             sqlite3* db = s.db == DbKind::Personal ? m_personal : m_shared;
             const QByteArray sql = s.sql.toUtf8();
@@ -125,6 +156,8 @@ public:
             sqlite3_finalize(stmt);
         }
         const double ms = clock.nsecsElapsed() / 1e6;
+        if (cpuMs)
+            *cpuMs = ProcessCpuMs() - cpu0;
         if (rows)
             *rows = n;
         return ms;
@@ -177,9 +210,10 @@ private:
 // The main window with its query tab shown, in mode "1" (all kinds, every QueryShow flag on).
 class Window {
 public:
-    explicit Window(Databases& dbs, bool pictures)
+    explicit Window(Databases& dbs, bool pictures, int scale = 1) : Window(dbs.Folder(pictures, scale)) {}
+    explicit Window(const QString& folder)
     {
-        dbs.Use(pictures);
+        SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
@@ -211,16 +245,19 @@ public:
     BrowsePanels* panels = nullptr;
 };
 
-// The same-run figures beside a timed text: the raw statements and the in-memory floor.
-void Beside(benchmark::State& state, const QString& text, double windowMs)
+// The same-run figures beside a timed text: the raw statements and the in-memory floor; windowCpuMs
+// is the window's CPU time for the text (0: not measured).
+void Beside(benchmark::State& state, const QString& text, double windowMs, double windowCpuMs = 0)
 {
     RawSql raw;
     MemoryFloor floor;
-    double sql = 0, scan = 0;
+    double sql = 0, sqlCpu = 0, scan = 0;
     long sqlRows = 0, scanRows = 0;
     const int runs = 5;
     for (int i = 0; i < runs; ++i) {
-        sql += raw.Run(text, &sqlRows);
+        double cpu = 0;
+        sql += raw.Run(text, &sqlRows, &cpu);
+        sqlCpu += cpu;
         scan += floor.Scan(text, &scanRows);
     }
     state.counters["sql_ms"] = sql / runs;
@@ -228,39 +265,64 @@ void Beside(benchmark::State& state, const QString& text, double windowMs)
     state.counters["sql_rows"] = double(sqlRows);
     if (sql > 0)
         state.counters["x_sql"] = windowMs / (sql / runs);
+    if (windowCpuMs > 0) {
+        state.counters["cpu_ms"] = windowCpuMs;
+        state.counters["sql_cpu_ms"] = sqlCpu / runs;
+        if (sqlCpu > 0)
+            state.counters["x_sql_cpu"] = windowCpuMs / (sqlCpu / runs);
+    }
 }
 
 // One keystroke as typing gives it: from `before`'s result to `text`'s, timed from the change to
-// the paint.
-void Keystroke(benchmark::State& state, const char* before, const char* text, bool pictures)
+// the paint; beside the wall time, the process's CPU time for it (what the keystroke costs when
+// the machine is shared).
+void Keystroke(benchmark::State& state, const char* before, const char* text, bool pictures, int scale)
 {
-    Window win(Dbs(), pictures);
+    Window win(Dbs(), pictures, scale);
     const QString b = QString::fromUtf8(before), t = QString::fromUtf8(text);
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         win.Search(b);
         QElapsedTimer clock;
         clock.start();
+        const double cpu0 = ProcessCpuMs();
         win.Search(t);
+        cpu += ProcessCpuMs() - cpu0;
         const double ms = clock.nsecsElapsed() / 1e6;
         total += ms;
         state.SetIterationTime(ms / 1e3);
     }
     state.counters["rows"] = double(win.Rows());
-    Beside(state, t, total / double(state.iterations()));
+    const double n = double(state.iterations());
+    Beside(state, t, total / n, cpu / n);
 }
-BENCHMARK_CAPTURE(Keystroke, b, "", "b", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(Keystroke, 保修, "保", "保修", false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(Keystroke, b_pictures, "", "b", true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kda", "kdaz", true)
+BENCHMARK_CAPTURE(Keystroke, b, "", "b", false, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
-BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保", "保修", true)
+BENCHMARK_CAPTURE(Keystroke, 保修, "保", "保修", false, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, b_pictures, "", "b", true, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, kdaz_pictures, "kda", "kdaz", true, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, 保修_pictures, "保", "保修", true, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK_CAPTURE(Keystroke, b_255k, "", "b", false, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(Keystroke, kdaz_255k, "kda", "kdaz", false, 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(Keystroke, 保修_255k, "保", "保修", false, 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // The box cleared after "b": every entry of every kind.
 void AllKinds(benchmark::State& state, bool pictures)
@@ -311,47 +373,70 @@ int ShowTitleList(const QString& folder)
     return 0;
 }
 
-// The floor's resident memory, from a run of this program beside this one.
-double TitleListMb(const QString& folder)
+// The resident memory after the first and the fifteenth listing of everything (each after a "b"),
+// in a run of this program of its own (so that what other benchmarks left does not count): the
+// child prints "<first> <fifteenth> <peak> <heap in use> <heap free but held>" in MB.
+constexpr char kListingsFolder[] = "QV_BENCH_LISTINGS";
+
+int ShowListings(const QString& folder)
+{
+    Window win(folder);
+    double first = 0;
+    for (int i = 1; i <= 15; ++i) {
+        win.Search(QStringLiteral("b"));
+        win.Search(QString());
+        if (i == 1)
+            first = StatusKb("VmRSS:") / 1024.0;
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%.2f %.2f %.2f %.2f %.2f\n", first, StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0,
+                double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
+    return 0;
+}
+
+// The output of this program run again with `variable` set to `folder`.
+QByteArray RunChild(const char* variable, const QString& folder)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTitleListFolder), folder);
+    env.insert(QString::fromLatin1(variable), folder);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForFinished(-1))
-        return 0;
-    return child.readAllStandardOutput().trimmed().toDouble();
+        return {};
+    return child.readAllStandardOutput().trimmed();
 }
 
-// The resident memory after the first and the fifteenth listing of everything (each after a "b"),
-// what it grew by in between (a list that keeps what it replaced grows), and beside it the floor:
-// a plain Qt list of the same titles in a process of its own.
-void Memory(benchmark::State& state)
+// The resident memory after the first and the fifteenth listing of everything, what it grew by in
+// between (a list that keeps what it replaced grows), and beside it the floor: a plain Qt list of
+// the same titles in a process of its own.
+void Memory(benchmark::State& state, int scale)
 {
-    Window win(Dbs(), false);
-    double first = 0, last = 0;
+    const QString folder = Dbs().Folder(false, scale);
+    double first = 0, last = 0, peak = 0, heapUsed = 0, heapFree = 0;
     for (auto _ : state) {
-        for (int i = 1; i <= 15; ++i) {
-            win.Search(QStringLiteral("b"));
-            win.Search(QString());
-            if (i == 1)
-                first = StatusKb("VmRSS:") / 1024.0;
-        }
-        last = StatusKb("VmRSS:") / 1024.0;
+        const QList<QByteArray> figures = RunChild(kListingsFolder, folder).split(' ');
+        first = figures.value(0).toDouble();
+        last = figures.value(1).toDouble();
+        peak = figures.value(2).toDouble();
+        heapUsed = figures.value(3).toDouble();
+        heapFree = figures.value(4).toDouble();
     }
-    const double floor = TitleListMb(ProgramFolder());
+    const double floor = RunChild(kTitleListFolder, folder).toDouble();
     state.counters["rss_first_MB"] = first;
     state.counters["rss_15th_MB"] = last;
     state.counters["growth_MB"] = last - first;
-    state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
+    state.counters["peak_MB"] = peak;
+    state.counters["heap_used_MB"] = heapUsed;
+    state.counters["heap_free_MB"] = heapFree;
     state.counters["floor_MB"] = floor;
     if (floor > 0)
         state.counters["x_floor"] = last / floor;
-    std::printf("memory after 15 listings %.1f MB, floor (a Qt list of the titles) %.1f MB, ratio %.2fx\n", last,
-                floor, floor > 0 ? last / floor : 0.0);
+    std::printf("%d rows: memory after 15 listings %.1f MB, floor (a Qt list of the titles) %.1f MB, ratio %.2fx\n",
+                25500 * scale, last, floor, floor > 0 ? last / floor : 0.0);
 }
-BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Memory, 25k, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Memory, 255k, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // LoadTree: the statements, the tree widget's refill and its paint.
 void TreeBuild(benchmark::State& state, bool pictures)
@@ -374,6 +459,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet(kTitleListFolder)) {
         QApplication app(argc, argv);
         return ShowTitleList(qEnvironmentVariable(kTitleListFolder));
+    }
+    if (qEnvironmentVariableIsSet(kListingsFolder)) {
+        QApplication app(argc, argv);
+        return ShowListings(qEnvironmentVariable(kListingsFolder));
     }
     return qvtest::RunBenchmarks(argc, argv);
 }

@@ -23,7 +23,7 @@ CatalogueResult BigResult()
         for (int id = 1; id <= 25000; ++id) {
             CatalogueEntry e;
             e.id = id;
-            e.name = QStringLiteral("保修期内第%1号商品的退换货规则与运费说明 rule %1").arg(id);
+            e.setName(QStringLiteral("保修期内第%1号商品的退换货规则与运费说明 rule %1").arg(id));
             e.hasPicture = id % 7 == 0;
             knowledge.push_back(e);
         }

@@ -20,8 +20,7 @@ CatalogueEntry Row(int64_t id, const QString& name)
 {
     CatalogueEntry e;
     e.id = id;
-    e.name = name;
-    e.nameFolded = name.toLower();
+    e.setName(name, name.toLower());
     return e;
 }
 
@@ -40,7 +39,7 @@ std::shared_ptr<const CatalogueSnapshot> BigSnapshot()
             CatalogueEntry big = Row(int64_t(types->size()) + 1, QStringLiteral("大类%1").arg(b));
             big.typeId = SqlValue::Integer(2);
             big.flag = SqlValue::Integer(0);
-            big.flagText = "0";
+            big.setFlagText("0");
             types->push_back(big);
             for (int g = 0; g < 10; ++g) {
                 CatalogueEntry small = Row(int64_t(goods->size()) + 1, QStringLiteral("小类%1-%2").arg(b).arg(g));
@@ -61,8 +60,8 @@ std::shared_ptr<const CatalogueSnapshot> BigSnapshot()
             CatalogueEntry t = Row(int64_t(types->size()) + 1, QStringLiteral("事务%1").arg(a));
             t.typeId = SqlValue::Integer(3 + a % 2);
             t.flag = SqlValue::Integer(a % 3 == 0);
-            t.flagText = a % 3 == 0 ? "1" : "0";
-            t.url = QStringLiteral("http://example.invalid/%1").arg(a);
+            t.setFlagText(a % 3 == 0 ? "1" : "0");
+            t.setUrl(QStringLiteral("http://example.invalid/%1").arg(a));
             types->push_back(t);
         }
         auto s = std::make_shared<CatalogueSnapshot>();

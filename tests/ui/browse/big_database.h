@@ -1,6 +1,7 @@
 #pragma once
 // The browse benchmarks' large database: 20,000 knowledge items in 200 small categories (20 big
-// ones), 5,000 quick phrases and a few hundred other entries, in a temporary program folder;
+// ones), 5,000 quick phrases and a few hundred other entries (25,500 rows), in a temporary program
+// folder; `scale` makes every table that many times as large (10: 255,000 rows);
 // with pictures, every tenth knowledge item carries a 40 KB picture; with words, the titles match
 // searches in the sizes a real knowledge base gives.
 #include <QRandomGenerator>
@@ -71,8 +72,9 @@ inline std::pair<QString, QString> RandomName(QRandomGenerator& rng, int i, bool
     return {name, code};
 }
 
-// Fills the program's databases (made when missing) with the large data set.
-void FillBigDatabase(bool pictures, bool words = false)
+// Fills the program's databases (made when missing) with the large data set, every table `scale`
+// times as large as the plain set.
+void FillBigDatabase(bool pictures, bool words = false, int scale = 1)
 {
     EnsureDatabases();
     QRandomGenerator rng(42);
@@ -80,7 +82,7 @@ void FillBigDatabase(bool pictures, bool words = false)
     DbSession db = OpenSharedDb();
     db.beginTransaction();
     int item = 0;
-    for (int b = 0; b < 20; ++b) {
+    for (int b = 0; b < 20 * scale; ++b) {
         const qint64 big = db.insertRow("type", {{"name", QString("大类%1").arg(b)}, {"itemid", 2}});
         for (int g = 0; g < 10; ++g) {
             const qint64 goods = db.insertRow("goods", {{"name", QString("小类%1-%2").arg(b).arg(g)}, {"typeid", big}});
@@ -94,21 +96,21 @@ void FillBigDatabase(bool pictures, bool words = false)
             }
         }
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 * scale; ++i) {
         db.insertRow("type", {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
         db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
     }
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 5000 * scale; ++i) {
         auto [name, code] = RandomName(rng, i, words);
         db.exec("insert into simple (name,pycode,serialnum) values (?,?,?)", {name, code, i});
     }
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100 * scale; ++i)
         db.insertRow("file", {{"name", QString("文件%1").arg(i)}, {"extname", "pdf"}, {"pycode", "WJ"}});
     db.commit();
     db.close();
     DbSession p = OpenPersonalDb();
     p.beginTransaction();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 * scale; ++i) {
         p.insertRow("tools", {{"name", QString("工具%1").arg(i)}, {"path", "/bin/true"}, {"pycode", "GJ"}});
         p.insertRow("personal", {{"name", QString("私人%1").arg(i)}, {"pycode", "SR"}});
     }

@@ -54,21 +54,21 @@ struct CatalogueFixture {
         for (int id = 1; id <= 30; ++id) {
             CatalogueEntry e;
             e.id = id;
-            e.name = QStringLiteral(" 知识%1 ").arg(id);
+            e.setName(QStringLiteral(" 知识%1 ").arg(id));
             e.hasPicture = id % 3 == 0;
             knowledge.push_back(e);
         }
         for (int id : {10, 11, 12}) {
             CatalogueEntry e;
             e.id = id;
-            e.name = QStringLiteral("事务%1").arg(id);
-            e.flagText = id == 11 ? "1" : "0";
+            e.setName(QStringLiteral("事务%1").arg(id));
+            e.setFlagText(id == 11 ? "1" : "0");
             type.push_back(e);
         }
         for (int id = 1; id <= 5; ++id) {
             CatalogueEntry e;
             e.id = id;
-            e.name = QStringLiteral("短语%1").arg(id);
+            e.setName(QStringLiteral("短语%1").arg(id));
             simple.push_back(e);
         }
         snapshot->m_tables[int(CatalogueTable::Knowledge)] =

@@ -3,6 +3,8 @@
 // removal and small-category bar rules, and the rewrite of an edited entry's rows.
 #include <QIcon>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <memory>
 
 #include "browse_fixture.h"
@@ -135,6 +137,60 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
     EXPECT_TRUE(RemoveTreeNode(&t, "T201"));  // with its children
     EXPECT_FALSE(RemoveTreeNode(&t, "T201"));
     EXPECT_EQ(t.keys(), (QStringList{"I1", "I2", "C9"}));
+}
+
+// The tree widget filled from nodes: every node under the parent its key names, siblings in the
+// order given, whether the parent came just before, further up the path, or in an earlier branch;
+// a node whose parent is missing is left out with its children. A fill of the first nodes only,
+// once completed (by the patch interface too), gives the same tree with the same nodes expanded.
+TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
+{
+    auto node = [](const char* key, const char* parent, const char* text, bool expanded = false) {
+        return TreeNodeData{key, parent, text, 0, {}, expanded};
+    };
+    const QList<TreeNodeData> nodes = {
+        node("I1", "", "a", true),  node("C1", "I1", "b"),        node("I2", "", "c", true),   node("T201", "I2", "d", true),
+        node("G1", "T201", "e"),    node("K1", "G1", "f"),        node("K2", "G1", "g"),       node("G2", "T201", "h", true),
+        node("K3", "G2", "i"),      node("C2", "I1", "j"),        node("K4", "G1", "k"),       node("K5", "G9", "l"),
+        node("K6", "K5", "m"),      node("I3", "", "n"),          node("K7", "G2", "o"),       node("I4", "", "p", true),
+    };
+    // Every item as parent's text > text, "+" when expanded, in the tree's order.
+    auto shape = [](QTreeWidget& tree) {
+        QStringList all;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            all << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0) +
+                       ((*it)->isExpanded() ? "+" : "");
+        return all;
+    };
+    auto noIcon = [](int) { return QIcon(); };
+    QTreeWidget whole;
+    FillTreeWidget(&whole, nodes, noIcon);
+    EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
+                                         "h>i", "h>o", "->n", "->p+"}));
+
+    for (int first : {0, 1, 3, 6, 12, 16}) {
+        SCOPED_TRACE("first nodes " + std::to_string(first));
+        QTreeWidget tree;
+        FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] { return nodes; });
+        QTreeWidget prefix;
+        FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
+        EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
+        CompleteTreeFill(&tree);
+        EXPECT_EQ(shape(tree), shape(whole));
+        CompleteTreeFill(&tree);  // nothing left to make
+        EXPECT_EQ(shape(tree), shape(whole));
+    }
+    // The patch interface sees the whole tree right after a partial fill.
+    QTreeWidget patched;
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
+    TreeWidgetPatch patch(&patched, noIcon);
+    EXPECT_EQ(patch.nodeCount(), int(shape(whole).size()));
+    EXPECT_EQ(shape(patched), shape(whole));
+    // A new fill replaces one still waiting.
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
+    CompleteTreeFill(&patched);
+    EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the

@@ -357,7 +357,8 @@ QByteArray SilentWav()
 
 TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
 {
-    qvui::SoundEffectPlayer player;
+    // The player's module is built beside the program.
+    qvui::SoundEffectPlayer player(qEnvironmentVariable("QV_PROGRAM_DIR"));
     folder.write("sound.wav", SilentWav());
     g_MessageSound = "0";
     g_MessageText = "有声音的消息";

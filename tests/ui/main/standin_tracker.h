@@ -17,7 +17,12 @@ namespace qvtest {
 
 struct FakeCursor : CursorSource {
     QPoint at{-1000, -1000};
-    QPoint Pos() const override { return at; }
+    mutable int reads = 0;  // the times the window asked where the cursor is
+    QPoint Pos() const override
+    {
+        ++reads;
+        return at;
+    }
 };
 
 struct StandInTracker : ChatWindowTracker {

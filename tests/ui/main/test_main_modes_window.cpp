@@ -254,6 +254,32 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     EXPECT_EQ(w->size(), QSize(300, 600));
 }
 
+// The cursor is asked for (a round trip to the X server in the program) only where it can change
+// what the tick does: never for a window away from the edges, every tick for one at an edge.
+TEST_F(MainModesWindow, TheTickAsksForTheCursorOnlyAtAnEdge)
+{
+    auto w = Open();
+    w->MoveTwips(3000, 3000);
+    const QRect free = w->geometry();
+    for (const QPoint at : {QPoint(-500, -500), Inside(*w)}) {
+        cursor.at = at;
+        cursor.reads = 0;
+        Tick(*w);
+        Tick(*w);
+        EXPECT_EQ(cursor.reads, 0);
+        EXPECT_EQ(w->geometry(), free);
+    }
+    cursor.at = QPoint(-500, -500);
+    w->MoveTwips(3000, 30);
+    Tick(*w);
+    EXPECT_EQ(cursor.reads, 1);
+    EXPECT_EQ(w->y(), TwipsToPixels(60 - w->HeightTwips())) << "tucked behind the top edge";
+    cursor.at = Inside(*w);
+    Tick(*w);
+    EXPECT_EQ(cursor.reads, 2);
+    EXPECT_EQ(w->y(), TwipsToPixels(-10)) << "out again under the cursor";
+}
+
 TEST_F(MainModesWindow, ExitWhileCollapsedStoresTheRealSize)
 {
     g_LeftAndRightHideMini = "1";

@@ -128,6 +128,13 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     QFile ini(folder.filePath("config.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().startsWith("[Set]\r\n"));
+    // The libraries that only a command uses (passwords, the workbook export, the message sound)
+    // are not loaded by the start.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"libsodium", "libxlsxwriter", "libQt6Multimedia"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " loaded at start";
 
     // What the user sees: the whole screen, with the program's main window at the right; a
     // picture only when asked for.

@@ -2,7 +2,7 @@
 // tenth with a 40 KB picture), shown offscreen: the time from running the statement to the list
 // painted, and the process's memory growth over the empty list (what the filled list keeps, and
 // the peak while it is refilled). For comparison, the same fill from "select *", which reads
-// every picture.
+// every picture; and the fill from the catalogue, as the knowledge manager fills its list.
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -65,6 +65,36 @@ void Fill(benchmark::State& state, bool selectAll)
     state.counters["peak_MB"] = (StatusKb("VmHWM:") - emptyKb) / 1024.0;
 }
 BENCHMARK_CAPTURE(Fill, knowledge, false)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same list filled as the knowledge manager fills it: the catalogue's rows in the manager's
+// cells, painted (the tables read once before, as the running program holds them).
+void FillFromCatalogue(benchmark::State& state)
+{
+    DbWithPictures();
+    g_Sort = "4";
+    QWidget window;
+    window.resize(520, 600);
+    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
+    list->setGeometry(0, 0, 520, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    ManagerListing listing;
+    listing.query.kind = QueryRowKind::Knowledge;
+    listing.query.sortMode = g_Sort;
+    FillManagerList(list->listModel(), listing, KnowledgeManagerFormat);
+
+    const long emptyKb = StatusKb("VmRSS:");
+    ResetPeak();
+    int rows = 0;
+    for (auto _ : state) {
+        rows = FillManagerList(list->listModel(), listing, KnowledgeManagerFormat);
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+    }
+    state.counters["rows"] = rows;
+    state.counters["peak_MB"] = (StatusKb("VmHWM:") - emptyKb) / 1024.0;
+}
+BENCHMARK(FillFromCatalogue)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(Fill, select_all_for_comparison, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -158,6 +158,15 @@ TEST_P(ManagerLiveSearchTest, WithQueryTickedAClickedRowIsEditedAndDeleted)
     EXPECT_EQ(Stored(first), (QStringList{"甲事", "旧"}));
     EXPECT_EQ(Stored(second), (QStringList{"乙事", "新"}));
     EXPECT_EQ(RowOf(third), -1);
+
+    // A search typed after the writes lists the rows as they are stored now.
+    title->clear();
+    title->setFocus();
+    QTest::sendKeyEvent(QTest::Click, title, Qt::Key_unknown, QStringLiteral("事"), Qt::NoModifier);
+    QV_WAIT_FOR(w->RowCount() == 2, "the search after the writes");
+    EXPECT_GE(RowOf(first), 0);
+    EXPECT_GE(RowOf(second), 0);
+    EXPECT_EQ(RowOf(third), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ManagerLiveSearchTest, ::testing::ValuesIn(kManagers),

@@ -1,0 +1,115 @@
+// The held values and texts of a catalogue row: integers keep every bit whether they are held in
+// place or on the heap, compare as SQLite compares them across that line, and copies of values on
+// the heap are values of their own; a row's texts keep each other when one of them is set, and a
+// name handed out is a string of its own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+
+namespace {
+
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kEdge = int64_t(1) << 62;  // the first integer too wide to be held in place
+
+TEST(CatalogueValues, IntegersKeepTheirValueAndOrderOnBothSidesOfTheInPlaceRange)
+{
+    // In ascending order.
+    const std::vector<int64_t> ints = {kMin, kMin + 1, -kEdge - 1, -kEdge, -kEdge + 1, -1, 0, 1,
+                                       kEdge - 1, kEdge, kEdge + 1, kMax - 1, kMax};
+    for (size_t a = 0; a < ints.size(); ++a) {
+        const SqlValue va = SqlValue::Integer(ints[a]);
+        EXPECT_EQ(va.cls(), SqlValue::Number) << ints[a];
+        EXPECT_TRUE(va.isInteger()) << ints[a];
+        EXPECT_EQ(va.integer(), ints[a]);
+        EXPECT_TRUE(va.equalsInteger(ints[a]));
+        EXPECT_FALSE(va.equalsInteger(ints[a] ^ 1));
+        for (size_t b = 0; b < ints.size(); ++b) {
+            const int want = a < b ? -1 : (a > b ? 1 : 0);
+            EXPECT_EQ(SqlValue::Compare(va, SqlValue::Integer(ints[b])), want) << ints[a] << " vs " << ints[b];
+        }
+    }
+    // Against the other classes: Null < numbers < text < blob; an integer against a real by value.
+    EXPECT_LT(SqlValue::Compare(SqlValue(), SqlValue::Integer(kMin)), 0);
+    EXPECT_LT(SqlValue::Compare(SqlValue::Integer(kMax), SqlValue::OfText(SqlValue::Text, "0")), 0);
+    EXPECT_LT(SqlValue::Compare(SqlValue::OfText(SqlValue::Text, "z"), SqlValue::OfText(SqlValue::Blob, "a")), 0);
+    EXPECT_EQ(SqlValue::Compare(SqlValue::Integer(3), SqlValue::Real(3.0)), 0);
+    EXPECT_LT(SqlValue::Compare(SqlValue::Real(2.5), SqlValue::Integer(3)), 0);
+    EXPECT_GT(SqlValue::Compare(SqlValue::Real(5e18), SqlValue::Integer(kEdge)), 0);
+    EXPECT_TRUE(SqlValue::Real(3.0).equalsInteger(3));
+    EXPECT_FALSE(SqlValue::OfText(SqlValue::Text, "3").equalsInteger(3));
+    EXPECT_FALSE(SqlValue().equalsInteger(0));
+}
+
+TEST(CatalogueValues, CopiesOfHeapValuesAreIndependent)
+{
+    std::vector<SqlValue> values = {SqlValue::OfText(SqlValue::Text, "abc"), SqlValue::Real(-1.5),
+                                    SqlValue::Integer(kMax), SqlValue::Integer(7), SqlValue()};
+    std::vector<SqlValue> copies = values;  // copied
+    SqlValue assigned;
+    assigned = values[0];
+    SqlValue moved = std::move(values[1]);
+    values.clear();  // the originals are gone; every copy holds its own
+    EXPECT_EQ(copies[0].text(), "abc");
+    EXPECT_EQ(copies[0].cls(), SqlValue::Text);
+    EXPECT_EQ(assigned.text(), "abc");
+    EXPECT_EQ(copies[1].real(), -1.5);
+    EXPECT_FALSE(copies[1].isInteger());
+    EXPECT_EQ(moved.real(), -1.5);
+    EXPECT_EQ(copies[2].integer(), kMax);
+    EXPECT_EQ(copies[3].integer(), 7);
+    EXPECT_EQ(copies[4].cls(), SqlValue::Null);
+    assigned = copies[3];  // a heap value replaced by one in place
+    EXPECT_EQ(assigned.integer(), 7);
+    EXPECT_TRUE(assigned.text().isEmpty());
+}
+
+TEST(CatalogueValues, RowTextsKeepEachOtherWhenOneIsSet)
+{
+    CatalogueEntry e;
+    EXPECT_EQ(e.name(), "");
+    EXPECT_TRUE(e.nameFolded().empty());
+    e.setName("Ab 保修", "ab 保修");
+    e.setPycodeFolded("abbx");
+    e.setFlagText("1");
+    e.setUrl(" http://u ");
+    e.setExtra("pdf");
+    e.setName("Cd 快递", "cd 快递");  // a new name, the other texts stay
+    EXPECT_EQ(e.name(), "Cd 快递");
+    EXPECT_EQ(QStringView(e.nameFolded()).toString(), "cd 快递");
+    EXPECT_EQ(QStringView(e.pycodeFolded()).toString(), "abbx");
+    EXPECT_EQ(e.flagText(), "1");
+    EXPECT_EQ(e.url(), " http://u ");
+    EXPECT_EQ(e.extra(), "pdf");
+    e.setName("保修");  // nothing to fold: the name is what a search compares
+    EXPECT_EQ(QStringView(e.nameFolded()).toString(), "保修");
+    EXPECT_EQ(e.url(), " http://u ");
+    const CatalogueEntry copy = e;
+    e.setUrl("");
+    EXPECT_EQ(copy.url(), " http://u ");
+    EXPECT_EQ(e.url(), "");
+    EXPECT_EQ(e.extra(), "pdf");
+
+    // A name handed out outlives its row and changes as a string of its own.
+    QString kept, grown;
+    {
+        CatalogueEntry row;
+        row.setName("Zz 名字", "zz 名字");
+        row.setPycodeFolded("zzmz");
+        kept = row.name();
+        grown = row.name();
+        EXPECT_EQ(kept.utf16()[kept.size()], u'\0');
+    }
+    grown.append(QStringLiteral(" 后缀")).prepend(QStringLiteral("前 "));
+    EXPECT_EQ(kept, "Zz 名字");
+    EXPECT_EQ(grown, "前 Zz 名字 后缀");
+    kept.append(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(kept.size(), 5 + 300);
+    EXPECT_TRUE(kept.startsWith("Zz 名字x"));
+}
+
+}  // namespace

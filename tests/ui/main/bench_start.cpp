@@ -1,0 +1,219 @@
+// The program's start as a user meets it: the built program is started with --folder on a folder
+// of 25,500 rows (tests/ui/browse/big_database.h) and on an empty one, and timed from the start
+// of the process until the X server maps its main window, watched from a connection of our own
+// (CreateNotify on the root, then MapNotify of each new top-level window of that process). Beside
+// it, in the same rounds, the floors: a bare Qt Widgets program that maps one window, and one that
+// reads and lists the same 25,500 titles (bench_start_floor.cpp). Each subject starts once unmeasured
+// (the first start writes the program's files), then the rounds take turns between the subjects;
+// the last lines give the medians, the floors and the ratios.
+// Run under an X server with a window manager: tests/run-x11.sh build/bench/ui_main_bench_start
+// [rounds]. QV_START_PROGRAM=<path> measures that build of the program instead; QV_START_OTHER=<path>
+// measures a second build in the same rounds (an earlier one, to compare). For a profile of one
+// start: `ui_main_bench_start --fill DIR` fills DIR with the 25,500 rows and ends.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <vector>
+
+#include "../browse/big_database.h"
+#include "app/paths.h"
+
+#include <X11/Xatom.h>  // after Qt: their macros clash with Qt names
+#include <X11/Xlib.h>
+
+#ifndef QV_QUORVEL_EXE
+#error "QV_QUORVEL_EXE names the program measured"
+#endif
+#ifndef QV_START_FLOOR_EXE
+#error "QV_START_FLOOR_EXE names the floor program"
+#endif
+
+namespace {
+
+struct Subject {
+    QString label;
+    QString program;
+    QStringList args;
+    std::vector<double> ms;
+};
+
+// The X connection that watches windows appear and map.
+class MapWatch {
+public:
+    MapWatch() : m_dpy(XOpenDisplay(nullptr))
+    {
+        if (!m_dpy)
+            return;
+        m_pidAtom = XInternAtom(m_dpy, "_NET_WM_PID", False);
+        XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
+        XSync(m_dpy, False);
+    }
+    ~MapWatch()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    bool ok() const { return m_dpy != nullptr; }
+
+    // Drops every event so far (windows of earlier starts).
+    void drain()
+    {
+        XSync(m_dpy, False);
+        while (XPending(m_dpy)) {
+            XEvent e;
+            XNextEvent(m_dpy, &e);
+        }
+    }
+
+    // Waits until a top-level window of `pid` is mapped; its title goes to `title`. False when
+    // `timer` passes `timeoutMs` or the process ends first.
+    bool waitForMap(qint64 pid, QProcess& process, const QElapsedTimer& timer, int timeoutMs, double* ms)
+    {
+        const int fd = ConnectionNumber(m_dpy);
+        while (timer.elapsed() < timeoutMs) {
+            while (XPending(m_dpy)) {
+                XEvent e;
+                XNextEvent(m_dpy, &e);
+                if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) {
+                    const Window w = e.xcreatewindow.window;
+                    XSelectInput(m_dpy, w, StructureNotifyMask);
+                    // A window mapped before the selection reached the server counts from now.
+                    XWindowAttributes a;
+                    if (XGetWindowAttributes(m_dpy, w, &a) && a.map_state != IsUnmapped && PidOf(w) == pid) {
+                        *ms = double(timer.nsecsElapsed()) / 1e6;
+                        return true;
+                    }
+                } else if (e.type == MapNotify && e.xmap.event == e.xmap.window) {
+                    const double at = double(timer.nsecsElapsed()) / 1e6;
+                    if (PidOf(e.xmap.window) == pid) {
+                        *ms = at;
+                        return true;
+                    }
+                }
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 20);
+        }
+        return false;
+    }
+
+private:
+    qint64 PidOf(Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        qint64 pid = -1;
+        if (XGetWindowProperty(m_dpy, w, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && n == 1 && format == 32)
+            pid = qint64(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    Display* m_dpy;
+    Atom m_pidAtom = None;
+};
+
+// One start of `s`: milliseconds from the process start to its first mapped window, or -1.
+double StartOnce(MapWatch& watch, const Subject& s)
+{
+    watch.drain();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(s.program, s.args);
+    if (!process.waitForStarted(10000))
+        return -1;
+    double ms = -1;
+    if (!watch.waitForMap(process.processId(), process, timer, 30000, &ms))
+        ms = -1;
+    process.kill();
+    process.waitForFinished(10000);
+    return ms;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--fill") == 0) {
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        SetProgramFolder(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+        g_DatabasePath.clear();
+        FillBigDatabase(false);
+        return 0;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    MapWatch watch;
+    if (!watch.ok()) {
+        std::fprintf(stderr, "needs an X display with a window manager\n");
+        return 1;
+    }
+    // The folder of 25,500 rows, and an empty one (the program makes its files at the unmeasured start).
+    QTemporaryDir big, empty;
+    SetProgramFolder(big.path());
+    g_DatabasePath.clear();
+    FillBigDatabase(false);
+    const QString program = qEnvironmentVariable("QV_START_PROGRAM", QStringLiteral(QV_QUORVEL_EXE));
+    const QString floor = QStringLiteral(QV_START_FLOOR_EXE);
+    std::vector<Subject> subjects = {
+        {"bare Qt window", floor, {"--bare"}, {}},
+        {"Qt window listing the titles", floor, {"--list", big.filePath("corvix.dll"), big.filePath("personal.dll")}, {}},
+        {"program, 25.5k rows", program, {"--folder", big.path()}, {}},
+        {"program, empty folder", program, {"--folder", empty.path()}, {}},
+    };
+    const QString other = qEnvironmentVariable("QV_START_OTHER");
+    if (!other.isEmpty()) {
+        subjects.push_back({"other build, 25.5k rows", other, {"--folder", big.path()}, {}});
+        subjects.push_back({"other build, empty folder", other, {"--folder", empty.path()}, {}});
+    }
+    for (const Subject& s : subjects)
+        if (StartOnce(watch, s) < 0) {
+            std::fprintf(stderr, "%s: no window mapped\n", qPrintable(s.label));
+            return 1;
+        }
+    for (int r = 0; r < rounds; ++r) {
+        std::printf("round %d:", r + 1);
+        for (Subject& s : subjects) {
+            const double ms = StartOnce(watch, s);
+            if (ms < 0) {
+                std::fprintf(stderr, "\n%s: no window mapped\n", qPrintable(s.label));
+                return 1;
+            }
+            s.ms.push_back(ms);
+            std::printf(" %.0f", ms);
+        }
+        std::printf(" ms\n");
+        std::fflush(stdout);
+    }
+    const double bare = Median(subjects[0].ms);
+    const double list = Median(subjects[1].ms);
+    for (const Subject& s : subjects) {
+        const auto [lo, hi] = std::minmax_element(s.ms.begin(), s.ms.end());
+        std::printf("%-30s median %6.1f ms (%.0f-%.0f), %.2fx the bare window, %.2fx the listing\n", qPrintable(s.label),
+                    Median(s.ms), *lo, *hi, Median(s.ms) / bare, Median(s.ms) / list);
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+// The floors of the start benchmark (bench_start.cpp), as small as a Qt Widgets program gets:
+//   --bare                 maps one empty window;
+//   --list SHARED PERSONAL reads the titles of every kind from the two databases (the knowledge
+//                          items, phrases, categories, files, tools and private entries) and maps a
+//                          window listing them.
+// It links Qt Widgets and Qt Sql only, so its start loads what any such program loads.
+#include <QApplication>
+#include <QListView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringListModel>
+#include <QWidget>
+#include <cstring>
+
+namespace {
+
+void ReadTitles(const QString& file, const QStringList& tables, QStringList* titles)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), file);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            for (const QString& table : tables) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.exec(QStringLiteral("select name from ") + table))
+                    while (q.next())
+                        titles->append(q.value(0).toString());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const bool list = argc > 3 && std::strcmp(argv[1], "--list") == 0;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("floor"));
+    window.resize(300, 560);
+    QStringListModel model;
+    QListView view(&window);
+    if (list) {
+        QStringList titles;
+        ReadTitles(QString::fromLocal8Bit(argv[2]), {"knowledge", "simple", "type", "file"}, &titles);
+        ReadTitles(QString::fromLocal8Bit(argv[3]), {"tools", "personal"}, &titles);
+        model.setStringList(titles);
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        view.resize(window.size());
+    } else {
+        view.hide();
+    }
+    window.show();
+    return app.exec();
+}
