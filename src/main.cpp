@@ -70,9 +70,9 @@ int main(int argc, char** argv)
     qvui::DialogFolderPicker folderPicker;
     qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
-    PasteQueue paste(desktop);
     IniSettingsStore settings;
     Settings config;
+    PasteQueue paste(desktop, config);
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     SetMessageHandlers(messageBoxes);
 
     StartupServices startup;
-    startup.buildChatWindowTable = BuildChatWindowTable;
+    startup.buildChatWindowTable = [&config] { BuildChatWindowTable(config); };
     startup.createMissingDatabases = EnsureDatabases;
     startup.settings = &config;
     if (RunStartupSequence(startup) != StartupResult::Ready)

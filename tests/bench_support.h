@@ -11,23 +11,24 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 
 namespace qvtest {
 
 // The default settings file in the program folder, loaded, for a registered user, the lists in
 // their serial order, the main window starting on `startInterface`, loading the query list or not.
-inline void LoadBenchSettings(const QString& startInterface, const QString& loadQuery)
+inline void LoadBenchSettings(Settings& config, const QString& startInterface, const QString& loadQuery)
 {
     const QString ini = ProgramFolder() + "/config.ini";
     WriteDefaultConfig(ini);
     SetIniPath(ini);
-    LoadSettings();
+    LoadSettings(config);
     g_DatabasePath.clear();
     g_Sort = "1";
     g_AppVersion = "2.0";
     g_UserGrade = 1;
-    g_StartInterface = startInterface;
-    g_StartLoadQuery = loadQuery;
+    config.SetText(SettingKey::StartInterface, startInterface);
+    config.SetText(SettingKey::StartLoadQuery, loadQuery);
 }
 
 // A "<field> <n> kB" line of /proc/self/status, in kB; -1 where it is missing.

@@ -72,9 +72,9 @@ struct TestServices {
     FakeFolderPicker folderPicker;
     FakeFilePicker filePicker;
     clsPYLib pinyin;
-    PasteQueue paste{desktop};
     IniSettingsStore settings;
     Settings config;
+    PasteQueue paste{desktop, config};
     qvui::MainWindowTopCheck topCheck;
     MainViewSet views;
     FakeDataWindowHost dataHost;

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
@@ -64,18 +65,20 @@ protected:
     {
         w.reset();
         g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
+        ts.config.SetText(SettingKey::XiFuQQ, "0");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(ts.config);
     }
     // The default settings with the bar shown under the chat windows, undocked, chkTop clear, and
     // empty databases.
     void LoadProgramSettings()
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        LoadUndockedSettings();
-        g_QueryBarShowFlag = "1";
-        g_XiFuQQ = g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        LoadUndockedSettings(ts.config);
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "1");
+        ts.config.SetText(SettingKey::XiFuQQ, "1");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
     }

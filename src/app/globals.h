@@ -29,14 +29,8 @@ extern QString g_StartExpress;
 extern QString g_StartTop;
 extern QString g_StartInterface;
 extern QString g_DbClickChat;
-extern QString g_EndNewLineOne;
-extern QString g_EndNewLineTwo;
-extern QString g_SendCaptionDesc;
-extern QString g_AutoPressSendKey;  // first field of AutoPressSendKey: "1" press a send key
-extern QString g_AutoPressKey;      // second field: "Enter", "CtrlEnter" or "0"
 extern QString g_StartHotKey;
 extern QString g_DefaultShowHotKeyContent;
-extern QString g_AddHotKeyEndNewLine;
 extern QString g_QueryShowSimpleFlag;
 extern QString g_QueryShowFileFlag;
 extern QString g_QueryShowToolsFlag;
@@ -50,34 +44,19 @@ extern QString g_MainNewAfterFlag;
 extern QString g_StartLoadQuery;
 extern QString g_MessageSound;
 extern QString g_CloseMainNewEditPrompt;
-extern QString g_QueryBarShowFlag;
 extern QString g_KeepInputFocus;
 extern QString g_DatabasePath;
 extern QString g_BackupInitPath;
 extern QString g_BackupInitPathPer;
 extern QString g_Sort;
 extern QString g_MainFontSize;
-extern QString g_XiFuQQ;
-extern QString g_XiFuWeiXin;
-extern QString g_XiFuQiYeWeiXin;
-extern QString g_XiFuQianNiu;
-extern QString g_XiFuWangWang;
-extern QString g_XiFuDingDing;
-extern QString g_XiFuBaiduShangQiao;
-extern QString g_XiFuMainShowPos;
 extern QString g_LeftAndRightHideMini;
 extern QString g_WinToolTip;
 extern QString g_TreeToolTip;
 extern int32_t g_MainStartTopSize;
 extern int32_t g_StartMainWidth;
 extern int32_t g_StartMainHeight;
-extern QString g_CustomSortInitialize;
-extern QString g_FileTitleExtName;
-extern QString g_ToolsTitleExtName;
 
-// ---- [HotKey] section: contents of the twelve hot keys, index n-1 for hot key n ----
-extern QString g_HotKeySendContent[12];
-extern QString g_HotKeyCaptionDescFlag[12];
 
 // ---- start-up ----
 extern QString g_IniPath;

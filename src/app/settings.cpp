@@ -11,9 +11,8 @@ void SplitAutoPressSendKey(const QString& value, QString* sendFlag, QString* key
     *key = fields.value(1).trimmed();
 }
 
-void LoadSettings(const std::function<void()>& afterChatSwitches)
+void LoadSettings(Settings& settings, const std::function<void()>& afterChatSwitches)
 {
     IniSettingsStore store;
-    Settings settings;
     settings.Load(store, afterChatSwitches);
 }

@@ -10,7 +10,7 @@
 // [HotKey] from the file at g_IniPath (as SetIniPath left it) into the settings. afterChatSwitches
 // runs right after the seven XiFu... switches have been read and before XiFuMainShowPos; start-up
 // passes BuildChatWindowTable (qv_chat), which builds g_ChatWindowTable from those switches.
-void LoadSettings(const std::function<void()>& afterChatSwitches = {});
+void LoadSettings(Settings& settings, const std::function<void()>& afterChatSwitches = {});
 
 // Splits an AutoPressSendKey value ("1|Enter") at the first "|": the first field into sendFlag,
 // the second into key (blanks around each field removed). A value without "|" gives the whole

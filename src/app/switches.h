@@ -87,51 +87,12 @@ inline bool DbClickSends()
 {
     return Current().DbClickSends();
 }
-inline bool SendCaptionWithDescription()
-{
-    return Current().SendCaptionWithDescription();
-}
-inline bool EndNewLineOne()
-{
-    return Current().IsOn(SettingKey::EndNewLineOne);
-}
-inline bool EndNewLineTwo()
-{
-    return Current().IsOn(SettingKey::EndNewLineTwo);
-}
-inline bool HotKeyEndNewLine()
-{
-    return Current().HotKeyEndNewLine();
-}
-inline bool AutoPressSendKey()
-{
-    return IsOn(Current().SendKeyFlag());
-}
-using SendKey = Settings::SendKey;
-inline SendKey KeyAfterPaste()
-{
-    return Current().KeyAfterPaste();
-}
 
 // ---- the chat-window tracker ----
-// The quick-search bar is shown under a recognised chat window (QueryBarShowFlag "1").
-inline bool QueryBarShown()
-{
-    return Current().IsOn(SettingKey::QueryBarShowFlag);
-}
-inline bool QueryBarOff()
-{
-    return Current().QueryBarOff();
-}
 // The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
 inline bool Docked()
 {
     return IsOn(g_DockMode);
-}
-// Docked on the left of the chat window (XiFuMainShowPos "1"), else on its right.
-inline bool DockOnLeft()
-{
-    return Current().IsOn(SettingKey::XiFuMainShowPos);
 }
 
 }  // namespace cfg

@@ -97,12 +97,8 @@ Storage StorageOf(SettingKey key)
         text(K::StartTop, &g_StartTop);
         text(K::StartInterface, &g_StartInterface);
         text(K::DbClickChat, &g_DbClickChat);
-        text(K::EndNewLineOne, &g_EndNewLineOne);
-        text(K::EndNewLineTwo, &g_EndNewLineTwo);
-        text(K::SendCaptionDesc, &g_SendCaptionDesc);
         text(K::StartHotKey, &g_StartHotKey);
         text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
-        text(K::AddHotKeyEndNewLine, &g_AddHotKeyEndNewLine);
         text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
         text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
         text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);
@@ -116,30 +112,18 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadQuery, &g_StartLoadQuery);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
-        text(K::QueryBarShowFlag, &g_QueryBarShowFlag);
         text(K::KeepInputFocus, &g_KeepInputFocus);
         text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
         text(K::MainFontSize, &g_MainFontSize);
-        text(K::XiFuQQ, &g_XiFuQQ);
-        text(K::XiFuWeiXin, &g_XiFuWeiXin);
-        text(K::XiFuQiYeWeiXin, &g_XiFuQiYeWeiXin);
-        text(K::XiFuQianNiu, &g_XiFuQianNiu);
-        text(K::XiFuWangWang, &g_XiFuWangWang);
-        text(K::XiFuDingDing, &g_XiFuDingDing);
-        text(K::XiFuBaiduShangQiao, &g_XiFuBaiduShangQiao);
-        text(K::XiFuMainShowPos, &g_XiFuMainShowPos);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
         text(K::WinToolTip, &g_WinToolTip);
         text(K::TreeToolTip, &g_TreeToolTip);
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);
         number(K::StartMainHeight, &g_StartMainHeight);
-        text(K::CustomSortInitialize, &g_CustomSortInitialize);
-        text(K::FileTitleExtName, &g_FileTitleExtName);
-        text(K::ToolsTitleExtName, &g_ToolsTitleExtName);
         return s;
     }();
     return storage[size_t(key)];
@@ -183,7 +167,11 @@ QString Settings::Text(SettingKey key) const
         return *s.text;
     if (s.number)
         return QString::number(*s.number);
-    return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+    if (key == SettingKey::AutoPressSendKey)
+        return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+    if (InfoOf(key).type == SettingType::Size)
+        return QString::number(m_size[size_t(key)]);
+    return m_text[size_t(key)];
 }
 
 bool Settings::IsOn(SettingKey key) const
@@ -193,8 +181,7 @@ bool Settings::IsOn(SettingKey key) const
 
 bool Settings::Is(SettingKey key, const char* value) const
 {
-    const Storage s = StorageOf(key);
-    return s.text ? *s.text == QLatin1String(value) : Text(key) == QLatin1String(value);
+    return Text(key) == QLatin1String(value);
 }
 
 int32_t Settings::Size(SettingKey key) const
@@ -202,6 +189,8 @@ int32_t Settings::Size(SettingKey key) const
     const Storage s = StorageOf(key);
     if (s.number)
         return *s.number;
+    if (InfoOf(key).type == SettingType::Size)
+        return m_size[size_t(key)];
     return ParseSizeSetting(Text(key), ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0));
 }
 
@@ -229,49 +218,72 @@ Settings::SendKey Settings::KeyAfterPaste() const
 
 QString Settings::SendKeyFlag() const
 {
-    return g_AutoPressSendKey;
+    return m_sendFlag;
 }
 
 QString Settings::SendKeyName() const
 {
-    return g_AutoPressKey;
+    return m_sendName;
 }
 
 void Settings::SetText(SettingKey key, const QString& text)
 {
     const Storage s = StorageOf(key);
-    if (s.number) {
+    const SettingType type = InfoOf(key).type;
+    if (s.number || type == SettingType::Size) {
         SetSize(key, ParseSizeSetting(text, ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0)));
         return;
     }
-    if (!s.text) {  // AutoPressSendKey
+    if (type == SettingType::SendKey) {
         QString flag, name;
         SplitAutoPressSendKey(text, &flag, &name);
         SetSendKey(flag, name);
         return;
     }
-    if (*s.text == text)
+    QString& value = s.text ? *s.text : m_text[size_t(key)];
+    if (value == text)
         return;
-    *s.text = text;
+    value = text;
     emit changed(key);
 }
 
 void Settings::SetSize(SettingKey key, int32_t value)
 {
-    int32_t* number = StorageOf(key).number;
-    if (!number || *number == value)
+    if (InfoOf(key).type != SettingType::Size)
         return;
-    *number = value;
+    int32_t* global = StorageOf(key).number;
+    int32_t& size = global ? *global : m_size[size_t(key)];
+    if (size == value)
+        return;
+    size = value;
     emit changed(key);
 }
 
 void Settings::SetSendKey(const QString& flag, const QString& name)
 {
-    if (g_AutoPressSendKey == flag && g_AutoPressKey == name)
+    if (m_sendFlag == flag && m_sendName == name)
         return;
-    g_AutoPressSendKey = flag;
-    g_AutoPressKey = name;
+    m_sendFlag = flag;
+    m_sendName = name;
     emit changed(SettingKey::AutoPressSendKey);
+}
+
+QString Settings::HotKeyContent(int index) const
+{
+    return index >= 0 && index < kHotKeyCount ? m_hotKeyContent[index] : QString();
+}
+
+QString Settings::HotKeyCaptionFlag(int index) const
+{
+    return index >= 0 && index < kHotKeyCount ? m_hotKeyCaption[index] : QString();
+}
+
+void Settings::SetHotKey(int index, const QString& content, const QString& captionFlag)
+{
+    if (index < 0 || index >= kHotKeyCount)
+        return;
+    m_hotKeyContent[index] = content;
+    m_hotKeyCaption[index] = captionFlag;
 }
 
 void Settings::Load(SettingsStore& store, const std::function<void()>& afterChatSwitches)
@@ -286,9 +298,17 @@ void Settings::Load(SettingsStore& store, const std::function<void()>& afterChat
     const QString hotKey = QStringLiteral("HotKey");
     for (int n = 1; n <= 12; ++n) {
         const QString prefix = QStringLiteral("K%1").arg(n);
-        g_HotKeySendContent[n - 1] = store.Read(hotKey, prefix + "SendContent", QString());
-        g_HotKeyCaptionDescFlag[n - 1] = store.Read(hotKey, prefix + "CaptionDescFlag", QStringLiteral("0"));
+        SetHotKey(n - 1, store.Read(hotKey, prefix + "SendContent", QString()),
+                  store.Read(hotKey, prefix + "CaptionDescFlag", QStringLiteral("0")));
     }
+}
+
+void Settings::Save(SettingsStore* store, SettingKey key, const QString& text)
+{
+    if (store)
+        Save(*store, key, text);
+    else
+        SetText(key, text);
 }
 
 void Settings::Save(SettingsStore& store, SettingKey key, const QString& text)

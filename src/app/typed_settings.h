@@ -3,6 +3,7 @@
 // where each one lives, what it holds and which value it takes in each situation, and a signal
 // when a value changes. Readers ask it for a typed value (a switch is on, a size in twips, the
 // text of an option) instead of comparing text. Plain logic: Qt Core.
+#include <QLatin1String>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -148,6 +149,10 @@ public:
     // The key pressed after the paste: AutoPressSendKey "1" and its second field "Enter" or
     // "CtrlEnter".
     SendKey KeyAfterPaste() const;
+    // The file window's box "扩展名" starts ticked for FileTitleExtName "1" (blanks around it
+    // allowed); the tool window's box takes ToolsTitleExtName as its number.
+    bool FileTitleWithExtension() const { return Text(SettingKey::FileTitleExtName).trimmed() == QLatin1String("1"); }
+    int ToolsTitleExtensionBox() const { return Text(SettingKey::ToolsTitleExtName).trimmed().toInt(); }
     // The quick-search bar is switched off, and hidden at the next tick, only by exactly "0".
     bool QueryBarOff() const { return Is(SettingKey::QueryBarShowFlag, "0"); }
 
@@ -156,6 +161,17 @@ public:
     void SetSize(SettingKey key, int32_t value);
     void SetSendKey(const QString& flag, const QString& name);
 
+    // ---- the [HotKey] section: hot key n (1..12) at index n-1 ----
+    static constexpr int kHotKeyCount = 12;
+    // The ids it sends ("12,7") and whether it sends title and description ("1").
+    QString HotKeyContent(int index) const;
+    QString HotKeyCaptionFlag(int index) const;
+    bool HotKeySendsTitle(int index) const { return HotKeyCaptionFlag(index) == QLatin1String("1"); }
+    // Changes one hot key's contents in memory (the hot-key window writes the file).
+    void SetHotKey(int index, const QString& content, const QString& captionFlag);
+    void SetHotKeyContent(int index, const QString& content) { SetHotKey(index, content, HotKeyCaptionFlag(index)); }
+    void SetHotKeyCaptionFlag(int index, const QString& flag) { SetHotKey(index, HotKeyContent(index), flag); }
+
     // Reads every [Set] key from the store (absent keys take missingValue) and the hot-key
     // contents of [HotKey]. afterChatSwitches runs right after the seven chat-program switches
     // have been read and before XiFuMainShowPos.
@@ -163,9 +179,20 @@ public:
     // Writes one key's text into the store and takes it as the value; the file changes in that
     // key's line only.
     void Save(SettingsStore& store, SettingKey key, const QString& text);
+    // The same where a store may be missing (a window without a settings file): the value only.
+    void Save(SettingsStore* store, SettingKey key, const QString& text);
 
 signals:
     void changed(SettingKey key);
+
+private:
+    // The values, as texts; a size is kept as its number.
+    QString m_text[kSettingKeyCount];
+    int32_t m_size[kSettingKeyCount] = {};
+    QString m_sendFlag;  // AutoPressSendKey's two fields
+    QString m_sendName;
+    QString m_hotKeyContent[kHotKeyCount];
+    QString m_hotKeyCaption[kHotKeyCount];
 };
 
 // A size setting in twips as a 32-bit integer; fallback when the text is empty, not a whole

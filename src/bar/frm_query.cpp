@@ -373,7 +373,7 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.lastButton = m_BarListMouseButton;
     in.sends = true;  // the bar always sends
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
-    EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr);
+    EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
     sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
                m_chatWindow);
 }

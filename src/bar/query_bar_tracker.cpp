@@ -33,7 +33,7 @@ void QueryBarTracker::QueryTick(MainHost& window)
     if (!m_services.desktop)
         return;
     Bar();  // the first tick loads the bar, hidden
-    ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings());
+    ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings(*m_services.config));
     m_bar->SetChatWindow(m_state.tracked);
 }
 

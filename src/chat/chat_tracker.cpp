@@ -1,6 +1,7 @@
 #include "chat/chat_tracker.h"
 
 #include "app/switches.h"
+#include "app/typed_settings.h"
 #include "chat/chat_window_table.h"
 
 namespace {
@@ -99,9 +100,10 @@ const QStringList& OwnCaptions()
     return captions;
 }
 
-TrackerSettings CurrentTrackerSettings()
+TrackerSettings CurrentTrackerSettings(const Settings& settings)
 {
-    return {cfg::QueryBarShown(), cfg::QueryBarOff(), cfg::Docked(), cfg::DockOnLeft()};
+    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), cfg::Docked(),
+            settings.IsOn(SettingKey::XiFuMainShowPos)};
 }
 
 void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const TrackerSettings& cfg)

@@ -17,6 +17,8 @@
 #include "platform/desktop.h"
 
 // What one placement assigns, in the order it assigns it; an unset value is not assigned.
+class Settings;
+
 struct DockPlacement {
     std::optional<int> barTop, barLeft, barWidth;
     std::optional<int> mainTop, mainLeft, mainHeight;
@@ -74,14 +76,14 @@ struct TrackerState {
 // names no window for a moment whenever it moves the focus, also to the bar's own search box.
 constexpr int kTicksWithoutWindowToHide = 3;
 
-// Settings the tick reads (the g_ copies, compared as texts by the caller).
+// Settings the tick reads, taken from the settings object and the docking mode by the caller.
 struct TrackerSettings {
     bool barOn = false;       // QueryBarShowFlag "1"
     bool barOff = false;      // QueryBarShowFlag "0" (any other value is neither)
     bool docked = false;      // g_DockMode "1"
     bool mainOnLeft = false;  // XiFuMainShowPos "1"
 };
-TrackerSettings CurrentTrackerSettings();
+TrackerSettings CurrentTrackerSettings(const Settings& settings);
 
 // One tick. The window that was tracked and no longer exists (or whose id now names another
 // window) is hidden as a hidden tracked window is, and forgotten, so the next recognised chat

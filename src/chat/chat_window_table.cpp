@@ -4,6 +4,7 @@
 
 #include "chat/text_trim.h"
 #include "app/globals.h"
+#include "app/typed_settings.h"
 
 namespace {
 
@@ -15,25 +16,25 @@ const QString kQQExclusions =
 
 }  // namespace
 
-void BuildChatWindowTable()
+void BuildChatWindowTable(const Settings& settings)
 {
     struct Entry {
-        const QString* sw;
+        SettingKey sw;
         const char16_t* className;
         QString text;
     };
     const Entry entries[] = {
-        {&g_XiFuQQ, u"TXGuiFoundation", kQQExclusions},
-        {&g_XiFuWeiXin, u"WeChatMainWndForPC", QStringLiteral("微信")},
-        {&g_XiFuQiYeWeiXin, u"WeWorkWindow", QStringLiteral("企业微信")},
-        {&g_XiFuQianNiu, u"StandardFrame", QStringLiteral("接待中心")},
-        {&g_XiFuWangWang, u"StandardFrame", QStringLiteral("阿里旺旺")},
-        {&g_XiFuDingDing, u"StandardFrame_DingTalk", QStringLiteral("钉钉")},
-        {&g_XiFuBaiduShangQiao, u"BaseGui", QStringLiteral("百度商桥")},
+        {SettingKey::XiFuQQ, u"TXGuiFoundation", kQQExclusions},
+        {SettingKey::XiFuWeiXin, u"WeChatMainWndForPC", QStringLiteral("微信")},
+        {SettingKey::XiFuQiYeWeiXin, u"WeWorkWindow", QStringLiteral("企业微信")},
+        {SettingKey::XiFuQianNiu, u"StandardFrame", QStringLiteral("接待中心")},
+        {SettingKey::XiFuWangWang, u"StandardFrame", QStringLiteral("阿里旺旺")},
+        {SettingKey::XiFuDingDing, u"StandardFrame_DingTalk", QStringLiteral("钉钉")},
+        {SettingKey::XiFuBaiduShangQiao, u"BaseGui", QStringLiteral("百度商桥")},
     };
     g_ChatWindowTable.clear();
     for (const Entry& e : entries) {
-        if (*e.sw != QLatin1String("1"))
+        if (!settings.IsOn(e.sw))
             continue;
         if (!g_ChatWindowTable.isEmpty())
             g_ChatWindowTable += u'@';

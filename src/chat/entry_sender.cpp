@@ -137,7 +137,7 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         return;
     case SendAction::Text:
         pasteThenCount(ClipboardContent::Text(
-            ComposeSendText(key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description)));
+            ComposeSendText(m_settings, key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description)));
         return;
     case SendAction::Picture: {
         ClipboardContent content;
@@ -176,7 +176,7 @@ void EntrySender::SendHotKey(int index, std::function<void()> done)
 {
     QString text;
     try {
-        text = HotKeyText(index);
+        text = HotKeyText(m_settings, index);
     } catch (const DbError& e) {
         m_messages.Message(e.message());
         text.clear();

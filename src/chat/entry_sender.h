@@ -25,6 +25,7 @@
 #include "platform/desktop.h"
 
 class MessageBoxes;
+class Settings;
 class PasteQueue;
 class EntryViewWindows;
 struct PickPlan;
@@ -61,8 +62,10 @@ CopyOutcome PictureFileContent(const QString& path, const QString& extname, bool
 class EntrySender {
 public:
     // views may be null: view windows are then not opened (the counter still runs).
-    EntrySender(qv::Desktop& desktop, PasteQueue& paste, MessageBoxes& messages, EntryViewWindows* views)
-        : m_desktop(desktop), m_paste(paste), m_messages(messages), m_views(views)
+    // settings: what a sent text ends with and what each hot key sends.
+    EntrySender(qv::Desktop& desktop, PasteQueue& paste, MessageBoxes& messages, EntryViewWindows* views,
+                const Settings& settings)
+        : m_desktop(desktop), m_paste(paste), m_messages(messages), m_views(views), m_settings(settings)
     {}
 
     // Carries out the plan on the fields; done (optional) runs when the pick has ended: after the
@@ -108,4 +111,5 @@ private:
     PasteQueue& m_paste;
     MessageBoxes& m_messages;
     EntryViewWindows* m_views;
+    const Settings& m_settings;
 };

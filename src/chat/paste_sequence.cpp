@@ -14,7 +14,7 @@
 
 #include "chat/text_trim.h"
 #include "app/globals.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "platform/vk_codes.h"
 
 qv::WindowId g_TargetWindow = 0;
@@ -309,7 +309,7 @@ void PasteRun::PressKeys()
     // The content goes on the clipboard only now: a run that waited (for the activation, the
     // bar's wait or held modifiers) must not have its content replaced by a later pick's.
     PutOnClipboard(m_desktop, m_content);
-    m_desktop.Keys(PasteKeyStrokes());
+    m_desktop.Keys(PasteKeyStrokes(m_queue.settings()));
     if (m_content.kind == ClipboardContent::Kind::None) {
         Finish(PasteOutcome::Pasted);
         return;
@@ -341,8 +341,8 @@ void PasteRun::Finish(PasteOutcome outcome)
 
 }  // namespace qvpaste
 
-PasteQueue::PasteQueue(qv::Desktop& desktop)
-    : m_desktop(desktop), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>())
+PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
+    : m_desktop(desktop), m_settings(settings), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>())
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { RunPendingWork(); });
@@ -434,17 +434,17 @@ void SetPasteTarget(qv::WindowId id, qv::Desktop& desktop)
     g_TargetIdentity = desktop.IdentifyWindow(id);
 }
 
-QList<QPair<int, bool>> PasteKeyStrokes()
+QList<QPair<int, bool>> PasteKeyStrokes(const Settings& settings)
 {
     using namespace qv;
     QList<QPair<int, bool>> keys{{kVkControl, true}, {kVkV, true}, {kVkV, false}, {kVkControl, false}};
-    switch (cfg::KeyAfterPaste()) {
-    case cfg::SendKey::Enter: keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false); break;
-    case cfg::SendKey::CtrlEnter:
+    switch (settings.KeyAfterPaste()) {
+    case Settings::SendKey::Enter: keys << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkReturn), false); break;
+    case Settings::SendKey::CtrlEnter:
         keys << qMakePair(int(kVkControl), true) << qMakePair(int(kVkReturn), true) << qMakePair(int(kVkControl), false)
              << qMakePair(int(kVkReturn), false);
         break;
-    case cfg::SendKey::None: break;
+    case Settings::SendKey::None: break;
     }
     return keys;
 }

@@ -108,9 +108,11 @@ struct PasteTimings {
 
 using PasteDone = std::function<void(PasteOutcome)>;
 
+class Settings;
+
 // The keys the sequence presses after the modifiers are free, as (virtual key, down) pairs:
-// Ctrl down, V down, V up, Ctrl up, then the send key of g_AutoPressSendKey/g_AutoPressKey.
-QList<QPair<int, bool>> PasteKeyStrokes();
+// Ctrl down, V down, V up, Ctrl up, then the send key the setting AutoPressSendKey names.
+QList<QPair<int, bool>> PasteKeyStrokes(const Settings& settings);
 
 namespace qvpaste {
 class PasteRun;
@@ -121,7 +123,8 @@ class QObject;
 // The runs of the paste sequence on one desktop, one after another.
 class PasteQueue {
 public:
-    explicit PasteQueue(qv::Desktop& desktop);
+    // settings: the send key pressed after each paste.
+    PasteQueue(qv::Desktop& desktop, const Settings& settings);
     // Runs still waiting are dropped without their done callback, and so is work left for after
     // a paste (the application's quit has run that already).
     ~PasteQueue();
@@ -131,6 +134,7 @@ public:
     PasteTimings& timings() { return m_timings; }
     const PasteTimings& timings() const { return m_timings; }
     qv::Desktop& desktop() const { return m_desktop; }
+    const Settings& settings() const { return m_settings; }
 
     // The paste sequence: activation of the flagged target, a wait of waitMs, then
     // PressPasteKeys. While no target was ever remembered (g_TargetWindow 0) nothing is
@@ -171,6 +175,7 @@ private:
     void RunPending(quint64 id);
 
     qv::Desktop& m_desktop;
+    const Settings& m_settings;
     PasteTimings m_timings;
     std::deque<qvpaste::PasteRun*> m_runs;  // front is the running one
     std::map<quint64, std::function<void()>> m_pending;  // work after a paste, by number

@@ -3,24 +3,23 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-#include "app/globals.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 
-QString ComposeSendText(QChar kind, const QString& title, const QString& description)
+QString ComposeSendText(const Settings& settings, QChar kind, const QString& title, const QString& description)
 {
     const QString t = TrimSpaces(title);
     const QString d = TrimSpaces(description);
     QString text;
     if (kind == QLatin1Char('S'))
         text = t;
-    else if (!cfg::SendCaptionWithDescription())
+    else if (!settings.SendCaptionWithDescription())
         text = d;
     else
         text = t + kSendLineBreak + d;
-    if (cfg::EndNewLineOne())
+    if (settings.IsOn(SettingKey::EndNewLineOne))
         text += kSendLineBreak;
-    if (cfg::EndNewLineTwo())
+    if (settings.IsOn(SettingKey::EndNewLineTwo))
         text += kSendLineBreak;
     return text;
 }
@@ -43,14 +42,14 @@ QList<qint64> ParseHotKeyIds(const QString& content)
     return ids;
 }
 
-QString HotKeyText(int index)
+QString HotKeyText(const Settings& settings, int index)
 {
     if (index < 0 || index > 11)
         return {};
-    const QList<qint64> ids = ParseHotKeyIds(g_HotKeySendContent[index]);
+    const QList<qint64> ids = ParseHotKeyIds(settings.HotKeyContent(index));
     if (ids.isEmpty())
         return {};
-    const bool withTitle = cfg::IsOn(g_HotKeyCaptionDescFlag[index]);
+    const bool withTitle = settings.HotKeySendsTitle(index);
     QStringList marks;
     QVariantList params;
     for (qint64 id : ids) {
@@ -70,7 +69,7 @@ QString HotKeyText(int index)
     }
     if (rows == 0)
         return {};
-    if (!cfg::HotKeyEndNewLine())
+    if (!settings.HotKeyEndNewLine())
         text.chop(4);
     return TrimSpaces(text);
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class Settings;
+
 // Carriage return and line feed: the line break of every sent text.
 inline const QString kSendLineBreak = QStringLiteral("\r\n");
 
@@ -13,7 +15,7 @@ inline const QString kSendLineBreak = QStringLiteral("\r\n");
 // The text of an entry of kind `kind` ('S' a quick phrase: the phrase alone; any other kind: the
 // description, or the title, a line break and the description as SendCaptionDesc says), both
 // trimmed of blanks first, followed by the line breaks EndNewLineOne and EndNewLineTwo ask for.
-QString ComposeSendText(QChar kind, const QString& title, const QString& description);
+QString ComposeSendText(const Settings& settings, QChar kind, const QString& title, const QString& description);
 
 // The ids of a hot key's content: comma-separated whole numbers; blanks around them and empty
 // parts are ignored. A part that is not a whole number names no item: it is left out (and the
@@ -25,4 +27,4 @@ QList<qint64> ParseHotKeyIds(const QString& content);
 // (flag "1") or the trimmed description alone, each followed by two line breaks; the final two
 // line breaks are dropped when AddHotKeyEndNewLine is "0"; the whole trimmed of blanks. Empty
 // when no item contributes. Reads the shared database (throws DbError).
-QString HotKeyText(int index);
+QString HotKeyText(const Settings& settings, int index);

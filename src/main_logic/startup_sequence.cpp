@@ -27,12 +27,8 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     g_CurrentVersion = ProgramVersionText();
     g_MainShown = "0";
 
-    if (services.settings) {
-        IniSettingsStore store;
-        services.settings->Load(store, services.buildChatWindowTable);
-    } else {
-        LoadSettings(services.buildChatWindowTable);
-    }
+    Settings own;
+    LoadSettings(services.settings ? *services.settings : own, services.buildChatWindowTable);
 
     g_AppVersion = ProgramMajorMinorText();
     g_OsVersion = GetOsVersion();

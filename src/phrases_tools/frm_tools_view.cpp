@@ -68,7 +68,7 @@ void frmToolsView::CopyFileClick()
     if (!s.desktop || !s.paste || !s.messages)
         return;
     // A file copy on the clipboard, nothing pasted; a missing file is reported here.
-    EntrySender sender(*s.desktop, *s.paste, *s.messages, nullptr);
+    EntrySender sender(*s.desktop, *s.paste, *s.messages, nullptr, *s.config);
     sender.CopyFileViaShell(m_fields->txtPath()->toPlainText().trimmed(), false);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/ole_color.h"
 #include "controls/xp_check_box.h"
@@ -98,7 +99,7 @@ void ToolFields::FillCategories()
 void ToolFields::StartExtName()
 {
     if (m_chkExtName)
-        m_chkExtName->setValue(g_ToolsTitleExtName.trimmed().toInt());
+        m_chkExtName->setValue(m_window->services().config->ToolsTitleExtensionBox());
 }
 
 void ToolFields::CategoryChosen()
@@ -174,9 +175,8 @@ void ToolFields::SelectClick()
 void ToolFields::ExtNameClick()
 {
     const QString value = m_chkExtName->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-    g_ToolsTitleExtName = value;
-    if (SettingsStore* settings = m_window->services().settings)
-        settings->Write(QStringLiteral("Set"), QStringLiteral("ToolsTitleExtName"), value);
+    const Services& services = m_window->services();
+    services.config->Save(services.settings, SettingKey::ToolsTitleExtName, value);
 }
 
 void ToolFields::OpenPathClick()

@@ -50,7 +50,7 @@ public:
 
     // cbType filled with "请选择分类" and every category, entry 0 selected (txtTypeId emptied).
     void FillCategories();
-    // chkExtName takes g_ToolsTitleExtName.
+    // chkExtName takes the setting ToolsTitleExtName.
     void StartExtName();
     // Shows a tool: name, path, description and type; the category selected by its name (the
     // prompt stays when no entry has that name).
@@ -68,7 +68,7 @@ public:
     // "选择...": the chooser, then name, path (whole) and chkType from the chosen file; a cancel
     // only moves the focus to the name box.
     void SelectClick();
-    // chkExtName: its value written to the settings (Set, ToolsTitleExtName) and g_ToolsTitleExtName.
+    // chkExtName: its value written to the settings (Set, ToolsTitleExtName) and the settings object.
     void ExtNameClick();
     // "打开路径" on the path box.
     void OpenPathClick();

@@ -9,6 +9,7 @@
 
 #include "app/globals.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/ole_color.h"
 #include "controls/xp_check_box.h"
@@ -134,7 +135,7 @@ void FileFields::SelectCategoryById(qint64 id)
 void FileFields::StartExtName()
 {
     if (m_chkExtName)
-        m_chkExtName->setValue(g_FileTitleExtName.trimmed() == QLatin1String("1") ? 1 : 0);
+        m_chkExtName->setValue(m_window->services().config->FileTitleWithExtension() ? 1 : 0);
 }
 
 void FileFields::SetExtensionLabel(const QString& text)
@@ -213,7 +214,6 @@ void FileFields::ClearClick()
 void FileFields::ExtNameClick()
 {
     const QString value = m_chkExtName->Value() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-    g_FileTitleExtName = value;
-    if (SettingsStore* settings = m_window->services().settings)
-        settings->Write(QStringLiteral("Set"), QStringLiteral("FileTitleExtName"), value);
+    const Services& services = m_window->services();
+    services.config->Save(services.settings, SettingKey::FileTitleExtName, value);
 }

@@ -53,7 +53,7 @@ public:
     void SelectCategoryByName(const QString& name);
     // Chooses the category of this id by its name; a category that is gone chooses nothing.
     void SelectCategoryById(qint64 id);
-    // chkExtName takes g_FileTitleExtName (ticked only for "1").
+    // chkExtName takes the setting FileTitleExtName (ticked only for "1").
     void StartExtName();
     // The extension label's text.
     void SetExtensionLabel(const QString& text);
@@ -74,7 +74,7 @@ public:
     void SelectClick();
     // "清除": the name and the chosen file forgotten, "无", txtFlag "1", the focus in the name box.
     void ClearClick();
-    // "扩展名": its value written to the settings (Set, FileTitleExtName) and g_FileTitleExtName.
+    // "扩展名": its value written to the settings (Set, FileTitleExtName) and the settings object.
     void ExtNameClick();
 
 private:

@@ -35,6 +35,6 @@ void frmFileView::btnCopyFile_Click()
     const Services& s = services();
     if (!id || !s.desktop || !s.paste || !s.messages)
         return;
-    EntrySender(*s.desktop, *s.paste, *s.messages, s.viewWindows)
+    EntrySender(*s.desktop, *s.paste, *s.messages, s.viewWindows, *s.config)
         .CopyStoredFile(QString::number(*id), m_fields->lblExtName()->text());
 }

@@ -98,21 +98,21 @@ void ProgramMenuHost::RebuildCategoryBar(CategoryBar bar, qint64 bigId)
 void ProgramMenuHost::CopyItemPicture(const QString& key, bool asFile)
 {
     if (m_services.desktop && m_services.paste && m_services.messages)
-        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows)
+        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows, *m_services.config)
             .CopyItemPicture(key, asFile);
 }
 
 void ProgramMenuHost::CopyStoredFile(const QString& id, const QString& ext)
 {
     if (m_services.desktop && m_services.paste && m_services.messages)
-        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows)
+        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows, *m_services.config)
             .CopyStoredFile(id, ext);
 }
 
 void ProgramMenuHost::CopyFileViaShell(const QString& path)
 {
     if (m_services.desktop && m_services.paste && m_services.messages)
-        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows)
+        EntrySender(*m_services.desktop, *m_services.paste, *m_services.messages, m_services.viewWindows, *m_services.config)
             .CopyFileViaShell(path, false);
 }
 

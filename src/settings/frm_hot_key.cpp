@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/settings_file.h"
@@ -134,8 +135,8 @@ void frmHotKey::Load()
             row.keyCode = k->MKeyCode();
             row.modKeyCode = k->ModKeyCode();
         }
-        row.content = g_HotKeySendContent[i];
-        row.captionDesc = CaptionDescValue(g_HotKeyCaptionDescFlag[i]);
+        row.content = m_services.config->HotKeyContent(i);
+        row.captionDesc = CaptionDescValue(m_services.config->HotKeyCaptionFlag(i));
         ShowRow(i, row);
     }
     g_SetWindowOpen = true;
@@ -228,10 +229,8 @@ void frmHotKey::btnSave_Click()
         m_services.messages->Message(FormatErrorMessage(kSettingsWriteError, error));
         return;
     }
-    for (int i = 0; i < kHotKeyRows; ++i) {
-        g_HotKeySendContent[i] = rows[size_t(i)].content.trimmed();
-        g_HotKeyCaptionDescFlag[i] = QString::number(rows[size_t(i)].captionDesc);
-    }
+    for (int i = 0; i < kHotKeyRows; ++i)
+        m_services.config->SetHotKey(i, rows[size_t(i)].content.trimmed(), QString::number(rows[size_t(i)].captionDesc));
     m_services.messages->Message(QStringLiteral("保存成功！"));
     close();
 }

@@ -447,7 +447,7 @@ void frmSet::btnComfirm_Click()
         Message(qvdw::ErrorText(qvdw::ErrorLabel(Descriptor(), qvdw::Handler::Action), kSettingsWriteError, error));
         return;
     }
-    qvset::ApplySetCopies(*services().config, written, BuildChatWindowTable);
+    qvset::ApplySetCopies(*services().config, written, [this] { BuildChatWindowTable(*services().config); });
     if (MainHost* main = MainForm()) {
         if (services().config->Is(SettingKey::StartHotKey, "0"))
             main->DisableHotKeys();

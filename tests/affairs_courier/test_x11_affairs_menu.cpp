@@ -11,6 +11,7 @@
 #include "affairs_courier/frm_affairs.h"
 #include "affairs_courier/frm_express.h"
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_Sort = "1";
         affair = InsertRowShared("type", {{"name", "请假"}, {"description", "流程"}, {"flag", 0},
                                           {"url", "www.example.com/leave"}, {"itemid", 3}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <vector>
 
 #include "app/globals.h"
@@ -18,18 +19,32 @@ protected:
     void SetUp() override { SetIniPath("config.ini"); }
     void TearDown() override { g_IniPath.clear(); }
     qvtest::TempProgramFolder folder;
+    Settings settings;
 };
 
 struct Expect {
-    const char* name;
-    const QString* variable;
+    const char* name;  // a [Set] key, or a field of AutoPressSendKey or of a hot key
     const char* value;
 };
 
-void CheckAll(const std::vector<Expect>& expectations)
+QString Value(const Settings& settings, const QString& name)
+{
+    if (name == "AutoPressSendKey")
+        return settings.SendKeyFlag();
+    if (name == "AutoPressKey")
+        return settings.SendKeyName();
+    static const QRegularExpression hotKey("^HotKey(SendContent|CaptionDescFlag)\\[(\\d+)\\]$");
+    if (const QRegularExpressionMatch m = hotKey.match(name); m.hasMatch()) {
+        const int index = m.captured(2).toInt();
+        return m.captured(1) == "SendContent" ? settings.HotKeyContent(index) : settings.HotKeyCaptionFlag(index);
+    }
+    return settings.Text(FindSetting(name)->key);
+}
+
+void CheckAll(const Settings& settings, const std::vector<Expect>& expectations)
 {
     for (const Expect& e : expectations)
-        EXPECT_EQ(*e.variable, QString::fromUtf8(e.value)) << e.name;
+        EXPECT_EQ(Value(settings, e.name), QString::fromUtf8(e.value)) << e.name;
 }
 
 }  // namespace
@@ -37,26 +52,26 @@ void CheckAll(const std::vector<Expect>& expectations)
 TEST_F(LoadSettingsTest, FreshDefaultFileGivesTheFileValues)
 {
     WriteDefaultConfig("config.ini");
-    LoadSettings();
+    LoadSettings(settings);
 
-    EXPECT_EQ(g_StartMainHeight, 9450);
-    EXPECT_EQ(g_MainStartTopSize, 360);
-    EXPECT_EQ(g_StartMainWidth, 4500);
-    CheckAll({{"StartHotKey", &g_StartHotKey, "0"},
-              {"EndNewLineTwo", &g_EndNewLineTwo, "0"},
-              {"AddHotKeyEndNewLine", &g_AddHotKeyEndNewLine, "0"},
-              {"CloseMainNewEditPrompt", &g_CloseMainNewEditPrompt, "1"},
-              {"LeftAndRightHideMini", &g_LeftAndRightHideMini, "1"},
-              {"DefaultShowHotKeyContent", &g_DefaultShowHotKeyContent, "1"},
-              {"AutoPressSendKey", &g_AutoPressSendKey, "0"},
-              {"AutoPressKey", &g_AutoPressKey, "CtrlEnter"},
-              {"DatabasePath", &g_DatabasePath, ""},
-              {"MainFontSize", &g_MainFontSize, "small"},
-              {"XiFuMainShowPos", &g_XiFuMainShowPos, "2"},
-              {"MessageSound", &g_MessageSound, "1"},
-              {"ToolsTitleExtName", &g_ToolsTitleExtName, "0"},
-              {"HotKeySendContent[0]", &g_HotKeySendContent[0], ""},
-              {"HotKeyCaptionDescFlag[11]", &g_HotKeyCaptionDescFlag[11], "0"}});
+    EXPECT_EQ(settings.Size(SettingKey::StartMainHeight), 9450);
+    EXPECT_EQ(settings.Size(SettingKey::MainStartTopSize), 360);
+    EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 4500);
+    CheckAll(settings, {{"StartHotKey", "0"},
+              {"EndNewLineTwo", "0"},
+              {"AddHotKeyEndNewLine", "0"},
+              {"CloseMainNewEditPrompt", "1"},
+              {"LeftAndRightHideMini", "1"},
+              {"DefaultShowHotKeyContent", "1"},
+              {"AutoPressSendKey", "0"},
+              {"AutoPressKey", "CtrlEnter"},
+              {"DatabasePath", ""},
+              {"MainFontSize", "small"},
+              {"XiFuMainShowPos", "2"},
+              {"MessageSound", "1"},
+              {"ToolsTitleExtName", "0"},
+              {"HotKeySendContent[0]", ""},
+              {"HotKeyCaptionDescFlag[11]", "0"}});
 }
 
 TEST_F(LoadSettingsTest, AbsentKeysGiveTheMissingValuesAndNothingIsWritten)
@@ -67,24 +82,24 @@ TEST_F(LoadSettingsTest, AbsentKeysGiveTheMissingValuesAndNothingIsWritten)
         QFile::remove(folder.file("config.ini"));
         if (fixture)
             folder.write("config.ini", fixture);
-        g_StartMainHeight = 0;
-        LoadSettings();
+        settings.SetSize(SettingKey::StartMainHeight, 0);
+        LoadSettings(settings);
 
-        EXPECT_EQ(g_StartMainHeight, 7380);
-        EXPECT_EQ(g_MainStartTopSize, 80);
-        EXPECT_EQ(g_StartMainWidth, 4500);
-        CheckAll({{"StartHotKey", &g_StartHotKey, "1"},
-                  {"EndNewLineTwo", &g_EndNewLineTwo, "1"},
-                  {"AddHotKeyEndNewLine", &g_AddHotKeyEndNewLine, "1"},
-                  {"CloseMainNewEditPrompt", &g_CloseMainNewEditPrompt, "0"},
-                  {"LeftAndRightHideMini", &g_LeftAndRightHideMini, "0"},
-                  {"SendCaptionDesc", &g_SendCaptionDesc, "0"},
-                  {"AutoPressSendKey", &g_AutoPressSendKey, "0"},
-                  {"AutoPressKey", &g_AutoPressKey, "CtrlEnter"},
-                  {"Sort", &g_Sort, "1"},
-                  {"XiFuMainShowPos", &g_XiFuMainShowPos, "2"},
-                  {"HotKeySendContent[5]", &g_HotKeySendContent[5], ""},
-                  {"HotKeyCaptionDescFlag[0]", &g_HotKeyCaptionDescFlag[0], "0"}});
+        EXPECT_EQ(settings.Size(SettingKey::StartMainHeight), 7380);
+        EXPECT_EQ(settings.Size(SettingKey::MainStartTopSize), 80);
+        EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 4500);
+        CheckAll(settings, {{"StartHotKey", "1"},
+                  {"EndNewLineTwo", "1"},
+                  {"AddHotKeyEndNewLine", "1"},
+                  {"CloseMainNewEditPrompt", "0"},
+                  {"LeftAndRightHideMini", "0"},
+                  {"SendCaptionDesc", "0"},
+                  {"AutoPressSendKey", "0"},
+                  {"AutoPressKey", "CtrlEnter"},
+                  {"Sort", "1"},
+                  {"XiFuMainShowPos", "2"},
+                  {"HotKeySendContent[5]", ""},
+                  {"HotKeyCaptionDescFlag[0]", "0"}});
         if (fixture)
             EXPECT_EQ(folder.read("config.ini"), QByteArray(fixture));
         else
@@ -101,15 +116,15 @@ TEST_F(LoadSettingsTest, FileValuesReachTheirVariables)
                                "[HotKey]\r\n"
                                "K3SendContent=1,2,3\r\n"
                                "K12CaptionDescFlag=1\r\n");
-    LoadSettings();
+    LoadSettings(settings);
 
-    EXPECT_EQ(g_AutoPressSendKey, "1");
-    EXPECT_EQ(g_AutoPressKey, "Enter");
-    EXPECT_EQ(g_DatabasePath, "/srv/共享");
-    EXPECT_EQ(g_StartMainWidth, 5200);
-    EXPECT_EQ(g_HotKeySendContent[2], "1,2,3");
-    EXPECT_EQ(g_HotKeyCaptionDescFlag[11], "1");
-    EXPECT_EQ(g_HotKeyCaptionDescFlag[2], "0");
+    EXPECT_EQ(settings.SendKeyFlag(), "1");
+    EXPECT_EQ(settings.SendKeyName(), "Enter");
+    EXPECT_EQ(settings.Text(SettingKey::DatabasePath), "/srv/共享");
+    EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 5200);
+    EXPECT_EQ(settings.HotKeyContent(2), "1,2,3");
+    EXPECT_EQ(settings.HotKeyCaptionFlag(11), "1");
+    EXPECT_EQ(settings.HotKeyCaptionFlag(2), "0");
 }
 
 TEST(AutoPressSendKeySplit, FieldsAtTheFirstBar)
@@ -149,8 +164,8 @@ TEST_F(LoadSettingsTest, SizesThatAreNoWholeNumberTakeTheMissingValue)
     };
     for (const Case& c : cases) {
         folder.write("config.ini", QByteArray("[Set]\r\nStartMainHeight=") + c.text + "\r\n");
-        LoadSettings();
-        EXPECT_EQ(g_StartMainHeight, c.height) << c.text;
+        LoadSettings(settings);
+        EXPECT_EQ(settings.Size(SettingKey::StartMainHeight), c.height) << c.text;
     }
 }
 
@@ -161,27 +176,30 @@ TEST_F(LoadSettingsTest, ChatWindowTableStepSeesTheSwitchesButNotTheShowPosition
                                "XiFuWangWang=1\r\nXiFuDingDing=1\r\nXiFuBaiduShangQiao=1\r\n"
                                "XiFuMainShowPos=1\r\n"
                                "[HotKey]\r\nK1SendContent=5\r\n");
-    g_XiFuQQ = g_XiFuBaiduShangQiao = "unset";
-    g_XiFuMainShowPos = "unset";
-    g_HotKeySendContent[0] = "unset";
+    settings.SetText(SettingKey::XiFuQQ, "unset");
+    settings.SetText(SettingKey::XiFuBaiduShangQiao, "unset");
+    settings.SetText(SettingKey::XiFuMainShowPos, "unset");
+    settings.SetHotKey(0, "unset", "unset");
 
     int calls = 0;
     QStringList seenSwitches;
     QString seenShowPos, seenHotKey;
-    LoadSettings([&] {
+    LoadSettings(settings, [&] {
         ++calls;
-        seenSwitches = {g_XiFuQQ,       g_XiFuWeiXin,   g_XiFuQiYeWeiXin,    g_XiFuQianNiu,
-                        g_XiFuWangWang, g_XiFuDingDing, g_XiFuBaiduShangQiao};
-        seenShowPos = g_XiFuMainShowPos;
-        seenHotKey = g_HotKeySendContent[0];
+        for (SettingKey key : {SettingKey::XiFuQQ, SettingKey::XiFuWeiXin, SettingKey::XiFuQiYeWeiXin,
+                               SettingKey::XiFuQianNiu, SettingKey::XiFuWangWang, SettingKey::XiFuDingDing,
+                               SettingKey::XiFuBaiduShangQiao})
+            seenSwitches << settings.Text(key);
+        seenShowPos = settings.Text(SettingKey::XiFuMainShowPos);
+        seenHotKey = settings.HotKeyContent(0);
     });
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenSwitches, QStringList({"0", "1", "1", "1", "1", "1", "1"}));
     EXPECT_EQ(seenShowPos, "unset");
     EXPECT_EQ(seenHotKey, "unset");
-    EXPECT_EQ(g_XiFuMainShowPos, "1");
-    EXPECT_EQ(g_HotKeySendContent[0], "5");
+    EXPECT_EQ(settings.Text(SettingKey::XiFuMainShowPos), "1");
+    EXPECT_EQ(settings.HotKeyContent(0), "5");
 }
 
 // A first start writes the default file; a save of one key afterwards changes that key's line and
@@ -206,7 +224,7 @@ TEST_F(LoadSettingsTest, FirstStartFileAndASaveOfOneKeyChangeOnlyThatLine)
         WriteDefaultConfig("config.ini");
         const QByteArray firstStart = folder.read("config.ini");
         ASSERT_TRUE(firstStart.contains(c.lineBefore)) << c.key;
-        LoadSettings();
+        LoadSettings(settings);
         EXPECT_EQ(folder.read("config.ini"), firstStart) << "loading writes nothing";
 
         IniSettingsStore store;
@@ -218,7 +236,6 @@ TEST_F(LoadSettingsTest, FirstStartFileAndASaveOfOneKeyChangeOnlyThatLine)
 
         // The same save through the typed settings.
         folder.write("config.ini", firstStart);
-        Settings settings;
         settings.Load(store);
         settings.Save(store, FindSetting(c.key)->key, c.value);
         EXPECT_EQ(folder.read("config.ini"), expected) << c.key;
@@ -233,7 +250,6 @@ TEST_F(LoadSettingsTest, TypedReadsAndChangedSignal)
     folder.write("config.ini", "[Set]\r\nStartTop=2\r\nKeepInputFocus= 1 \r\nStartMainWidth=x\r\n"
                                "AutoPressSendKey= 1 | Enter \r\nSort=3\r\n");
     IniSettingsStore store;
-    Settings settings;
     settings.Load(store);
     EXPECT_FALSE(settings.IsOn(SettingKey::StartTop)) << "only exactly 1 is on";
     EXPECT_EQ(settings.Text(SettingKey::StartTop), "2");

@@ -1,7 +1,7 @@
 // The typed reads of the settings: what each odd text of config.ini means.
 #include <gtest/gtest.h>
 
-#include "app/switches.h"
+#include "app/typed_settings.h"
 
 TEST(Switches, OnlyExactlyOneSwitchesOn)
 {
@@ -9,44 +9,46 @@ TEST(Switches, OnlyExactlyOneSwitchesOn)
         const char* value;
         bool on;
     } cases[] = {{"1", true}, {"0", false}, {"", false}, {" 1", false}, {"2", false}, {"01", false}, {"yes", false}};
+    Settings settings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        g_StartTop = g_StartHotKey = g_StartLoadQuery = g_QueryShowFileFlag = c.value;
-        EXPECT_EQ(cfg::StartTop(), c.on);
-        EXPECT_EQ(cfg::StartHotKey(), c.on);
-        EXPECT_EQ(cfg::StartLoadQuery(), c.on);
-        EXPECT_EQ(cfg::QueryShowFile(), c.on);
-        g_Sort = c.value;
-        EXPECT_EQ(cfg::NewRowsAtEnd(), c.on);
+        for (SettingKey key : {SettingKey::StartTop, SettingKey::StartHotKey, SettingKey::StartLoadQuery,
+                               SettingKey::QueryShowFileFlag, SettingKey::Sort, SettingKey::KeepInputFocus})
+            settings.SetText(key, c.value);
+        EXPECT_EQ(settings.IsOn(SettingKey::StartTop), c.on);
+        EXPECT_EQ(settings.IsOn(SettingKey::StartHotKey), c.on);
+        EXPECT_EQ(settings.IsOn(SettingKey::StartLoadQuery), c.on);
+        EXPECT_EQ(settings.IsOn(SettingKey::QueryShowFileFlag), c.on);
+        EXPECT_EQ(settings.NewRowsAtEnd(), c.on);
         // KeepInputFocus is the one switch that is off only for exactly "0".
-        g_KeepInputFocus = c.value;
-        EXPECT_EQ(cfg::KeepInputFocus(), std::string(c.value) != "0");
+        EXPECT_EQ(settings.KeepInputFocus(), std::string(c.value) != "0");
     }
 }
 
 TEST(Switches, SortOrderAndKeyAfterPaste)
 {
+    using SortOrder = Settings::SortOrder;
+    using SendKey = Settings::SendKey;
+    Settings settings;
     struct SortCase {
         const char* value;
-        cfg::SortOrder order;
-    } sorts[] = {{"1", cfg::SortOrder::IdAscending},   {"2", cfg::SortOrder::IdDescending},
-                 {"3", cfg::SortOrder::LastUsedFirst}, {"4", cfg::SortOrder::Custom},
-                 {"5", cfg::SortOrder::IdAscending},   {"", cfg::SortOrder::IdAscending}};
+        SortOrder order;
+    } sorts[] = {{"1", SortOrder::IdAscending},   {"2", SortOrder::IdDescending}, {"3", SortOrder::LastUsedFirst},
+                 {"4", SortOrder::Custom},        {"5", SortOrder::IdAscending},  {"", SortOrder::IdAscending}};
     for (const SortCase& c : sorts) {
-        g_Sort = c.value;
-        EXPECT_EQ(cfg::Sort(), c.order) << "Sort " << c.value;
+        settings.SetText(SettingKey::Sort, c.value);
+        EXPECT_EQ(settings.Order(), c.order) << "Sort " << c.value;
     }
 
     struct KeyCase {
         const char* on;
         const char* key;
-        cfg::SendKey result;
-    } keys[] = {{"1", "Enter", cfg::SendKey::Enter}, {"1", "CtrlEnter", cfg::SendKey::CtrlEnter},
-                {"1", "0", cfg::SendKey::None},      {"1", "enter", cfg::SendKey::None},
-                {"0", "Enter", cfg::SendKey::None},  {"", "CtrlEnter", cfg::SendKey::None}};
+        SendKey result;
+    } keys[] = {{"1", "Enter", SendKey::Enter}, {"1", "CtrlEnter", SendKey::CtrlEnter},
+                {"1", "0", SendKey::None},      {"1", "enter", SendKey::None},
+                {"0", "Enter", SendKey::None},  {"", "CtrlEnter", SendKey::None}};
     for (const KeyCase& c : keys) {
-        g_AutoPressSendKey = c.on;
-        g_AutoPressKey = c.key;
-        EXPECT_EQ(cfg::KeyAfterPaste(), c.result) << c.on << "|" << c.key;
+        settings.SetSendKey(c.on, c.key);
+        EXPECT_EQ(settings.KeyAfterPaste(), c.result) << c.on << "|" << c.key;
     }
 }

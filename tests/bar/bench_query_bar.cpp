@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
 #include "bar/frm_query.h"
@@ -64,10 +65,10 @@ struct BarWindows : TrackerWindows {
 
 void TickWithChatInFront(benchmark::State& state)
 {
-    g_XiFuWeiXin = "1";
-    BuildChatWindowTable();
-    qv::X11Desktop desktop;
     qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+    BuildChatWindowTable(ts.config);
+    qv::X11Desktop desktop;
     ts.services.desktop = &desktop;
     frmQuery bar(ts.services, nullptr);
     BarWindows windows(bar);
@@ -103,8 +104,8 @@ void TickWithChatInFront(benchmark::State& state)
     state.counters["cpu_ms_per_tick"] = cpu * 1000.0 / ticks;
     state.counters["x_requests_per_tick"] = double(XNextRequest(desktop.XDisplay()) - firstRequest) / ticks;
     state.counters["bar_moves_sent"] = counter.moves;
-    g_XiFuWeiXin = "0";
-    BuildChatWindowTable();
+    ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+    BuildChatWindowTable(ts.config);
 }
 BENCHMARK(TickWithChatInFront)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
@@ -29,10 +30,10 @@ class QueryBarTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadUndockedSettings();
-        g_QueryBarShowFlag = "1";
-        g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        qvtest::LoadUndockedSettings(ts.config);
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "1");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.tracker = &tracker;
@@ -51,8 +52,8 @@ protected:
         w.reset();
         g_BottomEditForm = 0;
         g_DockMode = "0";
-        g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
+        ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(ts.config);
     }
     void Tick() { tracker.QueryTick(*w); }
 
@@ -103,11 +104,11 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
 TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
 {
     g_DockMode = "1";
-    g_XiFuMainShowPos = "2";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     ts.desktop.SetForeground(chat);
     Tick();
     EXPECT_EQ(w->geometry(), QRect(600, 100, w->width(), 400));
-    g_XiFuMainShowPos = "1";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "1");
     Tick();
     EXPECT_EQ(w->geometry(), QRect(100 - w->width(), 100, w->width(), 400));
     qv::FakeWindow notepad;

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
@@ -62,10 +63,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadUndockedSettings();
-        g_QueryBarShowFlag = "1";
-        g_XiFuQQ = g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        qvtest::LoadUndockedSettings(ts.config);
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "1");
+        ts.config.SetText(SettingKey::XiFuQQ, "1");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
         InsertRowShared("knowledge", {{"name", "退换货说明"}, {"pycode", "THHSM"}});
@@ -85,8 +87,9 @@ protected:
     {
         w.reset();
         g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
+        ts.config.SetText(SettingKey::XiFuQQ, "0");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(ts.config);
     }
     // What a test changes in the services before the main window takes its copy of them.
     virtual void BeforeMainWindow() {}
@@ -130,7 +133,7 @@ protected:
     // Docks the main window beside the chat window in front, on its right.
     void DockBeside(qv::WindowId chatId)
     {
-        g_XiFuMainShowPos = "2";
+        ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
         w->btnXiFu_Click();
         ASSERT_EQ(g_DockMode, "1");
         QV_WAIT_FOR(BarUnder(chatId) && BothOnScreen() && w->geometry().left() == Frame(chatId).right() + 1,
@@ -157,7 +160,7 @@ protected:
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
     MouseWheelHook wheel;
-    PasteQueue paste{desktop};
+    PasteQueue paste{desktop, ts.config};
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<frmMain> w;
 };
@@ -232,11 +235,11 @@ TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)
         const int left = leftSide ? f.x() - w->width() : f.x() + f.width();
         return f.isValid() && w->isVisible() && w->geometry() == QRect(left, f.y(), w->width(), f.height());
     };
-    g_XiFuMainShowPos = "2";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     w->btnXiFu_Click();
     ASSERT_EQ(g_DockMode, "1");
     QV_WAIT_FOR(beside(false) && BarUnder(chat.id), "docked on the right");
-    g_XiFuMainShowPos = "1";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "1");
     chat.Send("MOVE 500 160");
     QV_WAIT_FOR(beside(true) && BarUnder(chat.id), "docked on the left");
     EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "showing the docked windows took the activation";
@@ -315,7 +318,7 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
                      "--delay", "40", "1"}));
-    QString reply = ComposeSendText(QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    QString reply = ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();

@@ -341,7 +341,8 @@ int main(int argc, char** argv)
         return 1;
     }
     qvtest::TempProgramFolder folder;
-    qvtest::LoadQueryTabSendSettings();
+    qvtest::TestServices ts;
+    qvtest::LoadQueryTabSendSettings(ts.config);
     g_DatabasePath.clear();
     g_Sort = "1";
     for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
@@ -354,8 +355,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in chat window did not start\n");
         return 1;
     }
-    qvtest::TestServices ts;
-    PasteQueue paste(desktop);
+    PasteQueue paste(desktop, ts.config);
     ts.services.desktop = &desktop;
     ts.services.paste = &paste;
     ts.desktop.trayAvailable = false;

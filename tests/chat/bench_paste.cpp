@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "platform/x11_desktop.h"
 #include "test_x11_standin.h"
@@ -100,7 +101,7 @@ void Api(benchmark::State& state, bool activate)
                 QCoreApplication::processEvents();
         }
         state.counters["keys_ms"] += clock.nsecsElapsed() / 1e6 / state.max_iterations;
-        for (const auto& [vk, down] : PasteKeyStrokes())
+        for (const auto& [vk, down] : PasteKeyStrokes(g_queue->settings()))
             down ? g_desktop->KeyDown(vk) : g_desktop->KeyUp(vk);
         Arrived(text);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
@@ -135,11 +136,12 @@ int main(int argc, char** argv)
     own.resize(200, 300);
     own.show();
     g_desktop = &desktop;
-    PasteQueue queue(desktop);
+    Settings config;
+    PasteQueue queue(desktop, config);
     g_queue = &queue;
     g_chat = &chat;
     g_own = &own;
-    g_AutoPressSendKey = "0";
+    config.SetSendKey("0", config.SendKeyName());
     // QV_PASTE_POLL_MS: try another polling interval of the sequence.
     if (qEnvironmentVariableIsSet("QV_PASTE_POLL_MS"))
         queue.timings().pollMs = qEnvironmentVariableIntValue("QV_PASTE_POLL_MS");

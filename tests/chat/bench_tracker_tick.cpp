@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 
+#include "app/typed_settings.h"
 #include "app/globals.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs an X display with a window manager\n");
         return 1;
     }
-    g_XiFuWeiXin = "1";
-    BuildChatWindowTable();
+    Settings config;
+    config.SetText(SettingKey::XiFuWeiXin, "1");
+    BuildChatWindowTable(config);
     standin::ChatWindow chat;
     if (!chat.Start() || !standin::WaitSettledActive(desktop, chat.id)) {
         std::fprintf(stderr, "the stand-in chat window did not come up in front\n");

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/switches.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
@@ -92,13 +93,13 @@ TEST(DockPlacement, TheAssignmentsOfEachKind)
 
 TEST(DockPlacement, OnlyOneMeansTheLeftSide)
 {
+    Settings config;
     for (const char* v : {"", "2", "0", " 1"}) {
-        g_XiFuMainShowPos = QString::fromLatin1(v);
-        EXPECT_FALSE(cfg::DockOnLeft()) << v;
+        config.SetText(SettingKey::XiFuMainShowPos, QString::fromLatin1(v));
+        EXPECT_FALSE(CurrentTrackerSettings(config).mainOnLeft) << v;
     }
-    g_XiFuMainShowPos = "1";
-    EXPECT_TRUE(cfg::DockOnLeft());
-    g_XiFuMainShowPos = "2";
+    config.SetText(SettingKey::XiFuMainShowPos, "1");
+    EXPECT_TRUE(CurrentTrackerSettings(config).mainOnLeft);
 }
 
 // ---- the tick ----
@@ -125,10 +126,10 @@ class TrackerTick : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_XiFuQQ = "1";
-        g_XiFuWeiXin = "1";
-        g_XiFuQiYeWeiXin = "1";
-        BuildChatWindowTable();
+        config.SetText(SettingKey::XiFuQQ, "1");
+        config.SetText(SettingKey::XiFuWeiXin, "1");
+        config.SetText(SettingKey::XiFuQiYeWeiXin, "1");
+        BuildChatWindowTable(config);
         wechat = desk.AddWindow(Win("WeChatMainWndForPC", "微信", QRect(100, 100, 500, 400)));
         qq = desk.AddWindow(Win("TXGuiFoundation", "张三", QRect(700, 100, 400, 300)));
         other = desk.AddWindow(Win("Notepad", "记事本", QRect(0, 0, 300, 300)));
@@ -136,8 +137,10 @@ protected:
     }
     void TearDown() override
     {
-        g_XiFuQQ = g_XiFuWeiXin = g_XiFuQiYeWeiXin = "0";
-        BuildChatWindowTable();
+        config.SetText(SettingKey::XiFuQQ, "0");
+        config.SetText(SettingKey::XiFuWeiXin, "0");
+        config.SetText(SettingKey::XiFuQiYeWeiXin, "0");
+        BuildChatWindowTable(config);
     }
     // One tick; returns what the windows were told.
     QStringList Tick()
@@ -152,6 +155,7 @@ protected:
     RecordingWindows w;
     TrackerState state;
     TrackerSettings settings;
+    Settings config;
     WindowId wechat = 0, qq = 0, other = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/chat_window_table.h"
 
 // Readable QString values in failure messages.
@@ -14,47 +15,50 @@ const QString kQQEntry =
                       "我的购物,腾讯网迷你版,大众点评,界面管理器,我的资料,举报,验证消息,提示,下线通知,图片查看,添加群");
 
 // Switches in table order: QQ, WeiXin, QiYeWeiXin, QianNiu, WangWang, DingDing, BaiduShangQiao.
-void SetSwitches(const char* sw)
+void SetSwitches(Settings& config, const char* sw)
 {
-    QString* vars[] = {&g_XiFuQQ,       &g_XiFuWeiXin,   &g_XiFuQiYeWeiXin,    &g_XiFuQianNiu,
-                       &g_XiFuWangWang, &g_XiFuDingDing, &g_XiFuBaiduShangQiao};
+    const SettingKey keys[] = {SettingKey::XiFuQQ,       SettingKey::XiFuWeiXin,   SettingKey::XiFuQiYeWeiXin,
+                               SettingKey::XiFuQianNiu,  SettingKey::XiFuWangWang, SettingKey::XiFuDingDing,
+                               SettingKey::XiFuBaiduShangQiao};
     for (int i = 0; i < 7; ++i)
-        *vars[i] = QString(QChar(sw[i]));
-    BuildChatWindowTable();
+        config.SetText(keys[i], QString(QChar(sw[i])));
+    BuildChatWindowTable(config);
 }
 
 }  // namespace
 
 TEST(ChatWindowTable, BuiltFromTheSwitchesInFixedOrder)
 {
-    SetSwitches("0000000");
+    Settings config;
+    SetSwitches(config, "0000000");
     EXPECT_EQ(g_ChatWindowTable, "");
 
-    SetSwitches("0100000");
+    SetSwitches(config, "0100000");
     EXPECT_EQ(g_ChatWindowTable, QString::fromUtf8("WeChatMainWndForPC|微信"));
 
-    SetSwitches("1000000");
+    SetSwitches(config, "1000000");
     EXPECT_EQ(g_ChatWindowTable, kQQEntry);
 
-    SetSwitches("1111111");
+    SetSwitches(config, "1111111");
     EXPECT_EQ(g_ChatWindowTable,
               kQQEntry + QString::fromUtf8("@WeChatMainWndForPC|微信@WeWorkWindow|企业微信@StandardFrame|接待中心"
                                            "@StandardFrame|阿里旺旺@StandardFrame_DingTalk|钉钉@BaseGui|百度商桥"));
 
     // Only exactly "1" switches an entry on; a rebuild starts from empty.
-    g_XiFuQQ = "2";
-    g_XiFuWeiXin = " 1";
-    g_XiFuQiYeWeiXin = "";
-    g_XiFuQianNiu = "true";
-    g_XiFuWangWang = "0";
-    g_XiFuDingDing = "1";
-    g_XiFuBaiduShangQiao = "Y";
-    BuildChatWindowTable();
+    config.SetText(SettingKey::XiFuQQ, "2");
+    config.SetText(SettingKey::XiFuWeiXin, " 1");
+    config.SetText(SettingKey::XiFuQiYeWeiXin, "");
+    config.SetText(SettingKey::XiFuQianNiu, "true");
+    config.SetText(SettingKey::XiFuWangWang, "0");
+    config.SetText(SettingKey::XiFuDingDing, "1");
+    config.SetText(SettingKey::XiFuBaiduShangQiao, "Y");
+    BuildChatWindowTable(config);
     EXPECT_EQ(g_ChatWindowTable, QString::fromUtf8("StandardFrame_DingTalk|钉钉"));
 }
 
 TEST(ChatWindowTable, Classification)
 {
+    Settings config;
     struct Case {
         const char* switches;
         const char* className;
@@ -123,7 +127,7 @@ TEST(ChatWindowTable, Classification)
         {"1111111", "StandardFrame", "钉钉", "0,empty"},
     };
     for (const Case& c : cases) {
-        SetSwitches(c.switches);
+        SetSwitches(config, c.switches);
         EXPECT_EQ(GetChatWindowKind(QString::fromUtf8(c.className), QString::fromUtf8(c.title)), c.kind)
             << c.switches << " [" << c.className << "] [" << c.title << "]";
     }
@@ -131,13 +135,14 @@ TEST(ChatWindowTable, Classification)
 
 TEST(ChatWindowTable, SwitchChangeTakesEffectOnRebuild)
 {
-    SetSwitches("1000000");
+    Settings config;
+    SetSwitches(config, "1000000");
     EXPECT_EQ(GetChatWindowKind("WeChatMainWndForPC", QString::fromUtf8("微信")), "0,empty");
-    g_XiFuWeiXin = "1";
+    config.SetText(SettingKey::XiFuWeiXin, "1");
     EXPECT_EQ(GetChatWindowKind("WeChatMainWndForPC", QString::fromUtf8("微信")), "0,empty");
-    BuildChatWindowTable();
+    BuildChatWindowTable(config);
     EXPECT_EQ(GetChatWindowKind("WeChatMainWndForPC", QString::fromUtf8("微信")), "1,weixin");
-    g_XiFuQQ = "0";
-    BuildChatWindowTable();
+    config.SetText(SettingKey::XiFuQQ, "0");
+    BuildChatWindowTable(config);
     EXPECT_EQ(GetChatWindowKind("TXGuiFoundation", QString::fromUtf8("张三")), "0,empty");
 }

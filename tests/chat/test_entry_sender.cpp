@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/messages.h"
 #include "app/services.h"
 #include "app/system_hooks.h"
@@ -53,11 +54,11 @@ protected:
     void SetUp() override
     {
         g_DatabasePath.clear();
-        g_SendCaptionDesc = "1";
-        g_EndNewLineOne = "1";
-        g_EndNewLineTwo = "0";
-        g_AddHotKeyEndNewLine = "1";
-        g_AutoPressSendKey = "0";
+        config.SetText(SettingKey::SendCaptionDesc, "1");
+        config.SetText(SettingKey::EndNewLineOne, "1");
+        config.SetText(SettingKey::EndNewLineTwo, "0");
+        config.SetText(SettingKey::AddHotKeyEndNewLine, "1");
+        config.SetSendKey("0", config.SendKeyName());
         g_TargetWindow = 0;
         g_TargetNeedsFocus = false;
         g_TargetIdentity = {};
@@ -81,11 +82,6 @@ protected:
     }
     void TearDown() override
     {
-        for (QString* s :
-             {&g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_AddHotKeyEndNewLine, &g_AutoPressSendKey})
-            s->clear();
-        for (int i = 0; i < 12; ++i)
-            g_HotKeySendContent[i].clear(), g_HotKeyCaptionDescFlag[i].clear();
     }
 
     // Runs one pick to its end.
@@ -131,9 +127,10 @@ protected:
     qvtest::TempProgramFolder folder;
     qv::RecordingDesktop desktop;
     qvui::RecordedMessageBoxes messages;
-    PasteQueue paste{desktop};
+    Settings config;
+    PasteQueue paste{desktop, config};
     RecordingViews views;
-    EntrySender sender{desktop, paste, messages, &views};
+    EntrySender sender{desktop, paste, messages, &views, config};
     qint64 jpg = 0, png = 0, upperPng = 0, broken = 0, noPic = 0, doc = 0, emptyDoc = 0, tool = 0, personal = 0;
 };
 
@@ -160,7 +157,7 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
     // with a temporary sender): the counter is still written.
     {
         qvui::RecordedMessageBoxes boxes;
-        EntrySender temporary(desktop, paste, boxes, nullptr);
+        EntrySender temporary(desktop, paste, boxes, nullptr, config);
         temporary.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
     }
     QV_WAIT_FOR(UseTime(DbKind::Shared, "knowledge", noPic) == 1, "the counter raised");
@@ -205,7 +202,7 @@ TEST_F(SenderTest, ACounterPendingWhenTheProgramQuitsIsWrittenThenAndOnce)
     {
         // As the bar sends: the sender is gone before the counter is due.
         qvui::RecordedMessageBoxes boxes;
-        EntrySender temporary(desktop, paste, boxes, nullptr);
+        EntrySender temporary(desktop, paste, boxes, nullptr, config);
         bool pasted = false;
         temporary.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"},
                       [&] { pasted = true; });
@@ -495,9 +492,9 @@ TEST_F(SenderTest, HotKeyText)
         {"", "1", "1", ""},
     };
     for (const Case& c : cases) {
-        g_HotKeySendContent[2] = c.content;
-        g_HotKeyCaptionDescFlag[2] = c.flag;
-        g_AddHotKeyEndNewLine = c.endNewLine;
+        config.SetHotKeyContent(2, c.content);
+        config.SetHotKeyCaptionFlag(2, c.flag);
+        config.SetText(SettingKey::AddHotKeyEndNewLine, c.endNewLine);
         desktop.log.clear();
         desktop.clipboardKind.clear();
         HotKey(2);
@@ -519,9 +516,9 @@ TEST_F(SenderTest, PicksInQuickSuccessionEachPasteTheirOwnContentInOrder)
     // its hot key, or for the bar's 100 ms.
     const qint64 a = InsertRowShared("knowledge", {{"name", "A"}, {"description", "第一条"}});
     const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "第二条"}});
-    g_HotKeySendContent[0] = QString::number(a);
-    g_HotKeySendContent[1] = QString::number(b);
-    g_AddHotKeyEndNewLine = "0";
+    config.SetHotKeyContent(0, QString::number(a));
+    config.SetHotKeyContent(1, QString::number(b));
+    config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
     PickPlan bar = Plan(SendAction::Text, UseCounter::Result);
     bar.waitMs = 100;
     PickPlan barPicture = Plan(SendAction::Picture, UseCounter::ResultPicture);

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/settings.h"
+#include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
 #include "bar/frm_query.h"
@@ -32,14 +33,14 @@ class MainSendingTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("1", "1");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
         g_DbClickChat = "1";
-        g_SendCaptionDesc = "1";
-        g_EndNewLineOne = "1";
-        g_EndNewLineTwo = "1";
-        g_AutoPressSendKey = "0";
+        ts.config.SetText(SettingKey::SendCaptionDesc, "1");
+        ts.config.SetText(SettingKey::EndNewLineOne, "1");
+        ts.config.SetText(SettingKey::EndNewLineTwo, "1");
+        ts.config.SetSendKey("0", ts.config.SendKeyName());
         ts.paste.timings().modifierWaitMs = 60;
         ts.services.viewWindows = &viewWindows;
         sending = std::make_unique<MainEntrySending>(ts.services);
@@ -198,14 +199,14 @@ TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRight
 
 TEST_F(MainSendingTest, HotKeySendsItsContent)
 {
-    g_HotKeySendContent[0] = QString("%1, x").arg(k1);
-    g_HotKeyCaptionDescFlag[0] = "0";
-    g_AddHotKeyEndNewLine = "0";
+    ts.config.SetHotKeyContent(0, QString("%1, x").arg(k1));
+    ts.config.SetHotKeyCaptionFlag(0, "0");
+    ts.config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
     sending->HotKeyPressed(*w, 1);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
     EXPECT_EQ(ts.desktop.clipboardText, "门要关");
-    g_HotKeySendContent[0].clear();
-    g_HotKeyCaptionDescFlag[0].clear();
+    ts.config.SetHotKeyContent(0, QString());
+    ts.config.SetHotKeyCaptionFlag(0, QString());
 }
 
 TEST_F(MainSendingTest, TheBarAlwaysSendsByDoubleClickAndEnter)

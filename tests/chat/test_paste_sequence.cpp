@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
@@ -28,8 +29,7 @@ protected:
         g_TargetWindow = 0;
         g_TargetNeedsFocus = false;
         g_TargetIdentity = {};
-        g_AutoPressSendKey = "0";
-        g_AutoPressKey = "0";
+        config.SetSendKey("0", "0");
         queue.timings().modifierWaitMs = 60;
         queue.timings().managerGraceMs = 30;
         queue.timings().activateTimeoutMs = 150;
@@ -75,7 +75,8 @@ protected:
     }
 
     qv::RecordingDesktop desk;
-    PasteQueue queue{desk};
+    Settings config;
+    PasteQueue queue{desk, config};
     WindowId chat = 0, main = 0, other = 0;
 };
 
@@ -99,8 +100,7 @@ TEST_F(PasteFixture, KeySequenceFollowsAutoPressSendKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + "|" + c.key);
-        g_AutoPressSendKey = c.flag;
-        g_AutoPressKey = c.key;
+        config.SetSendKey(c.flag, c.key);
         desk.log.clear();
         EXPECT_EQ(Run(false), PasteOutcome::Pasted);
         EXPECT_EQ(desk.KeyLog(), kCtrlV + c.extra);
@@ -453,8 +453,7 @@ TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
     EXPECT_EQ(desk.KeyLog(), kCtrlV);
 
     // Still held when the wait is over: released first, so Ctrl+V stays Ctrl+V.
-    g_AutoPressSendKey = "1";
-    g_AutoPressKey = "Enter";
+    config.SetSendKey("1", "Enter");
     desk.HoldKeys({qv::kVkLMenu, qv::kVkRShift});
     desk.log.clear();
     EXPECT_EQ(Run(false), PasteOutcome::Pasted);

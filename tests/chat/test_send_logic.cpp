@@ -9,6 +9,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "app/typed_settings.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
 #include "chat/send_picks.h"
@@ -26,16 +27,11 @@ namespace {
 struct SendSettings {
     SendSettings(const char* captionDesc, const char* one, const char* two)
     {
-        g_SendCaptionDesc = captionDesc;
-        g_EndNewLineOne = one;
-        g_EndNewLineTwo = two;
+        config.SetText(SettingKey::SendCaptionDesc, captionDesc);
+        config.SetText(SettingKey::EndNewLineOne, one);
+        config.SetText(SettingKey::EndNewLineTwo, two);
     }
-    ~SendSettings()
-    {
-        g_SendCaptionDesc.clear();
-        g_EndNewLineOne.clear();
-        g_EndNewLineTwo.clear();
-    }
+    Settings config;
 };
 
 TEST(ComposeSendText, FollowsKindCaptionSettingAndFinalLineBreaks)
@@ -59,7 +55,7 @@ TEST(ComposeSendText, FollowsKindCaptionSettingAndFinalLineBreaks)
     };
     for (const Case& c : cases) {
         SendSettings s(c.captionDesc, c.one, c.two);
-        EXPECT_EQ(ComposeSendText(c.kind, c.title, c.description), c.expected)
+        EXPECT_EQ(ComposeSendText(s.config, c.kind, c.title, c.description), c.expected)
             << c.captionDesc << c.one << c.two << " " << c.kind.toLatin1();
     }
 }

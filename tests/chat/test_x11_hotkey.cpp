@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "platform/vk_codes.h"
 #include "platform/x11_desktop.h"
@@ -27,13 +28,13 @@ protected:
         ASSERT_TRUE(desktop.IsConnected());
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id)) << "the chat window did not settle active";
-        g_AutoPressSendKey = "1";
-        g_AutoPressKey = "Enter";
+        config.SetSendKey("1", "Enter");
     }
     void TearDown() override { chat.Stop(); }
 
     qv::X11Desktop desktop;
-    PasteQueue queue{desktop};
+    Settings config;
+    PasteQueue queue{desktop, config};
     standin::ChatWindow chat;
     User user;
 };

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
@@ -43,9 +44,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadQueryTabSendSettings();
-        g_XiFuQQ = g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        qvtest::LoadQueryTabSendSettings(ts.config);
+        ts.config.SetText(SettingKey::XiFuQQ, "1");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
         item = InsertRowShared("knowledge",
@@ -77,10 +79,10 @@ protected:
         sending.reset();
         chat.Stop();
         g_DockMode = "0";
-        g_XiFuQQ = g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
-        for (QString* s : {&g_DbClickChat, &g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_KeepInputFocus,
-                           &g_StartCommon})
+        ts.config.SetText(SettingKey::XiFuQQ, "0");
+        ts.config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(ts.config);
+        for (QString* s : {&g_DbClickChat, &g_KeepInputFocus, &g_StartCommon})
             s->clear();
     }
     // The chat window has the focus, as where the user works.
@@ -124,7 +126,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qv::X11Desktop desktop;
-    PasteQueue paste{desktop};
+    PasteQueue paste{desktop, ts.config};
     RecordingViews viewWindows;
     QueryBarTracker tracker{ts.services};
     std::unique_ptr<MainEntrySending> sending;

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include "app/typed_settings.h"
 #include "app/globals.h"
 #include "chat/paste_sequence.h"
 #include "platform/vk_codes.h"
@@ -54,10 +55,11 @@ TEST(X11WithoutWindowManager, TheTargetIsRaisedAndFocusedDirectly)
     // The paste sequence brings the first window back without a window manager.
     SetPasteTarget(first.id, desktop);
     g_TargetNeedsFocus = true;
-    g_AutoPressSendKey = "0";
+    Settings config;
+    config.SetSendKey("0", config.SendKeyName());
     bool finished = false;
     PasteOutcome outcome{};
-    PasteQueue queue(desktop);
+    PasteQueue queue(desktop, config);
     queue.PasteToTarget(0, [&](PasteOutcome o) {
         outcome = o;
         finished = true;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "platform/vk_codes.h"
 #include "platform/x11_desktop.h"
@@ -72,8 +73,7 @@ protected:
         ASSERT_TRUE(desktop.IsConnected());
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id)) << "the chat window did not settle active";
-        g_AutoPressSendKey = "0";
-        g_AutoPressKey = "0";
+        config.SetSendKey("0", "0");
     }
     void TearDown() override { chat.Stop(); }
     // One of our own windows comes to the front, as a click into a search box does.
@@ -94,7 +94,8 @@ protected:
     }
 
     qv::X11Desktop desktop;
-    PasteQueue queue{desktop};
+    Settings config;
+    PasteQueue queue{desktop, config};
     standin::ChatWindow chat;
     QWidget own;
 };
@@ -168,8 +169,7 @@ TEST_F(X11Paste, ChineseTextArrivesAfterReactivationWithEachSendKey)
         CaptureTargetWindow(kMainWindowCaption, desktop);
         ASSERT_EQ(g_TargetWindow, chat.id);
         BringOwnWindowToFront();
-        g_AutoPressSendKey = c.flag;
-        g_AutoPressKey = c.key;
+        config.SetSendKey(c.flag, c.key);
         desktop.SetClipboardText(text);
         EXPECT_EQ(Paste(), PasteOutcome::Pasted);
         EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
@@ -219,8 +219,7 @@ TEST_F(X11Paste, AnotherProgramsWindowInFrontGetsNothing)
     standin::ChatWindow editor;
     ASSERT_TRUE(editor.Start("gedit", "记事本"));
     QV_WAIT_FOR(desktop.IsWindowActive(editor.id), "the editor active");
-    g_AutoPressSendKey = "1";
-    g_AutoPressKey = "Enter";
+    config.SetSendKey("1", "Enter");
     desktop.SetClipboardText(QStringLiteral("回复内容"));
     EXPECT_EQ(Paste(), PasteOutcome::Pasted);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("回复内容")));
@@ -298,8 +297,7 @@ TEST_F(X11Paste, AProgramStartedAfterTheTargetClosedGetsNothing)
     ASSERT_TRUE(next.Start("gedit", "记事本"));
     QV_WAIT_FOR(desktop.IsWindowActive(next.id), "the new program's window active");
     RecordProperty("id_reused", next.id == captured ? "yes" : "no");
-    g_AutoPressSendKey = "1";
-    g_AutoPressKey = "Enter";
+    config.SetSendKey("1", "Enter");
     desktop.SetClipboardText(QStringLiteral("不该出现"));
     EXPECT_EQ(Paste(), PasteOutcome::TargetGone);
     EXPECT_TRUE(qvtest::StaysTrue([&] { return next.text.isEmpty() && next.pressed.isEmpty(); }, 300))

@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
@@ -48,11 +49,10 @@ protected:
     {
         ASSERT_TRUE(desktop.IsConnected());
         g_DatabasePath.clear();
-        g_SendCaptionDesc = "1";
-        g_EndNewLineOne = "1";
-        g_EndNewLineTwo = "0";
-        g_AutoPressSendKey = "0";
-        g_AutoPressKey = "Enter";
+        config.SetText(SettingKey::SendCaptionDesc, "1");
+        config.SetText(SettingKey::EndNewLineOne, "1");
+        config.SetText(SettingKey::EndNewLineTwo, "0");
+        config.SetSendKey("0", "Enter");
         EnsureDatabases();
         item = InsertRowShared("knowledge", {{"name", " 发货 "}, {"description", "您好，亲！订单已发货 😀"}});
         jpg = InsertRowShared("knowledge", {{"name", "图"}, {"extname", "jpg"}, {"pic", ImageBytes("JPG", Qt::red)}});
@@ -66,11 +66,6 @@ protected:
     void TearDown() override
     {
         chat.Stop();
-        for (QString* s :
-             {&g_SendCaptionDesc, &g_EndNewLineOne, &g_EndNewLineTwo, &g_AutoPressSendKey, &g_AutoPressKey})
-            s->clear();
-        g_HotKeySendContent[0].clear();
-        g_HotKeyCaptionDescFlag[0].clear();
     }
     // The chat window is where the user works; then one of our windows comes to the front, as a
     // click into the main window does.
@@ -96,9 +91,10 @@ protected:
 
     qvtest::TempProgramFolder folder;
     qv::X11Desktop desktop;
-    PasteQueue paste{desktop};
+    Settings config;
+    PasteQueue paste{desktop, config};
     qvui::RecordedMessageBoxes messages;
-    EntrySender sender{desktop, paste, messages, nullptr};
+    EntrySender sender{desktop, paste, messages, nullptr, config};
     standin::ChatWindow chat;
     QWidget own;
     qint64 item = 0, jpg = 0, png = 0, doc = 0, emptyDoc = 0;
@@ -158,10 +154,10 @@ TEST_F(X11Send, EmptyDocumentPastesNothingAndSaysSo)
 TEST_F(X11Send, HotKeySendsItsContentAndEnterIntoTheFocusedWindow)
 {
     ASSERT_TRUE(chat.Clear());
-    g_HotKeySendContent[0] = QString::number(item);
-    g_HotKeyCaptionDescFlag[0] = "1";
-    g_AddHotKeyEndNewLine = "0";
-    g_AutoPressSendKey = "1";
+    config.SetHotKeyContent(0, QString::number(item));
+    config.SetHotKeyCaptionFlag(0, "1");
+    config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
+    config.SetSendKey("1", config.SendKeyName());
     bool ended = false;
     sender.SendHotKey(0, [&] { ended = true; });
     ASSERT_TRUE(qvtest::WaitUntil([&] { return ended; }));
@@ -175,11 +171,12 @@ TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
     // for the bar's 100 ms.
     const qint64 a = InsertRowShared("knowledge", {{"name", "A"}, {"description", "第一条"}});
     const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "第二条"}});
-    g_HotKeySendContent[0] = QString::number(a);
-    g_HotKeySendContent[1] = QString::number(b);
-    g_HotKeyCaptionDescFlag[0] = g_HotKeyCaptionDescFlag[1] = "0";
-    g_AddHotKeyEndNewLine = "0";
-    g_AutoPressSendKey = "1";
+    config.SetHotKeyContent(0, QString::number(a));
+    config.SetHotKeyContent(1, QString::number(b));
+    config.SetHotKeyCaptionFlag(0, "0");
+    config.SetHotKeyCaptionFlag(1, "0");
+    config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
+    config.SetSendKey("1", config.SendKeyName());
     int fired = 0;
     const int first = desktop.RegisterHotKey('Q', qv::kModCtrl | qv::kModAlt, [&] {
         ++fired;
@@ -224,8 +221,8 @@ TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
     }
     desktop.UnregisterHotKey(first);
     desktop.UnregisterHotKey(second);
-    g_HotKeySendContent[1].clear();
-    g_HotKeyCaptionDescFlag[1].clear();
+    config.SetHotKeyContent(1, QString());
+    config.SetHotKeyCaptionFlag(1, QString());
 }
 
 }  // namespace

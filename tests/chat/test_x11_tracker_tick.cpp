@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
 #include "chat/test_x11_standin.h"
@@ -141,16 +142,16 @@ protected:
         ASSERT_TRUE(desktop.IsConnected());
         ASSERT_TRUE(observer.Connected());
         QV_WAIT_FOR(desktop.HasWindowManager(), "the window manager");
-        g_XiFuWeiXin = "1";
-        BuildChatWindowTable();
+        config.SetText(SettingKey::XiFuWeiXin, "1");
+        BuildChatWindowTable(config);
         ASSERT_TRUE(chat.Start()) << "the stand-in chat window did not start";
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
         QV_WAIT_FOR((Tick(), state.tracked.id == chat.id && windows.bar), "the chat window taken up");
     }
     void TearDown() override
     {
-        g_XiFuWeiXin = "0";
-        BuildChatWindowTable();
+        config.SetText(SettingKey::XiFuWeiXin, "0");
+        BuildChatWindowTable(config);
     }
     void Tick() { QueryTick(state, desktop, windows, settings); }
     // A drag with the pointer from `from` by `by`, holding Alt and `button` (openbox moves a window
@@ -188,6 +189,7 @@ protected:
     FlagWindows windows;
     TrackerState state;
     const TrackerSettings settings{true, false, false, false};
+    Settings config;
 };
 
 TEST_F(TrackerTickX11, EachChangeOfTheTrackedWindowIsSeenByTheNextTick)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
@@ -48,13 +49,15 @@ struct StartupCalls {
     int chatTable = 0;
     int databases = 0;
     QString xiFuQQAtChatTable;
+    Settings config;
     StartupServices services()
     {
         StartupServices s;
         s.buildChatWindowTable = [this] {
             ++chatTable;
-            xiFuQQAtChatTable = g_XiFuQQ;
+            xiFuQQAtChatTable = config.Text(SettingKey::XiFuQQ);
         };
+        s.settings = &config;
         s.createMissingDatabases = [this] { ++databases; };
         return s;
     }
@@ -65,7 +68,6 @@ void ResetSettings()
     g_MessageSound = "1";  // the start-up must set "0" itself before its first message
     g_StartHotKey = "unset";
     g_StartMainHeight = -1;
-    g_XiFuQQ.clear();
     g_UserName.clear();
     g_UpdateFlag.clear();
     g_IniPath.clear();

@@ -33,7 +33,7 @@ protected:
         g_DatabasePath.clear();
         g_Sort = "1";
         g_WinToolTip = "1";
-        g_CustomSortInitialize = "0";
+        ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         EnsureDatabases();
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
@@ -237,7 +237,7 @@ TEST_F(CustomSortWindowTest, HeaderClicksSortAndRenumber)
     Open();
     ClickNode("T" + Id(big), Qt::RightButton);
     ASSERT_EQ(Column(1).first(), Id(ids[9]));
-    g_CustomSortInitialize = "1";
+    ts.config.SetText(SettingKey::CustomSortInitialize, "1");
     ClickHeader(3);  // answered "no": sorted by id, numbers kept
     EXPECT_EQ(ts.messages.questions, QStringList{"您确认要初始化序号吗?"});
     EXPECT_EQ(Column(1).mid(0, 2), (QStringList{Id(ids[0]), Id(ids[1])}));
@@ -251,7 +251,7 @@ TEST_F(CustomSortWindowTest, HeaderClicksSortAndRenumber)
     EXPECT_EQ(Column(2).mid(0, 3), (QStringList{"k9", "k8", "k7"}));
     ClickHeader(2);
     EXPECT_EQ(Column(2).mid(0, 3), (QStringList{"k1", "k10", "k2"}));
-    g_CustomSortInitialize = "0";
+    ts.config.SetText(SettingKey::CustomSortInitialize, "0");
     ClickHeader(3);
     EXPECT_EQ(Column(2).mid(0, 2), (QStringList{"k1", "k10"}));
     EXPECT_EQ(Column(3).mid(0, 2), (QStringList{"1", "2"}));

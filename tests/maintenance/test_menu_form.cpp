@@ -69,7 +69,7 @@ class MenuFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         g_DatabasePath.clear();
         EnsureDatabases();
         g_BottomEditForm = 0;
@@ -551,7 +551,7 @@ TEST_F(MenuFormTest, ProgramHostReselectsFromTheCurrentRowAndOpensWindowsByName)
 {
     InsertRowShared("knowledge", {{"name", "甲"}, {"description", "一"}});
     const qint64 second = InsertRowShared("knowledge", {{"name", "乙"}, {"description", "二"}});
-    qvtest::StartOnTab("2", "1");
+    qvtest::StartOnTab(ts.config, "2", "1");
     frmMain w(ts.services);
     w.Form_Load();
     ts.dataHost.main = &w;

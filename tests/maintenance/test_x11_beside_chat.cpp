@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/messages.h"
 #include "chat/paste_sequence.h"
 #include "chat/shell_open.h"
@@ -100,7 +101,7 @@ protected:
         g_StartInterface = "3";  // the phrase panel
         g_StartLoadSimple = "1";
         g_DbClickChat = "1";
-        g_AutoPressSendKey = "0";
+        ts.config.SetSendKey("0", ts.config.SendKeyName());
         InsertRowShared("simple", {{"name", kPhrase}, {"pycode", "NHZD"}, {"serialnum", 1}});
         // Logic without a window at hand reports through the same boxes, as in the program.
         MessageBoxes& messages = realBoxes ? static_cast<MessageBoxes&>(boxes) : recorded;
@@ -205,7 +206,7 @@ protected:
     qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
     qvui::RecordedMessageBoxes recorded;
     qvui::DialogFilePicker filePicker;
-    PasteQueue paste{desktop};
+    PasteQueue paste{desktop, ts.config};
     MainCategoryBars bars;
     std::unique_ptr<MainEntrySending> sending;
     standin::ChatWindow chat;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "maintenance/frm_custom_sort.h"
@@ -27,10 +28,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CustomSortInitialize = "0";
+        ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         for (const char* name : {"保修", "退货", "发票"})
             items << InsertRowShared("knowledge", {{"name", name}, {"typeid", big}, {"bigserialnum", 9}});

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/messages.h"
 #include "data/database.h"
 #include "ui/common/message_boxes.h"
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_ExcelVersion = "1";
         g_UserName = "alice";
         g_UserGrade = grade();

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xbutton.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
         g_Sort = "1";
         g_TypeDelMode = "0";

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge.h"
 #include "ui/browse/browse_panels.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_SubWindowOpen = false;
         g_Sort = "1";
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"flag", 0}});

@@ -50,7 +50,7 @@ protected:
         g_Sort = "1";
         g_CloseMainNewEditPrompt = "0";
         g_MainNewAfterFlag = "0";
-        g_ToolsTitleExtName = "0";
+        ts.config.SetText(SettingKey::ToolsTitleExtName, "0");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();
@@ -156,7 +156,7 @@ TEST_F(ToolWindowsTest, ManagerAddsQueriesAndKeepsAChosenLongPathWholeUntilTheSa
     for (int value : {1, 0, 1}) {
         w->fields().chkExtName()->setValue(value);
         emit w->fields().chkExtName()->Click();
-        EXPECT_EQ(g_ToolsTitleExtName, QString::number(value));
+        EXPECT_EQ(ts.config.Text(SettingKey::ToolsTitleExtName), QString::number(value));
         EXPECT_EQ(ReadIni("Set", "ToolsTitleExtName", "unset"), QString::number(value));
     }
     const QString dir = folder.file("tools/");
@@ -222,7 +222,7 @@ TEST_F(ToolWindowsTest, NewPreselectsFromThePanelAndEndsByTheSettings)
         w->close();
     }
 
-    g_ToolsTitleExtName = "1";
+    ts.config.SetText(SettingKey::ToolsTitleExtName, "1");
     for (const char* after : {"0", "1"}) {
         SCOPED_TRACE(after);
         g_MainNewAfterFlag = after;

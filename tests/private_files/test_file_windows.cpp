@@ -57,7 +57,7 @@ protected:
         g_MaxFileMB = 1;
         g_CloseMainNewEditPrompt = "0";
         g_MainNewAfterFlag = "0";
-        g_FileTitleExtName = "0";
+        ts.config.SetText(SettingKey::FileTitleExtName, "0");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();
@@ -174,7 +174,7 @@ TEST_F(FileWindowsTest, TheExtensionBoxIsWrittenToTheSettingsAtEachClickAndLeave
     for (int value : {1, 0, 1}) {
         f.chkExtName()->setValue(value);
         emit f.chkExtName()->Click();
-        EXPECT_EQ(g_FileTitleExtName, QString::number(value));
+        EXPECT_EQ(ts.config.Text(SettingKey::FileTitleExtName), QString::number(value));
         EXPECT_EQ(ReadIni("Set", "FileTitleExtName", "unset"), QString::number(value));
     }
     EXPECT_EQ(f.txtName()->text(), "report");
@@ -182,7 +182,7 @@ TEST_F(FileWindowsTest, TheExtensionBoxIsWrittenToTheSettingsAtEachClickAndLeave
     EXPECT_EQ(f.txtName()->text(), "report.final");
     w->close();
     // A setting that is no number still opens the window, unticked.
-    g_FileTitleExtName = "x";
+    ts.config.SetText(SettingKey::FileTitleExtName, "x");
     auto again = Open<frmFileNew>();
     EXPECT_EQ(again->fields().chkExtName()->Value(), 0);
     again->close();

@@ -67,8 +67,8 @@ class ViewWindowsTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("1", "1");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
         g_DbClickChat = "0";
         ts.services.viewWindows = &views;

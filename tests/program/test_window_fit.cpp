@@ -65,8 +65,8 @@ class WindowFitTest : public BrowseDbTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("1", "1");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "1");
         g_MainFontSize = QString::fromLatin1(GetParam());
         BrowseDbTest::SetUp();
         ts.services.viewWindows = &views;

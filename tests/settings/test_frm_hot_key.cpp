@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
@@ -31,7 +32,7 @@ class HotKeyWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         g_StartHotKey = "1";
         main = std::make_unique<frmMain>(ts.services);
         ts.dataHost.main = main.get();
@@ -103,9 +104,9 @@ protected:
 TEST_F(HotKeyWindowTest, OpensWithTheMainWindowsKeysAndTheModuleCopies)
 {
     SetMainKey(3, 'Q', 3);  // not what config.ini holds
-    g_HotKeySendContent[2] = "12,7";
-    g_HotKeyCaptionDescFlag[2] = "1";
-    g_HotKeyCaptionDescFlag[4] = "x";  // only a hand-edited file holds this: read as 0
+    ts.config.SetHotKeyContent(2, "12,7");
+    ts.config.SetHotKeyCaptionFlag(2, "1");
+    ts.config.SetHotKeyCaptionFlag(4, "x");  // only a hand-edited file holds this: read as 0
     g_SetWindowOpen = g_SubWindowOpen = false;
     Open();
     EXPECT_EQ(window->windowTitle(), "热键设置");
@@ -197,9 +198,9 @@ TEST_F(HotKeyWindowTest, SaveRegistersWritesTheSectionAndTheCopiesThenHandsBack)
     const QByteArray after = folder.read("config.ini");
     EXPECT_EQ(after.count("\r\nK"), 60 - 11);  // the default file spells ModKeyCode with "k"
     EXPECT_TRUE(after.startsWith(iniBefore.left(iniBefore.indexOf("[HotKey]"))));
-    EXPECT_EQ(g_HotKeySendContent[0], "12,7");
-    EXPECT_EQ(g_HotKeyCaptionDescFlag[0], "1");
-    EXPECT_EQ(g_HotKeyCaptionDescFlag[1], "0");
+    EXPECT_EQ(ts.config.HotKeyContent(0), "12,7");
+    EXPECT_EQ(ts.config.HotKeyCaptionFlag(0), "1");
+    EXPECT_EQ(ts.config.HotKeyCaptionFlag(1), "0");
     // Closed: the settings window on page 2, the main window still disabled under it.
     ASSERT_TRUE(qvtest::WaitUntil([&] { return window.isNull(); })) << "the window is deleted";
     EXPECT_EQ(settingsOpened, QList<int>{2});
@@ -217,7 +218,7 @@ TEST_F(HotKeyWindowTest, AClashStopsTheSaveAndASecondSaveRegistersWhatItShows)
     EXPECT_EQ(window->focusWidget(), window->K(4));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(folder.read("config.ini"), iniBefore);
-    EXPECT_EQ(g_HotKeySendContent[0], "");
+    EXPECT_EQ(ts.config.HotKeyContent(0), "");
     EXPECT_TRUE(main->HotKey(4)->HotKeyEnabled());  // rows before the clash stay pushed
     EXPECT_FALSE(main->HotKey(6)->HotKeyEnabled());
 
@@ -263,7 +264,7 @@ TEST_F(HotKeyWindowTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith("错误号为：75\r\n错误描述为：")) << ts.messages.messages[0].toStdString();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(g_HotKeySendContent[2], "");
+    EXPECT_EQ(ts.config.HotKeyContent(2), "");
     EXPECT_TRUE(settingsOpened.isEmpty());
 }
 

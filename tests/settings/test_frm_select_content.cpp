@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "settings/frm_hot_key.h"
 #include "settings/frm_select_content.h"
@@ -28,7 +29,7 @@ class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         g_DatabasePath.clear();
         g_Sort = "2";  // newest first: id 12 is listed before id 7
         g_DefaultShowHotKeyContent = "1";
@@ -210,7 +211,7 @@ TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
     frmMain main(ts.services);
     ts.dataHost.main = &main;
     ts.dataHost.mainHost = &main;
-    g_HotKeySendContent[4] = "7";
+    ts.config.SetHotKeyContent(4, "7");
     DataWindowOpeners openers;
     QPointer<frmHotKey> hotKeys = frmHotKey::Show(ts.services, openers);
     // While the modal picker runs its own loop: tick row 1 (id 14) besides 7, and confirm.
@@ -232,7 +233,7 @@ TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
     QTest::mouseClick(hotKeys->T(4), Qt::LeftButton);
     EXPECT_FALSE(act.isActive()) << "the picker was seen";
     EXPECT_EQ(hotKeys->T(4)->text(), "14,7");
-    EXPECT_EQ(g_HotKeySendContent[4], "7");  // nothing is saved before the hot-key window's save
+    EXPECT_EQ(ts.config.HotKeyContent(4), "7");  // nothing is saved before the hot-key window's save
     delete hotKeys.data();
 }
 

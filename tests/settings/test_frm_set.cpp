@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "controls/xp_check_box.h"
@@ -169,7 +170,7 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
 {
     folder.write("config.ini", "[Set]\r\nWinToolTip=0\r\nStartTop=1\r\n[HotKey]\r\nK1=F1\r\n");
     g_StartLoadQuery = "0";
-    g_AutoPressKey = "Enter";
+    ts.config.SetSendKey(ts.config.SendKeyFlag(), "Enter");
     auto w = Open();
     Tick(w.get(), "chkStartTop");
     Tick(w.get(), "chkStartLoadQuery");
@@ -199,10 +200,10 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(g_StartTop, "0");
     EXPECT_EQ(g_StartInterface, "5");
     EXPECT_EQ(g_BackupInitPathPer, "/nowhere/per");
-    EXPECT_EQ(g_AutoPressSendKey, "0");
-    EXPECT_EQ(g_AutoPressKey, "CtrlEnter");
-    EXPECT_EQ(g_XiFuQQ, "0");
-    EXPECT_EQ(g_XiFuMainShowPos, "2");
+    EXPECT_EQ(ts.config.SendKeyFlag(), "0");
+    EXPECT_EQ(ts.config.SendKeyName(), "CtrlEnter");
+    EXPECT_EQ(ts.config.Text(SettingKey::XiFuQQ), "0");
+    EXPECT_EQ(ts.config.Text(SettingKey::XiFuMainShowPos), "2");
     EXPECT_FALSE(g_ChatWindowTable.isEmpty()) << "the chat-window table was rebuilt";
     EXPECT_EQ(g_StartLoadQuery, "0") << "acts at the next start only";
 }
@@ -212,7 +213,7 @@ TEST_F(FrmSetTest, OkOnAFirstStartFileChangesOnlyTheLinesOfChangedControls)
 {
     WriteDefaultConfig("config.ini");
     const QByteArray firstStart = Ini();
-    LoadSettings();
+    LoadSettings(ts.config);
 
     auto w = Open();
     Click(w.get(), "btnComfirm");
@@ -231,7 +232,7 @@ TEST_F(FrmSetTest, OkOnAFirstStartFileChangesOnlyTheLinesOfChangedControls)
     };
     for (const Case& c : cases) {
         folder.write("config.ini", firstStart);
-        LoadSettings();
+        LoadSettings(ts.config);
         w = Open();
         if (w->findChild<XPCheckBox*>(QLatin1String(c.control)))
             Tick(w.get(), c.control);
@@ -372,7 +373,7 @@ TEST_F(FrmSetTest, FolderPickersTheSendKeyBoxAndTheExplanation)
 
 TEST_F(FrmSetTest, TheChosenStartPanelOpensItsTabInTheMainWindow)
 {
-    qvtest::LoadMainSettings();
+    qvtest::LoadMainSettings(ts.config);
     const std::pair<const char*, const char*> cases[] = {{"optTools", "5"}, {"optPersonal", "6"}, {"optSimple", "3"}};
     for (const auto& [option, tab] : cases) {
         SCOPED_TRACE(option);
@@ -380,7 +381,7 @@ TEST_F(FrmSetTest, TheChosenStartPanelOpensItsTabInTheMainWindow)
         Child<QRadioButton>(w.get(), option)->click();
         Click(w.get(), "btnComfirm");
         ASSERT_FALSE(w->isVisible());
-        LoadSettings();
+        LoadSettings(ts.config);
         frmMain next(ts.services);
         next.Form_Load();
         EXPECT_EQ(next.CurrentTab(), tab);
@@ -392,7 +393,7 @@ class FrmSetWithMainTest : public FrmSetTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         FrmSetTest::SetUp();
         g_StartHotKey = "0";
         main = std::make_unique<frmMain>(ts.services);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "settings/set_keys.h"
 
 #include "qstring_print.h"
@@ -178,7 +179,6 @@ TEST(SetKeys, ChecksFailInOrderAtTheirEdges)
 TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
 {
     g_StartLoadQuery = "untouched";
-    g_XiFuMainShowPos = "old";
     SetValues v = Passing();
     v["AutoPressSendKey"] = "1|Enter";
     v["StartLoadQuery"] = "1";
@@ -192,17 +192,18 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     QString sideWhenTableBuilt, qqWhenTableBuilt;
     int builds = 0;
     Settings settings;
+    settings.SetText(SettingKey::XiFuMainShowPos, "old");
     ApplySetCopies(settings, written, [&] {
         ++builds;
-        sideWhenTableBuilt = g_XiFuMainShowPos;
-        qqWhenTableBuilt = g_XiFuQQ;
+        sideWhenTableBuilt = settings.Text(SettingKey::XiFuMainShowPos);
+        qqWhenTableBuilt = settings.Text(SettingKey::XiFuQQ);
     });
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(qqWhenTableBuilt, "0");
     EXPECT_EQ(sideWhenTableBuilt, "old");
-    EXPECT_EQ(g_XiFuMainShowPos, "2");
-    EXPECT_EQ(g_AutoPressSendKey, "1");
-    EXPECT_EQ(g_AutoPressKey, "Enter");
+    EXPECT_EQ(settings.Text(SettingKey::XiFuMainShowPos), "2");
+    EXPECT_EQ(settings.SendKeyFlag(), "1");
+    EXPECT_EQ(settings.SendKeyName(), "Enter");
     EXPECT_EQ(g_StartLoadQuery, "untouched");
     EXPECT_EQ(g_DatabasePath, "/db");
     EXPECT_EQ(g_StartInterface, "1");

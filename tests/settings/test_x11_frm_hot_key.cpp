@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_hot_key.h"
@@ -46,7 +47,7 @@ protected:
     {
         ts.services.sending = &sending;
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_QueryBarShowFlag = "0";
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_StartHotKey = "1";
         ASSERT_NO_FATAL_FAILURE(OpenMain());
     }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_set.h"
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(SettingsWindowX11Test, TheSettingsButtonOpensTheWindowAndOkSavesWhatTheUserChanged)
 {
-    ASSERT_EQ(g_EndNewLineOne, "1");
+    ASSERT_EQ(ts.config.Text(SettingKey::EndNewLineOne), "1");
     XPCheckBox* endNewLine = nullptr;
     // The window runs its own loop inside the click on the button: the user's steps there.
     After([&] { return ShownSet() != nullptr; },
@@ -69,7 +70,7 @@ TEST_F(SettingsWindowX11Test, TheSettingsButtonOpensTheWindowAndOkSavesWhatTheUs
     EXPECT_TRUE(qvtest::ClickAt(w->Button("btnSet")));
     QV_WAIT_FOR(steps.back()->done() && !settingsWindows.SettingsVisible(), "the window closed by 确定");
     EXPECT_EQ(ts.messages.messages, QStringList{"设置成功!"});
-    EXPECT_EQ(g_EndNewLineOne, "0");
+    EXPECT_EQ(ts.config.Text(SettingKey::EndNewLineOne), "0");
     EXPECT_EQ(ReadIni("Set", "EndNewLineOne", "missing"), "0");
     EXPECT_FALSE(g_SetWindowOpen);
     EXPECT_TRUE(w->isEnabled());

@@ -28,7 +28,6 @@ std::vector<std::string> Observe()
 {
     const QStringList lines = {
         "g_StartCommon " + g_StartCommon,
-        "g_HotKeySendContent[11] " + g_HotKeySendContent[11],
         "g_UserGrade " + QString::number(g_UserGrade),
         "g_SubWindowOpen " + QString::number(g_SubWindowOpen),
         "message handler " + QString::number(bool(CurrentMessageHandlers().message)),
@@ -49,7 +48,6 @@ std::vector<std::string> Observe()
 void ChangeEverything()
 {
     g_StartCommon = "changed";
-    g_HotKeySendContent[11] = "changed";
     g_UserGrade = 7;
     g_SubWindowOpen = !g_SubWindowOpen;
     SetMessageHandlers({[](const QString&, const QString&) {}, {}});
@@ -142,7 +140,7 @@ TEST(ModuleStateGuard, KnowsEveryDeclaredModuleVariable)
                 missing << src.relativeFilePath(path) + ": " + name;
         }
     }
-    for (const char* known : {"g_StartCommon", "g_HotKeySendContent", "g_TargetWindow", "g_ConfirmTitle"})
+    for (const char* known : {"g_StartCommon", "g_UserGrade", "g_TargetWindow", "g_ConfirmTitle"})
         EXPECT_TRUE(declared.contains(known)) << "the search for declarations missed " << known;
     EXPECT_TRUE(missing.isEmpty()) << "module variables no state file saves:\n  " << missing.join("\n  ").toStdString();
 }

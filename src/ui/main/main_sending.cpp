@@ -77,7 +77,8 @@ PickSource SourceOf(BrowseList list)
 MainEntrySending::MainEntrySending(Services& services)
     : m_services(services),
       m_sender(
-          std::make_unique<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows))
+          std::make_unique<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows,
+                                        *services.config))
 {}
 
 MainEntrySending::~MainEntrySending() = default;

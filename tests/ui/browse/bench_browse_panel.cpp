@@ -214,7 +214,7 @@ public:
     explicit Window(const QString& folder)
     {
         SetProgramFolder(folder);
-        qvtest::LoadBenchSettings("2", "1");
+        qvtest::LoadBenchSettings(ts.config, "2", "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
             *s = "1";

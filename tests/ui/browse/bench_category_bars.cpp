@@ -27,7 +27,7 @@ public:
     Fixture()
     {
         SetProgramFolder(m_dir.path());
-        qvtest::LoadBenchSettings("3", "0");
+        qvtest::LoadBenchSettings(ts.config, "3", "0");
         g_StartLoadSimple = "1";
         EnsureDatabases();
         {

@@ -30,8 +30,8 @@ class BrowseInMainTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("1", "1");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
     }
     qvtest::TestServices ts;

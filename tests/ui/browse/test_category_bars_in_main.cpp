@@ -52,8 +52,8 @@ class BarsInMainTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
-        qvtest::StartOnTab("3", "0");
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "3", "0");
         g_SubWindowOpen = false;
         g_BarRelayout = false;
         g_KeepLittleSelection = "2";

@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadDefaultSettings();
+        qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_UserGrade = 1;

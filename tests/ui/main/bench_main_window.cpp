@@ -30,7 +30,7 @@ struct Fixture {
     {
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
-        LoadSettings();
+        LoadSettings(ts.config);
         g_StartMainWidth = 6000;
         g_StartMainHeight = 9000;
         g_DatabasePath.clear();
@@ -98,7 +98,8 @@ void BM_StartToWindow(benchmark::State& state)
     const QString ini = ProgramFolder() + "/config.ini";
     WriteDefaultConfig(ini);
     SetIniPath(ini);
-    LoadSettings();
+    qvtest::TestServices ts;
+    LoadSettings(ts.config);
     g_DatabasePath.clear();
     g_Sort = "1";
     g_StartInterface = "1";  // the knowledge tree
@@ -106,7 +107,6 @@ void BM_StartToWindow(benchmark::State& state)
     for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
                        &g_StartProductKnowledge, &g_StartCommon})
         *s = "1";
-    qvtest::TestServices ts;
     MainCategoryBars bars;
     ts.services.categoryBars = &bars;
     bool complete = true;

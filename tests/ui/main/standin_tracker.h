@@ -8,6 +8,7 @@
 
 #include "app/globals.h"
 #include "app/services.h"
+#include "app/typed_settings.h"
 #include "platform/desktop.h"
 #include "ui/main/frm_main.h"
 #include "main_logic/main_grips.h"
@@ -25,7 +26,7 @@ struct FakeCursor : CursorSource {
 };
 
 struct StandInTracker : ChatWindowTracker {
-    explicit StandInTracker(qv::Desktop& d) : desktop(d) {}
+    StandInTracker(qv::Desktop& d, const Settings& s) : desktop(d), settings(s) {}
     void QueryTick(MainHost& w) override
     {
         if (g_DockMode != QLatin1String("1"))
@@ -39,7 +40,7 @@ struct StandInTracker : ChatWindowTracker {
             return;
         const int k = 15;
         const int L = frame.x(), T = frame.y(), Rt = frame.x() + frame.width(), B = frame.y() + frame.height();
-        const int left = g_XiFuMainShowPos == QLatin1String("1") ? L * k - w.WidthTwips() : Rt * k;
+        const int left = settings.IsOn(SettingKey::XiFuMainShowPos) ? L * k - w.WidthTwips() : Rt * k;
         if (!w.Widget().isVisible())
             w.Widget().show();
         w.SetGeometryTwips({left, T * k, w.WidthTwips(), (B - T) * k});
@@ -48,6 +49,7 @@ struct StandInTracker : ChatWindowTracker {
     void CaptureTargetWindow() override {}
 
     qv::Desktop& desktop;
+    const Settings& settings;
     int ticks = 0;
 };
 

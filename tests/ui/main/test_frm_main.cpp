@@ -38,7 +38,7 @@ class FrmMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings();
+        qvtest::LoadMainSettings(ts.config);
         // The window loads its tree and query list from the (empty) databases.
         g_DatabasePath.clear();
         EnsureDatabases();

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "controls/xp_check_box.h"
@@ -41,7 +42,7 @@ protected:
     {
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
-        LoadSettings();
+        LoadSettings(ts.config);
         g_AppVersion = "2.0";
         g_UserGrade = 1;
         g_StartTop = "0";
@@ -94,14 +95,14 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
     chat.frame = chat.client = QRect(100, 0, 300, 400);  // at the top edge: a floating window would tuck
     const qv::WindowId id = ts.desktop.AddWindow(chat);
     ts.desktop.SetForeground(id);
-    qvtest::StandInTracker tracker(ts.desktop);
+    qvtest::StandInTracker tracker(ts.desktop, ts.config);
     ts.services.tracker = &tracker;
     auto w = Open();
     w->tmrQuery()->start();
 
     for (const char* side : {"2", "1"}) {
         SCOPED_TRACE(side);
-        g_XiFuMainShowPos = side;
+        ts.config.SetText(SettingKey::XiFuMainShowPos, side);
         if (w->Button("btnXiFu")->Caption() == "吸附")
             w->btnXiFu_Click();
         ASSERT_EQ(g_DockMode, "1");

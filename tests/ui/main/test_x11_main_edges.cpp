@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/test_x11_standin.h"
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadDefaultSettings();
+        qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
         g_StartTop = "0";
         g_StartMainWidth = 4500;
@@ -147,7 +148,7 @@ protected:
     MainAutoHide autoHide;
     RecordingBars bars;
     qv::X11Desktop desktop;
-    qvtest::StandInTracker tracker{desktop};
+    qvtest::StandInTracker tracker{desktop, ts.config};
     std::unique_ptr<frmMain> w;
 };
 
@@ -353,13 +354,13 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
         const int left = leftSide ? frame.x() - w->width() : frame.x() + frame.width();
         return w->geometry() == QRect(left, frame.y(), w->width(), frame.height());
     };
-    g_XiFuMainShowPos = "2";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     w->btnXiFu_Click();
     ASSERT_EQ(g_DockMode, "1");
     QV_WAIT_FOR(beside(false), "docked on the right");
     chat.Send("MOVE 300 120");
     QV_WAIT_FOR(beside(false), "following the moved chat window");
-    g_XiFuMainShowPos = "1";
+    ts.config.SetText(SettingKey::XiFuMainShowPos, "1");
     chat.Send("MOVE 500 160");
     QV_WAIT_FOR(beside(true), "docked on the left");
 

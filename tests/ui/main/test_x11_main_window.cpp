@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        qvtest::LoadDefaultSettings();
+        qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
         g_StartTop = "0";
         // The window loads its tree and query list from the (empty) databases.
