@@ -61,10 +61,6 @@ inline bool QueryShowPersonal()
 {
     return Current().IsOn(SettingKey::QueryShowPersonalFlag);
 }
-inline bool KeepInputFocus()
-{
-    return Current().KeepInputFocus();
-}
 // A floating window collapsed at the left or right screen edge shows its thin strip.
 inline bool LeftAndRightHideMini()
 {
@@ -80,12 +76,6 @@ inline SortOrder Sort()
 inline bool NewRowsAtEnd()
 {
     return Current().NewRowsAtEnd();
-}
-
-// ---- sending ----
-inline bool DbClickSends()
-{
-    return Current().DbClickSends();
 }
 
 // ---- the chat-window tracker ----

@@ -96,7 +96,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartExpress, &g_StartExpress);
         text(K::StartTop, &g_StartTop);
         text(K::StartInterface, &g_StartInterface);
-        text(K::DbClickChat, &g_DbClickChat);
         text(K::StartHotKey, &g_StartHotKey);
         text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
         text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
@@ -112,7 +111,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadQuery, &g_StartLoadQuery);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
-        text(K::KeepInputFocus, &g_KeepInputFocus);
         text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);

@@ -17,7 +17,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartExpress);
     s.keep(g_StartTop);
     s.keep(g_StartInterface);
-    s.keep(g_DbClickChat);
     s.keep(g_StartHotKey);
     s.keep(g_DefaultShowHotKeyContent);
     s.keep(g_QueryShowSimpleFlag);
@@ -33,7 +32,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadQuery);
     s.keep(g_MessageSound);
     s.keep(g_CloseMainNewEditPrompt);
-    s.keep(g_KeepInputFocus);
     s.keep(g_DatabasePath);
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);

@@ -174,7 +174,7 @@ void PointerHover::PanelMouseUp(int bar, int button, const QPoint& globalPos)
 
 void PointerHover::PanelClick(int bar)
 {
-    if (bar == int(CategoryBar::File) || cfg::KeepInputFocus())
+    if (bar == int(CategoryBar::File) || m_h.config->KeepInputFocus())
         return;
     if (m_h.tracker)
         m_h.tracker->CaptureTargetWindow();
