@@ -29,8 +29,6 @@ QString g_BackupInitPathPer;
 QString g_Sort;
 QString g_MainFontSize;
 QString g_LeftAndRightHideMini;
-QString g_WinToolTip;
-QString g_TreeToolTip;
 int32_t g_MainStartTopSize = 0;
 int32_t g_StartMainWidth = 0;
 int32_t g_StartMainHeight = 0;

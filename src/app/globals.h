@@ -49,8 +49,6 @@ extern QString g_BackupInitPathPer;
 extern QString g_Sort;
 extern QString g_MainFontSize;
 extern QString g_LeftAndRightHideMini;
-extern QString g_WinToolTip;
-extern QString g_TreeToolTip;
 extern int32_t g_MainStartTopSize;
 extern int32_t g_StartMainWidth;
 extern int32_t g_StartMainHeight;

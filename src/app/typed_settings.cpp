@@ -117,8 +117,6 @@ Storage StorageOf(SettingKey key)
         text(K::Sort, &g_Sort);
         text(K::MainFontSize, &g_MainFontSize);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
-        text(K::WinToolTip, &g_WinToolTip);
-        text(K::TreeToolTip, &g_TreeToolTip);
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);
         number(K::StartMainHeight, &g_StartMainHeight);

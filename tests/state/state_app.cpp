@@ -38,8 +38,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_Sort);
     s.keep(g_MainFontSize);
     s.keep(g_LeftAndRightHideMini);
-    s.keep(g_WinToolTip);
-    s.keep(g_TreeToolTip);
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);
     s.keep(g_StartMainHeight);
