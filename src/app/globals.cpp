@@ -20,7 +20,6 @@ QString g_StartLoadTools;
 QString g_StartLoadPersonal;
 QString g_TypeDelMode;
 QString g_MainNewAfterFlag;
-QString g_StartLoadQuery;
 QString g_MessageSound;
 QString g_CloseMainNewEditPrompt;
 QString g_DatabasePath;

@@ -40,7 +40,6 @@ extern QString g_StartLoadTools;
 extern QString g_StartLoadPersonal;
 extern QString g_TypeDelMode;
 extern QString g_MainNewAfterFlag;
-extern QString g_StartLoadQuery;
 extern QString g_MessageSound;
 extern QString g_CloseMainNewEditPrompt;
 extern QString g_DatabasePath;

@@ -33,10 +33,6 @@ inline bool StartHotKey()
 {
     return Current().IsOn(SettingKey::StartHotKey);
 }
-inline bool StartLoadQuery()
-{
-    return Current().IsOn(SettingKey::StartLoadQuery);
-}
 // The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
 inline bool MainShown()
 {

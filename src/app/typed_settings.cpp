@@ -108,7 +108,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
         text(K::TypeDelMode, &g_TypeDelMode);
         text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
-        text(K::StartLoadQuery, &g_StartLoadQuery);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
         text(K::DatabasePath, &g_DatabasePath);

@@ -29,7 +29,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadPersonal);
     s.keep(g_TypeDelMode);
     s.keep(g_MainNewAfterFlag);
-    s.keep(g_StartLoadQuery);
     s.keep(g_MessageSound);
     s.keep(g_CloseMainNewEditPrompt);
     s.keep(g_DatabasePath);

@@ -143,7 +143,7 @@ void frmMain::formLoad(bool deferHidden)
             }
         });
     }
-    if (cfg::StartLoadQuery())
+    if (m_services.config->IsOn(SettingKey::StartLoadQuery))
         load(2, [this] { m_browse->btnFull_Click(); });
     DisableTreeToolTips(m_tree);
     setUpHover();
