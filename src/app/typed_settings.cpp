@@ -114,7 +114,6 @@ Storage StorageOf(SettingKey key)
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
-        text(K::MainFontSize, &g_MainFontSize);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);

@@ -35,7 +35,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
-    s.keep(g_MainFontSize);
     s.keep(g_LeftAndRightHideMini);
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);

@@ -178,7 +178,7 @@ void frmMain::ApplyWindowLayout()
 
 void frmMain::ApplyFontSize()
 {
-    const FontSizeRow row = FontSizeFor(g_MainFontSize);
+    const FontSizeRow row = FontSizeFor(m_services.config->Text(SettingKey::MainFontSize));
     m_layout.iconColumnWidth = row.iconColumnWidth;
     m_layout.titleColumnReserve = row.titleColumnReserve;
     m_formFont.setPointSize(row.pointSize);

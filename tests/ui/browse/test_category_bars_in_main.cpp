@@ -438,7 +438,7 @@ TEST_F(BarsInMainTest, NoCaptionIsClippedAtAnyFontSize)
     Shared("simpletype", {{"name", "i"}, {"serialnum", 5}});
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
-        g_MainFontSize = size;
+        ts.config.SetText(SettingKey::MainFontSize, size);
         g_StartLoadSimple = "1";
         frmMain w(ts.services);
         w.Form_Load();
