@@ -28,13 +28,59 @@ QIcon Icon(const BrowseIconProvider& icons, int index)
     return icons && index > 0 ? icons(index) : QIcon();
 }
 
+// A node's key in the form most keys have, one ASCII capital and a decimal number without sign or
+// leading zeros ("I2", "T205", "G17", "K12345"): the letter and the number, rebuilt as text only
+// when the key is read. Any other key is held as its text.
+struct CompactKey {
+    char16_t letter = 0;  // 0: the key has no compact form
+    qint64 number = 0;
+};
+
+CompactKey CompactForm(const QString& key)
+{
+    const qsizetype n = key.size();
+    if (n < 2 || n > 19)  // 18 digits always fit a qint64
+        return {};
+    const char16_t letter = key[0].unicode();
+    if (letter < u'A' || letter > u'Z' || (key[1] == u'0' && n > 2))
+        return {};
+    qint64 number = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        number = number * 10 + (c - u'0');
+    }
+    return {letter, number};
+}
+
+QString KeyText(CompactKey key)
+{
+    char16_t text[20];
+    char16_t* end = text + 20;
+    char16_t* p = end;
+    qint64 v = key.number;
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    *--p = key.letter;
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
 // A node of the tree: its text, icon, key, tag and image index held as members rather than in
 // the item's list of role values, so that making the items of a large tree is a plain allocation.
+// A tree holds tens of thousands of nodes, so a node is kept small: the key in its compact form
+// where it has one, and what few nodes have (a tag, a key of another form) in a block aside.
 class TreeNodeItem : public QTreeWidgetItem {
 public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
     TreeNodeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
-        : m_text(n.text), m_key(n.key), m_tag(n.tag), m_icon(Icon(icons, n.image)), m_image(n.image)
+        : QTreeWidgetItem(kType), m_text(n.text), m_icon(Icon(icons, n.image)), m_image(n.image)
     {
+        setKey(n.key);
+        setTag(n.tag);
     }
 
     QVariant data(int column, int role) const override
@@ -44,8 +90,8 @@ public:
             case Qt::DisplayRole:
             case Qt::EditRole: return m_text;
             case Qt::DecorationRole: return m_icon.isNull() ? QVariant() : QVariant(m_icon);
-            case kKeyRole: return m_key;
-            case kTagRole: return m_tag;
+            case kKeyRole: return key();
+            case kTagRole: return m_aside ? m_aside->tag : QString();
             case kImageRole: return m_image;
             default: break;
             }
@@ -63,18 +109,78 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole: m_text = value.toString(); break;
         case Qt::DecorationRole: m_icon = value.value<QIcon>(); break;
-        case kKeyRole: m_key = value.toString(); break;
-        case kTagRole: m_tag = value.toString(); break;
+        case kKeyRole: setKey(value.toString()); break;
+        case kTagRole: setTag(value.toString()); break;
         case kImageRole: m_image = value.toInt(); break;
         default: QTreeWidgetItem::setData(column, role, value); return;
         }
         emitDataChanged();
     }
 
+    QString key() const
+    {
+        if (m_letter)
+            return KeyText({m_letter, m_number});
+        return m_aside ? m_aside->key : QString();
+    }
+
+    // Whether the node's key is `key`, whose compact form is `compact`: compared without making
+    // the node's key as text.
+    bool hasKey(const QString& key, CompactKey compact) const
+    {
+        if (m_letter || compact.letter)
+            return m_letter == compact.letter && m_number == compact.number;
+        return (m_aside ? m_aside->key : QString()) == key;
+    }
+
 private:
-    QString m_text, m_key, m_tag;
-    QIcon m_icon;
+    struct Aside {
+        QString key;  // a key without a compact form
+        QString tag;
+    };
+
+    void setKey(const QString& key)
+    {
+        const CompactKey compact = CompactForm(key);
+        m_letter = compact.letter;
+        m_number = compact.number;
+        if (m_letter || key.isEmpty()) {
+            if (m_aside)
+                m_aside->key.clear();
+        } else {
+            aside().key = key;
+        }
+        dropEmptyAside();
+    }
+
+    void setTag(const QString& tag)
+    {
+        if (!tag.isEmpty())
+            aside().tag = tag;
+        else if (m_aside)
+            m_aside->tag.clear();
+        dropEmptyAside();
+    }
+
+    Aside& aside()
+    {
+        if (!m_aside)
+            m_aside = std::make_unique<Aside>();
+        return *m_aside;
+    }
+
+    void dropEmptyAside()
+    {
+        if (m_aside && m_aside->key.isEmpty() && m_aside->tag.isEmpty())
+            m_aside.reset();
+    }
+
+    QString m_text;
+    QIcon m_icon;  // shares the image list's icon
+    std::unique_ptr<Aside> m_aside;
+    qint64 m_number = 0;
     int m_image = 0;
+    char16_t m_letter = 0;
 };
 
 QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
@@ -352,10 +458,14 @@ TreeNodeData TreeWidgetPatch::node(int index) const
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
     CompleteTreeFill(m_tree);
+    const CompactKey compact = CompactForm(key);
     int i = 1;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i)
-        if ((*it)->data(0, kKeyRole).toString() == key)
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i) {
+        const QTreeWidgetItem* item = *it;
+        if (item->type() == TreeNodeItem::kType ? static_cast<const TreeNodeItem*>(item)->hasKey(key, compact)
+                                                : item->data(0, kKeyRole).toString() == key)
             return i;
+    }
     return 0;
 }
 
