@@ -28,29 +28,32 @@ QIcon Icon(const BrowseIconProvider& icons, int index)
     return icons && index > 0 ? icons(index) : QIcon();
 }
 
-// A node's key in the form most keys have, one ASCII capital and a decimal number without sign or
-// leading zeros ("I2", "T205", "G17", "K12345"): the letter and the number, rebuilt as text only
-// when the key is read. Any other key is held as its text.
+// A node's key in the form most keys have, one ASCII capital and a decimal number below 2^40
+// without sign or leading zeros ("I2", "T205", "G17", "K12345"): the letter and the number,
+// rebuilt as text only when the key is read. Any other key is held as its text.
 struct CompactKey {
     char16_t letter = 0;  // 0: the key has no compact form
-    qint64 number = 0;
+    quint64 number = 0;
 };
+constexpr quint64 kCompactNumbers = quint64(1) << 40;
 
 CompactKey CompactForm(const QString& key)
 {
     const qsizetype n = key.size();
-    if (n < 2 || n > 19)  // 18 digits always fit a qint64
+    if (n < 2 || n > 14)  // 13 digits fit a quint64 with room; the bound below is checked too
         return {};
     const char16_t letter = key[0].unicode();
     if (letter < u'A' || letter > u'Z' || (key[1] == u'0' && n > 2))
         return {};
-    qint64 number = 0;
+    quint64 number = 0;
     for (qsizetype i = 1; i < n; ++i) {
         const char16_t c = key[i].unicode();
         if (c < u'0' || c > u'9')
             return {};
         number = number * 10 + (c - u'0');
     }
+    if (number >= kCompactNumbers)
+        return {};
     return {letter, number};
 }
 
@@ -59,7 +62,7 @@ QString KeyText(CompactKey key)
     char16_t text[20];
     char16_t* end = text + 20;
     char16_t* p = end;
-    qint64 v = key.number;
+    quint64 v = key.number;
     do {
         *--p = char16_t(u'0' + v % 10);
         v /= 10;
@@ -70,15 +73,17 @@ QString KeyText(CompactKey key)
 
 // A node of the tree: its text, icon, key, tag and image index held as members rather than in
 // the item's list of role values, so that making the items of a large tree is a plain allocation.
-// A tree holds tens of thousands of nodes, so a node is kept small: the key in its compact form
-// where it has one, and what few nodes have (a tag, a key of another form) in a block aside.
+// A tree holds tens of thousands of nodes, so a node is kept small: the key's letter and number
+// and the image index share one word; what few nodes have (a tag, a key of another form, an
+// image index beyond 16 bits) goes to the item's own list of role values.
 class TreeNodeItem : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
     TreeNodeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
-        : QTreeWidgetItem(kType), m_text(n.text), m_icon(Icon(icons, n.image)), m_image(n.image)
+        : QTreeWidgetItem(kType), m_text(n.text), m_icon(Icon(icons, n.image))
     {
+        setImage(n.image);
         setKey(n.key);
         setTag(n.tag);
     }
@@ -91,8 +96,8 @@ public:
             case Qt::EditRole: return m_text;
             case Qt::DecorationRole: return m_icon.isNull() ? QVariant() : QVariant(m_icon);
             case kKeyRole: return key();
-            case kTagRole: return m_aside ? m_aside->tag : QString();
-            case kImageRole: return m_image;
+            case kTagRole: return QTreeWidgetItem::data(0, kTagRole).toString();
+            case kImageRole: return image();
             default: break;
             }
         }
@@ -111,7 +116,7 @@ public:
         case Qt::DecorationRole: m_icon = value.value<QIcon>(); break;
         case kKeyRole: setKey(value.toString()); break;
         case kTagRole: setTag(value.toString()); break;
-        case kImageRole: m_image = value.toInt(); break;
+        case kImageRole: setImage(value.toInt()); break;
         default: QTreeWidgetItem::setData(column, role, value); return;
         }
         emitDataChanged();
@@ -120,8 +125,8 @@ public:
     QString key() const
     {
         if (m_letter)
-            return KeyText({m_letter, m_number});
-        return m_aside ? m_aside->key : QString();
+            return KeyText({char16_t(m_letter), m_number});
+        return QTreeWidgetItem::data(0, kKeyRole).toString();
     }
 
     // Whether the node's key is `key`, whose compact form is `compact`: compared without making
@@ -130,58 +135,47 @@ public:
     {
         if (m_letter || compact.letter)
             return m_letter == compact.letter && m_number == compact.number;
-        return (m_aside ? m_aside->key : QString()) == key;
+        return QTreeWidgetItem::data(0, kKeyRole).toString() == key;
     }
 
 private:
-    struct Aside {
-        QString key;  // a key without a compact form
-        QString tag;
-    };
+    int image() const
+    {
+        return m_imageAside ? QTreeWidgetItem::data(0, kImageRole).toInt() : int(qint16(quint16(m_image)));
+    }
+
+    // A value held in the item's own list: set when not empty or when one is there already.
+    void setAside(int role, const QVariant& value, bool empty)
+    {
+        if (!empty || QTreeWidgetItem::data(0, role).isValid())
+            QTreeWidgetItem::setData(0, role, value);
+    }
 
     void setKey(const QString& key)
     {
         const CompactKey compact = CompactForm(key);
         m_letter = compact.letter;
         m_number = compact.number;
-        if (m_letter || key.isEmpty()) {
-            if (m_aside)
-                m_aside->key.clear();
-        } else {
-            aside().key = key;
-        }
-        dropEmptyAside();
+        setAside(kKeyRole, m_letter ? QString() : key, m_letter || key.isEmpty());
     }
 
-    void setTag(const QString& tag)
-    {
-        if (!tag.isEmpty())
-            aside().tag = tag;
-        else if (m_aside)
-            m_aside->tag.clear();
-        dropEmptyAside();
-    }
+    void setTag(const QString& tag) { setAside(kTagRole, tag, tag.isEmpty()); }
 
-    Aside& aside()
+    void setImage(int image)
     {
-        if (!m_aside)
-            m_aside = std::make_unique<Aside>();
-        return *m_aside;
-    }
-
-    void dropEmptyAside()
-    {
-        if (m_aside && m_aside->key.isEmpty() && m_aside->tag.isEmpty())
-            m_aside.reset();
+        m_imageAside = image < -32768 || image > 32767;
+        m_image = m_imageAside ? 0 : quint16(qint16(image));
+        setAside(kImageRole, image, !m_imageAside);
     }
 
     QString m_text;
     QIcon m_icon;  // shares the image list's icon
-    std::unique_ptr<Aside> m_aside;
-    qint64 m_number = 0;
-    int m_image = 0;
-    char16_t m_letter = 0;
+    quint64 m_number : 40 = 0;
+    quint64 m_letter : 7 = 0;  // 0: the key is held aside (or empty)
+    quint64 m_image : 16 = 0;  // the image index as 16 bits
+    quint64 m_imageAside : 1 = 0;
 };
+static_assert(sizeof(TreeNodeItem) <= sizeof(QTreeWidgetItem) + 40);
 
 QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
 {
