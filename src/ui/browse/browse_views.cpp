@@ -28,14 +28,14 @@ QIcon Icon(const BrowseIconProvider& icons, int index)
     return icons && index > 0 ? icons(index) : QIcon();
 }
 
-// A node's key in the form most keys have, one ASCII capital and a decimal number below 2^40
+// A node's key in the form most keys have, one ASCII capital and a decimal number below 2^38
 // without sign or leading zeros ("I2", "T205", "G17", "K12345"): the letter and the number,
 // rebuilt as text only when the key is read. Any other key is held as its text.
 struct CompactKey {
     char16_t letter = 0;  // 0: the key has no compact form
     quint64 number = 0;
 };
-constexpr quint64 kCompactNumbers = quint64(1) << 40;
+constexpr quint64 kCompactNumbers = quint64(1) << 38;
 
 CompactKey CompactForm(const QString& key)
 {
@@ -144,11 +144,15 @@ private:
         return m_imageAside ? QTreeWidgetItem::data(0, kImageRole).toInt() : int(qint16(quint16(m_image)));
     }
 
-    // A value held in the item's own list: set when not empty or when one is there already.
-    void setAside(int role, const QVariant& value, bool empty)
+    // A value held in the item's own list: set when not empty or when one may be there already.
+    // Most nodes hold nothing there, and making them is then no more than filling the members.
+    template <typename T>
+    void setAside(int role, const T& value, bool empty)
     {
-        if (!empty || QTreeWidgetItem::data(0, role).isValid())
-            QTreeWidgetItem::setData(0, role, value);
+        if (empty && !m_anyAside)
+            return;
+        m_anyAside = true;
+        QTreeWidgetItem::setData(0, role, QVariant(value));
     }
 
     void setKey(const QString& key)
@@ -170,10 +174,11 @@ private:
 
     QString m_text;
     QIcon m_icon;  // shares the image list's icon
-    quint64 m_number : 40 = 0;
+    quint64 m_number : 38 = 0;
     quint64 m_letter : 7 = 0;  // 0: the key is held aside (or empty)
     quint64 m_image : 16 = 0;  // the image index as 16 bits
     quint64 m_imageAside : 1 = 0;
+    quint64 m_anyAside : 1 = 0;  // a value was put in the item's own list
 };
 static_assert(sizeof(TreeNodeItem) <= sizeof(QTreeWidgetItem) + 40);
 

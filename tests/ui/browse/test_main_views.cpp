@@ -280,7 +280,7 @@ TEST(MainViewPatches, TreeWidgetKeepsKeysAndTagsOfEveryForm)
     QTreeWidget widget;
     TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
     const QStringList keys = {"K1",   "K0",  "C12345", "T3015",   "I9",  "G999999999999999999", "K007",
-                              "G1234567890123456789", "k5", "K1x", "X", "K-1", "Κ5", "G 3", "T00", "K1099511627775", "K1099511627776", ""};
+                              "G1234567890123456789", "k5", "K1x", "X", "K-1", "Κ5", "G 3", "T00", "K274877906943", "K274877906944", "K1099511627776", ""};
     const QList<int> images = {1, 0, -1, 32767, 32768, -32768, -32769, 70000, 2};
     auto imageOf = [&](int i) { return images[i % images.size()]; };
     for (int i = 0; i < keys.size(); ++i)
