@@ -28,13 +28,64 @@ QIcon Icon(const BrowseIconProvider& icons, int index)
     return icons && index > 0 ? icons(index) : QIcon();
 }
 
+// A node's key in the form most keys have, one ASCII capital and a decimal number below 2^38
+// without sign or leading zeros ("I2", "T205", "G17", "K12345"): the letter and the number,
+// rebuilt as text only when the key is read. Any other key is held as its text.
+struct CompactKey {
+    char16_t letter = 0;  // 0: the key has no compact form
+    quint64 number = 0;
+};
+constexpr quint64 kCompactNumbers = quint64(1) << 38;
+
+CompactKey CompactForm(const QString& key)
+{
+    const qsizetype n = key.size();
+    if (n < 2 || n > 14)  // 13 digits fit a quint64 with room; the bound below is checked too
+        return {};
+    const char16_t letter = key[0].unicode();
+    if (letter < u'A' || letter > u'Z' || (key[1] == u'0' && n > 2))
+        return {};
+    quint64 number = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        number = number * 10 + (c - u'0');
+    }
+    if (number >= kCompactNumbers)
+        return {};
+    return {letter, number};
+}
+
+QString KeyText(CompactKey key)
+{
+    char16_t text[20];
+    char16_t* end = text + 20;
+    char16_t* p = end;
+    quint64 v = key.number;
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    *--p = key.letter;
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
 // A node of the tree: its text, icon, key, tag and image index held as members rather than in
 // the item's list of role values, so that making the items of a large tree is a plain allocation.
+// A tree holds tens of thousands of nodes, so a node is kept small: the key's letter and number
+// and the image index share one word; what few nodes have (a tag, a key of another form, an
+// image index beyond 16 bits) goes to the item's own list of role values.
 class TreeNodeItem : public QTreeWidgetItem {
 public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
     TreeNodeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
-        : m_text(n.text), m_key(n.key), m_tag(n.tag), m_icon(Icon(icons, n.image)), m_image(n.image)
+        : QTreeWidgetItem(kType), m_text(n.text), m_icon(Icon(icons, n.image))
     {
+        setImage(n.image);
+        setKey(n.key);
+        setTag(n.tag);
     }
 
     QVariant data(int column, int role) const override
@@ -44,9 +95,9 @@ public:
             case Qt::DisplayRole:
             case Qt::EditRole: return m_text;
             case Qt::DecorationRole: return m_icon.isNull() ? QVariant() : QVariant(m_icon);
-            case kKeyRole: return m_key;
-            case kTagRole: return m_tag;
-            case kImageRole: return m_image;
+            case kKeyRole: return key();
+            case kTagRole: return QTreeWidgetItem::data(0, kTagRole).toString();
+            case kImageRole: return image();
             default: break;
             }
         }
@@ -63,19 +114,73 @@ public:
         case Qt::DisplayRole:
         case Qt::EditRole: m_text = value.toString(); break;
         case Qt::DecorationRole: m_icon = value.value<QIcon>(); break;
-        case kKeyRole: m_key = value.toString(); break;
-        case kTagRole: m_tag = value.toString(); break;
-        case kImageRole: m_image = value.toInt(); break;
+        case kKeyRole: setKey(value.toString()); break;
+        case kTagRole: setTag(value.toString()); break;
+        case kImageRole: setImage(value.toInt()); break;
         default: QTreeWidgetItem::setData(column, role, value); return;
         }
         emitDataChanged();
     }
 
+    QString key() const
+    {
+        if (m_letter)
+            return KeyText({char16_t(m_letter), m_number});
+        return QTreeWidgetItem::data(0, kKeyRole).toString();
+    }
+
+    // Whether the node's key is `key`, whose compact form is `compact`: compared without making
+    // the node's key as text.
+    bool hasKey(const QString& key, CompactKey compact) const
+    {
+        if (m_letter || compact.letter)
+            return m_letter == compact.letter && m_number == compact.number;
+        return QTreeWidgetItem::data(0, kKeyRole).toString() == key;
+    }
+
 private:
-    QString m_text, m_key, m_tag;
-    QIcon m_icon;
-    int m_image = 0;
+    int image() const
+    {
+        return m_imageAside ? QTreeWidgetItem::data(0, kImageRole).toInt() : int(qint16(quint16(m_image)));
+    }
+
+    // A value held in the item's own list: set when not empty or when one may be there already.
+    // Most nodes hold nothing there, and making them is then no more than filling the members.
+    template <typename T>
+    void setAside(int role, const T& value, bool empty)
+    {
+        if (empty && !m_anyAside)
+            return;
+        m_anyAside = true;
+        QTreeWidgetItem::setData(0, role, QVariant(value));
+    }
+
+    void setKey(const QString& key)
+    {
+        const CompactKey compact = CompactForm(key);
+        m_letter = compact.letter;
+        m_number = compact.number;
+        setAside(kKeyRole, m_letter ? QString() : key, m_letter || key.isEmpty());
+    }
+
+    void setTag(const QString& tag) { setAside(kTagRole, tag, tag.isEmpty()); }
+
+    void setImage(int image)
+    {
+        m_imageAside = image < -32768 || image > 32767;
+        m_image = m_imageAside ? 0 : quint16(qint16(image));
+        setAside(kImageRole, image, !m_imageAside);
+    }
+
+    QString m_text;
+    QIcon m_icon;  // shares the image list's icon
+    quint64 m_number : 38 = 0;
+    quint64 m_letter : 7 = 0;  // 0: the key is held aside (or empty)
+    quint64 m_image : 16 = 0;  // the image index as 16 bits
+    quint64 m_imageAside : 1 = 0;
+    quint64 m_anyAside : 1 = 0;  // a value was put in the item's own list
 };
+static_assert(sizeof(TreeNodeItem) <= sizeof(QTreeWidgetItem) + 40);
 
 QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& icons)
 {
@@ -352,10 +457,14 @@ TreeNodeData TreeWidgetPatch::node(int index) const
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
     CompleteTreeFill(m_tree);
+    const CompactKey compact = CompactForm(key);
     int i = 1;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i)
-        if ((*it)->data(0, kKeyRole).toString() == key)
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i) {
+        const QTreeWidgetItem* item = *it;
+        if (item->type() == TreeNodeItem::kType ? static_cast<const TreeNodeItem*>(item)->hasKey(key, compact)
+                                                : item->data(0, kKeyRole).toString() == key)
             return i;
+    }
     return 0;
 }
 

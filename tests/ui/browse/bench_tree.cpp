@@ -4,6 +4,8 @@
 // and with everything expanded at start), and for comparison the statement-built tree with its
 // fill on the same entries in a database.
 #include <QTreeWidget>
+#include <cstdio>
+#include <malloc.h>
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
@@ -132,6 +134,33 @@ void TreeFillOnly(benchmark::State& state)
     }
 }
 BENCHMARK(TreeFillOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The heap a tree keeps per node: the heap in use after the nodes are made, filled into a tree and
+// let go, less the heap in use before, over the number of nodes.
+void TreeHeapPerNode(benchmark::State& state)
+{
+    g_Sort = "1";
+    SetExpansion(false);
+    const auto snapshot = BigSnapshot();
+    double perNode = 0;
+    for (auto _ : state) {
+        auto tree = std::make_unique<QTreeWidget>();
+        const size_t before = mallinfo2().uordblks;
+        qsizetype count = 0;
+        {
+            const auto nodes = BuildKnowledgeTree(*snapshot);
+            count = nodes.size();
+            FillTreeWidget(tree.get(), nodes, {});
+        }
+        const size_t after = mallinfo2().uordblks;
+        perNode = count > 0 ? double(after) - double(before) : 0;
+        perNode /= count > 0 ? double(count) : 1;
+        state.counters["nodes"] = double(count);
+    }
+    state.counters["heap_bytes_per_node"] = perNode;
+    std::printf("tree heap per node: %.0f bytes\n", perNode);
+}
+BENCHMARK(TreeHeapPerNode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same entries read by the statements (one per category) and filled: the tree as it was.
 void TreeByStatementsAndFill(benchmark::State& state)

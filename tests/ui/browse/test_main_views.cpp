@@ -273,6 +273,55 @@ TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
     EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
 }
 
+// Every node gives back its key and tag exactly as made, whatever their form, and is found by its
+// key and by no other: a key with leading zeros is not the key without them.
+TEST(MainViewPatches, TreeWidgetKeepsKeysAndTagsOfEveryForm)
+{
+    QTreeWidget widget;
+    TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
+    const QStringList keys = {"K1",   "K0",  "C12345", "T3015",   "I9",  "G999999999999999999", "K007",
+                              "G1234567890123456789", "k5", "K1x", "X", "K-1", "Κ5", "G 3", "T00", "K274877906943", "K274877906944", "K1099511627776", ""};
+    const QList<int> images = {1, 0, -1, 32767, 32768, -32768, -32769, 70000, 2};
+    auto imageOf = [&](int i) { return images[i % images.size()]; };
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(AddTreeNode(
+            &tree, {keys[i], "", "n" + keys[i], imageOf(i), keys[i].isEmpty() ? QString() : "tag of " + keys[i]}));
+    ASSERT_EQ(tree.nodeCount(), int(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        const TreeNodeData n = tree.node(i + 1);
+        EXPECT_EQ(n.key, keys[i]);
+        EXPECT_EQ(n.text, "n" + keys[i]);
+        EXPECT_EQ(n.image, imageOf(i));
+        EXPECT_EQ(n.tag, keys[i].isEmpty() ? QString() : "tag of " + keys[i]);
+        EXPECT_EQ(tree.indexOfKey(keys[i]), i + 1);
+    }
+    for (const char* absent : {"K7", "K00", "K2", "k1", "C2345", "T30150", "G99999999999999999", "K1099511627777"})
+        EXPECT_EQ(tree.indexOfKey(absent), 0) << absent;
+
+    // New keys and tags in place, from one form to the other.
+    const int k007 = tree.indexOfKey("K007"), t3015 = tree.indexOfKey("T3015");
+    tree.setNodeKey(k007, "K8");
+    tree.setNodeKey(t3015, "T3015a");
+    EXPECT_EQ(tree.indexOfKey("K007"), 0);
+    EXPECT_EQ(tree.indexOfKey("K8"), k007);
+    EXPECT_EQ(tree.indexOfKey("T3015"), 0);
+    EXPECT_EQ(tree.indexOfKey("T3015a"), t3015);
+    EXPECT_EQ(tree.node(t3015).key, "T3015a");
+    tree.setNode(t3015, {"T3015a", "", "m", 2, ""});
+    EXPECT_EQ(tree.node(t3015).tag, "");
+    EXPECT_EQ(tree.node(t3015).key, "T3015a");
+    tree.setNodeKey(t3015, "T3016");
+    tree.setNode(t3015, {"T3016", "", "m", 100000, "www.example.com"});
+    EXPECT_EQ(tree.node(t3015).image, 100000);
+    tree.setNode(t3015, {"T3016", "", "m", 2, "www.example.com"});
+    const TreeNodeData n = tree.node(t3015);
+    EXPECT_EQ(n.key, "T3016");
+    EXPECT_EQ(n.text, "m");
+    EXPECT_EQ(n.image, 2);
+    EXPECT_EQ(n.tag, "www.example.com");
+}
+
 TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
 {
     FakeTree tree;
