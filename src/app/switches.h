@@ -33,10 +33,6 @@ inline bool StartHotKey()
 {
     return Current().IsOn(SettingKey::StartHotKey);
 }
-inline bool StartLoadQuery()
-{
-    return Current().IsOn(SettingKey::StartLoadQuery);
-}
 // The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
 inline bool MainShown()
 {
@@ -61,10 +57,6 @@ inline bool QueryShowPersonal()
 {
     return Current().IsOn(SettingKey::QueryShowPersonalFlag);
 }
-inline bool KeepInputFocus()
-{
-    return Current().KeepInputFocus();
-}
 // A floating window collapsed at the left or right screen edge shows its thin strip.
 inline bool LeftAndRightHideMini()
 {
@@ -80,12 +72,6 @@ inline SortOrder Sort()
 inline bool NewRowsAtEnd()
 {
     return Current().NewRowsAtEnd();
-}
-
-// ---- sending ----
-inline bool DbClickSends()
-{
-    return Current().DbClickSends();
 }
 
 // ---- the chat-window tracker ----

@@ -96,7 +96,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartExpress, &g_StartExpress);
         text(K::StartTop, &g_StartTop);
         text(K::StartInterface, &g_StartInterface);
-        text(K::DbClickChat, &g_DbClickChat);
         text(K::StartHotKey, &g_StartHotKey);
         text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
         text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
@@ -109,18 +108,13 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
         text(K::TypeDelMode, &g_TypeDelMode);
         text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
-        text(K::StartLoadQuery, &g_StartLoadQuery);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
-        text(K::KeepInputFocus, &g_KeepInputFocus);
         text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
-        text(K::MainFontSize, &g_MainFontSize);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
-        text(K::WinToolTip, &g_WinToolTip);
-        text(K::TreeToolTip, &g_TreeToolTip);
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);
         number(K::StartMainHeight, &g_StartMainHeight);

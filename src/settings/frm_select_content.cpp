@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
 #include "controls/xp_cmd_button.h"
 #include "platform/desktop.h"
@@ -327,7 +328,7 @@ bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
         // The full title of a row whose title does not fit its column.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex at = m_list->indexAt(help->pos());
-        if (g_WinToolTip == QStringLiteral("0") || !at.isValid() || at.column() != kTitleColumn) {
+        if (m_services.config->Is(SettingKey::WinToolTip, "0") || !at.isValid() || at.column() != kTitleColumn) {
             QToolTip::hideText();
             return true;
         }

@@ -216,10 +216,10 @@ TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailur
 
 TEST_F(QueryBarSearch, TheWindowLaysOutItsControlsAtItsWidth)
 {
-    g_MainFontSize = "big";
     qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::MainFontSize, "big");
     frmQuery bar(ts.services, nullptr);
-    g_MainFontSize = "small";
+    ts.config.SetText(SettingKey::MainFontSize, "small");
     bar.PlaceTwips(7500, 1500, 7500);
     EXPECT_EQ(bar.geometry(), QRect(100, 500, 500, bar.height()));
     EXPECT_EQ(bar.lvQuery()->width(), TwipsToPixels(7470));

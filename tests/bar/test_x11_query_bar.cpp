@@ -448,7 +448,7 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
 {
     const QString longTitle = QStringLiteral("退换货说明").repeated(30);
     InsertRowShared("knowledge", {{"name", longTitle}, {"pycode", "THHSMCD"}});
-    g_TreeToolTip = "1";
+    ts.config.SetText(SettingKey::TreeToolTip, "1");
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));

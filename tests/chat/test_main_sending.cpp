@@ -36,7 +36,7 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
-        g_DbClickChat = "1";
+        ts.config.SetText(SettingKey::DbClickChat, "1");
         ts.config.SetText(SettingKey::SendCaptionDesc, "1");
         ts.config.SetText(SettingKey::EndNewLineOne, "1");
         ts.config.SetText(SettingKey::EndNewLineTwo, "1");
@@ -54,7 +54,7 @@ protected:
     {
         w.reset();
         sending.reset();
-        g_DbClickChat.clear();
+        ts.config.SetText(SettingKey::DbClickChat, QString());
         BrowseDbTest::TearDown();
     }
 
@@ -123,7 +123,7 @@ TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
     EXPECT_EQ(UseTime("knowledge", k2), 9);
 
     // DbClickChat "0": the text opens the view window and counts; the icon does nothing.
-    g_DbClickChat = "0";
+    ts.config.SetText(SettingKey::DbClickChat, "0");
     DblClickQuery(QueryRow(N("W", k1)), lvQuery->iconSize().width() + 30);
     ASSERT_TRUE(qvtest::WaitUntil([&] { return viewWindows.opened.size() == 1; }));
     EXPECT_EQ(viewWindows.opened, QStringList{"frmKnowledgeView"});
@@ -211,7 +211,7 @@ TEST_F(MainSendingTest, HotKeySendsItsContent)
 
 TEST_F(MainSendingTest, TheBarAlwaysSendsByDoubleClickAndEnter)
 {
-    g_DbClickChat = "0";  // ignored by the bar
+    ts.config.SetText(SettingKey::DbClickChat, "0");  // ignored by the bar
     frmQuery bar(ts.services, &w->Selection());
     bar.show();
     bar.txtName()->setText("It's");

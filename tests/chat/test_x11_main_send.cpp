@@ -82,8 +82,9 @@ protected:
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);
-        for (QString* s : {&g_DbClickChat, &g_KeepInputFocus, &g_StartCommon})
-            s->clear();
+        ts.config.SetText(SettingKey::DbClickChat, QString());
+        ts.config.SetText(SettingKey::KeepInputFocus, QString());
+        g_StartCommon.clear();
     }
     // The chat window has the focus, as where the user works.
     void ChatInFront()
@@ -152,7 +153,7 @@ TEST_F(MainSendX11, QueryListDoubleClickSendsIntoTheChatWindow)
 
 TEST_F(MainSendX11, DoubleClickOpensTheViewWindowWhenSetSo)
 {
-    g_DbClickChat = "0";
+    ts.config.SetText(SettingKey::DbClickChat, "0");
     OpenMain();
     ChatInFront();
     DoubleClickRow();
@@ -178,7 +179,7 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
 {
     // A click into the list remembers the chat window and activates the main window (the
     // no-activate style is lifted until it loses the activation), so the keyboard reaches it.
-    g_KeepInputFocus = "0";
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
     OpenMain();
     ChatInFront();
     ASSERT_TRUE(pointer.MoveTo(RowText()));

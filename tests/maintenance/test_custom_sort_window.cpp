@@ -32,7 +32,7 @@ protected:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        g_WinToolTip = "1";
+        ts.config.SetText(SettingKey::WinToolTip, "1");
         ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         EnsureDatabases();
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
@@ -277,7 +277,7 @@ TEST_F(CustomSortWindowTest, LongNamesShowATooltip)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.winToolTip << " row " << c.row << " column " << c.column);
         f.Tooltip()->Destroy();
-        g_WinToolTip = c.winToolTip;
+        ts.config.SetText(SettingKey::WinToolTip, c.winToolTip);
         f.ListView1_MouseMove(Cell(c.row, c.column));
         EXPECT_EQ(f.Tooltip()->IsAttached(), c.shown);
         if (c.shown) {

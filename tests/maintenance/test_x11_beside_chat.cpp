@@ -100,7 +100,7 @@ protected:
         g_UserGrade = 1;
         g_StartInterface = "3";  // the phrase panel
         g_StartLoadSimple = "1";
-        g_DbClickChat = "1";
+        ts.config.SetText(SettingKey::DbClickChat, "1");
         ts.config.SetSendKey("0", ts.config.SendKeyName());
         InsertRowShared("simple", {{"name", kPhrase}, {"pycode", "NHZD"}, {"serialnum", 1}});
         // Logic without a window at hand reports through the same boxes, as in the program.

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/settings.h"
+#include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "controls/xp_cmd_button.h"
 #include "knowledge/frm_knowledge_view.h"
@@ -70,7 +71,7 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         qvtest::StartOnTab(ts.config, "1", "1");
         BrowseDbTest::SetUp();
-        g_DbClickChat = "0";
+        ts.config.SetText(SettingKey::DbClickChat, "0");
         ts.services.viewWindows = &views;
         sending = std::make_unique<MainEntrySending>(ts.services);
         ts.services.sending = sending.get();
@@ -84,7 +85,7 @@ protected:
     {
         w.reset();
         sending.reset();
-        g_DbClickChat.clear();
+        ts.config.SetText(SettingKey::DbClickChat, QString());
         BrowseDbTest::TearDown();
     }
     int UseTime(const QString& table, qint64 id) const

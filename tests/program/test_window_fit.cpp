@@ -67,7 +67,7 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         qvtest::StartOnTab(ts.config, "1", "1");
-        g_MainFontSize = QString::fromLatin1(GetParam());
+        ts.config.SetText(SettingKey::MainFontSize, QString::fromLatin1(GetParam()));
         BrowseDbTest::SetUp();
         ts.services.viewWindows = &views;
         main = std::make_unique<frmMain>(ts.services);
@@ -82,7 +82,7 @@ protected:
         BrowseDbTest::TearDown();
     }
 
-    bool Normal() const { return g_MainFontSize == QLatin1String("small"); }
+    bool Normal() const { return ts.config.Text(SettingKey::MainFontSize) == QLatin1String("small"); }
 
     // Checks a shown window and, at the normal size, writes its picture as <name>.png.
     void Check(QWidget* window, const QString& name, bool pictureAtEverySize = false)
@@ -108,7 +108,7 @@ protected:
         if (Normal() || pictureAtEverySize) {
             const QString dir = qvtest::ShotDir() + QStringLiteral("/windows");
             QDir().mkpath(dir);
-            const QString file = pictureAtEverySize ? name + QLatin1Char('-') + g_MainFontSize : name;
+            const QString file = pictureAtEverySize ? name + QLatin1Char('-') + ts.config.Text(SettingKey::MainFontSize) : name;
             window->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
         }
     }

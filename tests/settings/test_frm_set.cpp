@@ -169,7 +169,7 @@ TEST_F(FrmSetTest, DefaultGivesTheRestoreValuesAndWritesNothing)
 TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
 {
     folder.write("config.ini", "[Set]\r\nWinToolTip=0\r\nStartTop=1\r\n[HotKey]\r\nK1=F1\r\n");
-    g_StartLoadQuery = "0";
+    ts.config.SetText(SettingKey::StartLoadQuery, "0");
     ts.config.SetSendKey(ts.config.SendKeyFlag(), "Enter");
     auto w = Open();
     Tick(w.get(), "chkStartTop");
@@ -205,7 +205,7 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(ts.config.Text(SettingKey::XiFuQQ), "0");
     EXPECT_EQ(ts.config.Text(SettingKey::XiFuMainShowPos), "2");
     EXPECT_FALSE(g_ChatWindowTable.isEmpty()) << "the chat-window table was rebuilt";
-    EXPECT_EQ(g_StartLoadQuery, "0") << "acts at the next start only";
+    EXPECT_EQ(ts.config.Text(SettingKey::StartLoadQuery), "0") << "acts at the next start only";
 }
 
 // OK on the file a first start wrote keeps it byte for byte; ticking one box changes that line only.

@@ -178,7 +178,6 @@ TEST(SetKeys, ChecksFailInOrderAtTheirEdges)
 
 TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
 {
-    g_StartLoadQuery = "untouched";
     SetValues v = Passing();
     v["AutoPressSendKey"] = "1|Enter";
     v["StartLoadQuery"] = "1";
@@ -192,6 +191,7 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     QString sideWhenTableBuilt, qqWhenTableBuilt;
     int builds = 0;
     Settings settings;
+    settings.SetText(SettingKey::StartLoadQuery, "untouched");
     settings.SetText(SettingKey::XiFuMainShowPos, "old");
     ApplySetCopies(settings, written, [&] {
         ++builds;
@@ -204,7 +204,7 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     EXPECT_EQ(settings.Text(SettingKey::XiFuMainShowPos), "2");
     EXPECT_EQ(settings.SendKeyFlag(), "1");
     EXPECT_EQ(settings.SendKeyName(), "Enter");
-    EXPECT_EQ(g_StartLoadQuery, "untouched");
+    EXPECT_EQ(settings.Text(SettingKey::StartLoadQuery), "untouched");
     EXPECT_EQ(g_DatabasePath, "/db");
     EXPECT_EQ(g_StartInterface, "1");
 }

@@ -17,7 +17,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartExpress);
     s.keep(g_StartTop);
     s.keep(g_StartInterface);
-    s.keep(g_DbClickChat);
     s.keep(g_StartHotKey);
     s.keep(g_DefaultShowHotKeyContent);
     s.keep(g_QueryShowSimpleFlag);
@@ -30,18 +29,13 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadPersonal);
     s.keep(g_TypeDelMode);
     s.keep(g_MainNewAfterFlag);
-    s.keep(g_StartLoadQuery);
     s.keep(g_MessageSound);
     s.keep(g_CloseMainNewEditPrompt);
-    s.keep(g_KeepInputFocus);
     s.keep(g_DatabasePath);
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
-    s.keep(g_MainFontSize);
     s.keep(g_LeftAndRightHideMini);
-    s.keep(g_WinToolTip);
-    s.keep(g_TreeToolTip);
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);
     s.keep(g_StartMainHeight);

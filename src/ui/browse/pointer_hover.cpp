@@ -11,7 +11,7 @@
 
 #include "app/globals.h"
 #include "app/services.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
 #include "browse/category_bar_layout.h"
@@ -103,7 +103,7 @@ void PointerHover::TreeHover(double x, double y)
         release(m_TreeWheelCaptured);
     else
         capture(m_TreeWheelCaptured, tree->viewport(), kWheelTree);
-    if (cfg::IsOn(g_TreeToolTip)) {
+    if (m_h.config->IsOn(SettingKey::TreeToolTip)) {
         const QPoint p = tree->viewport()->mapFrom(tree, QPoint(int(x / kTwips), int(y / kTwips)));
         if (QTreeWidgetItem* node = tree->itemAt(p))
             tree->setToolTip(node->text(0));
@@ -117,7 +117,7 @@ void PointerHover::ListViewHover(int list, double x, double y)
         release(m_ListWheelCaptured);
     else
         capture(m_ListWheelCaptured, lv->viewport(), ListWheelTarget(lv->objectName()));
-    if (g_WinToolTip == QLatin1String("0"))
+    if (m_h.config->Is(SettingKey::WinToolTip, "0"))
         return;
     balloon(list);
 }
@@ -174,7 +174,7 @@ void PointerHover::PanelMouseUp(int bar, int button, const QPoint& globalPos)
 
 void PointerHover::PanelClick(int bar)
 {
-    if (bar == int(CategoryBar::File) || cfg::KeepInputFocus())
+    if (bar == int(CategoryBar::File) || m_h.config->KeepInputFocus())
         return;
     if (m_h.tracker)
         m_h.tracker->CaptureTargetWindow();
@@ -203,7 +203,7 @@ bool PointerHover::eventFilter(QObject* watched, QEvent* event)
     if (m_v.tree && w == m_v.tree->viewport()) {
         if (type == QEvent::ToolTip) {
             // The tree's own tooltip, ahead of the filter that swallows the item tips.
-            if (!cfg::IsOn(g_TreeToolTip) || m_v.tree->toolTip().isEmpty())
+            if (!m_h.config->IsOn(SettingKey::TreeToolTip) || m_v.tree->toolTip().isEmpty())
                 return false;
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_v.tree->toolTip(), w);
             return true;

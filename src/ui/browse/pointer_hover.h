@@ -25,6 +25,7 @@ class VertScroll;
 class clsTooltip;
 class WheelHook;
 class ChatWindowTracker;
+class Settings;
 
 class PointerHover : public QObject {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     struct Host {
         WheelHook* wheel = nullptr;
         ChatWindowTracker* tracker = nullptr;
+        const Settings* config = nullptr;  // the settings the switches are read from (always set)
         clsTooltip* tooltip = nullptr;  // m_Tooltip
         QWidget* window = nullptr;      // brought to the top when the balloon shows
         std::function<QFont()> formFont;

@@ -403,6 +403,7 @@ void frmMain::setUpHover()
     PointerHover::Host h;
     h.wheel = m_services.wheel;
     h.tracker = m_services.tracker;
+    h.config = m_services.config;
     h.tooltip = m_tooltip;
     h.window = this;
     h.formFont = [this] { return m_formFont; };

@@ -143,7 +143,7 @@ void frmMain::formLoad(bool deferHidden)
             }
         });
     }
-    if (cfg::StartLoadQuery())
+    if (m_services.config->IsOn(SettingKey::StartLoadQuery))
         load(2, [this] { m_browse->btnFull_Click(); });
     DisableTreeToolTips(m_tree);
     setUpHover();
@@ -178,7 +178,7 @@ void frmMain::ApplyWindowLayout()
 
 void frmMain::ApplyFontSize()
 {
-    const FontSizeRow row = FontSizeFor(g_MainFontSize);
+    const FontSizeRow row = FontSizeFor(m_services.config->Text(SettingKey::MainFontSize));
     m_layout.iconColumnWidth = row.iconColumnWidth;
     m_layout.titleColumnReserve = row.titleColumnReserve;
     m_formFont.setPointSize(row.pointSize);

@@ -63,7 +63,7 @@ protected:
     {
         BrowseDbTest::SetUp();
         g_UserGrade = 1;
-        g_KeepInputFocus = "1";
+        config.SetText(SettingKey::KeepInputFocus, "1");
         g_QueryMode.clear();
         sel = BrowseSelection{};
         auto* layout = new QVBoxLayout(&window);
@@ -332,7 +332,7 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(captures, 0);                                              // KeepInputFocus "1"
 
     // A left click selects without a menu and, with KeepInputFocus "0", captures the target.
-    g_KeepInputFocus = "0";
+    config.SetText(SettingKey::KeepInputFocus, "0");
     ClickItem(tree, TreeItem(N("T20", bigX)), Qt::LeftButton);
     EXPECT_EQ(sel.txtKey, N("T20", bigX));
     EXPECT_EQ(popups.size(), 1);

@@ -364,7 +364,7 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
     Shared("simple", {{"name", longB}, {"serialnum", 2}});
     Shared("simple", {{"name", "短"}, {"serialnum", 3}});
     g_StartLoadSimple = "1";
-    g_WinToolTip = "1";
+    ts.config.SetText(SettingKey::WinToolTip, "1");
     frmMain w(ts.services);
     w.Form_Load();
     w.TabStrip1_Click(3);
@@ -396,7 +396,7 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
     hoverRow(50);  // below the last row
     EXPECT_FALSE(tip->IsAttached());
 
-    g_WinToolTip = "0";
+    ts.config.SetText(SettingKey::WinToolTip, "0");
     hover->ListViewHover(1, 10, 600);  // outside first, so the next move captures again
     hoverRow(0);
     EXPECT_FALSE(tip->IsAttached());
@@ -405,7 +405,7 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
 
 TEST_F(BarsInMainTest, TreeToolTipFollowsTheHoveredNodeAndKeepsTheLast)
 {
-    g_TreeToolTip = "1";
+    ts.config.SetText(SettingKey::TreeToolTip, "1");
     g_StartInterface = "1";
     frmMain w(ts.services);
     w.Form_Load();
@@ -438,7 +438,7 @@ TEST_F(BarsInMainTest, NoCaptionIsClippedAtAnyFontSize)
     Shared("simpletype", {{"name", "i"}, {"serialnum", 5}});
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
-        g_MainFontSize = size;
+        ts.config.SetText(SettingKey::MainFontSize, size);
         g_StartLoadSimple = "1";
         frmMain w(ts.services);
         w.Form_Load();

@@ -103,7 +103,7 @@ void BM_StartToWindow(benchmark::State& state)
     g_DatabasePath.clear();
     g_Sort = "1";
     g_StartInterface = "1";  // the knowledge tree
-    g_StartLoadQuery = "0";
+    ts.config.SetText(SettingKey::StartLoadQuery, "0");
     for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
                        &g_StartProductKnowledge, &g_StartCommon})
         *s = "1";

@@ -99,7 +99,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         g_StartInterface = c.startInterface;
         g_StartTop = c.startTop;
         g_UserGrade = c.grade;
-        g_MainFontSize = c.font;
+        ts.config.SetText(SettingKey::MainFontSize, c.font);
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
         frmMain w(ts.services);

@@ -116,7 +116,7 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
 {
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
-        g_MainFontSize = size;
+        ts.config.SetText(SettingKey::MainFontSize, size);
         g_StartInterface = "1";
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
