@@ -89,11 +89,5 @@ CatalogueResult SearchManagerListing(const ManagerListing& listing)
 
 bool LikeContainsText(const QString& text, const QString& part)
 {
-    const auto fold = [](QString s) {
-        for (QChar& c : s)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + 32);
-        return s;
-    };
-    return fold(text).contains(fold(part), Qt::CaseSensitive);
+    return FoldAscii(text).contains(FoldAscii(part), Qt::CaseSensitive);
 }

@@ -231,19 +231,26 @@ void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<u
     }
 }
 
+QString FoldAscii(const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    while (k < n && !(p[k] >= u'A' && p[k] <= u'Z'))
+        ++k;
+    if (k == n)
+        return text;
+    QString out = text;
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (; k < n; ++k)
+        if (q[k] >= u'A' && q[k] <= u'Z')
+            q[k] = char16_t(q[k] + 32);
+    return out;
+}
+
 // ---- searching -------------------------------------------------------------------------------
 
 namespace {
-
-// A-Z lowered, nothing else (what SQLite's LIKE and lower() ignore).
-QString FoldAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return out;
-}
 
 // Literal substring test of folded texts.
 inline bool Contains(std::u16string_view h, std::u16string_view needle)

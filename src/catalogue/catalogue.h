@@ -34,6 +34,10 @@
 #include <utility>
 #include <vector>
 
+// A-Z lowered, nothing else: what SQLite's LIKE and lower() ignore. Shares the text when nothing
+// changes.
+QString FoldAscii(const QString& text);
+
 
 // The kinds of rows a list shows, in the order of the all-kinds listing's statements.
 enum class QueryRowKind : uint8_t {

@@ -98,36 +98,18 @@ SqlValue ValueAt(sqlite3_stmt* s, int column)
     }
 }
 
-// A-Z lowered, nothing else: what LIKE and lower() ignore. Shares the text when nothing changes.
-QString Folded(const QString& text)
-{
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    qsizetype k = 0;
-    while (k < n && !(p[k] >= u'A' && p[k] <= u'Z'))
-        ++k;
-    if (k == n)
-        return text;
-    QString out = text;
-    char16_t* q = reinterpret_cast<char16_t*>(out.data());
-    for (; k < n; ++k)
-        if (q[k] >= u'A' && q[k] <= u'Z')
-            q[k] = char16_t(q[k] + 32);
-    return out;
-}
-
 void ReadName(CatalogueEntry& e, CatalogueEntryTexts& texts, sqlite3_stmt* s, int column)
 {
     e.nameNull = sqlite3_column_type(s, column) == SQLITE_NULL;
     texts.name = ShownText(s, column);
     // LIKE compares SQLite's own text of the value; for text (nearly every name) that is the same.
-    texts.nameFolded = Folded(sqlite3_column_type(s, column) == SQLITE_FLOAT ? TextAt(s, column) : texts.name);
+    texts.nameFolded = FoldAscii(sqlite3_column_type(s, column) == SQLITE_FLOAT ? TextAt(s, column) : texts.name);
 }
 
 void ReadPycode(CatalogueEntry& e, CatalogueEntryTexts& texts, sqlite3_stmt* s, int column)
 {
     e.pycodeNull = sqlite3_column_type(s, column) == SQLITE_NULL;
-    texts.pycodeFolded = e.pycodeNull ? QString() : Folded(TextAt(s, column));
+    texts.pycodeFolded = e.pycodeNull ? QString() : FoldAscii(TextAt(s, column));
 }
 
 // The statement that reads a table: only the fields the catalogue holds, by place; the picture or
