@@ -63,17 +63,6 @@ inline bool LeftAndRightHideMini()
     return Current().IsOn(SettingKey::LeftAndRightHideMini);
 }
 
-// ---- order of lists ----
-using SortOrder = Settings::SortOrder;
-inline SortOrder Sort()
-{
-    return Current().Order();
-}
-inline bool NewRowsAtEnd()
-{
-    return Current().NewRowsAtEnd();
-}
-
 // ---- the chat-window tracker ----
 // The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
 inline bool Docked()

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/services.h"
 #include "app/switches.h"
+#include "app/typed_settings.h"
 #include "browse/entry_keys.h"
 
 namespace {
@@ -89,7 +90,7 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
         sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
     ask.kind = kind;
     ask.serialColumn = serialColumn;
-    ask.sortMode = g_Sort;
+    ask.sortMode = DbSettings().Text(SettingKey::Sort);
     ask.trimTitle = trimTitle;
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle, std::move(ask)};
 }
