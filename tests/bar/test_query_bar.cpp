@@ -181,6 +181,7 @@ TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
 TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailure)
 {
     qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, "1");  // the fixture's order; the database layer reads these settings
     frmQuery bar(ts.services, nullptr);
     EXPECT_EQ(bar.windowTitle(), "TandemyxBottomQuery");
     EXPECT_EQ(ts.views.barList, bar.listModel());

@@ -6,6 +6,7 @@
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/tree_by_statements.h"
 #include "browse/tree_model.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
         FillRandom(rng);
         for (const char* sort : {"1", "2", "3", "4", "x", ""}) {
             SCOPED_TRACE(sort);
-            g_Sort = sort;
+            qvtest::DbConfig().SetText(SettingKey::Sort, sort);
             for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
                                &g_StartCompanyAffairs, &g_StartExpress})
                 *s = rng.bounded(2) ? "1" : "0";

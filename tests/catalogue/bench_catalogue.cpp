@@ -14,14 +14,14 @@
 #include "test_support.h"
 #include "ui/browse/big_database.h"
 #include "browse/query_list.h"
+#include "db_settings.h"
 
 namespace {
 
 struct WordsDatabase {
     WordsDatabase()
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (QString* s :
              {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
             *s = "1";
@@ -145,7 +145,7 @@ void Measure(benchmark::State& state, const QList<QueryStatement>& statements, b
 
 void Search(benchmark::State& state, const char* text)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text)));
 }
 BENCHMARK_CAPTURE(Search, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -155,7 +155,7 @@ BENCHMARK_CAPTURE(Search, 保修, "保修")->Unit(benchmark::kMillisecond)->Iter
 // The same searches on the older file.
 void SearchOlderFile(benchmark::State& state, const char* text)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text)), true);
 }
 BENCHMARK_CAPTURE(SearchOlderFile, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -164,7 +164,7 @@ BENCHMARK_CAPTURE(SearchOlderFile, 保修, "保修")->Unit(benchmark::kMilliseco
 
 void AllKinds(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, ModeStatements(QueryMode::All));
 }
 BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -172,9 +172,9 @@ BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 // The custom order (stable sort on a serial number) of the all-kinds search for "b".
 void SearchCustomOrder(benchmark::State& state)
 {
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     Measure(state, SearchStatements(QueryMode::All, QStringLiteral("b")));
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
 }
 BENCHMARK(SearchCustomOrder)->Unit(benchmark::kMillisecond)->Iterations(50);
 

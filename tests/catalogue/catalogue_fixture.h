@@ -16,6 +16,7 @@
 #include "qstring_print.h"
 #include "test_support.h"
 #include "browse/query_list.h"
+#include "db_settings.h"
 
 namespace qvtest {
 
@@ -66,8 +67,7 @@ class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (QString* s :
              {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
             *s = "1";

@@ -45,6 +45,7 @@
 #include "ui/main/main_sending.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.
 #include "chat/bare_paste.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -343,8 +344,7 @@ int main(int argc, char** argv)
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::LoadQueryTabSendSettings(ts.config);
-    g_DatabasePath.clear();
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
         *s = "1";
     FillBigDatabase(false, true);

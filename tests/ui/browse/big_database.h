@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "data/database.h"
 #include "test_support.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ class BigDatabase {
 public:
     explicit BigDatabase(bool pictures = false)
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
                            &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
             *s = "1";

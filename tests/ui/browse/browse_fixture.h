@@ -11,13 +11,13 @@
 #include "test_support.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 class BrowseDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_BottomEditForm = 0;
         for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
                            &g_StartCompanyAffairs, &g_StartExpress})
@@ -32,7 +32,6 @@ protected:
     void TearDown() override
     {
         SetMessageHandlers({});
-        g_Sort.clear();
     }
 
     static qint64 Shared(const QString& table, const DbValues& v) { return InsertRowShared(table, v); }

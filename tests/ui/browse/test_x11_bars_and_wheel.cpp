@@ -77,7 +77,6 @@ protected:
         g_StartLoadSimple = "1";
         g_StartMainWidth = 4500;
         g_StartMainHeight = 9450;
-        g_DatabasePath.clear();
         EnsureDatabases();
         for (int t = 0; t < 40; ++t)
             InsertRowShared("simpletype", {{"name", "分类" + N(t)}, {"serialnum", t}});

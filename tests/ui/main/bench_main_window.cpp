@@ -22,6 +22,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ struct Fixture {
         LoadSettings(ts.config);
         g_StartMainWidth = 6000;
         g_StartMainHeight = 9000;
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         w = std::make_unique<frmMain>(ts.services);
@@ -100,8 +100,7 @@ void BM_StartToWindow(benchmark::State& state)
     SetIniPath(ini);
     qvtest::TestServices ts;
     LoadSettings(ts.config);
-    g_DatabasePath.clear();
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     g_StartInterface = "1";  // the knowledge tree
     ts.config.SetText(SettingKey::StartLoadQuery, "0");
     for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,

@@ -74,7 +74,6 @@ protected:
         g_StartMainWidth = 4500;
         g_StartMainHeight = 7380;
         g_MainStartTopSize = 1500;
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         ts.services.categoryBars = &bars;
