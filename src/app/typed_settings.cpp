@@ -110,10 +110,8 @@ Storage StorageOf(SettingKey key)
         text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
-        text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);
-        text(K::Sort, &g_Sort);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
         number(K::MainStartTopSize, &g_MainStartTopSize);
         number(K::StartMainWidth, &g_StartMainWidth);

@@ -31,10 +31,8 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MainNewAfterFlag);
     s.keep(g_MessageSound);
     s.keep(g_CloseMainNewEditPrompt);
-    s.keep(g_DatabasePath);
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
-    s.keep(g_Sort);
     s.keep(g_LeftAndRightHideMini);
     s.keep(g_MainStartTopSize);
     s.keep(g_StartMainWidth);
