@@ -1,11 +1,5 @@
 #include "app/globals.h"
 
-QString g_StartCommon;
-QString g_StartProductKnowledge;
-QString g_StartGoodsType;
-QString g_StartProduct;
-QString g_StartCompanyAffairs;
-QString g_StartExpress;
 QString g_StartTop;
 QString g_StartInterface;
 QString g_StartHotKey;

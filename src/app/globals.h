@@ -20,12 +20,6 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_StartCommon;
-extern QString g_StartProductKnowledge;
-extern QString g_StartGoodsType;
-extern QString g_StartProduct;
-extern QString g_StartCompanyAffairs;
-extern QString g_StartExpress;
 extern QString g_StartTop;
 extern QString g_StartInterface;
 extern QString g_StartHotKey;

@@ -88,12 +88,6 @@ Storage StorageOf(SettingKey key)
         std::array<Storage, kSettingKeyCount> s{};
         auto text = [&](K k, QString* v) { s[size_t(k)].text = v; };
         auto number = [&](K k, int32_t* v) { s[size_t(k)].number = v; };
-        text(K::StartCommon, &g_StartCommon);
-        text(K::StartProductKnowledge, &g_StartProductKnowledge);
-        text(K::StartGoodsType, &g_StartGoodsType);
-        text(K::StartProduct, &g_StartProduct);
-        text(K::StartCompanyAffairs, &g_StartCompanyAffairs);
-        text(K::StartExpress, &g_StartExpress);
         text(K::StartTop, &g_StartTop);
         text(K::StartInterface, &g_StartInterface);
         text(K::StartHotKey, &g_StartHotKey);

@@ -84,7 +84,7 @@ protected:
         BuildChatWindowTable(ts.config);
         ts.config.SetText(SettingKey::DbClickChat, QString());
         ts.config.SetText(SettingKey::KeepInputFocus, QString());
-        g_StartCommon.clear();
+        ts.config.SetText(SettingKey::StartCommon, QString());
     }
     // The chat window has the focus, as where the user works.
     void ChatInFront()
@@ -164,7 +164,7 @@ TEST_F(MainSendX11, DoubleClickOpensTheViewWindowWhenSetSo)
 TEST_F(MainSendX11, TreeDoubleClickOnAKnowledgeNodeSendsIntoTheChatWindow)
 {
     g_StartInterface = "1";  // the tree
-    g_StartCommon = "1";     // the common items unfolded
+    ts.config.SetText(SettingKey::StartCommon, "1");     // the common items unfolded
     OpenMain();
     ASSERT_TRUE(w->TreeView1()->isVisible());
     ChatInFront();

@@ -9,12 +9,6 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
-    s.keep(g_StartCommon);
-    s.keep(g_StartProductKnowledge);
-    s.keep(g_StartGoodsType);
-    s.keep(g_StartProduct);
-    s.keep(g_StartCompanyAffairs);
-    s.keep(g_StartExpress);
     s.keep(g_StartTop);
     s.keep(g_StartInterface);
     s.keep(g_StartHotKey);

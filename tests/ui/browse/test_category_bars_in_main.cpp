@@ -82,6 +82,7 @@ protected:
 
     qint64 typeA = 0, typeB = 0;
     qvtest::TestServices ts;
+    Settings& Config() override { return ts.config; }
     RecordingMenus menus;
     MainCategoryBars bars;
     MouseWheelHook wheel;
