@@ -20,10 +20,6 @@ QString g_DatabasePath;
 QString g_BackupInitPath;
 QString g_BackupInitPathPer;
 QString g_Sort;
-QString g_LeftAndRightHideMini;
-int32_t g_MainStartTopSize = 0;
-int32_t g_StartMainWidth = 0;
-int32_t g_StartMainHeight = 0;
 
 
 QString g_IniPath;

@@ -40,10 +40,6 @@ extern QString g_DatabasePath;
 extern QString g_BackupInitPath;
 extern QString g_BackupInitPathPer;
 extern QString g_Sort;
-extern QString g_LeftAndRightHideMini;
-extern int32_t g_MainStartTopSize;
-extern int32_t g_StartMainWidth;
-extern int32_t g_StartMainHeight;
 
 
 // ---- start-up ----

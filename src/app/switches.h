@@ -57,11 +57,6 @@ inline bool QueryShowPersonal()
 {
     return Current().IsOn(SettingKey::QueryShowPersonalFlag);
 }
-// A floating window collapsed at the left or right screen edge shows its thin strip.
-inline bool LeftAndRightHideMini()
-{
-    return Current().IsOn(SettingKey::LeftAndRightHideMini);
-}
 
 // ---- order of lists ----
 using SortOrder = Settings::SortOrder;

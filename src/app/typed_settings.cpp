@@ -108,10 +108,6 @@ Storage StorageOf(SettingKey key)
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
-        text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
-        number(K::MainStartTopSize, &g_MainStartTopSize);
-        number(K::StartMainWidth, &g_StartMainWidth);
-        number(K::StartMainHeight, &g_StartMainHeight);
         return s;
     }();
     return storage[size_t(key)];

@@ -29,10 +29,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
-    s.keep(g_LeftAndRightHideMini);
-    s.keep(g_MainStartTopSize);
-    s.keep(g_StartMainWidth);
-    s.keep(g_StartMainHeight);
     s.keep(g_IniPath);
     s.keep(g_MainShown);
     s.keep(g_CurrentVersion);

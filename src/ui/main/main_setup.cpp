@@ -82,7 +82,7 @@ void frmMain::formLoad(bool deferHidden)
     if (m_services.listHeaders)
         m_services.listHeaders->Hook(*this);
     const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(),
-                                              m_layout.height(), g_MainStartTopSize);
+                                              m_layout.height(), m_services.config->Size(SettingKey::MainStartTopSize));
     MoveTwips(start.left, start.top);
     setUpPanels();
     if (g_UserGrade == 0)

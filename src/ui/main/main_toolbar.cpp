@@ -126,7 +126,8 @@ void frmMain::trayNotify1_DblClick()
     if (modeAtEntry != QLatin1String("1")) {
         auto unCollapse = [this] { RestoreFromStrip(); };
         if (TopTwips() < 0)
-            MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(), g_MainStartTopSize));
+            MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(),
+                                                m_services.config->Size(SettingKey::MainStartTopSize)));
         if (LeftTwips() < 0) {
             MoveTwips(80, TopTwips());
             unCollapse();
@@ -137,9 +138,10 @@ void frmMain::trayNotify1_DblClick()
         }
         m_tmrPos->start();
     } else {
-        ResizeTwips(g_StartMainWidth, g_StartMainHeight);
-        const TwipPoint start =
-            MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+        const Settings& config = *m_services.config;
+        ResizeTwips(config.Size(SettingKey::StartMainWidth), config.Size(SettingKey::StartMainHeight));
+        const TwipPoint start = MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(),
+                                                  config.Size(SettingKey::MainStartTopSize));
         MoveTwips(start.left, start.top);
     }
 }
