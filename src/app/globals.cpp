@@ -1,17 +1,9 @@
 #include "app/globals.h"
 
-QString g_StartTop;
-QString g_StartInterface;
-QString g_StartHotKey;
-QString g_DefaultShowHotKeyContent;
 QString g_QueryShowSimpleFlag;
 QString g_QueryShowFileFlag;
 QString g_QueryShowToolsFlag;
 QString g_QueryShowPersonalFlag;
-QString g_StartLoadSimple;
-QString g_StartLoadFile;
-QString g_StartLoadTools;
-QString g_StartLoadPersonal;
 QString g_TypeDelMode;
 QString g_MainNewAfterFlag;
 QString g_MessageSound;

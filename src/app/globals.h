@@ -20,18 +20,10 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_StartTop;
-extern QString g_StartInterface;
-extern QString g_StartHotKey;
-extern QString g_DefaultShowHotKeyContent;
 extern QString g_QueryShowSimpleFlag;
 extern QString g_QueryShowFileFlag;
 extern QString g_QueryShowToolsFlag;
 extern QString g_QueryShowPersonalFlag;
-extern QString g_StartLoadSimple;
-extern QString g_StartLoadFile;
-extern QString g_StartLoadTools;
-extern QString g_StartLoadPersonal;
 extern QString g_TypeDelMode;
 extern QString g_MainNewAfterFlag;
 extern QString g_MessageSound;

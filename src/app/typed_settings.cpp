@@ -88,18 +88,10 @@ Storage StorageOf(SettingKey key)
         std::array<Storage, kSettingKeyCount> s{};
         auto text = [&](K k, QString* v) { s[size_t(k)].text = v; };
         auto number = [&](K k, int32_t* v) { s[size_t(k)].number = v; };
-        text(K::StartTop, &g_StartTop);
-        text(K::StartInterface, &g_StartInterface);
-        text(K::StartHotKey, &g_StartHotKey);
-        text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
         text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
         text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
         text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);
         text(K::QueryShowPersonalFlag, &g_QueryShowPersonalFlag);
-        text(K::StartLoadSimple, &g_StartLoadSimple);
-        text(K::StartLoadFile, &g_StartLoadFile);
-        text(K::StartLoadTools, &g_StartLoadTools);
-        text(K::StartLoadPersonal, &g_StartLoadPersonal);
         text(K::TypeDelMode, &g_TypeDelMode);
         text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
         text(K::MessageSound, &g_MessageSound);
