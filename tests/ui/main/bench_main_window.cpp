@@ -32,8 +32,8 @@ struct Fixture {
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
         LoadSettings(ts.config);
-        g_StartMainWidth = 6000;
-        g_StartMainHeight = 9000;
+        ts.config.SetSize(SettingKey::StartMainWidth, 6000);
+        ts.config.SetSize(SettingKey::StartMainHeight, 9000);
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         w = std::make_unique<frmMain>(ts.services);
@@ -47,7 +47,7 @@ struct Fixture {
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide;
+    MainAutoHide autoHide{ts.config};
     std::unique_ptr<frmMain> w;
 };
 
@@ -101,11 +101,11 @@ void BM_StartToWindow(benchmark::State& state)
     qvtest::TestServices ts;
     LoadSettings(ts.config);
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-    g_StartInterface = "1";  // the knowledge tree
+    ts.config.SetText(SettingKey::StartInterface, "1");  // the knowledge tree
     ts.config.SetText(SettingKey::StartLoadQuery, "0");
-    for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
-                       &g_StartProductKnowledge, &g_StartCommon})
-        *s = "1";
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal, SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+        ts.config.SetText(key, "1");
     MainCategoryBars bars;
     ts.services.categoryBars = &bars;
     bool complete = true;
