@@ -40,23 +40,6 @@ inline bool MainShown()
 }
 
 // ---- browsing ----
-// The query over all kinds includes quick phrases, stored files, tools, private items.
-inline bool QueryShowSimple()
-{
-    return Current().IsOn(SettingKey::QueryShowSimpleFlag);
-}
-inline bool QueryShowFile()
-{
-    return Current().IsOn(SettingKey::QueryShowFileFlag);
-}
-inline bool QueryShowTools()
-{
-    return Current().IsOn(SettingKey::QueryShowToolsFlag);
-}
-inline bool QueryShowPersonal()
-{
-    return Current().IsOn(SettingKey::QueryShowPersonalFlag);
-}
 // A floating window collapsed at the left or right screen edge shows its thin strip.
 inline bool LeftAndRightHideMini()
 {

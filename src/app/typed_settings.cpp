@@ -98,10 +98,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartInterface, &g_StartInterface);
         text(K::StartHotKey, &g_StartHotKey);
         text(K::DefaultShowHotKeyContent, &g_DefaultShowHotKeyContent);
-        text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
-        text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
-        text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);
-        text(K::QueryShowPersonalFlag, &g_QueryShowPersonalFlag);
         text(K::StartLoadSimple, &g_StartLoadSimple);
         text(K::StartLoadFile, &g_StartLoadFile);
         text(K::StartLoadTools, &g_StartLoadTools);

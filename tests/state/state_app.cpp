@@ -19,10 +19,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartInterface);
     s.keep(g_StartHotKey);
     s.keep(g_DefaultShowHotKeyContent);
-    s.keep(g_QueryShowSimpleFlag);
-    s.keep(g_QueryShowFileFlag);
-    s.keep(g_QueryShowToolsFlag);
-    s.keep(g_QueryShowPersonalFlag);
     s.keep(g_StartLoadSimple);
     s.keep(g_StartLoadFile);
     s.keep(g_StartLoadTools);

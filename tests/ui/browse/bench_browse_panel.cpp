@@ -122,7 +122,8 @@ public:
     {
         const QString t = text.trimmed();
         const QList<QueryStatement> statements =
-            t.isEmpty() ? ModeStatements(g_QueryMode) : SearchStatements(g_QueryMode, t);
+            t.isEmpty() ? ModeStatements(g_QueryMode, EveryKindShown())
+                        : SearchStatements(g_QueryMode, t, EveryKindShown());
         long n = 0;
         QElapsedTimer clock;
         clock.start();
@@ -215,8 +216,7 @@ public:
     {
         SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
+        for (QString* s : {&g_StartProductKnowledge, &g_StartCommon})
             *s = "1";
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "test_support.h"
 
@@ -123,8 +124,7 @@ public:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
+        for (QString* s : {&g_StartProductKnowledge, &g_StartCommon})
             *s = "1";
         FillBigDatabase(pictures);
     }
@@ -132,6 +132,20 @@ public:
 private:
     qvtest::TempProgramFolder m_folder;
 };
+
+// The settings the benchmarks' lists are built with: every kind in the all-kinds list.
+inline const Settings& EveryKindShown()
+{
+    static Settings settings;
+    static const bool filled = [] {
+        for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                             SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            settings.SetText(k, "1");
+        return true;
+    }();
+    (void)filled;
+    return settings;
+}
 
 inline BigDatabase& Db()
 {

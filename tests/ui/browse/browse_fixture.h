@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "test_support.h"
 
@@ -22,9 +23,9 @@ protected:
         for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
                            &g_StartCompanyAffairs, &g_StartExpress})
             *s = "0";
-        for (QString* s :
-             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-            *s = "1";
+        for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                             SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            config.SetText(k, "1");
         SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
         EnsureDatabases();
         Fill();
@@ -97,6 +98,7 @@ protected:
     static QString N(const char* prefix, qint64 id) { return QString::fromLatin1(prefix) + QString::number(id); }
 
     qvtest::TempProgramFolder folder;
+    Settings config;  // every kind shown in the all-kinds list
     QStringList messages;
     qint64 bigX = 0, bigY = 0, bigZ = 0, affair0 = 0, affair1 = 0, express0 = 0, express1 = 0;
     qint64 goods1 = 0, goods2 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;

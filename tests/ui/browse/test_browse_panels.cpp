@@ -147,7 +147,6 @@ protected:
     // Declared before the window: the panels, a child of the window, forget their views when it
     // destroys them.
     MainViewSet views;
-    Settings config;
     RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;
