@@ -102,7 +102,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadFile, &g_StartLoadFile);
         text(K::StartLoadTools, &g_StartLoadTools);
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
-        text(K::TypeDelMode, &g_TypeDelMode);
         text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
         text(K::MessageSound, &g_MessageSound);
         text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);

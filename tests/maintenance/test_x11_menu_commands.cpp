@@ -69,7 +69,7 @@ protected:
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
         g_Sort = "1";
-        g_TypeDelMode = "0";
+        ts.config.SetText(SettingKey::TypeDelMode, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         laptops = InsertRowShared("goods", {{"name", "电脑"}, {"typeid", big}});

@@ -106,7 +106,7 @@ TEST_F(ToolsTypeWindowsTest, TheManagerKeepsTheToolCategoriesOfThePrivateDatabas
     EXPECT_EQ(ts.dataHost.rebuilt, (Rebuilt{{CategoryBar::Tools, 0}}));
 
     // TypeDelMode "1": the category and its tools go, and their rows leave the main views.
-    g_TypeDelMode = "1";
+    ts.config.SetText(SettingKey::TypeDelMode, "1");
     ts.messages.answer("yes");
     ts.dataHost.rebuilt.clear();
     Choose(*w, office);
@@ -145,7 +145,7 @@ TEST_F(ToolsTypeWindowsTest, TheDialogsAddAndRenameByTheToolBarsIdBox)
 TEST_F(ToolsTypeWindowsTest, GradeZeroCannotDeleteThroughTheManagers)
 {
     const qint64 greet = InsertRowShared("simpletype", {{"name", "问候"}});
-    g_TypeDelMode = "0";
+    ts.config.SetText(SettingKey::TypeDelMode, "0");
     ts.messages.answer("yes");
     g_UserGrade = 0;
     {

@@ -160,7 +160,7 @@ TEST_P(PrivateFileCategoriesTest, TheManagerRenamesAndDeletesWithTheItems)
     emit w->btnEdit()->Click();
     EXPECT_EQ(ts.messages.messages, (QStringList{"编辑成功!"}));
 
-    g_TypeDelMode = "1";
+    ts.config.SetText(SettingKey::TypeDelMode, "1");
     ts.messages.answer("yes");
     Choose(*w, first);
     emit w->btnDel()->Click();

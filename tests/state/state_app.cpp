@@ -23,7 +23,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadFile);
     s.keep(g_StartLoadTools);
     s.keep(g_StartLoadPersonal);
-    s.keep(g_TypeDelMode);
     s.keep(g_MainNewAfterFlag);
     s.keep(g_MessageSound);
     s.keep(g_CloseMainNewEditPrompt);
