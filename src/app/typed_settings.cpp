@@ -102,9 +102,7 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadFile, &g_StartLoadFile);
         text(K::StartLoadTools, &g_StartLoadTools);
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
-        text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
         text(K::MessageSound, &g_MessageSound);
-        text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
         text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);

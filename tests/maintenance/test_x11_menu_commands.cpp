@@ -295,8 +295,8 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
 // once the list shows the whole knowledge base again.
 TEST_F(MenuCommandsX11, NewKnowledgeFromTheTreeReachesTheTreeAndTheList)
 {
-    g_CloseMainNewEditPrompt = "1";
-    g_MainNewAfterFlag = "1";
+    ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
+    ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(SelectNode(Key('K', warranty), &at));
     qint64 added = 0;

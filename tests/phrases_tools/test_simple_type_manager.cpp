@@ -32,7 +32,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.views.lvSimple = &lvSimple;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
