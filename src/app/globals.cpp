@@ -14,7 +14,6 @@ QString g_StartLoadSimple;
 QString g_StartLoadFile;
 QString g_StartLoadTools;
 QString g_StartLoadPersonal;
-QString g_MessageSound;
 QString g_DatabasePath;
 QString g_BackupInitPath;
 QString g_BackupInitPathPer;

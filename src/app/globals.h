@@ -34,7 +34,6 @@ extern QString g_StartLoadSimple;
 extern QString g_StartLoadFile;
 extern QString g_StartLoadTools;
 extern QString g_StartLoadPersonal;
-extern QString g_MessageSound;
 extern QString g_DatabasePath;
 extern QString g_BackupInitPath;
 extern QString g_BackupInitPathPer;

@@ -102,7 +102,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadFile, &g_StartLoadFile);
         text(K::StartLoadTools, &g_StartLoadTools);
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
-        text(K::MessageSound, &g_MessageSound);
         text(K::DatabasePath, &g_DatabasePath);
         text(K::BackupInitPath, &g_BackupInitPath);
         text(K::BackupInitPathPer, &g_BackupInitPathPer);

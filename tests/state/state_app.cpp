@@ -23,7 +23,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadFile);
     s.keep(g_StartLoadTools);
     s.keep(g_StartLoadPersonal);
-    s.keep(g_MessageSound);
     s.keep(g_DatabasePath);
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
