@@ -15,8 +15,6 @@ QString g_StartLoadFile;
 QString g_StartLoadTools;
 QString g_StartLoadPersonal;
 QString g_DatabasePath;
-QString g_BackupInitPath;
-QString g_BackupInitPathPer;
 QString g_Sort;
 QString g_LeftAndRightHideMini;
 int32_t g_MainStartTopSize = 0;

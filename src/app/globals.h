@@ -35,8 +35,6 @@ extern QString g_StartLoadFile;
 extern QString g_StartLoadTools;
 extern QString g_StartLoadPersonal;
 extern QString g_DatabasePath;
-extern QString g_BackupInitPath;
-extern QString g_BackupInitPathPer;
 extern QString g_Sort;
 extern QString g_LeftAndRightHideMini;
 extern int32_t g_MainStartTopSize;

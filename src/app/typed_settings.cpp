@@ -103,8 +103,6 @@ Storage StorageOf(SettingKey key)
         text(K::StartLoadTools, &g_StartLoadTools);
         text(K::StartLoadPersonal, &g_StartLoadPersonal);
         text(K::DatabasePath, &g_DatabasePath);
-        text(K::BackupInitPath, &g_BackupInitPath);
-        text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
         text(K::LeftAndRightHideMini, &g_LeftAndRightHideMini);
         number(K::MainStartTopSize, &g_MainStartTopSize);

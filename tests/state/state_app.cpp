@@ -24,8 +24,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartLoadTools);
     s.keep(g_StartLoadPersonal);
     s.keep(g_DatabasePath);
-    s.keep(g_BackupInitPath);
-    s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
     s.keep(g_LeftAndRightHideMini);
     s.keep(g_MainStartTopSize);
