@@ -20,26 +20,8 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_StartCommon;
-extern QString g_StartProductKnowledge;
-extern QString g_StartGoodsType;
-extern QString g_StartProduct;
-extern QString g_StartCompanyAffairs;
-extern QString g_StartExpress;
-extern QString g_StartTop;
-extern QString g_StartInterface;
-extern QString g_StartHotKey;
-extern QString g_DefaultShowHotKeyContent;
-extern QString g_StartLoadSimple;
-extern QString g_StartLoadFile;
-extern QString g_StartLoadTools;
-extern QString g_StartLoadPersonal;
 extern QString g_DatabasePath;
 extern QString g_Sort;
-extern QString g_LeftAndRightHideMini;
-extern int32_t g_MainStartTopSize;
-extern int32_t g_StartMainWidth;
-extern int32_t g_StartMainHeight;
 
 
 // ---- start-up ----

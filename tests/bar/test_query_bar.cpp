@@ -140,7 +140,7 @@ protected:
     {
         BrowseListModel model({}, {}, false);
         model.setIconFold(kBarIconFold);
-        model.setResult(BarSearchResult(text, config));
+        model.setResult(BarSearchResult(text, Config()));
         return model.rows();
     }
     QStringList Keys(const QList<ListRowData>& rows)
@@ -171,11 +171,11 @@ TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
 {
     for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
                          SettingKey::QueryShowPersonalFlag})
-        config.SetText(k, "0");
+        Config().SetText(k, "0");
     EXPECT_EQ(Keys(BuildBarRows("")),
               (QStringList{N("W", k1) + ":1", N("W", k2) + ":2", N("W", k3) + ":1", N("W", k4) + ":1"}));
-    config.SetText(SettingKey::QueryShowToolsFlag, "1");
-    config.SetText(SettingKey::QueryShowPersonalFlag, " 1");
+    Config().SetText(SettingKey::QueryShowToolsFlag, "1");
+    Config().SetText(SettingKey::QueryShowPersonalFlag, " 1");
     EXPECT_EQ(Keys(BuildBarRows("jsb")), QStringList{N("L", tool0) + ":5"});
     EXPECT_TRUE(BuildBarRows("WDHS").isEmpty());
 }

@@ -45,7 +45,7 @@ int UseTime(const char* table, qint64 id)
 
 TEST_F(BrowseDbTest, TreeShapeKeysIconsAndTags)
 {
-    const auto nodes = BuildKnowledgeTree();
+    const auto nodes = BuildKnowledgeTree(Config());
     EXPECT_EQ(Children(nodes, ""), (QStringList{"I1", "I2", "I3", "I4"}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(Find(nodes, N("I", i))->image, i);
@@ -93,7 +93,7 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
         g_Sort = c.sort;
-        const auto nodes = BuildKnowledgeTree();
+        const auto nodes = BuildKnowledgeTree(Config());
         EXPECT_EQ(Children(nodes, ""), (QStringList{"I1", "I2", "I3", "I4"}));
         QStringList big, items, common;
         for (qint64 id : c.big)
@@ -110,9 +110,9 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
 
 TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
 {
-    g_StartExpress = "1";
-    g_StartGoodsType = "1";
-    auto nodes = BuildKnowledgeTree();
+    Config().SetText(SettingKey::StartExpress, "1");
+    Config().SetText(SettingKey::StartGoodsType, "1");
+    auto nodes = BuildKnowledgeTree(Config());
     EXPECT_TRUE(Find(nodes, "I4")->expanded);
     EXPECT_FALSE(Find(nodes, "I3")->expanded);
     EXPECT_FALSE(Find(nodes, "I1")->expanded);
@@ -120,13 +120,13 @@ TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
     EXPECT_TRUE(Find(nodes, N("T20", bigX))->expanded);
     EXPECT_FALSE(Find(nodes, N("G", goods1))->expanded);
 
-    g_StartExpress = "0";
-    g_StartCompanyAffairs = "1";
-    g_StartCommon = "1";
-    g_StartProductKnowledge = "1";
-    g_StartGoodsType = "0";
-    g_StartProduct = "1";
-    nodes = BuildKnowledgeTree();
+    Config().SetText(SettingKey::StartExpress, "0");
+    Config().SetText(SettingKey::StartCompanyAffairs, "1");
+    Config().SetText(SettingKey::StartCommon, "1");
+    Config().SetText(SettingKey::StartProductKnowledge, "1");
+    Config().SetText(SettingKey::StartGoodsType, "0");
+    Config().SetText(SettingKey::StartProduct, "1");
+    nodes = BuildKnowledgeTree(Config());
     EXPECT_FALSE(Find(nodes, "I4")->expanded);
     EXPECT_TRUE(Find(nodes, "I3")->expanded);
     EXPECT_TRUE(Find(nodes, "I1")->expanded);
@@ -139,7 +139,7 @@ TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
 TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
 {
     // Mode "1": knowledge, affairs, courier links, phrases, files, tools, private items.
-    auto rows = BuildQueryRows(ModeStatements(QueryMode::All, config));
+    auto rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     EXPECT_EQ(Keys(rows),
               (QStringList{N("W", k1), N("W", k2), N("W", k3), N("W", k4), N("C0", affair0), N("C1", affair1),
                            N("E0", express0), N("E1", express1), N("S", simple1), N("F", file1), N("L", tool0),
@@ -176,18 +176,18 @@ TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
     // With the four show flags off only W, C and E rows, and the count counts those.
     for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
                          SettingKey::QueryShowPersonalFlag})
-        config.SetText(k, "0");
-    rows = BuildQueryRows(ModeStatements(QueryMode::All, config));
+        Config().SetText(k, "0");
+    rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     EXPECT_EQ(rows.size(), 9);
     EXPECT_EQ(rows.last().title, QStringLiteral("数量：8"));
 
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, config))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, Config()))),
               (QStringList{N("W", k1), N("W", k2), QStringLiteral("数量：2")}));
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Affairs, config))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Affairs, Config()))),
               (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Express, config))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Express, Config()))),
               (QStringList{N("E0", express0), N("E1", express1), QStringLiteral("数量：2")}));
-    EXPECT_TRUE(ModeStatements("9", config).isEmpty());
+    EXPECT_TRUE(ModeStatements("9", Config()).isEmpty());
     EXPECT_EQ(Keys(BuildQueryRows({})), QStringList{QStringLiteral("数量：0")});
 
     // Category buttons of the knowledge mode.
@@ -217,8 +217,8 @@ TEST_F(BrowseDbTest, QueryOrderFollowsSort)
             common << N("W", id);
         want << QStringLiteral("数量：4");
         common << QStringLiteral("数量：2");
-        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Knowledge, config))), want);
-        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, config))), common);
+        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Knowledge, Config()))), want);
+        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, Config()))), common);
     }
 }
 
@@ -248,9 +248,9 @@ TEST_F(BrowseDbTest, SearchByNameOrPinyinWithQuotesAndPercentSigns)
         SCOPED_TRACE(std::string(c.mode) + " [" + c.text + "]");
         QStringList want = c.keys;
         want << CountRowText(c.keys.size());
-        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(c.mode, QString::fromUtf8(c.text), config))), want);
+        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(c.mode, QString::fromUtf8(c.text), Config()))), want);
     }
-    EXPECT_TRUE(SearchStatements("0", "x", config).isEmpty());
+    EXPECT_TRUE(SearchStatements("0", "x", Config()).isEmpty());
 }
 
 TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
@@ -262,11 +262,11 @@ TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
         QString title;
     };
     const Case cases[] = {
-        {"mode 1", ModeStatements(QueryMode::All, config), QStringLiteral("带空格")},
-        {"mode 1 search", SearchStatements(QueryMode::All, "DKG", config), QStringLiteral("带空格")},
-        {"mode 2", ModeStatements(QueryMode::Common, config), QStringLiteral(" 带空格 ")},
-        {"mode 3", ModeStatements(QueryMode::Knowledge, config), QStringLiteral(" 带空格 ")},
-        {"mode 3 search", SearchStatements(QueryMode::Knowledge, "DKG", config), QStringLiteral(" 带空格 ")},
+        {"mode 1", ModeStatements(QueryMode::All, Config()), QStringLiteral("带空格")},
+        {"mode 1 search", SearchStatements(QueryMode::All, "DKG", Config()), QStringLiteral("带空格")},
+        {"mode 2", ModeStatements(QueryMode::Common, Config()), QStringLiteral(" 带空格 ")},
+        {"mode 3", ModeStatements(QueryMode::Knowledge, Config()), QStringLiteral(" 带空格 ")},
+        {"mode 3 search", SearchStatements(QueryMode::Knowledge, "DKG", Config()), QStringLiteral(" 带空格 ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +281,7 @@ TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
 TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 {
     BrowseSelection sel;
-    const auto nodes = BuildKnowledgeTree();
+    const auto nodes = BuildKnowledgeTree(Config());
     const TreeNodeData affair = *Find(nodes, N("T30", affair0));
     const TreeNodeData big = *Find(nodes, N("T20", bigX));
     const TreeNodeData knowledge = *Find(nodes, N("K", k2));
@@ -355,7 +355,7 @@ TEST_F(BrowseDbTest, TypeUseCountOnEitherDatabase)
 TEST_F(BrowseDbTest, SelectListItemPerList)
 {
     BrowseSelection sel;
-    const auto rows = BuildQueryRows(ModeStatements(QueryMode::All, config));
+    const auto rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     const ListRowData& tool = rows[10];
     ASSERT_EQ(tool.key, N("L", tool0));
 
@@ -409,10 +409,12 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
 {
     // Files made before the picture moved to the end keep it in the middle of the row; the lists
     // read columns by their place in their own statements, so both orders give the same rows.
-    g_StartCommon = g_StartProductKnowledge = g_StartGoodsType = g_StartProduct = "1";
-    const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All, config));
-    const auto treeBefore = BuildKnowledgeTree();
-    const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx", config));
+    for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,
+                           SettingKey::StartProduct})
+        Config().SetText(key, "1");
+    const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
+    const auto treeBefore = BuildKnowledgeTree(Config());
+    const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx", Config()));
     struct OldTable {
         DbKind kind;
         const char* name;
@@ -439,7 +441,7 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
         ASSERT_TRUE(q.next() && q.next() && q.next() && q.next());
         ASSERT_EQ(q.value(1).toString(), "pic");  // the fourth column now
     }
-    const auto rowsAfter = BuildQueryRows(ModeStatements(QueryMode::All, config));
+    const auto rowsAfter = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     ASSERT_EQ(rowsAfter.size(), rowsBefore.size());
     for (int i = 0; i < rowsBefore.size(); ++i) {
         SCOPED_TRACE(rowsBefore[i].key.toStdString());
@@ -447,8 +449,8 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
             EXPECT_EQ(rowsAfter[i].subItem(n), rowsBefore[i].subItem(n));
         EXPECT_EQ(rowsAfter[i].icon, rowsBefore[i].icon);
     }
-    EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx", config))), Keys(searchBefore));
-    const auto treeAfter = BuildKnowledgeTree();
+    EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx", Config()))), Keys(searchBefore));
+    const auto treeAfter = BuildKnowledgeTree(Config());
     ASSERT_EQ(treeAfter.size(), treeBefore.size());
     for (int i = 0; i < treeBefore.size(); ++i) {
         EXPECT_EQ(treeAfter[i].key, treeBefore[i].key);

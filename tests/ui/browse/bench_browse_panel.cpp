@@ -216,8 +216,8 @@ public:
     {
         SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
-        for (QString* s : {&g_StartProductKnowledge, &g_StartCommon})
-            *s = "1";
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+            ts.config.SetText(key, "1");
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->show();

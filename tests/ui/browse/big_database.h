@@ -124,10 +124,13 @@ public:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        for (QString* s : {&g_StartProductKnowledge, &g_StartCommon})
-            *s = "1";
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+            config.SetText(key, "1");
         FillBigDatabase(pictures);
     }
+
+    // The settings the tree is read with: knowledge and common items unfolded.
+    Settings config;
 
 private:
     qvtest::TempProgramFolder m_folder;
