@@ -1,8 +1,7 @@
 #pragma once
-// Typed reads of the settings for code that is not yet handed the Services' settings object.
-// Each function names one comparison the program makes and answers with the rule the settings
-// object writes once (app/typed_settings.h); windows that have their Services ask
-// services.config instead.
+// Typed reads of the run-time switches the program keeps as globals: each function names one
+// comparison the program makes. The settings of config.ini are read from the settings object
+// (app/typed_settings.h) the code is given.
 #include <QLatin1String>
 #include <QString>
 
@@ -10,13 +9,6 @@
 #include "app/typed_settings.h"
 
 namespace cfg {
-
-// The program's settings as kept while it runs, for the readers below.
-inline const Settings& Current()
-{
-    static const Settings settings;
-    return settings;
-}
 
 // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
 inline bool IsOn(const QString& value)
