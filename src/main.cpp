@@ -10,6 +10,7 @@
 
 #include "app/paths.h"
 #include "app/qt_texts.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
@@ -72,12 +73,13 @@ int main(int argc, char** argv)
     clsPYLib pinyin;
     IniSettingsStore settings;
     Settings config;
+    RunState run;
     PasteQueue paste(desktop, config);
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
     MainCategoryBars categoryBars;
-    MainAutoHide autoHide;  // the main window's tmrPos tick
+    MainAutoHide autoHide(run);  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
     services.paste = &paste;
     services.settings = &settings;
     services.config = &config;
+    services.run = &run;
     services.topCheck = &topCheck;
     services.views = &views;
     services.wheel = &wheel;

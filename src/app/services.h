@@ -24,6 +24,7 @@ class TopmostCheck;
 class MessageBoxes;
 class SettingsStore;
 class Settings;
+struct RunState;
 class PasteQueue;
 class clsPYLib;
 struct MainViewSet;
@@ -249,6 +250,7 @@ struct Services {
     PasteQueue* paste = nullptr;                   // the paste sequence, with its timings
     SettingsStore* settings = nullptr;             // config.ini at g_IniPath
     Settings* config = nullptr;                    // the typed settings read from it (always set)
+    RunState* run = nullptr;                       // what the windows of this run share (always set)
     const qvui::TopmostCheck* topCheck = nullptr;  // the main window's always-on-top box
     MainViewSet* views = nullptr;                  // the patch interface of the main views
 

@@ -74,11 +74,4 @@ inline bool NewRowsAtEnd()
     return Current().NewRowsAtEnd();
 }
 
-// ---- the chat-window tracker ----
-// The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
-inline bool Docked()
-{
-    return IsOn(g_DockMode);
-}
-
 }  // namespace cfg

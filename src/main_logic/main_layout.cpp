@@ -171,13 +171,10 @@ MainLayout::MainLayout()
     // this is no resize, so nothing is remembered.
     const int32_t savedWidth = g_StartMainWidth;
     const int32_t savedHeight = g_StartMainHeight;
-    const bool savedCollapsed = g_MainCollapsed;
-    g_MainCollapsed = false;
     Resize();
     firstResizeDone = false;
     g_StartMainWidth = savedWidth;
     g_StartMainHeight = savedHeight;
-    g_MainCollapsed = savedCollapsed;
 }
 
 void MainLayout::add(const QString& name, const QString& container, TwipRect rect, bool visible)
@@ -275,7 +272,7 @@ std::vector<SkinPiece> MainSkinPieces(int W, int H, int PW, int PH)
 
 void MainLayout::Resize()
 {
-    if (g_MainCollapsed)
+    if (collapsed)
         return;
     const int W = m_width;
     const int H = m_height;
@@ -507,13 +504,13 @@ void MainLayout::ClickFoldButton(const QString& button)
     if (button == "cmdQueryHide")
         foldQueryBars();
     else if (button == "cmdSimpleHide")
-        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", g_SimpleBarCollapsed, "2", button,
+        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", simpleBarCollapsed, "2", button,
                      480);
     else if (button == "cmdFileHide")
-        foldPanelBar("picContainerFile", "cmdFileType", "lvFile", "picFile", g_FileBarCollapsed, "3", button, 500);
+        foldPanelBar("picContainerFile", "cmdFileType", "lvFile", "picFile", fileBarCollapsed, "3", button, 500);
     else if (button == "cmdToolsHide")
-        foldPanelBar("picContainerTools", "cmdToolsType", "lvTools", "picTools", g_ToolsBarCollapsed, "4", button, 500);
+        foldPanelBar("picContainerTools", "cmdToolsType", "lvTools", "picTools", toolsBarCollapsed, "4", button, 500);
     else if (button == "cmdPersonalHide")
-        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", g_PersonalBarCollapsed,
+        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", personalBarCollapsed,
                      "5", button, 500);
 }

@@ -125,6 +125,14 @@ public:
     // "1".."6" after the first tab selection, empty before.
     QString currentTab;
     bool queryTabVisited = false;
+    // The window is collapsed to its strip at the left or right screen edge: a resize then lays
+    // nothing out.
+    bool collapsed = false;
+    // The user folded the category bar of that panel away (its fold button, kept for the run).
+    bool simpleBarCollapsed = false;
+    bool fileBarCollapsed = false;
+    bool toolsBarCollapsed = false;
+    bool personalBarCollapsed = false;
 
     // A height or width that would come out negative is refused and the control keeps its value,
     // as a control refuses such a size; returns whether the value was taken.
@@ -137,7 +145,7 @@ public:
     void SetWindowSize(int64_t width, int64_t height);
     // The window's resize event: lays out every control for the current size, writes
     // g_StartMainWidth and (from the second resize on) g_StartMainHeight; does nothing while
-    // g_MainCollapsed is set.
+    // the window is collapsed.
     void Resize();
 
     // The set-up's first step: start size from g_StartMainWidth/g_StartMainHeight, then the clamps,

@@ -131,15 +131,15 @@ TEST(MainModesTest, SwitchesFromBothCheckBoxValues)
 {
     for (int chk : {0, 1}) {
         SCOPED_TRACE(chk);
-        g_DockMode.clear();
+        RunState run;
         ModeControls c;
         c.chkTopValue = chk;
-        EXPECT_EQ(SetDockedMode(c), chk == 0) << "topmost only when the box was unticked";
+        EXPECT_EQ(SetDockedMode(c, run), chk == 0) << "topmost only when the box was unticked";
         EXPECT_EQ(c, (ModeControls{"悬停", 1, false, false}));
-        EXPECT_EQ(g_DockMode, "1");
-        SetFloatingMode(c);
+        EXPECT_EQ(run.dockMode, "1");
+        SetFloatingMode(c, run);
         EXPECT_EQ(c, (ModeControls{"吸附", 1, true, true})) << "the box stays ticked";
-        EXPECT_EQ(g_DockMode, "0");
+        EXPECT_EQ(run.dockMode, "0");
     }
 }
 

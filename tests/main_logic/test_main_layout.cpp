@@ -13,11 +13,9 @@ class MainLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_MainCollapsed = false;
         g_QueryMode.clear();
         g_StartMainWidth = 4500;
         g_StartMainHeight = 7380;
-        g_SimpleBarCollapsed = g_FileBarCollapsed = g_ToolsBarCollapsed = g_PersonalBarCollapsed = false;
     }
     static TwipRect R(const MainLayout& l, const char* name) { return l.at(name).rect; }
 };
@@ -111,7 +109,7 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
     l.SetWindowSize(6000, 9300);
     EXPECT_EQ(g_StartMainHeight, 9300);
 
-    g_MainCollapsed = true;
+    l.collapsed = true;
     const auto before = l.controls();
     l.SetWindowSize(6000, 900);
     EXPECT_EQ(g_StartMainWidth, 6000);
@@ -324,9 +322,9 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 {
     MainLayout l;
     // No category button: nothing shows, the flag is cleared, the arrow falls back to "▼".
-    g_SimpleBarCollapsed = true;
+    l.simpleBarCollapsed = true;
     l.ClickFoldButton("cmdSimpleHide");
-    EXPECT_FALSE(g_SimpleBarCollapsed);
+    EXPECT_FALSE(l.simpleBarCollapsed);
     EXPECT_FALSE(l.at("picContainerSimple").visible);
     EXPECT_EQ(l.at("cmdSimpleHide").caption, QString("▼"));
 
@@ -338,7 +336,7 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
     EXPECT_EQ(R(l, "cmdSimpleHide").top, 1260);
 
     l.ClickFoldButton("cmdSimpleHide");
-    EXPECT_TRUE(g_SimpleBarCollapsed);
+    EXPECT_TRUE(l.simpleBarCollapsed);
     EXPECT_FALSE(l.at("picContainerSimple").visible);
     EXPECT_EQ(R(l, "lvSimple"), (TwipRect{-15, 450, 4410, 5230}));
 
@@ -348,9 +346,9 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
         const char* array;
         const char* list;
         bool* flag;
-    } bars[] = {{"cmdFileHide", "cmdFileType", "lvFile", &g_FileBarCollapsed},
-                {"cmdToolsHide", "cmdToolsType", "lvTools", &g_ToolsBarCollapsed},
-                {"cmdPersonalHide", "cmdPersonalType", "lvPersonal", &g_PersonalBarCollapsed}};
+    } bars[] = {{"cmdFileHide", "cmdFileType", "lvFile", &l.fileBarCollapsed},
+                {"cmdToolsHide", "cmdToolsType", "lvTools", &l.toolsBarCollapsed},
+                {"cmdPersonalHide", "cmdPersonalType", "lvPersonal", &l.personalBarCollapsed}};
     for (const auto& b : bars) {
         l.setButtonCount(b.array, 2);
         l.ClickFoldButton(b.button);

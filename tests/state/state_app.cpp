@@ -58,19 +58,9 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MessageTitle);
     s.keep(g_ConfirmText);
     s.keep(g_ConfirmAnswer);
-    s.keep(g_DockMode);
     s.keep(g_SubWindowOpen);
-    s.keep(g_SetWindowOpen);
-    s.keep(g_MainCollapsed);
     s.keep(g_BottomEditForm);
-    s.keep(g_HotKeyMessageOwner);
-    s.keep(g_HotKeyRow);
-    s.keep(g_SetPage);
     s.keep(g_QueryMode);
-    s.keep(g_SimpleBarCollapsed);
-    s.keep(g_FileBarCollapsed);
-    s.keep(g_ToolsBarCollapsed);
-    s.keep(g_PersonalBarCollapsed);
     s.keep(g_BarRelayout);
     s.keep(g_KeepLittleSelection);
 

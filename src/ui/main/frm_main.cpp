@@ -228,7 +228,7 @@ void frmMain::ApplyLayout()
 
 void frmMain::RepaintSkin()
 {
-    if (g_MainCollapsed) {
+    if (m_layout.collapsed) {
         // The strip shows picMini's picture only, over the whole window.
         clearMask();
         m_picMini->setGeometry(rect());
@@ -463,8 +463,8 @@ void frmMain::closeEvent(QCloseEvent* e)
         QCoreApplication::quit();
     };
     // A window collapsed to its strip stores the size it is restored to, not the strip's.
-    const int exitWidth = g_MainCollapsed ? g_StartMainWidth : WidthTwips();
-    const int exitHeight = g_MainCollapsed ? g_StartMainHeight : HeightTwips();
+    const int exitWidth = m_layout.collapsed ? g_StartMainWidth : WidthTwips();
+    const int exitHeight = m_layout.collapsed ? g_StartMainHeight : HeightTwips();
     if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())

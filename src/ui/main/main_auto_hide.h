@@ -3,10 +3,16 @@
 // main window as its ScreenEdge. It reads the cursor and the window's rectangle back on every tick,
 // so it works with wherever the window manager actually put the window; the window itself keeps a
 // request it has had answered from going out again.
+#include "app/run_state.h"
 #include "app/services.h"
 #include "main_logic/screen_edge.h"
 
 class MainAutoHide : public ScreenEdge {
 public:
+    // run: the run's shared state (Services::run), whose dock mode and open dialogs the tick reads.
+    explicit MainAutoHide(const RunState& run) : m_run(run) {}
     void PosTick(MainHost& window) override;
+
+private:
+    const RunState& m_run;
 };

@@ -71,13 +71,13 @@ QString& IdBox(BrowseSelection& s, CategoryBar bar)
     return s.txtPersonalTypeid;
 }
 
-bool Folded(CategoryBar bar)
+bool Folded(const MainLayout& g, CategoryBar bar)
 {
     switch (bar) {
-    case CategoryBar::Simple: return g_SimpleBarCollapsed;
-    case CategoryBar::File: return g_FileBarCollapsed;
-    case CategoryBar::Tools: return g_ToolsBarCollapsed;
-    case CategoryBar::Personal: return g_PersonalBarCollapsed;
+    case CategoryBar::Simple: return g.simpleBarCollapsed;
+    case CategoryBar::File: return g.fileBarCollapsed;
+    case CategoryBar::Tools: return g.toolsBarCollapsed;
+    case CategoryBar::Personal: return g.personalBarCollapsed;
     default: return false;
     }
 }
@@ -262,7 +262,7 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
         ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, bar, names, ids);
     applyBarGeometry(window, bar, layout);
-    const bool folded = Folded(bar);
+    const bool folded = Folded(g, bar);
     g.at(container).visible = !folded;
     const ListPlace p =
         PanelListPlace(true, folded, g.at(container).rect.top, layout.containerHeight, g.at(panel).rect.height);

@@ -54,7 +54,7 @@ void frmMain::applyModeControls(const ModeControls& c)
 void frmMain::SetDockedMode()
 {
     ModeControls c = modeControls();
-    const bool makeTopmost = ::SetDockedMode(c);
+    const bool makeTopmost = ::SetDockedMode(c, *m_services.run);
     applyModeControls(c);
     if (makeTopmost)
         SetTopmost(true);
@@ -63,24 +63,24 @@ void frmMain::SetDockedMode()
 void frmMain::SetFloatingMode()
 {
     ModeControls c = modeControls();
-    ::SetFloatingMode(c);
+    ::SetFloatingMode(c, *m_services.run);
     applyModeControls(c);
 }
 
 void frmMain::ShowFromTray()
 {
-    const bool wasDocked = g_DockMode == QLatin1String("1");
+    const bool wasDocked = m_services.run->dockMode == QLatin1String("1");
     show();
     if (m_btnXiFu->Caption() == FloatCaption()) {
         m_btnXiFu->setCaption(DockCaption());
-        g_DockMode = QStringLiteral("0");
+        m_services.run->dockMode = QStringLiteral("0");
         m_chkTop->setEnabled(true);
     }
     const TrayShowState s =
-        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, g_MainCollapsed,
+        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, m_layout.collapsed,
                           ScreenWidthTwips(),
                           {g_MainStartTopSize, g_StartMainWidth, g_StartMainHeight, g_LeftAndRightHideMini == "1"});
-    g_MainCollapsed = s.collapsed;
+    m_layout.collapsed = s.collapsed;
     SetGeometryTwips(s.rect);
     if (s.startTmrPos)
         m_tmrPos->start();
@@ -152,7 +152,7 @@ bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
 
 void frmMain::imgMin_Click()
 {
-    if (g_DockMode != QLatin1String("1")) {
+    if (m_services.run->dockMode != QLatin1String("1")) {
         // Without a notification area no tray icon could bring a hidden window back.
         if (m_services.desktop->TrayAvailable())
             hide();
@@ -188,7 +188,7 @@ void frmMain::changeEvent(QEvent* e)
 
 void frmMain::imgGoUp_Click()
 {
-    if (g_DockMode == QLatin1String("1"))
+    if (m_services.run->dockMode == QLatin1String("1"))
         return;
     MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
 }
@@ -199,7 +199,7 @@ void frmMain::CollapseToStrip(Collapse where)
 {
     if (where == Collapse::None)
         return;
-    g_MainCollapsed = true;
+    m_layout.collapsed = true;
     const QPixmap strip = mainpic::MiniStripPicture();
     const int W = WidthTwips();
     QPixmap pm(TwipsToPixels(W), TwipsToPixels(900));
@@ -224,11 +224,11 @@ void frmMain::CollapseToStrip(Collapse where)
 
 void frmMain::RestoreFromStrip()
 {
-    if (!cfg::LeftAndRightHideMini() || !g_MainCollapsed)
+    if (!cfg::LeftAndRightHideMini() || !m_layout.collapsed)
         return;
     const int width = g_StartMainWidth;
     const int height = g_StartMainHeight;
-    g_MainCollapsed = false;
+    m_layout.collapsed = false;
     m_picMini->hide();
     ResizeTwips(width, HeightTwips());
     ResizeTwips(width, height);

@@ -47,7 +47,7 @@ struct Fixture {
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide;
+    MainAutoHide autoHide{ts.run};
     std::unique_ptr<frmMain> w;
 };
 

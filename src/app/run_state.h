@@ -1,0 +1,28 @@
+#pragma once
+// RunState: what the windows and the main window's parts of one run share and that no single
+// window owns: the main window's mode, which settings window is open, the page it comes back on,
+// and who reports a clash of a hot key.
+// main.cpp makes one for the program and hands it through Services::run; tests make their own
+// (tests/test_services.h). Plain data: any layer may include it.
+#include <QString>
+
+// Who reports a hot-key control's registration problems: the title its message box gets.
+enum class HotKeyReporter {
+    Nobody,        // nothing has switched a hot key yet
+    MainWindow,    // the main window's set-up: the box is titled "Quorvel提示"
+    Settings,      // the settings window's "确定": the box keeps the title it has
+    HotKeyWindow,  // the hot-key window's "保存": the box keeps the title it has
+};
+
+struct RunState {
+    // The main window's mode: "1" docked beside the chat window, "0" floating again; empty at
+    // start, which is floating too.
+    QString dockMode;
+    // The settings window, the hot-key window or the user window is open: the tray icon's right
+    // press opens no menu then.
+    bool setWindowOpen = false;
+    // The settings window's page (1..3): it opens again on the page it was left on, and on the
+    // hot-key page after the hot-key window closes. Kept for the run.
+    int setPage = 1;
+    HotKeyReporter hotKeyReporter = HotKeyReporter::Nobody;
+};
