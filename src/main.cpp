@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
-    MainCategoryBars categoryBars;
+    MainCategoryBars categoryBars(run);
     MainAutoHide autoHide(run);  // the main window's tmrPos tick
 
     Services services;

@@ -82,5 +82,3 @@ extern QString g_ConfirmAnswer;  // "yes" or "no"
 extern bool g_SubWindowOpen;  // a dialog is open or a grip is held
 extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar
 extern QString g_QueryMode;        // query panel filter: "1" all .. "5" courier links
-extern bool g_BarRelayout;             // the window width changed: rebuild the big-category bar
-extern QString g_KeepLittleSelection;  // "1": re-select the saved small category after a rebuild

@@ -1,7 +1,7 @@
 #pragma once
 // RunState: what the windows and the main window's parts of one run share and that no single
 // window owns: the main window's mode, which settings window is open, the page it comes back on,
-// and who reports a clash of a hot key.
+// who reports a clash of a hot key, and how the category bars are rebuilt next.
 // main.cpp makes one for the program and hands it through Services::run; tests make their own
 // (tests/test_services.h). Plain data: any layer may include it.
 #include <QString>
@@ -25,4 +25,10 @@ struct RunState {
     // hot-key page after the hot-key window closes. Kept for the run.
     int setPage = 1;
     HotKeyReporter hotKeyReporter = HotKeyReporter::Nobody;
+    // The main window's width changed (a grip, the logo's reset): the big-category bar is laid out
+    // anew at its next build, which clears the flag.
+    bool barRelayout = false;
+    // How the small-category bar's next rebuild selects: "1" its saved category again; "2" (a
+    // small category was deleted) or empty none.
+    QString keepLittleSelection;
 };

@@ -11,10 +11,11 @@ void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryB
     rebuild(kind.bar, 0);
 }
 
-CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host)
+CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host, RunState* run)
 {
     CategoryDeleteViews v;
     v.views = views;
+    v.run = run;
     if (host) {
         v.selection = host->MainSelection();
         v.rebuildBar = [host](CategoryBar bar, qint64 bigId) { host->RebuildCategoryBar(bar, bigId); };

@@ -22,6 +22,6 @@ CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, co
 void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild);
 
 // The outcome steps of a delete started in a window of the main window's family: the main views,
-// the main window's selection fields and its bars as the window's host reaches them (each null
-// when there is none).
-CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host);
+// the main window's selection fields and its bars as the window's host reaches them, and the
+// run's shared state (each null when there is none).
+CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host, RunState* run);

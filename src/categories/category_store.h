@@ -114,6 +114,7 @@ QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id);
 
 // ---- what every category delete shares (category_delete.h, knowledge_category_delete.h) ----
 struct MainViewSet;
+struct RunState;
 
 // The caller's question box (true for "yes") and message box.
 struct CategoryDeleteDialogue {
@@ -141,4 +142,6 @@ struct CategoryDeleteViews {
     bool emptyIdBox = false;
     // Rebuilds a bar of the main window: the big bar, the small bar of a big category, a panel bar.
     std::function<void(CategoryBar, qint64)> rebuildBar;
+    // The run's shared state: how the small bar selects after the rebuild (null: left as it is).
+    RunState* run = nullptr;
 };

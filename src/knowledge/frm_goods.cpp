@@ -410,7 +410,7 @@ void frmGoods::btnGoodsDel_Click()
                                           [this](const QString& m) { Message(m); }};
     const CategoryDeleteResult result =
         DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}}, g_TypeDelMode, g_UserGrade,
-                                dialogue, services().views, Host());
+                                dialogue, services().views, Host(), services().run);
     if (result == CategoryDeleteResult::Refused)
         return;  // the choice stays
     if (result == CategoryDeleteResult::Deleted) {

@@ -49,7 +49,7 @@ CategoryManagerWindow::ChosenDelete frmGoodsType::DeleteChosen(qint64 id)
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
     switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}}, g_TypeDelMode, g_UserGrade, dialogue,
-                                    services().views, Host())) {
+                                    services().views, Host(), services().run)) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:

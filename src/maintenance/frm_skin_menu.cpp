@@ -103,7 +103,7 @@ bool frmSkinMenu::RunItem(const QString& item)
     BrowseSelection* sel = data ? data->MainSelection() : nullptr;
     if (sel && m_services.messages && m_commandRunner) {
         MenuCommandContext ctx{*sel,    data->BarFields(), m_services.views, *m_services.messages, *m_host,
-                               txtKey, g_UserGrade,       g_TypeDelMode};
+                               txtKey, g_UserGrade,       g_TypeDelMode,    m_services.run};
         if (m_commandRunner(item, ctx))
             return true;
     }

@@ -103,7 +103,7 @@ protected:
                                               },
                                               [&](const QString& m) { told << m; }};
         const QString big = bigOfSmall.isEmpty() ? QString() : QString::number(ids[bigOfSmall]);
-        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost);
+        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost, &ts.run);
     }
 
     qvtest::TestServices ts;
@@ -237,7 +237,7 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
                                                   return true;
                                               },
                                               [&](const QString& m) { told << m; }};
-        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, "0", 1, dialogue, &ts.views, &ts.dataHost),
+        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, "0", 1, dialogue, &ts.views, &ts.dataHost, &ts.run),
                   Result::Refused);
         EXPECT_EQ(told, QStringList{c.refusal});
         EXPECT_EQ(CountShared(c.level == Level::Big ? "select count(0) from type where id=?"

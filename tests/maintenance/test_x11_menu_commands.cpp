@@ -422,7 +422,7 @@ protected:
             categories << InsertRowShared("simpletype", {{"name", name}, {"serialnum", categories.size() + 1}});
         categoryBars = &bars;
     }
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     QList<qint64> categories;
 };
 

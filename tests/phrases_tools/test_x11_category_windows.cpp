@@ -108,7 +108,7 @@ protected:
     }
 
 
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
     std::unique_ptr<frmSimpleType> manager;
     bool worked = false;

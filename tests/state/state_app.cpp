@@ -61,8 +61,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_SubWindowOpen);
     s.keep(g_BottomEditForm);
     s.keep(g_QueryMode);
-    s.keep(g_BarRelayout);
-    s.keep(g_KeepLittleSelection);
 
     s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
     // These handlers cannot be read back: every test starts and ends with the defaults.

@@ -277,12 +277,12 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
 void MainCategoryBars::LoadBigType(MainHost& window)
 {
     MainLayout& g = window.Geometry();
-    const BigBarGate gate =
-        DecideBigBarBuild(window.ReloadBigBar(), g_BarRelayout, g_SubWindowOpen, int(Buttons(CategoryBar::Big).size()));
+    const BigBarGate gate = DecideBigBarBuild(window.ReloadBigBar(), m_run.barRelayout, g_SubWindowOpen,
+                                              int(Buttons(CategoryBar::Big).size()));
     if (gate.consumeReload)
         window.setReloadBigBar(false);
     if (gate.consumeRelayout)
-        g_BarRelayout = false;
+        m_run.barRelayout = false;
     const int queryHeight = g.at("picQuery").rect.height;
     if (!gate.rebuild) {
         g.at("picContainerBig").visible = true;
@@ -365,7 +365,7 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
     g.at("lvQuery").rect.top = p.top;
     g.setHeight("lvQuery", *p.height);
     window.ApplyLayout();
-    if (g_KeepLittleSelection == QLatin1String("1"))
+    if (m_run.keepLittleSelection == QLatin1String("1"))
         marker = m_SavedLittleId;
     highlight(window, CategoryBar::Little, window.Selection().txtLittleid, marker);
     g.PlaceCategoryToggle("1", "lvQuery");

@@ -100,8 +100,8 @@ void frmMain::btnXiFu_Click()
 void frmMain::imgLogo_DblClick()
 {
     g_SubWindowOpen = true;
-    g_BarRelayout = true;
-    g_KeepLittleSelection = "1";
+    m_services.run->barRelayout = true;
+    m_services.run->keepLittleSelection = QStringLiteral("1");
     SetGeometryTwips(LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_MainStartTopSize));
     if (m_btnXiFu->Caption() == FloatCaption())
         SetFloatingMode();

@@ -53,7 +53,7 @@ ManagerRow ReadCategoryListRow(const QSqlQuery& q)
 
 void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind)
 {
-    RebuildKindBar(kind, HostDeleteViews(nullptr, host).rebuildBar);
+    RebuildKindBar(kind, HostDeleteViews(nullptr, host, nullptr).rebuildBar);
 }
 
 void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name)
@@ -297,7 +297,7 @@ CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 i
 {
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
-    switch (DeletePanelCategory(m_kind, id, g_TypeDelMode, dialogue, HostDeleteViews(services().views, Host()))) {
+    switch (DeletePanelCategory(m_kind, id, g_TypeDelMode, dialogue, HostDeleteViews(services().views, Host(), services().run))) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:

@@ -107,7 +107,7 @@ void BM_StartToWindow(benchmark::State& state)
     for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
                        &g_StartProductKnowledge, &g_StartCommon})
         *s = "1";
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     ts.services.categoryBars = &bars;
     bool complete = true;
     for (auto _ : state) {

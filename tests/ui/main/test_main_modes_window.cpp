@@ -178,8 +178,8 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     w->SetDockedMode();
     w->SetGeometryTwips({3000, 1500, 6000, 8000});
     SetBarsVisible(*w, {"Simple", "Tools"});
-    g_BarRelayout = false;
-    g_KeepLittleSelection.clear();
+    ts.run.barRelayout = false;
+    ts.run.keepLittleSelection.clear();
     bars.calls.clear();
     w->imgLogo_DblClick();
     EXPECT_EQ(ts.run.dockMode, "0");
@@ -189,8 +189,8 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     EXPECT_EQ(w->x(), TwipsToPixels(frmMain::ScreenWidthTwips() - 4500 - 80));
     EXPECT_EQ(w->TopTwips(), MainStartTop(frmMain::ScreenHeightTwips(), 9450, 360));
     EXPECT_EQ(bars.calls, (QStringList{"LoadSimpleType", "LoadToolsType"}));
-    EXPECT_TRUE(g_BarRelayout);
-    EXPECT_EQ(g_KeepLittleSelection, "1");
+    EXPECT_TRUE(ts.run.barRelayout);
+    EXPECT_EQ(ts.run.keepLittleSelection, "1");
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_EQ(w->Control("imgLogo")->toolTip(), "双击恢复窗口原始尺寸和位置");
 }

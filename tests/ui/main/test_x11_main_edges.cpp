@@ -54,12 +54,14 @@ void SaveShot(const QRect& area, const QString& name)
 }
 
 struct RecordingBars : CategoryBars {
+    explicit RecordingBars(const RunState& r) : run(r) {}
     void LoadCategoryBar(MainHost&, const QString& bar) override
     {
         // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
-        calls << bar + (g_SubWindowOpen && g_BarRelayout && g_KeepLittleSelection == "1" ? "" : ":flags?");
+        calls << bar + (g_SubWindowOpen && run.barRelayout && run.keepLittleSelection == "1" ? "" : ":flags?");
     }
     void FillList(MainHost&, const QString&, const PanelFill&) override {}
+    const RunState& run;
     QStringList calls;
 };
 
@@ -145,7 +147,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     MainAutoHide autoHide{ts.run};
-    RecordingBars bars;
+    RecordingBars bars{ts.run};
     qv::X11Desktop desktop;
     qvtest::StandInTracker tracker{desktop, ts.config, ts.run};
     std::unique_ptr<frmMain> w;
