@@ -56,4 +56,3 @@ QString g_ConfirmAnswer;
 
 bool g_SubWindowOpen = false;
 int16_t g_BottomEditForm = 0;
-QString g_QueryMode;

@@ -1,7 +1,8 @@
 #pragma once
 // RunState: what the windows and the main window's parts of one run share and that no single
 // window owns: the main window's mode, which settings window is open, the page it comes back on,
-// who reports a clash of a hot key, and how the category bars are rebuilt next.
+// who reports a clash of a hot key, the query panel's filter, and how the category bars are rebuilt
+// next.
 // main.cpp makes one for the program and hands it through Services::run; tests make their own
 // (tests/test_services.h). Plain data: any layer may include it.
 #include <QString>
@@ -25,6 +26,9 @@ struct RunState {
     // hot-key page after the hot-key window closes. Kept for the run.
     int setPage = 1;
     HotKeyReporter hotKeyReporter = HotKeyReporter::Nobody;
+    // The query panel's filter (browse/query_list.h, QueryMode): "1" all .. "5" courier links;
+    // empty until the query tab is first shown. The big-category bar shows only in "3".
+    QString queryMode;
     // The main window's width changed (a grip, the logo's reset): the big-category bar is laid out
     // anew at its next build, which clears the flag.
     bool barRelayout = false;

@@ -234,7 +234,7 @@ public:
     // Rebuilds one of the main window's category bars after a window changed its categories:
     // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a
     // panel bar (LoadSimpleType, LoadToolsType, LoadPersonalType, LoadFileType). Whether the big
-    // bar is shown at all is the query mode's (g_QueryMode "3"): callers check it as their steps
+    // bar is shown at all is the query mode's (the run's query mode "3"): callers check it as their steps
     // say. Nothing without a main window.
     virtual void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) = 0;
 };

@@ -82,7 +82,7 @@ void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItem
 void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews& out)
 {
     const QString shownBig = out.selection ? out.selection->txtBigid.trimmed() : QString();
-    const bool knowledgeShown = g_QueryMode == QLatin1String("3");
+    const bool knowledgeShown = out.run && out.run->queryMode == QLatin1String("3");
     if (IsBig(what)) {
         if (out.rebuildBar && knowledgeShown) {
             // The screen-edge timer waits while the bar is rebuilt.

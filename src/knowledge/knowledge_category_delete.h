@@ -15,7 +15,7 @@
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
-// After a delete, while the query panel shows knowledge (g_QueryMode "3"):
+// After a delete, while the query panel shows knowledge (the run's query mode "3"):
 // - big: the big bar is rebuilt with the run's keepLittleSelection "1" and g_SubWindowOpen held
 //   true (the screen-edge timer waits); the small bar is hidden when it showed the deleted big
 //   category (txtBigid);

@@ -112,7 +112,7 @@ int StartTopValue(const QString& startTop)
     return startTop.trimmed() == QLatin1String("1") ? 1 : 0;
 }
 
-MainLayout::MainLayout()
+MainLayout::MainLayout(RunState& run) : m_run(&run)
 {
     add("frmMain", "", {0, 0, 4500, 7380});
     add("imgLogo", "frmMain", {180, 120, 300, 300});
@@ -402,7 +402,7 @@ void MainLayout::PlaceCategoryToggle(const QString& panel, const QString& list)
     LayoutControl& b = at(button);
     const LayoutControl& l = at(list);
     if (panel == "1")
-        b.visible = g_QueryMode == QLatin1String("3");
+        b.visible = m_run->queryMode == QLatin1String("3");
     b.rect.top = l.rect.top + 30;
     b.rect.left = l.rect.left + l.rect.width - 600;
     b.caption = at(container).visible ? kUnfolded : kFolded;
@@ -418,7 +418,7 @@ bool MainLayout::SelectTab(int k)
     bool firstQueryVisit = false;
     if (k == 2) {
         if (!queryTabVisited) {
-            g_QueryMode = "1";
+            m_run->queryMode = QStringLiteral("1");
             at("btnFull").backColor = 0x80C0FF;
             for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
                 at(b).backColor = 0xFFD1AD;
@@ -469,7 +469,7 @@ void MainLayout::foldPanelBar(const QString& container, const QString& array, co
 
 void MainLayout::foldQueryBars()
 {
-    if (g_QueryMode != QLatin1String("3"))
+    if (m_run->queryMode != QLatin1String("3"))
         return;
     LayoutControl& big = at("picContainerBig");
     LayoutControl& little = at("picContainerLittle");

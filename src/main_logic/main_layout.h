@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/twips.h"
 
 struct TwipRect {
@@ -99,7 +100,10 @@ extern const char* const kMainLists[5];
 
 class MainLayout {
 public:
-    MainLayout();  // every control where the window design puts it, for a 4500 x 7380 window
+    // Every control where the window design puts it, for a 4500 x 7380 window. run: the run's
+    // shared state, whose query mode the query panel's fold button follows and the first
+    // selection of the query tab sets.
+    explicit MainLayout(RunState& run);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -169,6 +173,7 @@ private:
                       bool& collapsedFlag, const QString& panelNumber, const QString& button, int reserve);
     void foldQueryBars();
 
+    RunState* m_run;
     int m_width = 4500;
     int m_height = 7380;
     std::map<QString, LayoutControl> m_controls;

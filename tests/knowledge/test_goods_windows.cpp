@@ -27,7 +27,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_QueryMode = "3";
+        ts.run.queryMode = "3";
         g_TypeDelMode = "1";
         g_CloseMainNewEditPrompt = "1";
         g_MainNewAfterFlag = "1";

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        g_QueryMode = "3";
+        ts.run.queryMode = "3";
         ts.views.tree = &tree;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -103,7 +103,8 @@ protected:
                                               },
                                               [&](const QString& m) { told << m; }};
         const QString big = bigOfSmall.isEmpty() ? QString() : QString::number(ids[bigOfSmall]);
-        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost, &ts.run);
+        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost,
+                                       &ts.run);
     }
 
     qvtest::TestServices ts;
@@ -282,7 +283,7 @@ TEST_P(CategoryDeleteBars, RebuiltOrHidden)
 {
     const BarCase& c = GetParam();
     SCOPED_TRACE(c.what);
-    g_QueryMode = c.queryMode;
+    ts.run.queryMode = c.queryMode;
     ts.dataHost.selection.txtBigid = QString::number(ids[c.shownBig]);
     Delete(c.level, c.name, c.mode, true, 1, "甲");
     std::vector<std::pair<CategoryBar, qint64>> expected;

@@ -13,11 +13,11 @@ class MainLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_QueryMode.clear();
         g_StartMainWidth = 4500;
         g_StartMainHeight = 7380;
     }
     static TwipRect R(const MainLayout& l, const char* name) { return l.at(name).rect; }
+    RunState run;
 };
 
 struct SizeCase {
@@ -49,7 +49,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 {
     for (const SizeCase& c : kSizeCases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " " << c.font);
-        MainLayout l;
+        MainLayout l{run};
         FontSizeRow row = FontSizeFor(c.font);
         l.iconColumnWidth = row.iconColumnWidth;
         l.titleColumnReserve = row.titleColumnReserve;
@@ -101,7 +101,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 
 TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChangesNothing)
 {
-    MainLayout l;
+    MainLayout l{run};
     g_StartMainHeight = 9450;
     l.SetWindowSize(6000, 9000);
     EXPECT_EQ(g_StartMainWidth, 6000);
@@ -123,7 +123,7 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
 
 TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 {
-    MainLayout l;
+    MainLayout l{run};
     l.at("picContainerBig").visible = true;
     l.Resize();
     EXPECT_EQ(R(l, "lvQuery"), (TwipRect{-15, 1670, 4410, 4020}));
@@ -155,13 +155,13 @@ TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonShowsOnlyInKnowledgeMode)
 {
-    MainLayout l;
+    MainLayout l{run};
     for (const char* mode : {"1", "2", "4", "5", ""}) {
-        g_QueryMode = mode;
+        run.queryMode = mode;
         l.PlaceCategoryToggle("1", "lvQuery");
         EXPECT_FALSE(l.at("cmdQueryHide").visible) << mode;
     }
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.PlaceCategoryToggle("1", "lvQuery");
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
     EXPECT_EQ(R(l, "cmdQueryHide").top, 920);
@@ -190,7 +190,7 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
         EXPECT_EQ(ClampMainWindowSize(c.in, c.screenH), c.out) << c.in.width << "x" << c.in.height;
         g_StartMainWidth = c.in.width;
         g_StartMainHeight = c.in.height;
-        MainLayout l;
+        MainLayout l{run};
         l.ApplyStartSize(c.screenH);
         EXPECT_EQ(l.width(), c.out.width);
         EXPECT_EQ(l.height(), c.out.height);
@@ -202,7 +202,7 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
 TEST_F(MainLayoutTest, ExtremeWindowSizesAreBoundedBeforeTheLayout)
 {
     // A size far beyond any screen lays out as the largest window; a negative one as an empty one.
-    MainLayout l;
+    MainLayout l{run};
     l.SetWindowSize(int64_t(INT_MAX) * 4, INT_MAX);
     EXPECT_EQ(l.width(), kLargestWindowTwips);
     EXPECT_EQ(l.height(), kLargestWindowTwips);
@@ -278,23 +278,23 @@ TEST(MainStartSettings, StartTabTopBoxAndFontSizes)
 
 TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 {
-    MainLayout l;
+    MainLayout l{run};
     for (int k = 1; k <= 6; ++k) {
         l.SelectTab(k);
         EXPECT_EQ(l.currentTab, QString::number(k));
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(l.at(kMainTabs[i].panel).visible, i + 1 == k) << k << " " << kMainTabs[i].panel;
     }
-    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(run.queryMode, "1");
     EXPECT_EQ(l.at("btnFull").backColor, 0x80C0FF);
     for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
         EXPECT_EQ(l.at(b).backColor, 0xFFD1AD) << b;
 
     // A later selection leaves the mode and colours as the user last chose them.
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.at("btnFull").backColor = 0xFFD1AD;
     EXPECT_FALSE(l.SelectTab(2));
-    EXPECT_EQ(g_QueryMode, "3");
+    EXPECT_EQ(run.queryMode, "3");
     EXPECT_EQ(l.at("btnFull").backColor, 0xFFD1AD);
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
 
@@ -305,7 +305,7 @@ TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 
 TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 {
-    MainLayout l;
+    MainLayout l{run};
     l.at("lvSimple").rect.top = 1260;  // where an earlier, since folded, bar had left it
     l.SelectTab(3);
     EXPECT_EQ(R(l, "lvSimple"), (TwipRect{-15, 450, 4410, 5230}));
@@ -320,7 +320,7 @@ TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 
 TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 {
-    MainLayout l;
+    MainLayout l{run};
     // No category button: nothing shows, the flag is cleared, the arrow falls back to "▼".
     l.simpleBarCollapsed = true;
     l.ClickFoldButton("cmdSimpleHide");
@@ -363,15 +363,15 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonWorksOnlyInKnowledgeMode)
 {
-    MainLayout l;
+    MainLayout l{run};
     l.setButtonCount("cmdBig", 4);
     l.setButtonCount("cmdLittle", 2);
-    g_QueryMode = "1";
+    run.queryMode = "1";
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_FALSE(l.at("picContainerBig").visible);
     EXPECT_EQ(l.at("cmdQueryHide").caption, QString("▼"));
 
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_TRUE(l.at("picContainerBig").visible);
     EXPECT_TRUE(l.at("picContainerLittle").visible);

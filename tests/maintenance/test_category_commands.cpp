@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        g_QueryMode = "3";
+        f.run.queryMode = "3";
         g_SubWindowOpen = false;
         host.sel = &sel;
         host.run = &f.run;

@@ -60,7 +60,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_ConfirmAnswer);
     s.keep(g_SubWindowOpen);
     s.keep(g_BottomEditForm);
-    s.keep(g_QueryMode);
 
     s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
     // These handlers cannot be read back: every test starts and ends with the defaults.

@@ -98,7 +98,8 @@ private:
 };
 
 frmMain::frmMain(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_gripState(*services.run)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_layout(*services.run),
+      m_gripState(*services.run)
 {
     Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin && m_services.run);
     setObjectName("frmMain");

@@ -22,7 +22,6 @@ inline void LoadMainSettings(Settings& config)
     LoadDefaultSettings(config);
     g_AppVersion = "2.0";
     g_UserGrade = 1;
-    g_QueryMode.clear();
 }
 
 // The default settings file in the current folder, loaded, for a main window of 4500 x 7380 twips

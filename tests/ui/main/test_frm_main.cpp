@@ -193,7 +193,7 @@ TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
     EXPECT_FALSE(w.Geometry().simpleBarCollapsed);
 
     w.TabStrip1_Click(2);
-    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(ts.run.queryMode, "1");
     EXPECT_EQ(w.Button("btnFull")->BackColor(), 0x80C0FFu);
     EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
 }
