@@ -67,13 +67,13 @@ int main(int argc, char** argv)
     qv::X11Desktop desktop;  // the X display the program runs on
     qvui::SoundEffectPlayer sound;
     const qvui::MainWindowTopCheck topCheck;
-    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck});
+    RunState run;
+    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &run});
     qvui::DialogFolderPicker folderPicker;
     qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
     IniSettingsStore settings;
     Settings config;
-    RunState run;
     PasteQueue paste(desktop, config);
     MainViewSet views;
     MouseWheelHook wheel;

@@ -33,7 +33,6 @@ int32_t g_StartMainHeight = 0;
 
 
 QString g_IniPath;
-QString g_MainShown;
 QString g_CurrentVersion;
 QString g_AppVersion;
 QString g_OsVersion;

@@ -54,7 +54,6 @@ extern int32_t g_StartMainHeight;
 
 // ---- start-up ----
 extern QString g_IniPath;
-extern QString g_MainShown;
 extern QString g_CurrentVersion;
 extern QString g_AppVersion;
 extern QString g_OsVersion;

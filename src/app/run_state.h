@@ -16,6 +16,8 @@ enum class HotKeyReporter {
 };
 
 struct RunState {
+    // The main window has been set up and shown once; until then no box follows its topmost box.
+    bool mainShown = false;
     // The main window's mode: "1" docked beside the chat window, "0" floating again; empty at
     // start, which is floating too.
     QString dockMode;

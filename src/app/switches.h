@@ -33,11 +33,6 @@ inline bool StartHotKey()
 {
     return Current().IsOn(SettingKey::StartHotKey);
 }
-// The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
-inline bool MainShown()
-{
-    return IsOn(g_MainShown);
-}
 
 // ---- browsing ----
 // The query over all kinds includes quick phrases, stored files, tools, private items.

@@ -40,7 +40,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_StartMainWidth);
     s.keep(g_StartMainHeight);
     s.keep(g_IniPath);
-    s.keep(g_MainShown);
     s.keep(g_CurrentVersion);
     s.keep(g_AppVersion);
     s.keep(g_OsVersion);

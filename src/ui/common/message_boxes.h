@@ -39,6 +39,8 @@ inline QString ExitQuestion()
     return QStringLiteral("您确认要退出吗？");
 }
 
+struct RunState;
+
 namespace qvui {
 
 // ---- layout (twips) ----
@@ -104,7 +106,11 @@ public:
 struct BoxSupport {
     BoxSoundPlayer* sound = nullptr;
     const TopmostCheck* topCheck = nullptr;
+    // The run state: the boxes follow the main window's topmost box only once it has been shown
+    // (none: never).
+    const RunState* run = nullptr;
     bool mainWindowTopTicked() const;
+    bool mainShown() const;
 };
 
 // The window a box opens centred over when the caller names none: the active window, else a

@@ -174,7 +174,7 @@ void frmMain::ApplyWindowLayout()
     m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
     ApplyLayout();
     RepaintSkin();
-    g_MainShown = "1";
+    m_services.run->mainShown = true;
 }
 
 void frmMain::ApplyFontSize()

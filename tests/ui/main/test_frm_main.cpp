@@ -109,7 +109,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         EXPECT_EQ(w.windowTitle(), "Quorvel(Tandemyx)");
         EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        EXPECT_EQ(g_MainShown, "1");
+        EXPECT_TRUE(ts.run.mainShown);
         EXPECT_EQ(ts.run.hotKeyReporter, HotKeyReporter::MainWindow);
         EXPECT_EQ(w.findChild<QLabel*>("lblTitle")->text(), "Quorvel V2.0");
         EXPECT_EQ(w.size(), QSize(300, 630));
