@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
     MainCategoryBars categoryBars(run);
-    MainAutoHide autoHide(run);  // the main window's tmrPos tick
+    MainAutoHide autoHide(config, run);  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;

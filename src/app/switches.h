@@ -24,16 +24,6 @@ inline bool IsOn(const QString& value)
     return value == QLatin1String("1");
 }
 
-// ---- start-up of the main window ----
-inline bool StartTop()
-{
-    return Current().IsOn(SettingKey::StartTop);
-}
-inline bool StartHotKey()
-{
-    return Current().IsOn(SettingKey::StartHotKey);
-}
-
 // ---- browsing ----
 // The query over all kinds includes quick phrases, stored files, tools, private items.
 inline bool QueryShowSimple()
@@ -51,11 +41,6 @@ inline bool QueryShowTools()
 inline bool QueryShowPersonal()
 {
     return Current().IsOn(SettingKey::QueryShowPersonalFlag);
-}
-// A floating window collapsed at the left or right screen edge shows its thin strip.
-inline bool LeftAndRightHideMini()
-{
-    return Current().IsOn(SettingKey::LeftAndRightHideMini);
 }
 
 // ---- order of lists ----

@@ -98,8 +98,8 @@ private:
 };
 
 frmMain::frmMain(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_layout(*services.run),
-      m_gripState(*services.run)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services),
+      m_layout(*services.config, *services.run), m_gripState(*services.run)
 {
     Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin && m_services.run);
     setObjectName("frmMain");
@@ -464,8 +464,8 @@ void frmMain::closeEvent(QCloseEvent* e)
         QCoreApplication::quit();
     };
     // A window collapsed to its strip stores the size it is restored to, not the strip's.
-    const int exitWidth = m_layout.collapsed ? g_StartMainWidth : WidthTwips();
-    const int exitHeight = m_layout.collapsed ? g_StartMainHeight : HeightTwips();
+    const int exitWidth = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainWidth) : WidthTwips();
+    const int exitHeight = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainHeight) : HeightTwips();
     if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())

@@ -7,12 +7,16 @@
 #include "app/services.h"
 #include "main_logic/screen_edge.h"
 
+class Settings;
+
 class MainAutoHide : public ScreenEdge {
 public:
-    // run: the run's shared state (Services::run), whose dock mode and open dialogs the tick reads.
-    explicit MainAutoHide(const RunState& run) : m_run(run) {}
+    // `config` says whether a window at the left or right edge collapses to its strip; run: the
+    // run's shared state (Services::run), whose dock mode and open dialogs the tick reads.
+    MainAutoHide(const Settings& config, const RunState& run) : m_config(config), m_run(run) {}
     void PosTick(MainHost& window) override;
 
 private:
+    const Settings& m_config;
     const RunState& m_run;
 };

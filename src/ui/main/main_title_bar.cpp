@@ -76,10 +76,12 @@ void frmMain::ShowFromTray()
         m_services.run->dockMode = QStringLiteral("0");
         m_chkTop->setEnabled(true);
     }
+    const Settings& config = *m_services.config;
     const TrayShowState s =
         TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, m_layout.collapsed,
                           ScreenWidthTwips(),
-                          {g_MainStartTopSize, g_StartMainWidth, g_StartMainHeight, g_LeftAndRightHideMini == "1"});
+                          {config.Size(SettingKey::MainStartTopSize), config.Size(SettingKey::StartMainWidth),
+                           config.Size(SettingKey::StartMainHeight), config.IsOn(SettingKey::LeftAndRightHideMini)});
     m_layout.collapsed = s.collapsed;
     SetGeometryTwips(s.rect);
     if (s.startTmrPos)
@@ -93,8 +95,9 @@ void frmMain::btnXiFu_Click()
         return;
     }
     SetFloatingMode();
-    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_StartMainWidth, g_StartMainHeight,
-                                    g_MainStartTopSize));
+    const Settings& config = *m_services.config;
+    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), config.Size(SettingKey::StartMainWidth),
+                                    config.Size(SettingKey::StartMainHeight), config.Size(SettingKey::MainStartTopSize)));
 }
 
 void frmMain::imgLogo_DblClick()
@@ -102,7 +105,8 @@ void frmMain::imgLogo_DblClick()
     g_SubWindowOpen = true;
     m_services.run->barRelayout = true;
     m_services.run->keepLittleSelection = QStringLiteral("1");
-    SetGeometryTwips(LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_MainStartTopSize));
+    SetGeometryTwips(
+        LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
     if (m_btnXiFu->Caption() == FloatCaption())
         SetFloatingMode();
     RebuildVisibleBars();
@@ -224,10 +228,11 @@ void frmMain::CollapseToStrip(Collapse where)
 
 void frmMain::RestoreFromStrip()
 {
-    if (!cfg::LeftAndRightHideMini() || !m_layout.collapsed)
+    const Settings& config = *m_services.config;
+    if (!config.IsOn(SettingKey::LeftAndRightHideMini) || !m_layout.collapsed)
         return;
-    const int width = g_StartMainWidth;
-    const int height = g_StartMainHeight;
+    const int width = config.Size(SettingKey::StartMainWidth);
+    const int height = config.Size(SettingKey::StartMainHeight);
     m_layout.collapsed = false;
     m_picMini->hide();
     ResizeTwips(width, HeightTwips());
