@@ -355,6 +355,16 @@ void PrintRatios()
                     SpreadOf(pacedSteps, &Steps::keys).median, SpreadOf(pacedSteps, &Steps::fetched).median,
                     SpreadOf(pacedSteps, &Steps::roundTrips).median, SpreadOf(bareSteps, &Steps::keys).median,
                     SpreadOf(bareSteps, &Steps::fetched).median);
+        // The program's own part of the road: from the double-click reaching the list to the
+        // first paste key, against the bare sequence's from its start to its keys. What follows
+        // the keys (the chat window reading them and fetching the text) is the same on both.
+        std::vector<double> own;
+        for (const Steps& p : pacedSteps)
+            own.push_back(p.keys - p.dblClick);
+        const double ownMs = Median(own);
+        const double bareKeys = SpreadOf(bareSteps, &Steps::keys).median;
+        std::printf("  paced, double-click to keys %.2f ms, bare start to keys %.2f ms, ratio %.2fx\n", ownMs,
+                    bareKeys, ratio(ownMs, bareKeys));
     }
 }
 
