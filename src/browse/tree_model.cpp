@@ -8,18 +8,13 @@
 
 namespace {
 
-bool Expand(const QString& setting)
-{
-    return cfg::IsOn(setting);
-}
-
-bool RootExpanded(int64_t id)
+bool RootExpanded(const Settings& config, int64_t id)
 {
     switch (id) {
-    case 1: return Expand(g_StartCommon);
-    case 2: return Expand(g_StartProductKnowledge);
-    case 3: return Expand(g_StartCompanyAffairs);
-    case 4: return Expand(g_StartExpress);
+    case 1: return config.IsOn(SettingKey::StartCommon);
+    case 2: return config.IsOn(SettingKey::StartProductKnowledge);
+    case 3: return config.IsOn(SettingKey::StartCompanyAffairs);
+    case 4: return config.IsOn(SettingKey::StartExpress);
     default: return false;
     }
 }
@@ -69,7 +64,7 @@ TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString&
 
 }  // namespace
 
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows)
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows)
 {
     const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
@@ -119,7 +114,7 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
         root.key = rootKey;
         root.text = item.name().trimmed();
         root.image = static_cast<int16_t>(item.id);
-        root.expanded = RootExpanded(item.id);
+        root.expanded = RootExpanded(config, item.id);
         const bool rootOpen = root.expanded;
         add(std::move(root), true);
 
@@ -152,7 +147,7 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
                 add(std::move(tn), rootOpen);
                 continue;
             }
-            tn.expanded = Expand(g_StartGoodsType);
+            tn.expanded = config.IsOn(SettingKey::StartGoodsType);
             const bool typeOpen = rootOpen && tn.expanded;
             const QString typeKey = tn.key;
             add(std::move(tn), rootOpen);
@@ -166,7 +161,7 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
                 gn.parentKey = typeKey;
                 gn.text = small.name().trimmed();
                 gn.image = kIconSmallCategory;
-                gn.expanded = Expand(g_StartProduct);
+                gn.expanded = config.IsOn(SettingKey::StartProduct);
                 const bool goodsOpen = typeOpen && gn.expanded;
                 const QString goodsKey = gn.key;
                 add(std::move(gn), typeOpen);
@@ -182,11 +177,11 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
     return nodes;
 }
 
-QList<TreeNodeData> BuildKnowledgeTree()
+QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 {
     const auto snapshot = TheCatalogue().Snapshot(
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-    return BuildKnowledgeTree(*snapshot);
+    return BuildKnowledgeTree(*snapshot, config);
 }
 
 QString TreeNodeTag(const TreeNodeData& node)

@@ -3,8 +3,10 @@
 // tables: four roots from `item` in id order; under "I1" the common knowledge items; under every
 // other root its `type` rows; under each big category its small categories, and under each of
 // those its knowledge items. Every level but the roots follows the Sort setting (AppendOrderBy's
-// order with the list's serial column); expansion follows the Start* settings.
+// order with the list's serial column); expansion follows the Start* switches of `config`.
 #include <QList>
+
+#include "app/typed_settings.h"
 
 #include "catalogue/catalogue.h"
 #include "browse/view_rows.h"
@@ -16,10 +18,11 @@
 // With `shownRows` >= 0 only the first nodes, up to the one that makes that many rows shown (a
 // node shows when every node above it is expanded): the rows of a window's first paint, equal to
 // the first nodes of the whole list.
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows = -1);
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config,
+                                       int shownRows = -1);
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
-QList<TreeNodeData> BuildKnowledgeTree();
+QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

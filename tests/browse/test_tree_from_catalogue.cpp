@@ -62,7 +62,7 @@ protected:
 
     // The list up to a number of shown rows is the beginning of the whole list, ending with the
     // node that makes that many rows shown (or the whole list when it shows fewer).
-    static void ExpectFirstRows(const QList<TreeNodeData>& whole)
+    void ExpectFirstRows(const QList<TreeNodeData>& whole)
     {
         QHash<QString, bool> open;  // key: the node's children show
         QList<int> shownAfter;      // rows shown up to each node
@@ -76,7 +76,7 @@ protected:
             {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
         for (int rows : {0, 1, 2, 5, 17, 1000}) {
             SCOPED_TRACE("rows " + std::to_string(rows));
-            const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, rows);
+            const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, Config(), rows);
             ASSERT_LE(first.size(), whole.size());
             for (qsizetype i = 0; i < first.size(); ++i)
                 ASSERT_EQ(first[i].key, whole[i].key) << "node " << i;
@@ -119,11 +119,10 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
         for (const char* sort : {"1", "2", "3", "4", "x", ""}) {
             SCOPED_TRACE(sort);
             g_Sort = sort;
-            for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
-                               &g_StartCompanyAffairs, &g_StartExpress})
-                *s = rng.bounded(2) ? "1" : "0";
-            const QList<TreeNodeData> whole = BuildKnowledgeTree();
-            ExpectSameTree(whole, BuildKnowledgeTreeByStatements());
+            for (SettingKey key : kTreeFolds)
+                Config().SetText(key, rng.bounded(2) ? "1" : "0");
+            const QList<TreeNodeData> whole = BuildKnowledgeTree(Config());
+            ExpectSameTree(whole, BuildKnowledgeTreeByStatements(Config()));
             if (HasFatalFailure())
                 return;
             ExpectFirstRows(whole);
@@ -136,8 +135,8 @@ TEST_F(TreeFromCatalogueTest, KnowledgeTagsAreReadByIdAsTheStatementsGaveThem)
 {
     QRandomGenerator rng(31);
     FillRandom(rng);
-    const auto built = BuildKnowledgeTree();
-    const auto reference = BuildKnowledgeTreeByStatements();
+    const auto built = BuildKnowledgeTree(Config());
+    const auto reference = BuildKnowledgeTreeByStatements(Config());
     ASSERT_EQ(built.size(), reference.size());
     for (qsizetype i = 0; i < reference.size(); ++i) {
         SCOPED_TRACE(reference[i].key.toStdString());

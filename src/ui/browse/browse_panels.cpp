@@ -188,7 +188,7 @@ void BrowsePanels::LoadTree(int rowsNow)
     try {
         snapshot = TheCatalogue().Snapshot(
             {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-        nodes = BuildKnowledgeTree(*snapshot, rowsNow);
+        nodes = BuildKnowledgeTree(*snapshot, *m_services.config, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
@@ -196,7 +196,8 @@ void BrowsePanels::LoadTree(int rowsNow)
     if (rowsNow < 0)
         FillTreeWidget(m_w.tree, nodes, m_icons);
     else
-        FillTreeWidget(m_w.tree, nodes, m_icons, [snapshot] { return BuildKnowledgeTree(*snapshot); });
+        FillTreeWidget(m_w.tree, nodes, m_icons,
+                       [snapshot, config = m_services.config] { return BuildKnowledgeTree(*snapshot, *config); });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)
