@@ -365,6 +365,16 @@ void PrintRatios()
         const double bareKeys = SpreadOf(bareSteps, &Steps::keys).median;
         std::printf("  paced, double-click to keys %.2f ms, bare start to keys %.2f ms, ratio %.2fx\n", ownMs,
                     bareKeys, ratio(ownMs, bareKeys));
+        // Each turn's double-clicks over the bare paste of the same turn: the machine's slow and
+        // fast stretches (the chat window's answer alone moves by milliseconds between them) fall
+        // on both sides of each ratio.
+        std::vector<double> instantRatios, pacedRatios;
+        for (size_t i = 0; i < bareSteps.size() && i < instantSteps.size() && i < pacedSteps.size(); ++i) {
+            instantRatios.push_back(ratio(instantSteps[i].total, bareSteps[i].total));
+            pacedRatios.push_back(ratio(pacedSteps[i].total, bareSteps[i].total));
+        }
+        std::printf("  by turn, medians: instant %.2fx, paced %.2fx the bare paste of the same turn\n",
+                    Median(instantRatios), Median(pacedRatios));
     }
 }
 
