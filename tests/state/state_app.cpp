@@ -1,5 +1,7 @@
-// Module state of qv_app: the g_ variables, the message and system handlers, the program folder.
+// Module state of qv_app: the g_ variables, the message and system handlers, the program folder,
+// the waiting heap release.
 #include "app/globals.h"
+#include "app/heap_release.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/system_hooks.h"
@@ -63,6 +65,8 @@ void Save(qvtest::StateSnapshot& s)
         SetEndProgramHandler({});
     });
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
+    // A release a test asked for is not left to fire during the next one.
+    s.onRestore([] { CancelHeapRelease(); });
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);
