@@ -416,7 +416,11 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
                 sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
             } else if (onList && m_sel.m_ListButton != 2 && sending) {
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
-                if (const QModelIndex index = m_w.lvQuery->indexAt(at); index.isValid())
+                // The first press of the double-click selected its row (the view's pressed
+                // signal) a moment ago: the row is read again only when the double-click landed
+                // on another one.
+                if (const QModelIndex index = m_w.lvQuery->indexAt(at);
+                    index.isValid() && m_sel.txtLvid != m_w.lvQuery->listModel()->cellText(index.row() + 1, 1))
                     lvQuery_ItemClick(index.row() + 1);
                 sending->ListDblClick(m_sel, BrowseList::Query, m_w.lvQuery, at);
             }
