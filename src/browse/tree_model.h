@@ -17,6 +17,11 @@
 // node shows when every node above it is expanded): the rows of a window's first paint, equal to
 // the first nodes of the whole list.
 QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows = -1);
+// The first nodes as BuildKnowledgeTree(snapshot of TheCatalogue(), shownRows) gives them,
+// without reading the whole knowledge table when they need only part of it (the common rows and
+// those of the small categories the first rows open): for a window's first paint. The catalogue's
+// item, type and goods tables are made current. Throws DbError.
+QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows);
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree();

@@ -450,6 +450,47 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<C
     return m->current;
 }
 
+std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column column,
+                                                const std::vector<int64_t>& values)
+{
+    std::vector<CatalogueEntry> rows;
+    if (values.empty())
+        return rows;
+    State::File& f = m->file(Info(table).db);
+    m->open(f);
+    sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    const char* name = column == Column::CommonFlag ? "commonflag" : "goodsid";
+    const QByteArray sql = QByteArray(LoadSql(table)) + " where " + name + "=?";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        m->fail(f, QString::fromUtf8(sql));
+    }
+    // One read transaction, so that the rows of every value are of one version of the file.
+    m->exec(f, "BEGIN");
+    for (int64_t v : values) {
+        sqlite3_bind_int64(s, 1, v);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.emplace_back();
+            ReadEntry(table, s, rows.back());
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(s);
+            m->fail(f, QString::fromUtf8(sql));  // closing the connection ends the transaction
+        }
+    }
+    sqlite3_finalize(s);
+    m->exec(f, "COMMIT");
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id == b.id; }),
+               rows.end());
+    return rows;
+}
+
 QString Catalogue::Description(QueryRowKind kind, int64_t id)
 {
     const char* sql = DescriptionSql(kind);
