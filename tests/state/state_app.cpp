@@ -81,6 +81,9 @@ void Save(qvtest::StateSnapshot& s)
         SetEndProgramHandler({});
     });
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
+    // settings_file.cpp's reading for an IniReadBatch lives only as long as the batch (a scoped
+    // object): it is empty between tests.
+
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);
