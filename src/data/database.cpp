@@ -210,11 +210,30 @@ SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
         present.insert(q.value(1).toString().toLower(), q.value(0).toString());
     if (present.isEmpty())
         return {QStringLiteral("数据库文件中没有任何表"), {}};
+    // Every column of every table and view in one statement. It fails as a whole when one view no
+    // longer fits its tables (or the file is locked): then each table is asked on its own, which
+    // names the one that cannot be read.
+    std::optional<QHash<QString, QSet<QString>>> allColumns;
+    if (q.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                              "WHERE m.type IN ('table', 'view')"))) {
+        allColumns.emplace();
+        while (q.next())
+            (*allColumns)[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+        if (q.lastError().isValid())
+            allColumns.reset();
+    }
     for (const DbTableDef& t : SchemaTables(kind)) {
         const QString name = QString::fromLatin1(t.name);
         const QString expectedType = t.isView ? QStringLiteral("view") : QStringLiteral("table");
         if (present.value(name.toLower()) != expectedType)
             return {(t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name, {}};
+        if (allColumns) {
+            const QSet<QString> columns = allColumns->value(name.toLower());
+            for (const QString& column : t.columns)
+                if (!columns.contains(column.toLower()))
+                    return {name + QStringLiteral(" 缺少列 ") + column, {}};
+            continue;
+        }
         // The name comes from the schema in code, never from the file.
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
             if (IsBusy(ErrorNumber(q.lastError())))
