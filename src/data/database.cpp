@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 #include "app/file_utils.h"
@@ -319,6 +321,17 @@ void CloseConnection(DbKind kind)
         QSqlDatabase::database(ConnectionName(kind), false).close();
 }
 
+// Writes the file's content through to the disk.
+bool FlushToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 // Creates a database file with its tables under a temporary name and renames it when complete.
 void CreateDatabaseFile(DbKind kind, const QString& path)
 {
@@ -333,7 +346,10 @@ void CreateDatabaseFile(DbKind kind, const QString& path)
             failure = db.lastError();
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !db.transaction()) {
+            // The new file gets its name only once complete: its content is flushed to the disk
+            // once, before the rename, instead of at every step of the commit.
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+                !q.exec(QStringLiteral("PRAGMA synchronous=OFF")) || !db.transaction()) {
                 failure = q.lastError().isValid() ? q.lastError() : db.lastError();
             } else {
                 for (const QString& statement : SchemaCreateStatements(kind)) {
@@ -355,7 +371,7 @@ void CreateDatabaseFile(DbKind kind, const QString& path)
         QFile::remove(temp + "-journal");
         FailOpen(ErrorNumber(*failure), DescribeFile(ErrorDescription(*failure), path));
     }
-    if (!QFile::rename(temp, path)) {
+    if (!FlushToDisk(temp) || !QFile::rename(temp, path)) {
         QFile::remove(temp);
         // Another instance may have created it in the meantime; that file is as good as ours.
         if (!QFileInfo(path).isFile())
