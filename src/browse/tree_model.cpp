@@ -195,6 +195,11 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
     return Build(snapshot, shownRows, nullptr);
 }
 
+void PrefetchKnowledgeTreeStart()
+{
+    TheCatalogue().PrefetchRowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1});
+}
+
 QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows)
 {
     Catalogue& catalogue = TheCatalogue();

@@ -22,6 +22,9 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int sh
 // those of the small categories the first rows open): for a window's first paint. The catalogue's
 // item, type and goods tables are made current. Throws DbError.
 QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows);
+// Starts the first read BuildKnowledgeTreeStart makes (the common rows) on a thread of its own, so
+// that it runs while the window is made.
+void PrefetchKnowledgeTreeStart();
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree();

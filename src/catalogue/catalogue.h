@@ -289,6 +289,10 @@ public:
         GoodsId,     // knowledge: goodsid
     };
     std::vector<CatalogueEntry> RowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values);
+    // Starts the same read on a thread and a connection of its own, for a RowsWhere of the same
+    // table, column and values that follows (it waits for the read and takes its rows; a read that
+    // failed is made again by RowsWhere, which reports the failure). Only the last one is kept.
+    void PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values);
 
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
