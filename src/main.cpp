@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
     MainCategoryBars categoryBars;
-    MainAutoHide autoHide;  // the main window's tmrPos tick
+    MainAutoHide autoHide(config);  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;

@@ -20,24 +20,10 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_StartCommon;
-extern QString g_StartProductKnowledge;
-extern QString g_StartGoodsType;
-extern QString g_StartProduct;
-extern QString g_StartCompanyAffairs;
-extern QString g_StartExpress;
-extern QString g_StartTop;
-extern QString g_StartInterface;
-extern QString g_StartHotKey;
-extern QString g_DefaultShowHotKeyContent;
 extern QString g_QueryShowSimpleFlag;
 extern QString g_QueryShowFileFlag;
 extern QString g_QueryShowToolsFlag;
 extern QString g_QueryShowPersonalFlag;
-extern QString g_StartLoadSimple;
-extern QString g_StartLoadFile;
-extern QString g_StartLoadTools;
-extern QString g_StartLoadPersonal;
 extern QString g_TypeDelMode;
 extern QString g_MainNewAfterFlag;
 extern QString g_MessageSound;
@@ -46,10 +32,6 @@ extern QString g_DatabasePath;
 extern QString g_BackupInitPath;
 extern QString g_BackupInitPathPer;
 extern QString g_Sort;
-extern QString g_LeftAndRightHideMini;
-extern int32_t g_MainStartTopSize;
-extern int32_t g_StartMainWidth;
-extern int32_t g_StartMainHeight;
 
 
 // ---- start-up ----

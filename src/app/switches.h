@@ -25,14 +25,6 @@ inline bool IsOn(const QString& value)
 }
 
 // ---- start-up of the main window ----
-inline bool StartTop()
-{
-    return Current().IsOn(SettingKey::StartTop);
-}
-inline bool StartHotKey()
-{
-    return Current().IsOn(SettingKey::StartHotKey);
-}
 // The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
 inline bool MainShown()
 {
@@ -56,11 +48,6 @@ inline bool QueryShowTools()
 inline bool QueryShowPersonal()
 {
     return Current().IsOn(SettingKey::QueryShowPersonalFlag);
-}
-// A floating window collapsed at the left or right screen edge shows its thin strip.
-inline bool LeftAndRightHideMini()
-{
-    return Current().IsOn(SettingKey::LeftAndRightHideMini);
 }
 
 // ---- order of lists ----

@@ -12,18 +12,13 @@
 
 namespace {
 
-bool Expand(const QString& setting)
-{
-    return cfg::IsOn(setting);
-}
-
-bool RootExpanded(int64_t id)
+bool RootExpanded(const Settings& config, int64_t id)
 {
     switch (id) {
-    case 1: return Expand(g_StartCommon);
-    case 2: return Expand(g_StartProductKnowledge);
-    case 3: return Expand(g_StartCompanyAffairs);
-    case 4: return Expand(g_StartExpress);
+    case 1: return config.IsOn(SettingKey::StartCommon);
+    case 2: return config.IsOn(SettingKey::StartProductKnowledge);
+    case 3: return config.IsOn(SettingKey::StartCompanyAffairs);
+    case 4: return config.IsOn(SettingKey::StartExpress);
     default: return false;
     }
 }
@@ -73,7 +68,8 @@ TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString&
 
 // The tree's nodes; the ids of the small categories whose knowledge rows were looked at go to
 // `goodsListed` when it is given.
-QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, int shownRows, std::vector<int64_t>* goodsListed)
+QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows,
+                          std::vector<int64_t>* goodsListed)
 {
     const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
@@ -123,7 +119,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, int shownRows, std:
         root.key = rootKey;
         root.text = item.name().trimmed();
         root.image = static_cast<int16_t>(item.id);
-        root.expanded = RootExpanded(item.id);
+        root.expanded = RootExpanded(config, item.id);
         const bool rootOpen = root.expanded;
         add(std::move(root), true);
 
@@ -156,7 +152,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, int shownRows, std:
                 add(std::move(tn), rootOpen);
                 continue;
             }
-            tn.expanded = Expand(g_StartGoodsType);
+            tn.expanded = config.IsOn(SettingKey::StartGoodsType);
             const bool typeOpen = rootOpen && tn.expanded;
             const QString typeKey = tn.key;
             add(std::move(tn), rootOpen);
@@ -170,7 +166,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, int shownRows, std:
                 gn.parentKey = typeKey;
                 gn.text = small.name().trimmed();
                 gn.image = kIconSmallCategory;
-                gn.expanded = Expand(g_StartProduct);
+                gn.expanded = config.IsOn(SettingKey::StartProduct);
                 const bool goodsOpen = typeOpen && gn.expanded;
                 const QString goodsKey = gn.key;
                 add(std::move(gn), typeOpen);
@@ -190,9 +186,9 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, int shownRows, std:
 
 }  // namespace
 
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows)
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows)
 {
-    return Build(snapshot, shownRows, nullptr);
+    return Build(snapshot, config, shownRows, nullptr);
 }
 
 void PrefetchKnowledgeTreeStart()
@@ -200,12 +196,12 @@ void PrefetchKnowledgeTreeStart()
     TheCatalogue().PrefetchRowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1});
 }
 
-QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows)
+QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRows)
 {
     Catalogue& catalogue = TheCatalogue();
     const auto all = {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge};
     if (shownRows < 0)
-        return BuildKnowledgeTree(*catalogue.Snapshot(all));
+        return BuildKnowledgeTree(*catalogue.Snapshot(all), config);
     // The categories whole (they are few); of the knowledge rows the common ones, and those of each
     // small category the rows look into, read by key. Each round reads the small categories the
     // last one looked into without their rows; the rows are those of the whole table once a round
@@ -219,7 +215,7 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows)
     for (;;) {
         partial.m_tables[int(CatalogueTable::Knowledge)] = knowledge;
         std::vector<int64_t> listed;
-        QList<TreeNodeData> nodes = Build(partial, shownRows, &listed);
+        QList<TreeNodeData> nodes = Build(partial, config, shownRows, &listed);
         std::vector<int64_t> missing;
         for (int64_t id : listed)
             if (!goodsRead.contains(id) && std::find(missing.begin(), missing.end(), id) == missing.end())
@@ -227,7 +223,7 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows)
         if (missing.empty())
             return nodes;
         if (goodsRead.size() + qsizetype(missing.size()) > goodsLimit)
-            return BuildKnowledgeTree(*catalogue.Snapshot(all), shownRows);
+            return BuildKnowledgeTree(*catalogue.Snapshot(all), config, shownRows);
         std::vector<CatalogueEntry> more = catalogue.RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::GoodsId, missing);
         for (int64_t id : missing)
             goodsRead.insert(id);
@@ -245,11 +241,11 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows)
     }
 }
 
-QList<TreeNodeData> BuildKnowledgeTree()
+QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 {
     const auto snapshot = TheCatalogue().Snapshot(
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-    return BuildKnowledgeTree(*snapshot);
+    return BuildKnowledgeTree(*snapshot, config);
 }
 
 QString TreeNodeTag(const TreeNodeData& node)

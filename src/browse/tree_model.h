@@ -3,8 +3,10 @@
 // tables: four roots from `item` in id order; under "I1" the common knowledge items; under every
 // other root its `type` rows; under each big category its small categories, and under each of
 // those its knowledge items. Every level but the roots follows the Sort setting (AppendOrderBy's
-// order with the list's serial column); expansion follows the Start* settings.
+// order with the list's serial column); expansion follows the Start* switches of `config`.
 #include <QList>
+
+#include "app/typed_settings.h"
 
 #include "catalogue/catalogue.h"
 #include "browse/view_rows.h"
@@ -16,18 +18,19 @@
 // With `shownRows` >= 0 only the first nodes, up to the one that makes that many rows shown (a
 // node shows when every node above it is expanded): the rows of a window's first paint, equal to
 // the first nodes of the whole list.
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, int shownRows = -1);
-// The first nodes as BuildKnowledgeTree(snapshot of TheCatalogue(), shownRows) gives them,
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config,
+                                       int shownRows = -1);
+// The first nodes as BuildKnowledgeTree(snapshot of TheCatalogue(), config, shownRows) gives them,
 // without reading the whole knowledge table when they need only part of it (the common rows and
 // those of the small categories the first rows open): for a window's first paint. The catalogue's
 // item, type and goods tables are made current. Throws DbError.
-QList<TreeNodeData> BuildKnowledgeTreeStart(int shownRows);
+QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRows);
 // Starts the first read BuildKnowledgeTreeStart makes (the common rows) on a thread of its own, so
 // that it runs while the window is made.
 void PrefetchKnowledgeTreeStart();
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
-QList<TreeNodeData> BuildKnowledgeTree();
+QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

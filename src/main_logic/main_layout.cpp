@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 
 const TabInfo kMainTabs[6] = {
     {"树结构", "picTree"}, {"查询", "picQuery"}, {"简洁", "picSimple"},
@@ -112,7 +113,7 @@ int StartTopValue(const QString& startTop)
     return startTop.trimmed() == QLatin1String("1") ? 1 : 0;
 }
 
-MainLayout::MainLayout()
+MainLayout::MainLayout(Settings& config) : m_config(&config)
 {
     add("frmMain", "", {0, 0, 4500, 7380});
     add("imgLogo", "frmMain", {180, 120, 300, 300});
@@ -169,14 +170,14 @@ MainLayout::MainLayout()
 
     // Lay the window out once at its starting size so every "layout" cell holds its first value;
     // this is no resize, so nothing is remembered.
-    const int32_t savedWidth = g_StartMainWidth;
-    const int32_t savedHeight = g_StartMainHeight;
+    const int32_t savedWidth = m_config->Size(SettingKey::StartMainWidth);
+    const int32_t savedHeight = m_config->Size(SettingKey::StartMainHeight);
     const bool savedCollapsed = g_MainCollapsed;
     g_MainCollapsed = false;
     Resize();
     firstResizeDone = false;
-    g_StartMainWidth = savedWidth;
-    g_StartMainHeight = savedHeight;
+    m_config->SetSize(SettingKey::StartMainWidth, savedWidth);
+    m_config->SetSize(SettingKey::StartMainHeight, savedHeight);
     g_MainCollapsed = savedCollapsed;
 }
 
@@ -247,8 +248,8 @@ void MainLayout::SetWindowSize(int64_t requestedWidth, int64_t requestedHeight)
 
 void MainLayout::ApplyStartSize(int screenHeightTwips)
 {
-    SetWindowSize(g_StartMainWidth, m_height);
-    SetWindowSize(m_width, g_StartMainHeight);
+    SetWindowSize(m_config->Size(SettingKey::StartMainWidth), m_height);
+    SetWindowSize(m_width, m_config->Size(SettingKey::StartMainHeight));
     if (m_width < 4500)
         SetWindowSize(4500, m_height);
     if (m_width > 9000)
@@ -379,9 +380,9 @@ void MainLayout::Resize()
         at(b.scroll).rect.left = at(b.strip).rect.right() + 30;
     }
 
-    g_StartMainWidth = W;
+    m_config->SetSize(SettingKey::StartMainWidth, W);
     if (firstResizeDone)
-        g_StartMainHeight = H;
+        m_config->SetSize(SettingKey::StartMainHeight, H);
     else
         firstResizeDone = true;
 }

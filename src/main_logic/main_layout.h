@@ -17,6 +17,8 @@
 
 #include "app/twips.h"
 
+class Settings;
+
 struct TwipRect {
     int left = 0;
     int top = 0;
@@ -99,7 +101,9 @@ extern const char* const kMainLists[5];
 
 class MainLayout {
 public:
-    MainLayout();  // every control where the window design puts it, for a 4500 x 7380 window
+    // Every control where the window design puts it, for a 4500 x 7380 window. The window's size
+    // is remembered in `config`'s StartMainWidth and StartMainHeight, which outlives the layout.
+    explicit MainLayout(Settings& config);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -136,11 +140,11 @@ public:
     // 0..kLargestWindowTwips.
     void SetWindowSize(int64_t width, int64_t height);
     // The window's resize event: lays out every control for the current size, writes
-    // g_StartMainWidth and (from the second resize on) g_StartMainHeight; does nothing while
+    // StartMainWidth and (from the second resize on) StartMainHeight; does nothing while
     // g_MainCollapsed is set.
     void Resize();
 
-    // The set-up's first step: start size from g_StartMainWidth/g_StartMainHeight, then the clamps,
+    // The set-up's first step: start size from StartMainWidth/StartMainHeight, then the clamps,
     // each change a resize of its own as the window raises them. Any stored value, also one far
     // outside the clamps, ends at the clamped size.
     void ApplyStartSize(int screenHeightTwips);
@@ -161,6 +165,7 @@ private:
                       bool& collapsedFlag, const QString& panelNumber, const QString& button, int reserve);
     void foldQueryBars();
 
+    Settings* m_config;
     int m_width = 4500;
     int m_height = 7380;
     std::map<QString, LayoutControl> m_controls;

@@ -49,10 +49,10 @@ struct TrayShowState {
     bool operator==(const TrayShowState&) const = default;
 };
 struct TrayShowStart {
-    int top = 0;     // g_MainStartTopSize
-    int width = 0;   // g_StartMainWidth
-    int height = 0;  // g_StartMainHeight
-    bool hideMini = false;  // g_LeftAndRightHideMini is "1"
+    int top = 0;     // MainStartTopSize
+    int width = 0;   // StartMainWidth
+    int height = 0;  // StartMainHeight
+    bool hideMini = false;  // LeftAndRightHideMini is "1"
 };
 TrayShowState TrayShowPlacement(bool wasDocked, const TwipRect& now, bool collapsed, int screenWidthTwips,
                                 const TrayShowStart& start);

@@ -177,7 +177,7 @@ int frmHotKey::PushRows(const HotKeyRows& rows)
     MainHost* main = Main();
     if (!main)
         return -1;
-    const bool switchOn = g_StartHotKey == QStringLiteral("1");
+    const bool switchOn = m_services.config->IsOn(SettingKey::StartHotKey);
     for (int i = 0; i < kHotKeyRows; ++i) {
         RKHotKey* k = main->HotKey(i + 1);
         if (!k)
@@ -321,7 +321,7 @@ void frmHotKey::closeEvent(QCloseEvent* event)
 void frmHotKey::CloseSteps()
 {
     MainHost* main = Main();
-    if (main && g_StartHotKey == QStringLiteral("1"))
+    if (main && m_services.config->IsOn(SettingKey::StartHotKey))
         main->EnableHotKeys();
     // The main window stays disabled: the settings window that comes back enables it when it
     // closes itself.

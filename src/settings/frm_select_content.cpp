@@ -196,7 +196,7 @@ void frmSelectContent::Load()
     });
     SetComboDropHeight(m_big, kComboDropPixels);
     SetComboDropHeight(m_small, kComboDropPixels);
-    if (g_DefaultShowHotKeyContent != QStringLiteral("0")) {
+    if (!m_services.config->Is(SettingKey::DefaultShowHotKeyContent, "0")) {
         if (Guarded([this] { FillContentList(PickerListStatement()); })) {
             const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
             if (!current.isEmpty()) {

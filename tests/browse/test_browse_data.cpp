@@ -45,7 +45,7 @@ int UseTime(const char* table, qint64 id)
 
 TEST_F(BrowseDbTest, TreeShapeKeysIconsAndTags)
 {
-    const auto nodes = BuildKnowledgeTree();
+    const auto nodes = BuildKnowledgeTree(Config());
     EXPECT_EQ(Children(nodes, ""), (QStringList{"I1", "I2", "I3", "I4"}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(Find(nodes, N("I", i))->image, i);
@@ -93,7 +93,7 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
         g_Sort = c.sort;
-        const auto nodes = BuildKnowledgeTree();
+        const auto nodes = BuildKnowledgeTree(Config());
         EXPECT_EQ(Children(nodes, ""), (QStringList{"I1", "I2", "I3", "I4"}));
         QStringList big, items, common;
         for (qint64 id : c.big)
@@ -110,9 +110,9 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
 
 TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
 {
-    g_StartExpress = "1";
-    g_StartGoodsType = "1";
-    auto nodes = BuildKnowledgeTree();
+    Config().SetText(SettingKey::StartExpress, "1");
+    Config().SetText(SettingKey::StartGoodsType, "1");
+    auto nodes = BuildKnowledgeTree(Config());
     EXPECT_TRUE(Find(nodes, "I4")->expanded);
     EXPECT_FALSE(Find(nodes, "I3")->expanded);
     EXPECT_FALSE(Find(nodes, "I1")->expanded);
@@ -120,13 +120,13 @@ TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
     EXPECT_TRUE(Find(nodes, N("T20", bigX))->expanded);
     EXPECT_FALSE(Find(nodes, N("G", goods1))->expanded);
 
-    g_StartExpress = "0";
-    g_StartCompanyAffairs = "1";
-    g_StartCommon = "1";
-    g_StartProductKnowledge = "1";
-    g_StartGoodsType = "0";
-    g_StartProduct = "1";
-    nodes = BuildKnowledgeTree();
+    Config().SetText(SettingKey::StartExpress, "0");
+    Config().SetText(SettingKey::StartCompanyAffairs, "1");
+    Config().SetText(SettingKey::StartCommon, "1");
+    Config().SetText(SettingKey::StartProductKnowledge, "1");
+    Config().SetText(SettingKey::StartGoodsType, "0");
+    Config().SetText(SettingKey::StartProduct, "1");
+    nodes = BuildKnowledgeTree(Config());
     EXPECT_FALSE(Find(nodes, "I4")->expanded);
     EXPECT_TRUE(Find(nodes, "I3")->expanded);
     EXPECT_TRUE(Find(nodes, "I1")->expanded);
@@ -280,7 +280,7 @@ TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
 TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 {
     BrowseSelection sel;
-    const auto nodes = BuildKnowledgeTree();
+    const auto nodes = BuildKnowledgeTree(Config());
     const TreeNodeData affair = *Find(nodes, N("T30", affair0));
     const TreeNodeData big = *Find(nodes, N("T20", bigX));
     const TreeNodeData knowledge = *Find(nodes, N("K", k2));
@@ -408,9 +408,11 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
 {
     // Files made before the picture moved to the end keep it in the middle of the row; the lists
     // read columns by their place in their own statements, so both orders give the same rows.
-    g_StartCommon = g_StartProductKnowledge = g_StartGoodsType = g_StartProduct = "1";
+    for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,
+                           SettingKey::StartProduct})
+        Config().SetText(key, "1");
     const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All));
-    const auto treeBefore = BuildKnowledgeTree();
+    const auto treeBefore = BuildKnowledgeTree(Config());
     const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx"));
     struct OldTable {
         DbKind kind;
@@ -447,7 +449,7 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
         EXPECT_EQ(rowsAfter[i].icon, rowsBefore[i].icon);
     }
     EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx"))), Keys(searchBefore));
-    const auto treeAfter = BuildKnowledgeTree();
+    const auto treeAfter = BuildKnowledgeTree(Config());
     ASSERT_EQ(treeAfter.size(), treeBefore.size());
     for (int i = 0; i < treeBefore.size(); ++i) {
         EXPECT_EQ(treeAfter[i].key, treeBefore[i].key);

@@ -62,7 +62,7 @@ protected:
 
     // The list up to a number of shown rows is the beginning of the whole list, ending with the
     // node that makes that many rows shown (or the whole list when it shows fewer).
-    static void ExpectFirstRows(const QList<TreeNodeData>& whole)
+    void ExpectFirstRows(const QList<TreeNodeData>& whole)
     {
         QHash<QString, bool> open;  // key: the node's children show
         QList<int> shownAfter;      // rows shown up to each node
@@ -76,9 +76,9 @@ protected:
             {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
         for (int rows : {0, 1, 2, 5, 17, 1000}) {
             SCOPED_TRACE("rows " + std::to_string(rows));
-            const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, rows);
+            const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, Config(), rows);
             // The same nodes read without the whole knowledge table.
-            ExpectSameTree(BuildKnowledgeTreeStart(rows), first, false);
+            ExpectSameTree(BuildKnowledgeTreeStart(Config(), rows), first, false);
             if (HasFatalFailure())
                 return;
             ASSERT_LE(first.size(), whole.size());
@@ -124,11 +124,10 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
         for (const char* sort : {"1", "2", "3", "4", "x", ""}) {
             SCOPED_TRACE(sort);
             g_Sort = sort;
-            for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
-                               &g_StartCompanyAffairs, &g_StartExpress})
-                *s = rng.bounded(2) ? "1" : "0";
-            const QList<TreeNodeData> whole = BuildKnowledgeTree();
-            ExpectSameTree(whole, BuildKnowledgeTreeByStatements());
+            for (SettingKey key : kTreeFolds)
+                Config().SetText(key, rng.bounded(2) ? "1" : "0");
+            const QList<TreeNodeData> whole = BuildKnowledgeTree(Config());
+            ExpectSameTree(whole, BuildKnowledgeTreeByStatements(Config()));
             if (HasFatalFailure())
                 return;
             ExpectFirstRows(whole);
@@ -158,17 +157,17 @@ TEST_F(TreeFromCatalogueTest, FirstRowsReadOnlyTheKnowledgeTheyShow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_StartCommon = c.common;
-        g_StartProductKnowledge = c.product;
-        g_StartGoodsType = c.goodsType;
-        g_StartProduct = c.goods;
+        Config().SetText(SettingKey::StartCommon, c.common);
+        Config().SetText(SettingKey::StartProductKnowledge, c.product);
+        Config().SetText(SettingKey::StartGoodsType, c.goodsType);
+        Config().SetText(SettingKey::StartProduct, c.goods);
         TheCatalogue().Reset();
         const int before = TheCatalogue().TableReads();
-        const QList<TreeNodeData> first = BuildKnowledgeTreeStart(c.rows);
+        const QList<TreeNodeData> first = BuildKnowledgeTreeStart(Config(), c.rows);
         EXPECT_EQ(TheCatalogue().TableReads() - before, c.wholeTable ? 4 : 3);  // item, type, goods (knowledge)
         const auto whole = TheCatalogue().Snapshot(
             {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-        ExpectSameTree(first, BuildKnowledgeTree(*whole, c.rows), false);
+        ExpectSameTree(first, BuildKnowledgeTree(*whole, Config(), c.rows), false);
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -177,8 +176,8 @@ TEST_F(TreeFromCatalogueTest, KnowledgeTagsAreReadByIdAsTheStatementsGaveThem)
 {
     QRandomGenerator rng(31);
     FillRandom(rng);
-    const auto built = BuildKnowledgeTree();
-    const auto reference = BuildKnowledgeTreeByStatements();
+    const auto built = BuildKnowledgeTree(Config());
+    const auto reference = BuildKnowledgeTreeByStatements(Config());
     ASSERT_EQ(built.size(), reference.size());
     for (qsizetype i = 0; i < reference.size(); ++i) {
         SCOPED_TRACE(reference[i].key.toStdString());

@@ -95,6 +95,7 @@ protected:
     }
 
     qvtest::TestServices ts;
+    Settings& Config() override { return ts.config; }
     RecordingViews viewWindows;
     std::unique_ptr<MainEntrySending> sending;
     std::unique_ptr<frmMain> w;
@@ -157,9 +158,9 @@ TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
 
 TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
-    g_StartProductKnowledge = "1";
-    g_StartGoodsType = "1";
-    g_StartProduct = "1";
+    ts.config.SetText(SettingKey::StartProductKnowledge, "1");
+    ts.config.SetText(SettingKey::StartGoodsType, "1");
+    ts.config.SetText(SettingKey::StartProduct, "1");
     w = std::make_unique<frmMain>(ts.services);
     w->Form_Load();
     w->show();

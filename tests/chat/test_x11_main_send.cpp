@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     }
-    // The main window on the start tab g_StartInterface names.
+    // The main window on the start tab StartInterface names.
     void OpenMain()
     {
         w = std::make_unique<frmMain>(ts.services);
@@ -84,7 +84,7 @@ protected:
         BuildChatWindowTable(ts.config);
         ts.config.SetText(SettingKey::DbClickChat, QString());
         ts.config.SetText(SettingKey::KeepInputFocus, QString());
-        g_StartCommon.clear();
+        ts.config.SetText(SettingKey::StartCommon, QString());
     }
     // The chat window has the focus, as where the user works.
     void ChatInFront()
@@ -163,8 +163,8 @@ TEST_F(MainSendX11, DoubleClickOpensTheViewWindowWhenSetSo)
 
 TEST_F(MainSendX11, TreeDoubleClickOnAKnowledgeNodeSendsIntoTheChatWindow)
 {
-    g_StartInterface = "1";  // the tree
-    g_StartCommon = "1";     // the common items unfolded
+    ts.config.SetText(SettingKey::StartInterface, "1");  // the tree
+    ts.config.SetText(SettingKey::StartCommon, "1");     // the common items unfolded
     OpenMain();
     ASSERT_TRUE(w->TreeView1()->isVisible());
     ChatInFront();

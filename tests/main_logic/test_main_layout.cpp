@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "main_logic/main_layout.h"
 
 namespace {
@@ -15,11 +16,12 @@ protected:
     {
         g_MainCollapsed = false;
         g_QueryMode.clear();
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
+        config.SetSize(SettingKey::StartMainWidth, 4500);
+        config.SetSize(SettingKey::StartMainHeight, 7380);
         g_SimpleBarCollapsed = g_FileBarCollapsed = g_ToolsBarCollapsed = g_PersonalBarCollapsed = false;
     }
     static TwipRect R(const MainLayout& l, const char* name) { return l.at(name).rect; }
+    Settings config;
 };
 
 struct SizeCase {
@@ -51,7 +53,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 {
     for (const SizeCase& c : kSizeCases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " " << c.font);
-        MainLayout l;
+        MainLayout l(config);
         FontSizeRow row = FontSizeFor(c.font);
         l.iconColumnWidth = row.iconColumnWidth;
         l.titleColumnReserve = row.titleColumnReserve;
@@ -103,19 +105,19 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 
 TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChangesNothing)
 {
-    MainLayout l;
-    g_StartMainHeight = 9450;
+    MainLayout l(config);
+    config.SetSize(SettingKey::StartMainHeight, 9450);
     l.SetWindowSize(6000, 9000);
-    EXPECT_EQ(g_StartMainWidth, 6000);
-    EXPECT_EQ(g_StartMainHeight, 9450);
+    EXPECT_EQ(config.Size(SettingKey::StartMainWidth), 6000);
+    EXPECT_EQ(config.Size(SettingKey::StartMainHeight), 9450);
     l.SetWindowSize(6000, 9300);
-    EXPECT_EQ(g_StartMainHeight, 9300);
+    EXPECT_EQ(config.Size(SettingKey::StartMainHeight), 9300);
 
     g_MainCollapsed = true;
     const auto before = l.controls();
     l.SetWindowSize(6000, 900);
-    EXPECT_EQ(g_StartMainWidth, 6000);
-    EXPECT_EQ(g_StartMainHeight, 9300);
+    EXPECT_EQ(config.Size(SettingKey::StartMainWidth), 6000);
+    EXPECT_EQ(config.Size(SettingKey::StartMainHeight), 9300);
     for (const auto& [name, control] : before) {
         if (name != "frmMain") {
             EXPECT_EQ(l.at(name).rect, control.rect) << qPrintable(name);
@@ -125,7 +127,7 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
 
 TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 {
-    MainLayout l;
+    MainLayout l(config);
     l.at("picContainerBig").visible = true;
     l.Resize();
     EXPECT_EQ(R(l, "lvQuery"), (TwipRect{-15, 1670, 4410, 4020}));
@@ -157,7 +159,7 @@ TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonShowsOnlyInKnowledgeMode)
 {
-    MainLayout l;
+    MainLayout l(config);
     for (const char* mode : {"1", "2", "4", "5", ""}) {
         g_QueryMode = mode;
         l.PlaceCategoryToggle("1", "lvQuery");
@@ -190,21 +192,21 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClampMainWindowSize(c.in, c.screenH), c.out) << c.in.width << "x" << c.in.height;
-        g_StartMainWidth = c.in.width;
-        g_StartMainHeight = c.in.height;
-        MainLayout l;
+        config.SetSize(SettingKey::StartMainWidth, c.in.width);
+        config.SetSize(SettingKey::StartMainHeight, c.in.height);
+        MainLayout l(config);
         l.ApplyStartSize(c.screenH);
         EXPECT_EQ(l.width(), c.out.width);
         EXPECT_EQ(l.height(), c.out.height);
-        EXPECT_EQ(g_StartMainWidth, c.out.width);
-        EXPECT_EQ(g_StartMainHeight, c.out.height);
+        EXPECT_EQ(config.Size(SettingKey::StartMainWidth), c.out.width);
+        EXPECT_EQ(config.Size(SettingKey::StartMainHeight), c.out.height);
     }
 }
 
 TEST_F(MainLayoutTest, ExtremeWindowSizesAreBoundedBeforeTheLayout)
 {
     // A size far beyond any screen lays out as the largest window; a negative one as an empty one.
-    MainLayout l;
+    MainLayout l(config);
     l.SetWindowSize(int64_t(INT_MAX) * 4, INT_MAX);
     EXPECT_EQ(l.width(), kLargestWindowTwips);
     EXPECT_EQ(l.height(), kLargestWindowTwips);
@@ -280,7 +282,7 @@ TEST(MainStartSettings, StartTabTopBoxAndFontSizes)
 
 TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 {
-    MainLayout l;
+    MainLayout l(config);
     for (int k = 1; k <= 6; ++k) {
         l.SelectTab(k);
         EXPECT_EQ(l.currentTab, QString::number(k));
@@ -307,7 +309,7 @@ TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 
 TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 {
-    MainLayout l;
+    MainLayout l(config);
     l.at("lvSimple").rect.top = 1260;  // where an earlier, since folded, bar had left it
     l.SelectTab(3);
     EXPECT_EQ(R(l, "lvSimple"), (TwipRect{-15, 450, 4410, 5230}));
@@ -322,7 +324,7 @@ TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 
 TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 {
-    MainLayout l;
+    MainLayout l(config);
     // No category button: nothing shows, the flag is cleared, the arrow falls back to "▼".
     g_SimpleBarCollapsed = true;
     l.ClickFoldButton("cmdSimpleHide");
@@ -365,7 +367,7 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonWorksOnlyInKnowledgeMode)
 {
-    MainLayout l;
+    MainLayout l(config);
     l.setButtonCount("cmdBig", 4);
     l.setButtonCount("cmdLittle", 2);
     g_QueryMode = "1";

@@ -63,11 +63,11 @@ struct StartupCalls {
     }
 };
 
-void ResetSettings()
+void ResetSettings(Settings& config)
 {
     g_MessageSound = "1";  // the start-up must set "0" itself before its first message
-    g_StartHotKey = "unset";
-    g_StartMainHeight = -1;
+    config.SetText(SettingKey::StartHotKey, "unset");
+    config.SetSize(SettingKey::StartMainHeight, -1);
     g_UserName.clear();
     g_UpdateFlag.clear();
     g_IniPath.clear();
@@ -78,15 +78,15 @@ TEST(Startup, FirstStartWritesTheDefaultFileAndTakesItsValues)
     qvtest::TempProgramFolder folder;
     BoxRecorder boxes;
     StartupCalls calls;
-    ResetSettings();
+    ResetSettings(calls.config);
 
     ASSERT_EQ(RunStartupSequence(calls.services()), StartupResult::Ready);
     EXPECT_TRUE(QFile::exists(folder.file("config.ini")));
     EXPECT_TRUE(boxes.messages.isEmpty());
     EXPECT_EQ(g_IniPath, folder.file("config.ini"));
-    EXPECT_EQ(g_StartHotKey, "0");
-    EXPECT_EQ(g_StartMainHeight, 9450);
-    EXPECT_EQ(g_MainStartTopSize, 360);
+    EXPECT_EQ(calls.config.Text(SettingKey::StartHotKey), "0");
+    EXPECT_EQ(calls.config.Size(SettingKey::StartMainHeight), 9450);
+    EXPECT_EQ(calls.config.Size(SettingKey::MainStartTopSize), 360);
     EXPECT_EQ(calls.chatTable, 1);
     EXPECT_EQ(calls.xiFuQQAtChatTable, "1");
     EXPECT_EQ(calls.databases, 1);
@@ -108,7 +108,7 @@ TEST(Startup, FileWithoutSectionsGivesTheMissingDefaultsAndIsNotRewritten)
     qvtest::TempProgramFolder folder;
     BoxRecorder boxes;
     StartupCalls calls;
-    ResetSettings();
+    ResetSettings(calls.config);
     folder.write("config.ini", "; nothing here\r\n");
     StartupValues given = GivenStartupValues();
     given.userName = "kefu01";
@@ -116,8 +116,8 @@ TEST(Startup, FileWithoutSectionsGivesTheMissingDefaultsAndIsNotRewritten)
 
     ASSERT_EQ(RunStartupSequence(calls.services(), given), StartupResult::Ready);
     EXPECT_EQ(folder.read("config.ini"), QByteArray("; nothing here\r\n"));
-    EXPECT_EQ(g_StartHotKey, "1");
-    EXPECT_EQ(g_StartMainHeight, 7380);
+    EXPECT_EQ(calls.config.Text(SettingKey::StartHotKey), "1");
+    EXPECT_EQ(calls.config.Size(SettingKey::StartMainHeight), 7380);
     EXPECT_EQ(g_UserName, "kefu01");
     EXPECT_EQ(g_UserGrade, 0);
 }
@@ -129,7 +129,7 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
 {
     BoxRecorder boxes;
     StartupCalls calls;
-    ResetSettings();
+    ResetSettings(calls.config);
     QStringList failures;
     if (RunStartupSequence(calls.services()) != StartupResult::ConfigMissing)
         failures << "start-up went on";
@@ -140,7 +140,8 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
         failures << "MessageSound at the message: " + boxes.soundAtMessage.join("|");
     if (QFile::exists(programFolder + "/config.ini"))
         failures << "config.ini was written";
-    if (g_StartHotKey != "unset" || g_StartMainHeight != -1 || !g_IniPath.isEmpty())
+    if (calls.config.Text(SettingKey::StartHotKey) != "unset" || calls.config.Size(SettingKey::StartMainHeight) != -1 ||
+        !g_IniPath.isEmpty())
         failures << "settings were read";
     if (calls.chatTable != 0 || calls.databases != 0)
         failures << "chat table or databases were built";

@@ -98,8 +98,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_UserGrade = 1;
-        g_StartInterface = "3";  // the phrase panel
-        g_StartLoadSimple = "1";
+        ts.config.SetText(SettingKey::StartInterface, "3");  // the phrase panel
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
         ts.config.SetText(SettingKey::DbClickChat, "1");
         ts.config.SetSendKey("0", ts.config.SendKeyName());
         InsertRowShared("simple", {{"name", kPhrase}, {"pycode", "NHZD"}, {"serialnum", 1}});

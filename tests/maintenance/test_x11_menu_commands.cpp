@@ -416,8 +416,8 @@ class PhraseBarX11 : public MenuCommandsX11 {
 protected:
     void BeforeMain() override
     {
-        g_StartInterface = "3";
-        g_StartLoadSimple = "1";
+        ts.config.SetText(SettingKey::StartInterface, "3");
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
         for (const char* name : {"Greetings", "Refunds", "Shipping"})
             categories << InsertRowShared("simpletype", {{"name", name}, {"serialnum", categories.size() + 1}});
         categoryBars = &bars;

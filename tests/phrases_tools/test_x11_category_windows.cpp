@@ -32,8 +32,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_UserGrade = 1;
-        g_StartInterface = "3";  // the phrase panel, its bar built at start
-        g_StartLoadSimple = "1";
+        ts.config.SetText(SettingKey::StartInterface, "3");  // the phrase panel, its bar built at start
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
         g_TypeDelMode = "0";
         g_Sort = "1";
         InsertRowShared("simpletype", {{"name", "Greetings"}, {"serialnum", 1}});

@@ -149,6 +149,7 @@ protected:
     }
 
     qvtest::TestServices ts;
+    Settings& Config() override { return ts.config; }
     MainWindowHost host;
     ProgramViewWindows views{ts.services};
     std::unique_ptr<frmMain> main;

@@ -50,7 +50,7 @@ void Open(benchmark::State& state)
 {
     DbWithPictures();
     g_Sort = "1";
-    g_DefaultShowHotKeyContent = "1";
+    Services().config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
     OpenPicker().reset();
     int rows = 0;
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void TitleKey(benchmark::State& state, const char* before, char key)
 {
     DbWithPictures();
     g_Sort = "1";
-    g_DefaultShowHotKeyContent = "1";
+    Services().config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
     std::unique_ptr<frmSelectContent> w = OpenPicker();
     QLineEdit* title = w->txtTitle();
     title->setFocus();

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         qvtest::LoadMainSettings(ts.config);
-        g_StartHotKey = "1";
+        ts.config.SetText(SettingKey::StartHotKey, "1");
         main = std::make_unique<frmMain>(ts.services);
         ts.dataHost.main = main.get();
         ts.dataHost.mainHost = main.get();
@@ -241,7 +241,7 @@ TEST_F(HotKeyWindowTest, WithoutStartHotKeyOnlyThisSavesRegistrationsCanStopIt)
     main->HotKey(5)->SetHotKeyEnabled(true);
     ASSERT_TRUE(main->HotKey(5)->HotKeyClash());
     SetMainKey(5, F1 + 4, 1);
-    g_StartHotKey = "0";
+    ts.config.SetText(SettingKey::StartHotKey, "0");
     const int registers = int(ts.desktop.Calls("RegisterHotKey").size());
     ts.messages.messages.clear();
     Open();

@@ -32,7 +32,7 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         g_DatabasePath.clear();
         g_Sort = "2";  // newest first: id 12 is listed before id 7
-        g_DefaultShowHotKeyContent = "1";
+        ts.config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
         EnsureDatabases();
         DbSession db = OpenSharedDb();
         big = db.insertRow("type", {{"name", "家电"}, {"itemid", 2}});
@@ -184,7 +184,7 @@ TEST_F(PickerTest, TypingAndQueryFillTheListWithoutTheirTicks)
 
 TEST_F(PickerTest, AnEmptyOpeningConfirmsNothingUntilAQuery)
 {
-    g_DefaultShowHotKeyContent = "0";
+    ts.config.SetText(SettingKey::DefaultShowHotKeyContent, "0");
     auto w = Open();
     w->show();
     EXPECT_EQ(w->Model()->rowCount(), 0);

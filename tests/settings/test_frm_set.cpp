@@ -197,8 +197,8 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
         "XiFuBaiduShangQiao=1\r\nXiFuMainShowPos=2\r\n"
         "[HotKey]\r\nK1=F1\r\n";
     EXPECT_EQ(Ini(), expected);
-    EXPECT_EQ(g_StartTop, "0");
-    EXPECT_EQ(g_StartInterface, "5");
+    EXPECT_EQ(ts.config.Text(SettingKey::StartTop), "0");
+    EXPECT_EQ(ts.config.Text(SettingKey::StartInterface), "5");
     EXPECT_EQ(g_BackupInitPathPer, "/nowhere/per");
     EXPECT_EQ(ts.config.SendKeyFlag(), "0");
     EXPECT_EQ(ts.config.SendKeyName(), "CtrlEnter");
@@ -295,7 +295,7 @@ TEST_F(FrmSetTest, AFailedCheckOrWriteLeavesFileCopiesAndWindowAsTheyWere)
     folder.write("config.ini", before);
     QFile::setPermissions(folder.file("config.ini"), QFileDevice::ReadOwner);
     ts.messages.messages.clear();
-    g_StartTop = "1";
+    ts.config.SetText(SettingKey::StartTop, "1");
     auto w = Open();
     Tick(w.get(), "chkStartTop");
     Click(w.get(), "btnComfirm");
@@ -303,7 +303,7 @@ TEST_F(FrmSetTest, AFailedCheckOrWriteLeavesFileCopiesAndWindowAsTheyWere)
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith("错误号为：75\r\n错误描述为：")) << ts.messages.messages[0].toStdString();
     EXPECT_EQ(Ini(), before);
-    EXPECT_EQ(g_StartTop, "1");
+    EXPECT_EQ(ts.config.Text(SettingKey::StartTop), "1");
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -395,7 +395,7 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         FrmSetTest::SetUp();
-        g_StartHotKey = "0";
+        ts.config.SetText(SettingKey::StartHotKey, "0");
         main = std::make_unique<frmMain>(ts.services);
         main->Form_Load();
         ts.dataHost.main = main.get();
@@ -425,7 +425,7 @@ TEST_F(FrmSetWithMainTest, OkSwitchesTheHotKeysAsStartHotKeySays)
         auto w = Open();
         Tick(w.get(), "chkStartHotKey");
         Click(w.get(), "btnComfirm");
-        EXPECT_EQ(g_StartHotKey, QString::number(on));
+        EXPECT_EQ(ts.config.Text(SettingKey::StartHotKey), QString::number(on));
         EXPECT_EQ(Registered(), on ? 12 : 0);
         EXPECT_EQ(ts.desktop.PressHotKey(0x72 /* F3 */, 0), on == 1);
     }
@@ -433,7 +433,7 @@ TEST_F(FrmSetWithMainTest, OkSwitchesTheHotKeysAsStartHotKeySays)
 
 TEST_F(FrmSetWithMainTest, TheHotKeyButtonHandsOverToTheHotKeyWindow)
 {
-    g_StartHotKey = "1";
+    ts.config.SetText(SettingKey::StartHotKey, "1");
     main->EnableHotKeys();
     ASSERT_EQ(Registered(), 12);
     QStringList opened;

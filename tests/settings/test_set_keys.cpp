@@ -206,5 +206,5 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     EXPECT_EQ(settings.SendKeyName(), "Enter");
     EXPECT_EQ(settings.Text(SettingKey::StartLoadQuery), "untouched");
     EXPECT_EQ(g_DatabasePath, "/db");
-    EXPECT_EQ(g_StartInterface, "1");
+    EXPECT_EQ(settings.Text(SettingKey::StartInterface), "1");
 }

@@ -48,7 +48,7 @@ protected:
         ts.services.sending = &sending;
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
-        g_StartHotKey = "1";
+        ts.config.SetText(SettingKey::StartHotKey, "1");
         ASSERT_NO_FATAL_FAILURE(OpenMain());
     }
     void TearDown() override

@@ -9,24 +9,10 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
-    s.keep(g_StartCommon);
-    s.keep(g_StartProductKnowledge);
-    s.keep(g_StartGoodsType);
-    s.keep(g_StartProduct);
-    s.keep(g_StartCompanyAffairs);
-    s.keep(g_StartExpress);
-    s.keep(g_StartTop);
-    s.keep(g_StartInterface);
-    s.keep(g_StartHotKey);
-    s.keep(g_DefaultShowHotKeyContent);
     s.keep(g_QueryShowSimpleFlag);
     s.keep(g_QueryShowFileFlag);
     s.keep(g_QueryShowToolsFlag);
     s.keep(g_QueryShowPersonalFlag);
-    s.keep(g_StartLoadSimple);
-    s.keep(g_StartLoadFile);
-    s.keep(g_StartLoadTools);
-    s.keep(g_StartLoadPersonal);
     s.keep(g_TypeDelMode);
     s.keep(g_MainNewAfterFlag);
     s.keep(g_MessageSound);
@@ -35,10 +21,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_BackupInitPath);
     s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
-    s.keep(g_LeftAndRightHideMini);
-    s.keep(g_MainStartTopSize);
-    s.keep(g_StartMainWidth);
-    s.keep(g_StartMainHeight);
     s.keep(g_IniPath);
     s.keep(g_MainShown);
     s.keep(g_CurrentVersion);

@@ -27,7 +27,7 @@ namespace {
 std::vector<std::string> Observe()
 {
     const QStringList lines = {
-        "g_StartCommon " + g_StartCommon,
+        "g_IniPath " + g_IniPath,
         "g_UserGrade " + QString::number(g_UserGrade),
         "g_SubWindowOpen " + QString::number(g_SubWindowOpen),
         "message handler " + QString::number(bool(CurrentMessageHandlers().message)),
@@ -47,7 +47,7 @@ std::vector<std::string> Observe()
 // Changes every piece Observe() shows.
 void ChangeEverything()
 {
-    g_StartCommon = "changed";
+    g_IniPath = "changed";
     g_UserGrade = 7;
     g_SubWindowOpen = !g_SubWindowOpen;
     SetMessageHandlers({[](const QString&, const QString&) {}, {}});
@@ -140,7 +140,7 @@ TEST(ModuleStateGuard, KnowsEveryDeclaredModuleVariable)
                 missing << src.relativeFilePath(path) + ": " + name;
         }
     }
-    for (const char* known : {"g_StartCommon", "g_UserGrade", "g_TargetWindow", "g_ConfirmTitle"})
+    for (const char* known : {"g_IniPath", "g_UserGrade", "g_TargetWindow", "g_ConfirmTitle"})
         EXPECT_TRUE(declared.contains(known)) << "the search for declarations missed " << known;
     EXPECT_TRUE(missing.isEmpty()) << "module variables no state file saves:\n  " << missing.join("\n  ").toStdString();
 }

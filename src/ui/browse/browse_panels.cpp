@@ -185,7 +185,7 @@ void BrowsePanels::LoadTree(int rowsNow)
         return;
     QList<TreeNodeData> nodes;
     try {
-        nodes = BuildKnowledgeTreeStart(rowsNow);
+        nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
@@ -195,9 +195,9 @@ void BrowsePanels::LoadTree(int rowsNow)
         return;
     }
     // The rest once the whole knowledge table is read; a failed read leaves the first rows.
-    FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes] {
+    FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes, config = m_services.config] {
         try {
-            return BuildKnowledgeTree();
+            return BuildKnowledgeTree(*config);
         } catch (const DbError& e) {
             ShowProgramMessage(e.message());
             return first;

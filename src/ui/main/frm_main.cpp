@@ -98,7 +98,7 @@ private:
 };
 
 frmMain::frmMain(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_layout(*services.config)
 {
     Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin);
     setObjectName("frmMain");
@@ -463,8 +463,8 @@ void frmMain::closeEvent(QCloseEvent* e)
         QCoreApplication::quit();
     };
     // A window collapsed to its strip stores the size it is restored to, not the strip's.
-    const int exitWidth = g_MainCollapsed ? g_StartMainWidth : WidthTwips();
-    const int exitHeight = g_MainCollapsed ? g_StartMainHeight : HeightTwips();
+    const int exitWidth = g_MainCollapsed ? m_services.config->Size(SettingKey::StartMainWidth) : WidthTwips();
+    const int exitHeight = g_MainCollapsed ? m_services.config->Size(SettingKey::StartMainHeight) : HeightTwips();
     if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())

@@ -16,7 +16,7 @@ void MainAutoHide::PosTick(MainHost& w)
     in.window = {w.LeftTwips(), w.TopTwips(), w.WidthTwips(), w.HeightTwips()};
     in.screen = w.HoldingScreen();
     in.subWindowOpen = g_SubWindowOpen;
-    in.hideMini = cfg::LeftAndRightHideMini();
+    in.hideMini = m_config.IsOn(SettingKey::LeftAndRightHideMini);
     in.collapsed = g_MainCollapsed;
     // Where the cursor is asks the X server (a round trip): only when it can change the outcome.
     if (!PosTickNeedsCursor(in))

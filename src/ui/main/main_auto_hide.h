@@ -6,7 +6,14 @@
 #include "app/services.h"
 #include "main_logic/screen_edge.h"
 
+class Settings;
+
 class MainAutoHide : public ScreenEdge {
 public:
+    // `config` says whether a window at the left or right edge collapses to its strip.
+    explicit MainAutoHide(const Settings& config) : m_config(config) {}
     void PosTick(MainHost& window) override;
+
+private:
+    const Settings& m_config;
 };

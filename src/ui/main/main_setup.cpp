@@ -85,18 +85,19 @@ void frmMain::formLoad(bool deferHidden)
     if (m_services.listHeaders)
         m_services.listHeaders->Hook(*this);
     const TwipPoint start = MainStartPosition(ScreenWidthTwips(), ScreenHeightTwips(), m_layout.width(),
-                                              m_layout.height(), g_MainStartTopSize);
+                                              m_layout.height(), m_services.config->Size(SettingKey::MainStartTopSize));
     MoveTwips(start.left, start.top);
     setUpPanels();
     if (g_UserGrade == 0)
         m_btnManage->setEnabled(false);
-    m_chkTop->setValue(StartTopValue(g_StartTop));
-    if (cfg::StartTop())
+    const Settings& config = *m_services.config;
+    m_chkTop->setValue(StartTopValue(config.Text(SettingKey::StartTop)));
+    if (config.IsOn(SettingKey::StartTop))
         SetTopmost(true);
     m_tooltip->setTopMost(1);
 
     // The start tab; its panel is shown even when it is the strip's current tab already.
-    const int startTab = StartTabFromSetting(g_StartInterface);
+    const int startTab = StartTabFromSetting(config.Text(SettingKey::StartInterface));
     {
         QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(startTab - 1);
@@ -124,17 +125,17 @@ void frmMain::formLoad(bool deferHidden)
             fill();
     };
     struct {
-        const QString* setting;
+        SettingKey setting;
         const char* bar;
         int tab;
     } startLoads[] = {
-        {&g_StartLoadSimple, "Simple", 3},
-        {&g_StartLoadFile, "File", 4},
-        {&g_StartLoadTools, "Tools", 5},
-        {&g_StartLoadPersonal, "Personal", 6},
+        {SettingKey::StartLoadSimple, "Simple", 3},
+        {SettingKey::StartLoadFile, "File", 4},
+        {SettingKey::StartLoadTools, "Tools", 5},
+        {SettingKey::StartLoadPersonal, "Personal", 6},
     };
     for (const auto& s : startLoads) {
-        if (!cfg::IsOn(*s.setting))
+        if (!config.IsOn(s.setting))
             continue;
         if (!m_services.categoryBars)
             continue;
@@ -150,7 +151,7 @@ void frmMain::formLoad(bool deferHidden)
         load(2, [this] { m_browse->btnFull_Click(); });
     DisableTreeToolTips(m_tree);
     setUpHover();
-    if (cfg::StartHotKey())
+    if (config.IsOn(SettingKey::StartHotKey))
         EnableHotKeys();
 
     // The pinyin table, read afresh. It ships next to the executable; a program folder named

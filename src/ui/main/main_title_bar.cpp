@@ -76,10 +76,12 @@ void frmMain::ShowFromTray()
         g_DockMode = QStringLiteral("0");
         m_chkTop->setEnabled(true);
     }
+    const Settings& config = *m_services.config;
     const TrayShowState s =
         TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, g_MainCollapsed,
                           ScreenWidthTwips(),
-                          {g_MainStartTopSize, g_StartMainWidth, g_StartMainHeight, g_LeftAndRightHideMini == "1"});
+                          {config.Size(SettingKey::MainStartTopSize), config.Size(SettingKey::StartMainWidth),
+                           config.Size(SettingKey::StartMainHeight), config.IsOn(SettingKey::LeftAndRightHideMini)});
     g_MainCollapsed = s.collapsed;
     SetGeometryTwips(s.rect);
     if (s.startTmrPos)
@@ -93,8 +95,9 @@ void frmMain::btnXiFu_Click()
         return;
     }
     SetFloatingMode();
-    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_StartMainWidth, g_StartMainHeight,
-                                    g_MainStartTopSize));
+    const Settings& config = *m_services.config;
+    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), config.Size(SettingKey::StartMainWidth),
+                                    config.Size(SettingKey::StartMainHeight), config.Size(SettingKey::MainStartTopSize)));
 }
 
 void frmMain::imgLogo_DblClick()
@@ -102,7 +105,8 @@ void frmMain::imgLogo_DblClick()
     g_SubWindowOpen = true;
     g_BarRelayout = true;
     g_KeepLittleSelection = "1";
-    SetGeometryTwips(LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), g_MainStartTopSize));
+    SetGeometryTwips(
+        LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
     if (m_btnXiFu->Caption() == FloatCaption())
         SetFloatingMode();
     RebuildVisibleBars();
@@ -224,10 +228,11 @@ void frmMain::CollapseToStrip(Collapse where)
 
 void frmMain::RestoreFromStrip()
 {
-    if (!cfg::LeftAndRightHideMini() || !g_MainCollapsed)
+    const Settings& config = *m_services.config;
+    if (!config.IsOn(SettingKey::LeftAndRightHideMini) || !g_MainCollapsed)
         return;
-    const int width = g_StartMainWidth;
-    const int height = g_StartMainHeight;
+    const int width = config.Size(SettingKey::StartMainWidth);
+    const int height = config.Size(SettingKey::StartMainHeight);
     g_MainCollapsed = false;
     m_picMini->hide();
     ResizeTwips(width, HeightTwips());

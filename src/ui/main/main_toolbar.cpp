@@ -83,21 +83,21 @@ void frmMain::btnRefresh_Click()
     }
     struct {
         const char* tab;
-        const QString* startSetting;
+        SettingKey startSetting;
         const char* container;
         const char* bar;
         bool* built;
     } rows[] = {
-        {"3", &g_StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
-        {"4", &g_StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
-        {"5", &g_StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
-        {"6", &g_StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+        {"3", SettingKey::StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
+        {"4", SettingKey::StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
+        {"5", SettingKey::StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
+        {"6", SettingKey::StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
-        if (cfg::IsOn(*r.startSetting) || *r.built) {
+        if (m_services.config->IsOn(r.startSetting) || *r.built) {
             if (containerVisible)
                 loadBar(r.bar);
         } else {
@@ -126,7 +126,8 @@ void frmMain::trayNotify1_DblClick()
     if (modeAtEntry != QLatin1String("1")) {
         auto unCollapse = [this] { RestoreFromStrip(); };
         if (TopTwips() < 0)
-            MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(), g_MainStartTopSize));
+            MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(),
+                                                m_services.config->Size(SettingKey::MainStartTopSize)));
         if (LeftTwips() < 0) {
             MoveTwips(80, TopTwips());
             unCollapse();
@@ -137,9 +138,10 @@ void frmMain::trayNotify1_DblClick()
         }
         m_tmrPos->start();
     } else {
-        ResizeTwips(g_StartMainWidth, g_StartMainHeight);
-        const TwipPoint start =
-            MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(), g_MainStartTopSize);
+        const Settings& config = *m_services.config;
+        ResizeTwips(config.Size(SettingKey::StartMainWidth), config.Size(SettingKey::StartMainHeight));
+        const TwipPoint start = MainStartPosition(screenW, ScreenHeightTwips(), m_layout.width(), m_layout.height(),
+                                                  config.Size(SettingKey::MainStartTopSize));
         MoveTwips(start.left, start.top);
     }
 }

@@ -24,7 +24,7 @@ void LoadTree(benchmark::State& state)
     QTreeWidget tree;
     int nodes = 0;
     for (auto _ : state) {
-        const auto data = BuildKnowledgeTree();
+        const auto data = BuildKnowledgeTree(Db().config);
         FillTreeWidget(&tree, data, {});
         nodes = data.size();
     }
@@ -36,7 +36,7 @@ void LoadTreeDataOnly(benchmark::State& state)
 {
     Db();
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildKnowledgeTree());
+        benchmark::DoNotOptimize(BuildKnowledgeTree(Db().config));
 }
 BENCHMARK(LoadTreeDataOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 

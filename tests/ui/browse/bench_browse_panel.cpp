@@ -216,8 +216,10 @@ public:
         SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
+                           &g_QueryShowPersonalFlag})
             *s = "1";
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+            ts.config.SetText(key, "1");
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->show();

@@ -28,7 +28,7 @@ public:
     {
         SetProgramFolder(m_dir.path());
         qvtest::LoadBenchSettings(ts.config, "3", "0");
-        g_StartLoadSimple = "1";
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
         EnsureDatabases();
         {
             DbSession db = OpenSharedDb();

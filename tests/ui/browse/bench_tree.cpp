@@ -76,11 +76,18 @@ std::shared_ptr<const CatalogueSnapshot> BigSnapshot()
     return made;
 }
 
+// The settings the tree is read with.
+Settings& TreeSettings()
+{
+    static Settings settings;
+    return settings;
+}
+
 void SetExpansion(bool on)
 {
-    for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
-                       &g_StartCompanyAffairs, &g_StartExpress})
-        *s = on ? "1" : "0";
+    for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,
+                           SettingKey::StartProduct, SettingKey::StartCompanyAffairs, SettingKey::StartExpress})
+        TreeSettings().SetText(key, on ? "1" : "0");
 }
 
 void TreeNodesFromSnapshot(benchmark::State& state)
@@ -90,7 +97,7 @@ void TreeNodesFromSnapshot(benchmark::State& state)
     const auto snapshot = BigSnapshot();
     int nodes = 0;
     for (auto _ : state)
-        nodes = BuildKnowledgeTree(*snapshot).size();
+        nodes = BuildKnowledgeTree(*snapshot, TreeSettings()).size();
     state.counters["nodes"] = nodes;
 }
 BENCHMARK(TreeNodesFromSnapshot)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -106,7 +113,7 @@ void TreeFromSnapshotAndFill(benchmark::State& state)
     tree.resize(260, 700);
     tree.show();
     for (auto _ : state) {
-        FillTreeWidget(&tree, BuildKnowledgeTree(*snapshot), {});
+        FillTreeWidget(&tree, BuildKnowledgeTree(*snapshot, TreeSettings()), {});
         QCoreApplication::processEvents();  // the layout and paint the fill leads to
     }
     state.counters["items"] = tree.topLevelItemCount();
@@ -118,7 +125,7 @@ void TreeFillOnly(benchmark::State& state)
 {
     g_Sort = "1";
     SetExpansion(state.range(0) != 0);
-    const auto nodes = BuildKnowledgeTree(*BigSnapshot());
+    const auto nodes = BuildKnowledgeTree(*BigSnapshot(), TreeSettings());
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<QTreeWidget>();
@@ -148,7 +155,7 @@ void TreeHeapPerNode(benchmark::State& state)
         const size_t before = mallinfo2().uordblks;
         qsizetype count = 0;
         {
-            const auto nodes = BuildKnowledgeTree(*snapshot);
+            const auto nodes = BuildKnowledgeTree(*snapshot, TreeSettings());
             count = nodes.size();
             FillTreeWidget(tree.get(), nodes, {});
         }
@@ -172,7 +179,7 @@ void TreeByStatementsAndFill(benchmark::State& state)
     tree.resize(260, 700);
     tree.show();
     for (auto _ : state) {
-        FillTreeWidget(&tree, BuildKnowledgeTreeByStatements(), {});
+        FillTreeWidget(&tree, BuildKnowledgeTreeByStatements(TreeSettings()), {});
         QCoreApplication::processEvents();
     }
 }

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "test_support.h"
 
@@ -124,10 +125,15 @@ public:
         g_DatabasePath.clear();
         g_Sort = "1";
         for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag, &g_StartProductKnowledge, &g_StartCommon})
+                           &g_QueryShowPersonalFlag})
             *s = "1";
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+            config.SetText(key, "1");
         FillBigDatabase(pictures);
     }
+
+    // The settings the tree is read with: knowledge and common items unfolded.
+    Settings config;
 
 private:
     qvtest::TempProgramFolder m_folder;

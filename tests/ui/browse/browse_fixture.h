@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "test_support.h"
 
@@ -19,9 +20,8 @@ protected:
         g_DatabasePath.clear();
         g_Sort = "1";
         g_BottomEditForm = 0;
-        for (QString* s : {&g_StartCommon, &g_StartProductKnowledge, &g_StartGoodsType, &g_StartProduct,
-                           &g_StartCompanyAffairs, &g_StartExpress})
-            *s = "0";
+        for (SettingKey key : kTreeFolds)
+            Config().SetText(key, "0");
         for (QString* s :
              {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
             *s = "1";
@@ -34,6 +34,13 @@ protected:
         SetMessageHandlers({});
         g_Sort.clear();
     }
+
+    // The settings the code under test reads; a fixture with settings of its own returns those.
+    virtual Settings& Config() { return m_config; }
+    // The switches that unfold the tree's levels at start.
+    static constexpr SettingKey kTreeFolds[] = {SettingKey::StartCommon,    SettingKey::StartProductKnowledge,
+                                                SettingKey::StartGoodsType, SettingKey::StartProduct,
+                                                SettingKey::StartCompanyAffairs, SettingKey::StartExpress};
 
     static qint64 Shared(const QString& table, const DbValues& v) { return InsertRowShared(table, v); }
     static qint64 Personal(const QString& table, const DbValues& v) { return InsertRowPersonal(table, v); }
@@ -97,6 +104,7 @@ protected:
     static QString N(const char* prefix, qint64 id) { return QString::fromLatin1(prefix) + QString::number(id); }
 
     qvtest::TempProgramFolder folder;
+    Settings m_config;
     QStringList messages;
     qint64 bigX = 0, bigY = 0, bigZ = 0, affair0 = 0, affair1 = 0, express0 = 0, express1 = 0;
     qint64 goods1 = 0, goods2 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;

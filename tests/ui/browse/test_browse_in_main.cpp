@@ -35,6 +35,7 @@ protected:
         BrowseDbTest::SetUp();
     }
     qvtest::TestServices ts;
+    Settings& Config() override { return ts.config; }
     MainViewSet& views = ts.views;
 };
 
@@ -58,11 +59,11 @@ TEST_F(BrowseInMainTest, ViewsAreForgottenWithTheWindow)
 
 TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 {
-    g_StartProductKnowledge = "1";
-    g_StartGoodsType = "1";
-    g_StartProduct = "1";
-    g_StartCompanyAffairs = "1";
-    g_StartCommon = "1";
+    ts.config.SetText(SettingKey::StartProductKnowledge, "1");
+    ts.config.SetText(SettingKey::StartGoodsType, "1");
+    ts.config.SetText(SettingKey::StartProduct, "1");
+    ts.config.SetText(SettingKey::StartCompanyAffairs, "1");
+    ts.config.SetText(SettingKey::StartCommon, "1");
     frmMain w(ts.services);
     w.Form_Load();
     w.show();

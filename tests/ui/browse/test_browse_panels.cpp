@@ -148,6 +148,7 @@ protected:
     // destroys them.
     MainViewSet views;
     Settings config;
+    Settings& Config() override { return config; }
     RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;
@@ -166,8 +167,8 @@ protected:
 
 TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
 {
-    g_StartCommon = "1";
-    g_StartGoodsType = "1";
+    config.SetText(SettingKey::StartCommon, "1");
+    config.SetText(SettingKey::StartGoodsType, "1");
     panels->LoadTree();
     ASSERT_EQ(tree->topLevelItemCount(), 4);
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("产品知识"));
@@ -315,9 +316,9 @@ TEST_F(BrowsePanelsTest, ALockedFileIsWaitedForOnceAKeystroke)
 TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 {
     const int& captures = host.captures;
-    g_StartProductKnowledge = "1";
-    g_StartGoodsType = "1";
-    g_StartProduct = "1";
+    config.SetText(SettingKey::StartProductKnowledge, "1");
+    config.SetText(SettingKey::StartGoodsType, "1");
+    config.SetText(SettingKey::StartProduct, "1");
     panels->LoadTree();
 
     ClickItem(tree, TreeItem(N("K", k2)), Qt::RightButton);
@@ -363,7 +364,9 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
 
 TEST_F(BrowsePanelsTest, AKnowledgeNodesTagIsItsDescriptionReadByIdWhenSelected)
 {
-    g_StartCommon = g_StartProductKnowledge = g_StartGoodsType = g_StartProduct = "1";
+    for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,
+                           SettingKey::StartProduct})
+        config.SetText(key, "1");
     panels->LoadTree();
     // The tree holds no description: one changed after the fill is the one a click gives.
     UpdateRowShared("knowledge", k1, {{"description", QStringLiteral(" 窗要关 ")}});

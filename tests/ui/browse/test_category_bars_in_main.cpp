@@ -82,6 +82,7 @@ protected:
 
     qint64 typeA = 0, typeB = 0;
     qvtest::TestServices ts;
+    Settings& Config() override { return ts.config; }
     RecordingMenus menus;
     MainCategoryBars bars;
     MouseWheelHook wheel;
@@ -92,7 +93,7 @@ protected:
 
 TEST_F(BarsInMainTest, PanelListFillsAndSearchesLiterally)
 {
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     frmMain w(ts.services);
     w.Form_Load();
     // simple1 "您好" and the three phrases above, with the count row.
@@ -118,7 +119,7 @@ TEST_F(BarsInMainTest, PanelListFillsAndSearchesLiterally)
 
 TEST_F(BarsInMainTest, CategoryClickFiltersCountsAndARebuildKeepsTheSelection)
 {
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     frmMain w(ts.services);
     w.Form_Load();
     QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
@@ -145,7 +146,7 @@ TEST_F(BarsInMainTest, CategoryClickFiltersCountsAndARebuildKeepsTheSelection)
 
 TEST_F(BarsInMainTest, DeletingACategoryFromItsOwnButtonsMenuRebuildsInsideTheRelease)
 {
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     frmMain w(ts.services);
     w.Form_Load();
     w.TabStrip1_Click(3);
@@ -177,7 +178,7 @@ TEST_F(BarsInMainTest, DeletingACategoryFromItsOwnButtonsMenuRebuildsInsideTheRe
 
 TEST_F(BarsInMainTest, BigBarGateAndNoStaleSmallBar)
 {
-    g_StartInterface = "2";
+    ts.config.SetText(SettingKey::StartInterface, "2");
     frmMain w(ts.services);
     w.Form_Load();
     w.Selection().txtBigid = QString::number(bigX);
@@ -214,7 +215,7 @@ TEST_F(BarsInMainTest, BigBarGateAndNoStaleSmallBar)
 TEST_F(BarsInMainTest, EntryAndFreeSpaceMenus)
 {
     ExecuteSharedSql("delete from simpletype");
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     ExecuteSharedSql("delete from simple");
     frmMain w(ts.services);
     w.Form_Load();
@@ -239,7 +240,9 @@ TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
 {
     Shared("file", {{"name", "保修卡"}, {"extname", "doc"}});
     Personal("personal", {{"name", "备忘"}});
-    g_StartLoadSimple = g_StartLoadFile = g_StartLoadTools = g_StartLoadPersonal = "1";
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal})
+        ts.config.SetText(key, "1");
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
@@ -298,7 +301,7 @@ TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
 TEST_F(BarsInMainTest, AListNeverFilledPopsNothing)
 {
     ExecuteSharedSql("delete from simple");
-    g_StartLoadSimple = "0";
+    ts.config.SetText(SettingKey::StartLoadSimple, "0");
     frmMain w(ts.services);
     w.Form_Load();
     w.TabStrip1_Click(3);
@@ -363,7 +366,7 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
     Shared("simple", {{"name", longA}, {"serialnum", 1}});
     Shared("simple", {{"name", longB}, {"serialnum", 2}});
     Shared("simple", {{"name", "短"}, {"serialnum", 3}});
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     ts.config.SetText(SettingKey::WinToolTip, "1");
     frmMain w(ts.services);
     w.Form_Load();
@@ -406,7 +409,7 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
 TEST_F(BarsInMainTest, TreeToolTipFollowsTheHoveredNodeAndKeepsTheLast)
 {
     ts.config.SetText(SettingKey::TreeToolTip, "1");
-    g_StartInterface = "1";
+    ts.config.SetText(SettingKey::StartInterface, "1");
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
@@ -439,7 +442,7 @@ TEST_F(BarsInMainTest, NoCaptionIsClippedAtAnyFontSize)
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
         ts.config.SetText(SettingKey::MainFontSize, size);
-        g_StartLoadSimple = "1";
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
         frmMain w(ts.services);
         w.Form_Load();
         const QList<XButton*> buttons = bars.Buttons(CategoryBar::Simple);
@@ -455,7 +458,7 @@ TEST_F(BarsInMainTest, RebuildResetsTheScrollBarToTheTop)
 {
     for (int t = 0; t < 40; ++t)
         Shared("simpletype", {{"name", QString("分类%1").arg(t)}, {"serialnum", 10 + t}});
-    g_StartLoadSimple = "1";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
     frmMain w(ts.services);
     w.Form_Load();
     auto* scroll = qobject_cast<VertScroll*>(w.Control("vScrollSimple"));

@@ -71,12 +71,12 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
-        g_StartTop = "0";
+        ts.config.SetText(SettingKey::StartTop, "0");
         g_UserGrade = 1;
-        g_StartInterface = "3";
-        g_StartLoadSimple = "1";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        ts.config.SetText(SettingKey::StartInterface, "3");
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+        ts.config.SetSize(SettingKey::StartMainHeight, 9450);
         g_DatabasePath.clear();
         EnsureDatabases();
         for (int t = 0; t < 40; ++t)

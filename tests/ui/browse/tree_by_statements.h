@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/switches.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
 #include "browse/view_rows.h"
@@ -18,21 +19,16 @@ inline QString Trimmed(const QSqlQuery& q, int column)
     return q.value(column).toString().trimmed();
 }
 
-inline bool Expand(const QString& setting)
-{
-    return cfg::IsOn(setting);
-}
-
-inline bool RootExpanded(const QString& id)
+inline bool RootExpanded(const Settings& config, const QString& id)
 {
     if (id == QLatin1String("1"))
-        return Expand(g_StartCommon);
+        return config.IsOn(SettingKey::StartCommon);
     if (id == QLatin1String("2"))
-        return Expand(g_StartProductKnowledge);
+        return config.IsOn(SettingKey::StartProductKnowledge);
     if (id == QLatin1String("3"))
-        return Expand(g_StartCompanyAffairs);
+        return config.IsOn(SettingKey::StartCompanyAffairs);
     if (id == QLatin1String("4"))
-        return Expand(g_StartExpress);
+        return config.IsOn(SettingKey::StartExpress);
     return false;
 }
 
@@ -56,7 +52,7 @@ inline const char* const kKnowledgeColumns = "select id,name,description,typeof(
 }  // namespace tree_by_statements
 
 // The nodes as the statements give them; knowledge nodes carry their trimmed description as tag.
-inline QList<TreeNodeData> BuildKnowledgeTreeByStatements()
+inline QList<TreeNodeData> BuildKnowledgeTreeByStatements(const Settings& config)
 {
     using namespace tree_by_statements;
     QList<TreeNodeData> nodes;
@@ -70,7 +66,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements()
         r.key = rootKey;
         r.text = rootName;
         r.image = static_cast<int16_t>(id.toInt());
-        r.expanded = RootExpanded(id);
+        r.expanded = RootExpanded(config, id);
         nodes.append(r);
 
         if (id == QLatin1String("1")) {
@@ -106,7 +102,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements()
                 nodes.append(tn);
                 continue;
             }
-            tn.expanded = Expand(g_StartGoodsType);
+            tn.expanded = config.IsOn(SettingKey::StartGoodsType);
             nodes.append(tn);
 
             QList<std::pair<QString, QString>> goods;  // id, name
@@ -121,7 +117,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements()
                 gn.parentKey = tn.key;
                 gn.text = goodsName;
                 gn.image = kIconSmallCategory;
-                gn.expanded = Expand(g_StartProduct);
+                gn.expanded = config.IsOn(SettingKey::StartProduct);
                 nodes.append(gn);
 
                 QSqlQuery k = db.exec(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where goodsid=?",

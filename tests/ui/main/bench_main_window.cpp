@@ -31,8 +31,8 @@ struct Fixture {
         WriteDefaultConfig("config.ini");
         SetIniPath("config.ini");
         LoadSettings(ts.config);
-        g_StartMainWidth = 6000;
-        g_StartMainHeight = 9000;
+        ts.config.SetSize(SettingKey::StartMainWidth, 6000);
+        ts.config.SetSize(SettingKey::StartMainHeight, 9000);
         g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
@@ -47,7 +47,7 @@ struct Fixture {
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide;
+    MainAutoHide autoHide{ts.config};
     std::unique_ptr<frmMain> w;
 };
 
@@ -102,11 +102,11 @@ void BM_StartToWindow(benchmark::State& state)
     LoadSettings(ts.config);
     g_DatabasePath.clear();
     g_Sort = "1";
-    g_StartInterface = "1";  // the knowledge tree
+    ts.config.SetText(SettingKey::StartInterface, "1");  // the knowledge tree
     ts.config.SetText(SettingKey::StartLoadQuery, "0");
-    for (QString* s : {&g_StartLoadSimple, &g_StartLoadFile, &g_StartLoadTools, &g_StartLoadPersonal,
-                       &g_StartProductKnowledge, &g_StartCommon})
-        *s = "1";
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal, SettingKey::StartProductKnowledge, SettingKey::StartCommon})
+        ts.config.SetText(key, "1");
     MainCategoryBars bars;
     ts.services.categoryBars = &bars;
     bool complete = true;

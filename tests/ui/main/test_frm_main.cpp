@@ -96,12 +96,12 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startInterface);
-        g_StartInterface = c.startInterface;
-        g_StartTop = c.startTop;
+        ts.config.SetText(SettingKey::StartInterface, c.startInterface);
+        ts.config.SetText(SettingKey::StartTop, c.startTop);
         g_UserGrade = c.grade;
         ts.config.SetText(SettingKey::MainFontSize, c.font);
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+        ts.config.SetSize(SettingKey::StartMainHeight, 9450);
         frmMain w(ts.services);
         w.Form_Load();
         w.show();
@@ -155,8 +155,8 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
 
 TEST_F(FrmMainTest, ControlsSitWhereTheLayoutPutsThem)
 {
-    g_StartMainWidth = 6000;
-    g_StartMainHeight = 9000;
+    ts.config.SetSize(SettingKey::StartMainWidth, 6000);
+    ts.config.SetSize(SettingKey::StartMainHeight, 9000);
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
@@ -174,7 +174,7 @@ TEST_F(FrmMainTest, ControlsSitWhereTheLayoutPutsThem)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w.Geometry().width(), 7500);
     EXPECT_EQ(w.Control("imgClose")->geometry().left(), qRound((7500 - 530) / 15.0));
-    EXPECT_EQ(g_StartMainWidth, 7500);
+    EXPECT_EQ(ts.config.Size(SettingKey::StartMainWidth), 7500);
 }
 
 TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
@@ -259,10 +259,11 @@ TEST_F(FrmMainTest, TheStartShowsTheWindowBeforeFillingThePanelsItDoesNotShow)
         RecordingParts parts;
         parts.plugInto(ts.services);
         QStringList& calls = parts.calls;
-        g_StartInterface = c.startTab;
-        g_StartLoadSimple = g_StartLoadFile = g_StartLoadPersonal = "1";
-        g_StartLoadTools = "0";
-        g_StartHotKey = "0";
+        ts.config.SetText(SettingKey::StartInterface, c.startTab);
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadPersonal})
+            ts.config.SetText(key, "1");
+        ts.config.SetText(SettingKey::StartLoadTools, "0");
+        ts.config.SetText(SettingKey::StartHotKey, "0");
         frmMain w(ts.services);
         w.Start();
         EXPECT_TRUE(w.isVisible());
@@ -290,11 +291,11 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
     RecordingParts parts;
     parts.plugInto(ts.services);
     QStringList& calls = parts.calls;
-    g_StartLoadSimple = "1";
-    g_StartLoadFile = "0";
-    g_StartLoadTools = "0";
-    g_StartLoadPersonal = "0";
-    g_StartHotKey = "0";
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
+    ts.config.SetText(SettingKey::StartLoadFile, "0");
+    ts.config.SetText(SettingKey::StartLoadTools, "0");
+    ts.config.SetText(SettingKey::StartLoadPersonal, "0");
+    ts.config.SetText(SettingKey::StartHotKey, "0");
     g_UserGrade = 0;
 
     frmMain w(ts.services);
@@ -349,7 +350,7 @@ TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
     QList<int>& pressed = parts.hotKeys;
     for (const char* start : {"0", "1"}) {
         SCOPED_TRACE(start);
-        g_StartHotKey = start;
+        ts.config.SetText(SettingKey::StartHotKey, start);
         frmMain w(ts.services);
         w.Form_Load();
         EXPECT_EQ(g_IniPath, folder.file("config.ini"));
@@ -367,9 +368,9 @@ TEST_F(FrmMainTest, HotKeysReadTheirKeysAndRegisterOnlyWithStartHotKey)
 
 TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
 {
-    g_StartMainWidth = 4500;
-    g_StartMainHeight = 9450;
-    g_MainStartTopSize = 360;
+    ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+    ts.config.SetSize(SettingKey::StartMainHeight, 9450);
+    ts.config.SetSize(SettingKey::MainStartTopSize, 360);
     const int screenW = frmMain::ScreenWidthTwips();
     {
         // Floating, tucked above the top edge and behind the right edge.
@@ -393,8 +394,8 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         w.chkTop()->setEnabled(false);
         w.tmrPos()->stop();
         w.ResizeTwips(6000, 12000);  // docked beside a tall chat window
-        g_StartMainWidth = 4500;     // the start size the window returns to
-        g_StartMainHeight = 9450;
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);     // the start size the window returns to
+        ts.config.SetSize(SettingKey::StartMainHeight, 9450);
         w.trayNotify1_DblClick();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.Button("btnXiFu")->Caption(), "吸附");
@@ -411,8 +412,8 @@ TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
 {
     const QStringList& questions = ts.messages.questions;
     ts.messages.answer("no");
-    g_StartMainWidth = 6000;
-    g_StartMainHeight = 9000;
+    ts.config.SetSize(SettingKey::StartMainWidth, 6000);
+    ts.config.SetSize(SettingKey::StartMainHeight, 9000);
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
@@ -441,7 +442,7 @@ TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)
 TEST_F(FrmMainTest, TheWindowUsesItsServices)
 {
     folder.write("pylib.dll", "A\nB\n");
-    g_StartHotKey = "1";
+    ts.config.SetText(SettingKey::StartHotKey, "1");
     {
         frmMain w(ts.services);
         EXPECT_EQ(w.services().views, &ts.views);

@@ -45,10 +45,10 @@ protected:
         LoadSettings(ts.config);
         g_AppVersion = "2.0";
         g_UserGrade = 1;
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
-        g_MainStartTopSize = 360;
+        ts.config.SetText(SettingKey::StartTop, "0");
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+        ts.config.SetSize(SettingKey::StartMainHeight, 7380);
+        ts.config.SetSize(SettingKey::MainStartTopSize, 360);
         g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
@@ -82,7 +82,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide;
+    MainAutoHide autoHide{ts.config};
     RecordingBars bars;
     Popups popups;
 };
@@ -133,8 +133,8 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
     }
 
     // Back to floating: the start size, 80 twips from the screen's right edge.
-    g_StartMainWidth = 4500;
-    g_StartMainHeight = 7380;
+    ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+    ts.config.SetSize(SettingKey::StartMainHeight, 7380);
     w->btnXiFu_Click();
     EXPECT_EQ(g_DockMode, "0");
     EXPECT_EQ(w->Button("btnXiFu")->Caption(), "吸附");
@@ -197,8 +197,8 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
 
 TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
 {
-    g_LeftAndRightHideMini = "1";
-    g_StartMainHeight = 9000;
+    ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
+    ts.config.SetSize(SettingKey::StartMainHeight, 9000);
     auto w = Open();
     const int H = w->HeightTwips();
     ASSERT_EQ(H, 9000);
@@ -228,7 +228,7 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     ASSERT_NE(picMini, nullptr);
     EXPECT_TRUE(picMini->isVisible());
     EXPECT_EQ(picMini->geometry(), w->rect());
-    EXPECT_EQ(g_StartMainHeight, 9000) << "the collapse keeps the size to restore";
+    EXPECT_EQ(ts.config.Size(SettingKey::StartMainHeight), 9000) << "the collapse keeps the size to restore";
     // The cursor in the strip: out to -10 twips at the full size.
     cursor.at = Inside(*w);
     Tick(*w);
@@ -282,9 +282,9 @@ TEST_F(MainModesWindow, TheTickAsksForTheCursorOnlyAtAnEdge)
 
 TEST_F(MainModesWindow, ExitWhileCollapsedStoresTheRealSize)
 {
-    g_LeftAndRightHideMini = "1";
-    g_StartMainWidth = 6000;
-    g_StartMainHeight = 9000;
+    ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
+    ts.config.SetSize(SettingKey::StartMainWidth, 6000);
+    ts.config.SetSize(SettingKey::StartMainHeight, 9000);
     auto w = Open();
     w->MoveTwips(0, 1500);
     Tick(*w);

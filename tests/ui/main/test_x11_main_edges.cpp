@@ -70,10 +70,10 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
-        g_StartTop = "0";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 7380;
-        g_MainStartTopSize = 1500;
+        ts.config.SetText(SettingKey::StartTop, "0");
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+        ts.config.SetSize(SettingKey::StartMainHeight, 7380);
+        ts.config.SetSize(SettingKey::MainStartTopSize, 1500);
         g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
@@ -145,7 +145,7 @@ protected:
     const QPoint kAway{640, 700};
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
-    MainAutoHide autoHide;
+    MainAutoHide autoHide{ts.config};
     RecordingBars bars;
     qv::X11Desktop desktop;
     qvtest::StandInTracker tracker{desktop, ts.config};
@@ -310,7 +310,7 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     QV_WAIT_FOR(w->y() == landed, "tucked once the dialog closed");
 
     // Left edge with the strip: collapsed, then restored under the pointer.
-    g_LeftAndRightHideMini = "1";
+    ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
     ASSERT_NO_FATAL_FAILURE(Place({0, 3000, 4500, 7380}));
     QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");

@@ -103,7 +103,7 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         qvtest::LoadDefaultSettings(ts.config);
         g_AppVersion = "2.0";
-        g_StartTop = "0";
+        ts.config.SetText(SettingKey::StartTop, "0");
         // The window loads its tree and query list from the (empty) databases.
         g_DatabasePath.clear();
         EnsureDatabases();
@@ -117,9 +117,9 @@ TEST_F(MainWindowX11, PicturesAtEachFontSize)
     for (const char* size : {"small", "middle", "big"}) {
         SCOPED_TRACE(size);
         ts.config.SetText(SettingKey::MainFontSize, size);
-        g_StartInterface = "1";
-        g_StartMainWidth = 4500;
-        g_StartMainHeight = 9450;
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+        ts.config.SetSize(SettingKey::StartMainHeight, 9450);
         frmMain w(ts.services);
         w.Form_Load();
         FillSampleRows(w);
@@ -150,9 +150,9 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
 {
     // The panels of the real program: without the chat-window tracker a click into the search
     // box activates the main window for typing.
-    g_StartInterface = "1";
-    g_StartMainWidth = 4500;
-    g_StartMainHeight = 9450;
+    ts.config.SetText(SettingKey::StartInterface, "1");
+    ts.config.SetSize(SettingKey::StartMainWidth, 4500);
+    ts.config.SetSize(SettingKey::StartMainHeight, 9450);
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
