@@ -58,16 +58,22 @@ SqlValue SqlValue::OfText(Class cls, const QString& text)
 
 // ---- entries ---------------------------------------------------------------------------------
 
+void CatalogueEntryTexts::parts(const QString* (&out)[CatalogueEntry::kFields]) const
+{
+    using E = CatalogueEntry;
+    out[E::kName] = &name;
+    out[E::kPycode] = &pycodeFolded;
+    out[E::kNameFolded] = nameFolded != name ? &nameFolded : nullptr;
+    out[E::kFlagText] = &flagText;
+    out[E::kUrl] = &url;
+    out[E::kExtra] = &extra;
+}
+
 void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
 {
     using E = CatalogueEntry;
     const QString* parts[E::kFields] = {};
-    parts[E::kName] = &name;
-    parts[E::kPycode] = &pycodeFolded;
-    parts[E::kNameFolded] = nameFolded != name ? &nameFolded : nullptr;
-    parts[E::kFlagText] = &flagText;
-    parts[E::kUrl] = &url;
-    parts[E::kExtra] = &extra;
+    this->parts(parts);
     qsizetype total = 0;
     for (const QString* p : parts)
         total += p ? p->size() : 0;
@@ -81,6 +87,40 @@ void CatalogueEntryTexts::applyTo(CatalogueEntry& e) const
     }
     texts.squeeze();
     e.m_texts = std::move(texts);
+}
+
+void CatalogueTableTexts::add(const CatalogueEntryTexts& texts, CatalogueEntry& e)
+{
+    using E = CatalogueEntry;
+    const QString* parts[E::kFields] = {};
+    texts.parts(parts);
+    const qsizetype start = m_all.size();
+    for (int k = 0; k < E::kFields; ++k) {
+        if (parts[k])
+            m_all += *parts[k];
+        if (k < E::kFields - 1)
+            e.m_ends[k] = uint32_t(m_all.size() - start);
+    }
+    m_all += QChar(u'\0');
+    m_starts.push_back(uint32_t(start));
+}
+
+void CatalogueTableTexts::share(std::vector<CatalogueEntry>& rows)
+{
+    Q_ASSERT(rows.size() == m_starts.size());
+    m_all.squeeze();
+    m_starts.push_back(uint32_t(m_all.size()));
+    const QString::DataPointer all = m_all.data_ptr();
+    for (size_t i = 0; i + 1 < m_starts.size() && i < rows.size(); ++i) {
+        // A string over the row's part of the table's texts (less the null after it); it keeps
+        // the whole string alive.
+        QString::DataPointer d = all;
+        d.ptr += m_starts[i];
+        d.size = m_starts[i + 1] - m_starts[i] - 1;
+        rows[i].m_texts = QString(std::move(d));
+    }
+    m_all = QString();
+    m_starts.clear();
 }
 
 QString CatalogueEntry::name() const

@@ -172,12 +172,35 @@ private:
     QString field(Field p) const { return QString(m_texts.constData() + begin(p), qsizetype(end(p) - begin(p))); }
     void setField(Field p, const QString& text);
     friend struct CatalogueEntryTexts;
+    friend class CatalogueTableTexts;
 };
 
 // Builds a row's texts in one string at once (the catalogue's reading of a table).
 struct CatalogueEntryTexts {
     QString name, nameFolded, pycodeFolded, flagText, url, extra;
     void applyTo(CatalogueEntry& e) const;
+
+private:
+    friend class CatalogueTableTexts;
+    // The parts in the order the entry holds them; nullptr for a folded name equal to the name.
+    void parts(const QString* (&out)[CatalogueEntry::kFields]) const;
+};
+
+// The texts of a whole table in one string that its rows share, each row's texts followed by a
+// null (so that a name shared from its row ends as every string does): one allocation a table
+// instead of one a row, which for tens of thousands of short rows is a good part of their memory.
+// add() the rows' texts in the order of the rows, then share() them out to those rows.
+class CatalogueTableTexts {
+public:
+    void reserve(size_t rows) { m_starts.reserve(rows + 1); }
+    // The texts of the next row, which is `e`.
+    void add(const CatalogueEntryTexts& texts, CatalogueEntry& e);
+    // Gives rows[i] the texts of the i-th add(); rows.size() must be the number of add() calls.
+    void share(std::vector<CatalogueEntry>& rows);
+
+private:
+    QString m_all;
+    std::vector<uint32_t> m_starts;  // each row's start in m_all
 };
 
 // The tables the catalogue holds.

@@ -139,10 +139,10 @@ const char* LoadSql(CatalogueTable t)
     return "";
 }
 
-void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
+// Reads a row's values into `e` and its texts into `texts`.
+void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEntryTexts& texts)
 {
     e.id = sqlite3_column_int64(s, 0);
-    CatalogueEntryTexts texts;
     ReadName(e, texts, s, 1);
     switch (t) {
     case CatalogueTable::Item:
@@ -208,6 +208,13 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
         e.hasPicture = sqlite3_column_int(s, 7) != 0;
         break;
     }
+}
+
+// Reads a row on its own: its texts in a string of its own.
+[[maybe_unused]] void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
+{
+    CatalogueEntryTexts texts;
+    ReadEntry(t, s, e, texts);
     texts.applyTo(e);
 }
 
@@ -463,17 +470,24 @@ struct Catalogue::State {
             fail(f, QString::fromUtf8(sql));
         }
         auto rows = std::make_shared<std::vector<CatalogueEntry>>();
-        rows->reserve(expectedRows(f, t));
+        const size_t expected = expectedRows(f, t);
+        rows->reserve(expected);
+        // The rows' texts go into one string of the table, shared out once every row is read.
+        CatalogueTableTexts tableTexts;
+        tableTexts.reserve(expected);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             rows->emplace_back();
-            ReadEntry(t, s, rows->back());
+            CatalogueEntryTexts texts;
+            ReadEntry(t, s, rows->back(), texts);
+            tableTexts.add(texts, rows->back());
         }
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(s);
             fail(f, QString::fromUtf8(sql));
         }
         sqlite3_finalize(s);
+        tableTexts.share(*rows);
         ++reads;
         return rows;
     }

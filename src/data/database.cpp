@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -828,10 +827,36 @@ QString AppendOrderBy(const QString& sql, const QString& serialColumn)
     return sql + " order by id asc";
 }
 
+namespace {
+
+// A column name, bare or qualified by its table: ASCII letters, digits and "_", not starting with
+// a digit, at most one "." between two such names. Checked by hand: a regular expression here
+// would compile and load its engine on the first search of every process.
+bool IsColumnName(const QString& column)
+{
+    int dots = 0;
+    bool atStart = true;
+    for (const QChar ch : column) {
+        const char16_t c = ch.unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (c == u'.') {
+            if (atStart || ++dots > 1)
+                return false;
+            atStart = true;
+        } else if (letter || (!atStart && c >= u'0' && c <= u'9')) {
+            atStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !atStart;
+}
+
+}  // namespace
+
 QString LikeContains(const QString& column)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    if (!identifier.match(column).hasMatch())
+    if (!IsColumnName(column))
         throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + column);
     return column + QStringLiteral(" like '%' || ? || '%' escape '\\'");
 }

@@ -1,10 +1,11 @@
 // The held values and texts of a catalogue row: integers keep every bit whether they are held in
 // place or on the heap, compare as SQLite compares them across that line, and copies of values on
 // the heap are values of their own; a row's texts keep each other when one of them is set, and a
-// name handed out is a string of its own.
+// name handed out is a string of its own, also when the rows of a table share one string.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -110,6 +111,50 @@ TEST(CatalogueValues, RowTextsKeepEachOtherWhenOneIsSet)
     kept.append(QString(300, QLatin1Char('x')));
     EXPECT_EQ(kept.size(), 5 + 300);
     EXPECT_TRUE(kept.startsWith("Zz 名字x"));
+}
+
+// A table's rows share one string of texts: each row reads only its own texts, an empty row reads
+// empty ones, and a name handed out ends where the name ends, outlives the rows and changes as a
+// string of its own, leaving its neighbours as they were.
+TEST(CatalogueValues, RowsSharingTheirTableTextsReadOnlyTheirOwn)
+{
+    const CatalogueEntryTexts texts[] = {
+        {"Ab 保修", "ab 保修", "abbx", "1", " http://u ", "pdf"},
+        {},
+        {"快递", "快递", "kd", "", "", ""},
+    };
+    QString kept;
+    {
+        std::vector<CatalogueEntry> rows(std::size(texts));
+        CatalogueTableTexts table;
+        table.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            table.add(texts[i], rows[i]);
+        table.share(rows);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CatalogueEntry& e = rows[i];
+            const CatalogueEntryTexts& t = texts[i];
+            EXPECT_EQ(e.name(), t.name) << i;
+            EXPECT_EQ(QStringView(e.nameFolded()).toString(), t.nameFolded) << i;
+            EXPECT_EQ(QStringView(e.pycodeFolded()).toString(), t.pycodeFolded) << i;
+            EXPECT_EQ(e.flagText(), t.flagText) << i;
+            EXPECT_EQ(e.url(), t.url) << i;
+            EXPECT_EQ(e.extra(), t.extra) << i;
+            const QString name = e.name();
+            EXPECT_EQ(name.utf16()[name.size()], u'\0') << i;
+        }
+        kept = rows[0].name();
+        QString grown = rows[0].name();
+        grown.append(QStringLiteral("后缀"));
+        EXPECT_EQ(grown, "Ab 保修后缀");
+        EXPECT_EQ(rows[0].name(), "Ab 保修");
+        EXPECT_EQ(QStringView(rows[2].pycodeFolded()).toString(), "kd");
+        rows[0].setUrl("http://v");  // a row given texts of its own keeps its other texts
+        EXPECT_EQ(rows[0].url(), "http://v");
+        EXPECT_EQ(rows[0].extra(), "pdf");
+        EXPECT_EQ(rows[2].name(), "快递");
+    }
+    EXPECT_EQ(kept, "Ab 保修");
 }
 
 }  // namespace

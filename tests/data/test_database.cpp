@@ -116,6 +116,23 @@ TEST(AppendOrderByTest, EachSortValue)
     g_Sort.clear();
 }
 
+// The searched column goes into the statement as text: only a bare or table-qualified column
+// name is taken.
+TEST(LikeContainsTest, TakesOnlyColumnNames)
+{
+    for (const char* good : {"name", "pycode", "_x1", "s.name", "v_simple.TypeName"})
+        EXPECT_EQ(LikeContains(good), QString(good) + " like '%' || ? || '%' escape '\\'") << good;
+    for (const char* bad : {"", "1name", "name;", "name or 1", "s.", ".name", "a.b.c", "a..b", "s.1x", "名称",
+                            "name--", "name\n"}) {
+        try {
+            LikeContains(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), kDbErrorBadName) << bad;
+        }
+    }
+}
+
 // ---- first start -------------------------------------------------------------------------------
 
 TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)

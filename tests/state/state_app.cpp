@@ -1,5 +1,7 @@
-// Module state of qv_app: the g_ variables, the message and system handlers, the program folder.
+// Module state of qv_app: the g_ variables, the message and system handlers, the program folder,
+// the waiting heap release.
 #include "app/globals.h"
+#include "app/heap_release.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/system_hooks.h"
@@ -63,9 +65,10 @@ void Save(qvtest::StateSnapshot& s)
         SetEndProgramHandler({});
     });
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
+    // A release a test asked for is not left to fire during the next one.
+    s.onRestore([] { CancelHeapRelease(); });
     // settings_file.cpp's reading for an IniReadBatch lives only as long as the batch (a scoped
     // object): it is empty between tests.
-
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);

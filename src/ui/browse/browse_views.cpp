@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/heap_release.h"
 #include "app/messages.h"
 #include "data/database.h"
 #include "browse/tree_model.h"
@@ -358,6 +359,8 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->setCurrentItem(nullptr);
     tree->clearSelection();
     tree->setUpdatesEnabled(true);
+    // The replaced items and the fill's own lists are freed: handed back once the program is idle.
+    ReleaseHeapWhenIdle();
     if (whole)
         (new PendingTreeFill(tree, std::move(whole), nodes, std::move(parents), icons))->expandedBefore =
             expansion;
@@ -422,6 +425,7 @@ void CompleteTreeFill(QTreeWidget* tree)
     for (QTreeWidgetItem* item : fill->expandedBefore + expansion)
         item->setExpanded(true);
     tree->setUpdatesEnabled(true);
+    ReleaseHeapWhenIdle();
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)

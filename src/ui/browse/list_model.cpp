@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "app/heap_release.h"
 #include "controls/ole_color.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
@@ -130,6 +131,8 @@ void BrowseListModel::setResult(CatalogueResult result, std::shared_ptr<const Ca
         m_refs.push_back(addOwn(MakeCountRow(entries)));
     rowsChanged();
     endResetModel();
+    // What the previous rows and their layout held is freed now: handed back once typing stops.
+    ReleaseHeapWhenIdle();
 }
 
 QList<ListRowData> BrowseListModel::rows() const

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/heap_release.h"
 #include "app/paths.h"
 #include "bench_support.h"
 #include "data/database.h"
@@ -376,8 +377,10 @@ int ShowTitleList(const QString& folder)
 }
 
 // The resident memory after the first and the fifteenth listing of everything (each after a "b"),
-// in a run of this program of its own (so that what other benchmarks left does not count): the
-// child prints "<first> <fifteenth> <peak> <heap in use> <heap free but held>" in MB.
+// in a run of this program of its own (so that what other benchmarks left does not count), read
+// once the program has handed back the freed heap it releases when idle; beside it the same right
+// after the fifteenth listing, before that release: the child prints "<first> <fifteenth> <peak>
+// <heap in use> <heap free but held> <fifteenth before the idle release>" in MB.
 constexpr char kListingsFolder[] = "QV_BENCH_LISTINGS";
 
 int ShowListings(const QString& folder)
@@ -387,12 +390,18 @@ int ShowListings(const QString& folder)
     for (int i = 1; i <= 15; ++i) {
         win.Search(QStringLiteral("b"));
         win.Search(QString());
-        if (i == 1)
+        if (i == 1) {
+            if (!qvtest::WaitUntil([] { return !HeapReleasePending(); }, 4 * kHeapReleaseIdleMs + qvtest::kWaitMs))
+                std::abort();
             first = StatusKb("VmRSS:") / 1024.0;
+        }
     }
+    const double busy = StatusKb("VmRSS:") / 1024.0;
+    if (!qvtest::WaitUntil([] { return !HeapReleasePending(); }, 4 * kHeapReleaseIdleMs + qvtest::kWaitMs))
+        std::abort();
     const struct mallinfo2 heap = mallinfo2();
-    std::printf("%.2f %.2f %.2f %.2f %.2f\n", first, StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0,
-                double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
+    std::printf("%.2f %.2f %.2f %.2f %.2f %.2f\n", first, StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0,
+                double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0, busy);
     return 0;
 }
 
@@ -411,11 +420,12 @@ QByteArray RunChild(const char* variable, const QString& folder)
 
 // The resident memory after the first and the fifteenth listing of everything, what it grew by in
 // between (a list that keeps what it replaced grows), and beside it the floor: a plain Qt list of
-// the same titles in a process of its own.
+// the same titles in a process of its own. Both listings' figures are read once the program has
+// handed back what it frees when idle; rss_15th_busy_MB is the fifteenth's right after the fill.
 void Memory(benchmark::State& state, int scale)
 {
     const QString folder = Dbs().Folder(false, scale);
-    double first = 0, last = 0, peak = 0, heapUsed = 0, heapFree = 0;
+    double first = 0, last = 0, peak = 0, heapUsed = 0, heapFree = 0, busy = 0;
     for (auto _ : state) {
         const QList<QByteArray> figures = RunChild(kListingsFolder, folder).split(' ');
         first = figures.value(0).toDouble();
@@ -423,10 +433,12 @@ void Memory(benchmark::State& state, int scale)
         peak = figures.value(2).toDouble();
         heapUsed = figures.value(3).toDouble();
         heapFree = figures.value(4).toDouble();
+        busy = figures.value(5).toDouble();
     }
     const double floor = RunChild(kTitleListFolder, folder).toDouble();
     state.counters["rss_first_MB"] = first;
     state.counters["rss_15th_MB"] = last;
+    state.counters["rss_15th_busy_MB"] = busy;
     state.counters["growth_MB"] = last - first;
     state.counters["peak_MB"] = peak;
     state.counters["heap_used_MB"] = heapUsed;

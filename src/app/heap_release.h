@@ -1,0 +1,20 @@
+#pragma once
+// Giving freed memory back to the system. A large fill (a list of every entry, the knowledge
+// tree) frees what the previous one held in blocks the C library keeps for later; of a heap of a
+// hundred megabytes, several stay resident though nothing uses them. Once the program has been
+// idle for a moment after such a fill, the free pages are handed back (malloc_trim), so that the
+// memory a user sees settles near what is in use. Nothing happens while fills keep coming (each
+// one moves the release on), so typing never pays for it.
+
+// How long the program must be idle (no new fill) before the release, in milliseconds.
+constexpr int kHeapReleaseIdleMs = 1000;
+
+// Asks for a release once no fill has come for kHeapReleaseIdleMs; needs an application object
+// (nothing happens without one).
+void ReleaseHeapWhenIdle();
+// Whether a release waits for the idle time.
+bool HeapReleasePending();
+// How many releases were done since the program started.
+int HeapReleaseCount();
+// Drops a release that waits (the module-state guard of the tests).
+void CancelHeapRelease();
