@@ -67,12 +67,12 @@ int main(int argc, char** argv)
     qv::X11Desktop desktop;  // the X display the program runs on
     qvui::SoundEffectPlayer sound;
     const qvui::MainWindowTopCheck topCheck;
-    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck});
+    Settings config;  // the settings of config.ini, read at start-up
+    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &config});
     qvui::DialogFolderPicker folderPicker;
     qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
     IniSettingsStore settings;
-    Settings config;
     PasteQueue paste(desktop, config);
     MainViewSet views;
     MouseWheelHook wheel;

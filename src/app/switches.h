@@ -31,25 +31,6 @@ inline bool MainShown()
     return IsOn(g_MainShown);
 }
 
-// ---- browsing ----
-// The query over all kinds includes quick phrases, stored files, tools, private items.
-inline bool QueryShowSimple()
-{
-    return Current().IsOn(SettingKey::QueryShowSimpleFlag);
-}
-inline bool QueryShowFile()
-{
-    return Current().IsOn(SettingKey::QueryShowFileFlag);
-}
-inline bool QueryShowTools()
-{
-    return Current().IsOn(SettingKey::QueryShowToolsFlag);
-}
-inline bool QueryShowPersonal()
-{
-    return Current().IsOn(SettingKey::QueryShowPersonalFlag);
-}
-
 // ---- order of lists ----
 using SortOrder = Settings::SortOrder;
 inline SortOrder Sort()

@@ -63,7 +63,7 @@ struct MenuCommandContext {
     MenuCommandHost& host;
     QString& txtKey;                    // the menu form's txtKey
     int userGrade = 1;                  // g_UserGrade
-    QString typeDelMode;                // g_TypeDelMode
+    QString typeDelMode;                // the TypeDelMode setting
 };
 
 // The refusal of a shared-material command for a user of grade 0.

@@ -197,7 +197,7 @@ TEST_F(CatalogueCurrencyTest, AnotherFolderOrAReplacedFileIsReadAnew)
 
 TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)
 {
-    ASSERT_EQ(CatalogueKeys(ModeStatements(QueryMode::All)).size(), 3);
+    ASSERT_EQ(CatalogueKeys(ModeStatements(QueryMode::All, config)).size(), 3);
     EXPECT_EQ(TheCatalogue().Description(QueryRowKind::Knowledge, k), QStringLiteral(" 旧 "));
     for (const QString& file : {shared(), folder.file("personal.dll")}) {
         SCOPED_TRACE(file.toStdString());

@@ -345,8 +345,6 @@ int main(int argc, char** argv)
     qvtest::LoadQueryTabSendSettings(ts.config);
     g_DatabasePath.clear();
     g_Sort = "1";
-    for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-        *s = "1";
     FillBigDatabase(false, true);
     const qint64 item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
 

@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_UserGrade = 1;
-        g_TypeDelMode = "0";
+        ts.config.SetText(SettingKey::TypeDelMode, "0");
         g_Sort = "1";
         InsertRowShared("type", {{"name", "甲"}, {"itemid", 2}, {"serialnum", 1}});
         big2 = InsertRowShared("type", {{"name", "乙"}, {"itemid", 2}, {"serialnum", 2}});

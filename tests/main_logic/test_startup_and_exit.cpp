@@ -27,7 +27,8 @@ public:
     void Message(const QString& text, const QString&) override
     {
         messages << text;
-        soundAtMessage << g_MessageSound;
+        if (config)
+            soundAtMessage << config->Text(SettingKey::MessageSound);
     }
     QString Confirm(const QString& text) override
     {
@@ -37,7 +38,8 @@ public:
         return m_answer;
     }
     QStringList messages;
-    QStringList soundAtMessage;  // g_MessageSound when each message was shown
+    const Settings* config = nullptr;  // the settings the boxes play by
+    QStringList soundAtMessage;        // their MessageSound when each message was shown
     QStringList questions;
     std::function<void()> onQuestion;
 
@@ -50,6 +52,8 @@ struct StartupCalls {
     int databases = 0;
     QString xiFuQQAtChatTable;
     Settings config;
+    // The start-up must set "0" itself before its first message.
+    StartupCalls() { config.SetText(SettingKey::MessageSound, "1"); }
     StartupServices services()
     {
         StartupServices s;
@@ -65,7 +69,6 @@ struct StartupCalls {
 
 void ResetSettings(Settings& config)
 {
-    g_MessageSound = "1";  // the start-up must set "0" itself before its first message
     config.SetText(SettingKey::StartHotKey, "unset");
     config.SetSize(SettingKey::StartMainHeight, -1);
     g_UserName.clear();
@@ -129,6 +132,7 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
 {
     BoxRecorder boxes;
     StartupCalls calls;
+    boxes.config = &calls.config;
     ResetSettings(calls.config);
     QStringList failures;
     if (RunStartupSequence(calls.services()) != StartupResult::ConfigMissing)

@@ -11,17 +11,7 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
-    s.keep(g_QueryShowSimpleFlag);
-    s.keep(g_QueryShowFileFlag);
-    s.keep(g_QueryShowToolsFlag);
-    s.keep(g_QueryShowPersonalFlag);
-    s.keep(g_TypeDelMode);
-    s.keep(g_MainNewAfterFlag);
-    s.keep(g_MessageSound);
-    s.keep(g_CloseMainNewEditPrompt);
     s.keep(g_DatabasePath);
-    s.keep(g_BackupInitPath);
-    s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
     s.keep(g_IniPath);
     s.keep(g_MainShown);

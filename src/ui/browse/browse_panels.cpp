@@ -252,7 +252,7 @@ void BrowsePanels::showMode(const QString& mode)
         else
             m_host->showQueryListOnly();
     }
-    FillQueryList(ModeStatements(mode));
+    FillQueryList(ModeStatements(mode, *m_services.config));
 }
 
 void BrowsePanels::btnFull_Click()
@@ -297,7 +297,7 @@ void BrowsePanels::runSearch()
     if (!m_w.txtName)
         return;
     const QString text = m_w.txtName->text();
-    const auto statements = SearchStatements(g_QueryMode, text);
+    const auto statements = SearchStatements(g_QueryMode, text, *m_services.config);
     if (statements.isEmpty())
         return;
     // The search is answered from the catalogue, which keeps its own connection between

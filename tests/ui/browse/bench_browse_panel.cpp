@@ -123,7 +123,8 @@ public:
     {
         const QString t = text.trimmed();
         const QList<QueryStatement> statements =
-            t.isEmpty() ? ModeStatements(g_QueryMode) : SearchStatements(g_QueryMode, t);
+            t.isEmpty() ? ModeStatements(g_QueryMode, EveryKindShown())
+                        : SearchStatements(g_QueryMode, t, EveryKindShown());
         long n = 0;
         QElapsedTimer clock;
         clock.start();
@@ -216,9 +217,6 @@ public:
     {
         SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag})
-            *s = "1";
         for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
             ts.config.SetText(key, "1");
         w = std::make_unique<frmMain>(ts.services);

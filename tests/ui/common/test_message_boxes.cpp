@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
@@ -37,7 +38,7 @@ protected:
         g_ConfirmText.clear();
         g_ConfirmTitle.clear();
         g_ConfirmAnswer.clear();
-        g_MessageSound = "1";
+        config.SetText(SettingKey::MessageSound, "1");
         g_MainShown.clear();
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
@@ -48,7 +49,8 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::RecordingSoundPlayer sound;
     qvtest::FixedTopCheck top;
-    qvui::BoxSupport support{&sound, &top};
+    Settings config;
+    qvui::BoxSupport support{&sound, &top, &config};
 };
 
 TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
@@ -315,7 +317,7 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
         QFile::remove(folder.file("sound.wav"));
         if (c.file)
             folder.write("sound.wav", QByteArray("RIFF"));
-        g_MessageSound = c.setting;
+        config.SetText(SettingKey::MessageSound, c.setting);
         sound.played.clear();
         g_MessageText = g_ConfirmText = "测试";
         if (c.confirm)
@@ -360,10 +362,10 @@ TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
     // The player's module is built beside the program.
     qvui::SoundEffectPlayer player(qEnvironmentVariable("QV_PROGRAM_DIR"));
     folder.write("sound.wav", SilentWav());
-    g_MessageSound = "0";
+    config.SetText(SettingKey::MessageSound, "0");
     g_MessageText = "有声音的消息";
     {
-        frmMessage box(nullptr, {&player, &top});
+        frmMessage box(nullptr, {&player, &top, &config});
         EXPECT_EQ(box.lblMessage()->text(), g_MessageText);
     }
     EXPECT_TRUE(sound.played.isEmpty());
