@@ -26,6 +26,7 @@
 #include "settings/frm_set.h"
 #include "settings/frm_login.h"
 #include "browse/main_views.h"
+#include "browse/tree_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
     if (!SignInAtStart(services, GivenStartupValues()))
         return 0;
 
+    // The tree's first rows are read while the main window is made.
+    PrefetchKnowledgeTreeStart();
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);
     // From here the program ends only through the main window's exit (its load turns off Qt's

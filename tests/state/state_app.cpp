@@ -57,6 +57,8 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
     // A release a test asked for is not left to fire during the next one.
     s.onRestore([] { CancelHeapRelease(); });
+    // settings_file.cpp's reading for an IniReadBatch lives only as long as the batch (a scoped
+    // object): it is empty between tests.
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);

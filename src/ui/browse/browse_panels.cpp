@@ -183,21 +183,26 @@ void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
-    std::shared_ptr<const CatalogueSnapshot> snapshot;
     QList<TreeNodeData> nodes;
     try {
-        snapshot = TheCatalogue().Snapshot(
-            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-        nodes = BuildKnowledgeTree(*snapshot, *m_services.config, rowsNow);
+        nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
     }
-    if (rowsNow < 0)
+    if (rowsNow < 0) {
         FillTreeWidget(m_w.tree, nodes, m_icons);
-    else
-        FillTreeWidget(m_w.tree, nodes, m_icons,
-                       [snapshot, config = m_services.config] { return BuildKnowledgeTree(*snapshot, *config); });
+        return;
+    }
+    // The rest once the whole knowledge table is read; a failed read leaves the first rows.
+    FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes, config = m_services.config] {
+        try {
+            return BuildKnowledgeTree(*config);
+        } catch (const DbError& e) {
+            ShowProgramMessage(e.message());
+            return first;
+        }
+    });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)
