@@ -27,6 +27,7 @@
 #include "settings/frm_set.h"
 #include "settings/frm_login.h"
 #include "browse/main_views.h"
+#include "browse/tree_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
@@ -67,13 +68,13 @@ int main(int argc, char** argv)
     qv::X11Desktop desktop;  // the X display the program runs on
     qvui::SoundEffectPlayer sound;
     const qvui::MainWindowTopCheck topCheck;
+    Settings config;  // the settings of config.ini, read at start-up
     RunState run;
-    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &run});
+    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &config, &run});
     qvui::DialogFolderPicker folderPicker;
     qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
     IniSettingsStore settings;
-    Settings config;
     PasteQueue paste(desktop, config);
     MainViewSet views;
     MouseWheelHook wheel;
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     if (!SignInAtStart(services, GivenStartupValues()))
         return 0;
 
+    // The tree's first rows are read while the main window is made.
+    PrefetchKnowledgeTreeStart();
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);
     // From here the program ends only through the main window's exit (its load turns off Qt's

@@ -1,16 +1,6 @@
 #include "app/globals.h"
 
-QString g_QueryShowSimpleFlag;
-QString g_QueryShowFileFlag;
-QString g_QueryShowToolsFlag;
-QString g_QueryShowPersonalFlag;
-QString g_TypeDelMode;
-QString g_MainNewAfterFlag;
-QString g_MessageSound;
-QString g_CloseMainNewEditPrompt;
 QString g_DatabasePath;
-QString g_BackupInitPath;
-QString g_BackupInitPathPer;
 QString g_Sort;
 
 

@@ -20,17 +20,7 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_QueryShowSimpleFlag;
-extern QString g_QueryShowFileFlag;
-extern QString g_QueryShowToolsFlag;
-extern QString g_QueryShowPersonalFlag;
-extern QString g_TypeDelMode;
-extern QString g_MainNewAfterFlag;
-extern QString g_MessageSound;
-extern QString g_CloseMainNewEditPrompt;
 extern QString g_DatabasePath;
-extern QString g_BackupInitPath;
-extern QString g_BackupInitPathPer;
 extern QString g_Sort;
 
 

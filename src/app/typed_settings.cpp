@@ -88,17 +88,7 @@ Storage StorageOf(SettingKey key)
         std::array<Storage, kSettingKeyCount> s{};
         auto text = [&](K k, QString* v) { s[size_t(k)].text = v; };
         auto number = [&](K k, int32_t* v) { s[size_t(k)].number = v; };
-        text(K::QueryShowSimpleFlag, &g_QueryShowSimpleFlag);
-        text(K::QueryShowFileFlag, &g_QueryShowFileFlag);
-        text(K::QueryShowToolsFlag, &g_QueryShowToolsFlag);
-        text(K::QueryShowPersonalFlag, &g_QueryShowPersonalFlag);
-        text(K::TypeDelMode, &g_TypeDelMode);
-        text(K::MainNewAfterFlag, &g_MainNewAfterFlag);
-        text(K::MessageSound, &g_MessageSound);
-        text(K::CloseMainNewEditPrompt, &g_CloseMainNewEditPrompt);
         text(K::DatabasePath, &g_DatabasePath);
-        text(K::BackupInitPath, &g_BackupInitPath);
-        text(K::BackupInitPathPer, &g_BackupInitPathPer);
         text(K::Sort, &g_Sort);
         return s;
     }();

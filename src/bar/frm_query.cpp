@@ -259,7 +259,7 @@ void frmQuery::txtName_Change()
 {
     const QString text = m_txtName->text();
     try {
-        listModel()->setResult(BarSearchResult(text));
+        listModel()->setResult(BarSearchResult(text, *m_services.config));
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());  // the list keeps its rows
         return;

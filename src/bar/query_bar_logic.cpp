@@ -44,19 +44,19 @@ bool TitleNeedsTooltip(int textWidth, int columnWidth)
     return textWidth + 245 > columnWidth;
 }
 
-QList<QueryStatement> BarSearchStatements(const QString& text)
+QList<QueryStatement> BarSearchStatements(const QString& text, const Settings& settings)
 {
     // The all-kinds search of the main window without its company affairs and courier links.
     QList<QueryStatement> list;
-    for (const QueryStatement& s : SearchStatements(QueryMode::All, text))
+    for (const QueryStatement& s : SearchStatements(QueryMode::All, text, settings))
         if (s.kind != QueryRowKind::Affair && s.kind != QueryRowKind::Express)
             list << s;
     return list;
 }
 
-CatalogueResult BarSearchResult(const QString& text)
+CatalogueResult BarSearchResult(const QString& text, const Settings& settings)
 {
-    return SearchCatalogue(BarSearchStatements(text));
+    return SearchCatalogue(BarSearchStatements(text, settings));
 }
 
 BarListChange BarListAfterSearch(const QString& untrimmedText, int rows, bool listVisible)

@@ -54,11 +54,11 @@ bool TitleNeedsTooltip(int textWidth, int columnWidth);
 
 // The statements of a search for the text (trimmed; bound and matched as the main window's
 // search box matches it): knowledge items always, then quick phrases, stored files, tools and
-// private items as their QueryShow*Flag allows.
-QList<QueryStatement> BarSearchStatements(const QString& text);
+// private items as their QueryShow*Flag in `settings` allows.
+QList<QueryStatement> BarSearchStatements(const QString& text, const Settings& settings);
 // Their rows from the catalogue (no count row: the bar's list has none; it shows the main
 // window's pictures 7..12 as its 1..6: kBarIconFold). Throws DbError when a table cannot be read.
-CatalogueResult BarSearchResult(const QString& text);
+CatalogueResult BarSearchResult(const QString& text, const Settings& settings);
 constexpr int kBarIconFold = 6;
 
 // What the search does with the list after refilling it (the untrimmed text, the new rows, the

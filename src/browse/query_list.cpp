@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "app/services.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "browse/entry_keys.h"
 
 namespace {
@@ -48,16 +48,16 @@ DbKind DbOf(QueryRowKind kind)
 }
 
 // The kinds of the all-kinds list, in the order their rows appear, as the QueryShow* flags allow.
-QList<QueryRowKind> AllKinds()
+QList<QueryRowKind> AllKinds(const Settings& settings)
 {
     QList<QueryRowKind> kinds{QueryRowKind::Knowledge, QueryRowKind::Affair, QueryRowKind::Express};
-    if (cfg::QueryShowSimple())
+    if (settings.IsOn(SettingKey::QueryShowSimpleFlag))
         kinds << QueryRowKind::Simple;
-    if (cfg::QueryShowFile())
+    if (settings.IsOn(SettingKey::QueryShowFileFlag))
         kinds << QueryRowKind::File;
-    if (cfg::QueryShowTools())
+    if (settings.IsOn(SettingKey::QueryShowToolsFlag))
         kinds << QueryRowKind::Tool;
-    if (cfg::QueryShowPersonal())
+    if (settings.IsOn(SettingKey::QueryShowPersonalFlag))
         kinds << QueryRowKind::Personal;
     return kinds;
 }
@@ -115,11 +115,11 @@ QString Contains(const QString& column, bool pattern)
 
 }  // namespace
 
-QList<QueryStatement> ModeStatements(const QString& mode)
+QList<QueryStatement> ModeStatements(const QString& mode, const Settings& settings)
 {
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
-        for (QueryRowKind k : AllKinds())
+        for (QueryRowKind k : AllKinds(settings))
             list << Make(k, {}, {}, kSerial, true, Ask());
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"),
@@ -134,7 +134,7 @@ QList<QueryStatement> ModeStatements(const QString& mode)
     return list;
 }
 
-QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText)
+QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText, const Settings& settings)
 {
     const QString t = searchText.trimmed();
     const bool pattern = UsePattern(t);
@@ -144,7 +144,7 @@ QList<QueryStatement> SearchStatements(const QString& mode, const QString& searc
     const QVariantList params{bound, bound};
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
-        for (QueryRowKind k : AllKinds())
+        for (QueryRowKind k : AllKinds(settings))
             list << Make(k, match, params, kSerial, true, AskText(t));
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1 and ") + match, params,

@@ -37,12 +37,13 @@ struct QueryStatement {
 // The statements of a mode button's click (no search text), in the order the list shows their
 // rows: mode "1" (FillQueryList) knowledge items, company affairs, courier links, then phrases,
 // files, tools and private items, each of these four only when its QueryShow*Flag is "1"; modes
-// "2".."5" one statement. Any other mode: none.
-QList<QueryStatement> ModeStatements(const QString& mode);
+// "2".."5" one statement. Any other mode: none. The flags are read from `settings`.
+class Settings;
+QList<QueryStatement> ModeStatements(const QString& mode, const Settings& settings);
 
 // The statements of txtName_Change for the current mode and the trimmed search text. Mode "3"
 // searches every knowledge item, whatever category is selected. Any other mode: none.
-QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText);
+QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText, const Settings& settings);
 
 // The knowledge statement of a big- or small-category button of the query panel: the items with
 // typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "app/run_state.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -410,8 +411,9 @@ void frmGoods::btnGoodsDel_Click()
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
     const CategoryDeleteResult result =
-        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}}, g_TypeDelMode, g_UserGrade,
-                                dialogue, services().views, Host(), services().run);
+        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}},
+                                services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
+                                services().views, Host(), services().run);
     if (result == CategoryDeleteResult::Refused)
         return;  // the choice stays
     if (result == CategoryDeleteResult::Deleted) {

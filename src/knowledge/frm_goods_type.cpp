@@ -1,6 +1,7 @@
 #include "knowledge/frm_goods_type.h"
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "knowledge/knowledge_category_delete.h"
 
 const CategoryKind& BigCategoryKind()
@@ -48,7 +49,8 @@ CategoryManagerWindow::ChosenDelete frmGoodsType::DeleteChosen(qint64 id)
 {
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
-    switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}}, g_TypeDelMode, g_UserGrade, dialogue,
+    switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}},
+                                    services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
                                     services().views, Host(), services().run)) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;

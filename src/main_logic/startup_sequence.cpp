@@ -7,12 +7,15 @@
 #include "app/run_state.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "app/typed_settings.h"
 
 StartupResult RunStartupSequence(const StartupServices& services, const StartupValues& values)
 {
-    // No settings file is known yet, so this reads the default.
+    Settings own;
+    Settings& config = services.settings ? *services.settings : own;
+    // No settings file is known yet, so this reads the default: the boxes of the start-up play.
     g_IniPath.clear();
-    g_MessageSound = ReadIni("Set", "MessageSound", "0");
+    config.SetText(SettingKey::MessageSound, ReadIni("Set", "MessageSound", "0"));
 
     WriteDefaultConfig("config.ini");
     if (!FileExists(JoinProgramPath(ProgramFolder(), "config.ini"))) {
@@ -29,8 +32,7 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     if (services.run)
         services.run->mainShown = false;
 
-    Settings own;
-    LoadSettings(services.settings ? *services.settings : own, services.buildChatWindowTable);
+    LoadSettings(config, services.buildChatWindowTable);
 
     g_AppVersion = ProgramMajorMinorText();
     g_OsVersion = GetOsVersion();

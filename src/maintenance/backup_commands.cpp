@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "app/globals.h"
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/system_hooks.h"
+#include "app/typed_settings.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
 #include "maintenance/file_chooser.h"
@@ -37,15 +37,15 @@ constexpr ItemCommand kItems[] = {
     {"mnuAboutCompactPer", Command::Compact, DbKind::Personal},
 };
 
-const QString& StartSetting(DbKind kind)
+QString StartSetting(DbKind kind, const Settings& settings)
 {
-    return kind == DbKind::Shared ? g_BackupInitPath : g_BackupInitPathPer;
+    return settings.Text(kind == DbKind::Shared ? SettingKey::BackupInitPath : SettingKey::BackupInitPathPer);
 }
 
 // The setting's folder when it is there; a missing one leaves the chooser at its own default.
-QString SettingFolder(DbKind kind)
+QString SettingFolder(const QString& setting)
 {
-    return QFileInfo(StartSetting(kind)).isDir() ? StartSetting(kind) : QString();
+    return QFileInfo(setting).isDir() ? setting : QString();
 }
 
 // Runs fn; a NumberedError it throws is shown in the program's error format. False then.
@@ -83,7 +83,7 @@ QString Choose(DbKind kind, const qvui::FileDialogSetup& setup, BackupCommandCon
 
 void RunBackup(DbKind kind, BackupCommandContext& ctx)
 {
-    const QString chosen = Choose(kind, BackupFileSetup(kind, QDateTime::currentDateTime()), ctx);
+    const QString chosen = Choose(kind, BackupFileSetup(kind, QDateTime::currentDateTime(), *ctx.services.config), ctx);
     if (chosen.isEmpty())
         return;
     MessageBoxes& boxes = *ctx.services.messages;
@@ -93,7 +93,7 @@ void RunBackup(DbKind kind, BackupCommandContext& ctx)
 
 void RunRestore(DbKind kind, BackupCommandContext& ctx)
 {
-    const QString source = Choose(kind, RestoreFileSetup(kind), ctx);
+    const QString source = Choose(kind, RestoreFileSetup(kind, *ctx.services.config), ctx);
     if (source.isEmpty())
         return;
     MessageBoxes& boxes = *ctx.services.messages;
@@ -126,15 +126,16 @@ void RunCompact(DbKind kind, BackupCommandContext& ctx)
 
 }  // namespace
 
-qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now)
+qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now, const Settings& settings)
 {
+    const QString setting = StartSetting(kind, settings);
     qvui::FileDialogSetup setup;
     setup.save = true;
     setup.title = QStringLiteral("选择文件保存位置");
     setup.filter = QStringLiteral("备份文件(*.bak)");
     setup.fileName = BackupBaseName(kind) + BackupTimeStamp(now);
-    if (!StartSetting(kind).isEmpty()) {
-        setup.startFolder = SettingFolder(kind);
+    if (!setting.isEmpty()) {
+        setup.startFolder = SettingFolder(setting);
     } else {
         const QString folder = DefaultBackupFolder(kind);
         QDir().mkpath(folder);
@@ -143,14 +144,15 @@ qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now)
     return setup;
 }
 
-qvui::FileDialogSetup RestoreFileSetup(DbKind kind)
+qvui::FileDialogSetup RestoreFileSetup(DbKind kind, const Settings& settings)
 {
+    const QString setting = StartSetting(kind, settings);
     qvui::FileDialogSetup setup;
     setup.title = QStringLiteral("选择备份文件");
     // All files as well: a backup written under another name stays within reach.
     setup.filter = QStringLiteral("备份文件(*.bak);;所有文件(*)");
-    if (!StartSetting(kind).isEmpty())
-        setup.startFolder = SettingFolder(kind);
+    if (!setting.isEmpty())
+        setup.startFolder = SettingFolder(setting);
     else
         setup.startFolder = DefaultBackupFolder(kind) + QLatin1Char('/');
     return setup;

@@ -36,7 +36,8 @@ bool RunBackupItem(const QString& item, BackupCommandContext& ctx);
 // How the choosers open (what RunBackupItem asks the file picker), from the settings now. With
 // the start-folder setting empty, BackupFileSetup makes the program's backup folder when it is
 // missing; RestoreFileSetup never makes it.
-qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now);
-qvui::FileDialogSetup RestoreFileSetup(DbKind kind);
+class Settings;
+qvui::FileDialogSetup BackupFileSetup(DbKind kind, const QDateTime& now, const Settings& settings);
+qvui::FileDialogSetup RestoreFileSetup(DbKind kind, const Settings& settings);
 // The name to write for a chosen name: ".bak" added when it has no suffix.
 QString WithBackupSuffix(const QString& chosen);

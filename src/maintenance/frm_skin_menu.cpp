@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/kind_pictures.h"
 #include "maintenance/about_commands.h"
@@ -102,8 +103,9 @@ bool frmSkinMenu::RunItem(const QString& item)
     DataWindowHost* data = m_services.dataHost;
     BrowseSelection* sel = data ? data->MainSelection() : nullptr;
     if (sel && m_services.messages && m_commandRunner) {
-        MenuCommandContext ctx{*sel,    data->BarFields(), m_services.views, *m_services.messages, *m_host,
-                               txtKey, g_UserGrade,       g_TypeDelMode,    m_services.run};
+        MenuCommandContext ctx{*sel,   data->BarFields(), m_services.views,
+                               *m_services.messages, *m_host, txtKey,
+                               g_UserGrade, m_services.config->Text(SettingKey::TypeDelMode), m_services.run};
         if (m_commandRunner(item, ctx))
             return true;
     }

@@ -64,7 +64,7 @@ struct MenuCommandContext {
     MenuCommandHost& host;
     QString& txtKey;                    // the menu form's txtKey
     int userGrade = 1;                  // g_UserGrade
-    QString typeDelMode;                // g_TypeDelMode
+    QString typeDelMode;                // the TypeDelMode setting
     RunState* run = nullptr;            // the run's shared state (Services::run)
 };
 

@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         AffairsDbTest::SetUp();
-        g_CloseMainNewEditPrompt = "0";
-        g_MainNewAfterFlag = "0";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
         ts.views = views;
@@ -412,7 +412,7 @@ TEST_F(AffairWindowsTest, CourierManagerAndTheNewWindows)
     EXPECT_EQ(w->frameQuery()->property("caption").toString(), "查询-1");
     w->close();
 
-    g_MainNewAfterFlag = "1";
+    ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
     auto link = Open<frmExpressNew>();
     link->txtExpressName()->setText("中通");
     link->txtExpressUrl()->setPlainText("zt.example.com");
@@ -422,7 +422,7 @@ TEST_F(AffairWindowsTest, CourierManagerAndTheNewWindows)
     EXPECT_TRUE(tree.keys().last().startsWith("T41"));
     EXPECT_EQ(tree.madeVisible, QStringList{tree.keys().last()});
 
-    g_MainNewAfterFlag = "0";
+    ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
     auto affair = Open<frmAffairsNew>();
     affair->txtAffairsName()->setText("年假");
     affair->txtAffairsDescribe()->setPlainText("说明");

@@ -114,6 +114,9 @@ void BarKeystroke(benchmark::State& state, const char* text)
 {
     Db();
     qvtest::TestServices ts;
+    for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
+                         SettingKey::QueryShowPersonalFlag})
+        ts.config.SetText(k, "1");
     frmQuery bar(ts.services, nullptr);
     const QString t = QString::fromUtf8(text);
     for (auto _ : state) {
@@ -129,7 +132,7 @@ void MainKeystroke(benchmark::State& state, const char* text)
     Db();
     BrowseListModel list({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     for (auto _ : state)
-        list.setRows(BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text))));
+        list.setRows(BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown())));
     state.counters["rows"] = list.rowCount() - 1;
 }
 BENCHMARK_CAPTURE(BarKeystroke, broad_B, "B")->Unit(benchmark::kMillisecond)->Iterations(10);

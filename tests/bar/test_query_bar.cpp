@@ -136,11 +136,11 @@ TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpe
 class QueryBarSearch : public BrowseDbTest {
 protected:
     // The rows of a search as the bar's list holds them (its model folds the icons).
-    static QList<ListRowData> BuildBarRows(const QString& text)
+    QList<ListRowData> BuildBarRows(const QString& text)
     {
         BrowseListModel model({}, {}, false);
         model.setIconFold(kBarIconFold);
-        model.setResult(BarSearchResult(text));
+        model.setResult(BarSearchResult(text, Config()));
         return model.rows();
     }
     QStringList Keys(const QList<ListRowData>& rows)
@@ -169,11 +169,13 @@ TEST_F(QueryBarSearch, RowsKindAfterKindWithTheBarsIconsAndNoCountRow)
 
 TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
 {
-    g_QueryShowSimpleFlag = g_QueryShowFileFlag = g_QueryShowToolsFlag = g_QueryShowPersonalFlag = "0";
+    for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
+                         SettingKey::QueryShowPersonalFlag})
+        Config().SetText(k, "0");
     EXPECT_EQ(Keys(BuildBarRows("")),
               (QStringList{N("W", k1) + ":1", N("W", k2) + ":2", N("W", k3) + ":1", N("W", k4) + ":1"}));
-    g_QueryShowToolsFlag = "1";
-    g_QueryShowPersonalFlag = " 1";
+    Config().SetText(SettingKey::QueryShowToolsFlag, "1");
+    Config().SetText(SettingKey::QueryShowPersonalFlag, " 1");
     EXPECT_EQ(Keys(BuildBarRows("jsb")), QStringList{N("L", tool0) + ":5"});
     EXPECT_TRUE(BuildBarRows("WDHS").isEmpty());
 }
@@ -181,6 +183,9 @@ TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
 TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailure)
 {
     qvtest::TestServices ts;
+    for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
+                         SettingKey::QueryShowPersonalFlag})
+        ts.config.SetText(k, "1");
     frmQuery bar(ts.services, nullptr);
     EXPECT_EQ(bar.windowTitle(), "TandemyxBottomQuery");
     EXPECT_EQ(ts.views.barList, bar.listModel());
@@ -204,7 +209,7 @@ TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailur
         << ts.messages.messages[0].toStdString();
     EXPECT_EQ(bar.listModel()->rowCount(), 2);
 
-    g_QueryShowSimpleFlag = "0";  // the failing statement is not run
+    ts.config.SetText(SettingKey::QueryShowSimpleFlag, "0");  // the failing statement is not run
     bar.txtName()->clear();
     EXPECT_TRUE(bar.lvQuery()->isHidden());
     EXPECT_EQ(bar.height(), TwipsToPixels(410));

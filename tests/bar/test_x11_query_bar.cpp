@@ -372,7 +372,7 @@ TEST_F(QueryBarX11, AChatWindowOnAnotherWorkspaceLeavesTheBarToTheOneInFront)
 class QueryBarX11Boxes : public QueryBarX11 {
 protected:
     void BeforeMainWindow() override { ts.services.messages = &boxes; }
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
 };
 
 // Answering the exit question with 取消 destroys the question box, which openbox goes on naming

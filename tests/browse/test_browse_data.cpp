@@ -139,7 +139,7 @@ TEST_F(BrowseDbTest, TreeExpansionFromStartSettings)
 TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
 {
     // Mode "1": knowledge, affairs, courier links, phrases, files, tools, private items.
-    auto rows = BuildQueryRows(ModeStatements(QueryMode::All));
+    auto rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     EXPECT_EQ(Keys(rows),
               (QStringList{N("W", k1), N("W", k2), N("W", k3), N("W", k4), N("C0", affair0), N("C1", affair1),
                            N("E0", express0), N("E1", express1), N("S", simple1), N("F", file1), N("L", tool0),
@@ -174,19 +174,20 @@ TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
     EXPECT_EQ(rows.last().titleColorBgr, 0x984E00u);
 
     // With the four show flags off only W, C and E rows, and the count counts those.
-    for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-        *s = "0";
-    rows = BuildQueryRows(ModeStatements(QueryMode::All));
+    for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
+                         SettingKey::QueryShowPersonalFlag})
+        Config().SetText(k, "0");
+    rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     EXPECT_EQ(rows.size(), 9);
     EXPECT_EQ(rows.last().title, QStringLiteral("数量：8"));
 
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, Config()))),
               (QStringList{N("W", k1), N("W", k2), QStringLiteral("数量：2")}));
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Affairs))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Affairs, Config()))),
               (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
-    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Express))),
+    EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Express, Config()))),
               (QStringList{N("E0", express0), N("E1", express1), QStringLiteral("数量：2")}));
-    EXPECT_TRUE(ModeStatements("9").isEmpty());
+    EXPECT_TRUE(ModeStatements("9", Config()).isEmpty());
     EXPECT_EQ(Keys(BuildQueryRows({})), QStringList{QStringLiteral("数量：0")});
 
     // Category buttons of the knowledge mode.
@@ -216,8 +217,8 @@ TEST_F(BrowseDbTest, QueryOrderFollowsSort)
             common << N("W", id);
         want << QStringLiteral("数量：4");
         common << QStringLiteral("数量：2");
-        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Knowledge))), want);
-        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common))), common);
+        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Knowledge, Config()))), want);
+        EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Common, Config()))), common);
     }
 }
 
@@ -247,9 +248,9 @@ TEST_F(BrowseDbTest, SearchByNameOrPinyinWithQuotesAndPercentSigns)
         SCOPED_TRACE(std::string(c.mode) + " [" + c.text + "]");
         QStringList want = c.keys;
         want << CountRowText(c.keys.size());
-        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(c.mode, QString::fromUtf8(c.text)))), want);
+        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(c.mode, QString::fromUtf8(c.text), Config()))), want);
     }
-    EXPECT_TRUE(SearchStatements("0", "x").isEmpty());
+    EXPECT_TRUE(SearchStatements("0", "x", Config()).isEmpty());
 }
 
 TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
@@ -261,11 +262,11 @@ TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
         QString title;
     };
     const Case cases[] = {
-        {"mode 1", ModeStatements(QueryMode::All), QStringLiteral("带空格")},
-        {"mode 1 search", SearchStatements(QueryMode::All, "DKG"), QStringLiteral("带空格")},
-        {"mode 2", ModeStatements(QueryMode::Common), QStringLiteral(" 带空格 ")},
-        {"mode 3", ModeStatements(QueryMode::Knowledge), QStringLiteral(" 带空格 ")},
-        {"mode 3 search", SearchStatements(QueryMode::Knowledge, "DKG"), QStringLiteral(" 带空格 ")},
+        {"mode 1", ModeStatements(QueryMode::All, Config()), QStringLiteral("带空格")},
+        {"mode 1 search", SearchStatements(QueryMode::All, "DKG", Config()), QStringLiteral("带空格")},
+        {"mode 2", ModeStatements(QueryMode::Common, Config()), QStringLiteral(" 带空格 ")},
+        {"mode 3", ModeStatements(QueryMode::Knowledge, Config()), QStringLiteral(" 带空格 ")},
+        {"mode 3 search", SearchStatements(QueryMode::Knowledge, "DKG", Config()), QStringLiteral(" 带空格 ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,7 +355,7 @@ TEST_F(BrowseDbTest, TypeUseCountOnEitherDatabase)
 TEST_F(BrowseDbTest, SelectListItemPerList)
 {
     BrowseSelection sel;
-    const auto rows = BuildQueryRows(ModeStatements(QueryMode::All));
+    const auto rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     const ListRowData& tool = rows[10];
     ASSERT_EQ(tool.key, N("L", tool0));
 
@@ -411,9 +412,9 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
     for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,
                            SettingKey::StartProduct})
         Config().SetText(key, "1");
-    const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All));
+    const auto rowsBefore = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     const auto treeBefore = BuildKnowledgeTree(Config());
-    const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx"));
+    const auto searchBefore = BuildQueryRows(SearchStatements(QueryMode::All, "bx", Config()));
     struct OldTable {
         DbKind kind;
         const char* name;
@@ -440,7 +441,7 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
         ASSERT_TRUE(q.next() && q.next() && q.next() && q.next());
         ASSERT_EQ(q.value(1).toString(), "pic");  // the fourth column now
     }
-    const auto rowsAfter = BuildQueryRows(ModeStatements(QueryMode::All));
+    const auto rowsAfter = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     ASSERT_EQ(rowsAfter.size(), rowsBefore.size());
     for (int i = 0; i < rowsBefore.size(); ++i) {
         SCOPED_TRACE(rowsBefore[i].key.toStdString());
@@ -448,7 +449,7 @@ TEST_F(BrowseDbTest, FilesWithThePictureBeforeOtherColumnsGiveTheSameRows)
             EXPECT_EQ(rowsAfter[i].subItem(n), rowsBefore[i].subItem(n));
         EXPECT_EQ(rowsAfter[i].icon, rowsBefore[i].icon);
     }
-    EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx"))), Keys(searchBefore));
+    EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode::All, "bx", Config()))), Keys(searchBefore));
     const auto treeAfter = BuildKnowledgeTree(Config());
     ASSERT_EQ(treeAfter.size(), treeBefore.size());
     for (int i = 0; i < treeBefore.size(); ++i) {

@@ -22,9 +22,6 @@ struct WordsDatabase {
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        for (QString* s :
-             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-            *s = "1";
         FillBigDatabase(true, true);
     }
     qvtest::TempProgramFolder folder;
@@ -118,7 +115,7 @@ void CatalogueLoad(benchmark::State& state, bool oldLayout)
     WordsDb(oldLayout);
     for (auto _ : state) {
         TheCatalogue().Reset();
-        benchmark::DoNotOptimize(SearchCatalogue(ModeStatements(QueryMode::All)));
+        benchmark::DoNotOptimize(SearchCatalogue(ModeStatements(QueryMode::All, EveryKindShown())));
     }
     state.counters["tables_read"] = TheCatalogue().TableReads();
 }
@@ -146,7 +143,7 @@ void Measure(benchmark::State& state, const QList<QueryStatement>& statements, b
 void Search(benchmark::State& state, const char* text)
 {
     g_Sort = "1";
-    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text)));
+    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()));
 }
 BENCHMARK_CAPTURE(Search, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(Search, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -156,7 +153,7 @@ BENCHMARK_CAPTURE(Search, 保修, "保修")->Unit(benchmark::kMillisecond)->Iter
 void SearchOlderFile(benchmark::State& state, const char* text)
 {
     g_Sort = "1";
-    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text)), true);
+    Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()), true);
 }
 BENCHMARK_CAPTURE(SearchOlderFile, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(SearchOlderFile, kdaz, "kdaz")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -165,7 +162,7 @@ BENCHMARK_CAPTURE(SearchOlderFile, 保修, "保修")->Unit(benchmark::kMilliseco
 void AllKinds(benchmark::State& state)
 {
     g_Sort = "1";
-    Measure(state, ModeStatements(QueryMode::All));
+    Measure(state, ModeStatements(QueryMode::All, EveryKindShown()));
 }
 BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -173,7 +170,7 @@ BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 void SearchCustomOrder(benchmark::State& state)
 {
     g_Sort = "4";
-    Measure(state, SearchStatements(QueryMode::All, QStringLiteral("b")));
+    Measure(state, SearchStatements(QueryMode::All, QStringLiteral("b"), EveryKindShown()));
     g_Sort = "1";
 }
 BENCHMARK(SearchCustomOrder)->Unit(benchmark::kMillisecond)->Iterations(50);

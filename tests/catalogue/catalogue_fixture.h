@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/services.h"
+#include "app/typed_settings.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
 #include "qstring_print.h"
@@ -68,14 +69,15 @@ protected:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        for (QString* s :
-             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-            *s = "1";
+        for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                             SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            config.SetText(k, "1");
         SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
         TheCatalogue().Reset();
     }
     void TearDown() override { TheCatalogue().Reset(); }
 
+    Settings config;  // every kind shown in the all-kinds list
     QStringList messages;
 };
 

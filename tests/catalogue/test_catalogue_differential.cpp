@@ -237,14 +237,14 @@ struct Case {
 };
 
 // Every statement set the lists run, under the current Sort.
-QList<Case> Cases(const QStringList& texts, const Filled& f, Gen& g)
+QList<Case> Cases(const QStringList& texts, const Filled& f, Gen& g, const Settings& settings)
 {
     QList<Case> cases;
     const QStringList modes{"1", "2", "3", "4", "5"};
     for (const QString& m : modes) {
-        cases << Case{"mode " + m, ModeStatements(m)};
+        cases << Case{"mode " + m, ModeStatements(m, settings)};
         for (const QString& t : texts)
-            cases << Case{"mode " + m + " search [" + t.left(20) + "]", SearchStatements(m, t)};
+            cases << Case{"mode " + m + " search [" + t.left(20) + "]", SearchStatements(m, t, settings)};
     }
     const QList<QueryRowKind> panels{QueryRowKind::Simple, QueryRowKind::File, QueryRowKind::Tool,
                                      QueryRowKind::Personal};
@@ -298,7 +298,7 @@ protected:
             const QStringList texts = SearchTexts(g, f);
             for (const char* sort : {"1", "2", "3", "4", "x"}) {
                 g_Sort = sort;
-                for (const Case& c : Cases(texts, f, g)) {
+                for (const Case& c : Cases(texts, f, g, config)) {
                     const QString diff = FirstDifference(SqlLines(c.statements), CatalogueLines(c.statements));
                     ASSERT_EQ(diff, "") << "Sort " << sort << ", " << c.what.toStdString();
                 }

@@ -28,9 +28,9 @@ protected:
         g_UserGrade = 1;
         g_Sort = "1";
         ts.run.queryMode = "3";
-        g_TypeDelMode = "1";
-        g_CloseMainNewEditPrompt = "1";
-        g_MainNewAfterFlag = "1";
+        ts.config.SetText(SettingKey::TypeDelMode, "1");
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         ts.views.tree = &tree;
         ts.views.lvQuery = &lvQuery;
         tree.addNode({"I2", "", "知识", 2});

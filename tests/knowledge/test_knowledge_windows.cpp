@@ -51,8 +51,8 @@ protected:
     {
         g_UserName = "tester";
         g_MaxPicMB = 1;
-        g_CloseMainNewEditPrompt = "0";
-        g_MainNewAfterFlag = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         g_SubWindowOpen = false;
         g_BottomEditForm = 0;
         KnowledgeDbTest::SetUp();
@@ -246,8 +246,8 @@ TEST_F(KnowledgeWindowsTest, NewRefusesInTheCheckOrderAndWritesNothing)
 
 TEST_F(KnowledgeWindowsTest, NewAddsTwiceInTheSameCategoriesAndSilentlyWithPromptOff)
 {
-    g_MainNewAfterFlag = "0";
-    g_CloseMainNewEditPrompt = "1";
+    ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
+    ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
     auto w = OpenNew("G" + QString::number(camera));
     Fill(*w, "  It's new  ", " first ");
     w->ConfirmClick();
@@ -462,7 +462,7 @@ TEST_F(KnowledgeWindowsTest, EditPictureKeepReplaceRemoveAndTheCacheGoesAfterThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExecuteSharedSql("update knowledge set name='Apple',pic=?,extname='jpg' where id=?", {jpg, apple});
-        g_CloseMainNewEditPrompt = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         auto w = OpenEdit("2", "W" + QString::number(apple));
         ASSERT_TRUE(QFileInfo::exists(CachePath(apple, "jpg")));
         c.act(*w);

@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_UserGrade = 1;
-        g_TypeDelMode = "0";
+        ts.config.SetText(SettingKey::TypeDelMode, "0");
         g_Sort = "1";
         InsertRowShared("type", {{"name", "甲"}, {"itemid", 2}, {"serialnum", 1}});
         big2 = InsertRowShared("type", {{"name", "乙"}, {"itemid", 2}, {"serialnum", 2}});
@@ -92,7 +92,7 @@ protected:
         worked = true;
     }
 
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     frmGoods* manager = nullptr;
     qint64 big2 = 0;
     bool worked = false;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_CloseMainNewEditPrompt = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         const qint64 small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         item = InsertRowShared(

@@ -28,7 +28,8 @@ public:
     void Message(const QString& text, const QString&) override
     {
         messages << text;
-        soundAtMessage << g_MessageSound;
+        if (config)
+            soundAtMessage << config->Text(SettingKey::MessageSound);
     }
     QString Confirm(const QString& text) override
     {
@@ -38,7 +39,8 @@ public:
         return m_answer;
     }
     QStringList messages;
-    QStringList soundAtMessage;  // g_MessageSound when each message was shown
+    const Settings* config = nullptr;  // the settings the boxes play by
+    QStringList soundAtMessage;        // their MessageSound when each message was shown
     QStringList questions;
     std::function<void()> onQuestion;
 
@@ -52,6 +54,8 @@ struct StartupCalls {
     QString xiFuQQAtChatTable;
     Settings config;
     RunState run;
+    // The start-up must set "0" itself before its first message.
+    StartupCalls() { config.SetText(SettingKey::MessageSound, "1"); }
     StartupServices services()
     {
         StartupServices s;
@@ -69,7 +73,6 @@ struct StartupCalls {
 
 void ResetSettings(Settings& config)
 {
-    g_MessageSound = "1";  // the start-up must set "0" itself before its first message
     config.SetText(SettingKey::StartHotKey, "unset");
     config.SetSize(SettingKey::StartMainHeight, -1);
     g_UserName.clear();
@@ -133,6 +136,7 @@ QString StartInFolderThatCannotHoldTheFile(const QString& programFolder)
 {
     BoxRecorder boxes;
     StartupCalls calls;
+    boxes.config = &calls.config;
     ResetSettings(calls.config);
     QStringList failures;
     if (RunStartupSequence(calls.services()) != StartupResult::ConfigMissing)

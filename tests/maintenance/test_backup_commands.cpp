@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         g_DatabasePath.clear();
-        g_BackupInitPath.clear();
-        g_BackupInitPathPer.clear();
+        ts.config.SetText(SettingKey::BackupInitPath, QString());
+        ts.config.SetText(SettingKey::BackupInitPathPer, QString());
         g_UserGrade = 1;
         EnsureDatabases();
         qvtest::AddKnowledgeRows(SharedDbPath(), "k", 20, 4, 20000);
@@ -83,7 +83,8 @@ TEST_F(BackupCommandsTest, ChoosersOpenAsTheSettingsSayAndACancelDoesNothing)
         SCOPED_TRACE(std::string(c.item) + " " + c.setting.toStdString());
         QDir(folder.file("backup")).removeRecursively();
         QDir(folder.file("pbackup")).removeRecursively();
-        g_BackupInitPath = g_BackupInitPathPer = c.setting;
+        ts.config.SetText(SettingKey::BackupInitPath, c.setting);
+        ts.config.SetText(SettingKey::BackupInitPathPer, c.setting);
         picker().setups.clear();
         Run(c.item);
         ASSERT_EQ(picker().setups.size(), 1);

@@ -263,7 +263,7 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     ts.dataHost.hasBar = true;
     ts.dataHost.barFields.txtLvid = "S4";
     g_UserGrade = 1;
-    g_TypeDelMode = "2";
+    ts.config.SetText(SettingKey::TypeDelMode, "2");
     g_ExcelVersion = "error";  // the export item answers with its message box, not the save dialog
 
     struct Case {

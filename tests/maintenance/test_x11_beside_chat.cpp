@@ -203,7 +203,7 @@ protected:
     }
 
     bool realBoxes = true;
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     qvui::RecordedMessageBoxes recorded;
     qvui::DialogFilePicker filePicker;
     PasteQueue paste{desktop, ts.config};

@@ -69,7 +69,7 @@ protected:
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
         g_Sort = "1";
-        g_TypeDelMode = "0";
+        ts.config.SetText(SettingKey::TypeDelMode, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         laptops = InsertRowShared("goods", {{"name", "电脑"}, {"typeid", big}});
@@ -222,7 +222,7 @@ protected:
         QV_WAIT_FOR(!combo->view()->isVisible() && combo->currentText() == text, "the entry taken in the combo");
     }
 
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     qint64 big = 0, phones = 0, laptops = 0, warranty = 0, returns = 0;
 };
 
@@ -295,8 +295,8 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
 // once the list shows the whole knowledge base again.
 TEST_F(MenuCommandsX11, NewKnowledgeFromTheTreeReachesTheTreeAndTheList)
 {
-    g_CloseMainNewEditPrompt = "1";
-    g_MainNewAfterFlag = "1";
+    ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
+    ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
     QPoint at;
     ASSERT_NO_FATAL_FAILURE(SelectNode(Key('K', warranty), &at));
     qint64 added = 0;

@@ -112,8 +112,8 @@ TEST_F(SimpleTypeDialogsTest, NewAddsTheTrimmedNameAndEndsByTheSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        g_CloseMainNewEditPrompt = c.prompt;
-        g_MainNewAfterFlag = c.afterFlag;
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, c.prompt);
+        ts.config.SetText(SettingKey::MainNewAfterFlag, c.afterFlag);
         ts.run.keepLittleSelection = "0";
         ts.messages.messages.clear();
         ts.dataHost.rebuilt.clear();
@@ -156,7 +156,7 @@ TEST_F(SimpleTypeDialogsTest, EditRenamesTheCategoryOfTheIdBox)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idBox.toStdString() + " " + c.typed.toStdString());
-        g_CloseMainNewEditPrompt = c.prompt;
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, c.prompt);
         ts.messages.messages.clear();
         ts.dataHost.rebuilt.clear();
         ts.dataHost.selection.txtSimpleTypeId = c.idBox;

@@ -32,7 +32,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.views.lvSimple = &lvSimple;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -151,7 +151,7 @@ TEST_F(SimpleTypeManagerTest, RenameAndDeleteNeedARowAndAChoice)
         {"right click, edit", false, true, false, {"请选择要编辑的分类!"}},
         {"right click, delete", false, true, true, {"请选择要删除的分类!"}},
     };
-    g_TypeDelMode = "1";
+    ts.config.SetText(SettingKey::TypeDelMode, "1");
     ts.messages.answer("yes");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST_F(SimpleTypeManagerTest, DeleteFollowsTypeDelMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.greetings ? " 问候 " : " 告别 ") + c.answer);
         Seed();
-        g_TypeDelMode = c.mode;
+        ts.config.SetText(SettingKey::TypeDelMode, c.mode);
         if (*c.answer)
             ts.messages.answer(c.answer);
         const qint64 id = c.greetings ? greet : part;

@@ -45,8 +45,8 @@ protected:
         g_DatabasePath.clear();
         g_UserName = "tester";
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "0";
-        g_MainNewAfterFlag = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         g_SubWindowOpen = false;
         g_BottomEditForm = 0;
         EnsureDatabases();
@@ -149,8 +149,8 @@ TEST_F(SimpleWindowsTest, NewEndsByThePromptAndAfterAddSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prompt) + "/" + c.afterFlag);
-        g_CloseMainNewEditPrompt = c.prompt;
-        g_MainNewAfterFlag = c.afterFlag;
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, c.prompt);
+        ts.config.SetText(SettingKey::MainNewAfterFlag, c.afterFlag);
         ts.messages.messages.clear();
         ts.dataHost.selection.g_SimpleNewFrom = "1";
         ts.dataHost.selection.txtSimpleTypeId = QString::number(partings);
@@ -215,7 +215,7 @@ TEST_F(SimpleWindowsTest, EditSavesTheRowPatchesTheListsAndEndsByThePrompt)
 {
     for (const char* prompt : {"0", "1"}) {
         SCOPED_TRACE(prompt);
-        g_CloseMainNewEditPrompt = prompt;
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, prompt);
         ts.messages.messages.clear();
         auto w = OpenEdit("2", S(hello));
         const QString text = QStringLiteral("Hi %1").arg(prompt);

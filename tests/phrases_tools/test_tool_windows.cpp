@@ -48,8 +48,8 @@ protected:
         g_IniPath = folder.file("config.ini");
         g_UserName = "tester";
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "0";
-        g_MainNewAfterFlag = "0";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::ToolsTitleExtName, "0");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
@@ -225,7 +225,7 @@ TEST_F(ToolWindowsTest, NewPreselectsFromThePanelAndEndsByTheSettings)
     ts.config.SetText(SettingKey::ToolsTitleExtName, "1");
     for (const char* after : {"0", "1"}) {
         SCOPED_TRACE(after);
-        g_MainNewAfterFlag = after;
+        ts.config.SetText(SettingKey::MainNewAfterFlag, after);
         ts.messages.messages.clear();
         auto w = Open<frmToolsNew>();
         EXPECT_EQ(w->fields().chkExtName()->Value(), 1);

@@ -32,8 +32,8 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "1";
-        g_MainNewAfterFlag = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         ts.views.lvTools = &lvTools;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -106,7 +106,7 @@ TEST_F(ToolsTypeWindowsTest, TheManagerKeepsTheToolCategoriesOfThePrivateDatabas
     EXPECT_EQ(ts.dataHost.rebuilt, (Rebuilt{{CategoryBar::Tools, 0}}));
 
     // TypeDelMode "1": the category and its tools go, and their rows leave the main views.
-    g_TypeDelMode = "1";
+    ts.config.SetText(SettingKey::TypeDelMode, "1");
     ts.messages.answer("yes");
     ts.dataHost.rebuilt.clear();
     Choose(*w, office);
@@ -145,7 +145,7 @@ TEST_F(ToolsTypeWindowsTest, TheDialogsAddAndRenameByTheToolBarsIdBox)
 TEST_F(ToolsTypeWindowsTest, GradeZeroCannotDeleteThroughTheManagers)
 {
     const qint64 greet = InsertRowShared("simpletype", {{"name", "问候"}});
-    g_TypeDelMode = "0";
+    ts.config.SetText(SettingKey::TypeDelMode, "0");
     ts.messages.answer("yes");
     g_UserGrade = 0;
     {

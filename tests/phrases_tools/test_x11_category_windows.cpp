@@ -34,7 +34,7 @@ protected:
         g_UserGrade = 1;
         ts.config.SetText(SettingKey::StartInterface, "3");  // the phrase panel, its bar built at start
         ts.config.SetText(SettingKey::StartLoadSimple, "1");
-        g_TypeDelMode = "0";
+        ts.config.SetText(SettingKey::TypeDelMode, "0");
         g_Sort = "1";
         InsertRowShared("simpletype", {{"name", "Greetings"}, {"serialnum", 1}});
         ts.services.messages = &boxes;
@@ -109,7 +109,7 @@ protected:
 
 
     MainCategoryBars bars{ts.run};
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     std::unique_ptr<frmSimpleType> manager;
     bool worked = false;
 };

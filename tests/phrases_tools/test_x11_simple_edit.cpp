@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        g_CloseMainNewEditPrompt = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         const qint64 category = InsertRowShared("simpletype", {{"name", "问候"}});
         phrase = InsertRowShared("simple", {{"name", "Hello"}, {"typeid", category}});
         ASSERT_NO_FATAL_FAILURE(OpenMain());

@@ -64,8 +64,8 @@ protected:
         g_UserName = "tester";
         g_Sort = "1";
         g_MaxPicMB = 1;
-        g_CloseMainNewEditPrompt = "0";
-        g_MainNewAfterFlag = "0";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();

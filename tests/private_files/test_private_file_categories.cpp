@@ -49,8 +49,8 @@ protected:
         g_UserName = "creator";
         g_UserGrade = 1;
         g_Sort = "1";
-        g_CloseMainNewEditPrompt = "1";
-        g_MainNewAfterFlag = "1";
+        ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
+        ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         const PairCase& p = GetParam();
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -160,7 +160,7 @@ TEST_P(PrivateFileCategoriesTest, TheManagerRenamesAndDeletesWithTheItems)
     emit w->btnEdit()->Click();
     EXPECT_EQ(ts.messages.messages, (QStringList{"编辑成功!"}));
 
-    g_TypeDelMode = "1";
+    ts.config.SetText(SettingKey::TypeDelMode, "1");
     ts.messages.answer("yes");
     Choose(*w, first);
     emit w->btnDel()->Click();

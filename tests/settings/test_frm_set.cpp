@@ -199,7 +199,7 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(Ini(), expected);
     EXPECT_EQ(ts.config.Text(SettingKey::StartTop), "0");
     EXPECT_EQ(ts.config.Text(SettingKey::StartInterface), "5");
-    EXPECT_EQ(g_BackupInitPathPer, "/nowhere/per");
+    EXPECT_EQ(ts.config.Text(SettingKey::BackupInitPathPer), "/nowhere/per");
     EXPECT_EQ(ts.config.SendKeyFlag(), "0");
     EXPECT_EQ(ts.config.SendKeyName(), "CtrlEnter");
     EXPECT_EQ(ts.config.Text(SettingKey::XiFuQQ), "0");

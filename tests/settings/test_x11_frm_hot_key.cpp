@@ -163,7 +163,7 @@ protected:
     }
 
     ProgramSettingsWindows settingsWindows{ts.services, ProgramDataWindowOpeners()};
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, &ts.run}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
 };
 
 TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesTheMainWindowOnce)

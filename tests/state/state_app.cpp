@@ -11,17 +11,7 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
-    s.keep(g_QueryShowSimpleFlag);
-    s.keep(g_QueryShowFileFlag);
-    s.keep(g_QueryShowToolsFlag);
-    s.keep(g_QueryShowPersonalFlag);
-    s.keep(g_TypeDelMode);
-    s.keep(g_MainNewAfterFlag);
-    s.keep(g_MessageSound);
-    s.keep(g_CloseMainNewEditPrompt);
     s.keep(g_DatabasePath);
-    s.keep(g_BackupInitPath);
-    s.keep(g_BackupInitPathPer);
     s.keep(g_Sort);
     s.keep(g_IniPath);
     s.keep(g_CurrentVersion);
@@ -53,6 +43,8 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
     // A release a test asked for is not left to fire during the next one.
     s.onRestore([] { CancelHeapRelease(); });
+    // settings_file.cpp's reading for an IniReadBatch lives only as long as the batch (a scoped
+    // object): it is empty between tests.
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);

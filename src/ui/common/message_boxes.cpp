@@ -18,6 +18,7 @@
 #include "app/paths.h"
 #include "app/switches.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
 #include "controls/dialog_skin.h"
 #include "controls/xp_check_box.h"
@@ -73,11 +74,13 @@ int ClampTwips(int v)
     return qBound(0, v, qvui::kMaxBoxTwips);
 }
 
-void PlaySoundIfWanted(qvui::BoxSoundPlayer* player, bool numeric)
+void PlaySoundIfWanted(const qvui::BoxSupport& support, bool numeric)
 {
+    if (!support.sound || !support.settings)
+        return;
     const QString path = qvui::BoxSoundPath();
-    if (player && qvui::BoxSoundWanted(g_MessageSound, numeric) && FileExists(path))
-        player->play(path);
+    if (qvui::BoxSoundWanted(support.settings->Text(SettingKey::MessageSound), numeric) && FileExists(path))
+        support.sound->play(path);
 }
 
 // What both boxes are made of before their buttons: a modal skinned dialog titled "提示" with
@@ -255,7 +258,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
         setWindowTitle(g_MessageTitle);
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
-    PlaySoundIfWanted(support.sound, false);
+    PlaySoundIfWanted(support, false);
     if (g_BottomEditForm != 0 || (support.mainShown() && support.mainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
@@ -298,7 +301,7 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
         setWindowTitle(g_ConfirmTitle);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
-    PlaySoundIfWanted(support.sound, true);
+    PlaySoundIfWanted(support, true);
     if (support.mainShown() && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (text == ExitQuestion())

@@ -28,6 +28,7 @@ class QLabel;
 class QMessageBox;
 class QFont;
 class QWidget;
+class Settings;
 
 // Window caption of the confirmation box when not empty (the frame's title label always reads
 // "提示"). Like g_MessageTitle it stays in force until a caller changes it.
@@ -101,11 +102,13 @@ public:
     bool MainWindowTopTicked() const override;
 };
 
-// What the boxes use besides their texts: the player of sound.wav (none: no sound) and the
-// topmost rule (none: the MainWindowTopCheck lookup).
+// What the boxes use besides their texts: the player of sound.wav (none: no sound), the
+// topmost rule (none: the MainWindowTopCheck lookup) and the settings whose MessageSound says
+// whether they play (none: no sound).
 struct BoxSupport {
     BoxSoundPlayer* sound = nullptr;
     const TopmostCheck* topCheck = nullptr;
+    const Settings* settings = nullptr;
     // The run state: the boxes follow the main window's topmost box only once it has been shown
     // (none: never).
     const RunState* run = nullptr;

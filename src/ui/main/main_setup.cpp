@@ -64,8 +64,11 @@ void frmMain::formLoad(bool deferHidden)
     m_tmrQuery->start();
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
-    for (RKHotKey* key : m_hotKeys)
-        key->LoadSettings();
+    {
+        const IniReadBatch oneReading;
+        for (RKHotKey* key : m_hotKeys)
+            key->LoadSettings();
+    }
 
     ApplyWindowLayout();
     m_lblTitle->setText("Quorvel V" + g_AppVersion);

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
@@ -298,12 +299,12 @@ CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 i
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
     const CategoryDeleteViews views = HostDeleteViews(services().views, Host(), services().run);
-    switch (DeletePanelCategory(m_kind, id, g_TypeDelMode, dialogue, views)) {
+    switch (DeletePanelCategory(m_kind, id, services().config->Text(SettingKey::TypeDelMode), dialogue, views)) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:
         RemoveRowById(QString::number(id));
-        if (g_TypeDelMode == QLatin1String("0")) {
+        if (services().config->Is(SettingKey::TypeDelMode, "0")) {
             DropChoice(true);
             m_txtName->setFocus();
         }

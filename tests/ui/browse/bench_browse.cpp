@@ -47,7 +47,7 @@ void SearchKeystroke(benchmark::State& state, const char* text)
     BrowseListModel list({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     int rows = 0;
     for (auto _ : state) {
-        list.setRows(BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text))));
+        list.setRows(BuildQueryRows(SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown())));
         rows = list.rowCount() - 1;
     }
     state.counters["rows"] = rows;
@@ -62,7 +62,7 @@ void FullQuery(benchmark::State& state)
     Db();
     BrowseListModel list({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     for (auto _ : state)
-        list.setRows(BuildQueryRows(ModeStatements(QueryMode::All)));
+        list.setRows(BuildQueryRows(ModeStatements(QueryMode::All, EveryKindShown())));
 }
 BENCHMARK(FullQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 

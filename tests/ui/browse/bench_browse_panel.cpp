@@ -122,7 +122,8 @@ public:
     double Run(const QString& text, const QString& mode, long* rows = nullptr, double* cpuMs = nullptr)
     {
         const QString t = text.trimmed();
-        const QList<QueryStatement> statements = t.isEmpty() ? ModeStatements(mode) : SearchStatements(mode, t);
+        const QList<QueryStatement> statements =
+            t.isEmpty() ? ModeStatements(mode, EveryKindShown()) : SearchStatements(mode, t, EveryKindShown());
         long n = 0;
         QElapsedTimer clock;
         clock.start();
@@ -215,9 +216,6 @@ public:
     {
         SetProgramFolder(folder);
         qvtest::LoadBenchSettings(ts.config, "2", "1");
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag})
-            *s = "1";
         for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
             ts.config.SetText(key, "1");
         w = std::make_unique<frmMain>(ts.services);

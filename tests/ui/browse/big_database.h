@@ -124,9 +124,6 @@ public:
     {
         g_DatabasePath.clear();
         g_Sort = "1";
-        for (QString* s : {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag,
-                           &g_QueryShowPersonalFlag})
-            *s = "1";
         for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
             config.SetText(key, "1");
         FillBigDatabase(pictures);
@@ -138,6 +135,20 @@ public:
 private:
     qvtest::TempProgramFolder m_folder;
 };
+
+// The settings the benchmarks' lists are built with: every kind in the all-kinds list.
+inline const Settings& EveryKindShown()
+{
+    static Settings settings;
+    static const bool filled = [] {
+        for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                             SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            settings.SetText(k, "1");
+        return true;
+    }();
+    (void)filled;
+    return settings;
+}
 
 inline BigDatabase& Db()
 {

@@ -22,9 +22,9 @@ protected:
         g_BottomEditForm = 0;
         for (SettingKey key : kTreeFolds)
             Config().SetText(key, "0");
-        for (QString* s :
-             {&g_QueryShowSimpleFlag, &g_QueryShowFileFlag, &g_QueryShowToolsFlag, &g_QueryShowPersonalFlag})
-            *s = "1";
+        for (SettingKey key : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                               SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            Config().SetText(key, "1");
         SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
         EnsureDatabases();
         Fill();

@@ -17,6 +17,7 @@
 #include "app/messages.h"
 #include "app/run_state.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
@@ -38,7 +39,7 @@ protected:
         g_ConfirmText.clear();
         g_ConfirmTitle.clear();
         g_ConfirmAnswer.clear();
-        g_MessageSound = "1";
+        config.SetText(SettingKey::MessageSound, "1");
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
     }
@@ -48,8 +49,9 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::RecordingSoundPlayer sound;
     qvtest::FixedTopCheck top;
+    Settings config;
     RunState run;
-    qvui::BoxSupport support{&sound, &top, &run};
+    qvui::BoxSupport support{&sound, &top, &config, &run};
 };
 
 TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
@@ -316,7 +318,7 @@ TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)
         QFile::remove(folder.file("sound.wav"));
         if (c.file)
             folder.write("sound.wav", QByteArray("RIFF"));
-        g_MessageSound = c.setting;
+        config.SetText(SettingKey::MessageSound, c.setting);
         sound.played.clear();
         g_MessageText = g_ConfirmText = "测试";
         if (c.confirm)
@@ -361,10 +363,10 @@ TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
     // The player's module is built beside the program.
     qvui::SoundEffectPlayer player(qEnvironmentVariable("QV_PROGRAM_DIR"));
     folder.write("sound.wav", SilentWav());
-    g_MessageSound = "0";
+    config.SetText(SettingKey::MessageSound, "0");
     g_MessageText = "有声音的消息";
     {
-        frmMessage box(nullptr, {&player, &top});
+        frmMessage box(nullptr, {&player, &top, &config});
         EXPECT_EQ(box.lblMessage()->text(), g_MessageText);
     }
     EXPECT_TRUE(sound.played.isEmpty());
@@ -421,7 +423,7 @@ TEST_F(BoxFixture, DefaultTopCheckReadsTheMainWindowsBox)
     }
     chk->setValue(1);
     run.mainShown = true;
-    frmComfirm confirm(nullptr, qvui::BoxSupport{nullptr, nullptr, &run});
+    frmComfirm confirm(nullptr, qvui::BoxSupport{nullptr, nullptr, nullptr, &run});
     EXPECT_TRUE(confirm.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
