@@ -24,11 +24,23 @@ inline bool IsOn(const QString& value)
     return value == QLatin1String("1");
 }
 
-// ---- start-up of the main window ----
-// The main window has been shown once (g_MainShown "1"); until then no box follows its topmost box.
-inline bool MainShown()
+// ---- browsing ----
+// The query over all kinds includes quick phrases, stored files, tools, private items.
+inline bool QueryShowSimple()
 {
-    return IsOn(g_MainShown);
+    return Current().IsOn(SettingKey::QueryShowSimpleFlag);
+}
+inline bool QueryShowFile()
+{
+    return Current().IsOn(SettingKey::QueryShowFileFlag);
+}
+inline bool QueryShowTools()
+{
+    return Current().IsOn(SettingKey::QueryShowToolsFlag);
+}
+inline bool QueryShowPersonal()
+{
+    return Current().IsOn(SettingKey::QueryShowPersonalFlag);
 }
 
 // ---- order of lists ----
@@ -40,13 +52,6 @@ inline SortOrder Sort()
 inline bool NewRowsAtEnd()
 {
     return Current().NewRowsAtEnd();
-}
-
-// ---- the chat-window tracker ----
-// The main window is docked beside the chat window (g_DockMode "1"; empty at start = floating).
-inline bool Docked()
-{
-    return IsOn(g_DockMode);
 }
 
 }  // namespace cfg

@@ -11,6 +11,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
@@ -243,7 +244,7 @@ void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 
 void BrowsePanels::showMode(const QString& mode)
 {
-    g_QueryMode = mode;
+    m_services.run->queryMode = mode;
     if (m_host)
         m_host->colourModeButtons(mode);
     if (m_host) {
@@ -297,7 +298,7 @@ void BrowsePanels::runSearch()
     if (!m_w.txtName)
         return;
     const QString text = m_w.txtName->text();
-    const auto statements = SearchStatements(g_QueryMode, text, *m_services.config);
+    const auto statements = SearchStatements(m_services.run->queryMode, text, *m_services.config);
     if (statements.isEmpty())
         return;
     // The search is answered from the catalogue, which keeps its own connection between
