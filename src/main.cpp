@@ -10,6 +10,7 @@
 
 #include "app/paths.h"
 #include "app/qt_texts.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
@@ -26,6 +27,7 @@
 #include "settings/frm_set.h"
 #include "settings/frm_login.h"
 #include "browse/main_views.h"
+#include "browse/tree_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/common/window_utils.h"
@@ -67,7 +69,8 @@ int main(int argc, char** argv)
     qvui::SoundEffectPlayer sound;
     const qvui::MainWindowTopCheck topCheck;
     Settings config;  // the settings of config.ini, read at start-up
-    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &config});
+    RunState run;
+    qvui::ProgramMessageBoxes messageBoxes(qvui::BoxSupport{&sound, &topCheck, &config, &run});
     qvui::DialogFolderPicker folderPicker;
     qvui::DialogFilePicker filePicker;
     clsPYLib pinyin;
@@ -76,8 +79,8 @@ int main(int argc, char** argv)
     MainViewSet views;
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
-    MainCategoryBars categoryBars;
-    MainAutoHide autoHide(config);  // the main window's tmrPos tick
+    MainCategoryBars categoryBars(run);
+    MainAutoHide autoHide(config, run);  // the main window's tmrPos tick
 
     Services services;
     services.desktop = &desktop;
@@ -89,6 +92,7 @@ int main(int argc, char** argv)
     services.paste = &paste;
     services.settings = &settings;
     services.config = &config;
+    services.run = &run;
     services.topCheck = &topCheck;
     services.views = &views;
     services.wheel = &wheel;
@@ -127,6 +131,8 @@ int main(int argc, char** argv)
     if (!SignInAtStart(services, GivenStartupValues()))
         return 0;
 
+    // The tree's first rows are read while the main window is made.
+    PrefetchKnowledgeTreeStart();
     frmMain mainWindow(services);
     dataHost.SetMainWindow(&mainWindow);
     // From here the program ends only through the main window's exit (its load turns off Qt's

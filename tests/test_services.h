@@ -4,13 +4,14 @@
 // A Services object made of fakes for tests of windows: a RecordingDesktop, recorded message
 // boxes (which also answer ShowProgramMessage and AskConfirmation while they live), a recording
 // sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
-// settings file at g_IniPath and the typed settings, the lookup of the main window's always-on-top box and a set of main
-// views, and a data-window host whose main window, bar and selections a test sets. The parts that
-// plug in stay null unless a test sets them. The typed settings are handed to the database layer
-// while the object lives, as the program hands over its own.
+// settings file at g_IniPath and the typed settings, the run state, the lookup of the main window's
+// always-on-top box and a set of main views, and a data-window host whose main window, bar and
+// selections a test sets. The parts that plug in stay null unless a test sets them. The typed
+// settings are handed to the database layer while the object lives, as the program hands over its own.
 //
 //     qvtest::TestServices ts;
 //     frmMain w(ts.services);
+#include "app/run_state.h"
 #include "app/services.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
@@ -61,6 +62,7 @@ struct TestServices {
         services.paste = &paste;
         services.settings = &settings;
         services.config = &config;
+        services.run = &run;
         services.topCheck = &topCheck;
         services.views = &views;
         services.dataHost = &dataHost;
@@ -83,6 +85,7 @@ struct TestServices {
     clsPYLib pinyin;
     IniSettingsStore settings;
     Settings config;
+    RunState run;
     PasteQueue paste{desktop, config};
     qvui::MainWindowTopCheck topCheck;
     MainViewSet views;

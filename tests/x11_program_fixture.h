@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        g_DockMode = "0";
+        ts.run.dockMode = "0";
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);

@@ -24,7 +24,6 @@
 
 // ---- start-up ----
 extern QString g_IniPath;
-extern QString g_MainShown;
 extern QString g_CurrentVersion;
 extern QString g_AppVersion;
 extern QString g_OsVersion;
@@ -49,18 +48,5 @@ extern QString g_ConfirmText;
 extern QString g_ConfirmAnswer;  // "yes" or "no"
 
 // ---- main-window state shared by several windows ----
-extern QString g_DockMode;    // "1" docked, anything else floating
 extern bool g_SubWindowOpen;  // a dialog is open or a grip is held
-extern bool g_SetWindowOpen;
-extern int16_t g_SetPage;        // the settings window's page (1..3), kept for the run
-extern bool g_MainCollapsed;
 extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar
-extern QString g_HotKeyMessageOwner;
-extern QString g_HotKeyRow;  // the hot-key row ("0".."11") whose content the picker edits
-extern QString g_QueryMode;        // query panel filter: "1" all .. "5" courier links
-extern bool g_SimpleBarCollapsed;  // the user folded that category bar away
-extern bool g_FileBarCollapsed;
-extern bool g_ToolsBarCollapsed;
-extern bool g_PersonalBarCollapsed;
-extern bool g_BarRelayout;             // the window width changed: rebuild the big-category bar
-extern QString g_KeepLittleSelection;  // "1": re-select the saved small category after a rebuild

@@ -24,6 +24,7 @@ class TopmostCheck;
 class MessageBoxes;
 class SettingsStore;
 class Settings;
+struct RunState;
 class PasteQueue;
 class clsPYLib;
 struct MainViewSet;
@@ -233,7 +234,7 @@ public:
     // Rebuilds one of the main window's category bars after a window changed its categories:
     // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a
     // panel bar (LoadSimpleType, LoadToolsType, LoadPersonalType, LoadFileType). Whether the big
-    // bar is shown at all is the query mode's (g_QueryMode "3"): callers check it as their steps
+    // bar is shown at all is the query mode's (the run's query mode "3"): callers check it as their steps
     // say. Nothing without a main window.
     virtual void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) = 0;
 };
@@ -249,6 +250,7 @@ struct Services {
     PasteQueue* paste = nullptr;                   // the paste sequence, with its timings
     SettingsStore* settings = nullptr;             // config.ini at g_IniPath
     Settings* config = nullptr;                    // the typed settings read from it (always set)
+    RunState* run = nullptr;                       // what the windows of this run share (always set)
     const qvui::TopmostCheck* topCheck = nullptr;  // the main window's always-on-top box
     MainViewSet* views = nullptr;                  // the patch interface of the main views
 

@@ -14,5 +14,6 @@ void SplitAutoPressSendKey(const QString& value, QString* sendFlag, QString* key
 void LoadSettings(Settings& settings, const std::function<void()>& afterChatSwitches)
 {
     IniSettingsStore store;
+    const IniReadBatch oneReading;  // every key from one reading of the file
     settings.Load(store, afterChatSwitches);
 }

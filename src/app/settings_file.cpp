@@ -186,21 +186,117 @@ void SetIniPath(const QString& fileName)
     g_IniPath = JoinProgramPath(ProgramFolder(), fileName);
 }
 
+namespace {
+
+// The file as a run of reads sees it: for each line the section it opens (a null string for none),
+// else the name before its "=" and the value after it, trimmed (a null name for a line without "=").
+struct ReadLine {
+    QString section;
+    QString key;
+    QByteArray value;
+};
+struct ReadFile {
+    bool read = false;  // false: the file could not be read
+    std::vector<ReadLine> lines;
+};
+
+ReadFile ReadForLookUp(const QString& path)
+{
+    ReadFile f;
+    QByteArray bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return f;
+    f.read = true;
+    StripBom(&bytes);
+    const std::vector<Line> lines = SplitLines(bytes);
+    f.lines.reserve(lines.size());
+    for (const Line& line : lines) {
+        ReadLine r;
+        const QByteArray section = SectionName(line.text);
+        if (!section.isNull()) {
+            r.section = QString::fromUtf8(section);
+            if (r.section.isNull())
+                r.section = QString("");
+        } else if (const qsizetype eq = line.text.indexOf('='); eq >= 0) {
+            r.key = QString::fromUtf8(TrimBlanks(QByteArrayView(line.text).first(eq)));
+            if (r.key.isNull())
+                r.key = QString("");
+            r.value = TrimBlanks(QByteArrayView(line.text).sliced(eq + 1));
+        }
+        f.lines.push_back(std::move(r));
+    }
+    return f;
+}
+
+// The value of the first key of that name in the first section of that name (names without
+// regard to case), as FindSection and FindKey find them.
+const QByteArray* LookUp(const ReadFile& f, const QString& section, const QString& key)
+{
+    bool inSection = false;
+    for (const ReadLine& line : f.lines) {
+        if (!line.section.isNull()) {
+            if (inSection)
+                return nullptr;
+            inSection = line.section.compare(section, Qt::CaseInsensitive) == 0;
+        } else if (inSection && !line.key.isNull() && line.key.compare(key, Qt::CaseInsensitive) == 0) {
+            return &line.value;
+        }
+    }
+    return nullptr;
+}
+
+// The reading an IniReadBatch keeps: the file it was taken from and what was read.
+struct BatchReading {
+    int depth = 0;
+    bool taken = false;
+    QString path;
+    ReadFile file;
+};
+BatchReading& Batch()
+{
+    static BatchReading batch;
+    return batch;
+}
+
+// A write changes the file: a batch reads it again at its next read.
+void ForgetBatchReading()
+{
+    Batch().taken = false;
+    Batch().file = {};
+}
+
+}  // namespace
+
+IniReadBatch::IniReadBatch()
+{
+    ++Batch().depth;
+}
+
+IniReadBatch::~IniReadBatch()
+{
+    if (--Batch().depth == 0)
+        ForgetBatchReading();
+}
+
 QString ReadIni(const QString& section, const QString& key, const QString& defaultValue)
 {
     QByteArray result = defaultValue.toUtf8();
-    QByteArray bytes;
-    if (!g_IniPath.isEmpty() && ReadWholeFile(g_IniPath, &bytes)) {
-        StripBom(&bytes);
-        const std::vector<Line> lines = SplitLines(bytes);
-        const Location loc = FindSection(lines, section);
-        if (loc.sectionLine >= 0) {
-            const qsizetype keyLine = FindKey(lines, loc, key);
-            if (keyLine >= 0) {
-                const QByteArray& text = lines[keyLine].text;
-                result = TrimBlanks(QByteArrayView(text).sliced(text.indexOf('=') + 1));
+    if (!g_IniPath.isEmpty()) {
+        BatchReading& batch = Batch();
+        ReadFile own;
+        const ReadFile* file = &own;
+        if (batch.depth > 0) {
+            if (!batch.taken || batch.path != g_IniPath) {
+                batch.file = ReadForLookUp(g_IniPath);
+                batch.path = g_IniPath;
+                batch.taken = true;
             }
+            file = &batch.file;
+        } else {
+            own = ReadForLookUp(g_IniPath);
         }
+        if (const QByteArray* value = file->read ? LookUp(*file, section, key) : nullptr)
+            result = *value;
     }
     return QString::fromUtf8(CutToLimit(result));
 }
@@ -286,6 +382,7 @@ bool WriteIniKeys(const QString& section, const QList<std::pair<QString, QString
     };
     if (g_IniPath.isEmpty())
         return fail(QStringLiteral("未设置路径"));
+    ForgetBatchReading();
     const bool exists = QFileInfo::exists(g_IniPath);
     QByteArray bytes;
     if (exists && !ReadWholeFile(g_IniPath, &bytes))

@@ -12,6 +12,16 @@ void SetIniPath(const QString& fileName);
 // The key's value from g_IniPath; the default when the key, the section or the file is absent
 // (and when g_IniPath is empty, without touching the disk); "" for a key with an empty value.
 QString ReadIni(const QString& section, const QString& key, const QString& defaultValue);
+// While one lives, ReadIni answers every key from one reading of the file (taken at its first
+// read, taken again when g_IniPath names another file or a write went in between), instead of
+// reading the file for each key: for a run of reads such as the settings' load at start.
+class IniReadBatch {
+public:
+    IniReadBatch();
+    ~IniReadBatch();
+    IniReadBatch(const IniReadBatch&) = delete;
+    IniReadBatch& operator=(const IniReadBatch&) = delete;
+};
 // Replaces the value in place (keeping the line's own key spelling), or appends the key to the
 // end of its section, or the section to the end of the file; keeps every other line byte for
 // byte, line ends included; never leaves a half-written file. Line breaks inside the value are

@@ -33,7 +33,7 @@ void QueryBarTracker::QueryTick(MainHost& window)
     if (!m_services.desktop)
         return;
     Bar();  // the first tick loads the bar, hidden
-    ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings(*m_services.config));
+    ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings(*m_services.config, *m_services.run));
     m_bar->SetChatWindow(m_state.tracked);
 }
 

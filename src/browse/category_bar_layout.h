@@ -106,7 +106,7 @@ HighlightPlan PlanHighlight(const QString& idBoxText, const QString& marker, con
 struct BigBarGate {
     bool rebuild = false;
     bool consumeReload = false;    // m_ReloadBigBar back to false
-    bool consumeRelayout = false;  // g_BarRelayout back to false
+    bool consumeRelayout = false;  // the run's barRelayout back to false
 };
 BigBarGate DecideBigBarBuild(bool reloadBigBar, bool barRelayout, bool subWindowOpen, int bigButtons);
 

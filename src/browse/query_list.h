@@ -12,7 +12,7 @@
 #include "data/database.h"
 #include "browse/view_rows.h"
 
-// g_QueryMode values.
+// The query modes (RunState::queryMode).
 namespace QueryMode {
 inline const QString All = QStringLiteral("1");        // btnFull "全部"
 inline const QString Common = QStringLiteral("2");     // btnCommon "常用"

@@ -1,6 +1,10 @@
 #include "browse/tree_model.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <iterator>
 
 #include "app/globals.h"
 #include "app/switches.h"
@@ -63,9 +67,10 @@ TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString&
     return n;
 }
 
-}  // namespace
-
-QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows)
+// The tree's nodes; the ids of the small categories whose knowledge rows were looked at go to
+// `goodsListed` when it is given.
+QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows,
+                          std::vector<int64_t>* goodsListed)
 {
     const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
@@ -166,6 +171,8 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const 
                 const bool goodsOpen = typeOpen && gn.expanded;
                 const QString goodsKey = gn.key;
                 add(std::move(gn), typeOpen);
+                if (goodsListed)
+                    goodsListed->push_back(small.id);
 
                 for (uint32_t k : sorted(knowledgeOfGoods, small.id, knowledge, QStringLiteral("littleserialnum"))) {
                     if (enough())
@@ -176,6 +183,63 @@ QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const 
         }
     }
     return nodes;
+}
+
+}  // namespace
+
+QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows)
+{
+    return Build(snapshot, config, shownRows, nullptr);
+}
+
+void PrefetchKnowledgeTreeStart()
+{
+    TheCatalogue().PrefetchRowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1});
+}
+
+QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRows)
+{
+    Catalogue& catalogue = TheCatalogue();
+    const auto all = {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge};
+    if (shownRows < 0)
+        return BuildKnowledgeTree(*catalogue.Snapshot(all), config);
+    // The categories whole (they are few); of the knowledge rows the common ones, and those of each
+    // small category the rows look into, read by key. Each round reads the small categories the
+    // last one looked into without their rows; the rows are those of the whole table once a round
+    // looks into none. Small categories whose rows never show (under a closed big category) would
+    // be many: the whole table is read then.
+    CatalogueSnapshot partial = *catalogue.Snapshot({CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods});
+    auto knowledge = std::make_shared<std::vector<CatalogueEntry>>(
+        catalogue.RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}));
+    QSet<int64_t> goodsRead;
+    const qsizetype goodsLimit = qsizetype(shownRows) + 1;
+    for (;;) {
+        partial.m_tables[int(CatalogueTable::Knowledge)] = knowledge;
+        std::vector<int64_t> listed;
+        QList<TreeNodeData> nodes = Build(partial, config, shownRows, &listed);
+        std::vector<int64_t> missing;
+        for (int64_t id : listed)
+            if (!goodsRead.contains(id) && std::find(missing.begin(), missing.end(), id) == missing.end())
+                missing.push_back(id);
+        if (missing.empty())
+            return nodes;
+        if (goodsRead.size() + qsizetype(missing.size()) > goodsLimit)
+            return BuildKnowledgeTree(*catalogue.Snapshot(all), config, shownRows);
+        std::vector<CatalogueEntry> more = catalogue.RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::GoodsId, missing);
+        for (int64_t id : missing)
+            goodsRead.insert(id);
+        // Into the table's order (ascending id); a common row of these categories is there once.
+        auto merged = std::make_shared<std::vector<CatalogueEntry>>();
+        merged->reserve(knowledge->size() + more.size());
+        std::merge(std::make_move_iterator(knowledge->begin()), std::make_move_iterator(knowledge->end()),
+                   std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()),
+                   std::back_inserter(*merged),
+                   [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
+        merged->erase(std::unique(merged->begin(), merged->end(),
+                                  [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id == b.id; }),
+                      merged->end());
+        knowledge = std::move(merged);
+    }
 }
 
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)

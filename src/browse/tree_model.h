@@ -20,6 +20,14 @@
 // the first nodes of the whole list.
 QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config,
                                        int shownRows = -1);
+// The first nodes as BuildKnowledgeTree(snapshot of TheCatalogue(), config, shownRows) gives them,
+// without reading the whole knowledge table when they need only part of it (the common rows and
+// those of the small categories the first rows open): for a window's first paint. The catalogue's
+// item, type and goods tables are made current. Throws DbError.
+QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRows);
+// Starts the first read BuildKnowledgeTreeStart makes (the common rows) on a thread of its own, so
+// that it runs while the window is made.
+void PrefetchKnowledgeTreeStart();
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);

@@ -303,6 +303,20 @@ public:
     // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
     CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
 
+    // Rows of one table read now by one column's value ("column=?", each value bound), as the
+    // table's full read holds them, in its order (ascending id); a row is there once. For a first
+    // look at a large table before it is read whole: the snapshot and the checks that keep it
+    // current are left as they are. Throws DbError.
+    enum class Column : uint8_t {
+        CommonFlag,  // knowledge: commonflag
+        GoodsId,     // knowledge: goodsid
+    };
+    std::vector<CatalogueEntry> RowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values);
+    // Starts the same read on a thread and a connection of its own, for a RowsWhere of the same
+    // table, column and values that follows (it waits for the read and takes its rows; a read that
+    // failed is made again by RowsWhere, which reports the failure). Only the last one is kept.
+    void PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values);
+
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
     QString Description(QueryRowKind kind, int64_t id);

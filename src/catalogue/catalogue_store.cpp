@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -227,6 +230,69 @@ const char* DescriptionSql(QueryRowKind kind)
     }
 }
 
+// The statement of Catalogue::RowsWhere: the table's read with "column=?".
+QByteArray RowsWhereSql(CatalogueTable t, Catalogue::Column column)
+{
+    const char* name = column == Catalogue::Column::CommonFlag ? "commonflag" : "goodsid";
+    return QByteArray(LoadSql(t)) + " where " + name + "=?";
+}
+
+// Reads the rows of each value on `db` in one read transaction, so that they are of one version
+// of the file, and leaves them in the table's order, each once. SQLITE_OK, or the result code of
+// the step that failed (the transaction is then left to the caller, which closes the connection).
+int ReadRowsWhere(sqlite3* db, CatalogueTable t, const QByteArray& sql, const std::vector<int64_t>& values,
+                  std::vector<CatalogueEntry>& rows)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        sqlite3_bind_int64(s, 1, values[i]);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.emplace_back();
+            ReadEntry(t, s, rows.back());
+        }
+        if (rc == SQLITE_DONE)
+            rc = sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id == b.id; }),
+               rows.end());
+    return SQLITE_OK;
+}
+
+// The same on a connection of its own, opened and closed here: what a prefetch runs on its thread.
+// Everything it uses comes in by value. Throws on any failure.
+std::vector<CatalogueEntry> ReadRowsWhereAlone(const QString& path, int busyMs, CatalogueTable t,
+                                               const QByteArray& sql, const std::vector<int64_t>& values)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error("no database file");
+    sqlite3* db = nullptr;
+    std::vector<CatalogueEntry> rows;
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyMs);
+        rc = sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = ReadRowsWhere(db, t, sql, values, rows);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("read failed");
+    return rows;
+}
+
 }  // namespace
 
 // ---- the catalogue's state ---------------------------------------------------------------------
@@ -258,6 +324,15 @@ struct Catalogue::State {
     Table tables[kCatalogueTableCount];
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
+    // A RowsWhere read running on a thread of its own, and what it reads.
+    struct Prefetch {
+        CatalogueTable table;
+        Catalogue::Column column;
+        std::vector<int64_t> values;
+        QString path;
+        std::future<std::vector<CatalogueEntry>> rows;
+    };
+    std::optional<Prefetch> prefetch;
 
     File& file(DbKind kind) { return files[kind == DbKind::Shared ? 0 : 1]; }
 
@@ -464,6 +539,45 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<C
     return m->current;
 }
 
+std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column column,
+                                                const std::vector<int64_t>& values)
+{
+    std::vector<CatalogueEntry> rows;
+    if (values.empty())
+        return rows;
+    const QString path = QFileInfo(DbPath(Info(table).db)).absoluteFilePath();
+    if (m->prefetch) {
+        State::Prefetch p = std::move(*m->prefetch);
+        m->prefetch.reset();
+        if (p.table == table && p.column == column && p.values == values && p.path == path) {
+            try {
+                return p.rows.get();
+            } catch (...) {
+                // Read here, where a failure is reported as every read's is.
+            }
+        }
+    }
+    State::File& f = m->file(Info(table).db);
+    m->open(f);
+    sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    const QByteArray sql = RowsWhereSql(table, column);
+    if (ReadRowsWhere(f.db, table, sql, values, rows) != SQLITE_OK)
+        m->fail(f, QString::fromUtf8(sql));  // closing the connection ends the transaction
+    return rows;
+}
+
+void Catalogue::PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values)
+{
+    const QString path = QFileInfo(DbPath(Info(table).db)).absoluteFilePath();
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    const QByteArray sql = RowsWhereSql(table, column);
+    m->prefetch.reset();  // one at a time: a prefetch not taken is waited for and dropped
+    m->prefetch = State::Prefetch{table, column, values, path,
+                                  std::async(std::launch::async, [path, busyMs, table, sql, values] {
+                                      return ReadRowsWhereAlone(path, busyMs, table, sql, values);
+                                  })};
+}
+
 QString Catalogue::Description(QueryRowKind kind, int64_t id)
 {
     const char* sql = DescriptionSql(kind);
@@ -494,6 +608,7 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
 
 void Catalogue::Reset()
 {
+    m->prefetch.reset();
     for (State::File& f : m->files) {
         m->close(f);
         f.path.clear();

@@ -1,20 +1,24 @@
 #include "categories/category_delete.h"
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "browse/main_views.h"
 
-void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild)
+void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild,
+                    const RunState* run)
 {
-    if (!rebuild || (kind.barInKnowledgeModeOnly && g_QueryMode != QLatin1String("3")))
+    const bool knowledgeShown = run && run->queryMode == QLatin1String("3");
+    if (!rebuild || (kind.barInKnowledgeModeOnly && !knowledgeShown))
         return;
     rebuild(kind.bar, 0);
 }
 
-CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host)
+CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host, RunState* run)
 {
     CategoryDeleteViews v;
     v.views = views;
+    v.run = run;
     if (host) {
         v.selection = host->MainSelection();
         v.rebuildBar = [host](CategoryBar bar, qint64 bigId) { host->RebuildCategoryBar(bar, bigId); };
@@ -54,6 +58,6 @@ CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, co
     }
     if (views.emptyIdBox && views.selection)
         (views.selection->*kind.categoryIdBox).clear();
-    RebuildKindBar(kind, views.rebuildBar);
+    RebuildKindBar(kind, views.rebuildBar, views.run);
     return CategoryDeleteResult::Deleted;
 }

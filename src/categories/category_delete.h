@@ -18,10 +18,11 @@ CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, co
                                          const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views);
 
 // Rebuilds the kind's bar through `rebuild` unless the kind's bar shows only with knowledge in the
-// query panel (g_QueryMode "3") and the panel shows something else.
-void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild);
+// query panel (the run's query mode "3") and the panel shows something else (or there is no run).
+void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild,
+                    const RunState* run);
 
 // The outcome steps of a delete started in a window of the main window's family: the main views,
-// the main window's selection fields and its bars as the window's host reaches them (each null
-// when there is none).
-CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host);
+// the main window's selection fields and its bars as the window's host reaches them, and the
+// run's shared state (each null when there is none).
+CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host, RunState* run);

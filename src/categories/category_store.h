@@ -60,7 +60,7 @@ struct CategoryKind {
     // Set for a kind shown in the main tree: adds and renames patch its node; the Edit dialog
     // opened from the tree (g_GoodsOpenFrom "1") reads its id from the tree's txtKey.
     std::optional<CategoryNode> node = std::nullopt;
-    // The bar is shown only while the query panel shows knowledge (g_QueryMode "3"): rebuilt only then.
+    // The bar is shown only while the query panel shows knowledge (the run's query mode "3"): rebuilt only then.
     bool barInKnowledgeModeOnly = false;
     // A name of blanks is refused ("请输入名称!") instead of stored empty.
     bool refuseBlankName = false;
@@ -114,6 +114,7 @@ QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id);
 
 // ---- what every category delete shares (category_delete.h, knowledge_category_delete.h) ----
 struct MainViewSet;
+struct RunState;
 
 // The caller's question box (true for "yes") and message box.
 struct CategoryDeleteDialogue {
@@ -141,4 +142,6 @@ struct CategoryDeleteViews {
     bool emptyIdBox = false;
     // Rebuilds a bar of the main window: the big bar, the small bar of a big category, a panel bar.
     std::function<void(CategoryBar, qint64)> rebuildBar;
+    // The run's shared state: how the small bar selects after the rebuild (null: left as it is).
+    RunState* run = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "chat/chat_tracker.h"
 
+#include "app/run_state.h"
 #include "app/switches.h"
 #include "app/typed_settings.h"
 #include "chat/chat_window_table.h"
@@ -100,9 +101,9 @@ const QStringList& OwnCaptions()
     return captions;
 }
 
-TrackerSettings CurrentTrackerSettings(const Settings& settings)
+TrackerSettings CurrentTrackerSettings(const Settings& settings, const RunState& run)
 {
-    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), cfg::Docked(),
+    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), cfg::IsOn(run.dockMode),
             settings.IsOn(SettingKey::XiFuMainShowPos)};
 }
 

@@ -18,6 +18,7 @@
 
 // What one placement assigns, in the order it assigns it; an unset value is not assigned.
 class Settings;
+struct RunState;
 
 struct DockPlacement {
     std::optional<int> barTop, barLeft, barWidth;
@@ -76,14 +77,14 @@ struct TrackerState {
 // names no window for a moment whenever it moves the focus, also to the bar's own search box.
 constexpr int kTicksWithoutWindowToHide = 3;
 
-// Settings the tick reads, taken from the settings object and the docking mode by the caller.
+// Settings the tick reads, taken from the settings object and the run's dock mode by the caller.
 struct TrackerSettings {
     bool barOn = false;       // QueryBarShowFlag "1"
     bool barOff = false;      // QueryBarShowFlag "0" (any other value is neither)
-    bool docked = false;      // g_DockMode "1"
+    bool docked = false;      // the run's dock mode "1"
     bool mainOnLeft = false;  // XiFuMainShowPos "1"
 };
-TrackerSettings CurrentTrackerSettings(const Settings& settings);
+TrackerSettings CurrentTrackerSettings(const Settings& settings, const RunState& run);
 
 // One tick. The window that was tracked and no longer exists (or whose id now names another
 // window) is hidden as a hidden tracked window is, and forgotten, so the next recognised chat

@@ -32,6 +32,9 @@ constexpr int kPagesPerStep = 1024;
 // The most memory the copy's page cache may take: a file up to this size is copied and then checked
 // without reading a page of the copy back from the disk.
 constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
+// The page cache of the check of a file copied as bytes: enough to keep the indexes' pages while
+// the rows are checked against them.
+constexpr qint64 kCheckCacheBytes = 8ll * 1024 * 1024;
 // The chunks a whole file is copied in.
 constexpr qint64 kBytesPerChunk = 4ll * 1024 * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
@@ -324,22 +327,41 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     };
     const qint64 total = pages * pageSize;
     const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
-    std::vector<char> buffer(size_t(std::min(chunk, std::max<qint64>(total, pageSize))));
+    std::vector<char> buffer;  // made when a chunk must be read
+    // Where SQLite maps the file into memory, the chunks are written straight from its mapping:
+    // one copy of the bytes instead of a read into the buffer and a write from it.
+    const bool mapped = file->pMethods->iVersion >= 3 && file->pMethods->xFetch && file->pMethods->xUnfetch;
     for (qint64 at = 0; at < total; at += chunk) {
         const int n = int(std::min(chunk, total - at));
-        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-        if (rc != SQLITE_OK)
-            fail(rc, QStringLiteral("读取数据库文件失败"));
+        void* view = nullptr;
+        if (mapped && file->pMethods->xFetch(file, at, n, &view) != SQLITE_OK)
+            view = nullptr;
+        const char* bytes = static_cast<const char*>(view);
+        if (!bytes) {
+            buffer.resize(size_t(chunk));
+            const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+            if (rc != SQLITE_OK)
+                fail(rc, QStringLiteral("读取数据库文件失败"));
+            bytes = buffer.data();
+        }
         for (int done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            const ssize_t w = ::write(out, bytes + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
+                if (view)
+                    file->pMethods->xUnfetch(file, at, view);
                 fail(e, QString::fromLocal8Bit(std::strerror(e)));
             }
             done += int(w);
         }
+        if (view)
+            file->pMethods->xUnfetch(file, at, view);
+        // The disk starts writing the chunk now, while the next ones are copied and the copy is
+        // checked, so the one fsync after the check has little left to wait for. Only a hint:
+        // a failed write shows in that fsync.
+        ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
         if (progress)
             progress(int((at + n) / pageSize), int(pages));
     }
@@ -508,10 +530,13 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         // The copy is a new file no one else opens: it needs no journal and no syncs of its own (it
         // is written to disk whole before it is renamed into place, and a copy cut short is a
         // leftover that is removed). Pages copied through the backup interface stay in the cache
-        // for the check that follows.
+        // for the check that follows. A copy of the file's bytes is checked from the file: the
+        // check reads most pages once and needs only the indexes' pages kept, and a cache the
+        // size of the file costs more to fill and free than the reads it would save.
         to.exec("PRAGMA journal_mode=OFF");
         to.exec("PRAGMA synchronous=OFF");
-        const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
+        const qint64 cacheKb =
+            copied ? kCheckCacheBytes / 1024 : std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
         to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
         if (!copied)
             CopyPages(from, to, progress);

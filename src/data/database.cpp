@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 #include "app/file_utils.h"
@@ -209,11 +211,30 @@ SchemaCheck CheckSchema(QSqlDatabase& db, DbKind kind)
         present.insert(q.value(1).toString().toLower(), q.value(0).toString());
     if (present.isEmpty())
         return {QStringLiteral("数据库文件中没有任何表"), {}};
+    // Every column of every table and view in one statement. It fails as a whole when one view no
+    // longer fits its tables (or the file is locked): then each table is asked on its own, which
+    // names the one that cannot be read.
+    std::optional<QHash<QString, QSet<QString>>> allColumns;
+    if (q.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                              "WHERE m.type IN ('table', 'view')"))) {
+        allColumns.emplace();
+        while (q.next())
+            (*allColumns)[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
+        if (q.lastError().isValid())
+            allColumns.reset();
+    }
     for (const DbTableDef& t : SchemaTables(kind)) {
         const QString name = QString::fromLatin1(t.name);
         const QString expectedType = t.isView ? QStringLiteral("view") : QStringLiteral("table");
         if (present.value(name.toLower()) != expectedType)
             return {(t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name, {}};
+        if (allColumns) {
+            const QSet<QString> columns = allColumns->value(name.toLower());
+            for (const QString& column : t.columns)
+                if (!columns.contains(column.toLower()))
+                    return {name + QStringLiteral(" 缺少列 ") + column, {}};
+            continue;
+        }
         // The name comes from the schema in code, never from the file.
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
             if (IsBusy(ErrorNumber(q.lastError())))
@@ -299,6 +320,17 @@ void CloseConnection(DbKind kind)
         QSqlDatabase::database(ConnectionName(kind), false).close();
 }
 
+// Writes the file's content through to the disk.
+bool FlushToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 // Creates a database file with its tables under a temporary name and renames it when complete.
 void CreateDatabaseFile(DbKind kind, const QString& path)
 {
@@ -313,7 +345,10 @@ void CreateDatabaseFile(DbKind kind, const QString& path)
             failure = db.lastError();
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !db.transaction()) {
+            // The new file gets its name only once complete: its content is flushed to the disk
+            // once, before the rename, instead of at every step of the commit.
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+                !q.exec(QStringLiteral("PRAGMA synchronous=OFF")) || !db.transaction()) {
                 failure = q.lastError().isValid() ? q.lastError() : db.lastError();
             } else {
                 for (const QString& statement : SchemaCreateStatements(kind)) {
@@ -335,7 +370,7 @@ void CreateDatabaseFile(DbKind kind, const QString& path)
         QFile::remove(temp + "-journal");
         FailOpen(ErrorNumber(*failure), DescribeFile(ErrorDescription(*failure), path));
     }
-    if (!QFile::rename(temp, path)) {
+    if (!FlushToDisk(temp) || !QFile::rename(temp, path)) {
         QFile::remove(temp);
         // Another instance may have created it in the meantime; that file is as good as ours.
         if (!QFileInfo(path).isFile())

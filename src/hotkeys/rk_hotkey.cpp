@@ -9,14 +9,15 @@
 #include <QSettings>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
 #include "platform/vk_codes.h"
 #include "hotkeys/hot_key_rules.h"
 
-RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop)
-    : QWidget(parent), m_box(new QLineEdit(this)), m_desktop(desktop)
+RKHotKey::RKHotKey(QWidget* parent, qv::Desktop* desktop, const RunState* run)
+    : QWidget(parent), m_box(new QLineEdit(this)), m_desktop(desktop), m_run(run)
 {
     m_box->setObjectName(QStringLiteral("txtHotKey"));
     m_box->setText(QStringLiteral("无"));
@@ -146,7 +147,7 @@ bool RKHotKey::SetRegKeyName(const QString& name)
 
 void RKHotKey::Report(const QString& text)
 {
-    if (g_HotKeyMessageOwner == QLatin1String("1")) {
+    if (m_run && m_run->hotKeyReporter == HotKeyReporter::MainWindow) {
         g_MessageTitle = QStringLiteral("Quorvel提示");
         ShowProgramMessage(text, g_MessageTitle);
         g_MessageTitle.clear();

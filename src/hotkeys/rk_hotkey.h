@@ -3,7 +3,8 @@
 //
 // Host: set objectName ("K1" .. "K12") and INIFileName, call LoadSettings() once, then switch the
 // key on with SetHotKeyEnabled(true); connect HotKeyPressed. Registration problems are reported
-// through ShowProgramMessage as g_HotKeyMessageOwner says.
+// through ShowProgramMessage with the title of the window that switched the keys last (the run
+// state's hotKeyReporter).
 #include <QFont>
 #include <QLineEdit>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "hotkeys/hotkey_capture.h"
 
 class QKeyEvent;
+struct RunState;
 
 // The capture rules' shift state (CaptureShiftBits) of a key event in a capture box whose key has
 // the virtual-key code vk (qv::VkFromQtKey). X11 reports the modifiers as they were before the key
@@ -23,8 +25,9 @@ class RKHotKey : public QWidget {
     Q_OBJECT
 public:
     // desktop: where the hot key is registered (the window's Services::desktop); without one
-    // the hot key cannot be switched on.
-    explicit RKHotKey(QWidget* parent = nullptr, qv::Desktop* desktop = nullptr);
+    // the hot key cannot be switched on. run: the run state that says who reports a clash
+    // (Services::run); without one nobody does, and the box keeps the title it has.
+    explicit RKHotKey(QWidget* parent = nullptr, qv::Desktop* desktop = nullptr, const RunState* run = nullptr);
     ~RKHotKey() override;
 
     QLineEdit* txtHotKey() const { return m_box; }
@@ -105,6 +108,7 @@ private:
 
     QLineEdit* m_box;
     qv::Desktop* m_desktop;
+    const RunState* m_run;
     HotKeyCapture m_capture;
     int m_hotKeyId = 0;
     bool m_clash = false;

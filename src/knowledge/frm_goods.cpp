@@ -8,6 +8,7 @@
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
+#include "app/run_state.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/knowledge_category_delete.h"
@@ -88,7 +89,7 @@ void PatchAdded(DataWindow& window, qint64 id, const QString& name, const QStrin
         if (AddTreeNode(views->tree, {key, BigKey(bigId), name, 6}))
             views->tree->makeVisible(FindTreeNodeIndex(key, views->tree));
     }
-    RefreshSmallBar(window.services().dataHost, bigId);
+    RefreshSmallBar(window.services().dataHost, window.services().run, bigId);
 }
 
 // After a save: the node renamed and, after a move, under its new big category with its items;
@@ -106,9 +107,9 @@ void PatchSaved(DataWindow& window, qint64 id, const QString& name, const QStrin
                 MoveTreeNode(views->tree, GoodsKey(id), BigKey(bigId));
         }
     }
-    RefreshSmallBar(window.services().dataHost, bigId);
+    RefreshSmallBar(window.services().dataHost, window.services().run, bigId);
     if (moved)
-        RefreshSmallBar(window.services().dataHost, QString::number(formerBig));
+        RefreshSmallBar(window.services().dataHost, window.services().run, QString::number(formerBig));
 }
 
 }  // namespace
@@ -138,9 +139,9 @@ const CategoryKind& SmallCategoryKind()
     return kind;
 }
 
-void RefreshSmallBar(DataWindowHost* host, const QString& bigId)
+void RefreshSmallBar(DataWindowHost* host, const RunState* run, const QString& bigId)
 {
-    if (!host || g_QueryMode != QLatin1String("3") || bigId.isEmpty())
+    if (!host || !run || run->queryMode != QLatin1String("3") || bigId.isEmpty())
         return;
     const BrowseSelection* sel = host->MainSelection();
     if (sel && sel->txtBigid.trimmed() == bigId)
@@ -412,7 +413,7 @@ void frmGoods::btnGoodsDel_Click()
     const CategoryDeleteResult result =
         DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}},
                                 services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
-                                services().views, Host());
+                                services().views, Host(), services().run);
     if (result == CategoryDeleteResult::Refused)
         return;  // the choice stays
     if (result == CategoryDeleteResult::Deleted) {

@@ -24,6 +24,7 @@
 #include "ui/managers/manager_window.h"
 
 class DataWindowHost;
+struct RunState;
 class LimitedLineEdit;
 struct MainViewSet;
 class QComboBox;
@@ -61,9 +62,9 @@ private:
     QLineEdit* m_id = nullptr;
 };
 
-// Rebuilds the small bar of big category `bigId` while the query panel shows knowledge and the
-// main window shows that big category.
-void RefreshSmallBar(DataWindowHost* host, const QString& bigId);
+// Rebuilds the small bar of big category `bigId` while the query panel shows knowledge (the run's
+// query mode) and the main window shows that big category.
+void RefreshSmallBar(DataWindowHost* host, const RunState* run, const QString& bigId);
 
 // "小类-新增" and "小类-编辑".
 class GoodsDialog : public DataWindow {

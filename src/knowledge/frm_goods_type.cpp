@@ -51,7 +51,7 @@ CategoryManagerWindow::ChosenDelete frmGoodsType::DeleteChosen(qint64 id)
                                           [this](const QString& m) { Message(m); }};
     switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}},
                                     services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
-                                    services().views, Host())) {
+                                    services().views, Host(), services().run)) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:

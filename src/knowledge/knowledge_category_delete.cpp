@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "categories/category_delete.h"
 #include "data/database.h"
@@ -81,13 +82,14 @@ void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItem
 void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews& out)
 {
     const QString shownBig = out.selection ? out.selection->txtBigid.trimmed() : QString();
-    const bool knowledgeShown = g_QueryMode == QLatin1String("3");
+    const bool knowledgeShown = out.run && out.run->queryMode == QLatin1String("3");
     if (IsBig(what)) {
         if (out.rebuildBar && knowledgeShown) {
             // The screen-edge timer waits while the bar is rebuilt.
             const bool subWindowOpen = g_SubWindowOpen;
             g_SubWindowOpen = true;
-            g_KeepLittleSelection = QStringLiteral("1");
+            if (out.run)
+                out.run->keepLittleSelection = QStringLiteral("1");
             out.rebuildBar(CategoryBar::Big, 0);
             g_SubWindowOpen = subWindowOpen;
         }
@@ -99,7 +101,8 @@ void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews&
     }
     const QString big = what.bigId.trimmed();
     if (out.rebuildBar && knowledgeShown && !big.isEmpty() && shownBig == big) {
-        g_KeepLittleSelection = QStringLiteral("2");
+        if (out.run)
+            out.run->keepLittleSelection = QStringLiteral("2");
         out.rebuildBar(CategoryBar::Little, big.toLongLong());
     }
 }
@@ -132,10 +135,10 @@ const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level)
 
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
                                              int userGrade, const CategoryDeleteDialogue& dialogue,
-                                             MainViewSet* views, DataWindowHost* host)
+                                             MainViewSet* views, DataWindowHost* host, RunState* run)
 {
     return DeleteKnowledgeCategory(what, KnowledgeManagerTexts(what.level), typeDelMode, userGrade, dialogue,
-                                   HostDeleteViews(views, host));
+                                   HostDeleteViews(views, host, run));
 }
 
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,

@@ -15,12 +15,12 @@
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
-// After a delete, while the query panel shows knowledge (g_QueryMode "3"):
-// - big: the big bar is rebuilt with g_KeepLittleSelection "1" and g_SubWindowOpen held true (the
-//   screen-edge timer waits); the small bar is hidden when it showed the deleted big category
-//   (txtBigid);
+// After a delete, while the query panel shows knowledge (the run's query mode "3"):
+// - big: the big bar is rebuilt with the run's keepLittleSelection "1" and g_SubWindowOpen held
+//   true (the screen-edge timer waits); the small bar is hidden when it showed the deleted big
+//   category (txtBigid);
 // - small: when the main window shows its big category (txtBigid), the small bar of that big
-//   category is rebuilt with g_KeepLittleSelection "2" (no small category selected again).
+//   category is rebuilt with the run's keepLittleSelection "2" (no small category selected again).
 #include <QList>
 #include <QString>
 #include <functional>
@@ -56,10 +56,10 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
                                              const QString& typeDelMode, int userGrade,
                                              const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views);
 // The same with the managers' texts (KnowledgeManagerTexts) and the outcome through a window's
-// host; `views` and `host` may be null (those steps are skipped).
+// host and the run's shared state; `views`, `host` and `run` may be null (those steps are skipped).
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
                                              int userGrade, const CategoryDeleteDialogue& dialogue,
-                                             MainViewSet* views, DataWindowHost* host);
+                                             MainViewSet* views, DataWindowHost* host, RunState* run);
 
 // The texts of the category managers' deletes.
 const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level);

@@ -45,8 +45,8 @@ void MainGrips::Press(Grip g, QPoint cursorPx)
     m_held[int(g)] = true;
     if (g != Grip::Bottom) {
         g_SubWindowOpen = true;
-        g_KeepLittleSelection = "1";
-        g_BarRelayout = true;
+        m_run.keepLittleSelection = QStringLiteral("1");
+        m_run.barRelayout = true;
     }
     if (g == Grip::Left)
         m_GripLastX = cursorPx.x() * kTwipsPerPixel;

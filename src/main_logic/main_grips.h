@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "app/run_state.h"
 #include "main_logic/main_layout.h"
 
 // Where the global cursor is, in pixels: the system's in the program, a scripted one in tests.
@@ -59,12 +60,16 @@ bool GripHeightAllowed(int height, int screenHeightTwips);
 
 class MainGrips {
 public:
+    // run: the run's shared state, whose bar flags a width-changing press sets.
+    explicit MainGrips(RunState& run) : m_run(run) {}
+
     // "1" from the press on the grip until the release, empty otherwise.
     QString Tag(Grip g) const { return m_held[int(g)] ? QStringLiteral("1") : QString(); }
     bool AnyHeld() const;
 
-    // The press (any button). Width-changing grips set g_SubWindowOpen, g_KeepLittleSelection "1"
-    // and g_BarRelayout; the left grip takes its reference from the cursor. The caller stops tmrPos.
+    // The press (any button). Width-changing grips set g_SubWindowOpen, the run's
+    // keepLittleSelection "1" and barRelayout; the left grip takes its reference from the cursor.
+    // The caller stops tmrPos.
     void Press(Grip g, QPoint cursorPx);
     // One step while the grip is held (nothing otherwise), for the cursor at `cursorPx` and the
     // window at `window` (twips). A value outside its limits leaves that dimension unchanged. The
@@ -80,6 +85,7 @@ public:
     int GripLastX() const { return m_GripLastX; }
 
 private:
+    RunState& m_run;
     std::array<bool, 4> m_held{};
     int m_GripLastX = 0;
 };

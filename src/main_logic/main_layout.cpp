@@ -113,7 +113,7 @@ int StartTopValue(const QString& startTop)
     return startTop.trimmed() == QLatin1String("1") ? 1 : 0;
 }
 
-MainLayout::MainLayout(Settings& config) : m_config(&config)
+MainLayout::MainLayout(Settings& config, RunState& run) : m_config(&config), m_run(&run)
 {
     add("frmMain", "", {0, 0, 4500, 7380});
     add("imgLogo", "frmMain", {180, 120, 300, 300});
@@ -172,13 +172,10 @@ MainLayout::MainLayout(Settings& config) : m_config(&config)
     // this is no resize, so nothing is remembered.
     const int32_t savedWidth = m_config->Size(SettingKey::StartMainWidth);
     const int32_t savedHeight = m_config->Size(SettingKey::StartMainHeight);
-    const bool savedCollapsed = g_MainCollapsed;
-    g_MainCollapsed = false;
     Resize();
     firstResizeDone = false;
     m_config->SetSize(SettingKey::StartMainWidth, savedWidth);
     m_config->SetSize(SettingKey::StartMainHeight, savedHeight);
-    g_MainCollapsed = savedCollapsed;
 }
 
 void MainLayout::add(const QString& name, const QString& container, TwipRect rect, bool visible)
@@ -276,7 +273,7 @@ std::vector<SkinPiece> MainSkinPieces(int W, int H, int PW, int PH)
 
 void MainLayout::Resize()
 {
-    if (g_MainCollapsed)
+    if (collapsed)
         return;
     const int W = m_width;
     const int H = m_height;
@@ -406,7 +403,7 @@ void MainLayout::PlaceCategoryToggle(const QString& panel, const QString& list)
     LayoutControl& b = at(button);
     const LayoutControl& l = at(list);
     if (panel == "1")
-        b.visible = g_QueryMode == QLatin1String("3");
+        b.visible = m_run->queryMode == QLatin1String("3");
     b.rect.top = l.rect.top + 30;
     b.rect.left = l.rect.left + l.rect.width - 600;
     b.caption = at(container).visible ? kUnfolded : kFolded;
@@ -422,7 +419,7 @@ bool MainLayout::SelectTab(int k)
     bool firstQueryVisit = false;
     if (k == 2) {
         if (!queryTabVisited) {
-            g_QueryMode = "1";
+            m_run->queryMode = QStringLiteral("1");
             at("btnFull").backColor = 0x80C0FF;
             for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
                 at(b).backColor = 0xFFD1AD;
@@ -473,7 +470,7 @@ void MainLayout::foldPanelBar(const QString& container, const QString& array, co
 
 void MainLayout::foldQueryBars()
 {
-    if (g_QueryMode != QLatin1String("3"))
+    if (m_run->queryMode != QLatin1String("3"))
         return;
     LayoutControl& big = at("picContainerBig");
     LayoutControl& little = at("picContainerLittle");
@@ -508,13 +505,13 @@ void MainLayout::ClickFoldButton(const QString& button)
     if (button == "cmdQueryHide")
         foldQueryBars();
     else if (button == "cmdSimpleHide")
-        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", g_SimpleBarCollapsed, "2", button,
+        foldPanelBar("picContainerSimple", "cmdSimpleType", "lvSimple", "picSimple", simpleBarCollapsed, "2", button,
                      480);
     else if (button == "cmdFileHide")
-        foldPanelBar("picContainerFile", "cmdFileType", "lvFile", "picFile", g_FileBarCollapsed, "3", button, 500);
+        foldPanelBar("picContainerFile", "cmdFileType", "lvFile", "picFile", fileBarCollapsed, "3", button, 500);
     else if (button == "cmdToolsHide")
-        foldPanelBar("picContainerTools", "cmdToolsType", "lvTools", "picTools", g_ToolsBarCollapsed, "4", button, 500);
+        foldPanelBar("picContainerTools", "cmdToolsType", "lvTools", "picTools", toolsBarCollapsed, "4", button, 500);
     else if (button == "cmdPersonalHide")
-        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", g_PersonalBarCollapsed,
+        foldPanelBar("picContainerPersonal", "cmdPersonalType", "lvPersonal", "picPersonal", personalBarCollapsed,
                      "5", button, 500);
 }

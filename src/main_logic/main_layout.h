@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "app/run_state.h"
 #include "app/twips.h"
 
 class Settings;
@@ -103,7 +104,9 @@ class MainLayout {
 public:
     // Every control where the window design puts it, for a 4500 x 7380 window. The window's size
     // is remembered in `config`'s StartMainWidth and StartMainHeight, which outlives the layout.
-    explicit MainLayout(Settings& config);
+    // run: the run's shared state, whose query mode the query panel's fold button follows and the
+    // first selection of the query tab sets.
+    explicit MainLayout(Settings& config, RunState& run);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -129,6 +132,14 @@ public:
     // "1".."6" after the first tab selection, empty before.
     QString currentTab;
     bool queryTabVisited = false;
+    // The window is collapsed to its strip at the left or right screen edge: a resize then lays
+    // nothing out.
+    bool collapsed = false;
+    // The user folded the category bar of that panel away (its fold button, kept for the run).
+    bool simpleBarCollapsed = false;
+    bool fileBarCollapsed = false;
+    bool toolsBarCollapsed = false;
+    bool personalBarCollapsed = false;
 
     // A height or width that would come out negative is refused and the control keeps its value,
     // as a control refuses such a size; returns whether the value was taken.
@@ -141,7 +152,7 @@ public:
     void SetWindowSize(int64_t width, int64_t height);
     // The window's resize event: lays out every control for the current size, writes
     // StartMainWidth and (from the second resize on) StartMainHeight; does nothing while
-    // g_MainCollapsed is set.
+    // the window is collapsed.
     void Resize();
 
     // The set-up's first step: start size from StartMainWidth/StartMainHeight, then the clamps,
@@ -166,6 +177,7 @@ private:
     void foldQueryBars();
 
     Settings* m_config;
+    RunState* m_run;
     int m_width = 4500;
     int m_height = 7380;
     std::map<QString, LayoutControl> m_controls;

@@ -2,11 +2,11 @@
 
 #include "app/globals.h"
 
-bool SetDockedMode(ModeControls& c)
+bool SetDockedMode(ModeControls& c, RunState& run)
 {
     c.tmrPosRunning = false;
     c.xiFuCaption = FloatCaption();
-    g_DockMode = "1";
+    run.dockMode = QStringLiteral("1");
     bool makeTopmost = false;
     if (c.chkTopValue == 0) {
         c.chkTopValue = 1;
@@ -16,11 +16,11 @@ bool SetDockedMode(ModeControls& c)
     return makeTopmost;
 }
 
-void SetFloatingMode(ModeControls& c)
+void SetFloatingMode(ModeControls& c, RunState& run)
 {
     c.tmrPosRunning = true;
     c.xiFuCaption = DockCaption();
-    g_DockMode = "0";
+    run.dockMode = QStringLiteral("0");
     c.chkTopEnabled = true;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 
+#include "app/run_state.h"
 #include "main_logic/main_layout.h"
 
 // The captions of btnXiFu: the mode a click selects.
@@ -25,11 +26,11 @@ struct ModeControls {
     bool operator==(const ModeControls&) const = default;
 };
 
-// SetDockedMode: stops tmrPos, caption "悬停", g_DockMode "1", ticks and disables chkTop. Returns
+// SetDockedMode: stops tmrPos, caption "悬停", dock mode "1", ticks and disables chkTop. Returns
 // true when the window must be made topmost (the box was unticked).
-bool SetDockedMode(ModeControls& c);
-// SetFloatingMode: starts tmrPos, caption "吸附", g_DockMode "0", enables chkTop (its value stays).
-void SetFloatingMode(ModeControls& c);
+bool SetDockedMode(ModeControls& c, RunState& run);
+// SetFloatingMode: starts tmrPos, caption "吸附", dock mode "0", enables chkTop (its value stays).
+void SetFloatingMode(ModeControls& c, RunState& run);
 
 // Where a click on btnXiFu puts a window that floats again: the start size, its right edge 80
 // twips short of the screen's right edge, its top from MainStartTopSize.
@@ -44,7 +45,7 @@ TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t
 // regains the start size when LeftAndRightHideMini is "1"), and the screen-edge timer runs again.
 struct TrayShowState {
     TwipRect rect;
-    bool collapsed = false;     // g_MainCollapsed
+    bool collapsed = false;     // collapsed to its strip (MainLayout::collapsed)
     bool startTmrPos = false;   // switch the screen-edge timer on
     bool operator==(const TrayShowState&) const = default;
 };

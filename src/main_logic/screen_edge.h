@@ -40,7 +40,7 @@ struct EdgeScreen {
 EdgeScreen ScreenHoldingWindow(const QRect& windowPx, const QList<QRect>& screens, int primary);
 
 struct PosTickInput {
-    bool docked = false;     // g_DockMode "1"
+    bool docked = false;     // the run's dock mode "1"
     bool minimised = false;  // WindowState 1
     bool visible = true;
     QPoint cursor;               // pixels
@@ -49,7 +49,7 @@ struct PosTickInput {
     EdgeScreen screen;           // the screen holding the window
     bool subWindowOpen = false;  // g_SubWindowOpen
     bool hideMini = false;       // LeftAndRightHideMini "1"
-    bool collapsed = false;      // g_MainCollapsed
+    bool collapsed = false;      // collapsed to its strip (MainLayout::collapsed)
 };
 
 enum class Collapse {

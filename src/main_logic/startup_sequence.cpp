@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
@@ -28,7 +29,8 @@ StartupResult RunStartupSequence(const StartupServices& services, const StartupV
     g_FeedbackUrl = FeedbackUrl();
     TakeUpdateAndSizeValues(values);
     g_CurrentVersion = ProgramVersionText();
-    g_MainShown = "0";
+    if (services.run)
+        services.run->mainShown = false;
 
     LoadSettings(config, services.buildChatWindowTable);
 

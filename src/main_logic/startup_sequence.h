@@ -6,6 +6,7 @@
 #include "app/startup_values.h"
 
 class Settings;
+struct RunState;
 
 struct StartupServices {
     // Builds g_ChatWindowTable from the seven XiFu... switches; runs right after they are read.
@@ -14,6 +15,8 @@ struct StartupServices {
     std::function<void()> createMissingDatabases;
     // The settings config.ini is read into; null: read into a settings object of its own.
     Settings* settings = nullptr;
+    // The run state, marked as not yet showing the main window; null: none to mark.
+    RunState* run = nullptr;
 };
 
 enum class StartupResult {

@@ -59,6 +59,7 @@ CategoryDeleteViews MainWindowViews(MenuCommandContext& ctx, bool emptyIdBox)
     v.selection = &ctx.sel;
     v.emptyIdBox = emptyIdBox;
     v.rebuildBar = [&ctx](CategoryBar bar, qint64 bigId) { ctx.host.RebuildCategoryBar(bar, bigId); };
+    v.run = ctx.run;
     return v;
 }
 

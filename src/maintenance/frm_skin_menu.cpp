@@ -105,7 +105,7 @@ bool frmSkinMenu::RunItem(const QString& item)
     if (sel && m_services.messages && m_commandRunner) {
         MenuCommandContext ctx{*sel,   data->BarFields(), m_services.views,
                                *m_services.messages, *m_host, txtKey,
-                               g_UserGrade, m_services.config->Text(SettingKey::TypeDelMode)};
+                               g_UserGrade, m_services.config->Text(SettingKey::TypeDelMode), m_services.run};
         if (m_commandRunner(item, ctx))
             return true;
     }

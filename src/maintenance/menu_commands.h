@@ -28,6 +28,7 @@
 class MessageBoxes;
 struct MainViewSet;
 struct BarSelection;
+struct RunState;
 
 // What the commands need of the program around them.
 class MenuCommandHost {
@@ -64,6 +65,7 @@ struct MenuCommandContext {
     QString& txtKey;                    // the menu form's txtKey
     int userGrade = 1;                  // g_UserGrade
     QString typeDelMode;                // the TypeDelMode setting
+    RunState* run = nullptr;            // the run's shared state (Services::run)
 };
 
 // The refusal of a shared-material command for a user of grade 0.

@@ -401,7 +401,10 @@ bool X11Desktop::ActivateWindow(WindowId id)
     if (!HasWindowManager())
         return RaiseWindow(id);
     Trap trap(this);
-    if (!ReadAttributes(Window(id), nullptr, nullptr))
+    // A window we watch is there until its DestroyNotify reaches us, which removes its facts:
+    // the request goes out without asking the server first. Another window is asked about.
+    TakeArrivedEvents();
+    if (!m_facts.contains(id) && !ReadAttributes(Window(id), nullptr, nullptr))
         return false;
     XEvent e{};
     e.xclient.type = ClientMessage;

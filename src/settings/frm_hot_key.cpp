@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/messages.h"
 #include "app/numbered_error.h"
@@ -139,7 +140,7 @@ void frmHotKey::Load()
         row.captionDesc = CaptionDescValue(m_services.config->HotKeyCaptionFlag(i));
         ShowRow(i, row);
     }
-    g_SetWindowOpen = true;
+    m_services.run->setWindowOpen = true;
     g_SubWindowOpen = true;
 }
 
@@ -203,7 +204,7 @@ int frmHotKey::PushRows(const HotKeyRows& rows)
 
 void frmHotKey::btnSave_Click()
 {
-    g_HotKeyMessageOwner = QStringLiteral("3");
+    m_services.run->hotKeyReporter = HotKeyReporter::HotKeyWindow;
     const HotKeyRows rows = Rows();
     const HotKeySaveCheck check = CheckHotKeyRows(rows);
     if (!check.ok) {
@@ -260,7 +261,7 @@ QPoint frmHotKey::PickerPlace(int i, QSize pickerPixels) const
 
 void frmHotKey::T_Click(int i)
 {
-    g_HotKeyRow = QString::number(i);
+    m_pickerRow = i;
     frmSelectContent picker(m_services, T(i));
     picker.Load();
     picker.move(PickerPlace(i, picker.size()));
@@ -325,6 +326,6 @@ void frmHotKey::CloseSteps()
         main->EnableHotKeys();
     // The main window stays disabled: the settings window that comes back enables it when it
     // closes itself.
-    g_SetPage = 2;
+    m_services.run->setPage = 2;
     m_openers.Open(QStringLiteral("frmSet"), m_services);
 }

@@ -7,8 +7,9 @@
 //
 // Opened modeless from the settings window (which has switched the hot keys off and disabled the
 // main window); shown above the main window as its owner. Every close switches the keys on again
-// when StartHotKey is "1", sets g_SetPage to 2 and opens "frmSet" through the opener table; the
-// main window stays disabled until that settings window closes. The window deletes itself when closed.
+// when StartHotKey is "1", sets the settings window's page to 2 (in the run state) and opens
+// "frmSet" through the opener table; the main window stays disabled until that settings window
+// closes. The window deletes itself when closed.
 //
 // Controls by objectName: frameHK; per row i (0..11) lblK(i), K(i), lblContent(i), T(i),
 // chkSendTitleAndDesc(i); btnRestoreDefault, btnCancel, btnSave, lblPrompt.
@@ -37,7 +38,7 @@ public:
     static frmHotKey* Show(const Services& services, DataWindowOpeners openers);
 
     // Load: the dialog frame, placement beside the main window, the topmost rule, the rows from
-    // the main window's controls and the module copies, g_SetWindowOpen and g_SubWindowOpen.
+    // the main window's controls and the module copies, the run state's setWindowOpen and g_SubWindowOpen.
     void Load();
 
     QLineEdit* K(int i) const { return m_rows[size_t(i)].box; }
@@ -48,9 +49,11 @@ public:
 
     void btnSave_Click();
     void btnRestoreDefault_Click();
-    // A click on the content box of row i: g_HotKeyRow, then the picker placed beside the box,
-    // modal; returns when it has closed.
+    // A click on the content box of row i: the picker's row, then the picker placed beside the
+    // box, modal; returns when it has closed.
     void T_Click(int i);
+    // The row (0..11) whose content the picker edits or last edited; -1 before the first click.
+    int PickerRow() const { return m_pickerRow; }
     // Where the picker opens for row i (pixels, global).
     QPoint PickerPlace(int i, QSize pickerPixels) const;
 
@@ -78,4 +81,5 @@ private:
     QFrame* m_frame = nullptr;
     std::array<RowControls, kHotKeyRows> m_rows;
     bool m_closed = false;
+    int m_pickerRow = -1;
 };

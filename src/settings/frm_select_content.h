@@ -44,7 +44,7 @@ private:
 class frmSelectContent : public QWidget {
     Q_OBJECT
 public:
-    // target: the content box of the row being edited (g_HotKeyRow): read by the opening fill,
+    // target: the content box of the row being edited: read by the opening fill,
     // written by "确定".
     frmSelectContent(const Services& services, QLineEdit* target);
     ~frmSelectContent() override;

@@ -11,6 +11,7 @@
 
 #include "app/file_utils.h"
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
@@ -325,15 +326,16 @@ void frmSet::LoadOwn()
     ShowValues(qvset::ValuesFromFile([&](const QString& key, const QString& missing) {
         return store ? store->Read(section, key, missing) : missing;
     }));
-    g_SetWindowOpen = true;
+    services().run->setWindowOpen = true;
     m_ToHotKeyWindow = false;
-    if (g_SetPage >= 1 && g_SetPage <= 3)
-        ShowPage(g_SetPage);
+    const int page = services().run->setPage;
+    if (page >= 1 && page <= 3)
+        ShowPage(page);
 }
 
 void frmSet::UnloadOwn()
 {
-    g_SetWindowOpen = false;
+    services().run->setWindowOpen = false;
     if (QWidget* main = Host() ? Host()->MainWindow() : nullptr)
         main->setEnabled(true);
 }
@@ -373,7 +375,7 @@ void frmSet::ShowPage(int page)
     for (int i = 0; i < m_frames.size(); ++i)
         m_frames[i]->setVisible(kPageOfFrame[i] == page);
     m_page = page;
-    g_SetPage = int16_t(page);
+    services().run->setPage = page;
 }
 
 void frmSet::btnDefault_Click()
@@ -420,7 +422,7 @@ void frmSet::lblHotKeyExplain_Click()
 
 void frmSet::btnComfirm_Click()
 {
-    g_HotKeyMessageOwner = QStringLiteral("2");
+    services().run->hotKeyReporter = HotKeyReporter::Settings;
     const qvset::SetValues values = FormValues();
     const qvset::SetCheckFacts facts{
         [](const QString& path) { return FolderExists(path); },

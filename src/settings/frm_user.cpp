@@ -1,6 +1,7 @@
 #include "settings/frm_user.h"
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "settings/frm_add_user.h"
@@ -71,13 +72,13 @@ void frmUser::LoadOwn()
     // Beside the main window on its left, tops aligned.
     if (QWidget* main = Host() ? Host()->MainWindow() : nullptr)
         move(main->x() - width(), main->y());
-    g_SetWindowOpen = true;
+    services().run->setWindowOpen = true;
     FillList();
 }
 
 void frmUser::UnloadOwn()
 {
-    g_SetWindowOpen = false;
+    services().run->setWindowOpen = false;
 }
 
 void frmUser::FillList()

@@ -92,7 +92,7 @@ struct DataWindowDescriptor {
     bool barRetitles = false;  // the title label takes the caption too
 
     bool topmostWhenChecked = true;  // the topmost step when frmMain.chkTop is ticked
-    QString keepLittleSelection;     // g_KeepLittleSelection set at Load ("" none)
+    QString keepLittleSelection;     // the run's keepLittleSelection set at Load ("" none)
     QStringList busyButtons;         // objectNames EnableButtons switches
     QString actionErrorLabel = QStringLiteral("错误号为：");
     QString pictureErrorLabel = QStringLiteral("错误号为：");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <unistd.h>
 
 #include "app/globals.h"
@@ -75,14 +76,47 @@ TEST_F(SettingsFile, ReadFollowsProfileMatchingRules)
         {"Other", "StartTop", "default"},  // keys do not leak across sections
         {"Nowhere", "StartTop", "default"},
     };
-    // The same answers for a CR LF file with a byte-order mark and for a plain LF file.
+    // The same answers for a CR LF file with a byte-order mark and for a plain LF file, read key
+    // by key or in one batch.
     const QByteArray variants[] = {"\xEF\xBB\xBF" + WithLineEnd(kSample, "\r\n"), QByteArray(kSample)};
-    for (const QByteArray& bytes : variants) {
-        folder.write("config.ini", bytes);
-        for (const Case& c : cases)
-            EXPECT_EQ(ReadIni(c.section, c.key, "default"), QString::fromUtf8(c.expected))
-                << c.section << "/" << c.key << (bytes.contains('\r') ? " (CR LF)" : " (LF)");
+    for (bool batched : {false, true})
+        for (const QByteArray& bytes : variants) {
+            folder.write("config.ini", bytes);
+            std::optional<IniReadBatch> batch;
+            if (batched)
+                batch.emplace();
+            for (const Case& c : cases)
+                EXPECT_EQ(ReadIni(c.section, c.key, "default"), QString::fromUtf8(c.expected))
+                    << c.section << "/" << c.key << (bytes.contains('\r') ? " (CR LF)" : " (LF)")
+                    << (batched ? " batched" : "");
+        }
+}
+
+// A batch reads the file once: a change by someone else shows after it ends; its own writes and
+// another file named by the path show at once.
+TEST_F(SettingsFile, ABatchAnswersFromOneReadingUntilAWriteOrItsEnd)
+{
+    folder.write("config.ini", "[Set]\nA=1\nB=1\n");
+    {
+        const IniReadBatch batch;
+        EXPECT_EQ(ReadIni("Set", "A", "d"), "1");
+        folder.write("config.ini", "[Set]\nA=2\nB=2\n");
+        EXPECT_EQ(ReadIni("Set", "B", "d"), "1");
+        {
+            const IniReadBatch inner;  // batches nest
+        }
+        EXPECT_EQ(ReadIni("Set", "A", "d"), "1");
+        WriteIni("Set", "C", "3");
+        EXPECT_EQ(ReadIni("Set", "A", "d"), "2");
+        EXPECT_EQ(ReadIni("Set", "C", "d"), "3");
+        folder.write("other.ini", "[Set]\nA=other\n");
+        SetIniPath("other.ini");
+        EXPECT_EQ(ReadIni("Set", "A", "d"), "other");
+        SetIniPath("config.ini");
+        EXPECT_EQ(ReadIni("Set", "A", "d"), "2");
+        folder.write("config.ini", "[Set]\nA=4\n");
     }
+    EXPECT_EQ(ReadIni("Set", "A", "d"), "4");
 }
 
 TEST_F(SettingsFile, MissingFileOrEmptyPathGivesTheDefaultWithoutCreatingAFile)

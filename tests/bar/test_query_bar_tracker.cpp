@@ -50,7 +50,7 @@ protected:
     {
         w.reset();
         g_BottomEditForm = 0;
-        g_DockMode = "0";
+        ts.run.dockMode = "0";
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);
     }
@@ -102,7 +102,7 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
 
 TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
 {
-    g_DockMode = "1";
+    ts.run.dockMode = "1";
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     ts.desktop.SetForeground(chat);
     Tick();

@@ -78,6 +78,10 @@ protected:
         for (int rows : {0, 1, 2, 5, 17, 1000}) {
             SCOPED_TRACE("rows " + std::to_string(rows));
             const QList<TreeNodeData> first = BuildKnowledgeTree(*snapshot, Config(), rows);
+            // The same nodes read without the whole knowledge table.
+            ExpectSameTree(BuildKnowledgeTreeStart(Config(), rows), first, false);
+            if (HasFatalFailure())
+                return;
             ASSERT_LE(first.size(), whole.size());
             for (qsizetype i = 0; i < first.size(); ++i)
                 ASSERT_EQ(first[i].key, whole[i].key) << "node " << i;
@@ -90,7 +94,8 @@ protected:
         }
     }
 
-    static void ExpectSameTree(const QList<TreeNodeData>& built, const QList<TreeNodeData>& reference)
+    static void ExpectSameTree(const QList<TreeNodeData>& built, const QList<TreeNodeData>& reference,
+                               bool tagsByStatements = true)
     {
         ASSERT_EQ(built.size(), reference.size());
         for (qsizetype i = 0; i < reference.size(); ++i) {
@@ -103,7 +108,7 @@ protected:
             EXPECT_EQ(a.image, b.image);
             EXPECT_EQ(a.expanded, b.expanded);
             const bool knowledgeNode = b.key.startsWith('K') || b.key.startsWith('C');
-            EXPECT_EQ(a.tag, knowledgeNode ? QString() : b.tag);
+            EXPECT_EQ(a.tag, knowledgeNode && tagsByStatements ? QString() : b.tag);
         }
     }
 };
@@ -128,6 +133,42 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
                 return;
             ExpectFirstRows(whole);
         }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The first rows of a large tree come from the rows they show: the common rows and those of the
+// small categories they open; the whole knowledge table only where they would open too many.
+TEST_F(TreeFromCatalogueTest, FirstRowsReadOnlyTheKnowledgeTheyShow)
+{
+    for (int k = 0; k < 300; ++k)
+        Shared("knowledge", {{"name", QStringLiteral("条目%1").arg(k)}, {"goodsid", goods2}, {"commonflag", k % 60 == 0}});
+    for (int g = 0; g < 12; ++g)
+        Shared("goods", {{"name", QStringLiteral("小类%1").arg(g)}, {"typeid", bigY}});
+    struct Case {
+        const char* what;
+        const char *common, *product, *goodsType, *goods;
+        int rows;
+        bool wholeTable;
+    } cases[] = {
+        {"the common rows", "1", "1", "1", "1", 3, false},
+        {"past them into open small categories", "1", "1", "1", "1", 40, false},
+        {"closed roots", "0", "0", "0", "0", 5, true},
+        {"small categories under closed big ones", "0", "1", "0", "1", 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Config().SetText(SettingKey::StartCommon, c.common);
+        Config().SetText(SettingKey::StartProductKnowledge, c.product);
+        Config().SetText(SettingKey::StartGoodsType, c.goodsType);
+        Config().SetText(SettingKey::StartProduct, c.goods);
+        TheCatalogue().Reset();
+        const int before = TheCatalogue().TableReads();
+        const QList<TreeNodeData> first = BuildKnowledgeTreeStart(Config(), c.rows);
+        EXPECT_EQ(TheCatalogue().TableReads() - before, c.wholeTable ? 4 : 3);  // item, type, goods (knowledge)
+        const auto whole = TheCatalogue().Snapshot(
+            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+        ExpectSameTree(first, BuildKnowledgeTree(*whole, Config(), c.rows), false);
     }
     EXPECT_TRUE(messages.isEmpty());
 }

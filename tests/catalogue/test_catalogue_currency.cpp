@@ -245,3 +245,50 @@ TEST_F(CatalogueCurrencyTest, AFileThatCannotBeReadIsAnErrorAndThePreviousRowsSt
 }
 
 }  // namespace
+
+// Rows read ahead on a thread of their own are the rows a read now gives, for the read that asks
+// for the same ones; a read ahead that failed leaves the read to report its error; no lock stays.
+TEST_F(CatalogueCurrencyTest, RowsReadAheadAreThoseOfAReadNow)
+{
+    const qint64 goods = InsertRowShared("goods", {{"name", "小类"}});
+    for (int i = 0; i < 40; ++i)
+        InsertRowShared("knowledge", {{"name", QString("条目%1").arg(i)},
+                                      {"commonflag", i % 3 == 0 ? 1 : 0},
+                                      {"goodsid", i % 4 == 0 ? QVariant(goods) : QVariant()}});
+    auto names = [](const std::vector<CatalogueEntry>& rows) {
+        QStringList out;
+        for (const CatalogueEntry& e : rows)
+            out << QString::number(e.id) + ":" + e.name();
+        return out;
+    };
+    Catalogue& c = TheCatalogue();
+    using Column = Catalogue::Column;
+    const QStringList common = names(c.RowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1}));
+    const QStringList ofGoods = names(c.RowsWhere(CatalogueTable::Knowledge, Column::GoodsId, {goods, 999}));
+    ASSERT_EQ(common.size(), 14);
+    ASSERT_EQ(ofGoods.size(), 10);
+
+    c.PrefetchRowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1});
+    EXPECT_EQ(names(c.RowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1})), common);
+    // Read ahead for other values: the read asked for is made now.
+    c.PrefetchRowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1});
+    EXPECT_EQ(names(c.RowsWhere(CatalogueTable::Knowledge, Column::GoodsId, {goods, 999})), ofGoods);
+    for (const QString& file : {shared(), folder.file("personal.dll")}) {
+        OtherConnection other(file);
+        ASSERT_EQ(other.run("pragma busy_timeout=0"), "");
+        ASSERT_EQ(other.run("begin exclusive"), "");
+        ASSERT_EQ(other.run("commit"), "");
+    }
+
+    const QString saved = folder.file("saved.dll");
+    ASSERT_TRUE(QFile::rename(shared(), saved));
+    c.PrefetchRowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1});
+    try {
+        c.RowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1});
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number() & 0xFF, 14);
+    }
+    ASSERT_TRUE(QFile::rename(saved, shared()));
+    EXPECT_EQ(names(c.RowsWhere(CatalogueTable::Knowledge, Column::CommonFlag, {1})), common);
+}

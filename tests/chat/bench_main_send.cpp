@@ -3,15 +3,18 @@
 // arriving in a stand-in chat window (another process): with another window of ours in front (the
 // paste activates the chat window again; the main window itself never takes the focus) and with
 // the chat window in front. Beside it, in the same run, the bare XTest sequence of the same paste
-// (bare_paste.h); the last lines give the medians and the double-click's cost over the bare one.
+// (bare_paste.h), the three roads in turns; the last lines give the medians with their quartiles,
+// the double-clicks' cost over the bare paste, and the medians of the steps on each road.
 // Two double-clicks are timed: the instant one (both clicks sent at once, timed from the first
 // press) and the paced one a hand makes (the first click handled and painted before the second
 // comes, timed from the second press). The paced one is also set beside a floor that adds to the
-// bare paste the time a press takes from XTest to the list (its first click's press_ms): no
-// program sees a double-click before its press arrives.
-// Counters, from the first press: press_ms and dblclick_ms, the press and the double-click reaching
-// the list; keys_ms, the first paste key sent; paint_ms, the list's first paint; fetched_ms, the chat window has fetched the text
-// from our clipboard; round_trips, the requests the program's desktop connection waited on.
+// bare paste the time a press takes from XTest to the list (its first click's press): no
+// program sees a double-click before its press arrives. The instant one also holds the handling
+// of its first click (the row selected and painted) before the second press is read.
+// Steps, from the timed press: press and double-click, the press and the double-click reaching
+// the list; keys, the first paste key sent; fetched, the chat window has fetched the text from our
+// clipboard; round trips, the requests the program's desktop connection waited on. The bare
+// paste's keys and fetched count from its start.
 // Run under an X server with a window manager, e.g. tests/run-x11.sh build/bench/chat_bench_main_send
 //
 // Everything that could wait for the user is a recording fake here (message boxes, view windows,
@@ -188,146 +191,191 @@ double Arrived(const QString& text, const QElapsedTimer& clock)
     return fetchedMs;
 }
 
-void Record(benchmark::State& state, Road road, bool ownInFront, double ms)
-{
-    g_times[{road, ownInFront}].push_back(ms);
-    state.SetIterationTime(ms / 1e3);
-}
+// One road's figures of one iteration: the time to the text, and from the timed press (or, for
+// the bare paste, from its start) the steps on the way.
+struct Steps {
+    double total = 0, press = 0, dblClick = 0, keys = 0, fetched = 0, roundTrips = 0;
+};
+// Each road's steps, by road and window in front.
+std::map<std::pair<Road, bool>, std::vector<Steps>> g_steps;
 
-void DoubleClick(benchmark::State& state, bool ownInFront)
+Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
 {
-    qvbench::BareXPaste pointer(g_chat->id);
-    double fetched = 0, press = 0, dblClick = 0, keys = 0, paint = 0, roundTrips = 0;
-    for (auto _ : state) {
-        Prepare(ownInFront);
-        SetPasteTarget(g_chat->id, *g_desktop);
-        g_TargetNeedsFocus = true;
-        const QPoint p = RowText();
-        pointer.MoveTo(p.x(), p.y());
-        QCoreApplication::processEvents();  // the motion
-        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
-        g_clock.start();
-        const QElapsedTimer& clock = g_clock;
-        const quint64 trips = g_desktop->RoundTrips();
-        pointer.DoubleClickAt(p.x(), p.y());
-        ++g_sends;
-        fetched += Arrived(kSent, clock);
-        roundTrips += double(g_desktop->RoundTrips() - trips);
-        press += g_pressMs;
-        dblClick += g_dblClickMs;
-        keys += g_keysMs;
-        paint += g_paintMs;
-        Record(state, Road::Instant, ownInFront, clock.nsecsElapsed() / 1e6);
-        g_clock.invalidate();
-        if (g_chat->text != kSent) {
-            state.SkipWithError("text did not arrive");
-            break;
-        }
-    }
-    const double n = double(state.iterations());
-    state.counters["rows"] = g_list->model()->rowCount() - 1;
-    state.counters["press_ms"] = press / n;
-    state.counters["dblclick_ms"] = dblClick / n;
-    state.counters["keys_ms"] = keys / n;
-    state.counters["paint_ms"] = paint / n;
-    state.counters["round_trips"] = roundTrips / n;
-    state.counters["fetched_ms"] = fetched / n;
+    Prepare(ownInFront);
+    SetPasteTarget(g_chat->id, *g_desktop);
+    g_TargetNeedsFocus = true;
+    const QPoint p = RowText();
+    pointer.MoveTo(p.x(), p.y());
+    QCoreApplication::processEvents();  // the motion
+    g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
+    Steps s;
+    g_clock.start();
+    const quint64 trips = g_desktop->RoundTrips();
+    pointer.DoubleClickAt(p.x(), p.y());
+    ++g_sends;
+    s.fetched = Arrived(kSent, g_clock);
+    s.total = g_clock.nsecsElapsed() / 1e6;
+    s.roundTrips = double(g_desktop->RoundTrips() - trips);
+    s.press = g_pressMs;
+    s.dblClick = g_dblClickMs;
+    s.keys = g_keysMs;
+    g_clock.invalidate();
+    return s;
 }
 
 // The double-click a hand makes: the first click reaches the list and is handled and painted
 // before the second one comes (well inside the double-click time); timed from the second press.
-void PacedDoubleClick(benchmark::State& state, bool ownInFront)
+Steps Paced(qvbench::BareXPaste& pointer, bool ownInFront)
 {
-    qvbench::BareXPaste pointer(g_chat->id);
-    double fetched = 0, dblClick = 0, keys = 0, roundTrips = 0;
-    for (auto _ : state) {
-        Prepare(ownInFront);
-        SetPasteTarget(g_chat->id, *g_desktop);
-        g_TargetNeedsFocus = true;
-        const QPoint p = RowText();
-        pointer.MoveTo(p.x(), p.y());
-        QCoreApplication::processEvents();  // the motion
-        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
-        g_clock.start();
-        pointer.ClickAt(p.x(), p.y());
-        if (!qvtest::WaitUntil([] { return g_releaseMs && g_paintMs; }))
-            std::fprintf(stderr, "the first click was not handled and painted\n");
-        g_times[{Road::Press, ownInFront}].push_back(g_pressMs);
-        for (int i = 0; i < 3; ++i) {  // its 0 ms timers and their paints
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
-        g_clock.start();
-        const QElapsedTimer& clock = g_clock;
-        const quint64 trips = g_desktop->RoundTrips();
-        pointer.ClickAt(p.x(), p.y());
-        ++g_sends;
-        fetched += Arrived(kSent, clock);
-        roundTrips += double(g_desktop->RoundTrips() - trips);
-        dblClick += g_dblClickMs;
-        keys += g_keysMs;
-        Record(state, Road::Paced, ownInFront, clock.nsecsElapsed() / 1e6);
-        g_clock.invalidate();
-        if (g_chat->text != kSent) {
-            state.SkipWithError("text did not arrive");
-            break;
-        }
+    Prepare(ownInFront);
+    SetPasteTarget(g_chat->id, *g_desktop);
+    g_TargetNeedsFocus = true;
+    const QPoint p = RowText();
+    pointer.MoveTo(p.x(), p.y());
+    QCoreApplication::processEvents();  // the motion
+    g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
+    g_clock.start();
+    pointer.ClickAt(p.x(), p.y());
+    if (!qvtest::WaitUntil([] { return g_releaseMs && g_paintMs; }))
+        std::fprintf(stderr, "the first click was not handled and painted\n");
+    g_times[{Road::Press, ownInFront}].push_back(g_pressMs);
+    for (int i = 0; i < 3; ++i) {  // its 0 ms timers and their paints
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
-    const double n = double(state.iterations());
-    state.counters["press_ms"] = Median(g_times[{Road::Press, ownInFront}]);
-    state.counters["dblclick_ms"] = dblClick / n;
-    state.counters["keys_ms"] = keys / n;
-    state.counters["fetched_ms"] = fetched / n;
-    state.counters["round_trips"] = roundTrips / n;
+    g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
+    Steps s;
+    g_clock.start();
+    const quint64 trips = g_desktop->RoundTrips();
+    pointer.ClickAt(p.x(), p.y());
+    ++g_sends;
+    s.fetched = Arrived(kSent, g_clock);
+    s.total = g_clock.nsecsElapsed() / 1e6;
+    s.roundTrips = double(g_desktop->RoundTrips() - trips);
+    s.press = g_pressMs;
+    s.dblClick = g_dblClickMs;
+    s.keys = g_keysMs;
+    g_clock.invalidate();
+    return s;
 }
 
 // The bare XTest paste of the same text, with the same window in front to start from.
-void Bare(benchmark::State& state, bool ownInFront)
+Steps Bare(qvbench::BareXPaste& bare, bool ownInFront)
 {
-    qvbench::BareXPaste bare(g_chat->id);
-    double fetched = 0;
-    for (auto _ : state) {
-        Prepare(ownInFront);
-        QElapsedTimer clock;
-        clock.start();
-        g_desktop->SetClipboardText(kSent);
-        bare.Run(true);
-        fetched += Arrived(kSent, clock);
-        Record(state, Road::Bare, ownInFront, clock.nsecsElapsed() / 1e6);
-        if (g_chat->text != kSent) {
-            state.SkipWithError("text did not arrive");
-            break;
-        }
-    }
-    state.counters["fetched_ms"] = fetched / double(state.iterations());
+    Prepare(ownInFront);
+    Steps s;
+    QElapsedTimer clock;
+    clock.start();
+    g_desktop->SetClipboardText(kSent);
+    bare.Run(true);
+    s.keys = clock.nsecsElapsed() / 1e6;
+    s.fetched = Arrived(kSent, clock);
+    s.total = clock.nsecsElapsed() / 1e6;
+    return s;
 }
 
-BENCHMARK_CAPTURE(DoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(PacedDoubleClick, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(Bare, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(DoubleClick, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(PacedDoubleClick, already_active, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK_CAPTURE(Bare, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// The three roads in turns, each iteration all three in a rotating order: the load of a shared
+// machine, which comes and goes in waves, falls on all of them alike (run one after the other,
+// a road could meet a calm stretch and another a busy one, and their ratio said more about the
+// machine than about the program). The iteration's time is the instant double-click's.
+void Roads(benchmark::State& state, bool ownInFront)
+{
+    qvbench::BareXPaste x(g_chat->id);
+    int turn = 0;
+    for (auto _ : state) {
+        double instantMs = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+            case 0: g_steps[{Road::Bare, ownInFront}].push_back(Bare(x, ownInFront)); break;
+            case 1:
+                g_steps[{Road::Instant, ownInFront}].push_back(Instant(x, ownInFront));
+                instantMs = g_steps[{Road::Instant, ownInFront}].back().total;
+                break;
+            default: g_steps[{Road::Paced, ownInFront}].push_back(Paced(x, ownInFront)); break;
+            }
+            if (g_chat->text != kSent) {
+                state.SkipWithError("text did not arrive");
+                return;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(instantMs / 1e3);
+    }
+    state.counters["rows"] = g_list->model()->rowCount() - 1;
+}
 
-// The medians, and each double-click's over the bare sequence of the same start.
+BENCHMARK_CAPTURE(Roads, reactivate, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(45);
+BENCHMARK_CAPTURE(Roads, already_active, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(45);
+
+// The median and the quartiles of one step of a road's iterations.
+struct Spread {
+    double q1, median, q3;
+};
+Spread SpreadOf(const std::vector<Steps>& steps, double Steps::*field)
+{
+    std::vector<double> v;
+    for (const Steps& s : steps)
+        v.push_back(s.*field);
+    if (v.empty())
+        return {0, 0, 0};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 4], v[v.size() / 2], v[(v.size() * 3) / 4]};
+}
+
+// The medians with their quartiles, each double-click's over the bare sequence of the same start,
+// and where each road's time goes (medians of each step, from the timed press).
 void PrintRatios()
 {
     for (const bool ownInFront : {true, false}) {
         const char* start = ownInFront ? "reactivate" : "already_active";
-        const double click = Median(g_times[{Road::Instant, ownInFront}]);
-        const double bare = Median(g_times[{Road::Bare, ownInFront}]);
-        std::printf("%s: double-click %.2f ms, bare XTest paste %.2f ms, ratio %.2fx\n", start, click, bare,
-                    bare > 0 ? click / bare : 0.0);
-        const double paced = Median(g_times[{Road::Paced, ownInFront}]);
+        const auto& bareSteps = g_steps[{Road::Bare, ownInFront}];
+        const auto& instantSteps = g_steps[{Road::Instant, ownInFront}];
+        const auto& pacedSteps = g_steps[{Road::Paced, ownInFront}];
+        const Spread bare = SpreadOf(bareSteps, &Steps::total);
+        const Spread click = SpreadOf(instantSteps, &Steps::total);
+        const Spread paced = SpreadOf(pacedSteps, &Steps::total);
         const double press = Median(g_times[{Road::Press, ownInFront}]);
-        std::printf("%s, paced: double-click %.2f ms from its second press, ratio %.2fx the bare paste; floor %.2f ms "
-                    "(the bare paste and a press reaching the list, %.2f ms), ratio %.2fx\n",
-                    start, paced, bare > 0 ? paced / bare : 0.0, bare + press, press,
-                    bare + press > 0 ? paced / (bare + press) : 0.0);
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%s (%zu runs of each, in turns): bare XTest paste %.2f ms (%.2f-%.2f)\n", start, bareSteps.size(),
+                    bare.median, bare.q1, bare.q3);
+        std::printf("  instant double-click %.2f ms (%.2f-%.2f) from its first press, ratio %.2fx the bare paste\n",
+                    click.median, click.q1, click.q3, ratio(click.median, bare.median));
+        std::printf("  paced double-click %.2f ms (%.2f-%.2f) from its second press, ratio %.2fx the bare paste; "
+                    "floor %.2f ms (the bare paste and a press reaching the list, %.2f ms), ratio %.2fx\n",
+                    paced.median, paced.q1, paced.q3, ratio(paced.median, bare.median), bare.median + press, press,
+                    ratio(paced.median, bare.median + press));
+        // The instant double-click's first click must be handled (the new row selected and painted)
+        // before its second press is read: the bare paste has neither that nor the press's way to
+        // the list, which is where the instant figure's spread comes from.
+        std::printf("  steps, medians in ms: instant press %.2f, double-click %.2f, keys %.2f, fetched %.2f, "
+                    "%.0f round trips; paced double-click %.2f, keys %.2f, fetched %.2f, %.0f round trips; "
+                    "bare keys %.2f, fetched %.2f\n",
+                    SpreadOf(instantSteps, &Steps::press).median, SpreadOf(instantSteps, &Steps::dblClick).median,
+                    SpreadOf(instantSteps, &Steps::keys).median, SpreadOf(instantSteps, &Steps::fetched).median,
+                    SpreadOf(instantSteps, &Steps::roundTrips).median, SpreadOf(pacedSteps, &Steps::dblClick).median,
+                    SpreadOf(pacedSteps, &Steps::keys).median, SpreadOf(pacedSteps, &Steps::fetched).median,
+                    SpreadOf(pacedSteps, &Steps::roundTrips).median, SpreadOf(bareSteps, &Steps::keys).median,
+                    SpreadOf(bareSteps, &Steps::fetched).median);
+        // The program's own part of the road: from the double-click reaching the list to the
+        // first paste key, against the bare sequence's from its start to its keys. What follows
+        // the keys (the chat window reading them and fetching the text) is the same on both.
+        std::vector<double> own;
+        for (const Steps& p : pacedSteps)
+            own.push_back(p.keys - p.dblClick);
+        const double ownMs = Median(own);
+        const double bareKeys = SpreadOf(bareSteps, &Steps::keys).median;
+        std::printf("  paced, double-click to keys %.2f ms, bare start to keys %.2f ms, ratio %.2fx\n", ownMs,
+                    bareKeys, ratio(ownMs, bareKeys));
+        // Each turn's double-clicks over the bare paste of the same turn: the machine's slow and
+        // fast stretches (the chat window's answer alone moves by milliseconds between them) fall
+        // on both sides of each ratio.
+        std::vector<double> instantRatios, pacedRatios;
+        for (size_t i = 0; i < bareSteps.size() && i < instantSteps.size() && i < pacedSteps.size(); ++i) {
+            instantRatios.push_back(ratio(instantSteps[i].total, bareSteps[i].total));
+            pacedRatios.push_back(ratio(pacedSteps[i].total, bareSteps[i].total));
+        }
+        std::printf("  by turn, medians: instant %.2fx, paced %.2fx the bare paste of the same turn\n",
+                    Median(instantRatios), Median(pacedRatios));
     }
 }
 

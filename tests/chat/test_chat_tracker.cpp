@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/switches.h"
 #include "chat/chat_tracker.h"
@@ -94,12 +95,13 @@ TEST(DockPlacement, TheAssignmentsOfEachKind)
 TEST(DockPlacement, OnlyOneMeansTheLeftSide)
 {
     Settings config;
+    const RunState run;
     for (const char* v : {"", "2", "0", " 1"}) {
         config.SetText(SettingKey::XiFuMainShowPos, QString::fromLatin1(v));
-        EXPECT_FALSE(CurrentTrackerSettings(config).mainOnLeft) << v;
+        EXPECT_FALSE(CurrentTrackerSettings(config, run).mainOnLeft) << v;
     }
     config.SetText(SettingKey::XiFuMainShowPos, "1");
-    EXPECT_TRUE(CurrentTrackerSettings(config).mainOnLeft);
+    EXPECT_TRUE(CurrentTrackerSettings(config, run).mainOnLeft);
 }
 
 // ---- the tick ----

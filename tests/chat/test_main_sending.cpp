@@ -112,6 +112,24 @@ TEST_F(MainSendingTest, QueryListDoubleClickOnTextSendsAndCounts)
     ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
 }
 
+// A double-click that lands on another row than the one selected (a program's double-click may
+// come without its second press) sends the row under the pointer, not the one selected before.
+TEST_F(MainSendingTest, ADoubleClickOnAnotherRowThanTheSelectedOneSendsThatRow)
+{
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    w->Panels()->lvQuery_ItemClick(QueryRow(N("W", k3)) + 1);
+    ASSERT_EQ(w->Selection().txtLvid, N("W", k3));
+    const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row, 0));
+    const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
+    QMouseEvent dblClick(QEvent::MouseButtonDblClick, at, lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lvQuery->viewport(), &dblClick);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    EXPECT_EQ(w->Selection().txtLvid, N("W", k1));
+}
+
 TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
 {
     // k2's picture bytes are no picture: nothing pasted, the box says why, no counter.

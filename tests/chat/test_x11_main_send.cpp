@@ -77,7 +77,7 @@ protected:
         w.reset();
         sending.reset();
         chat.Stop();
-        g_DockMode = "0";
+        ts.run.dockMode = "0";
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);

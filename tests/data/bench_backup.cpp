@@ -65,32 +65,28 @@ void CopyAndSync(const QString& from, const QString& to)
     ::close(fd);
 }
 
+// The backup and its floor in turns, each iteration both: the disk's and the machine's load
+// falls on both alike. The iteration's time is the backup's.
 void BM_Backup(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     const QString target = f.dir.filePath("out.bak");
+    const QString floorTarget = f.dir.filePath("out.copy");
     for (auto _ : state) {
         QElapsedTimer clock;
+        clock.start();
+        CopyAndSync(SharedDbPath(), floorTarget);
+        g_floorMs.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();
         BackupDatabase(DbKind::Shared, target);
-        g_backupMs.push_back(clock.nsecsElapsed() / 1e6);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        g_backupMs.push_back(ms);
+        state.SetIterationTime(ms / 1e3);
     }
     state.counters["MB"] = double(QFileInfo(SharedDbPath()).size()) / 1e6;
+    state.counters["floor_ms"] = Median(g_floorMs);
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(7);
-
-void BM_CopyAndSync(benchmark::State& state)
-{
-    Fixture& f = TheFixture();
-    const QString target = f.dir.filePath("out.copy");
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        CopyAndSync(SharedDbPath(), target);
-        g_floorMs.push_back(clock.nsecsElapsed() / 1e6);
-    }
-}
-BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_Restore(benchmark::State& state)
 {
@@ -129,7 +125,8 @@ int main(int argc, char** argv)
     if (!g_backupMs.empty() && !g_floorMs.empty()) {
         const double backup = Median(g_backupMs);
         const double floor = Median(g_floorMs);
-        std::printf("backup %.1f ms, floor cp + fsync %.1f ms, ratio %.2fx\n", backup, floor, backup / floor);
+        std::printf("backup %.1f ms, floor cp + fsync %.1f ms (medians of %zu, in turns), ratio %.2fx\n", backup, floor,
+                    g_backupMs.size(), backup / floor);
     }
     return 0;
 }

@@ -86,6 +86,51 @@ TEST_F(BackupTest, BackupHoldsTheCommittedRowsInEveryJournalMode)
     }
 }
 
+// The copy is checked before it replaces anything: a live file that is damaged gives no backup,
+// the file chosen keeps what it held and nothing is left beside it.
+TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases{
+        {"a page overwritten",
+         [&] {
+             QFile f(SharedDbPath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(4096 * 3);
+             f.write(QByteArray(4096, '\x5A'));
+         }},
+        // Every page well formed, but an index that no longer matches its table's rows.
+        {"an index out of step with its table",
+         [&] {
+             qvtest::ExecOnFile(SharedDbPath(), "UPDATE knowledge SET goodsid = 2");
+             qvtest::ExecOnFile(SharedDbPath(),
+                                "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
+                                "'CREATE INDEX ix_knowledge_typeid ON knowledge(goodsid)' "
+                                "WHERE name = 'ix_knowledge_typeid'");
+         }},
+    };
+    const QByteArray intact = FileBytes(SharedDbPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write(QFileInfo(SharedDbPath()).fileName(), intact);
+        c.damage();
+        ASSERT_NE(qvtest::IntegrityOf(SharedDbPath()), "ok");
+        folder.write("Corvix.bak", "an older file");
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        try {
+            BackupDatabase(DbKind::Shared, folder.file("Corvix.bak"));
+            ADD_FAILURE() << "backed up";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), 11) << e.message().toStdString();
+        }
+        EXPECT_EQ(FileBytes(folder.file("Corvix.bak")), "an older file");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+}
+
 TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
 {
     // Other spellings of the live files: a symbolic link to the folder and to the file, a hard link.

@@ -260,6 +260,10 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
          "commonflag"},
         {"no pycode column", "personal.dll", {"ALTER TABLE tools RENAME COLUMN pycode TO code"}, "pycode"},
         {"no view", "corvix.dll", {"DROP VIEW v_simple"}, "v_simple"},
+        {"a view over a table that is gone",
+         "corvix.dll",
+         {"DROP VIEW v_simple", "CREATE TABLE gone(a)", "CREATE VIEW v_simple AS SELECT a FROM gone", "DROP TABLE gone"},
+         "v_simple 无法读取"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,10 +287,14 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), entries);
         captions.clear();
     }
-    // The good files pass the same check.
+    // The good files pass the same check, also with a view of their own that cannot be read.
     folder.write("corvix.dll", goodShared);
     folder.write("personal.dll", goodPersonal);
     systemMessages.clear();
+    EnsureDatabases();
+    EXPECT_TRUE(systemMessages.isEmpty());
+    ChangeFile(folder.file("corvix.dll"),
+               {"CREATE TABLE gone(a)", "CREATE VIEW v_own AS SELECT a FROM gone", "DROP TABLE gone"});
     EnsureDatabases();
     EXPECT_TRUE(systemMessages.isEmpty());
 }

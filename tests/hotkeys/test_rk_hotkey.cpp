@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/settings_file.h"
 #include "platform/key_table.h"
 #include "platform/recording_desktop.h"
@@ -92,7 +93,7 @@ protected:
                                 titles << title;
                             },
                             {}});
-        g_HotKeyMessageOwner = "1";
+        run.hotKeyReporter = HotKeyReporter::MainWindow;
         g_MessageTitle.clear();
     }
     void TearDown() override
@@ -102,7 +103,7 @@ protected:
     }
     RKHotKey* Control(const char* name, int vk, int mods)
     {
-        auto* k = new RKHotKey(&host, &desk);
+        auto* k = new RKHotKey(&host, &desk, &run);
         k->setObjectName(name);
         k->SetMKeyCode(vk);
         k->SetModKeyCode(mods);
@@ -111,6 +112,7 @@ protected:
     }
 
     qv::RecordingDesktop desk;
+    RunState run;
     QWidget host;
     QStringList messages, titles;
 };
@@ -244,23 +246,23 @@ TEST_F(HotKeyControl, RegistrationRegistersOnceAndRaisesHotKeyPressed)
 TEST_F(HotKeyControl, ClashesAndMissingKeysAreReported)
 {
     struct Case {
-        const char* owner;
+        HotKeyReporter owner;
         QString titleBefore;
         QString titleShown;
         QString titleAfter;
     };
     const Case cases[] = {
-        {"1", "旧标题", "Quorvel提示", ""},
-        {"2", "旧标题", "旧标题", "旧标题"},
-        {"3", "", "", ""},
-        {"9", "旧标题", "旧标题", "旧标题"},
+        {HotKeyReporter::MainWindow, "旧标题", "Quorvel提示", ""},
+        {HotKeyReporter::Settings, "旧标题", "旧标题", "旧标题"},
+        {HotKeyReporter::HotKeyWindow, "", "", ""},
+        {HotKeyReporter::Nobody, "旧标题", "旧标题", "旧标题"},
     };
     desk.AddForeignHotKey('E', 2);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.owner);
+        SCOPED_TRACE(int(c.owner));
         messages.clear();
         titles.clear();
-        g_HotKeyMessageOwner = c.owner;
+        run.hotKeyReporter = c.owner;
         g_MessageTitle = c.titleBefore;
         RKHotKey* first = Control("K1", 'R', 2);
         RKHotKey* second = Control("K2", 'R', 2);   // the same combination in our own program

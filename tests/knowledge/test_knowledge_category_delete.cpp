@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        g_QueryMode = "3";
+        ts.run.queryMode = "3";
         ts.views.tree = &tree;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -103,7 +103,8 @@ protected:
                                               },
                                               [&](const QString& m) { told << m; }};
         const QString big = bigOfSmall.isEmpty() ? QString() : QString::number(ids[bigOfSmall]);
-        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost);
+        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost,
+                                       &ts.run);
     }
 
     qvtest::TestServices ts;
@@ -237,7 +238,7 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
                                                   return true;
                                               },
                                               [&](const QString& m) { told << m; }};
-        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, "0", 1, dialogue, &ts.views, &ts.dataHost),
+        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, "0", 1, dialogue, &ts.views, &ts.dataHost, &ts.run),
                   Result::Refused);
         EXPECT_EQ(told, QStringList{c.refusal});
         EXPECT_EQ(CountShared(c.level == Level::Big ? "select count(0) from type where id=?"
@@ -282,7 +283,7 @@ TEST_P(CategoryDeleteBars, RebuiltOrHidden)
 {
     const BarCase& c = GetParam();
     SCOPED_TRACE(c.what);
-    g_QueryMode = c.queryMode;
+    ts.run.queryMode = c.queryMode;
     ts.dataHost.selection.txtBigid = QString::number(ids[c.shownBig]);
     Delete(c.level, c.name, c.mode, true, 1, "甲");
     std::vector<std::pair<CategoryBar, qint64>> expected;

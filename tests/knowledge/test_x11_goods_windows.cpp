@@ -93,7 +93,7 @@ protected:
         worked = true;
     }
 
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     frmGoods* manager = nullptr;
     qint64 big2 = 0;
     bool worked = false;

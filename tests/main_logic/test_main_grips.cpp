@@ -67,7 +67,8 @@ TEST(MainGripsTest, EachGripAtInsideAndBeyondItsLimits)
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << GripName(c.grip) << " at " << c.cursor.x() << "," << c.cursor.y());
-        MainGrips grips;
+        RunState run;
+        MainGrips grips(run);
         EXPECT_TRUE(grips.Step(c.grip, c.cursor, window, kScreenH).empty()) << "a grip never pressed";
         grips.Press(c.grip, QPoint(101, 0));
         EXPECT_EQ(grips.Step(c.grip, c.cursor, window, kScreenH), c.expected);
@@ -78,7 +79,8 @@ TEST(MainGripsTest, EachGripAtInsideAndBeyondItsLimits)
 
 TEST(MainGripsTest, LeftGripKeepsTheRightEdgeAlsoAfterARefusedStep)
 {
-    MainGrips grips;
+    RunState run;
+    MainGrips grips(run);
     TwipRect window{1500, 1500, 4600, 9000};  // right edge 6100
     grips.Press(Grip::Left, QPoint(101, 0));
     auto step = [&](int x) {
@@ -104,17 +106,16 @@ TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
     for (Grip g : {Grip::Left, Grip::Right, Grip::Bottom, Grip::Jiao}) {
         SCOPED_TRACE(GripName(g));
         g_SubWindowOpen = false;
-        g_BarRelayout = false;
-        g_KeepLittleSelection.clear();
-        MainGrips grips;
+        RunState run;
+        MainGrips grips(run);
         EXPECT_EQ(grips.Tag(g), "");
         grips.Press(g, QPoint(77, 5));
         EXPECT_EQ(grips.Tag(g), "1");
         EXPECT_TRUE(grips.AnyHeld());
         const bool widthGrip = g != Grip::Bottom;
         EXPECT_EQ(g_SubWindowOpen, widthGrip);
-        EXPECT_EQ(g_BarRelayout, widthGrip);
-        EXPECT_EQ(g_KeepLittleSelection, widthGrip ? "1" : "");
+        EXPECT_EQ(run.barRelayout, widthGrip);
+        EXPECT_EQ(run.keepLittleSelection, widthGrip ? "1" : "");
         if (g == Grip::Left) {
             EXPECT_EQ(grips.GripLastX(), 77 * 15);
         }
@@ -131,15 +132,15 @@ TEST(MainModesTest, SwitchesFromBothCheckBoxValues)
 {
     for (int chk : {0, 1}) {
         SCOPED_TRACE(chk);
-        g_DockMode.clear();
+        RunState run;
         ModeControls c;
         c.chkTopValue = chk;
-        EXPECT_EQ(SetDockedMode(c), chk == 0) << "topmost only when the box was unticked";
+        EXPECT_EQ(SetDockedMode(c, run), chk == 0) << "topmost only when the box was unticked";
         EXPECT_EQ(c, (ModeControls{"悬停", 1, false, false}));
-        EXPECT_EQ(g_DockMode, "1");
-        SetFloatingMode(c);
+        EXPECT_EQ(run.dockMode, "1");
+        SetFloatingMode(c, run);
         EXPECT_EQ(c, (ModeControls{"吸附", 1, true, true})) << "the box stays ticked";
-        EXPECT_EQ(g_DockMode, "0");
+        EXPECT_EQ(run.dockMode, "0");
     }
 }
 

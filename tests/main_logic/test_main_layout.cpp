@@ -14,14 +14,12 @@ class MainLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_MainCollapsed = false;
-        g_QueryMode.clear();
         config.SetSize(SettingKey::StartMainWidth, 4500);
         config.SetSize(SettingKey::StartMainHeight, 7380);
-        g_SimpleBarCollapsed = g_FileBarCollapsed = g_ToolsBarCollapsed = g_PersonalBarCollapsed = false;
     }
     static TwipRect R(const MainLayout& l, const char* name) { return l.at(name).rect; }
     Settings config;
+    RunState run;
 };
 
 struct SizeCase {
@@ -53,7 +51,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 {
     for (const SizeCase& c : kSizeCases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " " << c.font);
-        MainLayout l(config);
+        MainLayout l(config, run);
         FontSizeRow row = FontSizeFor(c.font);
         l.iconColumnWidth = row.iconColumnWidth;
         l.titleColumnReserve = row.titleColumnReserve;
@@ -105,7 +103,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
 
 TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChangesNothing)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     config.SetSize(SettingKey::StartMainHeight, 9450);
     l.SetWindowSize(6000, 9000);
     EXPECT_EQ(config.Size(SettingKey::StartMainWidth), 6000);
@@ -113,7 +111,7 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
     l.SetWindowSize(6000, 9300);
     EXPECT_EQ(config.Size(SettingKey::StartMainHeight), 9300);
 
-    g_MainCollapsed = true;
+    l.collapsed = true;
     const auto before = l.controls();
     l.SetWindowSize(6000, 900);
     EXPECT_EQ(config.Size(SettingKey::StartMainWidth), 6000);
@@ -127,7 +125,7 @@ TEST_F(MainLayoutTest, FirstResizeRemembersOnlyTheWidthAndCollapsedWindowChanges
 
 TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     l.at("picContainerBig").visible = true;
     l.Resize();
     EXPECT_EQ(R(l, "lvQuery"), (TwipRect{-15, 1670, 4410, 4020}));
@@ -159,13 +157,13 @@ TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonShowsOnlyInKnowledgeMode)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     for (const char* mode : {"1", "2", "4", "5", ""}) {
-        g_QueryMode = mode;
+        run.queryMode = mode;
         l.PlaceCategoryToggle("1", "lvQuery");
         EXPECT_FALSE(l.at("cmdQueryHide").visible) << mode;
     }
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.PlaceCategoryToggle("1", "lvQuery");
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
     EXPECT_EQ(R(l, "cmdQueryHide").top, 920);
@@ -194,7 +192,7 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
         EXPECT_EQ(ClampMainWindowSize(c.in, c.screenH), c.out) << c.in.width << "x" << c.in.height;
         config.SetSize(SettingKey::StartMainWidth, c.in.width);
         config.SetSize(SettingKey::StartMainHeight, c.in.height);
-        MainLayout l(config);
+        MainLayout l(config, run);
         l.ApplyStartSize(c.screenH);
         EXPECT_EQ(l.width(), c.out.width);
         EXPECT_EQ(l.height(), c.out.height);
@@ -206,7 +204,7 @@ TEST_F(MainLayoutTest, SizeClampsAndStartSize)
 TEST_F(MainLayoutTest, ExtremeWindowSizesAreBoundedBeforeTheLayout)
 {
     // A size far beyond any screen lays out as the largest window; a negative one as an empty one.
-    MainLayout l(config);
+    MainLayout l(config, run);
     l.SetWindowSize(int64_t(INT_MAX) * 4, INT_MAX);
     EXPECT_EQ(l.width(), kLargestWindowTwips);
     EXPECT_EQ(l.height(), kLargestWindowTwips);
@@ -282,23 +280,23 @@ TEST(MainStartSettings, StartTabTopBoxAndFontSizes)
 
 TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     for (int k = 1; k <= 6; ++k) {
         l.SelectTab(k);
         EXPECT_EQ(l.currentTab, QString::number(k));
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(l.at(kMainTabs[i].panel).visible, i + 1 == k) << k << " " << kMainTabs[i].panel;
     }
-    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(run.queryMode, "1");
     EXPECT_EQ(l.at("btnFull").backColor, 0x80C0FF);
     for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
         EXPECT_EQ(l.at(b).backColor, 0xFFD1AD) << b;
 
     // A later selection leaves the mode and colours as the user last chose them.
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.at("btnFull").backColor = 0xFFD1AD;
     EXPECT_FALSE(l.SelectTab(2));
-    EXPECT_EQ(g_QueryMode, "3");
+    EXPECT_EQ(run.queryMode, "3");
     EXPECT_EQ(l.at("btnFull").backColor, 0xFFD1AD);
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
 
@@ -309,7 +307,7 @@ TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
 
 TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     l.at("lvSimple").rect.top = 1260;  // where an earlier, since folded, bar had left it
     l.SelectTab(3);
     EXPECT_EQ(R(l, "lvSimple"), (TwipRect{-15, 450, 4410, 5230}));
@@ -324,11 +322,11 @@ TEST_F(MainLayoutTest, PanelTabPutsTheListInTheFoldedBarsPlace)
 
 TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     // No category button: nothing shows, the flag is cleared, the arrow falls back to "▼".
-    g_SimpleBarCollapsed = true;
+    l.simpleBarCollapsed = true;
     l.ClickFoldButton("cmdSimpleHide");
-    EXPECT_FALSE(g_SimpleBarCollapsed);
+    EXPECT_FALSE(l.simpleBarCollapsed);
     EXPECT_FALSE(l.at("picContainerSimple").visible);
     EXPECT_EQ(l.at("cmdSimpleHide").caption, QString("▼"));
 
@@ -340,7 +338,7 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
     EXPECT_EQ(R(l, "cmdSimpleHide").top, 1260);
 
     l.ClickFoldButton("cmdSimpleHide");
-    EXPECT_TRUE(g_SimpleBarCollapsed);
+    EXPECT_TRUE(l.simpleBarCollapsed);
     EXPECT_FALSE(l.at("picContainerSimple").visible);
     EXPECT_EQ(R(l, "lvSimple"), (TwipRect{-15, 450, 4410, 5230}));
 
@@ -350,9 +348,9 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
         const char* array;
         const char* list;
         bool* flag;
-    } bars[] = {{"cmdFileHide", "cmdFileType", "lvFile", &g_FileBarCollapsed},
-                {"cmdToolsHide", "cmdToolsType", "lvTools", &g_ToolsBarCollapsed},
-                {"cmdPersonalHide", "cmdPersonalType", "lvPersonal", &g_PersonalBarCollapsed}};
+    } bars[] = {{"cmdFileHide", "cmdFileType", "lvFile", &l.fileBarCollapsed},
+                {"cmdToolsHide", "cmdToolsType", "lvTools", &l.toolsBarCollapsed},
+                {"cmdPersonalHide", "cmdPersonalType", "lvPersonal", &l.personalBarCollapsed}};
     for (const auto& b : bars) {
         l.setButtonCount(b.array, 2);
         l.ClickFoldButton(b.button);
@@ -367,15 +365,15 @@ TEST_F(MainLayoutTest, FoldButtonsOfThePanelBars)
 
 TEST_F(MainLayoutTest, QueryFoldButtonWorksOnlyInKnowledgeMode)
 {
-    MainLayout l(config);
+    MainLayout l(config, run);
     l.setButtonCount("cmdBig", 4);
     l.setButtonCount("cmdLittle", 2);
-    g_QueryMode = "1";
+    run.queryMode = "1";
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_FALSE(l.at("picContainerBig").visible);
     EXPECT_EQ(l.at("cmdQueryHide").caption, QString("▼"));
 
-    g_QueryMode = "3";
+    run.queryMode = "3";
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_TRUE(l.at("picContainerBig").visible);
     EXPECT_TRUE(l.at("picContainerLittle").visible);

@@ -12,6 +12,7 @@
 #include "app/typed_settings.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/run_state.h"
 #include "app/settings_file.h"
 #include "test_support.h"
 #include "main_logic/main_exit.h"
@@ -52,6 +53,7 @@ struct StartupCalls {
     int databases = 0;
     QString xiFuQQAtChatTable;
     Settings config;
+    RunState run;
     // The start-up must set "0" itself before its first message.
     StartupCalls() { config.SetText(SettingKey::MessageSound, "1"); }
     StartupServices services()
@@ -62,6 +64,8 @@ struct StartupCalls {
             xiFuQQAtChatTable = config.Text(SettingKey::XiFuQQ);
         };
         s.settings = &config;
+        run.mainShown = true;  // as if a main window had been shown: the start-up clears it
+        s.run = &run;
         s.createMissingDatabases = [this] { ++databases; };
         return s;
     }
@@ -95,7 +99,7 @@ TEST(Startup, FirstStartWritesTheDefaultFileAndTakesItsValues)
     EXPECT_EQ(calls.databases, 1);
     EXPECT_EQ(g_CurrentVersion, "2.0.1");
     EXPECT_EQ(g_AppVersion, "2.0");
-    EXPECT_EQ(g_MainShown, "0");
+    EXPECT_FALSE(calls.run.mainShown);
     EXPECT_EQ(g_UserName, OperatingSystemUserName());
     EXPECT_FALSE(g_UserName.isEmpty());
     EXPECT_EQ(g_UserGrade, 1);

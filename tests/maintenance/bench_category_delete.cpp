@@ -90,7 +90,6 @@ struct Fixture {
 void DeleteBigCategoryFromTree(benchmark::State& state)
 {
     static Fixture fixture;
-    g_QueryMode = "3";
     QTreeWidget treeWidget;
     TreeWidgetPatch tree(&treeWidget, {});
     BrowseListModel lvQuery({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
@@ -101,6 +100,7 @@ void DeleteBigCategoryFromTree(benchmark::State& state)
     RecordingMenuHost host;
     qvui::RecordedMessageBoxes boxes;
     MenuContextFixture f(sel, boxes, host, &views);
+    f.run.queryMode = "3";
     f.ctx.typeDelMode = "1";
     int rowsLeft = 0;
     int nodesLeft = 0;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "bar/query_bar_logic.h"
 #include "maintenance/menu_commands.h"
 #include "browse/main_views.h"
@@ -74,9 +75,10 @@ public:
 struct MenuContextFixture {
     BarSelection barFields;
     QString txtKey;
+    RunState run;
     MenuCommandContext ctx;
     MenuContextFixture(BrowseSelection& sel, MessageBoxes& boxes, MenuCommandHost& host, MainViewSet* views = nullptr)
-        : ctx{sel, &barFields, views, boxes, host, txtKey, 1, QStringLiteral("0")}
+        : ctx{sel, &barFields, views, boxes, host, txtKey, 1, QStringLiteral("0"), &run}
     {
     }
     MenuContextFixture(const MenuContextFixture&) = delete;

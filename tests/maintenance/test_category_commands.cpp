@@ -30,6 +30,7 @@ struct FakeLittleBar : LittleTypeBar {
 // screen-edge pause while the big or small bar is rebuilt.
 struct CategoryHost : RecordingMenuHost {
     const BrowseSelection* sel = nullptr;
+    const RunState* run = nullptr;
     bool OpenWindow(const QString& name) override
     {
         const bool built = RecordingMenuHost::OpenWindow(name);
@@ -40,7 +41,7 @@ struct CategoryHost : RecordingMenuHost {
     {
         RecordingMenuHost::RebuildCategoryBar(bar, bigId);
         if (bar == CategoryBar::Big || bar == CategoryBar::Little)
-            log.last() += QStringLiteral(" keep ") + g_KeepLittleSelection +
+            log.last() += QStringLiteral(" keep ") + run->keepLittleSelection +
                           (g_SubWindowOpen ? QStringLiteral(" paused") : QString());
     }
 };
@@ -68,9 +69,10 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        g_QueryMode = "3";
+        f.run.queryMode = "3";
         g_SubWindowOpen = false;
         host.sel = &sel;
+        host.run = &f.run;
         views.tree = &tree;
         views.lvQuery = &lvQuery;
         views.lvSimple = &lists[0];

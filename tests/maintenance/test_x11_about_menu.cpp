@@ -80,7 +80,7 @@ protected:
         QV_WAIT_FOR(!window->isVisible(), "the About window closed by 取消");
         worked = true;
     }
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
 };
 
 TEST_F(AboutMenuX11, AboutWindowFromItsMenuItemWithTheUpdateNotice)

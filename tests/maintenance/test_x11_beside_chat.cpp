@@ -203,11 +203,11 @@ protected:
     }
 
     bool realBoxes = true;
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     qvui::RecordedMessageBoxes recorded;
     qvui::DialogFilePicker filePicker;
     PasteQueue paste{desktop, ts.config};
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     std::unique_ptr<MainEntrySending> sending;
     standin::ChatWindow chat;
     xptest::XPointer pointer;
@@ -222,7 +222,7 @@ TEST_F(BesideChatX11, DockedTheMenusBoxesAndWindowsLeaveTheProgramRunningAndTheE
     QuitCounter counter;
     RunInApplicationLoop([&] {
         ASSERT_TRUE(ClickOn(w->Button("btnXiFu")));
-        QV_WAIT_FOR(g_DockMode == "1", "docked by 吸附");
+        QV_WAIT_FOR(ts.run.dockMode == "1", "docked by 吸附");
 
         struct Case {
             const char* button;

@@ -72,7 +72,7 @@ protected:
         return b->mapToGlobal(b->rect().center());
     }
 
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     QTemporaryDir files;
 };
 

@@ -223,7 +223,7 @@ protected:
         QV_WAIT_FOR(!combo->view()->isVisible() && combo->currentText() == text, "the entry taken in the combo");
     }
 
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     qint64 big = 0, phones = 0, laptops = 0, warranty = 0, returns = 0;
 };
 
@@ -423,7 +423,7 @@ protected:
             categories << InsertRowShared("simpletype", {{"name", name}, {"serialnum", categories.size() + 1}});
         categoryBars = &bars;
     }
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     QList<qint64> categories;
 };
 

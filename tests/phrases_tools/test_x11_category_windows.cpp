@@ -109,8 +109,8 @@ protected:
     }
 
 
-    MainCategoryBars bars;
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    MainCategoryBars bars{ts.run};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     std::unique_ptr<frmSimpleType> manager;
     bool worked = false;
 };

@@ -42,7 +42,7 @@ protected:
         for (int n = 1; n <= 12; ++n)
             SetMainKey(n, F1 + n - 1, 2);
         openers.Add("frmSet", [this](const Services&) {
-            settingsOpened << g_SetPage;
+            settingsOpened << ts.run.setPage;
             mainEnabledAtSettings = main->isEnabled();
         });
         iniBefore = folder.read("config.ini");
@@ -107,7 +107,7 @@ TEST_F(HotKeyWindowTest, OpensWithTheMainWindowsKeysAndTheModuleCopies)
     ts.config.SetHotKeyContent(2, "12,7");
     ts.config.SetHotKeyCaptionFlag(2, "1");
     ts.config.SetHotKeyCaptionFlag(4, "x");  // only a hand-edited file holds this: read as 0
-    g_SetWindowOpen = g_SubWindowOpen = false;
+    ts.run.setWindowOpen = g_SubWindowOpen = false;
     Open();
     EXPECT_EQ(window->windowTitle(), "热键设置");
     EXPECT_EQ(window->K(2)->text(), "Ctrl + Alt + Q");
@@ -115,7 +115,7 @@ TEST_F(HotKeyWindowTest, OpensWithTheMainWindowsKeysAndTheModuleCopies)
     EXPECT_EQ(window->chkSendTitleAndDesc(2)->Value(), 1);
     EXPECT_EQ(window->chkSendTitleAndDesc(4)->Value(), 0);
     EXPECT_EQ(window->Rows()[2], (HotKeyRow{"Ctrl + Alt + Q", 'Q', 3, "12,7", 1}));
-    EXPECT_TRUE(g_SetWindowOpen);
+    EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_TRUE(g_SubWindowOpen);
     EXPECT_FALSE(main->HotKey(1)->HotKeyEnabled());  // nothing is pushed before a save
 }
@@ -180,7 +180,7 @@ TEST_F(HotKeyWindowTest, SaveRegistersWritesTheSectionAndTheCopiesThenHandsBack)
     window->btnSave_Click();
 
     EXPECT_EQ(ts.messages.messages, QStringList{"保存成功！"});
-    EXPECT_EQ(g_HotKeyMessageOwner, "3");
+    EXPECT_EQ(ts.run.hotKeyReporter, HotKeyReporter::HotKeyWindow);
     // The registrations match the saved rows.
     for (int n = 1; n <= 12; ++n)
         EXPECT_TRUE(main->HotKey(n)->HotKeyEnabled()) << n;

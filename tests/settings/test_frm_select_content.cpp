@@ -222,7 +222,7 @@ TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
             if (auto* p = qobject_cast<frmSelectContent*>(top); p && p->isVisible()) {
                 act.stop();
                 seen = p;
-                EXPECT_EQ(g_HotKeyRow, "4");
+                EXPECT_EQ(hotKeys->PickerRow(), 4);
                 EXPECT_EQ(p->TickedIds(), QList<qint64>{7});
                 p->Model()->SetTicked(0, true);
                 p->btnComfirm_Click();

@@ -43,7 +43,7 @@ protected:
     {
         SetIniPath("config.ini");
         EnsureDatabases();  // the shared database in the program folder
-        g_SetPage = 0;
+        ts.run.setPage = 0;
         ts.services.wheel = &wheel;
         ts.dataHost.main = &plainMain;
     }
@@ -136,11 +136,11 @@ TEST_F(FrmSetTest, ControlsShowTheFileReadAtEachOpening)
     EXPECT_EQ(Child<QLineEdit>(w.get(), "txtDatabasePath")->text(), "/data/shared");
     EXPECT_EQ(Child<QLineEdit>(w.get(), "txtBackupInitPathPer")->text(), "/b");
     EXPECT_EQ(ts.config.Text(SettingKey::DatabasePath), "") << "loading copies nothing";
-    EXPECT_TRUE(g_SetWindowOpen);
+    EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_TRUE(g_SubWindowOpen);
     EXPECT_FALSE(wheel.installed);
     w->close();
-    EXPECT_FALSE(g_SetWindowOpen);
+    EXPECT_FALSE(ts.run.setWindowOpen);
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_TRUE(wheel.installed);
 }
@@ -181,7 +181,7 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
 
     EXPECT_EQ(ts.messages.messages, QStringList{"设置成功!"});
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_HotKeyMessageOwner, "2");
+    EXPECT_EQ(ts.run.hotKeyReporter, HotKeyReporter::Settings);
     const QByteArray expected =
         "[Set]\r\nWinToolTip=0\r\nStartTop=0\r\n"
         "StartCommon=1\r\nStartProductKnowledge=1\r\nStartGoodsType=1\r\nStartProduct=1\r\nStartCompanyAffairs=1\r\n"
@@ -271,7 +271,7 @@ TEST_F(FrmSetTest, AFailedCheckOrWriteLeavesFileCopiesAndWindowAsTheyWere)
         const QByteArray before = QByteArray("[Set]\r\n") + c.file + "\r\n";
         folder.write("config.ini", before);
         ts.messages.messages.clear();
-        g_SetPage = 0;
+        ts.run.setPage = 0;
         auto w = Open();
         c.edit(w.get());
         Click(w.get(), "btnComfirm");
@@ -326,7 +326,7 @@ TEST_F(FrmSetTest, PagesSwitchAndThePageIsKeptForTheRun)
         auto w = Open();
         EXPECT_EQ(frames(w.get()), "1100000");
         EXPECT_EQ(colours(w.get()), (QList<uint32_t>{on, off, off}));
-        EXPECT_EQ(g_SetPage, 0) << "the first opening switches no page";
+        EXPECT_EQ(ts.run.setPage, 0) << "the first opening switches no page";
         Click(w.get(), "btnThird");
         EXPECT_EQ(frames(w.get()), "0000111");
         EXPECT_EQ(colours(w.get()), (QList<uint32_t>{off, off, on}));
@@ -337,7 +337,7 @@ TEST_F(FrmSetTest, PagesSwitchAndThePageIsKeptForTheRun)
     EXPECT_EQ(frames(w.get()), "0000111") << "the next opening shows the page shown last";
     Click(w.get(), "btnSecond");
     EXPECT_EQ(frames(w.get()), "0011000");
-    EXPECT_EQ(g_SetPage, 2);
+    EXPECT_EQ(ts.run.setPage, 2);
 }
 
 TEST_F(FrmSetTest, FolderPickersTheSendKeyBoxAndTheExplanation)
@@ -454,11 +454,11 @@ TEST_F(FrmSetWithMainTest, TheHotKeyButtonHandsOverToTheHotKeyWindow)
     Click(w.get(), "btnSetHotKey");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(opened, QStringList{"frmHotKey main off, keys 0, wheel off"});
-    EXPECT_FALSE(g_SetWindowOpen);
+    EXPECT_FALSE(ts.run.setWindowOpen);
 
     // The hot-key window's close brings the settings back on page 2, modeless and owned by the
     // main window, which is enabled again only when the settings close.
-    g_SetPage = 2;
+    ts.run.setPage = 2;
     QPointer<frmSet> back = ShowSettingsModeless(ts.services, openers);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isVisible());

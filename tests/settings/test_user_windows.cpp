@@ -85,7 +85,7 @@ TEST_F(UserWindowsTest, TheManagerListsAccountsAndNeverShowsAPassword)
     auto w = OpenManager();
     EXPECT_EQ(w->windowTitle(), "用户管理");
     EXPECT_EQ(w->size(), QSize(TwipsToPixels(5025), TwipsToPixels(5610)));
-    EXPECT_TRUE(g_SetWindowOpen);
+    EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_EQ(Rows(*w), (QStringList{"甲 是 系统管理员", "乙 否 普通用户"}));
 
     w->txtPassWord()->setText("typed");
@@ -99,7 +99,7 @@ TEST_F(UserWindowsTest, TheManagerListsAccountsAndNeverShowsAPassword)
     EXPECT_EQ(w->chkAdmin()->Value(), 1);
     EXPECT_EQ(w->txtPassWord()->text(), "typed");  // only what the user typed
     w->close();
-    EXPECT_FALSE(g_SetWindowOpen);
+    EXPECT_FALSE(ts.run.setWindowOpen);
 }
 
 TEST_F(UserWindowsTest, ChangingKeepsAnEmptyBoxsPasswordAndShowsTheRow)

@@ -109,7 +109,7 @@ TEST_F(X11HotKeyWindow, ACombinationPressedAndSavedReachesTheMainWindowOnce)
     QV_WAIT_FOR(window.isNull(), "the window closed after its save");
     EXPECT_EQ(ts.messages.messages, QStringList{"保存成功！"});
     EXPECT_FALSE(w->isEnabled());  // until the settings window that came back closes
-    EXPECT_EQ(g_SetPage, 2);
+    EXPECT_EQ(ts.run.setPage, 2);
     ASSERT_TRUE(w->HotKey(1)->HotKeyEnabled());
     ASSERT_TRUE(w->HotKey(2)->HotKeyEnabled());
 
@@ -145,12 +145,12 @@ protected:
                 return set;
         return nullptr;
     }
-    // The settings window showing page 2: its page, the module's page and the hot-key frame shown
+    // The settings window showing page 2: its page, the run's page and the hot-key frame shown
     // in place of page 1's.
-    static bool OnPageTwo(frmSet* set)
+    bool OnPageTwo(frmSet* set) const
     {
-        return set && set->Page() == 2 && g_SetPage == 2 && set->findChild<QWidget*>("frameHotKey")->isVisible() &&
-               !set->findChild<QWidget*>("frameNode")->isVisible();
+        return set && set->Page() == 2 && ts.run.setPage == 2 &&
+               set->findChild<QWidget*>("frameHotKey")->isVisible() && !set->findChild<QWidget*>("frameNode")->isVisible();
     }
     // A real click on "设置热键" of the settings window; the hot-key window shows in its place.
     void HandOver(frmSet* set)
@@ -163,7 +163,7 @@ protected:
     }
 
     ProgramSettingsWindows settingsWindows{ts.services, ProgramDataWindowOpeners()};
-    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck}};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
 };
 
 TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesTheMainWindowOnce)
@@ -173,7 +173,7 @@ TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesThe
     qvtest::Step page([] { return Settings() != nullptr; },
                       [] { EXPECT_TRUE(qvtest::ClickAt(Settings()->findChild<QWidget*>("btnSecond"))); },
                       "the settings window on the screen");
-    qvtest::Step hand([] { return OnPageTwo(Settings()); }, [this] { HandOver(Settings()); }, "page 2 shown");
+    qvtest::Step hand([this] { return OnPageTwo(Settings()); }, [this] { HandOver(Settings()); }, "page 2 shown");
     ASSERT_TRUE(qvtest::ClickAt(w->Button("btnSet")));
     QV_WAIT_FOR(hand.done() && window, "the hot-key window opened from the settings window");
 
@@ -195,7 +195,7 @@ TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesThe
     ASSERT_TRUE(qvtest::ClickAt(window->findChild<QLabel*>("imgClose")));
     QV_WAIT_FOR(window.isNull(), "the hot-key window closed by its close image");
     QV_WAIT_FOR(OnPageTwo(Settings()), "the settings window back on page 2 after the close image");
-    EXPECT_TRUE(g_SetWindowOpen);
+    EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_FALSE(w->isEnabled());
 
     Chord({XK_Control_L, XK_Shift_L, XK_F5});

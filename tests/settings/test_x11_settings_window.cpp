@@ -56,7 +56,7 @@ TEST_F(SettingsWindowX11Test, TheSettingsButtonOpensTheWindowAndOkSavesWhatTheUs
               frmSet* set = ShownSet();
               EXPECT_TRUE(settingsWindows.SettingsVisible());
               EXPECT_EQ(set->windowModality(), Qt::ApplicationModal);
-              EXPECT_TRUE(g_SetWindowOpen);
+              EXPECT_TRUE(ts.run.setWindowOpen);
               endNewLine = set->findChild<XPCheckBox*>("chkEndNewLineOne");
               ASSERT_TRUE(endNewLine);
               EXPECT_EQ(endNewLine->Value(), 1);
@@ -72,7 +72,7 @@ TEST_F(SettingsWindowX11Test, TheSettingsButtonOpensTheWindowAndOkSavesWhatTheUs
     EXPECT_EQ(ts.messages.messages, QStringList{"设置成功!"});
     EXPECT_EQ(ts.config.Text(SettingKey::EndNewLineOne), "0");
     EXPECT_EQ(ReadIni("Set", "EndNewLineOne", "missing"), "0");
-    EXPECT_FALSE(g_SetWindowOpen);
+    EXPECT_FALSE(ts.run.setWindowOpen);
     EXPECT_TRUE(w->isEnabled());
 }
 

@@ -76,7 +76,7 @@ TEST_F(UserWindowsX11, TheManageMenuOpensTheUserManager)
     ASSERT_TRUE(Click(at, 1));
     QV_WAIT_FOR(pick.done() && work.done() && AllClosed() && !Shown<frmUser>(), "the user manager closed");
     EXPECT_TRUE(worked);
-    EXPECT_FALSE(g_SetWindowOpen);
+    EXPECT_FALSE(ts.run.setWindowOpen);
 }
 
 // The sign-in comes before the main window exists.

@@ -12,7 +12,6 @@ namespace {
 void Save(qvtest::StateSnapshot& s)
 {
     s.keep(g_IniPath);
-    s.keep(g_MainShown);
     s.keep(g_CurrentVersion);
     s.keep(g_AppVersion);
     s.keep(g_OsVersion);
@@ -30,21 +29,8 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MessageTitle);
     s.keep(g_ConfirmText);
     s.keep(g_ConfirmAnswer);
-    s.keep(g_DockMode);
     s.keep(g_SubWindowOpen);
-    s.keep(g_SetWindowOpen);
-    s.keep(g_MainCollapsed);
     s.keep(g_BottomEditForm);
-    s.keep(g_HotKeyMessageOwner);
-    s.keep(g_HotKeyRow);
-    s.keep(g_SetPage);
-    s.keep(g_QueryMode);
-    s.keep(g_SimpleBarCollapsed);
-    s.keep(g_FileBarCollapsed);
-    s.keep(g_ToolsBarCollapsed);
-    s.keep(g_PersonalBarCollapsed);
-    s.keep(g_BarRelayout);
-    s.keep(g_KeepLittleSelection);
 
     s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
     // These handlers cannot be read back: every test starts and ends with the defaults.
@@ -55,6 +41,8 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = ProgramFolder()] { SetProgramFolder(saved); });
     // A release a test asked for is not left to fire during the next one.
     s.onRestore([] { CancelHeapRelease(); });
+    // settings_file.cpp's reading for an IniReadBatch lives only as long as the batch (a scoped
+    // object): it is empty between tests.
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_app", Save);

@@ -1,5 +1,5 @@
-// Module state of qv_catalogue: the program's catalogue, forgotten after each test so that no test
-// sees the tables another test read.
+// Module state of qv_catalogue: the program's catalogue (with a read it started ahead), forgotten
+// after each test so that no test sees the tables another test read.
 #include "catalogue/catalogue.h"
 #include "module_state.h"
 

@@ -231,7 +231,7 @@ TEST(DataWindowTable, ViewWindowsReadTheirKeyOnlyFromTheMainWindow)
 
 TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
 {
-    // g_KeepLittleSelection: "1" for the big-category and the phrase, tool, private and file
+    // The run's keepLittleSelection: "1" for the big-category and the phrase, tool, private and file
     // category dialogs, "2" for the small-category windows, nothing elsewhere.
     const QSet<QString> keepOne{"frmGoodsType",        "frmGoodsTypeNew", "frmGoodsTypeEdit", "frmSimpleTypeNew",
                                 "frmSimpleTypeEdit",   "frmToolsTypeNew", "frmToolsTypeEdit", "frmPersonalTypeNew",

@@ -11,6 +11,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
@@ -183,21 +184,26 @@ void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
-    std::shared_ptr<const CatalogueSnapshot> snapshot;
     QList<TreeNodeData> nodes;
     try {
-        snapshot = TheCatalogue().Snapshot(
-            {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-        nodes = BuildKnowledgeTree(*snapshot, *m_services.config, rowsNow);
+        nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
     }
-    if (rowsNow < 0)
+    if (rowsNow < 0) {
         FillTreeWidget(m_w.tree, nodes, m_icons);
-    else
-        FillTreeWidget(m_w.tree, nodes, m_icons,
-                       [snapshot, config = m_services.config] { return BuildKnowledgeTree(*snapshot, *config); });
+        return;
+    }
+    // The rest once the whole knowledge table is read; a failed read leaves the first rows.
+    FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes, config = m_services.config] {
+        try {
+            return BuildKnowledgeTree(*config);
+        } catch (const DbError& e) {
+            ShowProgramMessage(e.message());
+            return first;
+        }
+    });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)
@@ -238,7 +244,7 @@ void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 
 void BrowsePanels::showMode(const QString& mode)
 {
-    g_QueryMode = mode;
+    m_services.run->queryMode = mode;
     if (m_host)
         m_host->colourModeButtons(mode);
     if (m_host) {
@@ -292,7 +298,7 @@ void BrowsePanels::runSearch()
     if (!m_w.txtName)
         return;
     const QString text = m_w.txtName->text();
-    const auto statements = SearchStatements(g_QueryMode, text, *m_services.config);
+    const auto statements = SearchStatements(m_services.run->queryMode, text, *m_services.config);
     if (statements.isEmpty())
         return;
     // The search is answered from the catalogue, which keeps its own connection between
@@ -416,7 +422,11 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
                 sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
             } else if (onList && m_sel.m_ListButton != 2 && sending) {
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
-                if (const QModelIndex index = m_w.lvQuery->indexAt(at); index.isValid())
+                // The first press of the double-click selected its row (the view's pressed
+                // signal) a moment ago: the row is read again only when the double-click landed
+                // on another one.
+                if (const QModelIndex index = m_w.lvQuery->indexAt(at);
+                    index.isValid() && m_sel.txtLvid != m_w.lvQuery->listModel()->cellText(index.row() + 1, 1))
                     lvQuery_ItemClick(index.row() + 1);
                 sending->ListDblClick(m_sel, BrowseList::Query, m_w.lvQuery, at);
             }

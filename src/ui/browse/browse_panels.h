@@ -129,7 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A mode button's click: sets g_QueryMode, colours the mode buttons, shows the mode's panel
+    // A mode button's click: sets the run's query mode, colours the mode buttons, shows the mode's panel
     // and fills the query list with the mode's entries.
     void showMode(const QString& mode);
     void popup(const MenuSetup& setup, const QPoint& at);

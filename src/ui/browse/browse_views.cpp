@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -233,12 +234,18 @@ class PendingTreeFill : public QObject {
     Q_OBJECT
 
 public:
-    PendingTreeFill(QTreeWidget* tree, std::function<QList<TreeNodeData>()> whole, qsizetype next,
+    PendingTreeFill(QTreeWidget* tree, std::function<QList<TreeNodeData>()> whole, QList<TreeNodeData> first,
                     TreeParents parents, BrowseIconProvider icons)
-        : QObject(tree), whole(std::move(whole)), next(next), parents(std::move(parents)), icons(std::move(icons))
+        : QObject(tree),
+          whole(std::move(whole)),
+          first(std::move(first)),
+          next(this->first.size()),
+          parents(std::move(parents)),
+          icons(std::move(icons))
     {
     }
     std::function<QList<TreeNodeData>()> whole;
+    QList<TreeNodeData> first;  // the nodes in the tree
     qsizetype next;
     TreeParents parents;
     BrowseIconProvider icons;
@@ -355,7 +362,7 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     // The replaced items and the fill's own lists are freed: handed back once the program is idle.
     ReleaseHeapWhenIdle();
     if (whole)
-        (new PendingTreeFill(tree, std::move(whole), nodes.size(), std::move(parents), icons))->expandedBefore =
+        (new PendingTreeFill(tree, std::move(whole), nodes, std::move(parents), icons))->expandedBefore =
             expansion;
 }
 
@@ -367,6 +374,17 @@ void CompleteTreeFill(QTreeWidget* tree)
     std::unique_ptr<PendingTreeFill> fill(pending);
     fill->setParent(nullptr);
     const QList<TreeNodeData> nodes = fill->whole();
+    // The whole list may have been read after the first nodes (another workstation changed the
+    // rows in between): when it does not begin with them, the tree is filled with it anew.
+    auto same = [](const TreeNodeData& a, const TreeNodeData& b) {
+        return a.key == b.key && a.parentKey == b.parentKey && a.text == b.text && a.image == b.image &&
+               a.tag == b.tag && a.expanded == b.expanded;
+    };
+    if (nodes.size() < fill->first.size() ||
+        !std::equal(fill->first.begin(), fill->first.end(), nodes.begin(), same)) {
+        FillTreeWidget(tree, nodes, fill->icons);
+        return;
+    }
     tree->setUpdatesEnabled(false);
     // New children of items already in the tree join them in one step per item, in order; new
     // items under new items are attached before they go in.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
@@ -250,7 +251,7 @@ void DataWindow::FinishNormalLoad()
 {
     g_SubWindowOpen = true;
     if (!m_d.keepLittleSelection.isEmpty())
-        g_KeepLittleSelection = m_d.keepLittleSelection;
+        m_services.run->keepLittleSelection = m_d.keepLittleSelection;
 }
 
 void DataWindow::ShowLogo()

@@ -25,7 +25,7 @@
 //   the mode: normal: the caption, beside frmMain, topmost step when chkTop is ticked,
 //   g_SubWindowOpen on; bar: the bar caption, above frmQuery, topmost always, g_BottomEditForm
 //   (registered with the tracker), frmMain and frmQuery disabled where the descriptor says.
-// g_KeepLittleSelection is set with the last step where the descriptor names a value. The
+// The run's keepLittleSelection is set with the last step where the descriptor names a value. The
 // family's steps run even when LoadOwn fails (its error is reported, the window stays open).
 //
 // A child button named "btnCancel" closes the window without writing anything (connected at

@@ -13,6 +13,7 @@
 
 #include "app/file_utils.h"
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/switches.h"
@@ -193,6 +194,11 @@ bool BoxSoundWanted(const QString& messageSound, bool numeric)
     return ok && v == 0.0;
 }
 
+bool BoxSupport::mainShown() const
+{
+    return run && run->mainShown;
+}
+
 bool BoxSupport::mainWindowTopTicked() const
 {
     return topCheck ? topCheck->MainWindowTopTicked() : MainWindowTopCheck().MainWindowTopTicked();
@@ -253,7 +259,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
     PlaySoundIfWanted(support, false);
-    if (g_BottomEditForm != 0 || (cfg::MainShown() && support.mainWindowTopTicked()))
+    if (g_BottomEditForm != 0 || (support.mainShown() && support.mainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -296,7 +302,7 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_location, text);
     PlaySoundIfWanted(support, true);
-    if (cfg::MainShown() && support.mainWindowTopTicked())
+    if (support.mainShown() && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (text == ExitQuestion())
         g_SubWindowOpen = true;

@@ -40,6 +40,8 @@ inline QString ExitQuestion()
     return QStringLiteral("您确认要退出吗？");
 }
 
+struct RunState;
+
 namespace qvui {
 
 // ---- layout (twips) ----
@@ -107,7 +109,11 @@ struct BoxSupport {
     BoxSoundPlayer* sound = nullptr;
     const TopmostCheck* topCheck = nullptr;
     const Settings* settings = nullptr;
+    // The run state: the boxes follow the main window's topmost box only once it has been shown
+    // (none: never).
+    const RunState* run = nullptr;
     bool mainWindowTopTicked() const;
+    bool mainShown() const;
 };
 
 // The window a box opens centred over when the caller names none: the active window, else a

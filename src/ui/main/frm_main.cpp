@@ -98,9 +98,10 @@ private:
 };
 
 frmMain::frmMain(const Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_layout(*services.config)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services),
+      m_layout(*services.config, *services.run), m_gripState(*services.run)
 {
-    Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin);
+    Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin && m_services.run);
     setObjectName("frmMain");
     setWindowTitle(Caption());
     setWindowIcon(mainpic::TrayIcon());
@@ -228,7 +229,7 @@ void frmMain::ApplyLayout()
 
 void frmMain::RepaintSkin()
 {
-    if (g_MainCollapsed) {
+    if (m_layout.collapsed) {
         // The strip shows picMini's picture only, over the whole window.
         clearMask();
         m_picMini->setGeometry(rect());
@@ -463,8 +464,8 @@ void frmMain::closeEvent(QCloseEvent* e)
         QCoreApplication::quit();
     };
     // A window collapsed to its strip stores the size it is restored to, not the strip's.
-    const int exitWidth = g_MainCollapsed ? m_services.config->Size(SettingKey::StartMainWidth) : WidthTwips();
-    const int exitHeight = g_MainCollapsed ? m_services.config->Size(SettingKey::StartMainHeight) : HeightTwips();
+    const int exitWidth = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainWidth) : WidthTwips();
+    const int exitHeight = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainHeight) : HeightTwips();
     if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
         m_imgClose->setCursor(Qt::PointingHandCursor);
         if (TopTicked())

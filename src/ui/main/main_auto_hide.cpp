@@ -6,7 +6,7 @@
 void MainAutoHide::PosTick(MainHost& w)
 {
     PosTickInput in;
-    in.docked = g_DockMode == QLatin1String("1");
+    in.docked = m_run.dockMode == QLatin1String("1");
     if (in.docked)
         return;
     const QRect frame = w.Widget().frameGeometry();
@@ -17,7 +17,7 @@ void MainAutoHide::PosTick(MainHost& w)
     in.screen = w.HoldingScreen();
     in.subWindowOpen = g_SubWindowOpen;
     in.hideMini = m_config.IsOn(SettingKey::LeftAndRightHideMini);
-    in.collapsed = g_MainCollapsed;
+    in.collapsed = w.Geometry().collapsed;
     // Where the cursor is asks the X server (a round trip): only when it can change the outcome.
     if (!PosTickNeedsCursor(in))
         return;

@@ -3,6 +3,7 @@
 // main window as its ScreenEdge. It reads the cursor and the window's rectangle back on every tick,
 // so it works with wherever the window manager actually put the window; the window itself keeps a
 // request it has had answered from going out again.
+#include "app/run_state.h"
 #include "app/services.h"
 #include "main_logic/screen_edge.h"
 
@@ -10,10 +11,12 @@ class Settings;
 
 class MainAutoHide : public ScreenEdge {
 public:
-    // `config` says whether a window at the left or right edge collapses to its strip.
-    explicit MainAutoHide(const Settings& config) : m_config(config) {}
+    // `config` says whether a window at the left or right edge collapses to its strip; run: the
+    // run's shared state (Services::run), whose dock mode and open dialogs the tick reads.
+    MainAutoHide(const Settings& config, const RunState& run) : m_config(config), m_run(run) {}
     void PosTick(MainHost& window) override;
 
 private:
     const Settings& m_config;
+    const RunState& m_run;
 };

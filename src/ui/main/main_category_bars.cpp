@@ -71,13 +71,13 @@ QString& IdBox(BrowseSelection& s, CategoryBar bar)
     return s.txtPersonalTypeid;
 }
 
-bool Folded(CategoryBar bar)
+bool Folded(const MainLayout& g, CategoryBar bar)
 {
     switch (bar) {
-    case CategoryBar::Simple: return g_SimpleBarCollapsed;
-    case CategoryBar::File: return g_FileBarCollapsed;
-    case CategoryBar::Tools: return g_ToolsBarCollapsed;
-    case CategoryBar::Personal: return g_PersonalBarCollapsed;
+    case CategoryBar::Simple: return g.simpleBarCollapsed;
+    case CategoryBar::File: return g.fileBarCollapsed;
+    case CategoryBar::Tools: return g.toolsBarCollapsed;
+    case CategoryBar::Personal: return g.personalBarCollapsed;
     default: return false;
     }
 }
@@ -262,7 +262,7 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
         ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, bar, names, ids);
     applyBarGeometry(window, bar, layout);
-    const bool folded = Folded(bar);
+    const bool folded = Folded(g, bar);
     g.at(container).visible = !folded;
     const ListPlace p =
         PanelListPlace(true, folded, g.at(container).rect.top, layout.containerHeight, g.at(panel).rect.height);
@@ -277,12 +277,12 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
 void MainCategoryBars::LoadBigType(MainHost& window)
 {
     MainLayout& g = window.Geometry();
-    const BigBarGate gate =
-        DecideBigBarBuild(window.ReloadBigBar(), g_BarRelayout, g_SubWindowOpen, int(Buttons(CategoryBar::Big).size()));
+    const BigBarGate gate = DecideBigBarBuild(window.ReloadBigBar(), m_run.barRelayout, g_SubWindowOpen,
+                                              int(Buttons(CategoryBar::Big).size()));
     if (gate.consumeReload)
         window.setReloadBigBar(false);
     if (gate.consumeRelayout)
-        g_BarRelayout = false;
+        m_run.barRelayout = false;
     const int queryHeight = g.at("picQuery").rect.height;
     if (!gate.rebuild) {
         g.at("picContainerBig").visible = true;
@@ -365,7 +365,7 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
     g.at("lvQuery").rect.top = p.top;
     g.setHeight("lvQuery", *p.height);
     window.ApplyLayout();
-    if (g_KeepLittleSelection == QLatin1String("1"))
+    if (m_run.keepLittleSelection == QLatin1String("1"))
         marker = m_SavedLittleId;
     highlight(window, CategoryBar::Little, window.Selection().txtLittleid, marker);
     g.PlaceCategoryToggle("1", "lvQuery");

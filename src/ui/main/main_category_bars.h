@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <array>
 
+#include "app/run_state.h"
 #include "app/services.h"
 #include "browse/category_bar_layout.h"
 
@@ -22,6 +23,9 @@ class XButton;
 class MainCategoryBars : public QObject, public CategoryBars {
     Q_OBJECT
 public:
+    // run: the run's shared state, whose bar flags the builders read and clear.
+    explicit MainCategoryBars(RunState& run) : m_run(run) {}
+
     // ---- CategoryBars ----
     // "Big", "Little" (with the id in txtBigid), "Simple", "File", "Tools", "Personal".
     void LoadCategoryBar(MainHost& window, const QString& bar) override;
@@ -54,6 +58,7 @@ private:
     void applyBarGeometry(MainHost& window, CategoryBar bar, const BarLayout& layout);
 
     std::array<QList<QPointer<XButton>>, kCategoryBarCount> m_buttons;
+    RunState& m_run;
     QString m_SavedLittleId;
     int m_buildsRun = 0;
 };

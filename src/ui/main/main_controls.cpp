@@ -328,7 +328,7 @@ void frmMain::createHotKeys()
 {
     // The twelve hot-key controls: hidden, each owns one system-wide hot key.
     for (int n = 1; n <= 12; ++n) {
-        auto* key = add(new RKHotKey(this, m_services.desktop), "K" + QString::number(n));
+        auto* key = add(new RKHotKey(this, m_services.desktop, m_services.run), "K" + QString::number(n));
         key->SetINIFileName("config.ini");
         key->hide();
         connect(key, &RKHotKey::HotKeyPressed, this, [this, n] {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
@@ -63,15 +64,18 @@ void frmMain::formLoad(bool deferHidden)
     m_tmrQuery->start();
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
-    for (RKHotKey* key : m_hotKeys)
-        key->LoadSettings();
+    {
+        const IniReadBatch oneReading;
+        for (RKHotKey* key : m_hotKeys)
+            key->LoadSettings();
+    }
 
     ApplyWindowLayout();
     m_lblTitle->setText("Quorvel V" + g_AppVersion);
     m_lblTitle->setStyleSheet("color: #FFFFFF;");
     // The colour key is applied with every repaint of the skin (RepaintSkin).
     SetNoActivateStyle(this);
-    g_HotKeyMessageOwner = "1";
+    m_services.run->hotKeyReporter = HotKeyReporter::MainWindow;
     // The message and confirmation boxes follow the always-on-top box (Services::topCheck
     // reads chkTop of this window).
     m_tooltip = new clsTooltip(this);
@@ -174,7 +178,7 @@ void frmMain::ApplyWindowLayout()
     m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
     ApplyLayout();
     RepaintSkin();
-    g_MainShown = "1";
+    m_services.run->mainShown = true;
 }
 
 void frmMain::ApplyFontSize()

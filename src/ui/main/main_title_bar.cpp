@@ -54,7 +54,7 @@ void frmMain::applyModeControls(const ModeControls& c)
 void frmMain::SetDockedMode()
 {
     ModeControls c = modeControls();
-    const bool makeTopmost = ::SetDockedMode(c);
+    const bool makeTopmost = ::SetDockedMode(c, *m_services.run);
     applyModeControls(c);
     if (makeTopmost)
         SetTopmost(true);
@@ -63,26 +63,26 @@ void frmMain::SetDockedMode()
 void frmMain::SetFloatingMode()
 {
     ModeControls c = modeControls();
-    ::SetFloatingMode(c);
+    ::SetFloatingMode(c, *m_services.run);
     applyModeControls(c);
 }
 
 void frmMain::ShowFromTray()
 {
-    const bool wasDocked = g_DockMode == QLatin1String("1");
+    const bool wasDocked = m_services.run->dockMode == QLatin1String("1");
     show();
     if (m_btnXiFu->Caption() == FloatCaption()) {
         m_btnXiFu->setCaption(DockCaption());
-        g_DockMode = QStringLiteral("0");
+        m_services.run->dockMode = QStringLiteral("0");
         m_chkTop->setEnabled(true);
     }
     const Settings& config = *m_services.config;
     const TrayShowState s =
-        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, g_MainCollapsed,
+        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, m_layout.collapsed,
                           ScreenWidthTwips(),
                           {config.Size(SettingKey::MainStartTopSize), config.Size(SettingKey::StartMainWidth),
                            config.Size(SettingKey::StartMainHeight), config.IsOn(SettingKey::LeftAndRightHideMini)});
-    g_MainCollapsed = s.collapsed;
+    m_layout.collapsed = s.collapsed;
     SetGeometryTwips(s.rect);
     if (s.startTmrPos)
         m_tmrPos->start();
@@ -103,8 +103,8 @@ void frmMain::btnXiFu_Click()
 void frmMain::imgLogo_DblClick()
 {
     g_SubWindowOpen = true;
-    g_BarRelayout = true;
-    g_KeepLittleSelection = "1";
+    m_services.run->barRelayout = true;
+    m_services.run->keepLittleSelection = QStringLiteral("1");
     SetGeometryTwips(
         LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
     if (m_btnXiFu->Caption() == FloatCaption())
@@ -156,7 +156,7 @@ bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
 
 void frmMain::imgMin_Click()
 {
-    if (g_DockMode != QLatin1String("1")) {
+    if (m_services.run->dockMode != QLatin1String("1")) {
         // Without a notification area no tray icon could bring a hidden window back.
         if (m_services.desktop->TrayAvailable())
             hide();
@@ -192,7 +192,7 @@ void frmMain::changeEvent(QEvent* e)
 
 void frmMain::imgGoUp_Click()
 {
-    if (g_DockMode == QLatin1String("1"))
+    if (m_services.run->dockMode == QLatin1String("1"))
         return;
     MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
 }
@@ -203,7 +203,7 @@ void frmMain::CollapseToStrip(Collapse where)
 {
     if (where == Collapse::None)
         return;
-    g_MainCollapsed = true;
+    m_layout.collapsed = true;
     const QPixmap strip = mainpic::MiniStripPicture();
     const int W = WidthTwips();
     QPixmap pm(TwipsToPixels(W), TwipsToPixels(900));
@@ -229,11 +229,11 @@ void frmMain::CollapseToStrip(Collapse where)
 void frmMain::RestoreFromStrip()
 {
     const Settings& config = *m_services.config;
-    if (!config.IsOn(SettingKey::LeftAndRightHideMini) || !g_MainCollapsed)
+    if (!config.IsOn(SettingKey::LeftAndRightHideMini) || !m_layout.collapsed)
         return;
     const int width = config.Size(SettingKey::StartMainWidth);
     const int height = config.Size(SettingKey::StartMainHeight);
-    g_MainCollapsed = false;
+    m_layout.collapsed = false;
     m_picMini->hide();
     ResizeTwips(width, HeightTwips());
     ResizeTwips(width, height);

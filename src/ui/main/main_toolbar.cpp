@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
@@ -112,13 +113,13 @@ void frmMain::btnRefresh_Click()
 
 void frmMain::trayNotify1_DblClick()
 {
-    const QString modeAtEntry = g_DockMode;
+    const QString modeAtEntry = m_services.run->dockMode;
     JcButton* xiFu = m_btnXiFu;
     if (!isVisible()) {
         show();
         if (xiFu->Caption() == QStringLiteral("悬停")) {
             xiFu->setCaption(QStringLiteral("吸附"));
-            g_DockMode = "0";
+            m_services.run->dockMode = "0";
             m_chkTop->setEnabled(true);
         }
     }
@@ -148,7 +149,7 @@ void frmMain::trayNotify1_DblClick()
 
 void frmMain::trayNotify1_MouseDown(int button)
 {
-    if (button != 2 || g_SetWindowOpen)
+    if (button != 2 || m_services.run->setWindowOpen)
         return;
     // Brought to the foreground and activated, so that the tray menu closes when the user
     // clicks elsewhere; the no-activate style comes back when the window loses the activation.

@@ -52,9 +52,9 @@ ManagerRow ReadCategoryListRow(const QSqlQuery& q)
 
 }  // namespace
 
-void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind)
+void RebuildKindBar(DataWindowHost* host, RunState* run, const CategoryKind& kind)
 {
-    RebuildKindBar(kind, HostDeleteViews(nullptr, host).rebuildBar);
+    RebuildKindBar(kind, HostDeleteViews(nullptr, host, run).rebuildBar, run);
 }
 
 void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name)
@@ -153,7 +153,7 @@ void CategoryDialog::ConfirmNew(const QString& name)
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
     AddKindNode(services().views, m_kind, id, name);
     // The bar keeps highlighting the category of its id box: the new one is not selected.
-    RebuildKindBar(Host(), m_kind);
+    RebuildKindBar(Host(), services().run, m_kind);
     FinishAdd();
 }
 
@@ -167,7 +167,7 @@ void CategoryDialog::ConfirmEdit(const QString& name)
         return;
     RenameCategory(m_kind.tables, *m_id, name, RenamingUser(m_kind));
     RenameKindNode(services().views, m_kind, *m_id, name);
-    RebuildKindBar(Host(), m_kind);
+    RebuildKindBar(Host(), services().run, m_kind);
     FinishEdit();
 }
 
@@ -244,7 +244,7 @@ void CategoryManagerWindow::btnNew_Click()
     const qint64 id = InsertCategory(m_kind.tables, name, g_UserName);
     AddRow(CategoryListRow(id, name));
     AddKindNode(services().views, m_kind, id, name);
-    RebuildKindBar(Host(), m_kind);
+    RebuildKindBar(Host(), services().run, m_kind);
     FinishAdd();
 }
 
@@ -271,7 +271,7 @@ void CategoryManagerWindow::btnEdit_Click()
     RenameCategory(m_kind.tables, id, name, RenamingUser(m_kind));
     UpdateRowById(QString::number(id), CategoryListRow(id, name));
     RenameKindNode(services().views, m_kind, id, name);
-    RebuildKindBar(Host(), m_kind);
+    RebuildKindBar(Host(), services().run, m_kind);
     FinishEdit();
     DropChoice(true);
 }
@@ -298,7 +298,8 @@ CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 i
 {
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
-    switch (DeletePanelCategory(m_kind, id, services().config->Text(SettingKey::TypeDelMode), dialogue, HostDeleteViews(services().views, Host()))) {
+    const CategoryDeleteViews views = HostDeleteViews(services().views, Host(), services().run);
+    switch (DeletePanelCategory(m_kind, id, services().config->Text(SettingKey::TypeDelMode), dialogue, views)) {
     case CategoryDeleteResult::Refused:
         return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:

@@ -140,7 +140,7 @@ private:
 
 // The steps a kind's windows take after a change: its bar rebuilt (while shown), its tree node
 // added (made visible) or renamed. Each skips what the kind or the program does not have.
-void RebuildKindBar(DataWindowHost* host, const CategoryKind& kind);
+void RebuildKindBar(DataWindowHost* host, RunState* run, const CategoryKind& kind);
 void AddKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name);
 void RenameKindNode(MainViewSet* views, const CategoryKind& kind, qint64 id, const QString& name);
 

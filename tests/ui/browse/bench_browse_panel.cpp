@@ -116,14 +116,13 @@ public:
     RawSql(const RawSql&) = delete;
     RawSql& operator=(const RawSql&) = delete;
 
-    // Milliseconds for the statements of `text` in the present mode; rows counts what they gave,
+    // Milliseconds for the statements of `text` in query mode `mode`; rows counts what they gave,
     // cpuMs the CPU time they took.
-    double Run(const QString& text, long* rows = nullptr, double* cpuMs = nullptr)
+    double Run(const QString& text, const QString& mode, long* rows = nullptr, double* cpuMs = nullptr)
     {
         const QString t = text.trimmed();
         const QList<QueryStatement> statements =
-            t.isEmpty() ? ModeStatements(g_QueryMode, EveryKindShown())
-                        : SearchStatements(g_QueryMode, t, EveryKindShown());
+            t.isEmpty() ? ModeStatements(mode, EveryKindShown()) : SearchStatements(mode, t, EveryKindShown());
         long n = 0;
         QElapsedTimer clock;
         clock.start();
@@ -247,7 +246,8 @@ public:
 
 // The same-run figures beside a timed text: the raw statements and the in-memory floor; windowCpuMs
 // is the window's CPU time for the text (0: not measured).
-void Beside(benchmark::State& state, const QString& text, double windowMs, double windowCpuMs = 0)
+void Beside(benchmark::State& state, const QString& text, const QString& mode, double windowMs,
+            double windowCpuMs = 0)
 {
     RawSql raw;
     MemoryFloor floor;
@@ -256,7 +256,7 @@ void Beside(benchmark::State& state, const QString& text, double windowMs, doubl
     const int runs = 5;
     for (int i = 0; i < runs; ++i) {
         double cpu = 0;
-        sql += raw.Run(text, &sqlRows, &cpu);
+        sql += raw.Run(text, mode, &sqlRows, &cpu);
         sqlCpu += cpu;
         scan += floor.Scan(text, &scanRows);
     }
@@ -294,7 +294,7 @@ void Keystroke(benchmark::State& state, const char* before, const char* text, bo
     }
     state.counters["rows"] = double(win.Rows());
     const double n = double(state.iterations());
-    Beside(state, t, total / n, cpu / n);
+    Beside(state, t, win.ts.run.queryMode, total / n, cpu / n);
 }
 BENCHMARK_CAPTURE(Keystroke, b, "", "b", false, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false, 1)
@@ -339,7 +339,7 @@ void AllKinds(benchmark::State& state, bool pictures)
         state.SetIterationTime(ms / 1e3);
     }
     state.counters["rows"] = double(win.Rows());
-    Beside(state, QString(), total / double(state.iterations()));
+    Beside(state, QString(), win.ts.run.queryMode, total / double(state.iterations()));
 }
 BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -65,8 +65,8 @@ public:
 
     QTemporaryDir m_dir;
     qint64 big = 0;
-    MainCategoryBars bars;
     qvtest::TestServices ts;
+    MainCategoryBars bars{ts.run};
     std::unique_ptr<frmMain> w;
     QLineEdit* txtSimple = nullptr;
     BrowseListView* lvSimple = nullptr;

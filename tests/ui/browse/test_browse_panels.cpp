@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "browse_fixture.h"
 #include "list_access.h"
@@ -65,7 +66,6 @@ protected:
         BrowseDbTest::SetUp();
         g_UserGrade = 1;
         config.SetText(SettingKey::KeepInputFocus, "1");
-        g_QueryMode.clear();
         sel = BrowseSelection{};
         auto* layout = new QVBoxLayout(&window);
         tree = new QTreeWidget;
@@ -85,6 +85,7 @@ protected:
         layout->addWidget(tree);
         layout->addWidget(list);
         Services services;
+        services.run = &run;
         services.views = &views;
         services.config = &config;
         services.tracker = &host;
@@ -150,6 +151,7 @@ protected:
     MainViewSet views;
     Settings config;
     Settings& Config() override { return config; }
+    RunState run;
     RecordingHost host;
     QWidget window;
     QTreeWidget* tree = nullptr;
@@ -193,7 +195,7 @@ TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
 TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
 {
     panels->btnFull_Click();
-    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(run.queryMode, "1");
     EXPECT_EQ(colouredMode, "1");
     EXPECT_EQ(listOnly, 1);
     EXPECT_EQ(RowCount(), 14);
@@ -213,7 +215,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     txtName->setText("'");
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k1), QStringLiteral("数量：1")}));
     panels->btnWKnowledge_Click();
-    EXPECT_EQ(g_QueryMode, "3");
+    EXPECT_EQ(run.queryMode, "3");
     EXPECT_EQ(bigBars, 1);
     EXPECT_EQ(RowCount(), 5);
     txtName->clear();
@@ -539,7 +541,7 @@ TEST_F(BrowsePanelsTest, PanelsOutliveTheWidgetsTheyWatch)
     panels->txtName_Change();
     panels->TreeView1_GotFocus();
     panels->lvQuery_GotFocus();
-    EXPECT_EQ(g_QueryMode, "2");
+    EXPECT_EQ(run.queryMode, "2");
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -55,8 +55,8 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         qvtest::StartOnTab(ts.config, "3", "0");
         g_SubWindowOpen = false;
-        g_BarRelayout = false;
-        g_KeepLittleSelection = "2";
+        ts.run.barRelayout = false;
+        ts.run.keepLittleSelection = "2";
         BrowseDbTest::SetUp();
         typeA = Shared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         typeB = Shared("simpletype", {{"name", "售后"}, {"serialnum", 2}});
@@ -72,7 +72,7 @@ protected:
     {
         BrowseDbTest::TearDown();
         g_SubWindowOpen = false;
-        g_BarRelayout = false;
+        ts.run.barRelayout = false;
     }
     int rows(frmMain& w, const char* list) { return qvtest::ListRowCount(w.List(list)); }
     qint64 useTime(const char* table, qint64 id)
@@ -84,7 +84,7 @@ protected:
     qvtest::TestServices ts;
     Settings& Config() override { return ts.config; }
     RecordingMenus menus;
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     MouseWheelHook wheel;
     MainListHeaderHooks headers;
 };

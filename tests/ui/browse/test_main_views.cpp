@@ -191,6 +191,19 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
     CompleteTreeFill(&patched);
     EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
+    // A whole list that does not begin with the nodes shown (read after them, the rows changed in
+    // between) fills the tree anew: every node once, as the whole list has it.
+    for (int changed : {0, 3}) {
+        SCOPED_TRACE("changed node " + std::to_string(changed));
+        QList<TreeNodeData> later = nodes;
+        later[changed].text = "z";
+        QTreeWidget tree;
+        FillTreeWidget(&tree, nodes.mid(0, 6), noIcon, [&] { return later; });
+        CompleteTreeFill(&tree);
+        QTreeWidget expected;
+        FillTreeWidget(&expected, later, noIcon);
+        EXPECT_EQ(shape(tree), shape(expected));
+    }
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the

@@ -87,10 +87,10 @@ protected:
         ts.services.listHeaders = &headers;
     }
     qvtest::TempProgramFolder folder;
-    MainCategoryBars bars;
+    qvtest::TestServices ts;
+    MainCategoryBars bars{ts.run};
     MouseWheelHook wheel;
     MainListHeaderHooks headers;
-    qvtest::TestServices ts;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
@@ -39,7 +40,6 @@ protected:
         g_ConfirmTitle.clear();
         g_ConfirmAnswer.clear();
         config.SetText(SettingKey::MessageSound, "1");
-        g_MainShown.clear();
         g_BottomEditForm = 0;
         g_SubWindowOpen = false;
     }
@@ -50,7 +50,8 @@ protected:
     qvtest::RecordingSoundPlayer sound;
     qvtest::FixedTopCheck top;
     Settings config;
-    qvui::BoxSupport support{&sound, &top, &config};
+    RunState run;
+    qvui::BoxSupport support{&sound, &top, &config, &run};
 };
 
 TEST(BoxLayout, OneAndThreeLinesFollowTheTextSize)
@@ -384,21 +385,21 @@ TEST_F(BoxFixture, DefaultPlayerIsHarmlessWithoutAnAudioDevice)
 TEST_F(BoxFixture, TopmostRules)
 {
     struct Case {
-        const char* mainShown;
+        bool mainShown;
         bool ticked;
         int16_t bottomEdit;
         bool messageTop;
         bool confirmTop;
     };
     const Case cases[] = {
-        {"1", true, 0, true, true},
-        {"", true, 0, false, false},  // before the main window is set up
-        {"1", false, 0, false, false},
-        {"", false, 3, true, false},  // an edit window opened from the quick-search bar is open
+        {true, true, 0, true, true},
+        {false, true, 0, false, false},  // before the main window is set up
+        {true, false, 0, false, false},
+        {false, false, 3, true, false},  // an edit window opened from the quick-search bar is open
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mainShown << " " << c.ticked << " " << c.bottomEdit);
-        g_MainShown = c.mainShown;
+        run.mainShown = c.mainShown;
         top.ticked = c.ticked;
         g_BottomEditForm = c.bottomEdit;
         frmMessage message(nullptr, support);
@@ -421,8 +422,8 @@ TEST_F(BoxFixture, DefaultTopCheckReadsTheMainWindowsBox)
         EXPECT_EQ(lookup.MainWindowTopTicked(), value == 1) << value;
     }
     chk->setValue(1);
-    g_MainShown = "1";
-    frmComfirm confirm;
+    run.mainShown = true;
+    frmComfirm confirm(nullptr, qvui::BoxSupport{nullptr, nullptr, nullptr, &run});
     EXPECT_TRUE(confirm.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 

@@ -47,7 +47,7 @@ struct Fixture {
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide{ts.config};
+    MainAutoHide autoHide{ts.config, ts.run};
     std::unique_ptr<frmMain> w;
 };
 
@@ -106,7 +106,7 @@ void BM_StartToWindow(benchmark::State& state)
     for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
                            SettingKey::StartLoadPersonal, SettingKey::StartProductKnowledge, SettingKey::StartCommon})
         ts.config.SetText(key, "1");
-    MainCategoryBars bars;
+    MainCategoryBars bars{ts.run};
     ts.services.categoryBars = &bars;
     bool complete = true;
     for (auto _ : state) {

@@ -15,15 +15,13 @@ inline void LoadDefaultSettings(Settings& config)
     LoadSettings(config);
 }
 
-// The default settings file in the current folder, loaded, for a registered user with the main
-// window expanded and no query mode.
+// The default settings file in the current folder, loaded, for a registered user with no query
+// mode.
 inline void LoadMainSettings(Settings& config)
 {
     LoadDefaultSettings(config);
     g_AppVersion = "2.0";
     g_UserGrade = 1;
-    g_MainCollapsed = false;
-    g_QueryMode.clear();
 }
 
 // The default settings file in the current folder, loaded, for a main window of 4500 x 7380 twips
@@ -34,7 +32,6 @@ inline void LoadUndockedSettings(Settings& config)
     config.SetText(SettingKey::StartTop, "0");
     config.SetSize(SettingKey::StartMainWidth, 4500);
     config.SetSize(SettingKey::StartMainHeight, 7380);
-    g_DockMode = "0";
 }
 
 // The undocked settings with the query tab loaded and no bar, sending a knowledge item's title and

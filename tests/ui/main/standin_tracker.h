@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "app/typed_settings.h"
 #include "platform/desktop.h"
@@ -26,10 +27,10 @@ struct FakeCursor : CursorSource {
 };
 
 struct StandInTracker : ChatWindowTracker {
-    StandInTracker(qv::Desktop& d, const Settings& s) : desktop(d), settings(s) {}
+    StandInTracker(qv::Desktop& d, const Settings& s, const RunState& r) : desktop(d), settings(s), run(r) {}
     void QueryTick(MainHost& w) override
     {
-        if (g_DockMode != QLatin1String("1"))
+        if (run.dockMode != QLatin1String("1"))
             return;
         const qv::WindowId id = desktop.ForegroundWindow();
         if (!id || desktop.WindowClassName(id) != QLatin1String("WeChatMainWndForPC") ||
@@ -50,6 +51,7 @@ struct StandInTracker : ChatWindowTracker {
 
     qv::Desktop& desktop;
     const Settings& settings;
+    const RunState& run;
     int ticks = 0;
 };
 

@@ -108,8 +108,8 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         EXPECT_EQ(w.windowTitle(), "Quorvel(Tandemyx)");
         EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        EXPECT_EQ(g_MainShown, "1");
-        EXPECT_EQ(g_HotKeyMessageOwner, "1");
+        EXPECT_TRUE(ts.run.mainShown);
+        EXPECT_EQ(ts.run.hotKeyReporter, HotKeyReporter::MainWindow);
         EXPECT_EQ(w.findChild<QLabel*>("lblTitle")->text(), "Quorvel V2.0");
         EXPECT_EQ(w.size(), QSize(300, 630));
 
@@ -189,10 +189,10 @@ TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
     EXPECT_EQ(fold->Caption(), QString("▲"));
     EXPECT_FALSE(w.Control("picContainerSimple")->isHidden());
     EXPECT_EQ(w.Control("lvSimple")->geometry().top(), 82);  // 1230 twips
-    EXPECT_FALSE(g_SimpleBarCollapsed);
+    EXPECT_FALSE(w.Geometry().simpleBarCollapsed);
 
     w.TabStrip1_Click(2);
-    EXPECT_EQ(g_QueryMode, "1");
+    EXPECT_EQ(ts.run.queryMode, "1");
     EXPECT_EQ(w.Button("btnFull")->BackColor(), 0x80C0FFu);
     EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
 }
@@ -333,9 +333,9 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
 
     // A right press on the tray icon pops the tray menu, unless the settings window is open.
     calls.clear();
-    g_SetWindowOpen = true;
+    ts.run.setWindowOpen = true;
     w.trayNotify1_MouseDown(2);
-    g_SetWindowOpen = false;
+    ts.run.setWindowOpen = false;
     w.trayNotify1_MouseDown(1);
     w.trayNotify1_MouseDown(2);
     EXPECT_EQ(calls, (QStringList{"mnuTray:pos-on"}));
@@ -373,7 +373,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
     const int screenW = frmMain::ScreenWidthTwips();
     {
         // Floating, tucked above the top edge and behind the right edge.
-        g_DockMode = "0";
+        ts.run.dockMode = "0";
         frmMain w(ts.services);
         w.Form_Load();
         w.show();
@@ -389,7 +389,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         frmMain w(ts.services);
         w.Form_Load();
         w.Button("btnXiFu")->setCaption("悬停");
-        g_DockMode = "1";
+        ts.run.dockMode = "1";
         w.chkTop()->setEnabled(false);
         w.tmrPos()->stop();
         w.ResizeTwips(6000, 12000);  // docked beside a tall chat window
@@ -398,13 +398,13 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         w.trayNotify1_DblClick();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.Button("btnXiFu")->Caption(), "吸附");
-        EXPECT_EQ(g_DockMode, "0");
+        EXPECT_EQ(ts.run.dockMode, "0");
         EXPECT_TRUE(w.chkTop()->isEnabled());
         EXPECT_EQ(w.size(), QSize(300, 630));
         EXPECT_EQ(w.TopTwips(), 360);
         EXPECT_FALSE(w.tmrPos()->isActive());
     }
-    g_DockMode.clear();
+    ts.run.dockMode.clear();
 }
 
 TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)

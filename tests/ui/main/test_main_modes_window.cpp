@@ -81,7 +81,7 @@ protected:
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::FakeCursor cursor;
-    MainAutoHide autoHide{ts.config};
+    MainAutoHide autoHide{ts.config, ts.run};
     RecordingBars bars;
     Popups popups;
 };
@@ -94,7 +94,7 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
     chat.frame = chat.client = QRect(100, 0, 300, 400);  // at the top edge: a floating window would tuck
     const qv::WindowId id = ts.desktop.AddWindow(chat);
     ts.desktop.SetForeground(id);
-    qvtest::StandInTracker tracker(ts.desktop, ts.config);
+    qvtest::StandInTracker tracker(ts.desktop, ts.config, ts.run);
     ts.services.tracker = &tracker;
     auto w = Open();
     w->tmrQuery()->start();
@@ -104,7 +104,7 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
         ts.config.SetText(SettingKey::XiFuMainShowPos, side);
         if (w->Button("btnXiFu")->Caption() == "吸附")
             w->btnXiFu_Click();
-        ASSERT_EQ(g_DockMode, "1");
+        ASSERT_EQ(ts.run.dockMode, "1");
         auto beside = [&] {
             const QRect f = ts.desktop.Window(id)->frame;
             const int left = QString(side) == "1" ? f.x() - w->width() : f.x() + f.width();
@@ -135,7 +135,7 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
     ts.config.SetSize(SettingKey::StartMainWidth, 4500);
     ts.config.SetSize(SettingKey::StartMainHeight, 7380);
     w->btnXiFu_Click();
-    EXPECT_EQ(g_DockMode, "0");
+    EXPECT_EQ(ts.run.dockMode, "0");
     EXPECT_EQ(w->Button("btnXiFu")->Caption(), "吸附");
     EXPECT_EQ(w->geometry(),
               QRect(TwipsToPixels(frmMain::ScreenWidthTwips() - 4500 - 80), TwipsToPixels(360), 300, 492));
@@ -177,19 +177,19 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     w->SetDockedMode();
     w->SetGeometryTwips({3000, 1500, 6000, 8000});
     SetBarsVisible(*w, {"Simple", "Tools"});
-    g_BarRelayout = false;
-    g_KeepLittleSelection.clear();
+    ts.run.barRelayout = false;
+    ts.run.keepLittleSelection.clear();
     bars.calls.clear();
     w->imgLogo_DblClick();
-    EXPECT_EQ(g_DockMode, "0");
+    EXPECT_EQ(ts.run.dockMode, "0");
     EXPECT_EQ(w->Button("btnXiFu")->Caption(), "吸附");
     EXPECT_TRUE(w->chkTop()->isEnabled());
     EXPECT_EQ(w->size(), QSize(300, 630));
     EXPECT_EQ(w->x(), TwipsToPixels(frmMain::ScreenWidthTwips() - 4500 - 80));
     EXPECT_EQ(w->TopTwips(), MainStartTop(frmMain::ScreenHeightTwips(), 9450, 360));
     EXPECT_EQ(bars.calls, (QStringList{"LoadSimpleType", "LoadToolsType"}));
-    EXPECT_TRUE(g_BarRelayout);
-    EXPECT_EQ(g_KeepLittleSelection, "1");
+    EXPECT_TRUE(ts.run.barRelayout);
+    EXPECT_EQ(ts.run.keepLittleSelection, "1");
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_EQ(w->Control("imgLogo")->toolTip(), "双击恢复窗口原始尺寸和位置");
 }
@@ -221,7 +221,7 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     w->MoveTwips(0, 1500);
     Tick(*w);
     EXPECT_EQ(w->x(), TwipsToPixels(60 - 4500));
-    EXPECT_TRUE(g_MainCollapsed);
+    EXPECT_TRUE(w->Geometry().collapsed);
     EXPECT_EQ(w->height(), 60);
     QWidget* picMini = w->findChild<QWidget*>("picMini");
     ASSERT_NE(picMini, nullptr);
@@ -231,7 +231,7 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     // The cursor in the strip: out to -10 twips at the full size.
     cursor.at = Inside(*w);
     Tick(*w);
-    EXPECT_FALSE(g_MainCollapsed);
+    EXPECT_FALSE(w->Geometry().collapsed);
     EXPECT_EQ(w->x(), TwipsToPixels(-10));
     EXPECT_EQ(w->size(), QSize(300, 600));
     EXPECT_FALSE(picMini->isVisible());
@@ -241,7 +241,7 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     w->MoveTwips(frmMain::ScreenWidthTwips() - 4500, 1500);
     Tick(*w);
     EXPECT_EQ(w->x(), TwipsToPixels(frmMain::ScreenWidthTwips() - 60));
-    EXPECT_TRUE(g_MainCollapsed);
+    EXPECT_TRUE(w->Geometry().collapsed);
     cursor.at = Inside(*w);
     w->showMinimized();
     const QRect minimised = w->geometry();
@@ -287,7 +287,7 @@ TEST_F(MainModesWindow, ExitWhileCollapsedStoresTheRealSize)
     auto w = Open();
     w->MoveTwips(0, 1500);
     Tick(*w);
-    ASSERT_TRUE(g_MainCollapsed);
+    ASSERT_TRUE(w->Geometry().collapsed);
     ASSERT_EQ(w->HeightTwips(), 900);
     ts.messages.answer("yes");
     EXPECT_TRUE(w->close());

@@ -54,12 +54,14 @@ void SaveShot(const QRect& area, const QString& name)
 }
 
 struct RecordingBars : CategoryBars {
+    explicit RecordingBars(const RunState& r) : run(r) {}
     void LoadCategoryBar(MainHost&, const QString& bar) override
     {
         // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
-        calls << bar + (g_SubWindowOpen && g_BarRelayout && g_KeepLittleSelection == "1" ? "" : ":flags?");
+        calls << bar + (g_SubWindowOpen && run.barRelayout && run.keepLittleSelection == "1" ? "" : ":flags?");
     }
     void FillList(MainHost&, const QString&, const PanelFill&) override {}
+    const RunState& run;
     QStringList calls;
 };
 
@@ -89,7 +91,6 @@ protected:
     {
         w.reset();
         g_SubWindowOpen = false;
-        g_MainCollapsed = false;
     }
     // Places the window; Qt has the new geometry at once, the X server once the window manager
     // has moved the window (PressOn waits for that).
@@ -144,10 +145,10 @@ protected:
     const QPoint kAway{640, 700};
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
-    MainAutoHide autoHide{ts.config};
-    RecordingBars bars;
+    MainAutoHide autoHide{ts.config, ts.run};
+    RecordingBars bars{ts.run};
     qv::X11Desktop desktop;
-    qvtest::StandInTracker tracker{desktop, ts.config};
+    qvtest::StandInTracker tracker{desktop, ts.config, ts.run};
     std::unique_ptr<frmMain> w;
 };
 
@@ -311,25 +312,26 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     // Left edge with the strip: collapsed, then restored under the pointer.
     ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
     ASSERT_NO_FATAL_FAILURE(Place({0, 3000, 4500, 7380}));
-    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
     std::printf("[ openbox ] a 300-pixel window tucked at the left lands at x %d (asked %d)\n", landed,
                 TwipsToPixels(60 - 4500));
     SaveShot(QRect(0, 180, 80, 80), "main_collapsed_left.png");
     ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
-    QV_WAIT_FOR(!g_MainCollapsed && w->x() == TwipsToPixels(-10) && w->size() == QSize(300, 492),
+    QV_WAIT_FOR(!w->Geometry().collapsed && w->x() == TwipsToPixels(-10) && w->size() == QSize(300, 492),
                 "restored beside the left edge");
     ASSERT_TRUE(PointerTo(kAway));
-    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60, "collapsed again");
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60, "collapsed again");
 
     // Restored once more, then to the right edge, where it collapses too.
     ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
-    QV_WAIT_FOR(!g_MainCollapsed && w->size() == QSize(300, 492), "restored again");
+    QV_WAIT_FOR(!w->Geometry().collapsed && w->size() == QSize(300, 492), "restored again");
     w->tmrPos()->stop();
     ASSERT_TRUE(PointerTo(kAway));
     ASSERT_NO_FATAL_FAILURE(Place({19200 - 4500, 6000, 4500, 7380}));
     w->tmrPos()->start();
-    QV_WAIT_FOR(g_MainCollapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400, "collapsed at the right edge");
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400,
+                "collapsed at the right edge");
     QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
     std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
     SaveShot(QRect(1200, 380, 80, 100), "main_collapsed_right.png");
@@ -355,7 +357,7 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     };
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     w->btnXiFu_Click();
-    ASSERT_EQ(g_DockMode, "1");
+    ASSERT_EQ(ts.run.dockMode, "1");
     QV_WAIT_FOR(beside(false), "docked on the right");
     chat.Send("MOVE 300 120");
     QV_WAIT_FOR(beside(false), "following the moved chat window");
