@@ -199,19 +199,15 @@ struct Steps {
 // Each road's steps, by road and window in front.
 std::map<std::pair<Road, bool>, std::vector<Steps>> g_steps;
 
-Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
+// Times one send from the input `act` makes until the text arrives in the chat window, with the
+// program's own steps as its hooks recorded them.
+template <typename Act>
+Steps TimedSend(Act act)
 {
-    Prepare(ownInFront);
-    SetPasteTarget(g_chat->id, *g_desktop);
-    g_TargetNeedsFocus = true;
-    const QPoint p = RowText();
-    pointer.MoveTo(p.x(), p.y());
-    QCoreApplication::processEvents();  // the motion
-    g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
     Steps s;
     g_clock.start();
     const quint64 trips = g_desktop->RoundTrips();
-    pointer.DoubleClickAt(p.x(), p.y());
+    act();
     ++g_sends;
     s.fetched = Arrived(kSent, g_clock);
     s.total = g_clock.nsecsElapsed() / 1e6;
@@ -221,6 +217,18 @@ Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
     s.keys = g_keysMs;
     g_clock.invalidate();
     return s;
+}
+
+Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
+{
+    Prepare(ownInFront);
+    SetPasteTarget(g_chat->id, *g_desktop);
+    g_TargetNeedsFocus = true;
+    const QPoint p = RowText();
+    pointer.MoveTo(p.x(), p.y());
+    QCoreApplication::processEvents();  // the motion
+    g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
+    return TimedSend([&] { pointer.DoubleClickAt(p.x(), p.y()); });
 }
 
 // The double-click a hand makes: the first click reaches the list and is handled and painted
@@ -244,19 +252,7 @@ Steps Paced(qvbench::BareXPaste& pointer, bool ownInFront)
         QCoreApplication::processEvents();
     }
     g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
-    Steps s;
-    g_clock.start();
-    const quint64 trips = g_desktop->RoundTrips();
-    pointer.ClickAt(p.x(), p.y());
-    ++g_sends;
-    s.fetched = Arrived(kSent, g_clock);
-    s.total = g_clock.nsecsElapsed() / 1e6;
-    s.roundTrips = double(g_desktop->RoundTrips() - trips);
-    s.press = g_pressMs;
-    s.dblClick = g_dblClickMs;
-    s.keys = g_keysMs;
-    g_clock.invalidate();
-    return s;
+    return TimedSend([&] { pointer.ClickAt(p.x(), p.y()); });
 }
 
 // The bare XTest paste of the same text, with the same window in front to start from.
