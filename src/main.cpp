@@ -118,6 +118,8 @@ int main(int argc, char** argv)
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.
     SetMessageHandlers(messageBoxes);
+    // The database layer finds the shared file and orders its lists by the program's settings.
+    UseDbSettings(&config);
 
     StartupServices startup;
     startup.buildChatWindowTable = [&config] { BuildChatWindowTable(config); };

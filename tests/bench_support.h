@@ -23,8 +23,7 @@ inline void LoadBenchSettings(Settings& config, const QString& startInterface, c
     WriteDefaultConfig(ini);
     SetIniPath(ini);
     LoadSettings(config);
-    g_DatabasePath.clear();
-    g_Sort = "1";
+    config.SetText(SettingKey::Sort, "1");
     g_AppVersion = "2.0";
     g_UserGrade = 1;
     config.SetText(SettingKey::StartInterface, startInterface);

@@ -6,7 +6,8 @@
 // sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
 // settings file at g_IniPath and the typed settings, the run state, the lookup of the main window's
 // always-on-top box and a set of main views, and a data-window host whose main window, bar and
-// selections a test sets. The parts that plug in stay null unless a test sets them.
+// selections a test sets. The parts that plug in stay null unless a test sets them. The typed
+// settings are handed to the database layer while the object lives, as the program hands over its own.
 //
 //     qvtest::TestServices ts;
 //     frmMain w(ts.services);
@@ -16,6 +17,7 @@
 #include "app/typed_settings.h"
 #include "chat/paste_sequence.h"
 #include "bar/query_bar_logic.h"
+#include "data/database.h"
 #include "data/pylib.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"
@@ -64,6 +66,13 @@ struct TestServices {
         services.topCheck = &topCheck;
         services.views = &views;
         services.dataHost = &dataHost;
+        // As the program does at start: the database layer reads these settings.
+        UseDbSettings(&config);
+    }
+    ~TestServices()
+    {
+        if (DbSettingsInUse() == &config)
+            UseDbSettings(nullptr);
     }
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;

@@ -79,7 +79,6 @@ protected:
         ts.config.SetText(SettingKey::XiFuQQ, "1");
         ts.config.SetText(SettingKey::XiFuWeiXin, "1");
         BuildChatWindowTable(ts.config);
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
     // The main window on the X11 desktop, loaded and shown at (900, 50).

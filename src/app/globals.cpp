@@ -1,7 +1,5 @@
 #include "app/globals.h"
 
-QString g_DatabasePath;
-QString g_Sort;
 
 
 QString g_IniPath;

@@ -20,8 +20,6 @@
 #include <cstdint>
 
 // ---- [Set] section ----
-extern QString g_DatabasePath;
-extern QString g_Sort;
 
 
 // ---- start-up ----

@@ -1,9 +1,7 @@
 #include "app/typed_settings.h"
 
 #include <QStringList>
-#include <array>
 
-#include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 
@@ -76,25 +74,6 @@ const SettingInfo kTable[] = {
 };
 static_assert(std::size(kTable) == kSettingKeyCount);
 
-// Where each value is kept while the program runs.
-struct Storage {
-    QString* text = nullptr;
-    int32_t* number = nullptr;
-};
-
-Storage StorageOf(SettingKey key)
-{
-    static const std::array<Storage, kSettingKeyCount> storage = [] {
-        std::array<Storage, kSettingKeyCount> s{};
-        auto text = [&](K k, QString* v) { s[size_t(k)].text = v; };
-        auto number = [&](K k, int32_t* v) { s[size_t(k)].number = v; };
-        text(K::DatabasePath, &g_DatabasePath);
-        text(K::Sort, &g_Sort);
-        return s;
-    }();
-    return storage[size_t(key)];
-}
-
 // The last of the seven chat-program switches; the chat-window table is built right after it.
 constexpr K kLastChatSwitch = K::XiFuBaiduShangQiao;
 
@@ -128,11 +107,6 @@ int32_t ParseSizeSetting(const QString& text, int32_t fallback)
 
 QString Settings::Text(SettingKey key) const
 {
-    const Storage s = StorageOf(key);
-    if (s.text)
-        return *s.text;
-    if (s.number)
-        return QString::number(*s.number);
     if (key == SettingKey::AutoPressSendKey)
         return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
     if (InfoOf(key).type == SettingType::Size)
@@ -152,9 +126,6 @@ bool Settings::Is(SettingKey key, const char* value) const
 
 int32_t Settings::Size(SettingKey key) const
 {
-    const Storage s = StorageOf(key);
-    if (s.number)
-        return *s.number;
     if (InfoOf(key).type == SettingType::Size)
         return m_size[size_t(key)];
     return ParseSizeSetting(Text(key), ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0));
@@ -194,9 +165,8 @@ QString Settings::SendKeyName() const
 
 void Settings::SetText(SettingKey key, const QString& text)
 {
-    const Storage s = StorageOf(key);
     const SettingType type = InfoOf(key).type;
-    if (s.number || type == SettingType::Size) {
+    if (type == SettingType::Size) {
         SetSize(key, ParseSizeSetting(text, ParseSizeSetting(QLatin1String(InfoOf(key).missingValue), 0)));
         return;
     }
@@ -206,7 +176,7 @@ void Settings::SetText(SettingKey key, const QString& text)
         SetSendKey(flag, name);
         return;
     }
-    QString& value = s.text ? *s.text : m_text[size_t(key)];
+    QString& value = m_text[size_t(key)];
     if (value == text)
         return;
     value = text;
@@ -217,8 +187,7 @@ void Settings::SetSize(SettingKey key, int32_t value)
 {
     if (InfoOf(key).type != SettingType::Size)
         return;
-    int32_t* global = StorageOf(key).number;
-    int32_t& size = global ? *global : m_size[size_t(key)];
+    int32_t& size = m_size[size_t(key)];
     if (size == value)
         return;
     size = value;

@@ -1,6 +1,7 @@
 #include "browse/catalogue_format.h"
 
-#include "app/globals.h"
+#include "app/typed_settings.h"
+#include "data/database.h"
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
 
@@ -65,7 +66,7 @@ ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text)
     ManagerListing listing;
     listing.query.kind = kind;
     listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.sortMode = g_Sort;
+    listing.query.sortMode = DbSettings().Text(SettingKey::Sort);
     listing.query.search = search;
     listing.query.nameOnly = true;
     listing.query.text = text.trimmed();

@@ -6,8 +6,7 @@
 #include <functional>
 #include <QSet>
 
-#include "app/globals.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
 
@@ -89,7 +88,7 @@ void AddListRow(ListViewPatch* list, const ListRowData& row)
     const bool countRow = list->hasCountRow();
     if (countRow && list->rowCount() > 0)
         list->removeRow(list->rowCount());
-    list->insertRow(cfg::NewRowsAtEnd() ? list->rowCount() + 1 : 1, row);
+    list->insertRow(DbSettings().NewRowsAtEnd() ? list->rowCount() + 1 : 1, row);
     if (countRow)
         list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
 }

@@ -89,7 +89,7 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
         sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
     ask.kind = kind;
     ask.serialColumn = serialColumn;
-    ask.sortMode = g_Sort;
+    ask.sortMode = DbSettings().Text(SettingKey::Sort);
     ask.trimTitle = trimTitle;
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle, std::move(ask)};
 }

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/switches.h"
 #include "browse/entry_keys.h"
+#include "data/database.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& con
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
     const std::vector<CatalogueEntry>& goods = snapshot.table(CatalogueTable::Goods);
     const std::vector<CatalogueEntry>& knowledge = snapshot.table(CatalogueTable::Knowledge);
-    const QString sort = g_Sort;
+    const QString sort = DbSettings().Text(SettingKey::Sort);
     const QString serial = QStringLiteral("serialnum");
 
     // One pass over each table: type rows by item, goods by type, knowledge by goods.

@@ -23,8 +23,8 @@
 // until its next fill.
 //
 // Results equal the rows of the statements of ui/browse/query_list.h, row for row and in order
-// (the WHERE of each statement, AppendOrderBy's ordering for g_Sort, SQLite's comparison of the
-// stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
+// (the WHERE of each statement, AppendOrderBy's ordering for the Sort setting, SQLite's comparison
+// of the stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -250,7 +250,7 @@ struct CatalogueQuery {
     bool nameOnly = false;  // search: the name alone contains `text`
     QString text;
     QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
-    QString sortMode;                                     // g_Sort when the query was made
+    QString sortMode;                                     // the Sort setting when the query was made
     bool trimTitle = false;
 };
 

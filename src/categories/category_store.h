@@ -79,7 +79,7 @@ struct CategoryRow {
 using CategoryStatement = BoundStatement;
 
 // ---- lists ----
-// Every category ("id", "name"), in the order of g_Sort for the column serialnum.
+// Every category ("id", "name"), in the order of the Sort setting for the column serialnum.
 CategoryStatement CategoryListStatement(const CategoryTables& t);
 // The categories whose name contains `text` literally ("%" and "_" match themselves), same order.
 // An empty text lists every category.

@@ -19,7 +19,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "app/system_hooks.h"
 #include "data/db_schema.h"
 
@@ -444,9 +444,29 @@ QString DbError::message() const
 
 // ---- files ----------------------------------------------------------------------------------------
 
+namespace {
+const Settings* g_dbSettings = nullptr;  // the program's settings; null until handed in
+}  // namespace
+
+void UseDbSettings(const Settings* settings)
+{
+    g_dbSettings = settings;
+}
+
+const Settings* DbSettingsInUse()
+{
+    return g_dbSettings;
+}
+
+const Settings& DbSettings()
+{
+    static const Settings none;
+    return g_dbSettings ? *g_dbSettings : none;
+}
+
 QString SharedDbPath()
 {
-    return SharedDbPathFor(g_DatabasePath);
+    return SharedDbPathFor(DbSettings().Text(SettingKey::DatabasePath));
 }
 
 QString SharedDbPathFor(const QString& databasePath)
@@ -472,7 +492,7 @@ void EnsureDatabases()
 {
     if (!QFileInfo::exists(PersonalDbPath()))
         CreateDatabaseFile(DbKind::Personal, PersonalDbPath());
-    if (g_DatabasePath.isEmpty() && !QFileInfo::exists(SharedDbPath()))
+    if (DbSettings().Text(SettingKey::DatabasePath).isEmpty() && !QFileInfo::exists(SharedDbPath()))
         CreateDatabaseFile(DbKind::Shared, SharedDbPath());
     for (DbKind kind : {DbKind::Personal, DbKind::Shared}) {
         if (State(kind).depth > 0)
@@ -818,11 +838,11 @@ QString AppendOrderBy(const QString& sql, const QString& serialColumn)
                                            "commonserialnum"};
     if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
         throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
-    switch (cfg::Sort()) {
-    case cfg::SortOrder::IdDescending: return sql + " order by id desc";
-    case cfg::SortOrder::LastUsedFirst: return sql + " order by usetime desc";
-    case cfg::SortOrder::Custom: return sql + " order by " + serialColumn + " asc";
-    case cfg::SortOrder::IdAscending: break;
+    switch (DbSettings().Order()) {
+    case Settings::SortOrder::IdDescending: return sql + " order by id desc";
+    case Settings::SortOrder::LastUsedFirst: return sql + " order by usetime desc";
+    case Settings::SortOrder::Custom: return sql + " order by " + serialColumn + " asc";
+    case Settings::SortOrder::IdAscending: break;
     }
     return sql + " order by id asc";
 }

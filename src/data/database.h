@@ -1,6 +1,6 @@
 #pragma once
-// The database layer: the one way into the shared database (corvix.dll, in the folder of
-// g_DatabasePath or the program folder) and the private database (personal.dll, always in the
+// The database layer: the one way into the shared database (corvix.dll, in the folder of the
+// DatabasePath setting or the program folder) and the private database (personal.dll, always in the
 // program folder). Both files are SQLite databases reached through Qt SQL (QSQLITE).
 //
 // Rules every caller follows:
@@ -49,6 +49,8 @@
 
 #include "app/numbered_error.h"
 
+class Settings;
+
 enum class DbKind {
     Shared,
     Personal
@@ -76,19 +78,30 @@ private:
 // Column values for InsertRow/UpdateRow, in order: {{"name", name}, {"typeid", id}}.
 using DbValues = QList<std::pair<QString, QVariant>>;
 
+// ---- settings ----------------------------------------------------------------------------------
+// The program's settings, handed in once at start, from which the layer takes the shared file's
+// folder (DatabasePath) and the order of lists (Sort: the ordering clause, and for the code that
+// lists without a window at hand the catalogue's order and where a new row goes). Without
+// settings (nullptr) the shared file is in the program folder and lists go by id.
+void UseDbSettings(const Settings* settings);
+// The settings handed in (nullptr when none are).
+const Settings* DbSettingsInUse();
+// The settings handed in, or empty settings when none are.
+const Settings& DbSettings();
+
 // ---- files -------------------------------------------------------------------------------------
-// Full path of corvix.dll: g_DatabasePath (one trailing "/" ignored; a relative folder is taken
-// from the program folder, not from the working directory), or the program folder when
-// g_DatabasePath is empty.
+// Full path of corvix.dll: the DatabasePath setting (one trailing "/" ignored; a relative folder
+// is taken from the program folder, not from the working directory), or the program folder when
+// it is empty.
 QString SharedDbPath();
-// The same for a DatabasePath text other than g_DatabasePath (the settings window's check).
+// The same for a DatabasePath text other than the one in the settings (the settings window's check).
 QString SharedDbPathFor(const QString& databasePath);
 // Full path of personal.dll: always in the program folder.
 QString PersonalDbPath();
 QString DbPath(DbKind kind);
 
 // First start: creates personal.dll with its tables when it is missing, and corvix.dll with its
-// tables and the four item rows when g_DatabasePath is empty and it is missing from the program
+// tables and the four item rows when the DatabasePath setting is empty and it is missing from the program
 // folder. Then opens both once, so that a database that cannot be opened is reported (and the
 // program ends) at start-up rather than at the first click. This check also reads the format:
 // a file that lacks a table, view or column of db_schema.h (an empty file among them) is damaged
@@ -218,7 +231,7 @@ std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id);
 bool HasPictureShared(const QString& table, qint64 id);
 bool HasPicturePersonal(const QString& table, qint64 id);
 
-// The statement followed by the ordering clause of g_Sort: "1" " order by id asc", "2" " order by
+// The statement followed by the ordering clause of the Sort setting: "1" " order by id asc", "2" " order by
 // id desc", "3" " order by usetime desc", "4" " order by " column " asc", anything else
 // " order by id asc". The column must be one of serialnum, typeserialnum, bigserialnum,
 // littleserialnum, commonserialnum (DbError kDbErrorBadName otherwise).

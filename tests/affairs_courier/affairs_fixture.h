@@ -11,6 +11,7 @@
 #include "ui/browse/fake_views.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace qvtest {
 
@@ -50,9 +51,8 @@ class AffairsDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         EnsureDatabases();
         big = InsertRowShared("type", {{"name", "大类"}, {"itemid", 2}, {"flag", 0}, {"username", "first"}});
         affairOff = InsertRowShared("type", {{"name", "请假"}, {"description", " 流程 "}, {"flag", 0},

@@ -10,6 +10,7 @@
 #include "data/pylib.h"
 #include "browse/main_views.h"
 #include "ui/common/plain_item_list.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(AffairsLogicTest, ChecksInOrderOnTrimmedTextsWithinTheAffairsOnly)
 TEST_F(AffairsLogicTest, AddStoresTrimmedAndHangsTheNodeUnderI3VisibleWithoutListRows)
 {
     for (const char* sort : {"1", "2"}) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         const QString title = QString("新 %1").arg(sort);
         const AffairSave on = SaveAffair(AffairWriter::ManagerAdd, Form(" " + title + " ", true, " www.example.com/a "),
                                          0, pinyin, &ownAffairs, &views);

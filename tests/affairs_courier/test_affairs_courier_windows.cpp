@@ -25,6 +25,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST_F(AffairWindowsTest, ManagerListingsGiveTheStatementsRowsInOrder)
         return lines;
     };
     for (const char* sort : {"1", "2", "3", "4", "x"}) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         struct Case {
             QString what;
             BoundStatement statement;

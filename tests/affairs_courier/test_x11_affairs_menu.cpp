@@ -19,6 +19,7 @@
 #include "ui/common/limited_edit.h"
 #include "ui/main/jc_button.h"
 #include "maintenance/x11_menu_steps.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         affair = InsertRowShared("type", {{"name", "请假"}, {"description", "流程"}, {"flag", 0},
                                           {"url", "www.example.com/leave"}, {"itemid", 3}});
         link = InsertRowShared("type", {{"name", "顺丰"}, {"url", "https://sf.example.com"}, {"flag", 1}, {"itemid", 4}});

@@ -183,6 +183,7 @@ TEST_F(QueryBarSearch, FlagsLeaveTheirKindsOut)
 TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailure)
 {
     qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, "1");  // the fixture's order; the database layer reads these settings
     for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag, SettingKey::QueryShowToolsFlag,
                          SettingKey::QueryShowPersonalFlag})
         ts.config.SetText(k, "1");

@@ -34,7 +34,6 @@ protected:
         ts.config.SetText(SettingKey::QueryBarShowFlag, "1");
         ts.config.SetText(SettingKey::XiFuWeiXin, "1");
         BuildChatWindowTable(ts.config);
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.tracker = &tracker;
         qv::FakeWindow chatWindow;

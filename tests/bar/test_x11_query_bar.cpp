@@ -68,7 +68,6 @@ protected:
         ts.config.SetText(SettingKey::XiFuQQ, "1");
         ts.config.SetText(SettingKey::XiFuWeiXin, "1");
         BuildChatWindowTable(ts.config);
-        g_DatabasePath.clear();
         EnsureDatabases();
         InsertRowShared("knowledge", {{"name", "退换货说明"}, {"pycode", "THHSM"}});
         InsertRowShared("knowledge", {{"name", "退款时间"}, {"pycode", "TKSJ"}});

@@ -8,6 +8,7 @@
 #include "browse/query_list.h"
 #include "browse/selection.h"
 #include "browse/tree_model.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(BrowseDbTest, TreeOrderFollowsSortExceptRoots)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         const auto nodes = BuildKnowledgeTree(Config());
         EXPECT_EQ(Children(nodes, ""), (QStringList{"I1", "I2", "I3", "I4"}));
         QStringList big, items, common;
@@ -209,7 +210,7 @@ TEST_F(BrowseDbTest, QueryOrderFollowsSort)
                           {"4", {k4, k1, k3, k2}, {k2, k1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         QStringList want, common;
         for (qint64 id : c.knowledge)
             want << N("W", id);

@@ -6,6 +6,7 @@
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/tree_by_statements.h"
 #include "browse/tree_model.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(TreeFromCatalogueTest, EqualsTheStatementsTreeOverRandomDatabases)
         FillRandom(rng);
         for (const char* sort : {"1", "2", "3", "4", "x", ""}) {
             SCOPED_TRACE(sort);
-            g_Sort = sort;
+            qvtest::DbConfig().SetText(SettingKey::Sort, sort);
             for (SettingKey key : kTreeFolds)
                 Config().SetText(key, rng.bounded(2) ? "1" : "0");
             const QList<TreeNodeData> whole = BuildKnowledgeTree(Config());

@@ -14,14 +14,14 @@
 #include "test_support.h"
 #include "ui/browse/big_database.h"
 #include "browse/query_list.h"
+#include "db_settings.h"
 
 namespace {
 
 struct WordsDatabase {
     WordsDatabase()
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         FillBigDatabase(true, true);
     }
     qvtest::TempProgramFolder folder;
@@ -142,7 +142,7 @@ void Measure(benchmark::State& state, const QList<QueryStatement>& statements, b
 
 void Search(benchmark::State& state, const char* text)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()));
 }
 BENCHMARK_CAPTURE(Search, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -152,7 +152,7 @@ BENCHMARK_CAPTURE(Search, 保修, "保修")->Unit(benchmark::kMillisecond)->Iter
 // The same searches on the older file.
 void SearchOlderFile(benchmark::State& state, const char* text)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, SearchStatements(QueryMode::All, QString::fromUtf8(text), EveryKindShown()), true);
 }
 BENCHMARK_CAPTURE(SearchOlderFile, b, "b")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -161,7 +161,7 @@ BENCHMARK_CAPTURE(SearchOlderFile, 保修, "保修")->Unit(benchmark::kMilliseco
 
 void AllKinds(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     Measure(state, ModeStatements(QueryMode::All, EveryKindShown()));
 }
 BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -169,9 +169,9 @@ BENCHMARK(AllKinds)->Unit(benchmark::kMillisecond)->Iterations(50);
 // The custom order (stable sort on a serial number) of the all-kinds search for "b".
 void SearchCustomOrder(benchmark::State& state)
 {
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     Measure(state, SearchStatements(QueryMode::All, QStringLiteral("b"), EveryKindShown()));
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
 }
 BENCHMARK(SearchCustomOrder)->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -17,6 +17,7 @@
 #include "qstring_print.h"
 #include "test_support.h"
 #include "browse/query_list.h"
+#include "db_settings.h"
 
 namespace qvtest {
 
@@ -67,8 +68,7 @@ class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
                              SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
             config.SetText(k, "1");

@@ -9,6 +9,7 @@
 
 #include "catalogue_fixture.h"
 #include "data/own_connection.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
 
     // The use counters, written on a connection of their own (off the interface thread in the
     // program), raise the counters too.
-    g_Sort = "3";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "3");
     const qint64 c = InsertRowShared("simple", {{"name", "戊"}});
     ASSERT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(b), "S" + QString::number(c)}));
     const uint64_t before = DbTableWriteCount(DbKind::Shared, "simple");
@@ -143,7 +144,6 @@ TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesA
         {"select * from simple", {}},
     };
     qvtest::TempProgramFolder folder;
-    g_DatabasePath.clear();
     EnsureDatabases();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -176,16 +176,16 @@ TEST_F(CatalogueCurrencyTest, AnotherFolderOrAReplacedFileIsReadAnew)
     ASSERT_TRUE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(shared()).constData()) == 0);
     EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S77"});
 
-    // The shared file of another folder (g_DatabasePath), then another program folder with both.
+    // The shared file of another folder (the DatabasePath setting), then another program folder with both.
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::copy(shared(), elsewhere.filePath("corvix.dll")));
     {
         OtherConnection c(elsewhere.filePath("corvix.dll"));
         ASSERT_EQ(c.run("insert into simple (id, name) values (88, '远')"), "");
     }
-    g_DatabasePath = elsewhere.path() + "/";
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, elsewhere.path() + "/");
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S77", "S88"}));
-    g_DatabasePath.clear();
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
     EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S77"});
 
     qvtest::TempProgramFolder other;

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include "catalogue_fixture.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ protected:
             const Filled f = Fill(folder, g);
             const QStringList texts = SearchTexts(g, f);
             for (const char* sort : {"1", "2", "3", "4", "x"}) {
-                g_Sort = sort;
+                qvtest::DbConfig().SetText(SettingKey::Sort, sort);
                 for (const Case& c : Cases(texts, f, g, config)) {
                     const QString diff = FirstDifference(SqlLines(c.statements), CatalogueLines(c.statements));
                     ASSERT_EQ(diff, "") << "Sort " << sort << ", " << c.what.toStdString();

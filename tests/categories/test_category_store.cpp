@@ -11,6 +11,7 @@
 #include "categories/category_store.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 inline void PrintTo(const CategoryRow& r, std::ostream* os)
 {
     *os << r.id << ":\"" << r.name.toStdString() << '"';
@@ -27,7 +28,6 @@ class CategoryStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
     void TearDown() override
@@ -84,7 +84,7 @@ TEST_F(CategoryStoreTest, ListsInTheSortOrderAndSearchesTheTextLiterally)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.sort) + " " + (c.text ? c.text : "(all)"));
-            g_Sort = c.sort;
+            qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
             const QList<CategoryRow> rows = ReadCategories(
                 t, c.text ? CategoryQueryStatement(t, QString::fromUtf8(c.text)) : CategoryListStatement(t));
             QList<qint64> ids;
@@ -92,7 +92,7 @@ TEST_F(CategoryStoreTest, ListsInTheSortOrderAndSearchesTheTextLiterally)
                 ids << r.id;
             EXPECT_EQ(ids, c.ids);
         }
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         const QList<CategoryRow> all = ReadCategories(t, CategoryListStatement(t));
         ASSERT_EQ(all.size(), 5);
         EXPECT_EQ(all[0], (CategoryRow{pct, "100% 满意"}));  // trimmed

@@ -32,7 +32,6 @@ Rows& Fixture()
     static Rows* rows = [] {
         auto* r = new Rows;
         SetProgramFolder(r->folder.path());
-        g_DatabasePath.clear();
         EnsureDatabases();
         r->plain = InsertRowShared("knowledge", {{"name", "无图"}, {"description", "d"}});
         for (int mb : {5, 200}) {

@@ -48,6 +48,7 @@
 #include "ui/main/main_sending.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.
 #include "chat/bare_paste.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -387,8 +388,7 @@ int main(int argc, char** argv)
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     qvtest::LoadQueryTabSendSettings(ts.config);
-    g_DatabasePath.clear();
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     FillBigDatabase(false, true);
     const qint64 item = InsertRowShared("knowledge", {{"name", "发货"}, {"description", "您好，亲！订单已发货"}});
 

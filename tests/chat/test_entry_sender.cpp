@@ -35,6 +35,7 @@
 #include "ui/common/recorded_message_boxes.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ class SenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         config.SetText(SettingKey::SendCaptionDesc, "1");
         config.SetText(SettingKey::EndNewLineOne, "1");
         config.SetText(SettingKey::EndNewLineTwo, "0");
@@ -187,12 +187,12 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
     int pasted = 0;
     sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"}, [&] {
         ++pasted;
-        g_DatabasePath = other.path();
+        qvtest::DbConfig().SetText(SettingKey::DatabasePath, other.path());
     });
     QV_WAIT_FOR(pasted == 1, "the paste ended");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return reported.isEmpty() && messages.messages.isEmpty(); }, 300))
         << reported.join("|").toStdString();
-    g_DatabasePath.clear();
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 }
 

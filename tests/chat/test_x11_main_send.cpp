@@ -48,7 +48,6 @@ protected:
         ts.config.SetText(SettingKey::XiFuQQ, "1");
         ts.config.SetText(SettingKey::XiFuWeiXin, "1");
         BuildChatWindowTable(ts.config);
-        g_DatabasePath.clear();
         EnsureDatabases();
         item = InsertRowShared("knowledge",
                                {{"name", "发货"}, {"description", "您好，亲！订单已发货"}, {"commonflag", 1}});

@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(desktop.IsConnected());
-        g_DatabasePath.clear();
         config.SetText(SettingKey::SendCaptionDesc, "1");
         config.SetText(SettingKey::EndNewLineOne, "1");
         config.SetText(SettingKey::EndNewLineTwo, "0");

@@ -102,7 +102,6 @@ int main(int argc, char** argv)
         return Loop(args[1], op == QLatin1String("writeloop"));
 
     SetProgramFolder(args[1]);
-    g_DatabasePath.clear();
     const bool takesFile = op != QLatin1String("compact");
     const QString file = takesFile ? args.value(2) : QString();
     const qint64 pauseAt = args.value(takesFile ? 3 : 2, QStringLiteral("0")).toLongLong();

@@ -27,7 +27,6 @@ struct Fixture {
     Fixture()
     {
         SetProgramFolder(dir.path());
-        g_DatabasePath.clear();
         EnsureDatabases();
         qvtest::AddKnowledgeRows(SharedDbPath(), "k", 20000, 10, 40000);
         qvtest::ExecOnFile(SharedDbPath(), "DELETE FROM knowledge WHERE id % 7 = 0");

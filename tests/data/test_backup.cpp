@@ -31,7 +31,6 @@ class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         qvtest::AddKnowledgeRows(SharedDbPath(), "live", 40, 4, 3000);
     }

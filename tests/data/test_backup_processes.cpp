@@ -87,7 +87,6 @@ protected:
         const QString maker = g_large->dir.filePath("maker");
         QDir().mkpath(maker);
         SetProgramFolder(maker);
-        g_DatabasePath.clear();
         EnsureDatabases();
         // 2,400 rows with a 40 KB picture among 24,000: some 100 MB; then a third of them deleted,
         // so that compaction has pages to give back.
@@ -229,7 +228,6 @@ class SmallDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         qvtest::AddKnowledgeRows(SharedDbPath(), "k", 2000, 10, 40000);
     }

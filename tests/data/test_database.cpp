@@ -26,6 +26,7 @@
 #include "ui/common/combo_database.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         SetSystemMessageHandler([this](const QString& text, const QString& caption, SystemIcon) {
             systemMessages << text;
             captions << caption;
@@ -58,8 +58,6 @@ protected:
         SetSystemMessageHandler({});
         SetEndProgramHandler({});
         SetMessageHandlers({});
-        g_DatabasePath.clear();
-        g_Sort.clear();
     }
 
     // Runs f and expects the database-cannot-be-opened path: one system message, then the end.
@@ -101,10 +99,10 @@ TEST(AppendOrderByTest, EachSortValue)
         {"", "bigserialnum", "select * from simple order by id asc"},
     };
     for (const Case& c : cases) {
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         EXPECT_EQ(AppendOrderBy("select * from simple", c.column), QString(c.expected)) << "Sort " << c.sort;
     }
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     for (const char* bad : {"name", "serialnum; drop table simple", ""}) {
         try {
             AppendOrderBy("select * from simple", bad);
@@ -113,7 +111,6 @@ TEST(AppendOrderByTest, EachSortValue)
             EXPECT_EQ(e.number(), kDbErrorBadName);
         }
     }
-    g_Sort.clear();
 }
 
 // The searched column goes into the statement as text: only a bare or table-qualified column
@@ -177,7 +174,7 @@ TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
 {
     const QString shared = folder.path() + "/net";
     QDir().mkpath(shared);
-    g_DatabasePath = shared;
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
     QFile::remove(folder.file("personal.dll"));
 
     const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
@@ -191,7 +188,7 @@ TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
     // Every way in ends the same way, and none of them leaves a file behind, also for a folder
     // that does not exist.
     for (const QString& path : {shared, folder.path() + "/missing/"}) {
-        g_DatabasePath = path;
+        qvtest::DbConfig().SetText(SettingKey::DatabasePath, path);
         ExpectOpenFailure([] { ExecuteSharedSql("delete from simple"); });
         ExpectOpenFailure([] { CountShared("select count(0) from simple"); });
         ExpectOpenFailure([] { DbSession s = OpenSharedDb(); });
@@ -204,7 +201,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
 {
     const QString shared = folder.path() + "/net";
     QDir().mkpath(shared);
-    g_DatabasePath = shared;
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
     const QByteArray junk = QByteArray("this is not a database file\n").repeated(200);
     {
         QFile f(shared + "/corvix.dll");
@@ -218,7 +215,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
     EXPECT_EQ(f.readAll(), junk);
 
     // The same for a damaged file in the program folder: it is not replaced at start-up either.
-    g_DatabasePath.clear();
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
     folder.write("corvix.dll", junk);
     ExpectOpenFailure([] { EnsureDatabases(); });
     EXPECT_EQ(folder.read("corvix.dll"), junk);
@@ -432,15 +429,15 @@ TEST_F(DatabaseTest, RelativeDatabasePathIsTakenFromTheProgramFolder)
     WorkingDirectory cwd(elsewhere.path());
 
     for (const char* setting : {"alt", "alt/", "./alt"}) {
-        g_DatabasePath = setting;
+        qvtest::DbConfig().SetText(SettingKey::DatabasePath, setting);
         EXPECT_EQ(QDir::cleanPath(SharedDbPath()), folder.file("alt/corvix.dll")) << setting;
         InsertRowShared("simple", {{"name", setting}});
     }
     EnsureDatabases();
     EXPECT_TRUE(systemMessages.isEmpty());
-    g_DatabasePath = folder.file("alt");
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, folder.file("alt"));
     EXPECT_EQ(CountShared("select count(0) from simple"), 3);
-    g_DatabasePath = elsewhere.path() + "/alt";
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, elsewhere.path() + "/alt");
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);
 }
 
@@ -533,13 +530,13 @@ TEST_F(DatabaseTest, DatabasePathWithAndWithoutTrailingSeparator)
     const QString shared = folder.path() + "/共享 #50%'s";
     QDir().mkpath(shared);
     ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), shared + "/corvix.dll"));
-    g_DatabasePath = shared;
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
     EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
     InsertRowShared("simple", {{"name", "那边"}});
-    g_DatabasePath = shared + "/";
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared + "/");
     EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"那边"}), 1);
-    g_DatabasePath.clear();
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
     EXPECT_EQ(SharedDbPath(), folder.file("corvix.dll"));
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);
     EXPECT_EQ(PersonalDbPath(), folder.file("personal.dll"));
@@ -908,10 +905,10 @@ TEST_F(ComboTest, FillFollowsTheOrderingAndSelectsTheLeadingEntry)
     EXPECT_EQ(combo.currentIndex(), 0);
     FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
     EXPECT_EQ(countsAtSignal, (QList<int>{4, 4}));
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
     EXPECT_EQ(Entries(), (QStringList{"请选择大类", "丙%", "乙's", "甲"}));
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     combo.setCurrentIndex(2);
     FillComboShared(QStringLiteral("请选择分类"), "name", "type", &combo);
     EXPECT_EQ(Entries(), (QStringList{"请选择分类", "事务", "丙%", "甲", "乙's"}));
@@ -937,7 +934,7 @@ TEST_F(ComboTest, LookupGivesTheIdOfTheSelectedEntry)
 
     // The leading entry gives "" without opening the database: with a folder that does not
     // exist, an open would end the program.
-    g_DatabasePath = folder.path() + "/nowhere";
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, folder.path() + "/nowhere");
     combo.setCurrentIndex(0);
     EXPECT_EQ(LookupComboIdShared("name", "type", &combo), "");
     EXPECT_EQ(LookupComboIdPersonal("name", "toolstype", &combo), "");

@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -139,8 +140,7 @@ class PickerStatements : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         EnsureDatabases();
         DbSession db = OpenSharedDb();
         big1 = db.insertRow("type", {{"name", "家电"}, {"itemid", 2}});
@@ -222,7 +222,7 @@ TEST_F(PickerStatements, QueryMatchesNameAndChosenCategories)
         SCOPED_TRACE((c.title + "|" + c.big + "|" + c.small).toStdString());
         EXPECT_EQ(Ids(PickerQueryStatement(c.title, c.big, c.small)), c.ids);
     }
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     EXPECT_EQ(Ids(PickerListStatement()), (QList<qint64>{5, 4, 3, 2, 1}));
 }
 

@@ -48,7 +48,7 @@ qvtest::TestServices& Services()
     return ts;
 }
 
-// The catalogue's knowledge rows for `text` (every row when empty), in the order of g_Sort: what the
+// The catalogue's knowledge rows for `text` (every row when empty), in the order of the Sort setting: what the
 // panel lists are made from. Its time in ms, the mean of `runs`.
 double CatalogueMs(const QString& text, int runs, size_t* rows)
 {
@@ -56,7 +56,7 @@ double CatalogueMs(const QString& text, int runs, size_t* rows)
     q.kind = QueryRowKind::Knowledge;
     q.search = !text.isEmpty();
     q.text = text;
-    q.sortMode = g_Sort;
+    q.sortMode = Services().config.Text(SettingKey::Sort);
     TheCatalogue().Search({q});  // the tables read once, as the running program holds them
     QElapsedTimer t;
     t.start();
@@ -103,7 +103,7 @@ double PanelFillMs(BrowseListView* shown, int runs)
     QCoreApplication::processEvents();
     CatalogueQuery q;
     q.kind = QueryRowKind::Knowledge;
-    q.sortMode = g_Sort;
+    q.sortMode = Services().config.Text(SettingKey::Sort);
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < runs; ++i) {
@@ -128,7 +128,7 @@ std::unique_ptr<frmKnowledge> OpenManager()
 void Open(benchmark::State& state)
 {
     DbWithPictures();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     OpenManager().reset();  // the first opening builds what every later one shares
     const long beforeKb = StatusKb("VmRSS:");
     ResetPeak();
@@ -170,7 +170,7 @@ BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 void LiveSearchKey(benchmark::State& state, const char* before, char key)
 {
     DbWithPictures();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     std::unique_ptr<frmKnowledge> w = OpenManager();
     w->findChild<XPCheckBox*>("chkQuery")->setValue(1);
     LimitedLineEdit* title = w->fields().txtCaption();

@@ -51,7 +51,6 @@ class KnowledgeDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
 

@@ -16,6 +16,7 @@
 #include "test_services.h"
 #include "browse/category_bar_layout.h"
 #include "ui/common/limited_edit.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         KnowledgeDbTest::SetUp();
         g_UserName = "tester";
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.run.queryMode = "3";
         ts.config.SetText(SettingKey::TypeDelMode, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");

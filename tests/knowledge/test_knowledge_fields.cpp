@@ -26,6 +26,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ class KnowledgeFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "4";  // the custom order: serialnum
+        qvtest::DbConfig().SetText(SettingKey::Sort, "4");  // the custom order: serialnum
         SetEndProgramHandler([](int) { FAIL() << "the program would have ended"; });
         SetMessageHandlers({[this](const QString& text, const QString&) { messages << text; }, {}});
         EnsureDatabases();

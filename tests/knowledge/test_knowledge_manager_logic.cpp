@@ -16,6 +16,7 @@
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_manager_logic.h"
 #include "ui/browse/fake_views.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST_F(KnowledgeManagerLogicTest, ListingsGiveTheStatementsRowsInOrder)
     };
     const QString d = QString::number(digital), p = QString::number(phone), c = QString::number(camera);
     for (const char* sort : {"1", "2", "3", "4", "x"}) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         struct Case {
             QString what;
             KnowledgeStatement statement;

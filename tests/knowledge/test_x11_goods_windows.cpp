@@ -20,6 +20,7 @@
 #include "x11_program_fixture.h"
 #include "x11_manager_steps.h"
 #include "x11_tools.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         g_UserGrade = 1;
         ts.config.SetText(SettingKey::TypeDelMode, "0");
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         InsertRowShared("type", {{"name", "甲"}, {"itemid", 2}, {"serialnum", 1}});
         big2 = InsertRowShared("type", {{"name", "乙"}, {"itemid", 2}, {"serialnum", 2}});
         ts.services.messages = &boxes;

@@ -22,6 +22,7 @@
 #include "ui/common/limited_edit.h"
 #include "program/view_windows.h"
 #include "x11_tools.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         g_MaxPicMB = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_SubWindowOpen = false;
         KnowledgeDbTest::SetUp();
         const qint64 digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});

@@ -34,7 +34,6 @@ struct Fixture {
 
     Fixture()
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         nodes << TreeNodeData{"I1", "", "常用列表", 1} << TreeNodeData{"I2", "", "产品知识", 2};
         QList<TreeNodeData> common;

@@ -13,6 +13,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/list_model.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Fixture {
 
     Fixture()
     {
-        g_DatabasePath.clear();
-        g_Sort = "4";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "4");
         EnsureDatabases();
         DbSession db = OpenSharedDb();
         db.beginTransaction();

@@ -14,6 +14,7 @@
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "test_support.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ struct Fixture {
     QTemporaryDir out;
     Fixture()
     {
-        g_DatabasePath.clear();
-        g_Sort = QStringLiteral("1");
+        qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("1"));
         EnsureDatabases();
         qvtest::AddExcelBenchKnowledge(kItems);
     }

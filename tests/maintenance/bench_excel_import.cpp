@@ -19,6 +19,7 @@
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "test_support.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ struct Fixture {
     Fixture()
     {
         qvtest::TempProgramFolder source;
-        g_DatabasePath.clear();
-        g_Sort = QStringLiteral("1");
+        qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("1"));
         EnsureDatabases();
         qvtest::AddExcelBenchKnowledge(kItems);
         NoProgress progress;

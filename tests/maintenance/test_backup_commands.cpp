@@ -25,6 +25,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "../data/backup_fixture.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ class BackupCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         ts.config.SetText(SettingKey::BackupInitPath, QString());
         ts.config.SetText(SettingKey::BackupInitPathPer, QString());
         g_UserGrade = 1;
@@ -135,7 +135,7 @@ TEST_F(BackupCommandsTest, BackupCopiesTheFileOfTheDatabaseFolderAndAddsTheSuffi
     QDir().mkpath(folder.file("a"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
-        g_DatabasePath = c.databasePath;
+        qvtest::DbConfig().SetText(SettingKey::DatabasePath, c.databasePath);
         picker().chosen = folder.file(c.chosen);
         boxes().messages.clear();
         Run(c.item);

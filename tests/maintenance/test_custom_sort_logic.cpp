@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(SortScopes, EachNodeAndButtonGivesItsScope)
 
 TEST(SortScopes, StatementsBindTheFilterAndOrderByTheRealColumn)
 {
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     const BoundStatement common = ChooseSortScope("I1", kTreeLeft)->ListStatement();
     EXPECT_EQ(common.sql, "select id,name,commonserialnum as serialnum from knowledge where commonflag=? order by "
                           "commonserialnum asc");
@@ -93,7 +94,7 @@ TEST(SortScopes, StatementsBindTheFilterAndOrderByTheRealColumn)
     EXPECT_EQ(tools.sql, "select id,name,serialnum from tools order by serialnum asc");
     EXPECT_TRUE(tools.params.isEmpty());
     EXPECT_EQ(ChooseSortScope("T7", kTreeRight)->UpdateStatement(), "update knowledge set bigserialnum=? where id=?");
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     EXPECT_EQ(ChooseSortScope("G9", kTreeLeft)->ListStatement().sql,
               "select id,name,littleserialnum as serialnum from knowledge where goodsid=? order by id desc");
 }
@@ -160,8 +161,7 @@ class SortDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         EnsureDatabases();
     }
     void TearDown() override
@@ -190,7 +190,7 @@ protected:
 
 TEST_F(SortDbTest, TheTreeListsItemsCategoriesAndGroupsInOrder)
 {
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     const qint64 big = InsertRowShared("type", {{"name", " 数码 "}, {"itemid", 2}, {"serialnum", 2}});
     const qint64 big2 = InsertRowShared("type", {{"name", "家电"}, {"itemid", 2}, {"serialnum", 1}});
     InsertRowShared("type", {{"name", "事务"}, {"itemid", 3}});
@@ -243,7 +243,7 @@ TEST_F(SortDbTest, ErrorsCloseTheDatabase)
 
 TEST_F(SortDbTest, RowsOfAScopeFollowItsFilterAndColumn)
 {
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
     const qint64 a = InsertRowShared("knowledge", {{"name", " 保修 "}, {"typeid", big}, {"bigserialnum", 2}, {"commonflag", 1}});
     const qint64 b = InsertRowShared("knowledge", {{"name", QVariant()}, {"typeid", big}, {"bigserialnum", 1}});
@@ -257,7 +257,7 @@ TEST_F(SortDbTest, RowsOfAScopeFollowItsFilterAndColumn)
 TEST_F(SortDbTest, RenumberingPutsId2BeforeId10)
 {
     Phrases(10);
-    g_Sort = "2";  // the list comes 10, 9, ..., 1
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");  // the list comes 10, 9, ..., 1
     const SortScope scope = *ChooseSortScope("S", kTreeRight);
     QList<SortRow> rows = ReadSortRows(scope);
     ASSERT_EQ(rows.first().id, "10");

@@ -21,6 +21,7 @@
 #include "ui/browse/list_model.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ class CustomSortWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::WinToolTip, "1");
         ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         EnsureDatabases();
@@ -233,7 +233,7 @@ TEST_F(CustomSortWindowTest, SaveRefusesABadCellByRowAndConfirmsAfterTheCommit)
 // numbers until a name sort), asking first when CustomSortInitialize is "1".
 TEST_F(CustomSortWindowTest, HeaderClicksSortAndRenumber)
 {
-    g_Sort = "2";  // the list comes with the highest id first
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");  // the list comes with the highest id first
     Open();
     ClickNode("T" + Id(big), Qt::RightButton);
     ASSERT_EQ(Column(1).first(), Id(ids[9]));

@@ -21,6 +21,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "xlsx_fixture.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ class ExcelExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = QStringLiteral("2");
+        qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("2"));
         EnsureDatabases();
         const qint64 big = InsertRowShared("type", {{"name", "大类A"}, {"itemid", 2}});
         const qint64 small = InsertRowShared("goods", {{"name", "小类A"}, {"typeid", big}});
@@ -235,6 +235,7 @@ struct AnsweringChooser : ExportFileChooser {
 TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
 {
     qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, QStringLiteral("2"));  // the fixture's order; the database layer reads these
     QWidget main;
     auto* bar = new QProgressBar(&main);
     bar->setObjectName("ProgressBar1");

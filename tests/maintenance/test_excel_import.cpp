@@ -24,6 +24,7 @@
 #include "test_fifo.h"
 #include "test_support.h"
 #include "xlsx_fixture.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -197,8 +198,7 @@ class ExcelImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = QStringLiteral("1");
+        qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("1"));
         EnsureDatabases();
     }
     ExcelImportResult Import(ExcelWorkbookKind kind, const WorkbookTexts& book)

@@ -70,7 +70,6 @@ protected:
     void SetUp() override
     {
         qvtest::LoadMainSettings(ts.config);
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_BottomEditForm = 0;
     }

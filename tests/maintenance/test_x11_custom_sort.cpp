@@ -18,6 +18,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CustomSortInitialize, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         for (const char* name : {"保修", "退货", "发票"})

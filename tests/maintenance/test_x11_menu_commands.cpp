@@ -36,6 +36,7 @@
 #include "x11_box_answer.h"
 #include "x11_manager_steps.h"
 #include "x11_menu_steps.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::TypeDelMode, "0");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});

@@ -17,6 +17,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
         g_SubWindowOpen = false;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"flag", 0}});
         small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         item = InsertRowShared("knowledge",

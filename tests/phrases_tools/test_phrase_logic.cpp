@@ -13,6 +13,7 @@
 #include "ui/browse/fake_views.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -58,7 +59,6 @@ QString Show(const FakeList& list)
 struct PhraseWorld {
     PhraseWorld()
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});
@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(PhraseLogicTest, InsertsWriteTheTrimmedBoundPhraseWithTheUserAndAddItToTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " Sort " + c.sort.toStdString());
         PhraseWorld d;
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         const QString queryBefore = Show(d.lvQuery), barBefore = Show(d.barList);
         const PhraseSave saved = SavePhrase(c.writer, d.Form(c.text), 0, d.pinyin, &d.list, &d.views);
         ASSERT_TRUE(saved.written()) << saved.check.message.toStdString();

@@ -19,6 +19,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -43,10 +44,9 @@ class SimpleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_SubWindowOpen = false;
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
@@ -150,7 +150,7 @@ TEST_F(SimpleManagerTest, AnAddPlacesTheRowBySortInTheListAndThePhraseList)
     };
     for (const Case& c : {Case{"1", false}, Case{"2", true}}) {
         SCOPED_TRACE(c.sort);
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         lvSimple.rows = {Row(S(hello), "Hello"), Row(S(bye), "Bye"), MakeCountRow(2)};
         Open();
         const int rowsBefore = w->RowCount();

@@ -24,7 +24,6 @@ class SimpleTypeDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_UserName = "tester";
         greetings = InsertRowShared("simpletype", {{"name", "问候"}});

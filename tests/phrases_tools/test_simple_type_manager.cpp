@@ -18,6 +18,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -27,11 +28,10 @@ class SimpleTypeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_UserName = "tester";
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.views.lvSimple = &lvSimple;
         ts.views.lvQuery = &lvQuery;
@@ -118,7 +118,7 @@ TEST_F(SimpleTypeManagerTest, LoadListsInSortOrderAndGradeZeroNeverDeletes)
     for (const int grade : {1, 0}) {
         SCOPED_TRACE(grade);
         g_UserGrade = int16_t(grade);
-        g_Sort = "4";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "4");
         auto w = Open();
         EXPECT_EQ(w->windowTitle(), "简洁分类");
         EXPECT_EQ(Listed(*w), (QStringList{"告别", "问候", ""}));
@@ -191,11 +191,11 @@ TEST_F(SimpleTypeManagerTest, AddDropsTheChoiceFirstAndPlacesTheRowBySort)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Seed();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         auto w = Open();
         ClickRow(*w, "问候");
         ASSERT_TRUE(HasChoice(*w));
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         w->txtName()->setText(c.typed);
         w->btnQuery()->setFocus();
         emit w->btnNew()->Click();

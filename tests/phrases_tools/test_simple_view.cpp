@@ -20,7 +20,6 @@ class SimpleViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});

@@ -20,6 +20,7 @@
 #include "ui/common/recorded_message_boxes.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -41,9 +42,8 @@ class ToolLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         EnsureDatabases();
         office = InsertRowPersonal("toolstype", {{"name", "办公"}, {"serialnum", 1}});
         net = InsertRowPersonal("toolstype", {{"name", "网络"}, {"serialnum", 2}});
@@ -160,7 +160,7 @@ TEST_F(ToolLogicTest, AddsWriteTheUserAndPatchTheListsTheirWriterPatches)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         own.rows.clear();
         tools.rows = {Row(Key(editor), 11, "Editor", "/usr/bin/editor"), Row(Key(sheet), 12, "Sheet", "/home/a/s.xlsx"),
                       MakeCountRow(2)};

@@ -27,6 +27,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ class ToolWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_IniPath = folder.file("config.ini");
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::ToolsTitleExtName, "0");

@@ -18,6 +18,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -27,11 +28,10 @@ class ToolsTypeWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_UserName = "tester";
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         ts.views.lvTools = &lvTools;

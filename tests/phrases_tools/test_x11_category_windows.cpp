@@ -19,6 +19,7 @@
 #include "x11_box_answer.h"
 #include "x11_manager_steps.h"
 #include "x11_program_fixture.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         ts.config.SetText(SettingKey::StartInterface, "3");  // the phrase panel, its bar built at start
         ts.config.SetText(SettingKey::StartLoadSimple, "1");
         ts.config.SetText(SettingKey::TypeDelMode, "0");
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         InsertRowShared("simpletype", {{"name", "Greetings"}, {"serialnum", 1}});
         ts.services.messages = &boxes;
         categoryBars = &bars;

@@ -27,7 +27,6 @@ namespace {
 TEST(X11ToolView, ARealClickOnCopyFileLeavesAFileCopyAnotherProgramReads)
 {
     qvtest::TempProgramFolder folder;
-    g_DatabasePath.clear();
     EnsureDatabases();
     QDir().mkpath(folder.file("soft tools"));
     const QString file = folder.file("soft tools/安装 程序.sh");

@@ -38,7 +38,6 @@ struct DocumentsDb {
     qint64 category = 0;
     DocumentsDb()
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         category = InsertRowShared("filetype", {{"name", "资料"}, {"serialnum", 1}});
         QFile f(folder.file("big.docx"));

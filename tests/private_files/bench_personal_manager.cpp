@@ -34,7 +34,6 @@ struct BigPrivateDb {
     qvtest::TempProgramFolder folder;
     BigPrivateDb()
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         QByteArray picture(kPictureBytes, '\0');
         for (int i = 0; i < picture.size(); ++i)
@@ -79,7 +78,7 @@ std::unique_ptr<frmPersonal> OpenManager()
 void Open(benchmark::State& state)
 {
     Db();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     OpenManager().reset();
     int rows = 0;
     for (auto _ : state) {
@@ -99,7 +98,7 @@ BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 void QueryFill(benchmark::State& state)
 {
     Db();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     std::unique_ptr<frmPersonal> w = OpenManager();
     for (auto _ : state)
         w->QueryClick();

@@ -25,6 +25,7 @@
 #include "ui/common/plain_item_list.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -195,9 +196,8 @@ class FileLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_MaxFileMB = 1;
         EnsureDatabases();
         // A case run again starts from empty tables and no copies.
@@ -314,7 +314,7 @@ TEST_F(FileLogicTest, AnAddStoresTheDocumentWholeAndPlacesItsRowBySort)
                           Case{"4", FileWriter::ManagerAdd, "2019", 0}}) {
         SetUp();
         own.rows.clear();
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         const QByteArray bytes = AllBytes(3);
         const FileSave saved = Save(c.writer, Form(" O'Brien 's ", WriteFile("報 價.xlsx", bytes), c.label));
         ASSERT_TRUE(saved.written()) << c.sort;
@@ -472,7 +472,7 @@ TEST_F(FileLogicTest, StatementsMatchNamesLiterally)
         }
         return t;
     };
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     EXPECT_EQ(names(FileListStatement()), (QStringList{"100% sure//", "it's.v2/报价/docx", "Plain/合同/txt"}));
     EXPECT_EQ(names(FileQueryStatement(" % ")), QStringList{"100% sure//"});
     EXPECT_EQ(names(FileQueryStatement("'")), QStringList{"it's.v2/报价/docx"});

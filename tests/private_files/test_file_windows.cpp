@@ -30,6 +30,7 @@
 #include "ui/common/window_utils.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -49,11 +50,10 @@ class FileWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_IniPath = folder.file("config.ini");
         folder.write("config.ini", "[Set]\r\nFileTitleExtName=0\r\n");
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_MaxFileMB = 1;
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");

@@ -21,6 +21,7 @@
 #include "ui/common/plain_item_list.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -60,9 +61,8 @@ class PersonalLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_MaxPicMB = 1;
         EnsureDatabases();
         // A case run again starts from empty tables and no cached copies.
@@ -166,7 +166,7 @@ TEST_F(PersonalLogicTest, AnAddStoresTheRowAndPlacesItInThePrivateListBySort)
                           Case{"4", PersonalWriter::ManagerAdd, false, 0}}) {
         SetUp();
         own.rows.clear();
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         PendingPicture picture;
         if (c.picture)
             picture.Choose(WriteFile("photo.v2.png", png));
@@ -320,7 +320,7 @@ TEST_F(PersonalLogicTest, StatementsMatchTitlesLiterallyAndByCategory)
             t << ReadPersonalItem(q).title;
         return t;
     };
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     EXPECT_EQ(titles(PersonalListStatement()), (QStringList{"100% sure", "it's", "Plain"}));
     EXPECT_EQ(titles(PersonalQueryStatement(" % ", "")), QStringList{"100% sure"});
     EXPECT_EQ(titles(PersonalQueryStatement("'", "")), QStringList{"it's"});

@@ -18,6 +18,7 @@
 #include "ui/common/limited_edit.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -44,11 +45,10 @@ class PrivateFileCategoriesTest : public ::testing::TestWithParam<PairCase> {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_UserName = "creator";
         g_UserGrade = 1;
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         const PairCase& p = GetParam();

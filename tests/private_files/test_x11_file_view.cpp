@@ -27,7 +27,6 @@ namespace {
 TEST(X11FileView, ARealClickOnCopyFileLeavesTheStoredDocumentAsAFileCopyAnotherProgramReads)
 {
     qvtest::TempProgramFolder folder;
-    g_DatabasePath.clear();
     EnsureDatabases();
     QByteArray bytes;
     for (int i = 0; i < 3 * 256; ++i)

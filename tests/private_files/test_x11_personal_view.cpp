@@ -22,7 +22,6 @@ namespace {
 TEST(X11PersonalView, ARealClickOnCopyPictureLeavesThePictureForAnotherProgram)
 {
     qvtest::TempProgramFolder folder;
-    g_DatabasePath.clear();
     EnsureDatabases();
     const QColor colour(10, 200, 30);
     const qint64 category = InsertRowPersonal("personaltype", {{"name", "图片"}});

@@ -49,7 +49,7 @@ std::unique_ptr<frmSelectContent> OpenPicker()
 void Open(benchmark::State& state)
 {
     DbWithPictures();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     Services().config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
     OpenPicker().reset();
     int rows = 0;
@@ -68,7 +68,7 @@ BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 void TitleKey(benchmark::State& state, const char* before, char key)
 {
     DbWithPictures();
-    g_Sort = "1";
+    Services().config.SetText(SettingKey::Sort, "1");
     Services().config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
     std::unique_ptr<frmSelectContent> w = OpenPicker();
     QLineEdit* title = w->txtTitle();

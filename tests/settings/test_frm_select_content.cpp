@@ -22,6 +22,7 @@
 #include "ui/main/main_fixture.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         qvtest::LoadMainSettings(ts.config);
-        g_DatabasePath.clear();
-        g_Sort = "2";  // newest first: id 12 is listed before id 7
+        qvtest::DbConfig().SetText(SettingKey::Sort, "2");  // newest first: id 12 is listed before id 7
         ts.config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
         EnsureDatabases();
         DbSession db = OpenSharedDb();
@@ -98,7 +98,7 @@ TEST_F(PickerTest, OpensWithTheRowsIdsTickedAndWritesThemBackInListOrder)
     EXPECT_EQ(target.text(), "12,7");
     EXPECT_FALSE(w->isVisible());
 
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     target.setText("12,7,99");  // 99 is not listed: dropped
     w = Open();
     w->btnComfirm_Click();

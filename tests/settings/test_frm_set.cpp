@@ -42,7 +42,6 @@ protected:
     void SetUp() override
     {
         SetIniPath("config.ini");
-        g_DatabasePath.clear();
         EnsureDatabases();  // the shared database in the program folder
         ts.run.setPage = 0;
         ts.services.wheel = &wheel;
@@ -136,7 +135,7 @@ TEST_F(FrmSetTest, ControlsShowTheFileReadAtEachOpening)
     auto w = Open();
     EXPECT_EQ(Child<QLineEdit>(w.get(), "txtDatabasePath")->text(), "/data/shared");
     EXPECT_EQ(Child<QLineEdit>(w.get(), "txtBackupInitPathPer")->text(), "/b");
-    EXPECT_EQ(g_DatabasePath, "") << "loading copies nothing";
+    EXPECT_EQ(ts.config.Text(SettingKey::DatabasePath), "") << "loading copies nothing";
     EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_TRUE(g_SubWindowOpen);
     EXPECT_FALSE(wheel.installed);

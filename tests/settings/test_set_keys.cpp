@@ -205,6 +205,6 @@ TEST(SetKeys, CopiesTakeTheWrittenTextsButNotStartLoadQuery)
     EXPECT_EQ(settings.SendKeyFlag(), "1");
     EXPECT_EQ(settings.SendKeyName(), "Enter");
     EXPECT_EQ(settings.Text(SettingKey::StartLoadQuery), "untouched");
-    EXPECT_EQ(g_DatabasePath, "/db");
+    EXPECT_EQ(settings.Text(SettingKey::DatabasePath), "/db");
     EXPECT_EQ(settings.Text(SettingKey::StartInterface), "1");
 }

@@ -28,7 +28,6 @@ class UserAccountsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
     static QString StoredPassword(const QString& name)

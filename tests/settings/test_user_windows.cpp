@@ -43,7 +43,6 @@ class UserWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserGrade = 1;
         EnsureDatabases();
     }

@@ -85,12 +85,10 @@ class SignInStartX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         g_UserGrade = 1;
         ASSERT_EQ(AddUserAccount("管理员", "admin", true, true), AccountResult::Done);
         ASSERT_EQ(AddUserAccount("客服小王", "kf", false, false), AccountResult::Done);
-        g_DatabasePath.clear();
     }
     qvtest::TempProgramFolder folder;
 };

@@ -11,8 +11,6 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
-    s.keep(g_DatabasePath);
-    s.keep(g_Sort);
     s.keep(g_IniPath);
     s.keep(g_CurrentVersion);
     s.keep(g_AppVersion);

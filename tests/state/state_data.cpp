@@ -1,4 +1,5 @@
-// Module state of qv_data: how long an open waits for another workstation's lock.
+// Module state of qv_data: how long an open waits for another workstation's lock, and the
+// settings it reads.
 #include "data/database.h"
 #include "module_state.h"
 
@@ -7,6 +8,7 @@ namespace {
 void Save(qvtest::StateSnapshot& s)
 {
     s.onRestore([saved = CurrentDbBusyTimeouts()] { SetDbBusyTimeouts(saved); });
+    s.onRestore([saved = DbSettingsInUse()] { UseDbSettings(saved); });
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_data", Save);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/kind_pictures.h"
 #include "ui/browse/list_model.h"
 
@@ -130,7 +130,8 @@ int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker
 void ManagerWindow::AddRow(const ManagerRow& row)
 {
     BrowseListModel* model = m_list->listModel();
-    const qvdw::NewRowPlace place = qvdw::NewRowPosition(Descriptor(), g_Sort, model->rowCount());
+    const qvdw::NewRowPlace place =
+        qvdw::NewRowPosition(Descriptor(), services().config->Text(SettingKey::Sort), model->rowCount());
     model->insertRow(place.row + 1, row.ToListRow());
     if (place.scroll)
         m_list->scrollTo(model->index(place.row, 0));

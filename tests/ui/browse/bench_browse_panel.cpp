@@ -48,6 +48,7 @@
 #include "ui/browse/list_model.h"
 #include "browse/query_list.h"
 #include "ui/main/frm_main.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ class Databases {
 public:
     Databases()
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (int i = 0; i < 2; ++i) {
             SetProgramFolder(m_dirs[i].path());
             FillBigDatabase(i == 1, true);
@@ -74,7 +74,6 @@ public:
         if (!m_large) {
             m_large = std::make_unique<QTemporaryDir>();
             SetProgramFolder(m_large->path());
-            g_DatabasePath.clear();
             FillBigDatabase(false, true, scale);
         }
         return m_large->path();
@@ -353,7 +352,6 @@ constexpr char kTitleListFolder[] = "QV_BENCH_TITLE_LIST";
 int ShowTitleList(const QString& folder)
 {
     SetProgramFolder(folder);
-    g_DatabasePath.clear();
     QListWidget list;
     const char* const shared[] = {"select name from knowledge", "select name from type where itemid in (3,4)",
                                   "select name from simple", "select name from file"};

@@ -15,6 +15,7 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_views.h"
 #include "browse/tree_model.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void SetExpansion(bool on)
 
 void TreeNodesFromSnapshot(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(false);
     const auto snapshot = BigSnapshot();
     int nodes = 0;
@@ -106,7 +107,7 @@ BENCHMARK(TreeNodesFromSnapshot)->Unit(benchmark::kMillisecond)->Iterations(20);
 // expanded at start.
 void TreeFromSnapshotAndFill(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(state.range(0) != 0);
     const auto snapshot = BigSnapshot();
     QTreeWidget tree;
@@ -123,7 +124,7 @@ BENCHMARK(TreeFromSnapshotAndFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // The fill alone into a new shown tree (as at start), the nodes made beforehand.
 void TreeFillOnly(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(state.range(0) != 0);
     const auto nodes = BuildKnowledgeTree(*BigSnapshot(), TreeSettings());
     for (auto _ : state) {
@@ -146,7 +147,7 @@ BENCHMARK(TreeFillOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 // let go, less the heap in use before, over the number of nodes.
 void TreeHeapPerNode(benchmark::State& state)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(false);
     const auto snapshot = BigSnapshot();
     double perNode = 0;
@@ -173,7 +174,7 @@ BENCHMARK(TreeHeapPerNode)->Unit(benchmark::kMillisecond)->Iterations(3);
 void TreeByStatementsAndFill(benchmark::State& state)
 {
     Db();
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(false);
     QTreeWidget tree;
     tree.resize(260, 700);

@@ -10,6 +10,7 @@
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "test_support.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ class BigDatabase {
 public:
     explicit BigDatabase(bool pictures = false)
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartCommon})
             config.SetText(key, "1");
         FillBigDatabase(pictures);

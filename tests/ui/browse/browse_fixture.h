@@ -12,13 +12,13 @@
 #include "test_support.h"
 
 #include "qstring_print.h"
+#include "db_settings.h"
 
 class BrowseDbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_BottomEditForm = 0;
         for (SettingKey key : kTreeFolds)
             Config().SetText(key, "0");
@@ -32,7 +32,6 @@ protected:
     void TearDown() override
     {
         SetMessageHandlers({});
-        g_Sort.clear();
     }
 
     // The settings the code under test reads; a fixture with settings of its own returns those.

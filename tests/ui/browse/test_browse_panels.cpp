@@ -20,6 +20,7 @@
 #include "browse_fixture.h"
 #include "list_access.h"
 #include "ui/browse/browse_panels.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -454,7 +455,7 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     EXPECT_FALSE(RemoveTreeNode(views.tree, "K78"));
     EXPECT_TRUE(RemoveTreeNode(views.tree, N("T20", bigX)));
     EXPECT_EQ(TreeItem("K77"), nullptr);
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     ListRowData w;
     w.key = "W500";
     w.title = "new";

@@ -13,6 +13,7 @@
 #include "ui/browse/list_model.h"
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(ListModel, KeyHashStaysInStepThroughInsertsUpdatesAndRemovals)
 
 TEST(ListModel, MainViewPatchesOnTheModel)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     BrowseListModel model(kHeaders, {}, true);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     // A list never filled gets its first entry and a count row.
@@ -165,7 +166,7 @@ TEST(ListModel, MainViewPatchesOnTheModel)
 
     // Sort "1" adds at the end (before the count row), any other Sort at the top.
     AddListRow(&model, Row("W4"));
-    g_Sort = "2";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     AddListRow(&model, Row("W0"));
     EXPECT_EQ(Keys(model), (QStringList{"W0", "W1", "W2", "W3", "W4", "数量：5"}));
     EXPECT_EQ(FindListItemIndex("W3", &model, 0), 4);
@@ -186,7 +187,6 @@ TEST(ListModel, MainViewPatchesOnTheModel)
     model.setRows({Row("W1"), Row("W2")});
     EXPECT_EQ(FindListItemIndex("W2", &model, 0), 0);
     EXPECT_EQ(FindListItemIndex("W2", &model, 1), 2);
-    g_Sort.clear();
 }
 
 TEST(ListModel, ViewShowsIconTitleColourAndHeaders)
@@ -287,7 +287,7 @@ TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
 
 TEST(ListModel, MainViewPatchesOnACatalogueResult)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     CatalogueFixture f;
     BrowseListModel model(kHeaders, {}, true);
     model.setFullRowReader(f.reader());
@@ -310,7 +310,6 @@ TEST(ListModel, MainViewPatchesOnACatalogueResult)
     EXPECT_EQ(Keys(model), (QStringList{"W5", "数量：1"}));
     EXPECT_EQ(FindListItemIndex("W40", &model, 0), 0);
     EXPECT_EQ(FindListItemIndex("W5", &model, 0), 1);
-    g_Sort.clear();
 }
 
 TEST(ListModel, BarListShowsTheMainPicturesAsItsOwn)

@@ -13,6 +13,7 @@
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ TEST(MainViewLookups, FindTreeNodeIndexExactKeys)
 
 TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
 {
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     FakeList l = MainList({"W1", "W2"});
     AddListRow(&l, Row("W3"));  // Sort "1": at the end, before the count row
     EXPECT_EQ(l.texts(), (QStringList{"W1", "W2", "W3", QStringLiteral("数量：3")}));
-    g_Sort = "3";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "3");
     AddListRow(&l, Row("W4"));  // any other Sort: at the top
     EXPECT_EQ(l.texts(), (QStringList{"W4", "W1", "W2", "W3", QStringLiteral("数量：4")}));
 
@@ -110,7 +111,7 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
     // A list that was never filled (no count row yet) keeps the new entry and gets its count row,
     // at either end.
     for (const char* sort : {"1", "2"}) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         FakeList neverFilled(true);
         AddListRow(&neverFilled, Row("S2"));
         EXPECT_EQ(neverFilled.texts(), (QStringList{"S2", QStringLiteral("数量：1")})) << sort;
@@ -119,7 +120,6 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
     AddListRow(&bar, Row("W1"));
     EXPECT_TRUE(RemoveListRow(&bar, "W1"));
     EXPECT_TRUE(bar.rows.isEmpty());
-    g_Sort.clear();
 }
 
 TEST(MainViewPatches, TreeAddUpdateRemove)

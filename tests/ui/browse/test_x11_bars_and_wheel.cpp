@@ -77,7 +77,6 @@ protected:
         ts.config.SetText(SettingKey::StartLoadSimple, "1");
         ts.config.SetSize(SettingKey::StartMainWidth, 4500);
         ts.config.SetSize(SettingKey::StartMainHeight, 9450);
-        g_DatabasePath.clear();
         EnsureDatabases();
         for (int t = 0; t < 40; ++t)
             InsertRowShared("simpletype", {{"name", "分类" + N(t)}, {"serialnum", t}});

@@ -22,7 +22,6 @@ class PictureAreaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_MaxPicMB = 1;
         EnsureDatabases();
         item = InsertRowPersonal("personal", {{"name", "私人"}, {"extname", "png"}, {"pic", png}});

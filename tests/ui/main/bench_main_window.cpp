@@ -22,6 +22,7 @@
 #include "ui/browse/list_model.h"
 #include "ui/main/main_auto_hide.h"
 #include "ui/main/main_category_bars.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ struct Fixture {
         LoadSettings(ts.config);
         ts.config.SetSize(SettingKey::StartMainWidth, 6000);
         ts.config.SetSize(SettingKey::StartMainHeight, 9000);
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         w = std::make_unique<frmMain>(ts.services);
@@ -100,8 +100,7 @@ void BM_StartToWindow(benchmark::State& state)
     SetIniPath(ini);
     qvtest::TestServices ts;
     LoadSettings(ts.config);
-    g_DatabasePath.clear();
-    g_Sort = "1";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     ts.config.SetText(SettingKey::StartInterface, "1");  // the knowledge tree
     ts.config.SetText(SettingKey::StartLoadQuery, "0");
     for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,

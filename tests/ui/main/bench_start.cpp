@@ -161,7 +161,6 @@ int main(int argc, char** argv)
     if (argc > 2 && std::strcmp(argv[1], "--fill") == 0) {
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
         SetProgramFolder(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
-        g_DatabasePath.clear();
         FillBigDatabase(false);
         return 0;
     }
@@ -174,7 +173,6 @@ int main(int argc, char** argv)
     // The folder of 25,500 rows, and an empty one (the program makes its files at the unmeasured start).
     QTemporaryDir big, empty;
     SetProgramFolder(big.path());
-    g_DatabasePath.clear();
     FillBigDatabase(false);
     const QString program = qEnvironmentVariable("QV_START_PROGRAM", QStringLiteral(QV_QUORVEL_EXE));
     const QString floor = QStringLiteral(QV_START_FLOOR_EXE);

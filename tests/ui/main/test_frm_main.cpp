@@ -40,7 +40,6 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         // The window loads its tree and query list from the (empty) databases.
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
     qvtest::TempProgramFolder folder;

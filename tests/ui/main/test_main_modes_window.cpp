@@ -49,7 +49,6 @@ protected:
         ts.config.SetSize(SettingKey::StartMainWidth, 4500);
         ts.config.SetSize(SettingKey::StartMainHeight, 7380);
         ts.config.SetSize(SettingKey::MainStartTopSize, 360);
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         ts.services.categoryBars = &bars;

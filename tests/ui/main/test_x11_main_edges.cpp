@@ -76,7 +76,6 @@ protected:
         ts.config.SetSize(SettingKey::StartMainWidth, 4500);
         ts.config.SetSize(SettingKey::StartMainHeight, 7380);
         ts.config.SetSize(SettingKey::MainStartTopSize, 1500);
-        g_DatabasePath.clear();
         EnsureDatabases();
         ts.services.screenEdge = &autoHide;
         ts.services.categoryBars = &bars;

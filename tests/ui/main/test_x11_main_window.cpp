@@ -105,7 +105,6 @@ protected:
         g_AppVersion = "2.0";
         ts.config.SetText(SettingKey::StartTop, "0");
         // The window loads its tree and query list from the (empty) databases.
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
     qvtest::TempProgramFolder folder;

@@ -1,6 +1,7 @@
 // The program itself, started as the README starts it: in a fresh program folder it writes
 // config.ini and both databases and shows the main window; on a damaged database it shows the
-// failure box until the user answers it, start after start.
+// failure box until the user answers it, start after start; with a shared folder in config.ini it
+// works with the file there.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/settings_file.h"
+#include "data/database.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "x11_tools.h"
@@ -144,6 +147,48 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
         }
     }
 
+    program.kill();
+    program.waitForFinished(5000);
+}
+
+// DatabasePath names the folder of the shared file: the program starts on the file there and makes
+// no new one in its own folder (it would, were the setting not heard).
+TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    {
+        qvtest::TempProgramFolder maker;
+        EnsureDatabases();
+        ASSERT_TRUE(QFile::copy(maker.file("corvix.dll"), shared.filePath("corvix.dll")));
+    }
+    qvtest::TempProgramFolder folder;
+    WriteDefaultConfig("config.ini");
+    const QString ini = folder.file("config.ini");
+    QByteArray text;
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        text = f.readAll();
+    }
+    ASSERT_TRUE(text.contains("\r\nDatabasePath=\r\n"));
+    text.replace("\r\nDatabasePath=\r\n", "\r\nDatabasePath=" + QFile::encodeName(shared.path()) + "\r\n");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString window;
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
+                "the main window on the screen");
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+    EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
+    EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
     program.kill();
     program.waitForFinished(5000);
 }

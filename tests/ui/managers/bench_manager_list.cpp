@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "ui/browse/big_database.h"
 #include "ui/managers/manager_list.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ ManagerRow ReadSelectAllRow(const QSqlQuery& q)
 void Fill(benchmark::State& state, bool selectAll)
 {
     DbWithPictures();
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     const QString sql =
         AppendOrderBy(selectAll ? QStringLiteral("select * from v_knowledge") : KnowledgeManagerSelect(), "serialnum");
     const ManagerRowReader read =
@@ -71,7 +72,7 @@ BENCHMARK_CAPTURE(Fill, knowledge, false)->Unit(benchmark::kMillisecond)->Iterat
 void FillFromCatalogue(benchmark::State& state)
 {
     DbWithPictures();
-    g_Sort = "4";
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     QWidget window;
     window.resize(520, 600);
     BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
@@ -80,7 +81,7 @@ void FillFromCatalogue(benchmark::State& state)
     QCoreApplication::processEvents();
     ManagerListing listing;
     listing.query.kind = QueryRowKind::Knowledge;
-    listing.query.sortMode = g_Sort;
+    listing.query.sortMode = qvtest::DbConfig().Text(SettingKey::Sort);
     FillManagerList(list->listModel(), listing, KnowledgeManagerFormat);
 
     const long emptyKb = StatusKb("VmRSS:");

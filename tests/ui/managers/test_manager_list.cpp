@@ -20,6 +20,7 @@
 #include "ui/common/header_hook.h"
 #include "ui/common/header_mouse.h"
 #include "ui/managers/manager_list.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
     model->setRows(rows);
 
     struct Step {
-        const char* sort;  // g_Sort at an add
+        const char* sort;  // the Sort setting at an add
         int add;           // id to add (0: none)
         int remove;        // id to remove (0: none)
         QStringList ids;   // the list afterwards
@@ -196,7 +197,7 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
         {"1", 0, 7, {"8", "2", "3", "4", "5"}},
     };
     for (const Step& s : steps) {
-        g_Sort = s.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, s.sort);
         if (s.add)
             AddListRow(model, MakeKnowledgeManagerRow(Item(s.add)).ToListRow());
         if (s.remove) {
@@ -223,7 +224,6 @@ class KnowledgeDb {
 public:
     KnowledgeDb()
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         DbSession db = OpenSharedDb();
         db.beginTransaction();

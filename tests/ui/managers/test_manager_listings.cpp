@@ -11,6 +11,7 @@
 #include "phrases_tools/frm_simple.h"
 #include "private_files/frm_personal.h"
 #include "test_support.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ class ManagerListingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
     }
 
@@ -45,7 +45,8 @@ protected:
     void Compare(const Listed& l, Read read, const std::shared_ptr<const CatalogueRowFormat>& format, int cells,
                  const QList<int>& heldCells)
     {
-        SCOPED_TRACE(std::string("Sort ") + g_Sort.toStdString() + ", " + l.what.toStdString());
+        SCOPED_TRACE(std::string("Sort ") + qvtest::DbConfig().Text(SettingKey::Sort).toStdString() + ", " +
+                     l.what.toStdString());
         QStringList want;
         {
             DbSession session(l.db);
@@ -84,7 +85,7 @@ TEST_F(ManagerListingsTest, PhraseManagerRowsEqualTheStatementsRows)
         InsertRowShared("simple", {{"name", i.name}, {"typeid", i.typeId}, {"serialnum", i.serial},
                                    {"usetime", i.useTime}, {"pycode", "zz"}});
     for (const char* sort : kSorts) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         QList<Listed> cases = {{"all", DbKind::Shared, PhraseListStatement(), PhraseListListing()}};
         for (const char* text : kTexts)
             cases << Listed{QStringLiteral("search [%1]").arg(text), DbKind::Shared, PhraseSearchStatement(text),
@@ -111,7 +112,7 @@ TEST_F(ManagerListingsTest, PersonalManagerRowsEqualTheStatementsRows)
                                        {"pycode", "zz"}});
     const auto read = [](const QSqlQuery& q) { return PersonalManagerRow(ReadPersonalItem(q)); };
     for (const char* sort : kSorts) {
-        g_Sort = sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         QList<Listed> cases = {{"all", DbKind::Personal, PersonalListStatement(), PersonalListListing()}};
         for (const char* text : kTexts) {
             cases << Listed{QStringLiteral("live [%1]").arg(text), DbKind::Personal, PersonalLiveSearchStatement(text),

@@ -21,6 +21,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -70,9 +71,8 @@ class ManagerLiveSearchTest : public ::testing::TestWithParam<ManagerCase> {
 protected:
     void SetUp() override
     {
-        g_DatabasePath.clear();
         g_UserName = "tester";
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_MaxPicMB = 1;
         g_SubWindowOpen = false;
         EnsureDatabases();

@@ -17,6 +17,7 @@
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
 #include "ui/managers/manager_window.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ class ManagerDb {
 public:
     explicit ManagerDb(int rows)
     {
-        g_DatabasePath.clear();
         EnsureDatabases();
         DbSession db = OpenSharedDb();
         db.beginTransaction();
@@ -184,7 +184,7 @@ TEST_F(ManagerWindowTest, CountFollowsEveryFillAddChangeAndRemoval)
             EXPECT_EQ(*w->RowById("3"), (ManagerRow{"3", {"分类3"}, {}, 0}));
         }
 
-        g_Sort = "1";
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         w->AddRow(NewRow(name, "90"));
         EXPECT_EQ(w->Count(), CountText(*w, 6));
 
@@ -306,7 +306,7 @@ TEST_F(ManagerWindowTest, NewRowGoesWhereSortSaysAndIsScrolledByTheRule)
             list->scrollToTop();
         ASSERT_FALSE(RowVisible(list, c.at == 0 ? 0 : 39));
 
-        g_Sort = c.sort;
+        qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
         w->AddRow(NewRow(c.name, "99"));
         const int at = c.at < 0 ? 40 : c.at;
         ASSERT_EQ(w->RowCount(), 41);
