@@ -199,6 +199,18 @@ struct Steps {
 // Each road's steps, by road and window in front.
 std::map<std::pair<Road, bool>, std::vector<Steps>> g_steps;
 
+// Sets the chat window as the paste's target and rests the pointer on the row to be sent.
+QPoint AimAtRow(qvbench::BareXPaste& pointer, bool ownInFront)
+{
+    Prepare(ownInFront);
+    SetPasteTarget(g_chat->id, *g_desktop);
+    g_TargetNeedsFocus = true;
+    const QPoint p = RowText();
+    pointer.MoveTo(p.x(), p.y());
+    QCoreApplication::processEvents();  // the motion
+    return p;
+}
+
 // Times one send from the input `act` makes until the text arrives in the chat window, with the
 // program's own steps as its hooks recorded them.
 template <typename Act>
@@ -221,12 +233,7 @@ Steps TimedSend(Act act)
 
 Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
 {
-    Prepare(ownInFront);
-    SetPasteTarget(g_chat->id, *g_desktop);
-    g_TargetNeedsFocus = true;
-    const QPoint p = RowText();
-    pointer.MoveTo(p.x(), p.y());
-    QCoreApplication::processEvents();  // the motion
+    const QPoint p = AimAtRow(pointer, ownInFront);
     g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
     return TimedSend([&] { pointer.DoubleClickAt(p.x(), p.y()); });
 }
@@ -235,12 +242,7 @@ Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
 // before the second one comes (well inside the double-click time); timed from the second press.
 Steps Paced(qvbench::BareXPaste& pointer, bool ownInFront)
 {
-    Prepare(ownInFront);
-    SetPasteTarget(g_chat->id, *g_desktop);
-    g_TargetNeedsFocus = true;
-    const QPoint p = RowText();
-    pointer.MoveTo(p.x(), p.y());
-    QCoreApplication::processEvents();  // the motion
+    const QPoint p = AimAtRow(pointer, ownInFront);
     g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = g_releaseMs = 0;
     g_clock.start();
     pointer.ClickAt(p.x(), p.y());

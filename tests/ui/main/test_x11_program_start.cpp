@@ -109,6 +109,20 @@ TEST(ProgramStart, DamagedDatabaseShowsTheFailureBoxUntilAnsweredStartAfterStart
     }
 }
 
+// Starts the program on `folder` and waits until its main window is on the screen.
+void StartUntilMainWindow(QProcess& program, const QString& folder)
+{
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QV_QUORVEL_EXE, {"--folder", folder});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString window;
+    // Each look runs xdotool, which takes a moment of its own: the wait polls, it does not nap.
+    QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
+                "the main window on the screen");
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+    EXPECT_FALSE(window.isEmpty()) << "no main window";
+}
+
 TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
 {
     QTemporaryDir folder;
@@ -116,16 +130,7 @@ TEST(ProgramStart, FreshProgramFolderGetsItsFilesAndTheMainWindow)
     // The folder holds nothing, not even the pinyin table: the one next to the program serves.
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
-    QString window;
-    // Each look runs xdotool, which takes a moment of its own: the wait polls, it does not nap.
-    QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
-                "the main window on the screen");
-    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
-    EXPECT_FALSE(window.isEmpty()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(StartUntilMainWindow(program, folder.path()));
     for (const char* file : {"config.ini", "corvix.dll", "personal.dll"})
         EXPECT_TRUE(QFile::exists(folder.filePath(file))) << file;
     QFile ini(folder.filePath("config.ini"));
@@ -180,13 +185,7 @@ TEST(ProgramStart, TheSharedFileIsTheOneInTheFolderTheSettingsName)
     }
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QV_QUORVEL_EXE, {"--folder", folder.path()});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QString window;
-    QV_WAIT_FOR(program.state() != QProcess::Running || !(window = WindowsNamed("Quorvel(Tandemyx)")).isEmpty(),
-                "the main window on the screen");
-    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended";
+    ASSERT_NO_FATAL_FAILURE(StartUntilMainWindow(program, folder.path()));
     EXPECT_FALSE(QFile::exists(folder.file("corvix.dll"))) << "a new shared file in the program folder";
     EXPECT_TRUE(QFile::exists(folder.file("personal.dll")));
     program.kill();
