@@ -24,4 +24,3 @@ QString g_ConfirmText;
 QString g_ConfirmAnswer;
 
 bool g_SubWindowOpen = false;
-int16_t g_BottomEditForm = 0;

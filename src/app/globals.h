@@ -49,4 +49,3 @@ extern QString g_ConfirmAnswer;  // "yes" or "no"
 
 // ---- main-window state shared by several windows ----
 extern bool g_SubWindowOpen;  // a dialog is open or a grip is held
-extern int16_t g_BottomEditForm;  // 0, or 1..7: edit window opened from the quick-search bar

@@ -37,4 +37,8 @@ struct RunState {
     // How the small-category bar's next rebuild selects: "1" its saved category again; "2" (a
     // small category was deleted) or empty none.
     QString keepLittleSelection;
+    // The edit window opened from the quick-search bar that is open: 1..7 (which of the bar's seven
+    // edit windows), 0 none. While one is open the main window's and the bar's selections stand
+    // still and their lists open no menu; only one such window is open at a time.
+    int bottomEditForm = 0;
 };

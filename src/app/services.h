@@ -133,7 +133,7 @@ public:
     virtual void QueryTick(MainHost& window) = 0;
     // Remembers the foreground window as paste target and brings our window to the front.
     virtual void CaptureTargetWindow() = 0;
-    // The edit window opened from the quick-search bar (g_BottomEditForm 1..7) registers itself
+    // The edit window opened from the quick-search bar (the run's bottomEditForm 1..7) registers itself
     // when it loads (null when it unloads), so the tick can hide it with the bar and show it again.
     virtual void RegisterBottomEditForm(int /*form*/, QWidget* /*window*/) {}
 };

@@ -282,7 +282,7 @@ void frmQuery::SelectResultItem()
 {
     BrowseSelection none;
     const int current = m_lvQuery->currentRow();
-    if (g_BottomEditForm != 0 || current < 1 || current > listModel()->rowCount())
+    if (m_services.run->bottomEditForm != 0 || current < 1 || current > listModel()->rowCount())
         return;  // nothing to copy: the row is not read
     ListRowData row;
     try {
@@ -291,12 +291,12 @@ void frmQuery::SelectResultItem()
         ShowProgramMessage(e.message());
         return;
     }
-    ::SelectResultItem(m_fields, m_mainSelection ? *m_mainSelection : none, &row);
+    ::SelectResultItem(*m_services.run, m_fields, m_mainSelection ? *m_mainSelection : none, &row);
 }
 
 void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)
 {
-    if (g_BottomEditForm != 0 || button != Qt::RightButton || m_lvQuery->rowAt(viewportPos) == 0)
+    if (m_services.run->bottomEditForm != 0 || button != Qt::RightButton || m_lvQuery->rowAt(viewportPos) == 0)
         return;
     const QString key = m_fields.txtLvid.trimmed();
     if (key.isEmpty())

@@ -1,6 +1,6 @@
 #include "bar/query_bar_logic.h"
 
-#include "app/globals.h"
+#include "app/run_state.h"
 #include "browse/selection.h"
 
 QueryBarSizes QueryBarSizesFor(const QString& mainFontSize)
@@ -102,9 +102,9 @@ MenuSetup BarListMenuSetup(const BarMenuStates& s)
     return setup;
 }
 
-bool SelectResultItem(BarSelection& fields, BrowseSelection& sources, const ListRowData* selected)
+bool SelectResultItem(const RunState& run, BarSelection& fields, BrowseSelection& sources, const ListRowData* selected)
 {
-    if (g_BottomEditForm != 0 || !selected)
+    if (run.bottomEditForm != 0 || !selected)
         return false;
     fields.txtLvid = selected->subItem(1);
     fields.txtLvCaption = selected->subItem(2);

@@ -87,6 +87,6 @@ MenuSetup BarListMenuSetup(const BarMenuStates& states);
 
 // SelectResultItem: copies row (sub-items 1, 2, 3) into the fields and sets both selection
 // sources of the main window's selection to "3", only when no edit window from the bar is open
-// (g_BottomEditForm 0) and there is a selected row (null: none, which changes nothing). True when
+// (the run's bottomEditForm 0) and there is a selected row (null: none, which changes nothing). True when
 // it copied.
-bool SelectResultItem(BarSelection& fields, BrowseSelection& sources, const ListRowData* selected);
+bool SelectResultItem(const RunState& run, BarSelection& fields, BrowseSelection& sources, const ListRowData* selected);

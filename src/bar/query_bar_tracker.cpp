@@ -53,7 +53,8 @@ void QueryBarTracker::RegisterBottomEditForm(int form, QWidget* window)
 
 QWidget* QueryBarTracker::BottomEditForm() const
 {
-    return g_BottomEditForm >= 1 && g_BottomEditForm <= 7 ? m_editForms[size_t(g_BottomEditForm)].data() : nullptr;
+    const int form = m_services.run->bottomEditForm;
+    return form >= 1 && form <= 7 ? m_editForms[size_t(form)].data() : nullptr;
 }
 
 bool QueryBarTracker::BarVisible()

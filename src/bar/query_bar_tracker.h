@@ -45,5 +45,5 @@ private:
     MainHost* m_main = nullptr;
     std::unique_ptr<frmQuery> m_bar;
     TrackerState m_state;
-    std::array<QPointer<QWidget>, 8> m_editForms;  // g_BottomEditForm 1..7
+    std::array<QPointer<QWidget>, 8> m_editForms;  // the run's bottomEditForm 1..7
 };

@@ -1,6 +1,6 @@
 #include "browse/selection.h"
 
-#include "app/globals.h"
+#include "app/run_state.h"
 #include "app/messages.h"
 #include "data/database.h"
 #include "data/db_schema.h"
@@ -16,9 +16,9 @@ void IncrementTypeUseCount(const QString& table, const QString& id, const QStrin
                {id.toLongLong()});
 }
 
-void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node)
+void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node)
 {
-    if (g_BottomEditForm != 0)
+    if (run.bottomEditForm != 0)
         return;
     sel.g_TreeItemOpenFrom = QStringLiteral("1");
     sel.g_GoodsOpenFrom = QStringLiteral("1");
@@ -50,9 +50,9 @@ void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node)
     sel.g_CurrentPanel = QStringLiteral("1");
 }
 
-void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount)
+void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount)
 {
-    if (g_BottomEditForm != 0 || rowCount <= 0 || row == nullptr)
+    if (run.bottomEditForm != 0 || rowCount <= 0 || row == nullptr)
         return;
     const QString k = row->subItem(1), t = row->subItem(2), d = row->subItem(3);
     switch (list) {
@@ -98,9 +98,9 @@ void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* ro
     }
 }
 
-void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index)
+void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index)
 {
-    if (g_BottomEditForm != 0 || index < 1 || index > view.rowCount())
+    if (run.bottomEditForm != 0 || index < 1 || index > view.rowCount())
         return;
     ListRowData row;
     try {
@@ -109,5 +109,5 @@ void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& 
         ShowProgramMessage(e.message());
         return;
     }
-    SelectListItem(sel, list, &row, view.rowCount());
+    SelectListItem(run, sel, list, &row, view.rowCount());
 }

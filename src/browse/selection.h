@@ -6,11 +6,13 @@
 // (frmMain::Selection()); every window reads the entry it acts on from there.
 //
 // The select procedures copy a tree node or list row into it. They do nothing while an edit window
-// opened from the quick-search bar is open (g_BottomEditForm not 0).
+// opened from the quick-search bar is open (the run's bottomEditForm not 0).
 #include <QString>
 #include <cstdint>
 
 #include "browse/view_rows.h"
+
+struct RunState;
 
 // The quick-search bar's selection fields: the row picked in its result list. The data windows
 // read them through their host, so they live beside the main window's selection.
@@ -61,17 +63,17 @@ enum class BrowseList {
 // button last pressed on the tree (m_TreeButton), sets g_TreeItemOpenFrom, g_GoodsOpenFrom and
 // g_CurrentPanel to "1" and counts one use of a "T" (table type) or "G" (table goods) node. A
 // failing use-count statement is reported in the message box; the selection stands.
-void SelectTreeNode(BrowseSelection& sel, const TreeNodeData& node);
+void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node);
 
 // SelectQueryItem, SelectSimpleItem, SelectFileItem, SelectToolsItem, SelectPersonalItem in one:
 // `row` is the list's selected row (nullptr: none selected, nothing changes), rowCount the
 // number of rows of the list including its count row (0: nothing changes).
-void SelectListItem(BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount);
+void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount);
 // The same for row `index` (1-based) of a list: the row is read whole (a catalogue row's
 // description by id) only when the selection takes it. A failing read is reported in the message
 // box and changes nothing.
 class ListViewPatch;
-void SelectListItem(BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index);
+void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListViewPatch& view, int index);
 
 // Adds 1 to the usetime of a category row: "update <table> set usetime=usetime+1 where id=?" on
 // the shared database when database is "1", on the private one otherwise. The table must be a

@@ -38,7 +38,7 @@ DockPlacement PlaceBesideChatWindow(const QString& kindName, const QRect& r, boo
 DockPlacement DockToChatWindow(const QRect& r, bool docked, bool mainOnLeft, int mainWidth, int k = kTwipsPerPixel);
 
 // The captions of the windows whose coming to the front leaves everything as it is: the bar, the
-// main window and the seven edit windows opened from the bar (g_BottomEditForm 1..7).
+// main window and the seven edit windows opened from the bar (the run's bottomEditForm 1..7).
 const QStringList& OwnCaptions();
 
 // The windows the tick acts on.
@@ -49,8 +49,8 @@ public:
     // Shows the bar without taking the activation (creating it when it does not exist yet).
     virtual void ShowBar() = 0;
     virtual void HideBar() = 0;
-    // HideBottomEditForm: hides the edit window g_BottomEditForm names (nothing for other values),
-    // g_BottomEditForm stays. ShowBottomEditForm shows it again, modeless.
+    // HideBottomEditForm: hides the edit window the run's bottomEditForm names (nothing for other values),
+    // the run's bottomEditForm stays. ShowBottomEditForm shows it again, modeless.
     virtual void HideBottomEditForm() = 0;
     virtual void ShowBottomEditForm() = 0;
     virtual bool MainVisible() = 0;

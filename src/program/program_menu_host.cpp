@@ -84,7 +84,7 @@ void ProgramMenuHost::Reselect(BrowseList list)
     BrowseListView* view = main->List(ListObjectName(list));
     const int row = view ? view->currentRow() : 0;
     if (row >= 1)
-        SelectListItem(main->Selection(), list, *view->listModel(), row);
+        SelectListItem(*m_services.run, main->Selection(), list, *view->listModel(), row);
     else
         ClearListSelection(main->Selection(), list);
 }

@@ -85,7 +85,7 @@ struct DataWindowDescriptor {
     KeyKinds keyKinds;                   // the kinds of key the window reads its id from
 
     // ---- bar mode (Edit windows opened from the quick-search bar) ----
-    int barEditForm = 0;     // the g_BottomEditForm value; 0: no bar mode
+    int barEditForm = 0;     // the run's bottomEditForm value; 0: no bar mode
     QString barCaption;      // the caption in bar mode
     int barHeightTwips = 0;  // the height in bar mode; 0: unchanged
     bool barDisablesMainAndBar = false;

@@ -1,6 +1,6 @@
 // The company-affair and courier-link windows on a fixture shared database, the test services and
 // plain-list main views: the Edit windows from the bar (caption, place above the bar, topmost,
-// main window and bar disabled, g_BottomEditForm given back) and their saves, keys of another
+// main window and bar disabled, the run's bottomEditForm given back) and their saves, keys of another
 // kind, the Edit window's moves for the bar's height, the View windows' copies, the managers'
 // lists, searches and changes, and the New windows.
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
         AffairsDbTest::SetUp();
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         g_SubWindowOpen = false;
         ts.views = views;
         main.setObjectName("frmMain");
@@ -102,7 +102,7 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
     EXPECT_EQ(w->frameGeometry().bottom() + 1, bar_.frameGeometry().top());
     EXPECT_LE(std::abs(w->frameGeometry().center().x() - bar_.frameGeometry().center().x()), 1) << "centred";
     EXPECT_TRUE(ts.desktop.Calls("SetWindowAbove").last().endsWith(" 1"));
-    EXPECT_EQ(g_BottomEditForm, 2);
+    EXPECT_EQ(ts.run.bottomEditForm, 2);
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
@@ -120,7 +120,7 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{"编辑成功!"});
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
     EXPECT_EQ(Lines(tree).at(3), QString("T31%1 I3 请假 9 www.example.com/leave").arg(affairOff));
@@ -193,7 +193,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
     auto w = Open<frmExpressEdit>();
     EXPECT_EQ(w->windowTitle(), "快递-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "快递-编辑");
-    EXPECT_EQ(g_BottomEditForm, 3);
+    EXPECT_EQ(ts.run.bottomEditForm, 3);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
     EXPECT_EQ(w->txtExpressUrl()->toPlainText(), url) << "the typing limit never cuts a stored address";
@@ -203,7 +203,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
     EXPECT_EQ(Stored(linkOff).value("url").toString(), url);
     EXPECT_EQ(Lines(tree).at(7), QString("T40%1 I4 圆通快递 9 %2").arg(linkOff).arg(url));
     EXPECT_EQ(Lines(bar).at(0), QString("E0%1 4 圆通快递||0|%2").arg(linkOff).arg(url));
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 

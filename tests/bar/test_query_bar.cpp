@@ -108,10 +108,10 @@ TEST(QueryBarLogic, PopupItemStatesByKindGradeAndPicture)
 
 TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpen)
 {
-    g_BottomEditForm = 0;
+    RunState run;
     BarSelection fields{"W1", "old", "d"};
     BrowseSelection sources;
-    EXPECT_FALSE(SelectResultItem(fields, sources, nullptr));
+    EXPECT_FALSE(SelectResultItem(run, fields, sources, nullptr));
     EXPECT_EQ(fields.txtLvid, "W1");
     EXPECT_TRUE(sources.g_TreeItemOpenFrom.isEmpty());
 
@@ -119,11 +119,11 @@ TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpe
     row.key = "L7";
     row.title = "计算器";
     row.description = "/usr/bin/bc";
-    g_BottomEditForm = 4;
-    EXPECT_FALSE(SelectResultItem(fields, sources, &row));
+    run.bottomEditForm = 4;
+    EXPECT_FALSE(SelectResultItem(run, fields, sources, &row));
     EXPECT_EQ(fields.txtLvid, "W1");
-    g_BottomEditForm = 0;
-    EXPECT_TRUE(SelectResultItem(fields, sources, &row));
+    run.bottomEditForm = 0;
+    EXPECT_TRUE(SelectResultItem(run, fields, sources, &row));
     EXPECT_EQ(fields.txtLvid, "L7");
     EXPECT_EQ(fields.txtLvCaption, "计算器");
     EXPECT_EQ(fields.txtLvDescribe, "/usr/bin/bc");

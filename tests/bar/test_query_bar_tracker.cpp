@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         ts.run.dockMode = "0";
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);
@@ -78,7 +78,7 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
 
     QWidget edit;
     edit.setWindowTitle("简洁-底部查询-编辑");
-    g_BottomEditForm = 4;
+    ts.run.bottomEditForm = 4;
     tracker.RegisterBottomEditForm(4, &edit);
     edit.show();
     ts.desktop.Window(chat)->minimised = true;
@@ -86,7 +86,7 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
     Tick();
     EXPECT_FALSE(tracker.Bar().isVisible());
     EXPECT_FALSE(edit.isVisible());
-    EXPECT_EQ(g_BottomEditForm, 4);
+    EXPECT_EQ(ts.run.bottomEditForm, 4);
 
     ts.desktop.Window(chat)->minimised = false;
     ts.desktop.SetForeground(chat);
@@ -96,7 +96,7 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
     EXPECT_TRUE(w->isVisible()) << "floating: the main window is left alone";
 
     // Closed: the registration goes with it.
-    g_BottomEditForm = 0;
+    ts.run.bottomEditForm = 0;
     tracker.RegisterBottomEditForm(4, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // name or pinyin initials with quote and percent signs, and the select procedures.
 #include <QSqlRecord>
 
+#include "app/run_state.h"
 #include "ui/browse/browse_fixture.h"
 #include "browse/entry_keys.h"
 #include "browse/query_list.h"
@@ -281,6 +282,7 @@ TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)
 
 TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 {
+    RunState run;
     BrowseSelection sel;
     const auto nodes = BuildKnowledgeTree(Config());
     const TreeNodeData affair = *Find(nodes, N("T30", affair0));
@@ -290,7 +292,7 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 
     // Right click on a knowledge node: text, tag and icon.
     sel.m_TreeButton = 2;
-    SelectTreeNode(sel, knowledge);
+    SelectTreeNode(run, sel, knowledge);
     EXPECT_EQ(sel.txtKey, N("K", k2));
     EXPECT_EQ(sel.txtCaption, QStringLiteral("100% 保修"));
     EXPECT_EQ(sel.txtIcon, "8");
@@ -301,18 +303,18 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
     // Left clicks: a root empties caption and tag and keeps the icon; a big category has no tag;
     // an affair gives its web address and no caption.
     sel.m_TreeButton = 1;
-    SelectTreeNode(sel, *Find(nodes, "I3"));
+    SelectTreeNode(run, sel, *Find(nodes, "I3"));
     EXPECT_EQ(sel.txtKey, "I3");
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_TRUE(sel.txtTag.isEmpty());
     EXPECT_EQ(sel.txtIcon, "8");
     sel.txtCaption = QStringLiteral("上一个");  // what an earlier selection left
     sel.txtTag = QStringLiteral("旧标记");
-    SelectTreeNode(sel, big);
+    SelectTreeNode(run, sel, big);
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_TRUE(sel.txtTag.isEmpty());
     sel.txtCaption = QStringLiteral("上一个");
-    SelectTreeNode(sel, affair);
+    SelectTreeNode(run, sel, affair);
     EXPECT_TRUE(sel.txtCaption.isEmpty());
     EXPECT_EQ(sel.txtTag, "http://a/0");
 
@@ -320,20 +322,20 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
     EXPECT_EQ(UseTime("type", bigX), 6);  // 5 in the fixture + 1
     EXPECT_EQ(UseTime("type", affair0), 1);
     sel.m_TreeButton = 0;
-    SelectTreeNode(sel, goods);
-    SelectTreeNode(sel, goods);
+    SelectTreeNode(run, sel, goods);
+    SelectTreeNode(run, sel, goods);
     EXPECT_EQ(UseTime("goods", goods1), 2);
     EXPECT_EQ(sel.txtCaption, QStringLiteral("冰箱"));
     EXPECT_EQ(sel.txtIcon, "6");
 
     // While an edit window of the quick-search bar is open nothing changes.
-    g_BottomEditForm = 3;
+    run.bottomEditForm = 3;
     sel.g_CurrentPanel = "2";
-    SelectTreeNode(sel, big);
+    SelectTreeNode(run, sel, big);
     EXPECT_EQ(sel.txtKey, N("G", goods1));
     EXPECT_EQ(sel.g_CurrentPanel, "2");
     EXPECT_EQ(UseTime("type", bigX), 6);
-    g_BottomEditForm = 0;
+    run.bottomEditForm = 0;
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -355,12 +357,13 @@ TEST_F(BrowseDbTest, TypeUseCountOnEitherDatabase)
 
 TEST_F(BrowseDbTest, SelectListItemPerList)
 {
+    RunState run;
     BrowseSelection sel;
     const auto rows = BuildQueryRows(ModeStatements(QueryMode::All, Config()));
     const ListRowData& tool = rows[10];
     ASSERT_EQ(tool.key, N("L", tool0));
 
-    SelectListItem(sel, BrowseList::Query, &tool, rows.size());
+    SelectListItem(run, sel, BrowseList::Query, &tool, rows.size());
     EXPECT_EQ(sel.txtLvid, N("L", tool0));
     EXPECT_EQ(sel.txtLvCaption, QStringLiteral("记事本"));
     EXPECT_EQ(sel.txtLvDescribe, "/usr/bin/ed");
@@ -369,7 +372,7 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
     EXPECT_EQ(sel.g_CurrentPanel, "2");
 
     // The count row empties the key and puts its text into the title.
-    SelectListItem(sel, BrowseList::Query, &rows.last(), rows.size());
+    SelectListItem(run, sel, BrowseList::Query, &rows.last(), rows.size());
     EXPECT_TRUE(sel.txtLvid.isEmpty());
     EXPECT_EQ(sel.txtLvCaption, QStringLiteral("数量：13"));
 
@@ -385,7 +388,7 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
           Case{BrowseList::Tools, "5", &BrowseSelection::txtLvToolid, &BrowseSelection::g_ToolsNewFrom},
           Case{BrowseList::Personal, "6", &BrowseSelection::txtPersonalId, &BrowseSelection::g_PersonalNewFrom}}) {
         SCOPED_TRACE(c.panel);
-        SelectListItem(sel, c.list, &tool, 2);
+        SelectListItem(run, sel, c.list, &tool, 2);
         EXPECT_EQ(sel.*c.id, N("L", tool0));
         EXPECT_EQ(sel.*c.newFrom, "2");
         EXPECT_EQ(sel.g_PanelItemOpenFrom, "1");
@@ -397,11 +400,11 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
 
     // No rows, no selected row, or an edit window of the bar: nothing changes.
     BrowseSelection before = sel;
-    SelectListItem(sel, BrowseList::Query, &rows[0], 0);
-    SelectListItem(sel, BrowseList::Query, nullptr, 5);
-    g_BottomEditForm = 1;
-    SelectListItem(sel, BrowseList::Query, &rows[0], rows.size());
-    g_BottomEditForm = 0;
+    SelectListItem(run, sel, BrowseList::Query, &rows[0], 0);
+    SelectListItem(run, sel, BrowseList::Query, nullptr, 5);
+    run.bottomEditForm = 1;
+    SelectListItem(run, sel, BrowseList::Query, &rows[0], rows.size());
+    run.bottomEditForm = 0;
     EXPECT_EQ(sel.txtLvid, before.txtLvid);
     EXPECT_EQ(sel.g_CurrentPanel, before.g_CurrentPanel);
 }

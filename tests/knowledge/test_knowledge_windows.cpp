@@ -54,7 +54,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         g_SubWindowOpen = false;
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         KnowledgeDbTest::SetUp();
         digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         home = InsertRowShared("type", {{"name", "家电"}, {"itemid", 2}});
@@ -558,7 +558,7 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
     EXPECT_EQ(w->height(), TwipsToPixels(4800));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
     EXPECT_EQ(w->lblTitle()->text(), QStringLiteral("知识库-编辑"));
-    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_EQ(ts.run.bottomEditForm, 1);
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar.isEnabled());
@@ -575,7 +575,7 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
     EXPECT_EQ(RowLine(barList, "W" + QString::number(apple)), "2 Apple from the bar");
     EXPECT_EQ(RowLine(mainList, "W" + QString::number(apple)), "8 Apple from the bar");
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     EXPECT_FALSE(g_SubWindowOpen);

@@ -82,7 +82,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
     EXPECT_EQ(edit->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
     EXPECT_EQ(edit->fields().txtCaption()->text(), "Phone");
-    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_EQ(ts.run.bottomEditForm, 1);
     EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(bar.isEnabled());
     QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && HasAboveState(*edit),
@@ -132,7 +132,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     QV_WAIT_FOR(!edit->isVisible(), "the window closed by 确定");
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
     EXPECT_EQ(BarRow(), "1 PhoneX2 old");
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     chat.Stop();

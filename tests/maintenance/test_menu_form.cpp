@@ -71,7 +71,7 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         EnsureDatabases();
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
     }
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;

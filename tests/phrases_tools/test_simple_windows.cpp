@@ -48,7 +48,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
         g_SubWindowOpen = false;
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});
@@ -266,7 +266,7 @@ TEST_F(SimpleWindowsTest, EditFromTheBarIsTheBarWindowWithValueFour)
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "简洁-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "简洁-编辑");
-    EXPECT_EQ(g_BottomEditForm, 4);
+    EXPECT_EQ(ts.run.bottomEditForm, 4);
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar.isEnabled());
@@ -274,7 +274,7 @@ TEST_F(SimpleWindowsTest, EditFromTheBarIsTheBarWindowWithValueFour)
     EXPECT_EQ(w->fields().txtContent()->toPlainText(), "Hello");
     emit w->btnCancel()->Click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     EXPECT_EQ(QueryStringShared("select name from simple where id=?", {hello}), "Hello");

@@ -51,7 +51,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::ToolsTitleExtName, "0");
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();
         office = InsertRowPersonal("toolstype", {{"name", "办公"}, {"serialnum", 1}});
@@ -258,7 +258,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "工具-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "工具-编辑");
-    EXPECT_EQ(g_BottomEditForm, 6);
+    EXPECT_EQ(ts.run.bottomEditForm, 6);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
     EXPECT_FALSE(g_SubWindowOpen);
@@ -273,7 +273,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
     EXPECT_EQ(Line(query, Key(editor)), "12 Editor /usr/bin/editor");
     EXPECT_EQ(Line(bar, Key(editor)), "6 Editor /usr/bin/editor");
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 

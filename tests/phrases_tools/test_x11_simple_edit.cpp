@@ -76,7 +76,7 @@ TEST_F(SimpleEditX11, FromTheBarItSitsAboveWithMainAndBarDisabledUntilItCloses)
     EXPECT_EQ(edit->windowTitle(), QStringLiteral("简洁-底部查询-编辑"));
     EXPECT_EQ(edit->lblTitle()->text(), QStringLiteral("简洁-编辑"));
     EXPECT_EQ(edit->fields().txtContent()->toPlainText(), "Hello");
-    EXPECT_EQ(g_BottomEditForm, 4);
+    EXPECT_EQ(ts.run.bottomEditForm, 4);
     EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(bar.isEnabled());
     QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && HasAboveState(*edit),
@@ -107,7 +107,7 @@ TEST_F(SimpleEditX11, FromTheBarItSitsAboveWithMainAndBarDisabledUntilItCloses)
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
     EXPECT_EQ(QueryStringShared("select name from simple where id=?", {phrase}), "Hello there");
     EXPECT_EQ(BarRow(), "Hello there");
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     chat.Stop();

@@ -58,7 +58,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::FileTitleExtName, "0");
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();
         contract = InsertRowShared("filetype", {{"name", "合同"}, {"serialnum", 1}});
@@ -263,7 +263,7 @@ TEST_F(FileWindowsTest, EditFromTheBarKeepsTheDocumentRewritesTheRowsDropsTheCop
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "文件-底部查询-编辑");
     EXPECT_EQ(w->height(), TwipsToPixels(4560));
-    EXPECT_EQ(g_BottomEditForm, 5);
+    EXPECT_EQ(ts.run.bottomEditForm, 5);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
     FileFields& f = w->fields();
@@ -281,7 +281,7 @@ TEST_F(FileWindowsTest, EditFromTheBarKeepsTheDocumentRewritesTheRowsDropsTheCop
     EXPECT_EQ(Line(query, Key(sheet)), "12 报价单 xlsx");
     EXPECT_EQ(Line(bar, Key(sheet)), "6 报价单 xlsx");
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 }

@@ -1,6 +1,6 @@
 // The private-knowledge windows on a fixture private database, the test services and plain-list
 // main views: the Edit window from the bar (caption, 4800 twips and its moved controls, the main
-// window and the bar disabled, g_BottomEditForm and its reset), the busy state released after an
+// window and the bar disabled, the run's bottomEditForm and its reset), the busy state released after an
 // error, the New window's preselection and refusals, the View window's copies and "查看" on the
 // recording desktop, and the manager's selection, live search and changes.
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ protected:
         g_MaxPicMB = 1;
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         g_SubWindowOpen = false;
         EnsureDatabases();
         work = InsertRowPersonal("personaltype", {{"name", "工作"}, {"serialnum", 1}});
@@ -128,7 +128,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "私人知识-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "私人知识-编辑");
-    EXPECT_EQ(g_BottomEditForm, 7);
+    EXPECT_EQ(ts.run.bottomEditForm, 7);
     EXPECT_FALSE(g_SubWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
@@ -148,7 +148,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
     EXPECT_EQ(ts.messages.messages, QStringList{"编辑成功!"});
     EXPECT_EQ(Line(personal, Key(plain)), "7 " + longTitle + " d1");
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 

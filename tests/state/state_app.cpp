@@ -30,7 +30,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_ConfirmText);
     s.keep(g_ConfirmAnswer);
     s.keep(g_SubWindowOpen);
-    s.keep(g_BottomEditForm);
 
     s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
     // These handlers cannot be read back: every test starts and ends with the defaults.

@@ -214,14 +214,14 @@ void BrowsePanels::TreeView1_MouseDown(int button)
 void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
 {
     if (node)
-        SelectTreeNode(m_sel, TreeItemData(node));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node));
 }
 
 void BrowsePanels::TreeView1_GotFocus()
 {
     // A focus change on a tree without a selected node copies nothing.
     if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
-        SelectTreeNode(m_sel, TreeItemData(node));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node));
 }
 
 void BrowsePanels::TreeView1_Click()
@@ -232,7 +232,7 @@ void BrowsePanels::TreeView1_Click()
 
 void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 {
-    if (g_BottomEditForm != 0 || m_sel.m_TreeButton != 2)
+    if (m_services.run->bottomEditForm != 0 || m_sel.m_TreeButton != 2)
         return;
     const QString key = m_sel.txtKey.trimmed();
     const bool picture = TreeMenuNeedsPicture(key) && HasPicture(key);
@@ -353,7 +353,7 @@ void BrowsePanels::lvQuery_ItemClick(int row)
 {
     if (!m_w.lvQuery)
         return;
-    SelectListItem(m_sel, BrowseList::Query, *m_w.lvQuery->listModel(), row);
+    SelectListItem(*m_services.run, m_sel, BrowseList::Query, *m_w.lvQuery->listModel(), row);
 }
 
 void BrowsePanels::lvQuery_GotFocus()
@@ -372,7 +372,7 @@ void BrowsePanels::lvQuery_Click()
 
 void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const QPoint& globalPos)
 {
-    if (g_BottomEditForm != 0 || button != 2 || !m_w.lvQuery)
+    if (m_services.run->bottomEditForm != 0 || button != 2 || !m_w.lvQuery)
         return;
     if (m_w.lvQuery->rowAt(viewportPos) == 0)
         return;

@@ -99,7 +99,7 @@ void PanelLists::lv_ItemClick(int panel, int row)
     BrowseListView* lv = m_w.lists[size_t(panel)];
     if (!lv)
         return;
-    SelectListItem(m_sel, ListOf(panel), *lv->listModel(), row);
+    SelectListItem(*m_services.run, m_sel, ListOf(panel), *lv->listModel(), row);
 }
 
 void PanelLists::lv_GotFocus(int panel)
@@ -126,7 +126,7 @@ void PanelLists::lv_Press(int panel, const QModelIndex& index)
 void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, const QPoint& globalPos)
 {
     BrowseListView* lv = m_w.lists[size_t(panel)];
-    if (g_BottomEditForm != 0 || button != 2 || !lv)
+    if (m_services.run->bottomEditForm != 0 || button != 2 || !lv)
         return;
     const PanelKind kind = PanelKind(panel);
     // A list never filled has no rows at all, not even its count row: it pops nothing. A list

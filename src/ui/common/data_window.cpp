@@ -134,7 +134,8 @@ void DataWindow::Load()
 
 bool DataWindow::GiveWayToOpenBarWindow()
 {
-    if (g_BottomEditForm == 0 || !m_d.HasBarMode() || qvdw::DataWindowMode(m_d, SourceValue()) != qvdw::Mode::Bar)
+    if (m_services.run->bottomEditForm == 0 || !m_d.HasBarMode() ||
+        qvdw::DataWindowMode(m_d, SourceValue()) != qvdw::Mode::Bar)
         return false;
     if (DataWindow* open = s_barWindow) {
         open->raise();
@@ -233,7 +234,7 @@ void DataWindow::LoadBarEdit()
     if (bar)
         PlaceAboveForm(bar, this);
     TopmostStep(true);
-    g_BottomEditForm = int16_t(m_d.barEditForm);
+    m_services.run->bottomEditForm = m_d.barEditForm;
     s_barWindow = this;
     if (m_services.tracker)
         m_services.tracker->RegisterBottomEditForm(m_d.barEditForm, this);
@@ -355,7 +356,7 @@ void DataWindow::Unload()
         if (auto* list = findChild<QTreeView*>(QStringLiteral("ListView1")))
             UnhookListViewHeader(list);
     if (m_mode == qvdw::Mode::Bar) {
-        g_BottomEditForm = 0;
+        m_services.run->bottomEditForm = 0;
         if (s_barWindow == this)
             s_barWindow = nullptr;
         if (m_services.tracker)

@@ -23,7 +23,7 @@
 // - Edit windows with a bar mode: SetupDialogWindow; imgLogo; wheel hook off; the key; in bar
 //   mode the bar height and LayoutForBar; LoadOwn; the caret at the end of MainTextBox; then by
 //   the mode: normal: the caption, beside frmMain, topmost step when chkTop is ticked,
-//   g_SubWindowOpen on; bar: the bar caption, above frmQuery, topmost always, g_BottomEditForm
+//   g_SubWindowOpen on; bar: the bar caption, above frmQuery, topmost always, the run's bottomEditForm
 //   (registered with the tracker), frmMain and frmQuery disabled where the descriptor says.
 // The run's keepLittleSelection is set with the last step where the descriptor names a value. The
 // family's steps run even when LoadOwn fails (its error is reported, the window stays open).
@@ -32,14 +32,14 @@
 // Load); members write no cancel handler.
 //
 // Unload (close, or destruction of a loaded window, once): UnloadOwn; wheel hook on; header hook
-// off (managers); then by the mode recorded at Load: bar: g_BottomEditForm 0 (unregistered) and
+// off (managers); then by the mode recorded at Load: bar: the run's bottomEditForm 0 (unregistered) and
 // frmMain and frmQuery enabled again where Load disabled them; otherwise g_SubWindowOpen off.
 //
 // Showing: Open() is modal without an owner and returns when the window has closed. A bar-mode
 // window is modeless (frmMain and the bar are disabled or left as its descriptor says); its
 // Open() also returns only when it closes, never when the chat-window tracker hides it.
 //
-// One bar-mode window at a time: while one is open (g_BottomEditForm not 0), a window that would
+// One bar-mode window at a time: while one is open (the run's bottomEditForm not 0), a window that would
 // load in bar mode raises and activates the open one instead and opens nothing: its Load changes
 // no state and its Open() returns at once.
 #include <QPointer>

@@ -199,6 +199,11 @@ bool BoxSupport::mainShown() const
     return run && run->mainShown;
 }
 
+bool BoxSupport::barEditWindowOpen() const
+{
+    return run && run->bottomEditForm != 0;
+}
+
 bool BoxSupport::mainWindowTopTicked() const
 {
     return topCheck ? topCheck->MainWindowTopTicked() : MainWindowTopCheck().MainWindowTopTicked();
@@ -259,7 +264,7 @@ void frmMessage::Load(const qvui::BoxSupport& support)
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
     LayOutBox(this, l, m_icon, m_message, m_ok, text);
     PlaySoundIfWanted(support, false);
-    if (g_BottomEditForm != 0 || (support.mainShown() && support.mainWindowTopTicked()))
+    if (support.barEditWindowOpen() || (support.mainShown() && support.mainWindowTopTicked()))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 

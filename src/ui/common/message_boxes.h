@@ -110,10 +110,11 @@ struct BoxSupport {
     const TopmostCheck* topCheck = nullptr;
     const Settings* settings = nullptr;
     // The run state: the boxes follow the main window's topmost box only once it has been shown
-    // (none: never).
+    // (none: never); a message box stays on top while an edit window from the bar is open.
     const RunState* run = nullptr;
     bool mainWindowTopTicked() const;
     bool mainShown() const;
+    bool barEditWindowOpen() const;
 };
 
 // The window a box opens centred over when the caller names none: the active window, else a

@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        g_BottomEditForm = 0;
         for (SettingKey key : kTreeFolds)
             Config().SetText(key, "0");
         for (SettingKey key : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,

@@ -348,11 +348,11 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_FALSE(host.states.state("mnuRightCopyPic").enabled);  // no picture
 
     // An open edit window of the quick-search bar: no selection and no menu.
-    g_BottomEditForm = 2;
+    run.bottomEditForm = 2;
     ClickItem(tree, TreeItem("I2"), Qt::RightButton);
     EXPECT_EQ(sel.txtKey, N("K", k1));
     EXPECT_EQ(popups.size(), 2);
-    g_BottomEditForm = 0;
+    run.bottomEditForm = 0;
     ClickItem(tree, TreeItem("I2"), Qt::RightButton);
     ASSERT_EQ(popups.size(), 3);
     EXPECT_EQ(popups[2].menu, "mnuRightGoodsType");

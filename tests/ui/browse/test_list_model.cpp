@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include "app/globals.h"
+#include "app/run_state.h"
 #include "fake_views.h"
 #include "ui/browse/list_model.h"
 #include "browse/entry_keys.h"
@@ -352,8 +353,9 @@ TEST(ListModel, DescriptionsAreReadWhenARowIsTakenNotWhenTheListPaints)
     EXPECT_EQ(f.reads, 0);
 
     // Taking a row reads its description, once.
+    RunState run;
     BrowseSelection sel;
-    SelectListItem(sel, BrowseList::Query, *model, 2);
+    SelectListItem(run, sel, BrowseList::Query, *model, 2);
     EXPECT_EQ(f.reads, 1);
     EXPECT_EQ(sel.txtLvid, "W2");
     EXPECT_EQ(sel.txtLvDescribe, QStringLiteral("描述2"));

@@ -132,7 +132,7 @@ protected:
         ts.dataHost.bar = &bar;
         ts.dataHost.mainHeightTwips = 8000;
         g_SubWindowOpen = false;
-        g_BottomEditForm = 0;
+        ts.run.bottomEditForm = 0;
         g_OsVersion = "12";
     }
     std::unique_ptr<TestMember> Make(const QString& name)
@@ -284,7 +284,7 @@ TEST_F(DataWindowTest, EditFromTheMainWindowSitsBesideItWithItsNormalCaption)
     EXPECT_EQ(w->pos(), QPoint(main.frameGeometry().x() - w->width(), main.frameGeometry().y()));
     EXPECT_TRUE(Above().isEmpty());
     EXPECT_TRUE(g_SubWindowOpen);
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Normal);
@@ -312,7 +312,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         EXPECT_EQ(w->frameGeometry().bottom() + 1, bar.frameGeometry().top());
         EXPECT_LE(std::abs(w->frameGeometry().center().x() - bar.frameGeometry().center().x()), 1);
         EXPECT_EQ(Above(), QStringList{QString("SetWindowAbove %1 1").arg(w->winId())}) << "chkTop is clear";
-        EXPECT_EQ(g_BottomEditForm, 1);
+        EXPECT_EQ(ts.run.bottomEditForm, 1);
         EXPECT_EQ(g_SubWindowOpen, subWindowOpen) << "bar mode leaves the dialog flag alone";
         EXPECT_FALSE(main.isEnabled());
         EXPECT_FALSE(bar.isEnabled());
@@ -322,7 +322,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         // The opener variable may change meanwhile: the mode recorded at Load decides.
         ts.dataHost.selection.g_TreeItemOpenFrom = "1";
         w->close();
-        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
         EXPECT_TRUE(bar.isEnabled());
         EXPECT_EQ(g_SubWindowOpen, subWindowOpen);
@@ -347,14 +347,14 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsDisablesMainAndBarUntilC
         SCOPED_TRACE(r.name);
         auto w = Make(r.name);
         w->Load();
-        EXPECT_EQ(g_BottomEditForm, r.value);
+        EXPECT_EQ(ts.run.bottomEditForm, r.value);
         EXPECT_EQ(w->height(), TwipsToPixels(r.height));
         EXPECT_EQ(w->lblTitle()->text(), QString::fromUtf8(r.title));
         EXPECT_FALSE(main.isEnabled());
         EXPECT_FALSE(bar.isEnabled());
         EXPECT_FALSE(g_SubWindowOpen);
         w->close();
-        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
         EXPECT_TRUE(bar.isEnabled());
     }
@@ -372,7 +372,7 @@ TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNot
         ts.desktop.log.clear();
         auto first = Make("frmAffairsEdit");
         first->Load();
-        ASSERT_EQ(g_BottomEditForm, 2);
+        ASSERT_EQ(ts.run.bottomEditForm, 2);
         EXPECT_EQ(DataWindow::OpenBarWindow(), first.get());
         const QStringList logAfterFirst = t.log;
 
@@ -387,22 +387,22 @@ TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNot
         EXPECT_FALSE(w->IsLoaded());
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(ts.desktop.Calls("ActivateWindow"), QStringList{QString("ActivateWindow %1").arg(first->winId())});
-        EXPECT_EQ(g_BottomEditForm, 2);
+        EXPECT_EQ(ts.run.bottomEditForm, 2);
         EXPECT_EQ(DataWindow::OpenBarWindow(), first.get());
         EXPECT_FALSE(main.isEnabled());
         EXPECT_FALSE(bar.isEnabled());
         EXPECT_EQ(t.log, logAfterFirst) << "no wheel hook, no own Load, no registration";
 
         first->close();
-        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_EQ(DataWindow::OpenBarWindow(), nullptr);
         EXPECT_EQ(t.log.last(), "Register 2 null");
         w->Load();
         EXPECT_TRUE(w->IsLoaded()) << "with none open it opens";
         EXPECT_EQ(DataWindow::OpenBarWindow(), w.get());
-        EXPECT_NE(g_BottomEditForm, 0);
+        EXPECT_NE(ts.run.bottomEditForm, 0);
         w->close();
-        EXPECT_EQ(g_BottomEditForm, 0);
+        EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
         EXPECT_TRUE(bar.isEnabled());
     }
@@ -414,7 +414,7 @@ TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
     ts.dataHost.barFields.txtLvid = "E42";
     auto first = Make("frmExpressEdit");
     first->Load();
-    ASSERT_EQ(g_BottomEditForm, 3);
+    ASSERT_EQ(ts.run.bottomEditForm, 3);
     for (const char* name : {"frmSimpleNew", "frmGoods"}) {
         SCOPED_TRACE(name);
         auto w = Make(name);
@@ -424,7 +424,7 @@ TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
         w->close();
     }
     EXPECT_TRUE(ts.desktop.Calls("ActivateWindow").isEmpty());
-    EXPECT_EQ(g_BottomEditForm, 3);
+    EXPECT_EQ(ts.run.bottomEditForm, 3);
 }
 
 TEST_F(DataWindowTest, BarModeWindowDestroyedWithoutClosingGivesEverythingBack)
@@ -432,10 +432,10 @@ TEST_F(DataWindowTest, BarModeWindowDestroyedWithoutClosingGivesEverythingBack)
     ts.dataHost.selection.g_PanelItemOpenFrom = "3";
     auto w = Make("frmFileEdit");
     w->Load();
-    EXPECT_EQ(g_BottomEditForm, 5);
+    EXPECT_EQ(ts.run.bottomEditForm, 5);
     EXPECT_FALSE(main.isEnabled());
     w.reset();
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     EXPECT_EQ(t.log.mid(t.log.size() - 2), (QStringList{"Wheel Install", "Register 5 null"}));
@@ -450,7 +450,7 @@ TEST_F(DataWindowTest, OpenReturnsWhenClosedAndNotWhenTheTrackerHidesABarWindow)
     QTimer::singleShot(0, w.get(), [&] {
         w->hide();  // the tracker hides it with the bar
         QTimer::singleShot(0, w.get(), [&] {
-            stillOpenWhileHidden = !returned && w->IsLoaded() && g_BottomEditForm == 4;
+            stillOpenWhileHidden = !returned && w->IsLoaded() && ts.run.bottomEditForm == 4;
             w->show();
             w->close();
         });
@@ -458,7 +458,7 @@ TEST_F(DataWindowTest, OpenReturnsWhenClosedAndNotWhenTheTrackerHidesABarWindow)
     w->Open();
     returned = true;
     EXPECT_TRUE(stillOpenWhileHidden);
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_FALSE(w->IsLoaded());
 }
 

@@ -40,7 +40,7 @@ protected:
         g_ConfirmTitle.clear();
         g_ConfirmAnswer.clear();
         config.SetText(SettingKey::MessageSound, "1");
-        g_BottomEditForm = 0;
+        run.bottomEditForm = 0;
         g_SubWindowOpen = false;
     }
     void TearDown() override { SetMessageHandlers({}); }
@@ -401,7 +401,7 @@ TEST_F(BoxFixture, TopmostRules)
         SCOPED_TRACE(testing::Message() << c.mainShown << " " << c.ticked << " " << c.bottomEdit);
         run.mainShown = c.mainShown;
         top.ticked = c.ticked;
-        g_BottomEditForm = c.bottomEdit;
+        run.bottomEditForm = c.bottomEdit;
         frmMessage message(nullptr, support);
         frmComfirm confirm(nullptr, support);
         EXPECT_EQ(bool(message.windowFlags() & Qt::WindowStaysOnTopHint), c.messageTop);

@@ -60,7 +60,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     member = std::make_unique<BarMember>(ts.services);
     member->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
-    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_EQ(ts.run.bottomEditForm, 1);
     EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(bar.isEnabled());
     QV_WAIT_FOR(desktop.IsWindowVisible(member->winId()) && HasAboveState(*member),
@@ -90,7 +90,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
                 "the window mapped again in its place");
     QV_WAIT_FOR(HasAboveState(*member), "still above after being shown again");
     EXPECT_TRUE(member->txtCaption->isEnabled());
-    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_EQ(ts.run.bottomEditForm, 1);
 
     // Dropping the above state neither hides nor moves it.
     const QRect before = Frame(member->winId());
@@ -100,7 +100,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     EXPECT_EQ(Frame(member->winId()), before);
 
     member->close();
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     chat.Stop();
@@ -125,10 +125,10 @@ TEST_F(DataWindowBarX11, ASecondWindowFromTheBarActivatesTheOpenOneAndOpensNothi
     EXPECT_FALSE(second->IsLoaded());
     EXPECT_FALSE(second->isVisible());
     QV_WAIT_FOR(desktop.IsWindowActive(member->winId()), "the open window activated");
-    EXPECT_EQ(g_BottomEditForm, 1);
+    EXPECT_EQ(ts.run.bottomEditForm, 1);
 
     member->close();
-    EXPECT_EQ(g_BottomEditForm, 0);
+    EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(tracker.Bar().isEnabled());
     chat.Stop();
