@@ -232,12 +232,19 @@ void frmMain::RepaintSkin()
     if (m_layout.collapsed) {
         // The strip shows picMini's picture only, over the whole window.
         clearMask();
+        m_backgroundTwips = QSize();
         m_picMini->setGeometry(rect());
         update();
         return;
     }
     const int W = m_layout.width();
     const int H = m_layout.height();
+    // The start lays the window out and then shows it, which resizes it to the same size: the
+    // frame and its mask are made once for a size.
+    if (m_backgroundTwips == QSize(W, H)) {
+        update();
+        return;
+    }
     QPixmap bg(TwipsToPixels(W), TwipsToPixels(H));
     bg.fill(mainpic::MainBackColor());
     QPainter p(&bg);
@@ -251,6 +258,7 @@ void frmMain::RepaintSkin()
     }
     p.end();
     m_background = bg;
+    m_backgroundTwips = QSize(W, H);
     // The colour key: every magenta pixel of the painted frame is cut out of the window.
     setMask(bg.createMaskFromColor(mainpic::ColorKey(), Qt::MaskInColor));
     update();

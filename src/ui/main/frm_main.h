@@ -229,6 +229,7 @@ private:
     QHash<QString, QWidget*> m_controls;
     QPixmap m_skin;        // picMain's picture
     QPixmap m_background;  // the painted frame, the window's background
+    QSize m_backgroundTwips;  // the window size m_background and the mask were made for; empty when none
     QFont m_formFont;
     int m_iconSize = 16;
     std::vector<QIcon> m_imgList;

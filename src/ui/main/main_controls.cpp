@@ -143,10 +143,9 @@ void frmMain::createTitleBar()
     m_imgLogo->setToolTip(QStringLiteral("双击恢复窗口原始尺寸和位置"));
     m_imgLogo->installEventFilter(this);
 
-    // Hidden until the window collapses to its strip; then it covers the whole window.
+    // Hidden until the window collapses to its strip; the collapse paints its picture.
     m_picMini = new QLabel(this);
     m_picMini->setObjectName("picMini");
-    m_picMini->setPixmap(mainpic::MiniStripPicture());
     m_picMini->hide();
 
     auto titleImage = [this](const char* name, mainpic::TitleButton which) {

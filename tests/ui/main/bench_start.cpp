@@ -2,7 +2,8 @@
 // of 25,500 rows (tests/ui/browse/big_database.h) and on an empty one, and timed from the start
 // of the process until the X server maps its main window, watched from a connection of our own
 // (CreateNotify on the root, then MapNotify of each new top-level window of that process). Beside
-// it, in the same rounds, the floors: a bare Qt Widgets program that maps one window, and one that
+// it, in the same rounds, the floors: a bare Qt Widgets program that maps one window, one whose
+// window shows a line of Chinese text (the font loading any captioned window pays), and one that
 // reads and lists the same 25,500 titles (bench_start_floor.cpp). Each subject starts once unmeasured
 // (the first start writes the program's files), then the rounds take turns between the subjects;
 // the last lines give the medians, the floors and the ratios.
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
     const QString floor = QStringLiteral(QV_START_FLOOR_EXE);
     std::vector<Subject> subjects = {
         {"bare Qt window", floor, {"--bare"}, {}},
+        {"Qt window with Chinese text", floor, {"--text"}, {}},
         {"Qt window listing the titles", floor, {"--list", big.filePath("corvix.dll"), big.filePath("personal.dll")}, {}},
         {"program, 25.5k rows", program, {"--folder", big.path()}, {}},
         {"program, empty folder", program, {"--folder", empty.path()}, {}},
@@ -207,11 +209,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     const double bare = Median(subjects[0].ms);
-    const double list = Median(subjects[1].ms);
+    const double text = Median(subjects[1].ms);
+    const double list = Median(subjects[2].ms);
     for (const Subject& s : subjects) {
         const auto [lo, hi] = std::minmax_element(s.ms.begin(), s.ms.end());
-        std::printf("%-30s median %6.1f ms (%.0f-%.0f), %.2fx the bare window, %.2fx the listing\n", qPrintable(s.label),
-                    Median(s.ms), *lo, *hi, Median(s.ms) / bare, Median(s.ms) / list);
+        std::printf(
+            "%-30s median %6.1f ms (%.0f-%.0f), %.2fx the bare window, %.2fx the text window, %.2fx the listing\n",
+            qPrintable(s.label), Median(s.ms), *lo, *hi, Median(s.ms) / bare, Median(s.ms) / text, Median(s.ms) / list);
     }
     return 0;
 }

@@ -1,10 +1,13 @@
 // The floors of the start benchmark (bench_start.cpp), as small as a Qt Widgets program gets:
 //   --bare                 maps one empty window;
+//   --text                 maps one window with a line of Chinese text (the first text a window
+//                          shows loads the fonts: what any window with a caption pays);
 //   --list SHARED PERSONAL reads the titles of every kind from the two databases (the knowledge
 //                          items, phrases, categories, files, tools and private entries) and maps a
 //                          window listing them.
 // It links Qt Widgets and Qt Sql only, so its start loads what any such program loads.
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -43,6 +46,12 @@ int main(int argc, char** argv)
     window.resize(300, 560);
     QStringListModel model;
     QListView view(&window);
+    QLabel text(&window);
+    text.hide();
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+        text.setText(QStringLiteral("知识库 常用语 文件 工具 个人"));
+        text.show();
+    }
     if (list) {
         QStringList titles;
         ReadTitles(QString::fromLocal8Bit(argv[2]), {"knowledge", "simple", "type", "file"}, &titles);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -218,6 +219,8 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     EXPECT_EQ(w->y(), TwipsToPixels(60 - H));
 
     // Left edge: tucked and collapsed to the strip, which shows picMini only.
+    const QRegion frame = w->mask();
+    ASSERT_FALSE(frame.isEmpty()) << "the window is cut to its rounded frame";
     w->MoveTwips(0, 1500);
     Tick(*w);
     EXPECT_EQ(w->x(), TwipsToPixels(60 - 4500));
@@ -235,6 +238,7 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     EXPECT_EQ(w->x(), TwipsToPixels(-10));
     EXPECT_EQ(w->size(), QSize(300, 600));
     EXPECT_FALSE(picMini->isVisible());
+    EXPECT_EQ(w->mask(), frame) << "restored to the same size, the window is cut to its frame again";
 
     // Right edge, collapsed; a minimised window is left alone.
     cursor.at = QPoint(-500, -500);
