@@ -23,4 +23,3 @@ QString g_MessageTitle;
 QString g_ConfirmText;
 QString g_ConfirmAnswer;
 
-bool g_SubWindowOpen = false;

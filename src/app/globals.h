@@ -48,4 +48,3 @@ extern QString g_ConfirmText;
 extern QString g_ConfirmAnswer;  // "yes" or "no"
 
 // ---- main-window state shared by several windows ----
-extern bool g_SubWindowOpen;  // a dialog is open or a grip is held

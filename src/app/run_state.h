@@ -41,4 +41,7 @@ struct RunState {
     // edit windows), 0 none. While one is open the main window's and the bar's selections stand
     // still and their lists open no menu; only one such window is open at a time.
     int bottomEditForm = 0;
+    // A dialog is open or a grip of the main window is held: the main window neither hides at
+    // the screen edge nor rebuilds its big-category bar meanwhile.
+    bool subWindowOpen = false;
 };

@@ -86,12 +86,11 @@ void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews&
     if (IsBig(what)) {
         if (out.rebuildBar && knowledgeShown) {
             // The screen-edge timer waits while the bar is rebuilt.
-            const bool subWindowOpen = g_SubWindowOpen;
-            g_SubWindowOpen = true;
-            if (out.run)
-                out.run->keepLittleSelection = QStringLiteral("1");
+            const bool subWindowOpen = out.run->subWindowOpen;
+            out.run->subWindowOpen = true;
+            out.run->keepLittleSelection = QStringLiteral("1");
             out.rebuildBar(CategoryBar::Big, 0);
-            g_SubWindowOpen = subWindowOpen;
+            out.run->subWindowOpen = subWindowOpen;
         }
         // The small bar would still offer the deleted big category's small categories.
         MainViewSet* views = out.views;

@@ -16,7 +16,7 @@
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
 // After a delete, while the query panel shows knowledge (the run's query mode "3"):
-// - big: the big bar is rebuilt with the run's keepLittleSelection "1" and g_SubWindowOpen held
+// - big: the big bar is rebuilt with the run's keepLittleSelection "1" and the run's subWindowOpen held
 //   true (the screen-edge timer waits); the small bar is hidden when it showed the deleted big
 //   category (txtBigid);
 // - small: when the main window shows its big category (txtBigid), the small bar of that big

@@ -44,7 +44,7 @@ void MainGrips::Press(Grip g, QPoint cursorPx)
 {
     m_held[int(g)] = true;
     if (g != Grip::Bottom) {
-        g_SubWindowOpen = true;
+        m_run.subWindowOpen = true;
         m_run.keepLittleSelection = QStringLiteral("1");
         m_run.barRelayout = true;
     }
@@ -105,5 +105,5 @@ bool MainGrips::Release(Grip g)
 
 void MainGrips::RebuildDone()
 {
-    g_SubWindowOpen = false;
+    m_run.subWindowOpen = false;
 }

@@ -67,7 +67,7 @@ public:
     QString Tag(Grip g) const { return m_held[int(g)] ? QStringLiteral("1") : QString(); }
     bool AnyHeld() const;
 
-    // The press (any button). Width-changing grips set g_SubWindowOpen, the run's
+    // The press (any button). Width-changing grips set the run's subWindowOpen,
     // keepLittleSelection "1" and barRelayout; the left grip takes its reference from the cursor.
     // The caller stops tmrPos.
     void Press(Grip g, QPoint cursorPx);
@@ -79,7 +79,7 @@ public:
     // The release: clears the Tag; true when the grip changes the width, so the caller starts
     // tmrPos, rebuilds the visible category bars and then calls RebuildDone().
     bool Release(Grip g);
-    // After the rebuild: g_SubWindowOpen = false.
+    // After the rebuild: the run's subWindowOpen = false.
     void RebuildDone();
 
     int GripLastX() const { return m_GripLastX; }

@@ -47,7 +47,7 @@ struct PosTickInput {
     PixelRect windowPx;          // the window rectangle read back, pixels
     TwipRect window;             // Left, Top, Width, Height in twips
     EdgeScreen screen;           // the screen holding the window
-    bool subWindowOpen = false;  // g_SubWindowOpen
+    bool subWindowOpen = false;  // the run's subWindowOpen
     bool hideMini = false;       // LeftAndRightHideMini "1"
     bool collapsed = false;      // collapsed to its strip (MainLayout::collapsed)
 };

@@ -10,7 +10,7 @@
 //
 // It follows the data-window life cycle (DataWindow) as a manager does: beside the main window,
 // as tall as it, topmost when its always-on-top box is ticked, the wheel hook off and
-// g_SubWindowOpen set while open, every column of its list fixed.
+// the run's subWindowOpen set while open, every column of its list fixed.
 #include <QList>
 #include <QString>
 

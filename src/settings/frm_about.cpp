@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "app/twips.h"
 #include "chat/shell_open.h"
@@ -190,7 +191,8 @@ frmAbout::frmAbout(const Services& services, QWidget* owner) : PlacedDialog(owne
     if (m_services.topCheck && m_services.topCheck->MainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_ver->setText(QStringLiteral("版本：") + g_CurrentVersion);
-    g_SubWindowOpen = true;
+    if (m_services.run)
+        m_services.run->subWindowOpen = true;
 }
 
 frmAbout::~frmAbout()
@@ -205,7 +207,8 @@ void frmAbout::Unload()
     m_unloaded = true;
     if (m_services.wheel)
         m_services.wheel->Install();
-    g_SubWindowOpen = false;
+    if (m_services.run)
+        m_services.run->subWindowOpen = false;
 }
 
 void frmAbout::btnCheckUpdate_Click()

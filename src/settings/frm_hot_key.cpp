@@ -141,7 +141,7 @@ void frmHotKey::Load()
         ShowRow(i, row);
     }
     m_services.run->setWindowOpen = true;
-    g_SubWindowOpen = true;
+    m_services.run->subWindowOpen = true;
 }
 
 void frmHotKey::ShowRow(int i, const HotKeyRow& row)

@@ -38,7 +38,7 @@ public:
     static frmHotKey* Show(const Services& services, DataWindowOpeners openers);
 
     // Load: the dialog frame, placement beside the main window, the topmost rule, the rows from
-    // the main window's controls and the module copies, the run state's setWindowOpen and g_SubWindowOpen.
+    // the main window's controls and the module copies, the run state's setWindowOpen and the run's subWindowOpen.
     void Load();
 
     QLineEdit* K(int i) const { return m_rows[size_t(i)].box; }

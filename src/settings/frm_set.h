@@ -6,7 +6,7 @@
 // "设置热键" hands over to the hot-key window (opened by name through the opener table).
 //
 // It follows the dialog life cycle of the data windows (placement beside the main window, the
-// topmost rule, the wheel hook off while open, g_SubWindowOpen); besides, the run state's
+// topmost rule, the wheel hook off while open, the run's subWindowOpen); besides, the run state's
 // setWindowOpen is set while it is open and the main window is enabled again when it closes.
 //
 // Opened modally by the main window's settings button (ProgramSettingsWindows), and modeless,

@@ -39,7 +39,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.run.bottomEditForm = 0;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.views = views;
         main.setObjectName("frmMain");
         bar_.setObjectName("frmQuery");
@@ -103,7 +103,7 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
     EXPECT_LE(std::abs(w->frameGeometry().center().x() - bar_.frameGeometry().center().x()), 1) << "centred";
     EXPECT_TRUE(ts.desktop.Calls("SetWindowAbove").last().endsWith(" 1"));
     EXPECT_EQ(ts.run.bottomEditForm, 2);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
     EXPECT_EQ(w->height(), TwipsToPixels(4800));
@@ -133,10 +133,10 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
     EXPECT_EQ(normal->windowTitle(), "公司事务-编辑");
     EXPECT_EQ(normal->lblTitle()->text(), "公司事务-编辑");
     EXPECT_EQ(normal->height(), TwipsToPixels(7380));
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     EXPECT_TRUE(main.isEnabled());
     normal->close();
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 // A key of another kind names nothing: the boxes stay empty and "确定" asks for a record, so a

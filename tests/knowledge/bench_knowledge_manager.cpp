@@ -145,7 +145,7 @@ void Open(benchmark::State& state)
             openKb = StatusKb("VmRSS:");
         state.PauseTiming();
         w.reset();
-        g_SubWindowOpen = false;
+        Services().run.subWindowOpen = false;
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -161,7 +161,7 @@ void Open(benchmark::State& state)
     state.counters["catalogue_rows"] = double(catalogueRows);
     state.counters["ratio"] = totalMs / state.iterations() / panelMs;
     w.reset();
-    g_SubWindowOpen = false;
+    Services().run.subWindowOpen = false;
 }
 BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -198,7 +198,7 @@ void LiveSearchKey(benchmark::State& state, const char* before, char key)
     state.counters["floor_rows"] = double(floorRows);
     state.counters["ratio"] = totalMs / state.iterations() / floorMs;
     w.reset();
-    g_SubWindowOpen = false;
+    Services().run.subWindowOpen = false;
 }
 BENCHMARK_CAPTURE(LiveSearchKey, broad, "", '1')->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(LiveSearchKey, narrow, "12", '3')->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -28,7 +28,7 @@ protected:
     {
         g_UserName = "tester";
         g_MaxPicMB = 1;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         KnowledgeDbTest::SetUp();
         const qint64 digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         const qint64 phone = InsertRowShared("goods", {{"name", "手机"}, {"typeid", digital}});

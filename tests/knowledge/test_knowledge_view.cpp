@@ -29,7 +29,7 @@ class KnowledgeViewTest : public KnowledgeDbTest {
 protected:
     void SetUp() override
     {
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         KnowledgeDbTest::SetUp();
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         small = InsertRowShared("goods", {{"name", "相机"}, {"typeid", big}});
@@ -105,10 +105,10 @@ TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
         EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
         EXPECT_FALSE(w->fields().btnCopyPic()->isHidden());
         EXPECT_TRUE(ts.messages.messages.isEmpty());
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         w->close();
         EXPECT_TRUE(w->PicPath().isEmpty());
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
     }
 
     // A cache file of the same length with other bytes (another workstation's picture) is not
@@ -228,7 +228,7 @@ TEST_F(KnowledgeViewTest, ARowThatIsGoneLeavesTheWindowEmptyAfterTheErrorMessage
     EXPECT_EQ(w->fields().cbGoodsType()->currentIndex(), 0);
     EXPECT_TRUE(w->fields().btnCopyPic()->isHidden());
     EXPECT_TRUE(w->IsLoaded());
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
 
     // An empty key: an empty window without a message.
     ts.messages.messages.clear();

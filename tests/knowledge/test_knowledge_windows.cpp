@@ -53,7 +53,7 @@ protected:
         g_MaxPicMB = 1;
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.run.bottomEditForm = 0;
         KnowledgeDbTest::SetUp();
         digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
@@ -198,9 +198,9 @@ TEST_F(KnowledgeWindowsTest, NewPreselectsFromTheSelectedNode)
         } else {
             EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
         }
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         w->close();
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
     }
     // The ids behind the boxes of a small-category node.
     auto w = OpenNew("G" + QString::number(camera));
@@ -397,9 +397,9 @@ TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
         EXPECT_EQ(w->pictureArea().picture().cachedPath(), CachePath(apple, "jpg"));
         EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
         EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), jpg);
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         w->close();
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
     }
     // Another letter loads nothing, and "确定" then stops at the title.
     auto w = OpenEdit("1", "G" + QString::number(phone));
@@ -552,14 +552,14 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
 {
     main.show();
     bar.show();
-    g_SubWindowOpen = false;
+    ts.run.subWindowOpen = false;
     auto w = OpenEdit("3", "W" + QString::number(apple));
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->height(), TwipsToPixels(4800));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
     EXPECT_EQ(w->lblTitle()->text(), QStringLiteral("知识库-编辑"));
     EXPECT_EQ(ts.run.bottomEditForm, 1);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar.isEnabled());
     EXPECT_TRUE(w->IsTopmost()) << "above others with chkTop clear";
@@ -578,7 +578,7 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
     EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar.isEnabled());
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(KnowledgeWindowsTest, EditShowsAPictureWhoseExtnameIsNoPlainNameFromMemory)
@@ -615,13 +615,13 @@ TEST_F(KnowledgeWindowsTest, OpeningFunctionsReturnWhenTheWindowHasClosed)
         QTimer::singleShot(0, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->objectName() == QString::fromLatin1(c.window) && top->isVisible()) {
-                    wasOpen = g_SubWindowOpen;
+                    wasOpen = ts.run.subWindowOpen;
                     top->close();
                 }
         });
         c.open();
         EXPECT_TRUE(wasOpen);
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
     }
 }
 

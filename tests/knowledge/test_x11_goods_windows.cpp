@@ -117,7 +117,7 @@ TEST_F(GoodsWindowsX11, AddRenameAndDeleteThroughTheOpenerTable)
     // As the management menu opens it: returns when the window has closed.
     ASSERT_TRUE(ProgramDataWindowOpeners().Open(QStringLiteral("frmGoods"), ts.services));
     EXPECT_TRUE(worked);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
         g_UserGrade = 1;
         g_MaxPicMB = 1;
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         KnowledgeDbTest::SetUp();
         const qint64 digital = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         const qint64 phone = InsertRowShared("goods", {{"name", "手机"}, {"typeid", digital}});
@@ -191,7 +191,7 @@ TEST_F(KnowledgeManagerX11, RightClickDeleteCommonCellAndLiveSearch)
     ASSERT_TRUE(ProgramDataWindowOpeners().Open(QStringLiteral("frmKnowledge"), ts.services));
     EXPECT_NE(manager, nullptr);
     EXPECT_TRUE(worked);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 }  // namespace

@@ -105,7 +105,6 @@ TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
 {
     for (Grip g : {Grip::Left, Grip::Right, Grip::Bottom, Grip::Jiao}) {
         SCOPED_TRACE(GripName(g));
-        g_SubWindowOpen = false;
         RunState run;
         MainGrips grips(run);
         EXPECT_EQ(grips.Tag(g), "");
@@ -113,7 +112,7 @@ TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
         EXPECT_EQ(grips.Tag(g), "1");
         EXPECT_TRUE(grips.AnyHeld());
         const bool widthGrip = g != Grip::Bottom;
-        EXPECT_EQ(g_SubWindowOpen, widthGrip);
+        EXPECT_EQ(run.subWindowOpen, widthGrip);
         EXPECT_EQ(run.barRelayout, widthGrip);
         EXPECT_EQ(run.keepLittleSelection, widthGrip ? "1" : "");
         if (g == Grip::Left) {
@@ -122,9 +121,9 @@ TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
         EXPECT_EQ(grips.Release(g), widthGrip) << "rebuild the bars";
         EXPECT_EQ(grips.Tag(g), "");
         EXPECT_FALSE(grips.AnyHeld());
-        EXPECT_EQ(g_SubWindowOpen, widthGrip) << "stays set until the rebuild is done";
+        EXPECT_EQ(run.subWindowOpen, widthGrip) << "stays set until the rebuild is done";
         grips.RebuildDone();
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(run.subWindowOpen);
     }
 }
 

@@ -42,7 +42,7 @@ struct CategoryHost : RecordingMenuHost {
         RecordingMenuHost::RebuildCategoryBar(bar, bigId);
         if (bar == CategoryBar::Big || bar == CategoryBar::Little)
             log.last() += QStringLiteral(" keep ") + run->keepLittleSelection +
-                          (g_SubWindowOpen ? QStringLiteral(" paused") : QString());
+                          (run->subWindowOpen ? QStringLiteral(" paused") : QString());
     }
 };
 
@@ -70,7 +70,7 @@ protected:
     {
         KnowledgeDbTest::SetUp();
         f.run.queryMode = "3";
-        g_SubWindowOpen = false;
+        f.run.subWindowOpen = false;
         host.sel = &sel;
         host.run = &f.run;
         views.tree = &tree;
@@ -190,7 +190,7 @@ protected:
         }
         s << "tree: " + nodes.join(' ') << "query: " + titles(lvQuery) << "bar: " + titles(barList)
           << "boxes: " + boxes.join(',') << QStringLiteral("little bar: ") + (littleBar.visible ? "shown" : "hidden")
-          << QStringLiteral("sub window: ") + (g_SubWindowOpen ? "open" : "closed") << "log: " + log.join(" | ")
+          << QStringLiteral("sub window: ") + (f.run.subWindowOpen ? "open" : "closed") << "log: " + log.join(" | ")
           << "asked: " + boxesShown.questions.join(" | ") << "told: " + boxesShown.messages.join(" | ");
         return s;
     }

@@ -103,7 +103,7 @@ protected:
 TEST_F(CustomSortWindowTest, OpensOnTheCommonListWithTheTreeOfScopes)
 {
     frmCustomSort& f = Open();
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     EXPECT_EQ(f.windowTitle(), "自定义排序");
     EXPECT_EQ(f.SortScopeKey(), "I1");
     EXPECT_EQ(Column(1), (QStringList{Id(ids[1]), Id(ids[9])}));
@@ -125,7 +125,7 @@ TEST_F(CustomSortWindowTest, OpensOnTheCommonListWithTheTreeOfScopes)
     EXPECT_EQ(f.Node("G" + Id(phones))->parent(), f.Node("T" + Id(big)));
     EXPECT_EQ(f.TreeView1()->currentItem(), nullptr);
     f.close();
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 // The button last pressed on the tree picks the category or the item scope.

@@ -100,7 +100,7 @@ TEST_F(AboutMenuX11, AboutWindowFromItsMenuItemWithTheUpdateNotice)
     ASSERT_TRUE(Click(Centre(about), 1));
     QV_WAIT_FOR(pick.done() && work.done() && AllClosed(), "the About window opened from its item and closed");
     EXPECT_TRUE(worked);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(AboutMenuX11, TrayExitAnsweredNoChangesNothing)

@@ -29,7 +29,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
         ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"flag", 0}});
         small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
@@ -78,7 +78,7 @@ TEST_F(MenuFormX11, ManageButtonAndKnowledgeItemOpenTheKnowledgeManager)
         },
         "the knowledge manager on the screen");
     ASSERT_TRUE(Click(manage->mapToGlobal(manage->rect().center()), 1));
-    QV_WAIT_FOR(managerSeen && NoPopup() && !g_SubWindowOpen && QApplication::activeModalWidget() == nullptr,
+    QV_WAIT_FOR(managerSeen && NoPopup() && !ts.run.subWindowOpen && QApplication::activeModalWidget() == nullptr,
                 "the knowledge manager opened from the menu and closed");
     // The menu opened at the button's lower-left corner.
     EXPECT_EQ(menuAt, manage->mapToGlobal(QPoint(0, manage->height())));

@@ -167,7 +167,10 @@ protected:
         return nullptr;
     }
     // Nothing of the program's left open: no popup, no modal window, no data window.
-    static bool AllClosed() { return NoPopup() && QApplication::activeModalWidget() == nullptr && !g_SubWindowOpen; }
+    bool AllClosed() const
+    {
+        return NoPopup() && QApplication::activeModalWidget() == nullptr && !ts.run.subWindowOpen;
+    }
 
     ProgramMenuHost menuHost{ts.services};
     frmSkinMenu form{ts.services, &menuHost};

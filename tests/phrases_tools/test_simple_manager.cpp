@@ -47,7 +47,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});

@@ -47,7 +47,7 @@ protected:
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.run.bottomEditForm = 0;
         EnsureDatabases();
         greetings = InsertRowShared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
@@ -267,7 +267,7 @@ TEST_F(SimpleWindowsTest, EditFromTheBarIsTheBarWindowWithValueFour)
     EXPECT_EQ(w->windowTitle(), "简洁-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "简洁-编辑");
     EXPECT_EQ(ts.run.bottomEditForm, 4);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar.isEnabled());
     EXPECT_TRUE(w->IsTopmost());

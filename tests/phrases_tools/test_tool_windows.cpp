@@ -52,7 +52,7 @@ protected:
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::ToolsTitleExtName, "0");
         ts.run.bottomEditForm = 0;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         EnsureDatabases();
         office = InsertRowPersonal("toolstype", {{"name", "办公"}, {"serialnum", 1}});
         net = InsertRowPersonal("toolstype", {{"name", "网络"}, {"serialnum", 2}});
@@ -261,7 +261,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
     EXPECT_EQ(ts.run.bottomEditForm, 6);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_EQ(w->fields().txtName()->text(), "Editor");
     EXPECT_EQ(w->fields().txtDesc()->toPlainText(), "edits");
     EXPECT_EQ(w->fields().cbType()->currentText(), "办公");
@@ -281,7 +281,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
     ts.dataHost.selection.txtLvToolid = Key(sheet);
     auto normal = Open<frmToolsEdit>();
     EXPECT_EQ(normal->windowTitle(), "工具-编辑");
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     normal->close();
 }
 

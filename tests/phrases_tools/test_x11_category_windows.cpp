@@ -124,7 +124,7 @@ TEST_F(CategoryWindowsX11, AddRenameAndDeleteReachThePhraseBar)
     });
     manager->Open();  // as the management menu opens it: returns when the window has closed
     EXPECT_TRUE(worked);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 }  // namespace

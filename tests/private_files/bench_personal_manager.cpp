@@ -86,7 +86,7 @@ void Open(benchmark::State& state)
         rows = w->RowCount();
         state.PauseTiming();
         w.reset();
-        g_SubWindowOpen = false;
+        Services().run.subWindowOpen = false;
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -104,7 +104,7 @@ void QueryFill(benchmark::State& state)
         w->QueryClick();
     state.counters["rows"] = w->RowCount();
     w.reset();
-    g_SubWindowOpen = false;
+    Services().run.subWindowOpen = false;
 }
 BENCHMARK(QueryFill)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -59,7 +59,7 @@ protected:
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.config.SetText(SettingKey::FileTitleExtName, "0");
         ts.run.bottomEditForm = 0;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         EnsureDatabases();
         contract = InsertRowShared("filetype", {{"name", "合同"}, {"serialnum", 1}});
         offer = InsertRowShared("filetype", {{"name", "报价"}, {"serialnum", 2}});

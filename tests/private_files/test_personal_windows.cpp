@@ -67,7 +67,7 @@ protected:
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "0");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "0");
         ts.run.bottomEditForm = 0;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         EnsureDatabases();
         work = InsertRowPersonal("personaltype", {{"name", "工作"}, {"serialnum", 1}});
         home = InsertRowPersonal("personaltype", {{"name", "家庭"}, {"serialnum", 2}});
@@ -129,7 +129,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
     EXPECT_EQ(w->windowTitle(), "私人知识-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "私人知识-编辑");
     EXPECT_EQ(ts.run.bottomEditForm, 7);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_FALSE(main.isEnabled());
     EXPECT_FALSE(bar_.isEnabled());
     EXPECT_TRUE(ts.desktop.Calls("SetWindowAbove").last().endsWith(" 1"));
@@ -157,9 +157,9 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
     auto normal = Open<frmPersonalEdit>();
     EXPECT_EQ(normal->windowTitle(), "私人知识-编辑");
     EXPECT_EQ(normal->height(), TwipsToPixels(7380));
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     normal->close();
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(PersonalWindowsTest, EditRefusalsAndErrorsWriteNothingAndLeaveTheButtonsOn)

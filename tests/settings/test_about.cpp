@@ -62,9 +62,9 @@ protected:
         g_UpdateFlag = "1";
         g_NewestVersion = "2.0.1";
         g_HomePageUrl = "https://www.example.com/";
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
     }
-    void TearDown() override { g_SubWindowOpen = false; }
+    void TearDown() override { ts.run.subWindowOpen = false; }
     qvtest::TestServices ts;
 };
 
@@ -74,9 +74,9 @@ TEST_F(AboutWindow, LoadsVersionAndPausesTheMainWindowsHelpers)
         frmAbout about(ts.services);
         EXPECT_EQ(about.windowTitle(), "关于软件");
         EXPECT_EQ(about.lblVer()->text(), "版本：2.0.1");
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
     }
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(AboutWindow, ContactClickCopiesTrimmedCaption)

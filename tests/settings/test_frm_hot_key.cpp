@@ -107,7 +107,7 @@ TEST_F(HotKeyWindowTest, OpensWithTheMainWindowsKeysAndTheModuleCopies)
     ts.config.SetHotKeyContent(2, "12,7");
     ts.config.SetHotKeyCaptionFlag(2, "1");
     ts.config.SetHotKeyCaptionFlag(4, "x");  // only a hand-edited file holds this: read as 0
-    ts.run.setWindowOpen = g_SubWindowOpen = false;
+    ts.run.setWindowOpen = ts.run.subWindowOpen = false;
     Open();
     EXPECT_EQ(window->windowTitle(), "热键设置");
     EXPECT_EQ(window->K(2)->text(), "Ctrl + Alt + Q");
@@ -116,7 +116,7 @@ TEST_F(HotKeyWindowTest, OpensWithTheMainWindowsKeysAndTheModuleCopies)
     EXPECT_EQ(window->chkSendTitleAndDesc(4)->Value(), 0);
     EXPECT_EQ(window->Rows()[2], (HotKeyRow{"Ctrl + Alt + Q", 'Q', 3, "12,7", 1}));
     EXPECT_TRUE(ts.run.setWindowOpen);
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     EXPECT_FALSE(main->HotKey(1)->HotKeyEnabled());  // nothing is pushed before a save
 }
 

@@ -137,11 +137,11 @@ TEST_F(FrmSetTest, ControlsShowTheFileReadAtEachOpening)
     EXPECT_EQ(Child<QLineEdit>(w.get(), "txtBackupInitPathPer")->text(), "/b");
     EXPECT_EQ(ts.config.Text(SettingKey::DatabasePath), "") << "loading copies nothing";
     EXPECT_TRUE(ts.run.setWindowOpen);
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     EXPECT_FALSE(wheel.installed);
     w->close();
     EXPECT_FALSE(ts.run.setWindowOpen);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_TRUE(wheel.installed);
 }
 

@@ -29,7 +29,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_MessageTitle);
     s.keep(g_ConfirmText);
     s.keep(g_ConfirmAnswer);
-    s.keep(g_SubWindowOpen);
 
     s.onRestore([saved = CurrentMessageHandlers()] { SetMessageHandlers(saved); });
     // These handlers cannot be read back: every test starts and ends with the defaults.

@@ -29,7 +29,7 @@ std::vector<std::string> Observe()
     const QStringList lines = {
         "g_IniPath " + g_IniPath,
         "g_UserGrade " + QString::number(g_UserGrade),
-        "g_SubWindowOpen " + QString::number(g_SubWindowOpen),
+        "g_UserName " + g_UserName,
         "message handler " + QString::number(bool(CurrentMessageHandlers().message)),
         "program folder " + ProgramFolder(),
         "g_TargetWindow " + QString::number(g_TargetWindow),
@@ -49,7 +49,7 @@ void ChangeEverything()
 {
     g_IniPath = "changed";
     g_UserGrade = 7;
-    g_SubWindowOpen = !g_SubWindowOpen;
+    g_UserName += "changed";
     SetMessageHandlers({[](const QString&, const QString&) {}, {}});
     SetProgramFolder(QDir::tempPath() + "/elsewhere");
     g_TargetWindow = 42;

@@ -250,7 +250,7 @@ void DataWindow::LoadBarEdit()
 
 void DataWindow::FinishNormalLoad()
 {
-    g_SubWindowOpen = true;
+    m_services.run->subWindowOpen = true;
     if (!m_d.keepLittleSelection.isEmpty())
         m_services.run->keepLittleSelection = m_d.keepLittleSelection;
 }
@@ -368,7 +368,7 @@ void DataWindow::Unload()
         m_disabledMain = nullptr;
         m_disabledBar = nullptr;
     } else {
-        g_SubWindowOpen = false;
+        m_services.run->subWindowOpen = false;
     }
 }
 

@@ -17,13 +17,13 @@
 // Load, by role:
 // - Manager: imgLogo; wheel hook off; beside frmMain by its design width; SetupDialogWindow with
 //   the manager height; frameQuery and ListView1 heights by the margins A and B; topmost step
-//   when chkTop is ticked; header hook on ListView1; LoadOwn; g_SubWindowOpen on.
+//   when chkTop is ticked; header hook on ListView1; LoadOwn; the run's subWindowOpen on.
 // - New, View, category windows: SetupDialogWindow; imgLogo; wheel hook off; beside frmMain;
-//   topmost step when chkTop is ticked; LoadOwn; g_SubWindowOpen on.
+//   topmost step when chkTop is ticked; LoadOwn; the run's subWindowOpen on.
 // - Edit windows with a bar mode: SetupDialogWindow; imgLogo; wheel hook off; the key; in bar
 //   mode the bar height and LayoutForBar; LoadOwn; the caret at the end of MainTextBox; then by
 //   the mode: normal: the caption, beside frmMain, topmost step when chkTop is ticked,
-//   g_SubWindowOpen on; bar: the bar caption, above frmQuery, topmost always, the run's bottomEditForm
+//   the run's subWindowOpen on; bar: the bar caption, above frmQuery, topmost always, the run's bottomEditForm
 //   (registered with the tracker), frmMain and frmQuery disabled where the descriptor says.
 // The run's keepLittleSelection is set with the last step where the descriptor names a value. The
 // family's steps run even when LoadOwn fails (its error is reported, the window stays open).
@@ -33,7 +33,7 @@
 //
 // Unload (close, or destruction of a loaded window, once): UnloadOwn; wheel hook on; header hook
 // off (managers); then by the mode recorded at Load: bar: the run's bottomEditForm 0 (unregistered) and
-// frmMain and frmQuery enabled again where Load disabled them; otherwise g_SubWindowOpen off.
+// frmMain and frmQuery enabled again where Load disabled them; otherwise the run's subWindowOpen off.
 //
 // Showing: Open() is modal without an owner and returns when the window has closed. A bar-mode
 // window is modeless (frmMain and the bar are disabled or left as its descriptor says); its

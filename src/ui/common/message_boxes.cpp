@@ -309,8 +309,9 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
     PlaySoundIfWanted(support, true);
     if (support.mainShown() && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (text == ExitQuestion())
-        g_SubWindowOpen = true;
+    m_run = support.run;
+    if (text == ExitQuestion() && m_run)
+        m_run->subWindowOpen = true;
 }
 
 frmComfirm::~frmComfirm()
@@ -318,8 +319,8 @@ frmComfirm::~frmComfirm()
     // Destroyed while still open (its owner went away): the question was not confirmed.
     if (isVisible()) {
         g_ConfirmAnswer = QStringLiteral("no");
-        if (g_ConfirmText == ExitQuestion())
-            g_SubWindowOpen = false;
+        if (g_ConfirmText == ExitQuestion() && m_run)
+            m_run->subWindowOpen = false;
     }
 }
 
@@ -329,8 +330,8 @@ void frmComfirm::done(int result)
     // manager's close all end here with "no".
     g_ConfirmAnswer = (result == QDialog::Accepted && m_yes) ? QStringLiteral("yes") : QStringLiteral("no");
     m_yes = false;
-    if (g_ConfirmText == ExitQuestion())
-        g_SubWindowOpen = false;
+    if (g_ConfirmText == ExitQuestion() && m_run)
+        m_run->subWindowOpen = false;
     QDialog::done(result);
 }
 

@@ -34,7 +34,7 @@ class Settings;
 // "提示"). Like g_MessageTitle it stays in force until a caller changes it.
 extern QString g_ConfirmTitle;
 
-// The exit question of the main window; while it is open g_SubWindowOpen is true.
+// The exit question of the main window; while it is open the run's subWindowOpen is true.
 inline QString ExitQuestion()
 {
     return QStringLiteral("您确认要退出吗？");
@@ -110,8 +110,9 @@ struct BoxSupport {
     const TopmostCheck* topCheck = nullptr;
     const Settings* settings = nullptr;
     // The run state: the boxes follow the main window's topmost box only once it has been shown
-    // (none: never); a message box stays on top while an edit window from the bar is open.
-    const RunState* run = nullptr;
+    // (none: never); a message box stays on top while an edit window from the bar is open; the
+    // exit question marks the run's subWindowOpen while it is open.
+    RunState* run = nullptr;
     bool mainWindowTopTicked() const;
     bool mainShown() const;
     bool barEditWindowOpen() const;
@@ -162,6 +163,7 @@ private:
     QWidget* m_location;
     QWidget* m_ok;
     QWidget* m_cancel;
+    RunState* m_run = nullptr;
     bool m_yes = false;
 };
 

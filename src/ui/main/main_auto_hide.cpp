@@ -15,7 +15,7 @@ void MainAutoHide::PosTick(MainHost& w)
     in.visible = w.Widget().isVisible();
     in.window = {w.LeftTwips(), w.TopTwips(), w.WidthTwips(), w.HeightTwips()};
     in.screen = w.HoldingScreen();
-    in.subWindowOpen = g_SubWindowOpen;
+    in.subWindowOpen = m_run.subWindowOpen;
     in.hideMini = m_config.IsOn(SettingKey::LeftAndRightHideMini);
     in.collapsed = w.Geometry().collapsed;
     // Where the cursor is asks the X server (a round trip): only when it can change the outcome.

@@ -277,7 +277,7 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
 void MainCategoryBars::LoadBigType(MainHost& window)
 {
     MainLayout& g = window.Geometry();
-    const BigBarGate gate = DecideBigBarBuild(window.ReloadBigBar(), m_run.barRelayout, g_SubWindowOpen,
+    const BigBarGate gate = DecideBigBarBuild(window.ReloadBigBar(), m_run.barRelayout, m_run.subWindowOpen,
                                               int(Buttons(CategoryBar::Big).size()));
     if (gate.consumeReload)
         window.setReloadBigBar(false);

@@ -102,7 +102,7 @@ void frmMain::btnXiFu_Click()
 
 void frmMain::imgLogo_DblClick()
 {
-    g_SubWindowOpen = true;
+    m_services.run->subWindowOpen = true;
     m_services.run->barRelayout = true;
     m_services.run->keepLittleSelection = QStringLiteral("1");
     SetGeometryTwips(
@@ -110,7 +110,7 @@ void frmMain::imgLogo_DblClick()
     if (m_btnXiFu->Caption() == FloatCaption())
         SetFloatingMode();
     RebuildVisibleBars();
-    g_SubWindowOpen = false;
+    m_services.run->subWindowOpen = false;
 }
 
 // ---- title-bar buttons -----------------------------------------------------------------------

@@ -54,7 +54,7 @@ protected:
     {
         qvtest::LoadMainSettings(ts.config);
         qvtest::StartOnTab(ts.config, "3", "0");
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.run.barRelayout = false;
         ts.run.keepLittleSelection = "2";
         BrowseDbTest::SetUp();
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         BrowseDbTest::TearDown();
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.run.barRelayout = false;
     }
     int rows(frmMain& w, const char* list) { return qvtest::ListRowCount(w.List(list)); }

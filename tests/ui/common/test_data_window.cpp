@@ -97,7 +97,7 @@ protected:
     {
         m_t.log << "LoadOwn key=" + Key();
         posAtOwn = pos();
-        subWindowOpenAtOwn = g_SubWindowOpen;
+        subWindowOpenAtOwn = services().run->subWindowOpen;
         if (ts)
             topmostCallsAtOwn = int(ts->desktop.Calls("SetWindowAbove").size());
         txtName->setText("abc");
@@ -131,7 +131,7 @@ protected:
         ts.dataHost.main = &main;
         ts.dataHost.bar = &bar;
         ts.dataHost.mainHeightTwips = 8000;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         ts.run.bottomEditForm = 0;
         g_OsVersion = "12";
     }
@@ -186,7 +186,7 @@ TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
         EXPECT_TRUE(IsListViewHeaderHooked(w->list));
         EXPECT_TRUE(Above().isEmpty()) << "chkTop is clear";
         EXPECT_FALSE(w->subWindowOpenAtOwn) << "the flag is the last step";
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         EXPECT_EQ(ts.run.keepLittleSelection, "2");
         EXPECT_EQ(w->imgLogo()->property("kindPicture").toString(), "imgSmall");
         EXPECT_FALSE(w->imgLogo()->pixmap().isNull());
@@ -195,7 +195,7 @@ TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
 
         w->close();
         EXPECT_FALSE(IsListViewHeaderHooked(w->list));
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
         EXPECT_EQ(t.log, (QStringList{"Wheel Remove", "LoadOwn key=", "UnloadOwn", "Wheel Install"}));
     }
 }
@@ -233,13 +233,13 @@ TEST_F(DataWindowTest, DialogLoadRunsInOrderAndTakesTheTopmostStepOnlyWithChkTop
         EXPECT_EQ(w->pos().x(), main.frameGeometry().x() - w->width());
         EXPECT_EQ(w->topmostCallsAtOwn, ticked ? 1 : 0) << "topmost before its own steps";
         EXPECT_EQ(Above(), ticked ? QStringList{QString("SetWindowAbove %1 1").arg(w->winId())} : QStringList{});
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         EXPECT_EQ(ts.run.keepLittleSelection, "1");
         EXPECT_EQ(w->txtName->cursorPosition(), 3) << "caret at the end of the main text box";
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         EXPECT_TRUE(w->isVisible());
         w->close();
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
         EXPECT_EQ(t.log.last(), "Wheel Install");
     }
 }
@@ -283,20 +283,20 @@ TEST_F(DataWindowTest, EditFromTheMainWindowSitsBesideItWithItsNormalCaption)
     EXPECT_EQ(w->height(), TwipsToPixels(7380));
     EXPECT_EQ(w->pos(), QPoint(main.frameGeometry().x() - w->width(), main.frameGeometry().y()));
     EXPECT_TRUE(Above().isEmpty());
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Normal);
     w->close();
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
 {
     for (bool subWindowOpen : {false, true}) {
         SCOPED_TRACE(subWindowOpen);
-        g_SubWindowOpen = subWindowOpen;
+        ts.run.subWindowOpen = subWindowOpen;
         t.log.clear();
         ts.desktop.log.clear();
         ts.dataHost.selection.g_TreeItemOpenFrom = "3";
@@ -313,7 +313,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         EXPECT_LE(std::abs(w->frameGeometry().center().x() - bar.frameGeometry().center().x()), 1);
         EXPECT_EQ(Above(), QStringList{QString("SetWindowAbove %1 1").arg(w->winId())}) << "chkTop is clear";
         EXPECT_EQ(ts.run.bottomEditForm, 1);
-        EXPECT_EQ(g_SubWindowOpen, subWindowOpen) << "bar mode leaves the dialog flag alone";
+        EXPECT_EQ(ts.run.subWindowOpen, subWindowOpen) << "bar mode leaves the dialog flag alone";
         EXPECT_FALSE(main.isEnabled());
         EXPECT_FALSE(bar.isEnabled());
         EXPECT_EQ(w->windowModality(), Qt::NonModal);
@@ -325,7 +325,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
         EXPECT_TRUE(bar.isEnabled());
-        EXPECT_EQ(g_SubWindowOpen, subWindowOpen);
+        EXPECT_EQ(ts.run.subWindowOpen, subWindowOpen);
         EXPECT_EQ(t.log.mid(4), (QStringList{"UnloadOwn", "Wheel Install", "Register 1 null"}));
     }
 }
@@ -352,7 +352,7 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsDisablesMainAndBarUntilC
         EXPECT_EQ(w->lblTitle()->text(), QString::fromUtf8(r.title));
         EXPECT_FALSE(main.isEnabled());
         EXPECT_FALSE(bar.isEnabled());
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(ts.run.subWindowOpen);
         w->close();
         EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
@@ -420,7 +420,7 @@ TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
         auto w = Make(name);
         w->Load();
         EXPECT_TRUE(w->IsLoaded());
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(ts.run.subWindowOpen);
         w->close();
     }
     EXPECT_TRUE(ts.desktop.Calls("ActivateWindow").isEmpty());
@@ -474,7 +474,7 @@ TEST_F(DataWindowTest, OwnLoadFailingStillRunsTheFamilySteps)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("工具-编辑"));
     EXPECT_EQ(w->pos().x(), main.frameGeometry().x() - w->width());
     EXPECT_EQ(Above().size(), 1);
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
 }
 
 TEST_F(DataWindowTest, CloseAskedForDuringLoadComesAfterTheFamilySteps)
@@ -484,7 +484,7 @@ TEST_F(DataWindowTest, CloseAskedForDuringLoadComesAfterTheFamilySteps)
     w->Load();
     EXPECT_FALSE(w->IsLoaded());
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_EQ(t.log.last(), "Wheel Install");
 }
 

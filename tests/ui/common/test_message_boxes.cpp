@@ -41,7 +41,7 @@ protected:
         g_ConfirmAnswer.clear();
         config.SetText(SettingKey::MessageSound, "1");
         run.bottomEditForm = 0;
-        g_SubWindowOpen = false;
+        run.subWindowOpen = false;
     }
     void TearDown() override { SetMessageHandlers({}); }
     static QRect Px(const QRect& twips) { return TwipsRectToPixels(twips); }
@@ -277,10 +277,10 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
     g_ConfirmText = ExitQuestion();
     {
         frmComfirm box(nullptr, support);
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(run.subWindowOpen);
         box.show();
         QTest::mouseClick(box.findChild<QWidget*>("btnCancel"), Qt::LeftButton);
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(run.subWindowOpen);
         EXPECT_EQ(g_ConfirmAnswer, "no");
     }
     {
@@ -289,14 +289,14 @@ TEST_F(BoxFixture, ExitQuestionHoldsTheSubWindowFlagWhileOpen)
         auto owner = std::make_unique<QWidget>();
         auto* box = new frmComfirm(owner.get(), support);
         box->show();
-        EXPECT_TRUE(g_SubWindowOpen);
+        EXPECT_TRUE(run.subWindowOpen);
         owner.reset();
-        EXPECT_FALSE(g_SubWindowOpen);
+        EXPECT_FALSE(run.subWindowOpen);
         EXPECT_EQ(g_ConfirmAnswer, "no");
     }
     g_ConfirmText = "您确认要删除此记录吗?";
     frmComfirm other(nullptr, support);
-    EXPECT_FALSE(g_SubWindowOpen) << "other questions leave the flag alone";
+    EXPECT_FALSE(run.subWindowOpen) << "other questions leave the flag alone";
 }
 
 TEST_F(BoxFixture, SoundPlaysOnlyWhenSwitchedOnAndPresent)

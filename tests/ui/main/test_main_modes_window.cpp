@@ -191,7 +191,7 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     EXPECT_EQ(bars.calls, (QStringList{"LoadSimpleType", "LoadToolsType"}));
     EXPECT_TRUE(ts.run.barRelayout);
     EXPECT_EQ(ts.run.keepLittleSelection, "1");
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_EQ(w->Control("imgLogo")->toolTip(), "双击恢复窗口原始尺寸和位置");
 }
 
@@ -211,10 +211,10 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     Tick(*w);
     EXPECT_EQ(w->y(), TwipsToPixels(-10));
     cursor.at = QPoint(-500, -500);
-    g_SubWindowOpen = true;  // a dialog is open: stays out
+    ts.run.subWindowOpen = true;  // a dialog is open: stays out
     Tick(*w);
     EXPECT_EQ(w->y(), TwipsToPixels(-10));
-    g_SubWindowOpen = false;
+    ts.run.subWindowOpen = false;
     Tick(*w);
     EXPECT_EQ(w->y(), TwipsToPixels(60 - H));
 
@@ -375,7 +375,7 @@ TEST_F(MainModesWindow, GripsResizeWithinTheLimitsAndTheReleaseRebuildsTheVisibl
     w->Grip_MouseDown(Grip::Right);
     EXPECT_EQ(w->GripTag(Grip::Right), "1");
     EXPECT_FALSE(w->tmrPos()->isActive());
-    EXPECT_TRUE(g_SubWindowOpen);
+    EXPECT_TRUE(ts.run.subWindowOpen);
     for (int x : {500, 599, 600, 650}) {
         cursor.at.setX(origin.x() + x);
         w->Grip_MouseMove(Grip::Right);
@@ -386,7 +386,7 @@ TEST_F(MainModesWindow, GripsResizeWithinTheLimitsAndTheReleaseRebuildsTheVisibl
     EXPECT_EQ(w->GripTag(Grip::Right), "");
     EXPECT_TRUE(w->tmrPos()->isActive());
     EXPECT_EQ(bars.calls, (QStringList{"LoadBigType", "LoadFileType"}));
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     // Hovering a grip that is not held does nothing.
     cursor.at.setX(origin.x() + 400);
     w->Grip_MouseMove(Grip::Right);
@@ -410,7 +410,7 @@ TEST_F(MainModesWindow, GripsResizeWithinTheLimitsAndTheReleaseRebuildsTheVisibl
     const int maxH = (frmMain::ScreenHeightTwips() - 420) / 15;  // not reached (strict)
     cursor.at.setY(w->y() + 500);
     w->Grip_MouseDown(Grip::Bottom);
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     for (int y : {500, maxH - 1, maxH, maxH + 40}) {
         cursor.at.setY(w->y() + y);
         w->Grip_MouseMove(Grip::Bottom);

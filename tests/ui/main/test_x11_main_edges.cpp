@@ -58,7 +58,7 @@ struct RecordingBars : CategoryBars {
     void LoadCategoryBar(MainHost&, const QString& bar) override
     {
         // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
-        calls << bar + (g_SubWindowOpen && run.barRelayout && run.keepLittleSelection == "1" ? "" : ":flags?");
+        calls << bar + (run.subWindowOpen && run.barRelayout && run.keepLittleSelection == "1" ? "" : ":flags?");
     }
     void FillList(MainHost&, const QString&, const PanelFill&) override {}
     const RunState& run;
@@ -90,7 +90,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
     }
     // Places the window; Qt has the new geometry at once, the X server once the window manager
     // has moved the window (PressOn waits for that).
@@ -222,7 +222,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
     QV_WAIT_FOR(w->GripTag(Grip::Right).isEmpty(), "imgRight released");
     EXPECT_EQ(bars.calls, (QStringList{"Big", "Tools"}));
-    EXPECT_FALSE(g_SubWindowOpen);
+    EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_TRUE(w->tmrPos()->isActive());
 
     // imgLeft: the right edge (699) stays; past 4500 twips the left edge stops, and moving back
@@ -301,12 +301,12 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     QV_WAIT_FOR(w->y() == landed, "tucked again");
 
     // A dialog is open: slides out, stays out.
-    g_SubWindowOpen = true;
+    ts.run.subWindowOpen = true;
     ASSERT_TRUE(PointerTo({w->x() + 150, (landed + w->height()) / 2}));
     QV_WAIT_FOR(w->y() == TwipsToPixels(-10), "slid out while the dialog is open");
     ASSERT_TRUE(PointerTo(kAway));
     EXPECT_TRUE(qvtest::StaysTrue([&] { return w->y() == TwipsToPixels(-10); }, 1000)) << "tucked with a dialog open";
-    g_SubWindowOpen = false;
+    ts.run.subWindowOpen = false;
     QV_WAIT_FOR(w->y() == landed, "tucked once the dialog closed");
 
     // Left edge with the strip: collapsed, then restored under the pointer.

@@ -74,7 +74,7 @@ protected:
         g_UserName = "tester";
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
         g_MaxPicMB = 1;
-        g_SubWindowOpen = false;
+        ts.run.subWindowOpen = false;
         EnsureDatabases();
     }
     void TearDown() override { w.reset(); }
