@@ -188,16 +188,10 @@ void SetIniPath(const QString& fileName)
 
 namespace {
 
-// The file as a run of reads sees it: for each line the section it opens (a null string for none),
-// else the name before its "=" and the value after it, trimmed (a null name for a line without "=").
-struct ReadLine {
-    QString section;
-    QString key;
-    QByteArray value;
-};
+// The file's lines as the reads look them up; `read` false: the file could not be read.
 struct ReadFile {
-    bool read = false;  // false: the file could not be read
-    std::vector<ReadLine> lines;
+    bool read = false;
+    std::vector<Line> lines;
 };
 
 ReadFile ReadForLookUp(const QString& path)
@@ -208,41 +202,8 @@ ReadFile ReadForLookUp(const QString& path)
         return f;
     f.read = true;
     StripBom(&bytes);
-    const std::vector<Line> lines = SplitLines(bytes);
-    f.lines.reserve(lines.size());
-    for (const Line& line : lines) {
-        ReadLine r;
-        const QByteArray section = SectionName(line.text);
-        if (!section.isNull()) {
-            r.section = QString::fromUtf8(section);
-            if (r.section.isNull())
-                r.section = QString("");
-        } else if (const qsizetype eq = line.text.indexOf('='); eq >= 0) {
-            r.key = QString::fromUtf8(TrimBlanks(QByteArrayView(line.text).first(eq)));
-            if (r.key.isNull())
-                r.key = QString("");
-            r.value = TrimBlanks(QByteArrayView(line.text).sliced(eq + 1));
-        }
-        f.lines.push_back(std::move(r));
-    }
+    f.lines = SplitLines(bytes);
     return f;
-}
-
-// The value of the first key of that name in the first section of that name (names without
-// regard to case), as FindSection and FindKey find them.
-const QByteArray* LookUp(const ReadFile& f, const QString& section, const QString& key)
-{
-    bool inSection = false;
-    for (const ReadLine& line : f.lines) {
-        if (!line.section.isNull()) {
-            if (inSection)
-                return nullptr;
-            inSection = line.section.compare(section, Qt::CaseInsensitive) == 0;
-        } else if (inSection && !line.key.isNull() && line.key.compare(key, Qt::CaseInsensitive) == 0) {
-            return &line.value;
-        }
-    }
-    return nullptr;
 }
 
 // The reading an IniReadBatch keeps: the file it was taken from and what was read.
@@ -295,8 +256,16 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
         } else {
             own = ReadForLookUp(g_IniPath);
         }
-        if (const QByteArray* value = file->read ? LookUp(*file, section, key) : nullptr)
-            result = *value;
+        if (file->read) {
+            const Location loc = FindSection(file->lines, section);
+            if (loc.sectionLine >= 0) {
+                const qsizetype keyLine = FindKey(file->lines, loc, key);
+                if (keyLine >= 0) {
+                    const QByteArray& text = file->lines[keyLine].text;
+                    result = TrimBlanks(QByteArrayView(text).sliced(text.indexOf('=') + 1));
+                }
+            }
+        }
     }
     return QString::fromUtf8(CutToLimit(result));
 }
