@@ -5,6 +5,7 @@
 // next.
 // main.cpp makes one for the program and hands it through Services::run; tests make their own
 // (tests/test_services.h). Plain data: any layer may include it.
+#include <QLatin1String>
 #include <QString>
 
 // Who reports a hot-key control's registration problems: the title its message box gets.
@@ -21,6 +22,7 @@ struct RunState {
     // The main window's mode: "1" docked beside the chat window, "0" floating again; empty at
     // start, which is floating too.
     QString dockMode;
+    bool docked() const { return dockMode == QLatin1String("1"); }
     // The settings window, the hot-key window or the user window is open: the tray icon's right
     // press opens no menu then.
     bool setWindowOpen = false;

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/globals.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "browse/entry_keys.h"
 #include "data/database.h"
 

@@ -14,6 +14,8 @@ struct TreeNodeData {
     int image = 0;  // imgList index
     QString tag{};  // description or web address, "" when none
     bool expanded = false;
+
+    bool operator==(const TreeNodeData&) const = default;
 };
 
 // The colour of one sub-item of a row (a manager's flag cell), &HBBGGRR.

@@ -211,7 +211,7 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEn
 }
 
 // Reads a row on its own: its texts in a string of its own.
-[[maybe_unused]] void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
+void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e)
 {
     CatalogueEntryTexts texts;
     ReadEntry(t, s, e, texts);

@@ -1,7 +1,6 @@
 #include "chat/chat_tracker.h"
 
 #include "app/run_state.h"
-#include "app/switches.h"
 #include "app/typed_settings.h"
 #include "chat/chat_window_table.h"
 
@@ -103,7 +102,7 @@ const QStringList& OwnCaptions()
 
 TrackerSettings CurrentTrackerSettings(const Settings& settings, const RunState& run)
 {
-    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), cfg::IsOn(run.dockMode),
+    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), run.docked(),
             settings.IsOn(SettingKey::XiFuMainShowPos)};
 }
 

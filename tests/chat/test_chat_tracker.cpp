@@ -6,7 +6,6 @@
 #include "app/globals.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
-#include "app/switches.h"
 #include "chat/chat_tracker.h"
 #include "chat/chat_window_table.h"
 #include "platform/recording_desktop.h"

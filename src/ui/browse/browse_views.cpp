@@ -376,12 +376,7 @@ void CompleteTreeFill(QTreeWidget* tree)
     const QList<TreeNodeData> nodes = fill->whole();
     // The whole list may have been read after the first nodes (another workstation changed the
     // rows in between): when it does not begin with them, the tree is filled with it anew.
-    auto same = [](const TreeNodeData& a, const TreeNodeData& b) {
-        return a.key == b.key && a.parentKey == b.parentKey && a.text == b.text && a.image == b.image &&
-               a.tag == b.tag && a.expanded == b.expanded;
-    };
-    if (nodes.size() < fill->first.size() ||
-        !std::equal(fill->first.begin(), fill->first.end(), nodes.begin(), same)) {
+    if (nodes.size() < fill->first.size() || !std::equal(fill->first.begin(), fill->first.end(), nodes.begin())) {
         FillTreeWidget(tree, nodes, fill->icons);
         return;
     }

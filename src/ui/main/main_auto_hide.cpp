@@ -1,12 +1,12 @@
 #include "ui/main/main_auto_hide.h"
 
 #include "app/globals.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 
 void MainAutoHide::PosTick(MainHost& w)
 {
     PosTickInput in;
-    in.docked = m_run.dockMode == QLatin1String("1");
+    in.docked = m_run.docked();
     if (in.docked)
         return;
     const QRect frame = w.Widget().frameGeometry();

@@ -8,7 +8,7 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/tray_notify.h"
@@ -69,7 +69,7 @@ void frmMain::SetFloatingMode()
 
 void frmMain::ShowFromTray()
 {
-    const bool wasDocked = m_services.run->dockMode == QLatin1String("1");
+    const bool wasDocked = m_services.run->docked();
     show();
     if (m_btnXiFu->Caption() == FloatCaption()) {
         m_btnXiFu->setCaption(DockCaption());
@@ -156,7 +156,7 @@ bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
 
 void frmMain::imgMin_Click()
 {
-    if (m_services.run->dockMode != QLatin1String("1")) {
+    if (!m_services.run->docked()) {
         // Without a notification area no tray icon could bring a hidden window back.
         if (m_services.desktop->TrayAvailable())
             hide();
@@ -192,7 +192,7 @@ void frmMain::changeEvent(QEvent* e)
 
 void frmMain::imgGoUp_Click()
 {
-    if (m_services.run->dockMode == QLatin1String("1"))
+    if (m_services.run->docked())
         return;
     MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
 }

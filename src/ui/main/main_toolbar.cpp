@@ -8,7 +8,7 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/settings_file.h"
-#include "app/switches.h"
+#include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
 #include "controls/tray_notify.h"

@@ -5,7 +5,6 @@
 #include <QSqlQuery>
 
 #include "app/globals.h"
-#include "app/switches.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
