@@ -35,6 +35,17 @@ ManagerRow ReadSelectAllRow(const QSqlQuery& q)
          !q.value(r.indexOf("pic")).isNull()});
 }
 
+// The knowledge manager's list in `window`, shown at the manager's size.
+BrowseListView* ShownKnowledgeList(QWidget& window)
+{
+    window.resize(520, 600);
+    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
+    list->setGeometry(0, 0, 520, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    return list;
+}
+
 void Fill(benchmark::State& state, bool selectAll)
 {
     DbWithPictures();
@@ -44,11 +55,7 @@ void Fill(benchmark::State& state, bool selectAll)
     const ManagerRowReader read =
         selectAll ? ManagerRowReader(ReadSelectAllRow) : ManagerRowReader(ReadKnowledgeManagerRow);
     QWidget window;
-    window.resize(520, 600);
-    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
-    list->setGeometry(0, 0, 520, 600);
-    window.show();
-    QCoreApplication::processEvents();
+    BrowseListView* list = ShownKnowledgeList(window);
 
     const long emptyKb = StatusKb("VmRSS:");
     ResetPeak();
@@ -74,11 +81,7 @@ void FillFromCatalogue(benchmark::State& state)
     DbWithPictures();
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     QWidget window;
-    window.resize(520, 600);
-    BrowseListView* list = CreateManagerList(&window, KnowledgeManagerColumns(), {1, 2, 4, 7}, {});
-    list->setGeometry(0, 0, 520, 600);
-    window.show();
-    QCoreApplication::processEvents();
+    BrowseListView* list = ShownKnowledgeList(window);
     ManagerListing listing;
     listing.query.kind = QueryRowKind::Knowledge;
     listing.query.sortMode = qvtest::DbConfig().Text(SettingKey::Sort);
