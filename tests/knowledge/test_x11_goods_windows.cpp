@@ -78,6 +78,10 @@ protected:
             QV_WAIT_FOR(message.answered(), "the success message answered");
             EXPECT_EQ(message.text(), "编辑成功!");
         }
+        // The window manager hands the focus back once it has let the box go; a click before that
+        // can land on the box's frame.
+        QV_WAIT_FOR(qvtest::ActiveWindow() == quint64(manager->winId()), "the manager active again");
+        ASSERT_TRUE(qvtest::CaughtUpWithServer());
         QV_WAIT_FOR((at = RowPoint("Returns")).has_value(), "the renamed row");
 
         ASSERT_TRUE(ClickAt(*at));
