@@ -101,6 +101,8 @@ TEST_F(X11Windows, SwitchedOffCloseSurvivesTheWindowManagersClose)
     CloseCounter counter(&closeRequests);
     DisableCloseMenu(&window);
     window.installEventFilter(&counter);
+    // The window manager's Alt+F4 closes the window it holds active: wait until that is this one.
+    QV_WAIT_FOR(qvtest::ActiveWindow() == quint64(window.winId()), "the window active for the window manager");
     ASSERT_TRUE(Xdo({"key", "alt+F4"}));
     QV_WAIT_FOR(closeRequests == 1, "the window manager's close request");
     EXPECT_TRUE(window.isVisible());
