@@ -476,18 +476,24 @@ void BrowseListView::paintRows(QPainter& painter, const QRect& area, const QStyl
                                QList<int>& drawn) const
 {
     const int rows = m_model->rowCount();
-    const int height = rowHeight(m_model->index(0, 0));
+    const QHeaderView* h = header();
+    // The row at the area's top, found from its height (the view's lookup of a row far from the
+    // last one it looked up walks the rows between them). Rows are all of one height.
+    int shownSection = -1;
+    for (int v = 0; v < h->count() && shownSection < 0; ++v)
+        if (const int logical = h->logicalIndex(v); !h->isSectionHidden(logical) && h->sectionSize(logical) > 0)
+            shownSection = logical;
+    if (shownSection < 0)
+        return;  // no column shows anything
+    const QModelIndex topIndex = indexAt(QPoint(h->sectionViewportPosition(shownSection), std::max(area.top(), 0)));
+    if (!topIndex.isValid())
+        return;  // the area lies below the last row
+    const QRect topRect = visualRect(topIndex);
+    const int height = topRect.height();
     if (height <= 0)
         return;
-    // Rows are all of one height: row r starts at row 0's top plus r heights.
-    const int top0 = visualRect(m_model->index(0, 0)).top();
-    int row = std::max(0, (area.top() - top0) / height);
-    int y = top0 + row * height;
-    while (row < rows && y + height <= area.top()) {
-        ++row;
-        y += height;
-    }
-    const QHeaderView* h = header();
+    int row = topIndex.row();
+    int y = topRect.top();
     // The columns the area reaches, and where each stands among the shown ones.
     const int columnCount = h->count();
     int left = h->visualIndexAt(area.left());
