@@ -447,6 +447,7 @@ bool BrowseListView::viewportEvent(QEvent* event)
 bool BrowseListView::paintsAsFlatList() const
 {
     // What the tree view would paint differently from a plain list falls back to its own painting.
+    // (These lists hide no rows and span no columns: each model row is a row of the view.)
     return !rootIsDecorated() && !allColumnsShowFocus() && !alternatingRowColors() && !isAnimated() &&
            isLeftToRight() && treePosition() == 0 && header()->logicalIndex(0) == 0 && state() != DraggingState &&
            uniformRowHeights() && model() == m_model;
