@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QStyle>
 #include <algorithm>
+#include <tuple>
 
 #include "app/heap_release.h"
 #include "controls/ole_color.h"
