@@ -144,15 +144,28 @@ public:
     // The current row, 1-based; 0 when there is none.
     int currentRow() const;
     void setCurrentRow(int index);
+    // The header follows the view's selection only to highlight the selected columns' sections,
+    // which these lists never do: it is left out of the selection's signals, so that a click on a
+    // row repaints that row and not the whole header.
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
 protected:
     // Gaining or losing the focus changes how the current row is drawn, not the other rows: only
     // the current row is repainted (the item view would repaint every row shown).
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Paints the rows as the tree view paints a flat list, without the tree view's question to
+    // the display server where the pointer is (for the expand arrows of a tree, which a list has
+    // none of): that question waits for the server's answer on every repaint.
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void updateCurrentRow();
+    bool paintsAsFlatList() const;
+    // The rows that reach into `area` of the viewport, each painted once (`drawn`), column by column.
+    void paintRows(QPainter& painter, const QRect& area, const QStyleOptionViewItem& base, QList<int>& drawn) const;
+    QPersistentModelIndex m_hover;  // the cell under the pointer, as the item view tracks it
     BrowseListModel* m_model;
     ListItemDelegate* m_delegate;
 };

@@ -1,10 +1,14 @@
 // Text shaped once: the kept text of a cell is made again exactly when its text, the column's
 // width, the font or the elide mode changed; a repaint of rows already shown shapes nothing; and
-// moving the current row or the focus repaints only the rows that changed.
+// moving the current row or the focus repaints only the rows that changed, never the header. The
+// list paints what the tree view would paint.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTest>
 
 #include "test_wait.h"
@@ -143,6 +147,94 @@ TEST_F(ShownList, CurrentRowAndFocusChangesRepaintOnlyTheirRows)
         EXPECT_FALSE(recorder.painted.intersects(rowRect(4)));
         EXPECT_FALSE(recorder.painted.intersects(rowRect(8)));
     }
+}
+
+// The list paints its rows itself (without the tree view's pointer query): what it paints is what
+// the tree view paints over the same rows, selection, current row, focus and columns.
+TEST_F(ShownList, PaintsWhatTheTreeViewPaints)
+{
+    QTreeView reference;
+    reference.setModel(view->model());
+    reference.setSelectionModel(view->selectionModel());
+    reference.setItemDelegate(new ListItemDelegate(&reference));
+    reference.setRootIsDecorated(false);
+    reference.setItemsExpandable(false);
+    reference.setUniformRowHeights(true);
+    reference.setSelectionBehavior(QAbstractItemView::SelectRows);
+    reference.setSelectionMode(QAbstractItemView::SingleSelection);
+    reference.header()->setStretchLastSection(false);
+    reference.header()->setMinimumSectionSize(0);
+    reference.resize(view->size());
+    reference.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+    const auto sameColumns = [&] {
+        for (int c = 0; c < view->header()->count(); ++c)
+            reference.header()->resizeSection(c, view->header()->sectionSize(c));
+        reference.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+        reference.horizontalScrollBar()->setValue(view->horizontalScrollBar()->value());
+    };
+    const auto compare = [&](const char* what, const QRegion& area) {
+        SCOPED_TRACE(what);
+        sameColumns();
+        ASSERT_TRUE(WaitUntil([&] {
+            sameColumns();
+            return reference.viewport()->size() == view->viewport()->size() &&
+                   reference.verticalScrollBar()->value() == view->verticalScrollBar()->value();
+        })) << "the views did not take the same size";
+        const auto paint = [&](QWidget* viewport) {
+            QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            viewport->render(&image, QPoint(), area);
+            return image;
+        };
+        const QImage mine = paint(view->viewport());
+        EXPECT_TRUE(mine == paint(reference.viewport()));
+        // The area is painted from the image's corner on.
+        const QPoint inside = area.begin()->center() - area.boundingRect().topLeft();
+        EXPECT_NE(mine.pixel(inside), QColor(Qt::magenta).rgb()) << "nothing painted";
+    };
+    const QRect all = view->viewport()->rect();
+    view->setCurrentRow(3);
+    compare("a selected current row", all);
+    const int titleLeft = view->header()->sectionViewportPosition(2);
+    compare("an area from inside the title column", QRect(titleLeft + 5, 0, 80, all.height()));
+    compare("an area between rows' edges", QRect(0, rowRect(3).top() + 4, all.width(), 30));
+    compare("two rows apart, as a selection change asks", QRegion(rowRect(3)) + rowRect(9));
+    view->header()->resizeSection(0, 0);
+    view->header()->resizeSection(3, 0);
+    compare("columns kept at width 0", all);
+    view->verticalScrollBar()->setValue(40);
+    view->setCurrentRow(45);
+    compare("scrolled down", all);
+    // The current cell drawn with the focus, in each view while its window is active.
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(view), static_cast<QAbstractItemView*>(&reference)}) {
+        v->activateWindow();
+        v->setFocus();
+        ASSERT_TRUE(WaitUntil([v] { return v->hasFocus(); })) << "the view did not take the focus";
+        ASSERT_TRUE(WaitUntil([&] {
+            sameColumns();
+            return reference.viewport()->size() == view->viewport()->size();
+        }));
+        v->setProperty("focusImage", v->viewport()->grab().toImage());
+    }
+    EXPECT_TRUE(view->property("focusImage").value<QImage>() == reference.property("focusImage").value<QImage>());
+}
+
+// A click on a row changes the selection and the current cell; the header shows neither, so
+// it is not repainted.
+TEST_F(ShownList, SelectionChangesLeaveTheHeaderUnpainted)
+{
+    PaintRecorder header;
+    view->header()->viewport()->installEventFilter(&header);
+    view->setCurrentRow(2);
+    ASSERT_TRUE(WaitUntil([this] { return recorder.paints > 0; }));
+    recorder.paints = 0;
+    // Another row, and the current cell in another column, as a click on a title makes it.
+    view->selectionModel()->setCurrentIndex(view->listModel()->index(6, 2),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(WaitUntil([this] { return recorder.paints > 0; })) << "the rows were not repainted";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(header.paints, 0);
 }
 
 }  // namespace
