@@ -357,8 +357,9 @@ TEST_F(AffairWindowsTest, ManagerListingsGiveTheStatementsRowsInOrder)
             const ListRowData row = format->fullRow(*result.snapshot, ref);
             lines << line(row);
             for (int sub = 1; sub <= 5; ++sub) {
-                if (!(affairs && sub == 3))
+                if (!(affairs && sub == 3)) {
                     EXPECT_EQ(format->cell(*result.snapshot, ref, sub), row.subItem(sub)) << sub;
+                }
             }
             EXPECT_EQ(format->color(*result.snapshot, ref, 4), row.subItemColor(4));
         }

@@ -123,7 +123,7 @@ TEST_F(GoodsWindowsTest, NameAndBigCategoryChecks)
 
 TEST_F(GoodsWindowsTest, AddFromTheTreeGoesUnderItsBigCategory)
 {
-    for (const QString key : {Small(other), Big(big2)}) {
+    for (const QString& key : {Small(other), Big(big2)}) {
         SCOPED_TRACE(key.toStdString());
         ts.dataHost.selection.g_GoodsOpenFrom = "1";
         ts.dataHost.selection.txtKey = key;

@@ -168,8 +168,9 @@ TEST_F(MenuFormTest, HoldsTheSeventeenMenusWithTheirItemsInOrder)
             const QString name = separator ? items[i].mid(1) : items[i].section(' ', 0, 0);
             EXPECT_EQ(actions[i]->objectName(), name);
             EXPECT_EQ(actions[i]->isSeparator(), separator) << qPrintable(name);
-            if (!separator)
+            if (!separator) {
                 EXPECT_EQ(actions[i]->text(), items[i].section(' ', 1)) << qPrintable(name);
+            }
             // The one store knows every item with its design state.
             ASSERT_TRUE(store.has(name)) << qPrintable(name);
             EXPECT_TRUE(store.state(name).visible && store.state(name).enabled);
@@ -237,11 +238,13 @@ TEST_F(MenuFormTest, BarListMenuByKindAndGrade)
         const Shown& s = f.shown.last();
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(s.visible(items[i]), r.shown[i] == 'v') << items[i];
-            if (r.enabled[i] == '0' || r.enabled[i] == '1')
+            if (r.enabled[i] == '0' || r.enabled[i] == '1') {
                 EXPECT_EQ(s.enabled(items[i]), r.enabled[i] == '1') << items[i];
+            }
         }
-        if (r.copyCaption)
+        if (r.copyCaption) {
             EXPECT_EQ(s.text("mnuRightBottomQueryCopy"), QString::fromUtf8(r.copyCaption));
+        }
     }
 }
 
@@ -337,8 +340,9 @@ TEST_F(MenuFormTest, SkinPicturesByName)
     for (const Row& r : rows) {
         const QPixmap p = frmSkinMenu::Picture(r.name);
         EXPECT_EQ(p.isNull(), r.size.isEmpty()) << r.name;
-        if (!p.isNull())
+        if (!p.isNull()) {
             EXPECT_EQ(p.size(), r.size) << r.name;
+        }
     }
     EXPECT_EQ(frmSkinMenu::Picture("imgPic").toImage(), qvskin::ImageListPicture(8, 16).toImage());
 }
