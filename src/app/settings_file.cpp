@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 #include "app/file_utils.h"
@@ -20,19 +21,36 @@ bool IsBlankChar(char c)
     return c == ' ' || c == '\t' || c == '\r';  // a stray CR (last line "A=1\r") is no part of a value
 }
 
-QByteArray TrimBlanks(QByteArrayView text)
+QByteArrayView TrimmedView(QByteArrayView text)
 {
     qsizetype begin = 0, end = text.size();
     while (begin < end && IsBlankChar(text[begin]))
         ++begin;
     while (end > begin && IsBlankChar(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toByteArray();
+    return text.sliced(begin, end - begin);
 }
 
-bool SameName(const QByteArray& utf8, const QString& name)
+QByteArray TrimBlanks(QByteArrayView text)
 {
-    return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
+    return TrimmedView(text).toByteArray();
+}
+
+bool SameName(QByteArrayView utf8, const QString& name)
+{
+    // Names are plain ASCII nearly always: those are compared in place, letter case aside. Any
+    // other character takes Unicode's case folding.
+    const bool ascii =
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
+    if (utf8.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < utf8.size(); ++i)
+        if (QChar::toLower(char16_t(utf8[i])) != QChar::toLower(name[i].unicode()))
+            return false;
+    return true;
 }
 
 QByteArray CutToLimit(QByteArray value)
@@ -74,6 +92,12 @@ std::vector<Line> SplitLines(const QByteArray& bytes)
 // The section name of a "[name]" line, or a null array when the line is no section header.
 QByteArray SectionName(const QByteArray& text)
 {
+    // Most lines are keys: they are told apart by their first character, without a copy.
+    qsizetype first = 0;
+    while (first < text.size() && IsBlankChar(text[first]))
+        ++first;
+    if (first == text.size() || text[first] != '[')
+        return QByteArray();
     QByteArray t = TrimBlanks(text);
     if (!t.startsWith('['))
         return QByteArray();
@@ -123,7 +147,7 @@ qsizetype FindKey(const std::vector<Line>& lines, const Location& loc, const QSt
         qsizetype eq = text.indexOf('=');
         if (eq < 0)
             continue;
-        if (SameName(TrimBlanks(QByteArrayView(text).first(eq)), key))
+        if (SameName(TrimmedView(QByteArrayView(text).first(eq)), key))
             return i;
     }
     return -1;

@@ -42,6 +42,7 @@ const char* const kSample = "; kept as it is\n"
                             "Tabbed\t=\tx\t\n"
                             "NoEquals\n"
                             "Chinese=中文值\n"
+                            "Ärger=ä\n"
                             "Late=\n"
                             "[Other]\n"
                             "StartHotKey=7\n"
@@ -70,6 +71,9 @@ TEST_F(SettingsFile, ReadFollowsProfileMatchingRules)
         {"Set", "Tabbed", "x"},
         {"Set", "NoEquals", "default"},  // a line without "=" holds no key
         {"Set", "Chinese", "中文值"},
+        {"Set", "äRGER", "ä"},           // letters beyond ASCII without regard to case
+        {"Set", "StartTopX", "default"},  // a name is matched whole
+        {"Set", "StartTo", "default"},
         {"Set", "Orphan", "default"},  // keys before any section belong to none
         {"Set", "Later", "default"},   // a second [Set] is never looked at
         {"Other", "StartHotKey", "7"},

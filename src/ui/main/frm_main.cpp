@@ -1,6 +1,7 @@
 #include "ui/main/frm_main.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -259,8 +260,10 @@ void frmMain::RepaintSkin()
     p.end();
     m_background = bg;
     m_backgroundTwips = QSize(W, H);
-    // The colour key: every magenta pixel of the painted frame is cut out of the window.
-    setMask(bg.createMaskFromColor(mainpic::ColorKey(), Qt::MaskInColor));
+    // The colour key: every magenta pixel of the painted frame is cut out of the window. The
+    // frame is opaque 32-bit, so its pixels are compared as they are (QPixmap's own mask function
+    // first converts the whole picture, on Qt's worker threads).
+    setMask(QBitmap::fromImage(bg.toImage().createMaskFromColor(mainpic::ColorKey().rgba(), Qt::MaskInColor)));
     update();
 }
 

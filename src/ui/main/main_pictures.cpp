@@ -1,8 +1,11 @@
 #include "ui/main/main_pictures.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <utility>
 
 namespace mainpic {
 
@@ -10,14 +13,29 @@ namespace {
 const QColor kBandTop(0x2F, 0x7F, 0xD8);
 const QColor kBandBottom(0x1B, 0x5F, 0xB4);
 const QColor kEdge(0x1A, 0x55, 0xA0);
+
+// Qt's raster engine splits a fill of more than about 96 lines among its worker threads and waits
+// for them; for this small picture waking them costs more than the fill (milliseconds on a busy or
+// virtual machine, at every start). Filled in bands of 64 lines, the fill stays on this thread; a
+// gradient's colours depend on the position alone, so the pixels are the same.
+void FillInBands(QPainter& p, const QRect& area, const QBrush& brush)
+{
+    constexpr int kBand = 64;
+    for (int top = area.top(); top <= area.bottom(); top += kBand)
+        p.fillRect(QRect(area.left(), top, area.width(), std::min(kBand, area.bottom() + 1 - top)), brush);
+}
 }  // namespace
 
 QPixmap SkinPicture()
 {
     const int S = 300;
-    QPixmap pm(S, S);
-    pm.fill(ColorKey());
-    QPainter p(&pm);
+    // Painted straight into an opaque 32-bit image, the format a window's pixmap has on this
+    // display: the snap below reads and writes its pixels in place, and the pixmap takes the
+    // image over without a copy or a conversion (Qt spreads each conversion over its worker
+    // threads as well).
+    QImage img(S, S, QImage::Format_RGB32);
+    img.fill(ColorKey());
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(0, 0, S, S), 7, 7);
@@ -38,12 +56,12 @@ QPixmap SkinPicture()
     left.setColorAt(0, kBandBottom);
     left.setColorAt(0.2, QColor(0xC4, 0xD8, 0xF0));
     left.setColorAt(1, MainBackColor());
-    p.fillRect(QRect(0, 63, 19, S - 63), left);
+    FillInBands(p, QRect(0, 63, 19, S - 63), left);
     QLinearGradient right(S - 19, 0, S, 0);
     right.setColorAt(0, MainBackColor());
     right.setColorAt(0.8, QColor(0xC4, 0xD8, 0xF0));
     right.setColorAt(1, kBandBottom);
-    p.fillRect(QRect(S - 19, 63, 19, S - 63), right);
+    FillInBands(p, QRect(S - 19, 63, 19, S - 63), right);
     // Bottom band, 950 twips = 63 pixels; its last 17 pixels hold the status bar. They stay
     // within the 280-twip bottom corner pieces also when the band is stretched to 970 twips,
     // so that band, side edges and corners meet without a step.
@@ -60,9 +78,6 @@ QPixmap SkinPicture()
     p.end();
     // Anti-aliased corner pixels must not leave a rim of half-magenta: snap them.
     // Every pixel is opaque (the body is filled first), so the 32-bit pixels are read directly.
-    QImage img = pm.toImage();
-    const QImage::Format format = img.format();
-    img.convertTo(QImage::Format_ARGB32);
     const QRgb key = ColorKey().rgba();
     for (int y = 0; y < S; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -72,8 +87,7 @@ QPixmap SkinPicture()
                 line[x] = key;
         }
     }
-    img.convertTo(format);
-    return QPixmap::fromImage(img);
+    return QPixmap::fromImage(std::move(img));
 }
 
 QPixmap TitleButtonPicture(TitleButton which, int look)
