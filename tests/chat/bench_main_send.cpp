@@ -10,7 +10,10 @@
 // comes, timed from the second press). The paced one is also set beside a floor that adds to the
 // bare paste the time a press takes from XTest to the list (its first click's press): no
 // program sees a double-click before its press arrives. The instant one also holds the handling
-// of its first click (the row selected and painted) before the second press is read.
+// of its first click (the row selected and painted) before the second press is read. Its floor adds
+// to the bare paste the time both presses of a double-click take from XTest to a bare window of
+// the same kind as the main window (frameless, never taking the focus), until Qt reports the
+// double-click there: the window manager handles each press before the window gets it.
 // Steps, from the timed press: press and double-click, the press and the double-click reaching
 // the list; keys, the first paste key sent; fetched, the chat window has fetched the text from our
 // clipboard; round trips, the requests the program's desktop connection waited on. The bare
@@ -65,6 +68,8 @@ public:
 QElapsedTimer g_clock;
 BrowseListView* g_list = nullptr;
 double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0, g_releaseMs = 0;
+QWidget* g_bareWindow = nullptr;  // the instant double-click's floor: a window that does nothing
+double g_bareDblClickMs = 0;
 
 class TimedDesktop : public qv::X11Desktop {
 public:
@@ -99,6 +104,9 @@ protected:
             if (e->type() == QEvent::Paint && !g_paintMs)
                 g_paintMs = g_clock.nsecsElapsed() / 1e6;
         }
+        if (g_clock.isValid() && watched == g_bareWindow && e->type() == QEvent::MouseButtonDblClick &&
+            !g_bareDblClickMs)
+            g_bareDblClickMs = g_clock.nsecsElapsed() / 1e6;
         return false;
     }
 };
@@ -116,6 +124,7 @@ enum class Road {
     Paced,    // the second click after the first was handled, from its press
     Bare,     // the bare XTest paste
     Press,    // a press from XTest to the list (the paced double-click's first click)
+    TwoPresses,  // both presses of a double-click from XTest to a bare window, until its double-click
 };
 std::map<std::pair<Road, bool>, std::vector<double>> g_times;
 
@@ -257,6 +266,23 @@ Steps Paced(qvbench::BareXPaste& pointer, bool ownInFront)
     return TimedSend([&] { pointer.ClickAt(p.x(), p.y()); });
 }
 
+// Both presses of a double-click sent at once to the bare window, timed until Qt reports the
+// double-click there, with the same window in front to start from.
+double TwoPresses(qvbench::BareXPaste& pointer, bool ownInFront)
+{
+    Prepare(ownInFront);
+    const QPoint p = g_bareWindow->mapToGlobal(g_bareWindow->rect().center());
+    pointer.MoveTo(p.x(), p.y());
+    QCoreApplication::processEvents();  // the motion
+    g_bareDblClickMs = 0;
+    g_clock.start();
+    pointer.DoubleClickAt(p.x(), p.y());
+    if (!qvtest::WaitUntil([] { return g_bareDblClickMs > 0; }))
+        std::fprintf(stderr, "the bare window saw no double-click\n");
+    g_clock.invalidate();
+    return g_bareDblClickMs;
+}
+
 // The bare XTest paste of the same text, with the same window in front to start from.
 Steps Bare(qvbench::BareXPaste& bare, bool ownInFront)
 {
@@ -272,7 +298,7 @@ Steps Bare(qvbench::BareXPaste& bare, bool ownInFront)
     return s;
 }
 
-// The three roads in turns, each iteration all three in a rotating order: the load of a shared
+// The roads in turns, each iteration all of them in a rotating order: the load of a shared
 // machine, which comes and goes in waves, falls on all of them alike (run one after the other,
 // a road could meet a calm stretch and another a busy one, and their ratio said more about the
 // machine than about the program). The iteration's time is the instant double-click's.
@@ -282,14 +308,15 @@ void Roads(benchmark::State& state, bool ownInFront)
     int turn = 0;
     for (auto _ : state) {
         double instantMs = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch ((turn + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((turn + k) % 4) {
             case 0: g_steps[{Road::Bare, ownInFront}].push_back(Bare(x, ownInFront)); break;
             case 1:
                 g_steps[{Road::Instant, ownInFront}].push_back(Instant(x, ownInFront));
                 instantMs = g_steps[{Road::Instant, ownInFront}].back().total;
                 break;
-            default: g_steps[{Road::Paced, ownInFront}].push_back(Paced(x, ownInFront)); break;
+            case 2: g_steps[{Road::Paced, ownInFront}].push_back(Paced(x, ownInFront)); break;
+            default: g_times[{Road::TwoPresses, ownInFront}].push_back(TwoPresses(x, ownInFront)); continue;
             }
             if (g_chat->text != kSent) {
                 state.SkipWithError("text did not arrive");
@@ -338,6 +365,11 @@ void PrintRatios()
                     bare.median, bare.q1, bare.q3);
         std::printf("  instant double-click %.2f ms (%.2f-%.2f) from its first press, ratio %.2fx the bare paste\n",
                     click.median, click.q1, click.q3, ratio(click.median, bare.median));
+        const double twoPresses = Median(g_times[{Road::TwoPresses, ownInFront}]);
+        std::printf("  instant floor %.2f ms (the bare paste and a double-click's two presses reaching a bare window "
+                    "of the same kind, %.2f ms): %.2fx the bare paste; instant double-click %.2fx that floor\n",
+                    bare.median + twoPresses, twoPresses, ratio(bare.median + twoPresses, bare.median),
+                    ratio(click.median, bare.median + twoPresses));
         std::printf("  paced double-click %.2f ms (%.2f-%.2f) from its second press, ratio %.2fx the bare paste; "
                     "floor %.2f ms (the bare paste and a press reaching the list, %.2f ms), ratio %.2fx\n",
                     paced.median, paced.q1, paced.q3, ratio(paced.median, bare.median), bare.median + press, press,
@@ -422,9 +454,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no row to double-click\n");
         return 1;
     }
+    // Frameless and never taking the focus, as the main window; beside it, not over it.
+    QWidget bareWindow(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    bareWindow.setAttribute(Qt::WA_ShowWithoutActivating);
+    bareWindow.setGeometry(60, 500, 200, 200);
+    bareWindow.show();
+    if (!QTest::qWaitForWindowExposed(&bareWindow))
+        return 1;
+    g_bareWindow = &bareWindow;
     QWidget own;
     own.setWindowTitle(kMainWindowCaption);
-    own.resize(200, 300);
+    own.setGeometry(60, 60, 200, 300);
     own.show();
     g_desktop = &desktop;
     g_paste = &paste;
