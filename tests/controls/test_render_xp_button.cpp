@@ -429,8 +429,8 @@ TEST(RenderXPButtonEdges, SeeThroughStyleShowsItsHost)
         int checked = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                if (caption.contains(x, y) || s.button->FocusRect().ToRect().adjusted(-1, -1, 1, 1).contains(x, y) &&
-                                                  !s.button->FocusRect().ToRect().adjusted(1, 1, -1, -1).contains(x, y))
+                if (caption.contains(x, y) || (s.button->FocusRect().ToRect().adjusted(-1, -1, 1, 1).contains(x, y) &&
+                                               !s.button->FocusRect().ToRect().adjusted(1, 1, -1, -1).contains(x, y)))
                     continue;
                 ASSERT_EQ(Hex(At(s.face, x, y)), Hex(HostPattern(kAt.x() + x, kAt.y() + y))) << x << "," << y;
                 ++checked;

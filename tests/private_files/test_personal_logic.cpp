@@ -258,8 +258,9 @@ TEST_F(PersonalLogicTest, AChangeOfAVanishedRowOrAnUnreadablePictureWritesAndPat
             << c.what;
         EXPECT_EQ(Table(), before) << c.what;
         EXPECT_EQ(Lines(personal) + Lines(query) + Lines(bar), lists) << c.what;
-        if (std::string(c.what) != "row deleted meanwhile")
+        if (std::string(c.what) != "row deleted meanwhile") {
             EXPECT_TRUE(QFileInfo::exists(folder.file(QString("ppic/%1.jpg").arg(withPic)))) << c.what;
+        }
     }
     // A chosen file that grew past the limit since it was chosen is refused at the read.
     SetUp();
