@@ -38,19 +38,13 @@ QByteArray TrimBlanks(QByteArrayView text)
 
 bool SameName(QByteArrayView utf8, const QString& name)
 {
-    // Names are plain ASCII nearly always: those are compared in place, letter case aside. Any
-    // other character takes Unicode's case folding.
+    // Names are plain ASCII nearly always, and ASCII is Latin-1: those are compared in place,
+    // without a conversion. Either way the comparison is Qt's, letter case aside.
     const bool ascii =
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-        std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii)
-        return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
-    if (utf8.size() != name.size())
-        return false;
-    for (qsizetype i = 0; i < utf8.size(); ++i)
-        if (QChar::toLower(char16_t(utf8[i])) != QChar::toLower(name[i].unicode()))
-            return false;
-    return true;
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return name.compare(QLatin1String(utf8.data(), utf8.size()), Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 QByteArray CutToLimit(QByteArray value)
