@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build lld pkg-config git bzip2 ccache python3-minimal
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev libqt6svg6
   libx11-dev libxtst-dev libx11-xcb-dev libxcb1-dev
-  libxlsxwriter-dev zlib1g-dev libsodium-dev
+  libxlsxwriter-dev zlib1g-dev libsodium-dev libseccomp-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb openbox xdotool x11-utils x11-xserver-utils
   qt6-translations-l10n
