@@ -158,6 +158,30 @@ QString CellText(const QVariant& value, bool* cut)
     return text;
 }
 
+// The text as the cell stores it. The writer escapes control characters and CR as "_xHHHH_" but
+// not letters of the text that read as such an escape: "_x0041_" would come back as "A". Their
+// "_" gets the format's own escape ("_x005F_"), so every reader that decodes escapes gets the
+// text back. (U+FFFE and U+FFFF, which XML cannot carry either, never get here: SQLite hands
+// them to Qt as U+FFFD.)
+QString EscapedCellText(const QString& text)
+{
+    auto isHex = [](QChar ch) {
+        return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
+    };
+    if (!text.contains(u"_x"))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3]) &&
+            isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_')
+            out += QStringLiteral("_x005F_");  // in place of this "_"; the rest follows as it is
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, ExcelProgress& progress,
                 QList<ExcelCutCell>& cut)
 {
@@ -186,8 +210,8 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
             const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
             if (wasCut)
                 cut.append({layout.name, row + 1, c + 1});
-            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
-                                         layout.columns[c].textFormat ? book.m_textData : book.m_data));
+            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), EscapedCellText(text).toUtf8().constData(),
+                                    layout.columns[c].textFormat ? book.m_textData : book.m_data));
         }
         progress.ShowProgress(ProgressPercent(row, total));
     }
