@@ -1,4 +1,3 @@
-#include "chat/text_trim.h"
 #include "maintenance/excel_export.h"
 
 #include <QDateTime>
@@ -6,19 +5,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
-
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "app/globals.h"
-#include "app/on_demand_library.h"
 #include "app/messages.h"
+#include "app/on_demand_library.h"
 #include "app/services.h"
+#include "chat/text_trim.h"
 #include "maintenance/excel_progress.h"
 #include "platform/desktop.h"
 
@@ -155,6 +158,30 @@ QString CellText(const QVariant& value, bool* cut)
     return text;
 }
 
+// The text as the cell stores it. The writer escapes control characters and CR as "_xHHHH_" but
+// not letters of the text that read as such an escape: "_x0041_" would come back as "A". Their
+// "_" gets the format's own escape ("_x005F_"), so every reader that decodes escapes gets the
+// text back. (U+FFFE and U+FFFF, which XML cannot carry either, never get here: SQLite hands
+// them to Qt as U+FFFD.)
+QString EscapedCellText(const QString& text)
+{
+    auto isHex = [](QChar ch) {
+        return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
+    };
+    if (!text.contains(u"_x"))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3]) &&
+            isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_')
+            out += QStringLiteral("_x005F_");  // in place of this "_"; the rest follows as it is
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, ExcelProgress& progress,
                 QList<ExcelCutCell>& cut)
 {
@@ -183,13 +210,54 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
             const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
             if (wasCut)
                 cut.append({layout.name, row + 1, c + 1});
-            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
-                                         layout.columns[c].textFormat ? book.m_textData : book.m_data));
+            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), EscapedCellText(text).toUtf8().constData(),
+                                    layout.columns[c].textFormat ? book.m_textData : book.m_data));
         }
         progress.ShowProgress(ProgressPercent(row, total));
     }
     progress.HideProgress();
 }
+
+// The file the workbook is written into before it takes the chosen name: a new name beside the
+// target, created with the rights every file of the program gets (read and write for all, less
+// the umask; the writer keeps them when it fills the file), and removed unless kept.
+class UnfinishedFile {
+public:
+    explicit UnfinishedFile(const QFileInfo& target)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name =
+                target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_name = name;
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~UnfinishedFile()
+    {
+        if (!m_name.isEmpty() && !m_kept)
+            ::unlink(QFile::encodeName(m_name).constData());
+    }
+    UnfinishedFile(const UnfinishedFile&) = delete;
+    UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+
+    bool ok() const { return !m_name.isEmpty(); }
+    const QString& error() const { return m_error; }
+    const QString& fileName() const { return m_name; }
+    void Keep() { m_kept = true; }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_kept = false;
+};
 
 // Hides the bar on every way out.
 struct ProgressRest {
@@ -204,13 +272,11 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
     ExcelExportResult result;
     ProgressRest rest{progress};
     const QFileInfo target(path);
-    // The temporary file reserves a unique name beside the target; it is removed unless renamed.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
     try {
-        if (!temporary.open())
-            throw WriteFailure{kWorkbookWriteError, temporary.errorString() + QStringLiteral("：") + path};
-        temporary.close();
+        // Reserves a unique name beside the target; removed unless renamed.
+        UnfinishedFile temporary(target);
+        if (!temporary.ok())
+            throw WriteFailure{kWorkbookWriteError, temporary.error() + QStringLiteral("：") + path};
         {
             Workbook book(temporary.fileName());
             std::optional<DbSession> db;
@@ -231,7 +297,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
         }
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
             throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法写入文件：") + path};
-        temporary.setAutoRemove(false);
+        temporary.Keep();
     } catch (const NumberedError& e) {
         result.error = FormatErrorMessage(e.number(), e.description());
     } catch (const WriteFailure& e) {

@@ -1,8 +1,10 @@
 #include "maintenance/excel_parse.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -73,6 +75,70 @@ struct Relationship {
 // Attribute values and names longer than this belong to no real part.
 constexpr qsizetype kMaxAttributeChars = 4096;
 
+// An escape stands for one character in at most this many characters of the part.
+constexpr qint64 kEscapeChars = 7;
+
+int HexDigit(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// The character of the escape "_xHHHH_" at text[at], or -1 when there is none.
+int EscapeAt(const QChar* text, qsizetype at, qsizetype size)
+{
+    if (at + 7 > size || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return -1;
+    int code = 0;
+    for (int k = 2; k < 6; ++k) {
+        const int digit = HexDigit(text[at + k]);
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
+}  // namespace
+
+void DecodeCellEscapes(QString& text, qsizetype from)
+{
+    if (text.indexOf(u"_x", from) < 0)
+        return;
+    QChar* d = text.data();
+    const qsizetype size = text.size();
+    qsizetype out = from;
+    for (qsizetype i = from; i < size;) {
+        const int code = EscapeAt(d, i, size);
+        if (code > 0 && !QChar::isSurrogate(char32_t(code))) {
+            d[out++] = QChar(char16_t(code));
+            i += 7;
+            continue;
+        }
+        if (code > 0 && QChar::isHighSurrogate(char32_t(code))) {
+            const int low = EscapeAt(d, i + 7, size);
+            if (low > 0 && QChar::isLowSurrogate(char32_t(low))) {
+                d[out++] = QChar(char16_t(code));
+                d[out++] = QChar(char16_t(low));
+                i += 14;
+                continue;
+            }
+        }
+        // Not an escape, or one of a character no text of the program holds (NUL, half a
+        // surrogate pair): its letters are kept as they stand.
+        d[out++] = d[i++];
+    }
+    text.truncate(out);
+}
+
+namespace {
+
 class Reader;
 
 // One part read as XML, token by token.
@@ -89,7 +155,7 @@ public:
     bool HasFault() const { return m_bytes.failed() || xml.hasError(); }
     QString XmlFault() const
     {
-        return m_bytes.encodingFault() ? QStringLiteral("文字不是有效的UTF-8编码") : xml.errorString();
+        return m_bytes.encodingFault() ? QStringLiteral("文字不是有效的UTF-8编码") : XmlFaultText(xml.errorString());
     }
     qint64 packedRead() const { return m_bytes.packedRead(); }
 
@@ -247,6 +313,7 @@ private:
         PartXml xml(*this, entry);
         bool inString = false;
         bool inText = false;
+        qsizetype textStart = 0;  // where the open <t>'s characters begin in m_text
         int phonetic = 0;
         qint64 tokens = 0;
         QString reason;
@@ -260,6 +327,7 @@ private:
                     ++phonetic;
                 } else if (inString && phonetic == 0 && name == QLatin1String("t")) {
                     inText = true;
+                    textStart = m_text.size();
                 }
             } else if (x.isEndElement()) {
                 const auto name = x.name();
@@ -272,14 +340,20 @@ private:
                     m_starts.push_back(quint32(m_text.size()));
                 } else if (name == QLatin1String("rPh") && phonetic > 0) {
                     --phonetic;
-                } else if (name == QLatin1String("t")) {
+                } else if (name == QLatin1String("t") && inText) {
                     inText = false;
+                    // Each run's text is decoded on its own, as the writer escaped it.
+                    DecodeCellEscapes(m_text, textStart);
+                    if (m_text.size() - qsizetype(m_starts.back()) > m_limits.maxCellChars) {
+                        reason = TooLongText();
+                        break;
+                    }
                 }
             } else if (x.isCharacters() && inText) {
                 const auto text = x.text();
                 if (m_text.size() + text.size() > m_limits.maxSharedChars)
                     Refuse(TooLargeText());
-                if (m_text.size() - qsizetype(m_starts.back()) + text.size() > m_limits.maxCellChars) {
+                if (m_text.size() - qsizetype(m_starts.back()) + text.size() > kEscapeChars * m_limits.maxCellChars) {
                     reason = TooLongText();
                     break;
                 }
@@ -354,6 +428,8 @@ private:
         bool inCell = false;
         Cell cell;
         QString* collecting = nullptr;  // where the characters of the open <v> or <t> go
+        qsizetype collectStart = 0;     // where the open <t>'s characters begin there
+        bool collectingText = false;    // the open element is a <t> (escapes decoded at its end)
         int inInline = 0;
         int phonetic = 0;
         auto rowRefusal = [&](const QString& what) { Refuse(SheetRowText(name, row ? row : lastSeen + 1, what)); };
@@ -364,7 +440,7 @@ private:
             const QXmlStreamReader& x = xml.xml;
             if (x.isCharacters()) {
                 if (collecting) {
-                    if (collecting->size() + x.text().size() > m_limits.maxCellChars)
+                    if (collecting->size() + x.text().size() > kEscapeChars * m_limits.maxCellChars)
                         rowRefusal(QStringLiteral("的") + TooLongText());
                     collecting->append(x.text());
                 }
@@ -415,6 +491,7 @@ private:
                     cell = Cell{int(column), a.value(QLatin1String("t")).toString(), {}, {}, false};
                 } else if (inCell && !inInline && tag == QLatin1String("v")) {
                     collecting = &cell.value;
+                    collectingText = false;
                 } else if (inCell && tag == QLatin1String("is")) {
                     ++inInline;
                     cell.inlineSeen = true;
@@ -422,13 +499,18 @@ private:
                     ++phonetic;
                 } else if (inInline && !phonetic && tag == QLatin1String("t")) {
                     collecting = &cell.inlineText;
+                    collectStart = cell.inlineText.size();
+                    collectingText = true;
                 }
                 continue;
             }
             if (x.isEndElement()) {
                 const auto tag = x.name();
                 if (tag == QLatin1String("v") || tag == QLatin1String("t")) {
+                    if (collecting && collectingText)
+                        DecodeCellEscapes(*collecting, collectStart);
                     collecting = nullptr;
+                    collectingText = false;
                 } else if (tag == QLatin1String("rPh") && phonetic) {
                     --phonetic;
                 } else if (tag == QLatin1String("is") && inInline) {
@@ -473,16 +555,25 @@ private:
         const QString& type = cell.type;
         if (type == QLatin1String("s"))
             return SharedString(sheet, row, cell.value);
-        if (type == QLatin1String("inlineStr"))
-            return cell.inlineSeen ? cell.inlineText : cell.value;
+        if (type == QLatin1String("inlineStr")) {
+            if (cell.inlineSeen)
+                return cell.inlineText;
+            QString text = cell.value;
+            DecodeCellEscapes(text);
+            return text;
+        }
         if (type == QLatin1String("b"))
             return cell.value.trimmed() == QLatin1String("1") || cell.value.trimmed() == QLatin1String("true")
                        ? QStringLiteral("TRUE")
                        : QStringLiteral("FALSE");
         if (type == QLatin1String("e"))
             Refuse(SheetRowText(sheet, row, QStringLiteral("有错误值") + cell.value));
-        if (!type.isEmpty() && type != QLatin1String("n"))
-            return cell.value;  // "str" (a formula's text), "d" (a date written as text)
+        if (!type.isEmpty() && type != QLatin1String("n")) {
+            // "str" (a formula's text), "d" (a date written as text)
+            QString text = cell.value;
+            DecodeCellEscapes(text);
+            return text;
+        }
         const QString number = cell.value.trimmed();
         if (number.isEmpty())
             return QString();
@@ -535,20 +626,142 @@ QString NumberCellText(double value)
 {
     if (!std::isfinite(value))
         return QString();
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(QLatin1Char('e'))) {
-        const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-        text = QString::number(value, 'f', qMax(0, 14 - magnitude));
+    if (value == 0)
+        return QStringLiteral("0");  // -0 as well
+    // Fifteen significant digits and the decimal exponent of the rounded number: "d.dddd...e±x".
+    const QByteArray printed = QByteArray::number(value, 'e', 14);
+    const qsizetype e = printed.indexOf('e');
+    const bool negative = printed.startsWith('-');
+    QByteArray digits = printed.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.remove(1, 1);  // the point
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    const int exponent = printed.mid(e + 1).toInt();
+
+    QString text = negative ? QStringLiteral("-") : QString();
+    if (exponent >= kPlainNumberMinExponent && exponent <= kPlainNumberMaxExponent) {
+        if (exponent < 0) {
+            text += QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + QString::fromLatin1(digits);
+        } else if (digits.size() <= exponent + 1) {
+            text += QString::fromLatin1(digits) + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+        } else {
+            text += QString::fromLatin1(digits.left(exponent + 1)) + QLatin1Char('.') +
+                    QString::fromLatin1(digits.mid(exponent + 1));
+        }
+        return text;
     }
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
+    text += QLatin1Char(digits[0]);
+    if (digits.size() > 1)
+        text += QLatin1Char('.') + QString::fromLatin1(digits.mid(1));
+    text += exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+    text += QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
     return text;
+}
+
+namespace {
+
+// The names in Qt's list of what it expected ("'a'", "'a' or 'b'", "'a', 'b', or 'c'"), each in
+// Chinese quotes.
+QString ExpectedList(const QString& list)
+{
+    static const QRegularExpression separator(QStringLiteral(", or |, | or "));
+    QStringList names;
+    for (QString name : list.split(separator)) {
+        if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
+            name = name.mid(1, name.size() - 2);
+        names << QStringLiteral("“%1”").arg(name);
+    }
+    QString text = names.takeLast();
+    if (!names.isEmpty())
+        text = names.join(QStringLiteral("、")) + QStringLiteral("或") + text;
+    return text;
+}
+
+// A fault about an empty token: Qt shows a character XML does not allow (a control character) as
+// ''.
+QString EmptyNameText(const QString& chinese)
+{
+    if (chinese.startsWith(QStringLiteral("此处不应出现")))
+        return QStringLiteral("此处有XML不允许的字符");
+    return QString(chinese).replace(QStringLiteral("“%1”"), QStringLiteral("空名称"));
+}
+
+}  // namespace
+
+QString XmlFaultText(const QString& parserText)
+{
+    struct Known {
+        const char* english;  // %1 and %2 stand for any text
+        const char* chinese;  // %1 and %2 as in the English text
+    };
+    // Every text Qt's XML stream reader gives for a fault.
+    static const Known known[] = {
+        {"Extra content at end of document.", "文档结束之后还有内容"},
+        {"Self-referencing entity detected.", "实体引用了自身"},
+        {"Entity expands to more characters than the entity expansion limit.", "实体展开后的字符超过限制"},
+        {"Premature end of document.", "文档意外结束"},
+        {"Invalid document.", "文档无效"},
+        {"Attribute '%1' redefined.", "属性“%1”重复出现"},
+        {"Expected %1, but got '%2'.", "此处应为%1，却是“%2”"},
+        {"Unexpected '%1'.", "此处不应出现“%1”"},
+        {"Expected character data.", "此处应为文字"},
+        {"Invalid entity value.", "无效的实体值"},
+        {"Invalid XML version string.", "无效的XML版本"},
+        {"Unsupported XML version.", "不支持的XML版本"},
+        {"Encoding %1 is unsupported", "不支持编码%1"},
+        {"Namespace prefix '%1' not declared", "命名空间前缀“%1”未声明"},
+        {"Illegal namespace declaration.", "无效的命名空间声明"},
+        {"Unexpected character '%1' in public id literal.", "公共标识符中有不允许的字符“%1”"},
+        {"Encountered incorrectly encoded content.", "内容的编码有误"},
+        {"Sequence ']]>' not allowed in content.", "内容中不允许出现“]]>”"},
+        {"The standalone pseudo attribute must appear after the encoding.", "XML声明中standalone必须在encoding之后"},
+        {"%1 is an invalid encoding name.", "“%1”不是有效的编码名称"},
+        {"Invalid attribute in XML declaration.", "XML声明中有无效的属性"},
+        {"Standalone accepts only yes or no.", "XML声明中standalone只能是yes或no"},
+        {"Invalid XML character.", "无效的XML字符"},
+        {"Start tag expected.", "此处应为开始标记"},
+        {"Invalid XML name.", "无效的XML名称"},
+        {"Entity '%1' not declared.", "实体“%1”未声明"},
+        {"Invalid character reference.", "无效的字符引用"},
+        {"NDATA in parameter entity declaration.", "参数实体声明中不允许NDATA"},
+        {"XML declaration not at start of document.", "XML声明不在文档开头"},
+        {"%1 is an invalid processing instruction name.", "“%1”不是有效的处理指令名称"},
+        {"Invalid processing instruction name.", "无效的处理指令名称"},
+        {"%1 is an invalid PUBLIC identifier.", "“%1”不是有效的公共标识符"},
+        {"Opening and ending tag mismatch.", "开始标记与结束标记不匹配"},
+        {"Reference to unparsed entity '%1'.", "引用了未解析的实体“%1”"},
+        {"Reference to external entity '%1' in attribute value.", "属性值中引用了外部实体“%1”"},
+    };
+    struct Pattern {
+        QRegularExpression english;
+        QString chinese;
+    };
+    static const QList<Pattern> patterns = [] {
+        QList<Pattern> list;
+        for (const Known& k : known) {
+            QString expression;
+            const QStringList pieces =
+                QString::fromLatin1(k.english).split(QRegularExpression(QStringLiteral("%[12]")));
+            for (qsizetype i = 0; i < pieces.size(); ++i)
+                expression += (i > 0 ? QStringLiteral("(.*)") : QString()) + QRegularExpression::escape(pieces[i]);
+            list.append({QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                                            QRegularExpression::DotMatchesEverythingOption),
+                         QString::fromUtf8(k.chinese)});
+        }
+        return list;
+    }();
+    for (const Pattern& p : patterns) {
+        const QRegularExpressionMatch m = p.english.match(parserText);
+        if (!m.hasMatch())
+            continue;
+        if (m.lastCapturedIndex() == 2)  // what was expected, and what came
+            return p.chinese.arg(ExpectedList(m.captured(1)), m.captured(2));
+        if (m.lastCapturedIndex() == 1)
+            return m.captured(1).isEmpty() && p.chinese.contains(QStringLiteral("“%1”")) ? EmptyNameText(p.chinese)
+                                                                                         : p.chinese.arg(m.captured(1));
+        return p.chinese;
+    }
+    return QStringLiteral("XML格式有误：") + parserText;
 }
 
 WorkbookReadError ParseWorkbookRows(QFile& file, const WorkbookReadOptions& options, WorkbookRowSink& sink)

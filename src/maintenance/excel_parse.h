@@ -7,16 +7,21 @@
 // offset and index is checked, and a fault refuses the workbook with a message.
 //
 // Cell text: the value converted to text, as stored in the file (not trimmed):
-// - strings (shared or inline, rich-text runs joined, phonetic runs left out) as they are;
-// - numbers (dates and times are numbers with a date format) as plain decimal text, whole
-//   numbers without a fraction ("7", "3.5", "-3");
+// - strings (shared or inline, rich-text runs joined, phonetic runs left out) as they are, with
+//   the format's escapes of characters XML cannot carry decoded (DecodeCellEscapes);
+// - numbers (dates and times are numbers with a date format) as a spreadsheet shows them in its
+//   General format, to 15 significant digits (NumberCellText: "7", "3.5", "-3",
+//   "1.23456789012346E+17");
 // - truth values "TRUE" / "FALSE";
 // - formulas by their stored result (a formula without a stored result reads as "");
 // - a cell holding an error value ("#DIV/0!", ...) refuses the whole workbook, naming the
 //   worksheet and the row.
 // Text that is not well-formed XML, not valid in its encoding, or holds a character XML does not
 // allow (NUL, other C0 controls than tab, LF and CR) refuses the workbook; in a worksheet or in a
-// shared string a cell uses, the message names the worksheet and the row.
+// shared string a cell uses, the message names the worksheet and the row, and the XML parser's
+// fault in Chinese (XmlFaultText).
+// An element with more attributes than kMaxXmlAttributes refuses the workbook before the XML
+// parser sees it (the parser's handling of one element grows with the square of its attributes).
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -81,6 +86,29 @@ WorkbookReadError ParseWorkbookRows(QFile& file, const WorkbookReadOptions& opti
 // The same for the file at path, opened without blocking (only a regular file is read).
 WorkbookReadError ParseWorkbookFile(const QString& path, const WorkbookReadOptions& options, WorkbookRowSink& sink);
 
-// Plain decimal text of a number: whole numbers without a fraction, no exponent, at most 15
-// significant digits (as a spreadsheet shows a general number).
+// The text of a number: rounded to 15 significant digits (a spreadsheet keeps no more), trailing
+// zeros of the fraction dropped, whole numbers without a point. Plain decimal form when the
+// rounded number's decimal exponent lies in kPlainNumberMinExponent .. kPlainNumberMaxExponent
+// (1E-9 <= |value| < 1E+15); outside it the
+// exponent form of a spreadsheet's General format: the digits as "d.ddd", "E", the sign and at
+// least two exponent digits. Examples: 42, -3, 0.3 (from 0.30000000000000004), 0.0000001 (1E-7),
+// 123456789012345, 1E+15, 1.23456789012346E+17, 1.23456789012346E+21, 1.5E-10,
+// 4.94065645841247E-324.
+constexpr int kPlainNumberMinExponent = -9;
+constexpr int kPlainNumberMaxExponent = 14;
 QString NumberCellText(double value);
+
+// Decodes the workbook format's escapes in text[from ..]: "_xHHHH_" (four hexadecimal digits)
+// stands for the UTF-16 code unit HHHH, which is how writers store characters XML cannot carry
+// (control characters, CR, U+FFFE, U+FFFF); "_x005F_" is a literal "_", so "_x005F_x0041_" reads
+// as "_x0041_". A high and a low surrogate escape in a row make one character. An escape of NUL
+// or of half a surrogate pair stands for nothing a text may hold and is kept as its letters.
+void DecodeCellEscapes(QString& text, qsizetype from = 0);
+
+// The XML parser's fault text (Qt's, in English) in Chinese; a text this does not know keeps the
+// parser's words after a Chinese lead-in.
+QString XmlFaultText(const QString& parserText);
+
+// The most attributes one element of a part may carry: far more than any workbook writer puts on
+// one element (a worksheet's root with its namespace declarations has about a dozen).
+constexpr int kMaxXmlAttributes = 256;

@@ -48,10 +48,20 @@ QString TooLargeText()
     return QStringLiteral("所选Excel文件太大或内容过多，无法导入！");
 }
 
+QString AsciiLower(const QString& text)
+{
+    QString lower = text;
+    for (QChar& ch : lower)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return lower;
+}
+
 const ZipEntryInfo* ZipDirectory::Find(const QString& name) const
 {
+    const QString key = AsciiLower(name);
     for (const ZipEntryInfo& entry : entries) {
-        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (entry.name.size() == name.size() && AsciiLower(entry.name) == key)
             return &entry;
     }
     return nullptr;
@@ -132,8 +142,9 @@ ZipDirectory ReadZipDirectory(QFile& file, const WorkbookReadLimits& limits)
             return Refused(NotWorkbookText());
         const char* name = bytes.constData() + at + kEntryFixedSize;
         entry.name = (entry.flags & kUtf8Name) ? QString::fromUtf8(name, nameSize) : QString::fromLatin1(name, nameSize);
-        // Two parts of one name: which of them counts is not for a reader to guess.
-        const QString key = entry.name.toLower();
+        // Two parts of one name: which of them counts is not for a reader to guess. Part names
+        // compare by ASCII letter case only: "ſ" (long s) or "K" (Kelvin sign) make other names.
+        const QString key = AsciiLower(entry.name);
         if (names.contains(key))
             return Refused(NotWorkbookText());
         names.insert(key);
@@ -299,6 +310,82 @@ qint64 ZipEntryReader::ValidUtf8(const char* data, qint64 size)
     return size;
 }
 
+void ZipEntryReader::ScanUnit(char16_t unit)
+{
+    switch (m_tag) {
+    case TagState::Outside:
+        if (unit == u'<')
+            m_tag = TagState::Opened;
+        return;
+    case TagState::Opened:
+        // An end tag, comment, declaration or processing instruction carries no attributes.
+        m_attributes = 0;
+        m_tag = unit == u'/' || unit == u'!' || unit == u'?' ? TagState::Other
+                : unit == u'<'                               ? TagState::Opened
+                                                             : TagState::Start;
+        return;
+    case TagState::Start:
+        if (unit == u'"' || unit == u'\'') {
+            m_quote = unit;
+            m_tag = TagState::Quoted;
+        } else if (unit == u'=') {
+            ++m_attributes;
+        } else if (unit == u'>') {
+            m_tag = TagState::Outside;
+        } else if (unit == u'<') {
+            m_tag = TagState::Opened;
+        }
+        return;
+    case TagState::Quoted:
+        // No '<' stands in a value: one that does starts the next tag of a malformed part.
+        if (unit == m_quote)
+            m_tag = TagState::Start;
+        else if (unit == u'<')
+            m_tag = TagState::Opened;
+        return;
+    case TagState::Other:
+        if (unit == u'>')
+            m_tag = TagState::Outside;
+        else if (unit == u'<')
+            m_tag = TagState::Opened;
+        return;
+    }
+}
+
+bool ZipEntryReader::CountAttributes(const char* data, qint64 size)
+{
+    if (!m_checkUtf8) {
+        // UTF-16 (a part with a byte-order mark): code units from byte pairs, the order as marked.
+        for (qint64 i = 0; i < size; ++i) {
+            if (m_unitHalf < 0) {
+                m_unitHalf = uchar(data[i]);
+                continue;
+            }
+            const char16_t unit = m_bigEndian ? char16_t((m_unitHalf << 8) | uchar(data[i]))
+                                              : char16_t(m_unitHalf | (uchar(data[i]) << 8));
+            m_unitHalf = -1;
+            ScanUnit(unit);
+            if (m_attributes > kMaxXmlAttributes)
+                return false;
+        }
+        return true;
+    }
+    // UTF-8: the bytes of other characters than ASCII never look like markup.
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+        if (m_tag == TagState::Outside) {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p)
+                return true;
+        }
+        ScanUnit(char16_t(uchar(*p++)));
+        if (m_attributes > kMaxXmlAttributes)
+            return false;
+    }
+    return true;
+}
+
 qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
 {
     if (!m_error.isEmpty())
@@ -320,8 +407,10 @@ qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
         return 0;
     }
     if (m_unpacked == 0 && got >= 2 &&
-        ((uchar(data[0]) == 0xfe && uchar(data[1]) == 0xff) || (uchar(data[0]) == 0xff && uchar(data[1]) == 0xfe)))
+        ((uchar(data[0]) == 0xfe && uchar(data[1]) == 0xff) || (uchar(data[0]) == 0xff && uchar(data[1]) == 0xfe))) {
         m_checkUtf8 = false;
+        m_bigEndian = uchar(data[0]) == 0xfe;
+    }
     m_unpacked += got;
     m_crc = quint32(crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(got)));
     if (m_checkUtf8) {
@@ -333,6 +422,8 @@ qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
                 return 0;
         }
     }
+    if (!CountAttributes(data, got))
+        return Fail(TooLargeText());
     const void* first = std::memchr(data, '<', size_t(got));
     if (!first) {
         m_sinceMarkup += got;

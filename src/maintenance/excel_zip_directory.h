@@ -28,9 +28,13 @@ struct ZipDirectory {
     QString error;       // "" when the directory was read and is inside the limits
 
     bool ok() const { return error.isEmpty(); }
-    // The part of that name (ASCII letter case ignored, as package part names compare), or null.
+    // The part of that name (ASCII letter case ignored, as package part names compare: no other
+    // letter matches another), or null.
     const ZipEntryInfo* Find(const QString& name) const;
 };
+
+// The text with the ASCII letters A-Z in lower case and every other character as it is.
+QString AsciiLower(const QString& text);
 
 // Reads and checks the directory of the archive open in `file` (a regular file).
 ZipDirectory ReadZipDirectory(QFile& file, const WorkbookReadLimits& limits);
@@ -47,6 +51,10 @@ QString TooLargeText();     // beyond a limit
 // checks the CRC at the end, and refuses a run of more than `maxMarkupRun` bytes without a '<'
 // (no part of a real workbook has one; a parser would hold such a run in memory at once). A
 // failure ends the stream early; failed() and error() tell why.
+//
+// It also refuses an element with more than kMaxXmlAttributes attributes before the XML reader
+// gets its bytes: counting them here takes one look at each byte, where the XML reader's own
+// checks of one element take time growing with the square of their number.
 //
 // A part that does not start with a UTF-16 byte-order mark must be UTF-8: the stream ends before
 // the first byte sequence that is not valid UTF-8 (encodingFault()), so the XML reader stops at
@@ -93,6 +101,23 @@ private:
     bool m_encodingFault = false;
     // The length of the valid UTF-8 at the start of `data` (all of it when valid).
     qint64 ValidUtf8(const char* data, qint64 size);
+    // Where the bytes read so far stand in the markup, for counting a start tag's attributes
+    // (one '=' outside quoted values each).
+    enum class TagState {
+        Outside,
+        Opened,
+        Start,
+        Quoted,
+        Other
+    };
+    TagState m_tag = TagState::Outside;
+    char16_t m_quote = 0;
+    int m_attributes = 0;
+    bool m_bigEndian = false;
+    int m_unitHalf = -1;  // the first byte of a UTF-16 code unit split between two reads
+    void ScanUnit(char16_t unit);
+    // False when a start tag in `data` has more attributes than allowed.
+    bool CountAttributes(const char* data, qint64 size);
     struct Inflate;
     std::unique_ptr<Inflate> m_inflate;
 };

@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
-
-#include <QHash>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "db_settings.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
@@ -21,7 +22,6 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "xlsx_fixture.h"
-#include "db_settings.h"
 
 namespace {
 
@@ -210,6 +210,27 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(progress.shown);
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+}
+
+// A workbook is made as every other file of the program: readable and writable for all, less the
+// umask.
+TEST_F(ExcelExportTest, TheWorkbookFollowsTheUmask)
+{
+    struct Umask {
+        explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+        ~Umask() { ::umask(previous); }
+        mode_t previous;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        const Umask set(mask);
+        RecordingProgress progress;
+        const QString path = Export(ExcelWorkbookKind::Private, progress);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }
 
 TEST(ExcelProgressTest, PercentIsTheShareRoundedToTwoPlaces)
