@@ -137,12 +137,8 @@ AffairSave SaveAffair(AffairWriter writer, const AffairForm& form, qint64 id, co
     }
 
     const AffairItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList) {
-        if (rules.existing)
-            own->UpdateRow(item);
-        else
-            own->AddRow(item);
-    }
+    if (own && rules.patchesOwnList)
+        own->SavedRow(item, rules.existing);
     if (!views)
         return result;
     const TreeNodeData node = AffairNode(item);

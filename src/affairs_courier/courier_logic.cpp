@@ -101,12 +101,8 @@ CourierSave SaveCourier(CourierWriter writer, const CourierForm& form, qint64 id
     }
 
     const CourierItem saved{result.id, item.name, item.url};
-    if (own && rules.patchesOwnList) {
-        if (rules.existing)
-            own->UpdateRow(saved);
-        else
-            own->AddRow(saved);
-    }
+    if (own && rules.patchesOwnList)
+        own->SavedRow(saved, rules.existing);
     if (!views)
         return result;
     if (!rules.existing) {

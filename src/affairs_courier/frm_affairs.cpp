@@ -173,11 +173,10 @@ void frmAffairs::EditClick()
 
 void frmAffairs::DelClick()
 {
-    if (EmptyListFocus() || !RowLoadedOrSay(kAffairSelectDeleteMessage) || !Confirm(kAffairDeleteQuestion))
-        return;
-    DeleteAffair(LoadedId(), &m_patches, services().views);
-    NothingLoaded();
-    ClearForNext();
+    const auto remove = [this](qint64 id) { DeleteAffair(id, &m_patches, services().views); };
+    if (DeleteLoadedRow(
+            {.selectMessage = kAffairSelectDeleteMessage, .question = kAffairDeleteQuestion, .remove = remove}))
+        ClearForNext();
 }
 
 void frmAffairs::QueryClick()

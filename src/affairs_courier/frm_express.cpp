@@ -137,11 +137,10 @@ void frmExpress::EditClick()
 
 void frmExpress::DelClick()
 {
-    if (EmptyListFocus() || !RowLoadedOrSay(kCourierSelectDeleteMessage) || !Confirm(kCourierDeleteQuestion))
-        return;
-    DeleteCourier(LoadedId(), &m_patches, services().views);
-    NothingLoaded();
-    ClearForNext();
+    const auto remove = [this](qint64 id) { DeleteCourier(id, &m_patches, services().views); };
+    if (DeleteLoadedRow(
+            {.selectMessage = kCourierSelectDeleteMessage, .question = kCourierDeleteQuestion, .remove = remove}))
+        ClearForNext();
 }
 
 void frmExpress::QueryClick()

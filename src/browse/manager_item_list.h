@@ -19,4 +19,14 @@ public:
     virtual bool UpdateRow(const Item& item) = 0;
     // Removes the row of this id; the count rewritten. False when it is not listed.
     virtual bool RemoveRow(IdArg id) = 0;
+
+    // The row of an item a writer has just saved: changed when the writer changed an item that
+    // was there before (`existing`), else added.
+    void SavedRow(const Item& item, bool existing)
+    {
+        if (existing)
+            UpdateRow(item);
+        else
+            AddRow(item);
+    }
 };

@@ -238,18 +238,11 @@ void frmKnowledge::EditClick()
 
 void frmKnowledge::DelClick()
 {
-    if (EmptyListFocus())
-        return;
-    if (!RowLoadedOrSay(kSelectDeleteMessage))
-        return;
-    if (!Confirm(kDeleteQuestion))
-        return;
-    const qint64 id = LoadedId();
-    const bool commonBefore = m_before.common;
-    if (!RunBusy([this, id, commonBefore] { DeleteKnowledgeItem(id, commonBefore, *this, services().views); }))
+    const auto remove = [this](qint64 id) { DeleteKnowledgeItem(id, m_before.common, *this, services().views); };
+    if (!DeleteLoadedRow(
+            {.selectMessage = kSelectDeleteMessage, .question = kDeleteQuestion, .remove = remove, .busy = true}))
         return;
     m_area->Reset();
-    NothingLoaded();
     m_fields->txtCaption()->clear();
     m_fields->txtDescribe()->clear();
     m_fields->cbGoodsType()->setCurrentIndex(0);

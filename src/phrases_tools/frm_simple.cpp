@@ -150,16 +150,13 @@ void frmSimple::EditClick()
 
 void frmSimple::DelClick()
 {
-    if (EmptyListFocus())
-        return;
-    if (!RowLoadedOrSay(qvphrase::SelectDeleteRecordText()))
-        return;
-    if (!PhraseDeleteAllowed(g_UserGrade) || !Confirm(qvphrase::DeleteQuestionText()))
-        return;
-    if (!DeletePhrase(LoadedId(), g_UserGrade, &m_patches, services().views))
-        return;
-    NothingLoaded();
-    m_fields->ClearContent();
+    // The grade and the loaded id are checked before the question: the delete refuses neither.
+    const auto remove = [this](qint64 id) { DeletePhrase(id, g_UserGrade, &m_patches, services().views); };
+    if (DeleteLoadedRow({.selectMessage = qvphrase::SelectDeleteRecordText(),
+                         .allowed = [] { return PhraseDeleteAllowed(g_UserGrade); },
+                         .question = qvphrase::DeleteQuestionText(),
+                         .remove = remove}))
+        m_fields->ClearContent();
 }
 
 void frmSimple::QueryClick()

@@ -124,15 +124,9 @@ void frmTools::EditClick()
 
 void frmTools::DelClick()
 {
-    if (EmptyListFocus())
-        return;
-    if (!RowLoadedOrSay(kToolSelectDeleteMessage))
-        return;
-    if (!Confirm(kToolDeleteQuestion))
-        return;
-    DeleteTool(LoadedId(), &m_patches, services().views);
-    NothingLoaded();
-    m_fields->ClearTexts();
+    const auto remove = [this](qint64 id) { DeleteTool(id, &m_patches, services().views); };
+    if (DeleteLoadedRow({.selectMessage = kToolSelectDeleteMessage, .question = kToolDeleteQuestion, .remove = remove}))
+        m_fields->ClearTexts();
 }
 
 void frmTools::QueryClick()

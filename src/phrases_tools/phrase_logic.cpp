@@ -103,13 +103,8 @@ PhraseSave SavePhrase(PhraseWriter writer, const PhraseForm& form, qint64 workin
 
     const QString id = QString::number(result.id);
     const QString text = form.text.trimmed();
-    if (list && rules.managerList) {
-        const PhraseListRow row{id, text, form.categoryName};
-        if (rules.update)
-            list->UpdateRow(row);
-        else
-            list->AddRow(row);
-    }
+    if (list && rules.managerList)
+        list->SavedRow(PhraseListRow{id, text, form.categoryName}, rules.update);
     if (!views)
         return result;
     if (rules.update) {

@@ -125,12 +125,8 @@ ToolSave SaveTool(ToolWriter writer, const ToolForm& form, qint64 id, const clsP
     }
 
     const ToolItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList) {
-        if (rules.existing)
-            own->UpdateRow(item);
-        else
-            own->AddRow(item);
-    }
+    if (own && rules.patchesOwnList)
+        own->SavedRow(item, rules.existing);
     if (!views)
         return result;
     if (rules.existing) {

@@ -243,12 +243,8 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
     document = QByteArray();
 
     const FileItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList) {
-        if (rules.existing)
-            own->UpdateRow(item);
-        else
-            own->AddRow(item);
-    }
+    if (own && rules.patchesOwnList)
+        own->SavedRow(item, rules.existing);
     if (!views)
         return result;
     const ListRowData row = MainRow(item);

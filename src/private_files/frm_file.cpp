@@ -133,17 +133,9 @@ void frmFile::EditClick()
 
 void frmFile::DelClick()
 {
-    if (EmptyListFocus())
-        return;
-    if (!RowLoadedOrSay(kFileSelectDeleteMessage))
-        return;
-    if (!Confirm(kFileDeleteQuestion))
-        return;
-    const qint64 id = LoadedId();
-    if (!RunGuarded([this, id] { DeleteStoredFile(id, &m_patches, services().views); }))
-        return;
-    NothingLoaded();
-    m_fields->ClearForNext();
+    const auto remove = [this](qint64 id) { DeleteStoredFile(id, &m_patches, services().views); };
+    if (DeleteLoadedRow({.selectMessage = kFileSelectDeleteMessage, .question = kFileDeleteQuestion, .remove = remove}))
+        m_fields->ClearForNext();
 }
 
 void frmFile::QueryClick()

@@ -176,17 +176,13 @@ void frmPersonal::EditClick()
 
 void frmPersonal::DelClick()
 {
-    if (EmptyListFocus())
-        return;
-    if (!RowLoadedOrSay(kPersonalSelectDeleteMessage))
-        return;
-    if (!Confirm(kPersonalDeleteQuestion))
-        return;
-    const qint64 id = LoadedId();
-    if (!RunBusy([this, id] { DeletePersonal(id, &m_patches, services().views); }))
+    const auto remove = [this](qint64 id) { DeletePersonal(id, &m_patches, services().views); };
+    if (!DeleteLoadedRow({.selectMessage = kPersonalSelectDeleteMessage,
+                          .question = kPersonalDeleteQuestion,
+                          .remove = remove,
+                          .busy = true}))
         return;
     m_fields->pictureArea().Reset();
-    NothingLoaded();
     m_fields->ClearTexts();
     m_fields->cbType()->setCurrentIndex(0);
     RunGuarded([this] { m_fields->CategoryChosen(); }, qvdw::Handler::Other);

@@ -179,12 +179,8 @@ PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const
     result.hasPicture = hasPicture;
 
     const PersonalItem item = ItemOf(form, result.id, hasPicture);
-    if (own && rules.patchesOwnList) {
-        if (rules.existing)
-            own->UpdateRow(item);
-        else
-            own->AddRow(item);
-    }
+    if (own && rules.patchesOwnList)
+        own->SavedRow(item, rules.existing);
     if (!views)
         return result;
     const ListRowData row = MainRow(item);

@@ -33,6 +33,8 @@
 #include "ui/main/jc_button.h"
 #include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
+#include "ui/main/main_title_bar.h"
+#include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
 
 using mainwin::DesignFont;
@@ -100,7 +102,7 @@ private:
 
 frmMain::frmMain(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services),
-      m_layout(*services.config, *services.run), m_gripState(*services.run)
+      m_layout(*services.config, *services.run), m_placement(*this, *services.run)
 {
     Q_ASSERT(m_services.desktop && m_services.messages && m_services.settings && m_services.pinyin && m_services.run);
     setObjectName("frmMain");
@@ -234,7 +236,7 @@ void frmMain::RepaintSkin()
         // The strip shows picMini's picture only, over the whole window.
         clearMask();
         m_backgroundTwips = QSize();
-        m_picMini->setGeometry(rect());
+        m_titleBar->CoverWindow();
         update();
         return;
     }
@@ -292,6 +294,11 @@ void frmMain::paintEvent(QPaintEvent*)
 
 // ---- always on top ---------------------------------------------------------------------------
 
+const TitleButtons& frmMain::TitleButtonState() const
+{
+    return m_titleBar->ButtonState();
+}
+
 bool frmMain::TopTicked() const
 {
     return m_chkTop->Value() == 1;
@@ -310,6 +317,21 @@ void frmMain::SetTopmost(bool on)
         show();
 }
 
+void frmMain::btnManage_Click()
+{
+    m_toolbar->ManageClick();
+}
+
+void frmMain::btnSet_Click()
+{
+    m_toolbar->SetClick();
+}
+
+void frmMain::btnAbout_Click()
+{
+    m_toolbar->AboutClick();
+}
+
 void frmMain::chkTop_Click()
 {
     SetTopmost(m_chkTop->Value() != 0);
@@ -326,9 +348,7 @@ void frmMain::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
     // The window body itself (not a panel whose press came up to the window) starts a drag.
     // (A press on lblTitle or lblStatus comes up here too; the label's own handler took it.)
-    m_dragArmed = childAt(e->position().toPoint()) == nullptr;
-    if (m_dragArmed)
-        startDrag(e->globalPosition().toPoint());
+    m_placement.BodyPress(childAt(e->position().toPoint()) == nullptr, e->globalPosition().toPoint());
     Form_Click();
 }
 
@@ -345,45 +365,18 @@ void frmMain::keyPressEvent(QKeyEvent* e)
 void frmMain::mouseMoveEvent(QMouseEvent* e)
 {
     QWidget::mouseMoveEvent(e);
-    if (e->buttons() != Qt::NoButton) {
-        if (m_dragArmed)
-            dragTo(int(e->buttons()), e->globalPosition().toPoint());
+    if (m_placement.BodyMove(int(e->buttons()), e->globalPosition().toPoint()))
         return;
-    }
-    if (childAt(e->position().toPoint()) == nullptr) {
-        m_titleButtons.BodyMove();
-        showTitleButtonLooks();
-    }
+    if (childAt(e->position().toPoint()) == nullptr)
+        m_titleBar->BodyMove();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    if (titleButtonEvent(watched, e) || gripEvent(watched, e) || dragEvent(watched, e))
+    if (gripEvent(watched, e))
         return true;
-    if (watched == m_imgLogo && e->type() == QEvent::MouseButtonDblClick) {
-        imgLogo_DblClick();
+    if ((watched == m_titleBar->lblTitle() || watched == m_lblStatus) && m_placement.LabelEvent(e))
         return true;
-    }
-    if (e->type() == QEvent::MouseButtonRelease) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (w && w->rect().contains(me->position().toPoint())) {
-            if (watched == m_imgClose && me->button() == Qt::LeftButton) {
-                close();
-                return true;
-            }
-            if (watched == m_imgMin && me->button() == Qt::LeftButton) {
-                imgMin_Click();
-                return true;
-            }
-            if (watched == m_imgGoUp && me->button() == Qt::LeftButton) {
-                imgGoUp_Click();
-                return true;
-            }
-            if (watched == m_lblTitle)
-                Form_Click();
-        }
-    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -460,7 +453,7 @@ void frmMain::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    m_imgClose->setCursor(Qt::ArrowCursor);
+    m_titleBar->imgClose()->setCursor(Qt::ArrowCursor);
     g_ConfirmTitle = QStringLiteral("Quorvel");
     MainExitSteps steps;
     if (WheelHook* wheel = m_services.wheel)
@@ -478,7 +471,7 @@ void frmMain::closeEvent(QCloseEvent* e)
     const int exitWidth = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainWidth) : WidthTwips();
     const int exitHeight = m_layout.collapsed ? m_services.config->Size(SettingKey::StartMainHeight) : HeightTwips();
     if (!m_exit.Run(exitWidth, exitHeight, steps, *m_services.messages, *m_services.settings)) {
-        m_imgClose->setCursor(Qt::PointingHandCursor);
+        m_titleBar->imgClose()->setCursor(Qt::PointingHandCursor);
         if (TopTicked())
             SetTopmost(true);
         e->ignore();

@@ -5,7 +5,8 @@
 // Controls carry fixed objectNames (chkTop, TabStrip1, TreeView1, lvQuery, ...). The window
 // owns its selection and its browsing panels; the desktop, the message boxes, the pinyin table and
 // the parts that plug in (menus, windows, timers, hot keys) come from the Services it is given,
-// and it is the MainHost those parts and the other windows are handed.
+// and it is the MainHost those parts and the other windows are handed. Its title bar
+// (MainTitleBar), toolbar (MainToolbar) and placement (MainPlacement) are parts it owns.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
@@ -23,6 +24,7 @@
 #include "main_logic/main_layout.h"
 #include "main_logic/main_modes.h"
 #include "main_logic/screen_edge.h"
+#include "ui/main/main_placement.h"
 
 class QLabel;
 class QLineEdit;
@@ -35,6 +37,8 @@ class BrowsePanels;
 class PointerHover;
 class PanelLists;
 class JcButton;
+class MainTitleBar;
+class MainToolbar;
 class RKHotKey;
 class XButton;
 class XPCheckBox;
@@ -66,28 +70,24 @@ public:
     // The twip model of every control. Change it, then ApplyLayout() to show the change.
     MainLayout& Geometry() override { return m_layout; }
     void ApplyLayout() override;
-    // Screen size in twips (15 per pixel).
+    // Where the window is and how the user moves it: MainPlacement (main_placement.h).
     static int ScreenWidthTwips();
     static int ScreenHeightTwips();
-    // The window's own Left/Top/Width/Height in twips.
-    int LeftTwips() const override;
-    int TopTwips() const override;
-    int WidthTwips() const override;
-    int HeightTwips() const override;
-    // Every move of the window goes through the memory of where the window manager put it
-    // (PlacementMemo): a request it has answered with another place is not sent again.
+    int LeftTwips() const override { return m_placement.LeftTwips(); }
+    int TopTwips() const override { return m_placement.TopTwips(); }
+    int WidthTwips() const override { return m_placement.WidthTwips(); }
+    int HeightTwips() const override { return m_placement.HeightTwips(); }
+    // Moves go through MainPlacement::Place; a size change also lays out the controls and
+    // repaints the skin.
     void MoveTwips(int left, int top) override;
     void ResizeTwips(int width, int height);
     // Position and size in one geometry change.
     void SetGeometryTwips(const TwipRect& r) override;
-    // The screen holding the window, with the edges it may tuck behind.
-    EdgeScreen HoldingScreen() const override;
+    EdgeScreen HoldingScreen() const override { return m_placement.HoldingScreen(); }
 
     // ---- cursor ----
-    // The global cursor position (pixels) that the drag, the grips and the auto-hide read: the
-    // system's unless a test set a source of its own (nullptr: the system's again).
-    void SetCursorSource(const CursorSource* source) { m_cursorSource = source; }
-    QPoint CursorPos() const override;
+    void SetCursorSource(const CursorSource* source) { m_placement.SetCursorSource(source); }
+    QPoint CursorPos() const override { return m_placement.CursorPos(); }
 
     const Services& services() const { return m_services; }
 
@@ -168,8 +168,8 @@ public:
     void Grip_MouseDown(Grip g);
     void Grip_MouseMove(Grip g);
     void Grip_MouseUp(Grip g);
-    QString GripTag(Grip g) const { return m_gripState.Tag(g); }
-    const TitleButtons& TitleButtonState() const { return m_titleButtons; }
+    QString GripTag(Grip g) const { return m_placement.GripTag(g); }
+    const TitleButtons& TitleButtonState() const;
     // Collapse to the strip at the left or right edge, and the restore from it.
     void CollapseToStrip(Collapse where) override;
     void RestoreFromStrip() override;
@@ -193,6 +193,7 @@ private:
     class PanelHost;
 
     void createControls();
+    void createTimers();
     void createTitleBar();
     void createToolbar();
     void createTabsAndPanels();
@@ -200,24 +201,16 @@ private:
     void createCategoryBars();
     void createBottomBar();
     void createHotKeys();
-    void createTrayAndTimers();
+    void createTray();
     void setUpPanels();
     void setUpHover();
-    // The one place the window is moved from: `px`, or its size alone at the place it has when
-    // the window manager answered that request already.
-    void placeWindow(const QRect& px);
     void restartPosAfterMin();
     void ApplyWindowLayout();
     void ApplyFontSize();
     void RepaintSkin();
     ModeControls modeControls() const;
     void applyModeControls(const ModeControls& c);
-    void showTitleButtonLooks();
-    bool titleButtonEvent(QObject* watched, QEvent* e);
     bool gripEvent(QObject* watched, QEvent* e);
-    bool dragEvent(QObject* watched, QEvent* e);
-    void startDrag(QPoint globalPx);
-    void dragTo(int buttons, QPoint globalPx);
     template <class T>
     T* add(T* widget, const QString& name);
 
@@ -234,26 +227,9 @@ private:
     int m_iconSize = 16;
     std::vector<QIcon> m_imgList;
 
-    // title bar
-    QLabel* m_lblTitle = nullptr;
-    JcButton* m_btnXiFu = nullptr;
-    QLabel* m_imgMin = nullptr;
-    QLabel* m_imgGoUp = nullptr;
-    QLabel* m_imgClose = nullptr;
-    QLabel* m_imgLogo = nullptr;
-    // picMini: the strip picture, shown over the whole window while it is collapsed.
-    QLabel* m_picMini = nullptr;
-    TitleButtons m_titleButtons;
-    WindowDrag m_drag;
-    bool m_dragArmed = false;  // the press was on the window body
-    MainGrips m_gripState;
-    const CursorSource* m_cursorSource = nullptr;
-    PlacementMemo m_placement;
-    // toolbar
-    JcButton* m_btnManage = nullptr;
-    JcButton* m_btnSet = nullptr;
-    JcButton* m_btnRefresh = nullptr;
-    JcButton* m_btnAbout = nullptr;
+    MainPlacement m_placement;
+    MainTitleBar* m_titleBar = nullptr;
+    MainToolbar* m_toolbar = nullptr;
     // tabs and panels (picTree, picQuery, picSimple, picFile, picTools, picPersonal)
     QTabBar* m_tabs = nullptr;
     XPCheckBox* m_chkTop = nullptr;

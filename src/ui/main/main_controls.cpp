@@ -35,6 +35,8 @@
 #include "ui/main/jc_button.h"
 #include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
+#include "ui/main/main_title_bar.h"
+#include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
 
 using mainwin::DesignFont;
@@ -109,6 +111,7 @@ T* frmMain::add(T* widget, const QString& name)
 
 void frmMain::createControls()
 {
+    createTimers();
     createTitleBar();
     createToolbar();
     createTabsAndPanels();
@@ -116,71 +119,36 @@ void frmMain::createControls()
     createCategoryBars();
     createBottomBar();
     createHotKeys();
-    createTrayAndTimers();
+    createTray();
 
     // The grips and the bottom bar sit above the panels; the title-bar buttons above all.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2], m_grips[3],
-                                         m_lblTitle, m_imgLogo, m_btnXiFu, m_imgMin, m_imgGoUp, m_imgClose, m_chkTop})
+    QList<QWidget*> stacked{m_picBottom, m_progress, m_grips[0], m_grips[1], m_grips[2], m_grips[3]};
+    stacked << m_titleBar->Controls() << m_chkTop;
+    for (QWidget* w : stacked)
         w->raise();
 }
 
 void frmMain::createTitleBar()
 {
-    m_lblTitle = add(new QLabel(this), "lblTitle");
-    m_lblTitle->setFont(DesignFont(9, true));
-    m_lblTitle->installEventFilter(this);
-
-    m_btnXiFu = add(new JcButton(QStringLiteral("吸附"), this), "btnXiFu");
-    m_btnXiFu->setBackColor(0xC0FFC0);
-    m_btnXiFu->setForeColor(0x404040);
-    m_btnXiFu->setFont(DesignFont());
-    connect(m_btnXiFu, &JcButton::clicked, this, &frmMain::btnXiFu_Click);
-
-    m_imgLogo = add(new QLabel(this), "imgLogo");
-    m_imgLogo->setPixmap(mainpic::LogoPicture());
-    m_imgLogo->setScaledContents(true);
-    m_imgLogo->setToolTip(QStringLiteral("双击恢复窗口原始尺寸和位置"));
-    m_imgLogo->installEventFilter(this);
-
-    // Hidden until the window collapses to its strip; the collapse paints its picture.
-    m_picMini = new QLabel(this);
-    m_picMini->setObjectName("picMini");
-    m_picMini->hide();
-
-    auto titleImage = [this](const char* name, mainpic::TitleButton which) {
-        auto* img = add(new QLabel(this), name);
-        img->setPixmap(mainpic::TitleButtonPicture(which, 1));
-        img->setCursor(Qt::PointingHandCursor);
-        img->setMouseTracking(true);
-        img->installEventFilter(this);
-        return img;
-    };
-    m_imgMin = titleImage("imgMin", mainpic::TitleButton::Min);
-    m_imgGoUp = titleImage("imgGoUp", mainpic::TitleButton::GoUp);
-    m_imgClose = titleImage("imgClose", mainpic::TitleButton::Close);
+    m_titleBar = new MainTitleBar(*this);
+    for (QWidget* w : m_titleBar->Controls())
+        m_controls.insert(w->objectName(), w);
+    // lblTitle drags the window as lblStatus does.
+    m_titleBar->lblTitle()->installEventFilter(this);
+    connect(m_titleBar->btnXiFu(), &JcButton::clicked, this, &frmMain::btnXiFu_Click);
+    connect(m_titleBar, &MainTitleBar::logoDoubleClicked, this, &frmMain::imgLogo_DblClick);
+    connect(m_titleBar, &MainTitleBar::minClicked, this, &frmMain::imgMin_Click);
+    connect(m_titleBar, &MainTitleBar::goUpClicked, this, &frmMain::imgGoUp_Click);
+    connect(m_titleBar, &MainTitleBar::closeClicked, this, &QWidget::close);
+    connect(m_titleBar, &MainTitleBar::titleClicked, this, &frmMain::Form_Click);
 }
 
 void frmMain::createToolbar()
 {
-    struct {
-        JcButton* frmMain::*member;
-        const char* name;
-        const char* caption;
-        void (frmMain::*handler)();
-    } toolbar[] = {
-        {&frmMain::m_btnManage, "btnManage", "管理", &frmMain::btnManage_Click},
-        {&frmMain::m_btnSet, "btnSet", "设置", &frmMain::btnSet_Click},
-        {&frmMain::m_btnRefresh, "btnRefresh", " 刷新", &frmMain::btnRefresh_Click},
-        {&frmMain::m_btnAbout, "btnAbout", " 关于", &frmMain::btnAbout_Click},
-    };
-    for (const auto& t : toolbar) {
-        auto* b = add(new JcButton(QString::fromUtf8(t.caption), this), t.name);
-        b->setFont(DesignFont());
-        b->setBackColor(0xF7E6D5);
-        connect(b, &JcButton::clicked, this, t.handler);
-        this->*t.member = b;
-    }
+    m_toolbar = new MainToolbar(*this, m_services, *m_tmrPos);
+    for (QWidget* w : m_toolbar->Controls())
+        m_controls.insert(w->objectName(), w);
+    connect(m_toolbar, &MainToolbar::refreshClicked, this, &frmMain::btnRefresh_Click);
 }
 
 void frmMain::createTabsAndPanels()
@@ -338,14 +306,8 @@ void frmMain::createHotKeys()
     }
 }
 
-void frmMain::createTrayAndTimers()
+void frmMain::createTimers()
 {
-    m_tray = new trayNotify(this);
-    m_tray->setObjectName("trayNotify1");
-    m_tray->setIcon(mainpic::TrayIcon());
-    connect(m_tray, &trayNotify::DblClick, this, &frmMain::trayNotify1_DblClick);
-    connect(m_tray, &trayNotify::MouseDown, this, [this](short& button) { trayNotify1_MouseDown(button); });
-
     m_tmrQuery = new QTimer(this);
     m_tmrQuery->setObjectName("tmrQuery");
     m_tmrQuery->setInterval(100);
@@ -360,4 +322,13 @@ void frmMain::createTrayAndTimers()
         if (ScreenEdge* edge = m_services.screenEdge)
             edge->PosTick(*this);
     });
+}
+
+void frmMain::createTray()
+{
+    m_tray = new trayNotify(this);
+    m_tray->setObjectName("trayNotify1");
+    m_tray->setIcon(mainpic::TrayIcon());
+    connect(m_tray, &trayNotify::DblClick, this, &frmMain::trayNotify1_DblClick);
+    connect(m_tray, &trayNotify::MouseDown, this, [this](short& button) { trayNotify1_MouseDown(button); });
 }

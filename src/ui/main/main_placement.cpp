@@ -1,101 +1,60 @@
-// Where frmMain is and how the user moves and sizes it: its twip geometry, the one place it is
-// moved from, the drag by the title and status labels, and the resize grips.
-#include "ui/main/frm_main.h"
+// Where frmMain is and how the user moves and sizes it (MainPlacement), and the window's own
+// geometry members that go through it: the twip geometry, the grips' handlers and the rebuild of
+// the category bars a width change asks for.
+#include "ui/main/main_placement.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
-#include "app/globals.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/settings_file.h"
-#include "app/typed_settings.h"
 #include "app/twips.h"
-#include "controls/cls_tooltip.h"
-#include "controls/tray_notify.h"
-#include "controls/vert_scroll.h"
-#include "controls/xbutton.h"
-#include "controls/xp_check_box.h"
-#include "data/pylib.h"
-#include "hotkeys/rk_hotkey.h"
-#include "ui/browse/browse_panels.h"
-#include "browse/category_bar_layout.h"
-#include "browse/main_views.h"
-#include "ui/browse/panel_lists.h"
-#include "ui/browse/pointer_hover.h"
-#include "browse/pointer_rules.h"
-#include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
-#include "ui/main/jc_button.h"
-#include "controls/kind_pictures.h"
-#include "ui/main/main_pictures.h"
+#include "ui/main/frm_main.h"
 #include "ui/main/main_window_parts.h"
 
 using mainwin::PxRect;
 
-int frmMain::ScreenWidthTwips()
+// ---- MainPlacement ---------------------------------------------------------------------------
+
+MainPlacement::MainPlacement(QWidget& window, RunState& run) : m_window(window), m_grips(run) {}
+
+int MainPlacement::ScreenWidthTwips()
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() * kTwipsPerPixel : 1280 * kTwipsPerPixel;
 }
 
-int frmMain::ScreenHeightTwips()
+int MainPlacement::ScreenHeightTwips()
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() * kTwipsPerPixel : 800 * kTwipsPerPixel;
 }
 
-int frmMain::LeftTwips() const
+int MainPlacement::LeftTwips() const
 {
-    return x() * kTwipsPerPixel;
+    return m_window.x() * kTwipsPerPixel;
 }
 
-int frmMain::TopTwips() const
+int MainPlacement::TopTwips() const
 {
-    return y() * kTwipsPerPixel;
+    return m_window.y() * kTwipsPerPixel;
 }
 
-int frmMain::WidthTwips() const
+int MainPlacement::WidthTwips() const
 {
-    return width() * kTwipsPerPixel;
+    return m_window.width() * kTwipsPerPixel;
 }
 
-int frmMain::HeightTwips() const
+int MainPlacement::HeightTwips() const
 {
-    return height() * kTwipsPerPixel;
+    return m_window.height() * kTwipsPerPixel;
 }
 
-void frmMain::SetGeometryTwips(const TwipRect& r)
-{
-    const QRect px = PxRect(r);
-    // Asked again for a place the window manager has answered with another one: nothing changes.
-    if (px != geometry() && px.size() == size() && !m_placement.ShouldMove(px.topLeft(), pos()))
-        return;
-    m_layout.SetWindowSize(r.width, r.height);
-    placeWindow(px);
-    ApplyLayout();
-    RepaintSkin();
-}
-
-void frmMain::placeWindow(const QRect& px)
-{
-    QRect to = px;
-    if (m_placement.ShouldMove(px.topLeft(), pos()))
-        m_placement.Asked(px.topLeft());
-    else
-        to.moveTopLeft(pos());
-    setGeometry(to);
-}
-
-void frmMain::moveEvent(QMoveEvent* e)
-{
-    QWidget::moveEvent(e);
-    m_placement.Moved(pos());
-}
-
-EdgeScreen frmMain::HoldingScreen() const
+EdgeScreen MainPlacement::HoldingScreen() const
 {
     QList<QRect> screens;
     int primary = 0;
@@ -107,47 +66,64 @@ EdgeScreen frmMain::HoldingScreen() const
     }
     if (screens.isEmpty())
         screens << QRect(0, 0, ScreenWidthTwips() / kTwipsPerPixel, ScreenHeightTwips() / kTwipsPerPixel);
-    return ScreenHoldingWindow(frameGeometry(), screens, primary);
+    return ScreenHoldingWindow(m_window.frameGeometry(), screens, primary);
 }
 
-QPoint frmMain::CursorPos() const
+bool MainPlacement::AnsweredAlready(const QRect& px) const
+{
+    return px != m_window.geometry() && px.size() == m_window.size() &&
+           !m_memo.ShouldMove(px.topLeft(), m_window.pos());
+}
+
+void MainPlacement::Place(const QRect& px)
+{
+    QRect to = px;
+    if (m_memo.ShouldMove(px.topLeft(), m_window.pos()))
+        m_memo.Asked(px.topLeft());
+    else
+        to.moveTopLeft(m_window.pos());
+    m_window.setGeometry(to);
+}
+
+void MainPlacement::Moved()
+{
+    m_memo.Moved(m_window.pos());
+}
+
+QPoint MainPlacement::CursorPos() const
 {
     return m_cursorSource ? m_cursorSource->Pos() : QCursor::pos();
 }
 
-void frmMain::MoveTwips(int left, int top)
+void MainPlacement::startDrag(QPoint globalPx)
 {
-    placeWindow(QRect(QPoint(TwipsToPixels(left), TwipsToPixels(top)), size()));
+    m_drag.Press(globalPx, m_window.pos());
 }
 
-void frmMain::ResizeTwips(int width, int height)
-{
-    m_layout.SetWindowSize(width, height);
-    resize(TwipsToPixels(width), TwipsToPixels(height));
-    ApplyLayout();
-    RepaintSkin();
-}
-
-
-// ---- drag ------------------------------------------------------------------------------------
-
-// The drag works from the pointer positions the events carry: a move is placed by where the
-// pointer was when it moved, however late the event is handled.
-void frmMain::startDrag(QPoint globalPx)
-{
-    m_drag.Press(globalPx, pos());
-}
-
-void frmMain::dragTo(int buttons, QPoint globalPx)
+void MainPlacement::dragTo(int buttons, QPoint globalPx)
 {
     if (const std::optional<QPoint> to = m_drag.Move(buttons, globalPx))
-        placeWindow(QRect(*to, size()));
+        Place(QRect(*to, m_window.size()));
 }
 
-bool frmMain::dragEvent(QObject* watched, QEvent* e)
+void MainPlacement::BodyPress(bool onBody, QPoint globalPx)
 {
-    if (watched != m_lblTitle && watched != m_lblStatus)
+    m_dragArmed = onBody;
+    if (m_dragArmed)
+        startDrag(globalPx);
+}
+
+bool MainPlacement::BodyMove(int buttons, QPoint globalPx)
+{
+    if (buttons == Qt::NoButton)
         return false;
+    if (m_dragArmed)
+        dragTo(buttons, globalPx);
+    return true;
+}
+
+bool MainPlacement::LabelEvent(QEvent* e)
+{
     if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseMove)
         return false;
     auto* me = static_cast<QMouseEvent*>(e);
@@ -161,6 +137,76 @@ bool frmMain::dragEvent(QObject* watched, QEvent* e)
         return true;  // a move over the labels leaves the title-bar pictures alone
     default: return false;
     }
+}
+
+void MainPlacement::GripPress(Grip g)
+{
+    m_grips.Press(g, CursorPos());
+}
+
+std::optional<TwipRect> MainPlacement::GripStep(Grip g)
+{
+    const TwipRect window = RectTwips();
+    const GripChange c = m_grips.Step(g, CursorPos(), window, ScreenHeightTwips());
+    if (c.empty())
+        return std::nullopt;
+    TwipRect r = window;
+    if (c.left)
+        r.left = *c.left;
+    if (c.width)
+        r.width = *c.width;
+    if (c.height)
+        r.height = *c.height;
+    return r;
+}
+
+std::optional<bool> MainPlacement::GripRelease(Grip g)
+{
+    if (m_grips.Tag(g).isEmpty())
+        return std::nullopt;
+    return m_grips.Release(g);
+}
+
+// ---- frmMain's geometry ----------------------------------------------------------------------
+
+int frmMain::ScreenWidthTwips()
+{
+    return MainPlacement::ScreenWidthTwips();
+}
+
+int frmMain::ScreenHeightTwips()
+{
+    return MainPlacement::ScreenHeightTwips();
+}
+
+void frmMain::SetGeometryTwips(const TwipRect& r)
+{
+    const QRect px = PxRect(r);
+    if (m_placement.AnsweredAlready(px))
+        return;
+    m_layout.SetWindowSize(r.width, r.height);
+    m_placement.Place(px);
+    ApplyLayout();
+    RepaintSkin();
+}
+
+void frmMain::MoveTwips(int left, int top)
+{
+    m_placement.Place(QRect(QPoint(TwipsToPixels(left), TwipsToPixels(top)), size()));
+}
+
+void frmMain::ResizeTwips(int width, int height)
+{
+    m_layout.SetWindowSize(width, height);
+    resize(TwipsToPixels(width), TwipsToPixels(height));
+    ApplyLayout();
+    RepaintSkin();
+}
+
+void frmMain::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    m_placement.Moved();
 }
 
 // ---- resize grips ----------------------------------------------------------------------------
@@ -190,35 +236,25 @@ bool frmMain::gripEvent(QObject* watched, QEvent* e)
 
 void frmMain::Grip_MouseDown(Grip g)
 {
-    m_gripState.Press(g, CursorPos());
+    m_placement.GripPress(g);
     m_tmrPos->stop();
 }
 
 void frmMain::Grip_MouseMove(Grip g)
 {
-    const TwipRect window{LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()};
-    const GripChange c = m_gripState.Step(g, CursorPos(), window, ScreenHeightTwips());
-    if (c.empty())
-        return;
-    TwipRect r = window;
-    if (c.left)
-        r.left = *c.left;
-    if (c.width)
-        r.width = *c.width;
-    if (c.height)
-        r.height = *c.height;
-    SetGeometryTwips(r);
+    if (const std::optional<TwipRect> r = m_placement.GripStep(g))
+        SetGeometryTwips(*r);
 }
 
 void frmMain::Grip_MouseUp(Grip g)
 {
-    if (m_gripState.Tag(g).isEmpty())
+    const std::optional<bool> rebuild = m_placement.GripRelease(g);
+    if (!rebuild)
         return;
-    const bool rebuild = m_gripState.Release(g);
     m_tmrPos->start();
-    if (rebuild) {
+    if (*rebuild) {
         RebuildVisibleBars();
-        m_gripState.RebuildDone();
+        m_placement.GripRebuildDone();
     }
 }
 

@@ -1,9 +1,11 @@
 // frmMain's set-up: the start, the fills that wait for the first paint, the window's start size
-// and its font size.
+// and its font size; the refresh of what the current tab shows.
 #include "ui/main/frm_main.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -31,6 +33,8 @@
 #include "ui/main/jc_button.h"
 #include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
+#include "ui/main/main_title_bar.h"
+#include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -71,8 +75,8 @@ void frmMain::formLoad(bool deferHidden)
     }
 
     ApplyWindowLayout();
-    m_lblTitle->setText("Quorvel V" + g_AppVersion);
-    m_lblTitle->setStyleSheet("color: #FFFFFF;");
+    m_titleBar->lblTitle()->setText("Quorvel V" + g_AppVersion);
+    m_titleBar->lblTitle()->setStyleSheet("color: #FFFFFF;");
     // The colour key is applied with every repaint of the skin (RepaintSkin).
     SetNoActivateStyle(this);
     m_services.run->hotKeyReporter = HotKeyReporter::MainWindow;
@@ -90,7 +94,7 @@ void frmMain::formLoad(bool deferHidden)
     MoveTwips(start.left, start.top);
     setUpPanels();
     if (g_UserGrade == 0)
-        m_btnManage->setEnabled(false);
+        m_toolbar->btnManage()->setEnabled(false);
     const Settings& config = *m_services.config;
     m_chkTop->setValue(StartTopValue(config.Text(SettingKey::StartTop)));
     if (config.IsOn(SettingKey::StartTop))
@@ -173,9 +177,7 @@ void frmMain::ApplyWindowLayout()
 {
     m_layout.ApplyStartSize(ScreenHeightTwips());
     resize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height()));
-    m_imgMin->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
-    m_imgGoUp->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
-    m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
+    m_titleBar->ShowNormalPictures();
     ApplyLayout();
     RepaintSkin();
     m_services.run->mainShown = true;
@@ -199,4 +201,55 @@ void frmMain::ApplyFontSize()
     m_imgList.clear();
     for (int i = 1; i <= 12; ++i)
         m_imgList.push_back(QIcon(qvskin::ImageListPicture(i, row.iconSize)));
+}
+
+// ---- refresh ---------------------------------------------------------------------------------
+
+void frmMain::btnRefresh_Click()
+{
+    FinishStartLoads();
+    CategoryBars* bars = m_services.categoryBars;
+    auto loadBar = [&](const char* bar) {
+        if (bars)
+            bars->LoadCategoryBar(*this, bar);
+    };
+    const QString& tab = m_layout.currentTab;
+    if (tab == "1") {
+        if (m_browse)
+            m_browse->LoadTree();
+        return;
+    }
+    if (tab == "2") {
+        m_ReloadBigBar = true;
+        if (m_layout.at("picContainerBig").visible)
+            loadBar("Big");
+        return;
+    }
+    struct {
+        const char* tab;
+        SettingKey startSetting;
+        const char* container;
+        const char* bar;
+        bool* built;
+    } rows[] = {
+        {"3", SettingKey::StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
+        {"4", SettingKey::StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
+        {"5", SettingKey::StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
+        {"6", SettingKey::StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+    };
+    for (const auto& r : rows) {
+        if (tab != r.tab)
+            continue;
+        const bool containerVisible = m_layout.at(r.container).visible;
+        if (m_services.config->IsOn(r.startSetting) || *r.built) {
+            if (containerVisible)
+                loadBar(r.bar);
+        } else {
+            loadBar(r.bar);
+            *r.built = true;
+        }
+        if (bars)
+            bars->FillList(*this, r.bar, PanelFill{});
+        ApplyLayout();
+    }
 }

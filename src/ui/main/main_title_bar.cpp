@@ -1,121 +1,66 @@
-// frmMain's modes (docked and floating), its title-bar buttons and the collapse to the strip.
-#include "ui/main/frm_main.h"
+#include "ui/main/main_title_bar.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 
-#include "app/globals.h"
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/settings_file.h"
-#include "app/typed_settings.h"
 #include "app/twips.h"
-#include "controls/cls_tooltip.h"
-#include "controls/tray_notify.h"
-#include "controls/vert_scroll.h"
-#include "controls/xbutton.h"
-#include "controls/xp_check_box.h"
-#include "data/pylib.h"
-#include "hotkeys/rk_hotkey.h"
-#include "ui/browse/browse_panels.h"
-#include "browse/category_bar_layout.h"
-#include "browse/main_views.h"
-#include "ui/browse/panel_lists.h"
-#include "ui/browse/pointer_hover.h"
-#include "browse/pointer_rules.h"
-#include "ui/common/message_boxes.h"
-#include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
-#include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
 #include "ui/main/main_window_parts.h"
 
+using mainwin::DesignFont;
 using mainwin::PxRect;
 
-// ---- modes -----------------------------------------------------------------------------------
-
-ModeControls frmMain::modeControls() const
+MainTitleBar::MainTitleBar(QWidget& window) : QObject(&window), m_window(window)
 {
-    return {m_btnXiFu->Caption(), m_chkTop->Value(), m_chkTop->isEnabled(), m_tmrPos->isActive()};
+    m_lblTitle = new QLabel(&window);
+    m_lblTitle->setObjectName("lblTitle");
+    m_lblTitle->setFont(DesignFont(9, true));
+    m_lblTitle->installEventFilter(this);
+
+    m_btnXiFu = new JcButton(QStringLiteral("吸附"), &window);
+    m_btnXiFu->setObjectName("btnXiFu");
+    m_btnXiFu->setBackColor(0xC0FFC0);
+    m_btnXiFu->setForeColor(0x404040);
+    m_btnXiFu->setFont(DesignFont());
+
+    m_imgLogo = new QLabel(&window);
+    m_imgLogo->setObjectName("imgLogo");
+    m_imgLogo->setPixmap(mainpic::LogoPicture());
+    m_imgLogo->setScaledContents(true);
+    m_imgLogo->setToolTip(QStringLiteral("双击恢复窗口原始尺寸和位置"));
+    m_imgLogo->installEventFilter(this);
+
+    // Hidden until the window collapses to its strip; the collapse paints its picture.
+    m_picMini = new QLabel(&window);
+    m_picMini->setObjectName("picMini");
+    m_picMini->hide();
+
+    auto titleImage = [this, &window](const char* name, mainpic::TitleButton which) {
+        auto* img = new QLabel(&window);
+        img->setObjectName(name);
+        img->setPixmap(mainpic::TitleButtonPicture(which, 1));
+        img->setCursor(Qt::PointingHandCursor);
+        img->setMouseTracking(true);
+        img->installEventFilter(this);
+        return img;
+    };
+    m_imgMin = titleImage("imgMin", mainpic::TitleButton::Min);
+    m_imgGoUp = titleImage("imgGoUp", mainpic::TitleButton::GoUp);
+    m_imgClose = titleImage("imgClose", mainpic::TitleButton::Close);
 }
 
-void frmMain::applyModeControls(const ModeControls& c)
+QList<QWidget*> MainTitleBar::Controls() const
 {
-    if (c.tmrPosRunning)
-        m_tmrPos->start();
-    else
-        m_tmrPos->stop();
-    m_btnXiFu->setCaption(c.xiFuCaption);
-    if (m_chkTop->Value() != c.chkTopValue)
-        m_chkTop->setValue(c.chkTopValue);  // raises no Click
-    m_chkTop->setEnabled(c.chkTopEnabled);
+    return {m_lblTitle, m_imgLogo, m_btnXiFu, m_imgMin, m_imgGoUp, m_imgClose};
 }
 
-void frmMain::SetDockedMode()
-{
-    ModeControls c = modeControls();
-    const bool makeTopmost = ::SetDockedMode(c, *m_services.run);
-    applyModeControls(c);
-    if (makeTopmost)
-        SetTopmost(true);
-}
+// ---- the pictures' looks ---------------------------------------------------------------------
 
-void frmMain::SetFloatingMode()
-{
-    ModeControls c = modeControls();
-    ::SetFloatingMode(c, *m_services.run);
-    applyModeControls(c);
-}
-
-void frmMain::ShowFromTray()
-{
-    const bool wasDocked = m_services.run->docked();
-    show();
-    if (m_btnXiFu->Caption() == FloatCaption()) {
-        m_btnXiFu->setCaption(DockCaption());
-        m_services.run->dockMode = QStringLiteral("0");
-        m_chkTop->setEnabled(true);
-    }
-    const Settings& config = *m_services.config;
-    const TrayShowState s =
-        TrayShowPlacement(wasDocked, {LeftTwips(), TopTwips(), WidthTwips(), HeightTwips()}, m_layout.collapsed,
-                          ScreenWidthTwips(),
-                          {config.Size(SettingKey::MainStartTopSize), config.Size(SettingKey::StartMainWidth),
-                           config.Size(SettingKey::StartMainHeight), config.IsOn(SettingKey::LeftAndRightHideMini)});
-    m_layout.collapsed = s.collapsed;
-    SetGeometryTwips(s.rect);
-    if (s.startTmrPos)
-        m_tmrPos->start();
-}
-
-void frmMain::btnXiFu_Click()
-{
-    if (m_btnXiFu->Caption() == DockCaption()) {
-        SetDockedMode();
-        return;
-    }
-    SetFloatingMode();
-    const Settings& config = *m_services.config;
-    SetGeometryTwips(FloatPlacement(ScreenWidthTwips(), ScreenHeightTwips(), config.Size(SettingKey::StartMainWidth),
-                                    config.Size(SettingKey::StartMainHeight), config.Size(SettingKey::MainStartTopSize)));
-}
-
-void frmMain::imgLogo_DblClick()
-{
-    m_services.run->subWindowOpen = true;
-    m_services.run->barRelayout = true;
-    m_services.run->keepLittleSelection = QStringLiteral("1");
-    SetGeometryTwips(
-        LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
-    if (m_btnXiFu->Caption() == FloatCaption())
-        SetFloatingMode();
-    RebuildVisibleBars();
-    m_services.run->subWindowOpen = false;
-}
-
-// ---- title-bar buttons -----------------------------------------------------------------------
-
-void frmMain::showTitleButtonLooks()
+void MainTitleBar::showLooks()
 {
     const std::pair<QLabel*, mainpic::TitleButton> images[] = {
         {m_imgMin, mainpic::TitleButton::Min},
@@ -123,7 +68,7 @@ void frmMain::showTitleButtonLooks()
         {m_imgClose, mainpic::TitleButton::Close},
     };
     for (int i = 0; i < 3; ++i) {
-        const int look = m_titleButtons.Look(TitleButtons::Button(i));
+        const int look = m_buttons.Look(TitleButtons::Button(i));
         QLabel* img = images[i].first;
         if (img->property("look").toInt() != look) {
             img->setPixmap(mainpic::TitleButtonPicture(images[i].second, look));
@@ -132,7 +77,20 @@ void frmMain::showTitleButtonLooks()
     }
 }
 
-bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
+void MainTitleBar::BodyMove()
+{
+    m_buttons.BodyMove();
+    showLooks();
+}
+
+void MainTitleBar::ShowNormalPictures()
+{
+    m_imgMin->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Min, 1));
+    m_imgGoUp->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::GoUp, 1));
+    m_imgClose->setPixmap(mainpic::TitleButtonPicture(mainpic::TitleButton::Close, 1));
+}
+
+bool MainTitleBar::pictureEvent(QObject* watched, QEvent* e)
 {
     TitleButtons::Button b;
     if (watched == m_imgMin)
@@ -144,68 +102,54 @@ bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
     else
         return false;
     switch (e->type()) {
-    case QEvent::MouseButtonPress: m_titleButtons.Down(b); break;
-    case QEvent::MouseMove: m_titleButtons.Move(b); break;
-    case QEvent::MouseButtonRelease: m_titleButtons.Up(b); break;
+    case QEvent::MouseButtonPress: m_buttons.Down(b); break;
+    case QEvent::MouseMove: m_buttons.Move(b); break;
+    case QEvent::MouseButtonRelease: m_buttons.Up(b); break;
     default: return false;
     }
-    showTitleButtonLooks();
-    // The press is the button's own; the release goes on to the clicks.
+    showLooks();
+    // The press is the picture's own; the release goes on to the clicks.
     return e->type() != QEvent::MouseButtonRelease;
 }
 
-void frmMain::imgMin_Click()
+bool MainTitleBar::eventFilter(QObject* watched, QEvent* e)
 {
-    if (!m_services.run->docked()) {
-        // Without a notification area no tray icon could bring a hidden window back.
-        if (m_services.desktop->TrayAvailable())
-            hide();
-        else
-            showMinimized();
+    if (pictureEvent(watched, e))
+        return true;
+    if (watched == m_imgLogo && e->type() == QEvent::MouseButtonDblClick) {
+        emit logoDoubleClicked();
+        return true;
     }
-    m_tmrPos->stop();
-    m_posStoppedByMin = true;
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (w && w->rect().contains(me->position().toPoint())) {
+            const bool left = me->button() == Qt::LeftButton;
+            if (watched == m_imgClose && left) {
+                emit closeClicked();
+                return true;
+            }
+            if (watched == m_imgMin && left) {
+                emit minClicked();
+                return true;
+            }
+            if (watched == m_imgGoUp && left) {
+                emit goUpClicked();
+                return true;
+            }
+            if (watched == m_lblTitle)
+                emit titleClicked();
+        }
+    }
+    return QObject::eventFilter(watched, e);
 }
 
-// The auto-hide that imgMin stopped runs again once the window is back, however it came back:
-// the tray, its menu, the task bar or the window manager.
-void frmMain::restartPosAfterMin()
-{
-    if (!m_posStoppedByMin || !isVisible() || isMinimized())
-        return;
-    m_posStoppedByMin = false;
-    m_tmrPos->start();
-}
+// ---- the strip -------------------------------------------------------------------------------
 
-void frmMain::showEvent(QShowEvent* e)
+void MainTitleBar::ShowStrip(Collapse where, int widthTwips)
 {
-    QWidget::showEvent(e);
-    restartPosAfterMin();
-}
-
-void frmMain::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
-        restartPosAfterMin();
-}
-
-void frmMain::imgGoUp_Click()
-{
-    if (m_services.run->docked())
-        return;
-    MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
-}
-
-// ---- collapse to the strip -------------------------------------------------------------------
-
-void frmMain::CollapseToStrip(Collapse where)
-{
-    if (where == Collapse::None)
-        return;
-    m_layout.collapsed = true;
     const QPixmap strip = mainpic::MiniStripPicture();
-    const int W = WidthTwips();
+    const int W = widthTwips;
     QPixmap pm(TwipsToPixels(W), TwipsToPixels(900));
     pm.fill(mainpic::MainBackColor());
     if (where == Collapse::Left) {
@@ -223,18 +167,14 @@ void frmMain::CollapseToStrip(Collapse where)
     m_picMini->setGeometry(0, 0, pm.width(), pm.height());
     m_picMini->show();
     m_picMini->raise();
-    ResizeTwips(W, 900);
 }
 
-void frmMain::RestoreFromStrip()
+void MainTitleBar::HideStrip()
 {
-    const Settings& config = *m_services.config;
-    if (!config.IsOn(SettingKey::LeftAndRightHideMini) || !m_layout.collapsed)
-        return;
-    const int width = config.Size(SettingKey::StartMainWidth);
-    const int height = config.Size(SettingKey::StartMainHeight);
-    m_layout.collapsed = false;
     m_picMini->hide();
-    ResizeTwips(width, HeightTwips());
-    ResizeTwips(width, height);
+}
+
+void MainTitleBar::CoverWindow()
+{
+    m_picMini->setGeometry(m_window.rect());
 }

@@ -199,6 +199,22 @@ bool ManagerWindow::RowLoadedOrSay(const QString& selectMessage)
     return false;
 }
 
+bool ManagerWindow::DeleteLoadedRow(const LoadedRowDelete& steps)
+{
+    if (EmptyListFocus() || !RowLoadedOrSay(steps.selectMessage))
+        return false;
+    if (steps.allowed && !steps.allowed())
+        return false;
+    if (!Confirm(steps.question))
+        return false;
+    const qint64 id = m_loadedId;
+    const auto remove = [&] { steps.remove(id); };
+    if (!(steps.busy ? RunBusy(remove) : RunGuarded(remove)))
+        return false;
+    NothingLoaded();
+    return true;
+}
+
 void ManagerWindow::WriteCount()
 {
     const int rows = RowCount();

@@ -150,6 +150,22 @@ protected:
     // With no row loaded shows `selectMessage` and gives false.
     bool RowLoadedOrSay(const QString& selectMessage);
 
+    // "删除" of an item manager. Its steps, in this order, each of which may end it:
+    struct LoadedRowDelete {
+        QString selectMessage;                  // shown when no row is loaded
+        std::function<bool()> allowed = {};     // when given: false ends it without a word
+        QString question;                       // must be answered "yes"
+        std::function<void(qint64 id)> remove;  // deletes the loaded row, under the error boundary
+        bool busy = false;                      // a long delete: under RunBusy
+    };
+    // An empty list only puts the focus into the main text box; then the steps above; after the
+    // delete nothing is loaded. True when the row is deleted: the member then clears its edit
+    // area. A delete that failed has been reported and leaves the row loaded.
+    //     const auto remove = [this](qint64 id) { DeleteAffair(id, &m_patches, services().views); };
+    //     if (DeleteLoadedRow({.selectMessage = ..., .question = ..., .remove = remove}))
+    //         ClearForNext();
+    bool DeleteLoadedRow(const LoadedRowDelete& steps);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

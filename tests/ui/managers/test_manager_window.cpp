@@ -1,7 +1,7 @@
 // The managers' base window: the count in both places through load, add, change and remove; the
 // selection gate on real mouse presses (right and middle presses select but choose nothing); where
 // a new row goes and whether it is scrolled into view; a failing list statement; the live search
-// and the rows taken while it is on.
+// and the rows taken while it is on; the steps of an item manager's "删除" and where each one stops.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -110,8 +110,15 @@ public:
     QList<ManagerRow> chosen;
     bool throwOnChoice = false;
 
+    // An item manager's loaded row and "删除", as a member uses them.
+    using ManagerWindow::DeleteLoadedRow;
+    using ManagerWindow::RowLoaded;
+    using ManagerWindow::SetRowButtons;
+    QLineEdit* mainBox = nullptr;
+
 protected:
     void LoadOwn() override { Query("%"); }
+    QWidget* MainTextBox() override { return mainBox; }
 
 private:
     static QList<ManagerColumn> ColumnsOf(const QString& name)
@@ -394,4 +401,73 @@ TEST_F(ManagerWindowTest, LiveSearchFollowsItsChangesButNotATakenRow)
     w->searchBox->setText("x");
     ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.messages.messages.isEmpty(); }));
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号为：5\r\n错误描述为：database is locked")});
+}
+
+TEST_F(ManagerWindowTest, DeleteStopsAtTheFirstStepThatSaysNo)
+{
+    ManagerDb db(3);
+    const QString lockedError = QStringLiteral("错误号：5\r\n错误描述为：database is locked");
+    // Where the list is empty, what is loaded, whether the member allows it, the answer, whether
+    // the delete throws; then what the user meets.
+    struct Case {
+        const char* what;
+        bool emptyList;
+        qint64 loaded;
+        bool allowed;
+        const char* answer;
+        bool throws;
+        QStringList messages;
+        QStringList questions;
+        bool removed;
+    };
+    const QList<Case> cases = {
+        {"an empty list only focuses the main box", true, 2, true, "yes", false, {}, {}, false},
+        {"no row loaded", false, 0, true, "yes", false, {"请选择要删除的记录!"}, {}, false},
+        {"the member refuses without a word", false, 2, false, "yes", false, {}, {}, false},
+        {"the answer is no", false, 2, true, "no", false, {}, {"删除吗?"}, false},
+        {"the delete fails", false, 2, true, "yes", true, {lockedError}, {"删除吗?"}, false},
+        {"the delete is done", false, 2, true, "yes", false, {}, {"删除吗?"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ts.messages.messages.clear();
+        ts.messages.questions.clear();
+        auto w = Open("frmKnowledge");
+        w->mainBox = new QLineEdit(w.get());
+        w->mainBox->show();
+        auto* edit = new QWidget(w.get());
+        auto* del = new QWidget(w.get());
+        del->setObjectName("btnKnowledgeDel");  // one of the buttons a long delete switches off
+        w->SetRowButtons(edit, del);
+        if (c.emptyList)
+            w->Query("%无%");
+        w->RowLoaded(c.loaded);
+        w->ListView1()->setFocus();
+        if (!c.questions.isEmpty())
+            ts.messages.answer(c.answer);
+        QList<qint64> removedIds;
+        bool delOffMeanwhile = false;
+        const bool deleted = w->DeleteLoadedRow({.selectMessage = "请选择要删除的记录!",
+                                                 .allowed = [&] { return c.allowed; },
+                                                 .question = "删除吗?",
+                                                 .remove =
+                                                     [&](qint64 id) {
+                                                         delOffMeanwhile = !del->isEnabled();
+                                                         if (c.throws)
+                                                             throw DbError(5, "database is locked");
+                                                         removedIds << id;
+                                                     },
+                                                 .busy = true});
+        EXPECT_EQ(deleted, c.removed);
+        EXPECT_EQ(ts.messages.questions, c.questions);
+        EXPECT_EQ(ts.messages.messages, c.messages);
+        EXPECT_EQ(w->focusWidget() == w->mainBox, c.emptyList);
+        const bool asked = !c.questions.isEmpty() && QString(c.answer) == "yes";
+        EXPECT_EQ(delOffMeanwhile, asked);
+        EXPECT_EQ(removedIds, c.removed ? QList<qint64>{2} : QList<qint64>{});
+        // Only a done delete unloads the row; a failed one leaves it loaded for another try.
+        EXPECT_EQ(w->LoadedId(), c.removed ? 0 : c.loaded);
+        EXPECT_EQ(edit->isEnabled(), !c.removed);
+        EXPECT_EQ(del->isEnabled(), !c.removed);
+    }
 }
