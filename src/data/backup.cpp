@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +15,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <tuple>
-#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 #include "app/paths.h"
 #include "data/db_schema.h"
@@ -123,29 +124,6 @@ private:
 // The files SQLite keeps beside a database while it writes it.
 constexpr const char* kJournalEndings[] = {"-journal", "-wal", "-shm"};
 
-// Removes a file on every path out of a scope unless released.
-class TempFile {
-public:
-    explicit TempFile(QString path) : m_path(std::move(path)) { removeAll(); }
-    ~TempFile()
-    {
-        if (!m_kept)
-            removeAll();
-    }
-    const QString& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    void removeAll()
-    {
-        QFile::remove(m_path);
-        for (const char* ending : kJournalEndings)
-            QFile::remove(m_path + QLatin1String(ending));
-    }
-    QString m_path;
-    bool m_kept = false;
-};
-
 // A file's identity: its device and inode, links followed. Two names with the same identity are
 // one file, however they are spelt.
 struct FileId {
@@ -156,7 +134,7 @@ struct FileId {
 
 std::optional<FileId> IdOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
@@ -174,7 +152,7 @@ bool OpenInThisProcess(const FileId& id)
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
             FileId{st.st_dev, st.st_ino} == id)
             return true;
@@ -219,11 +197,20 @@ void RefuseFileInUse(const QString& target)
         refuse();
 }
 
-// The temporary name a backup into `target` writes first: hidden, beside it, with this process's id.
+// The byte of a backup's temporary file its writer keeps locked: in the page SQLite reserves for
+// its own locks (at 1 GiB, never holding data) just past the bytes SQLite locks there, so the
+// writer's own SQLite connection on the file never meets it.
+constexpr off_t kPartLockByte = 0x40000000 + 2 + 510;
+// The longest host part of a temporary file's name; a longer host name is given by its digest.
+constexpr int kMaxHostTag = 64;
+
+// The temporary name a backup into `target` writes first: hidden, beside it, with this machine's
+// and this process's ids (".<name>.part-<host>-<pid>"). In a folder several workstations share, a
+// process id alone names no process: only the host part says whose it is.
 QString PartName(const QFileInfo& target)
 {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-") +
-           QString::number(QCoreApplication::applicationPid());
+           BackupHostTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
 }
 
 bool ProcessLives(qint64 pid)
@@ -231,14 +218,15 @@ bool ProcessLives(qint64 pid)
     return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// True when some other process (here or, on a folder shared over the network, on another machine)
-// holds a lock on the file, as SQLite does while it writes a backup.
+// True when some process (here or, on a folder shared over the network, on another machine) holds
+// a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its
+// temporary file for as long as it lives.
 bool LockedByOthers(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -246,19 +234,27 @@ bool LockedByOthers(const QString& path)
     return locked;
 }
 
-// Removes from `folder` what backups that were killed left there: files of PartName's form (and
-// their journals) whose process is gone and that nobody holds locked. Anything else is kept.
+// Removes from `folder` what backups that were killed on this machine left there: files of
+// PartName's form (and their journals) with this machine's host part, whose process is gone and
+// that nobody holds locked. Anything else is kept: another machine's file (its process is not
+// ours to ask about), and a name without a host part (written before names carried one: whose it
+// is cannot be told, so it is never taken for dead).
 void RemoveDeadLeftovers(const QString& folder)
 {
-    static const QRegularExpression leftover(QStringLiteral("^(\\..+\\.part-([0-9]{1,10}))(-journal|-wal|-shm)?$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^(\\..+\\.part-([A-Za-z0-9_-]+)-([0-9]{1,10}))(-journal|-wal|-shm)?$"));
+    const QString host = BackupHostTag();
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch() || ProcessLives(m.captured(2).toLongLong()))
+        if (!m.hasMatch() || m.captured(2) != host)
+            continue;
+        const qint64 pid = m.captured(3).toLongLong();
+        if (pid <= 0 || pid > INT_MAX || ProcessLives(pid))
             continue;
         const QString path = dir.filePath(name);
         const QString main = dir.filePath(m.captured(1));
-        struct stat st{};
+        struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (LockedByOthers(path) || (main != path && LockedByOthers(main)))
@@ -266,6 +262,63 @@ void RemoveDeadLeftovers(const QString& folder)
         ::unlink(QFile::encodeName(path).constData());
     }
 }
+
+// A backup's temporary file, created and locked (kPartLockByte) before anything is written into it
+// and until it is renamed into place or removed: however long the copy takes, a backup elsewhere
+// sees it in use. Removed on every path out of a scope unless kept.
+class PartFile {
+public:
+    explicit PartFile(const QFileInfo& target) : m_path(PartName(target))
+    {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            const int e = errno;
+            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+        }
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPartLockByte;
+        lock.l_len = 1;
+        if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            // A backup of this process into the same name is still writing it.
+            ::close(m_fd);
+            m_fd = -1;
+            throw DbError(SQLITE_BUSY, Described(QStringLiteral("另一个备份正在写入此文件"), m_path));
+        }
+        // Any other failure (a file system that takes no locks) leaves the name to protect the file:
+        // this process lives, and only this machine takes its files for dead. What the name holds
+        // now is a leftover of an earlier process of this machine with this id.
+        if (::ftruncate(m_fd, 0) != 0) {
+            const int e = errno;
+            ::close(m_fd);
+            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+        }
+        removeJournals();
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile()
+    {
+        if (!m_kept) {
+            QFile::remove(m_path);
+            removeJournals();
+        }
+        ::close(m_fd);  // the lock goes last, when the name no longer stands for an unfinished copy
+    }
+    const QString& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    void removeJournals()
+    {
+        for (const char* ending : kJournalEndings)
+            QFile::remove(m_path + QLatin1String(ending));
+    }
+    QString m_path;
+    int m_fd = -1;
+    bool m_kept = false;
+};
 
 void SyncPath(const QString& path, int flags)
 {
@@ -377,9 +430,9 @@ void RequireIntact(SqliteFile& db)
 {
     const QStringList result = db.column(QStringLiteral("PRAGMA integrity_check"));
     if (result != QStringList{QStringLiteral("ok")})
-        throw DbError(SQLITE_CORRUPT,
-                      Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")),
-                                db.path()));
+        throw DbError(
+            SQLITE_CORRUPT,
+            Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")), db.path()));
 }
 
 // What of the format of `kind` the file lacks ("" when nothing): every table and view with every
@@ -387,8 +440,8 @@ void RequireIntact(SqliteFile& db)
 QString MissingFromSchema(SqliteFile& db, DbKind kind)
 {
     QSet<QString> present;
-    for (const QString& name :
-         db.column(QStringLiteral("SELECT lower(type || ' ' || name) FROM sqlite_master WHERE type IN ('table', 'view')")))
+    for (const QString& name : db.column(
+             QStringLiteral("SELECT lower(type || ' ' || name) FROM sqlite_master WHERE type IN ('table', 'view')")))
         present.insert(name);
     if (present.isEmpty())
         return QStringLiteral("数据库文件中没有任何表");
@@ -398,7 +451,8 @@ QString MissingFromSchema(SqliteFile& db, DbKind kind)
         if (!present.contains(key))
             return (t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name;
         QSet<QString> columns;
-        for (const QString& c : db.column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), name.toUtf8()))
+        for (const QString& c :
+             db.column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), name.toUtf8()))
             columns.insert(c);
         for (const QString& c : t.columns)
             if (!columns.contains(c.toLower()))
@@ -517,7 +571,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     if (!QFileInfo(folder).isDir())
         throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("找不到文件夹"), folder));
     RemoveDeadLeftovers(folder);
-    TempFile temp(PartName(targetInfo));
+    PartFile temp(targetInfo);
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
         from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());
@@ -573,17 +627,43 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
         const QString foreign = ForeignSchema(db, kind);
         if (foreign.isEmpty())
             return;
-        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + foreign, db.path()));
+        throw DbError(kDbErrorBadSchema,
+                      Described(QStringLiteral("所选文件不是有效的备份文件：") + foreign, db.path()));
     }
     const DbKind other = kind == DbKind::Shared ? DbKind::Personal : DbKind::Shared;
     if (MissingFromSchema(db, other).isEmpty())
-        throw DbError(kDbErrorWrongKind, Described(QStringLiteral("所选文件是%1的备份，不能恢复%2")
-                                                       .arg(KindName(other), KindName(kind)),
-                                                   db.path()));
+        throw DbError(kDbErrorWrongKind,
+                      Described(QStringLiteral("所选文件是%1的备份，不能恢复%2").arg(KindName(other), KindName(kind)),
+                                db.path()));
     throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + missing, db.path()));
 }
 
 }  // namespace dbcopy
+
+QString HostTag(const QByteArray& hostName)
+{
+    QString tag;
+    for (const char c : hostName) {
+        const uchar u = uchar(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-')
+            tag += QLatin1Char(c);
+        else
+            tag += QStringLiteral("_%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    // "_" is always followed by two hexadecimal digits above, so "__" starts only these two forms.
+    if (tag.size() > dbcopy::kMaxHostTag)
+        return QStringLiteral("__") +
+               QString::fromLatin1(QCryptographicHash::hash(hostName, QCryptographicHash::Sha256).toHex().left(32));
+    return tag.isEmpty() ? QStringLiteral("__") : tag;
+}
+
+QString BackupHostTag()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        name[0] = '\0';
+    return HostTag(QByteArray(name));
+}
 
 QString BackupBaseName(DbKind kind)
 {
@@ -597,7 +677,8 @@ QString BackupTimeStamp(const QDateTime& at)
 
 QString DefaultBackupFolder(DbKind kind)
 {
-    return JoinProgramPath(ProgramFolder(), kind == DbKind::Shared ? QStringLiteral("backup") : QStringLiteral("pbackup"));
+    return JoinProgramPath(ProgramFolder(),
+                           kind == DbKind::Shared ? QStringLiteral("backup") : QStringLiteral("pbackup"));
 }
 
 void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progress, int busyMs)
