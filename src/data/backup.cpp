@@ -716,9 +716,20 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         CopyLiveInto(kind, live, safety, {}, busyMs);
         SqliteFile to(live, SQLITE_OPEN_READWRITE, busyMs);
         to.exec("PRAGMA journal_mode=DELETE");
+        // The lock taken for the copy is kept until the connection closes: nobody reads the file
+        // between the copy and the change of its header below.
+        to.exec("PRAGMA locking_mode=EXCLUSIVE");
         // One write transaction on the live file: the journal keeps the old pages until the commit.
         CopyPages(from, to, progress);
         from.exec("COMMIT");
+        // The copy took the source's first page as it is, with the header bytes that say whether
+        // the file keeps a write-ahead log. A source saved in that mode would leave the live file
+        // in it, and whoever opened it next would make a log and its index beside it (which does
+        // not work in a folder shared over the network). Leaving that mode here puts the program's
+        // own rollback journal back into the header. With the lock held, nobody else opens the
+        // file meanwhile, the log's index stays in this connection's memory, and the empty log
+        // SQLite opens to leave the mode is deleted by the same statement.
+        to.exec("PRAGMA journal_mode=DELETE");
     }
     CountDbWrite(kind, QStringLiteral("VACUUM"));
     return safety;

@@ -545,6 +545,47 @@ TEST_F(BackupTest, RestoreReplacesTheRowsAndKeepsTheOldOnesInASafetyCopy)
     }
 }
 
+// A restore ends with the live file in the program's own rollback journal, whatever mode the
+// source or the live file were saved in: its header says so (bytes 18 and 19: 1 rollback, 2
+// write-ahead log), and the next reader makes no log beside it.
+TEST_F(BackupTest, ARestoreLeavesTheLiveFileInTheProgramsJournalMode)
+{
+    const auto header = [](const QString& path) { return FileBytes(path).mid(18, 2).toHex(); };
+    const auto logs = [](const QString& path) {
+        return QFileInfo::exists(path + "-wal") || QFileInfo::exists(path + "-shm");
+    };
+    struct Case {
+        const char* liveMode;
+        const char* sourceMode;
+    };
+    const Case cases[] = {{"DELETE", "WAL"}, {"WAL", "WAL"}, {"WAL", "DELETE"}, {"DELETE", "DELETE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("live ") + c.liveMode + ", source " + c.sourceMode);
+        const QString source = MakeBackup(DbKind::Shared, "mode.bak");
+        qvtest::ExecOnFile(source, QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.sourceMode)));
+        const QByteArray rows = qvtest::RowsDigest(source, DbKind::Shared);
+        ExecuteSql(DbKind::Shared, "DELETE FROM knowledge WHERE id % 2 = 0");
+        qvtest::ExecOnFile(SharedDbPath(), QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.liveMode)));
+        ASSERT_EQ(header(source), QByteArray(c.sourceMode == std::string("WAL") ? "0202" : "0101"));
+        ASSERT_FALSE(logs(SharedDbPath()));
+
+        RestoreDatabase(DbKind::Shared, source);
+        EXPECT_EQ(header(SharedDbPath()), "0101");
+        EXPECT_FALSE(logs(SharedDbPath()));
+        {
+            qvtest::SqliteHandle reader(SharedDbPath(), SQLITE_OPEN_READONLY);
+            reader.exec("SELECT count(*) FROM knowledge");
+            EXPECT_FALSE(logs(SharedDbPath()));
+        }
+        EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), rows);
+        EXPECT_EQ(qvtest::IntegrityOf(SharedDbPath()), "ok");
+        QDir(DefaultBackupFolder(DbKind::Shared)).removeRecursively();
+        QFile::remove(source);
+        QFile::remove(source + "-wal");
+        QFile::remove(source + "-shm");
+    }
+}
+
 TEST_F(BackupTest, CompactionShrinksTheFileAfterDeletesAndKeepsEveryRow)
 {
     struct Case {
