@@ -23,6 +23,7 @@
 
 #include "app/paths.h"
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
 
 // Helpers of this file, in a namespace of their own (the layer's files are compiled together).
 namespace dbcopy {
@@ -74,7 +75,7 @@ public:
     DbError error(int rc, const QString& sql = {}) const
     {
         const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        return DbError(rc, Described(text, m_path), sql);
+        return DbError(rc, Described(SqliteErrorText(rc, text), m_path), sql);
     }
     // Runs statements that return no rows the caller needs.
     void exec(const char* sql)

@@ -12,16 +12,17 @@
 #include <QUrl>
 #include <atomic>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits>
+#include <unistd.h>
 
 #include "app/file_utils.h"
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "app/typed_settings.h"
 #include "app/system_hooks.h"
+#include "app/typed_settings.h"
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr int kSqliteBusy = 5;       // SQLite's "database is locked": another c
 constexpr int kSqliteLocked = 6;     // a table locked by another connection of this process
 constexpr int kSqliteReadOnly = 8;   // a write a read-only connection cannot make
 constexpr int kSqliteCantOpen = 14;  // SQLite's "unable to open database file"
-constexpr int kDbErrorDriver = 1;    // a failure the driver reports without an SQLite code
 
 DbBusyTimeouts g_busyTimeouts;
 
@@ -41,8 +41,8 @@ enum class OpenPhase {
 };
 
 struct KindState {
-    int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
-    int opens = 0;  // connections opened or tried
+    int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
+    int opens = 0;                      // connections opened or tried
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
 };
 
@@ -129,23 +129,13 @@ QSqlDatabase Connection(DbKind kind)
 
 int ErrorNumber(const QSqlError& error)
 {
-    bool ok = false;
-    const int n = error.nativeErrorCode().toInt(&ok);
-    return ok ? n : kDbErrorDriver;
+    return DbErrorOf(error).number();
 }
 
+// What the user reads of a failure (SqliteErrorText).
 QString ErrorDescription(const QSqlError& error)
 {
-    if (!error.databaseText().isEmpty())
-        return error.databaseText();
-    if (!error.driverText().isEmpty())
-        return error.driverText();
-    return error.text();
-}
-
-DbError ToDbError(const QSqlError& error, const QString& sql)
-{
-    return DbError(ErrorNumber(error), ErrorDescription(error), sql);
+    return DbErrorOf(error).description();
 }
 
 bool IsBusy(int number)
@@ -559,11 +549,11 @@ QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(Connection(m_kind));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     for (const QVariant& p : params)
         q.addBindValue(BindableValue(p));
     if (!q.exec())
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     if (!IsReadStatement(sql)) {
         const uint32_t tables = WrittenTables(m_kind, sql);
         RaiseWriteCounts(m_kind, tables);
@@ -580,7 +570,7 @@ QList<QSqlRecord> DbSession::rows(const QString& sql, const QVariantList& params
     while (q.next())
         result.append(q.record());
     if (q.lastError().isValid())
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     return result;
 }
 
@@ -640,7 +630,7 @@ void DbSession::beginTransaction()
     requireOpen(QStringLiteral("BEGIN"));
     QSqlDatabase db = Connection(m_kind);
     if (!db.transaction())
-        throw ToDbError(db.lastError(), QStringLiteral("BEGIN"));
+        throw DbErrorOf(db.lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -652,7 +642,7 @@ void DbSession::beginWriteTransaction()
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     if (!q.exec(sql))
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -667,7 +657,7 @@ void DbSession::commit()
     if (written)
         RaiseWriteCounts(m_kind, written);
     if (!db.commit())
-        throw ToDbError(db.lastError(), QStringLiteral("COMMIT"));
+        throw DbErrorOf(db.lastError(), QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
 
