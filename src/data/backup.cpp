@@ -34,11 +34,12 @@ constexpr int kPagesPerStep = 1024;
 // The most memory the copy's page cache may take: a file up to this size is copied and then checked
 // without reading a page of the copy back from the disk.
 constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
-// The page cache of the check of a file copied as bytes: enough to keep the indexes' pages while
-// the rows are checked against them.
-constexpr qint64 kCheckCacheBytes = 8ll * 1024 * 1024;
-// The chunks a whole file is copied in.
-constexpr qint64 kBytesPerChunk = 4ll * 1024 * 1024;
+// The page cache of the check of a file copied as bytes. The check reads nearly every page once,
+// so a cache that keeps them saves nothing: re-reading an index page from the system's cache costs
+// less than filling and walking a large cache, and one this small stays in the processor's cache.
+constexpr qint64 kCheckCacheBytes = 256ll * 1024;
+// The chunks a whole file is copied in, each read into one buffer and written from it.
+constexpr qint64 kBytesPerChunk = 1024ll * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -358,7 +359,9 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
 // through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
 // caller holds a read transaction on `from`: in rollback mode no writer changes the file before
 // it ends. The file is read through SQLite's own handle: a descriptor of our own on the live file,
-// once closed, would drop the locks SQLite holds on it.
+// once closed, would drop the locks SQLite holds on it. Each chunk is read into a buffer and
+// written from there: a write straight from a mapping of the file faults its pages in one by one
+// inside the write, which costs more than the copy into the buffer.
 bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& progress)
 {
     const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
@@ -381,37 +384,23 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     };
     const qint64 total = pages * pageSize;
     const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
-    std::vector<char> buffer;  // made when a chunk must be read
-    // Where SQLite maps the file into memory, the chunks are written straight from its mapping:
-    // one copy of the bytes instead of a read into the buffer and a write from it.
-    const bool mapped = file->pMethods->iVersion >= 3 && file->pMethods->xFetch && file->pMethods->xUnfetch;
+    std::vector<char> buffer(static_cast<size_t>(chunk));
     for (qint64 at = 0; at < total; at += chunk) {
         const int n = int(std::min(chunk, total - at));
-        void* view = nullptr;
-        if (mapped && file->pMethods->xFetch(file, at, n, &view) != SQLITE_OK)
-            view = nullptr;
-        const char* bytes = static_cast<const char*>(view);
-        if (!bytes) {
-            buffer.resize(size_t(chunk));
-            const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-            if (rc != SQLITE_OK)
-                fail(rc, QStringLiteral("读取数据库文件失败"));
-            bytes = buffer.data();
-        }
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("读取数据库文件失败"));
+        const char* bytes = buffer.data();
         for (int done = 0; done < n;) {
             const ssize_t w = ::write(out, bytes + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
-                if (view)
-                    file->pMethods->xUnfetch(file, at, view);
                 fail(e, QString::fromLocal8Bit(std::strerror(e)));
             }
             done += int(w);
         }
-        if (view)
-            file->pMethods->xUnfetch(file, at, view);
         // The disk starts writing the chunk now, while the next ones are copied and the copy is
         // checked, so the one fsync after the check has little left to wait for. Only a hint:
         // a failed write shows in that fsync.
@@ -460,6 +449,15 @@ QString MissingFromSchema(SqliteFile& db, DbKind kind)
                 return name + QStringLiteral(" 缺少列 ") + c;
     }
     return {};
+}
+
+// A copy a backup may put in place: intact, and with every table, view and column of the kind.
+void RequireWholeCopy(SqliteFile& db, DbKind kind)
+{
+    RequireIntact(db);
+    const QString missing = MissingFromSchema(db, kind);
+    if (!missing.isEmpty())
+        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("备份文件不完整：") + missing, db.path()));
 }
 
 // One object of a file's schema as SQLite stores it in sqlite_master.
@@ -573,34 +571,31 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("找不到文件夹"), folder));
     RemoveDeadLeftovers(folder);
     PartFile temp(targetInfo);
+    bool copied = false;
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());
         // One read transaction over the whole copy: every page comes from the same committed state,
         // and a writer elsewhere waits for the copy instead of making it start again.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        const bool copied = CopyFileBytes(from, temp.path(), progress);
-        SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | (copied ? 0 : SQLITE_OPEN_CREATE), busyMs);
-        // The copy is a new file no one else opens: it needs no journal and no syncs of its own (it
-        // is written to disk whole before it is renamed into place, and a copy cut short is a
-        // leftover that is removed). Pages copied through the backup interface stay in the cache
-        // for the check that follows. A copy of the file's bytes is checked from the file: the
-        // check reads most pages once and needs only the indexes' pages kept, and a cache the
-        // size of the file costs more to fill and free than the reads it would save.
-        to.exec("PRAGMA journal_mode=OFF");
-        to.exec("PRAGMA synchronous=OFF");
-        const qint64 cacheKb =
-            copied ? kCheckCacheBytes / 1024 : std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
-        to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
-        if (!copied)
+        copied = CopyFileBytes(from, temp.path(), progress);
+        if (!copied) {
+            // The copy is a new file no one else opens: it needs no journal and no syncs of its own
+            // (it is written to disk whole before it is renamed into place, and a copy cut short is
+            // a leftover that is removed). The pages copied stay in the cache for the check.
+            SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
+            to.exec("PRAGMA journal_mode=OFF");
+            to.exec("PRAGMA synchronous=OFF");
+            const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
+            to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
             CopyPages(from, to, progress);
-        from.exec("COMMIT");
-        RequireIntact(to);
-        const QString missing = MissingFromSchema(to, kind);
-        if (!missing.isEmpty())
-            throw DbError(kDbErrorBadSchema, Described(QStringLiteral("备份文件不完整：") + missing, temp.path()));
+            from.exec("COMMIT");
+            RequireWholeCopy(to, kind);
+        }
     }
+    // The live file is free for others again: the copy of its bytes is checked on its own.
+    if (copied)
+        CheckBackupCopy(kind, temp.path());
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
@@ -686,6 +681,14 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
 {
     using namespace dbcopy;
     CopyLiveInto(kind, LivePath(kind), target, progress, busyMs);
+}
+
+void CheckBackupCopy(DbKind kind, const QString& path)
+{
+    using namespace dbcopy;
+    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
+    db.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheBytes / 1024)).constData());
+    RequireWholeCopy(db, kind);
 }
 
 void ValidateBackupSource(DbKind kind, const QString& path)

@@ -60,6 +60,11 @@ QString BackupHostTag();
 void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progress = {},
                     int busyMs = CurrentDbBusyTimeouts().atWorkMs);
 
+// Throws DbError when the file is not a whole database of this kind: PRAGMA integrity_check finds
+// a fault (11, damaged) or a table, view or column of the format is missing. What a backup runs on
+// its finished copy before the copy may replace anything. Reads only.
+void CheckBackupCopy(DbKind kind, const QString& path);
+
 // Throws DbError when `path` may not be restored into the database of this kind: the live file
 // itself, not a plain file, not a SQLite database, a failing integrity check, a backup of the
 // other kind, a missing table, view or column, or any table, view, trigger or index that is not
