@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/typed_settings.h"
 #include "browse/entry_keys.h"
+#include "data/sqlite_error_text.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ QList<ListRowData> BuildQueryRows(const QList<QueryStatement>& statements)
         while (q.next())
             rows.append(QueryRowFromQuery(s.kind, q, s.trimKnowledgeTitle));
         if (q.lastError().isValid())
-            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), s.sql);
+            throw DbErrorOf(q.lastError(), s.sql);
     }
     session.reset();
     rows.append(MakeCountRow(rows.size()));

@@ -16,6 +16,7 @@
 
 #include "catalogue/catalogue.h"
 #include "data/database.h"
+#include "data/sqlite_error_text.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ struct Catalogue::State {
     {
         const int code = f.db ? sqlite3_extended_errcode(f.db) : SQLITE_NOMEM;
         const QString text = f.db ? QString::fromUtf8(sqlite3_errmsg(f.db)) : QStringLiteral("out of memory");
-        return DbError(code, Described(text, f.path), sql);
+        return DbError(code, Described(SqliteErrorText(code, text), f.path), sql);
     }
 
     // Throws the connection's error, closing the connection first so the next search starts over.

@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +15,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <tuple>
-#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 #include "app/paths.h"
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
 
 // Helpers of this file, in a namespace of their own (the layer's files are compiled together).
 namespace dbcopy {
@@ -32,11 +34,12 @@ constexpr int kPagesPerStep = 1024;
 // The most memory the copy's page cache may take: a file up to this size is copied and then checked
 // without reading a page of the copy back from the disk.
 constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
-// The page cache of the check of a file copied as bytes: enough to keep the indexes' pages while
-// the rows are checked against them.
-constexpr qint64 kCheckCacheBytes = 8ll * 1024 * 1024;
-// The chunks a whole file is copied in.
-constexpr qint64 kBytesPerChunk = 4ll * 1024 * 1024;
+// The page cache of the check of a file copied as bytes. The check reads nearly every page once,
+// so a cache that keeps them saves nothing: re-reading an index page from the system's cache costs
+// less than filling and walking a large cache, and one this small stays in the processor's cache.
+constexpr qint64 kCheckCacheBytes = 256ll * 1024;
+// The chunks a whole file is copied in, each read into one buffer and written from it.
+constexpr qint64 kBytesPerChunk = 1024ll * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -73,7 +76,7 @@ public:
     DbError error(int rc, const QString& sql = {}) const
     {
         const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        return DbError(rc, Described(text, m_path), sql);
+        return DbError(rc, Described(SqliteErrorText(rc, text), m_path), sql);
     }
     // Runs statements that return no rows the caller needs.
     void exec(const char* sql)
@@ -123,29 +126,6 @@ private:
 // The files SQLite keeps beside a database while it writes it.
 constexpr const char* kJournalEndings[] = {"-journal", "-wal", "-shm"};
 
-// Removes a file on every path out of a scope unless released.
-class TempFile {
-public:
-    explicit TempFile(QString path) : m_path(std::move(path)) { removeAll(); }
-    ~TempFile()
-    {
-        if (!m_kept)
-            removeAll();
-    }
-    const QString& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    void removeAll()
-    {
-        QFile::remove(m_path);
-        for (const char* ending : kJournalEndings)
-            QFile::remove(m_path + QLatin1String(ending));
-    }
-    QString m_path;
-    bool m_kept = false;
-};
-
 // A file's identity: its device and inode, links followed. Two names with the same identity are
 // one file, however they are spelt.
 struct FileId {
@@ -156,7 +136,7 @@ struct FileId {
 
 std::optional<FileId> IdOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
@@ -174,7 +154,7 @@ bool OpenInThisProcess(const FileId& id)
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
             FileId{st.st_dev, st.st_ino} == id)
             return true;
@@ -219,11 +199,20 @@ void RefuseFileInUse(const QString& target)
         refuse();
 }
 
-// The temporary name a backup into `target` writes first: hidden, beside it, with this process's id.
+// The byte of a backup's temporary file its writer keeps locked: in the page SQLite reserves for
+// its own locks (at 1 GiB, never holding data) just past the bytes SQLite locks there, so the
+// writer's own SQLite connection on the file never meets it.
+constexpr off_t kPartLockByte = 0x40000000 + 2 + 510;
+// The longest host part of a temporary file's name; a longer host name is given by its digest.
+constexpr int kMaxHostTag = 64;
+
+// The temporary name a backup into `target` writes first: hidden, beside it, with this machine's
+// and this process's ids (".<name>.part-<host>-<pid>"). In a folder several workstations share, a
+// process id alone names no process: only the host part says whose it is.
 QString PartName(const QFileInfo& target)
 {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-") +
-           QString::number(QCoreApplication::applicationPid());
+           BackupHostTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
 }
 
 bool ProcessLives(qint64 pid)
@@ -231,14 +220,15 @@ bool ProcessLives(qint64 pid)
     return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// True when some other process (here or, on a folder shared over the network, on another machine)
-// holds a lock on the file, as SQLite does while it writes a backup.
+// True when some process (here or, on a folder shared over the network, on another machine) holds
+// a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its
+// temporary file for as long as it lives.
 bool LockedByOthers(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -246,19 +236,27 @@ bool LockedByOthers(const QString& path)
     return locked;
 }
 
-// Removes from `folder` what backups that were killed left there: files of PartName's form (and
-// their journals) whose process is gone and that nobody holds locked. Anything else is kept.
+// Removes from `folder` what backups that were killed on this machine left there: files of
+// PartName's form (and their journals) with this machine's host part, whose process is gone and
+// that nobody holds locked. Anything else is kept: another machine's file (its process is not
+// ours to ask about), and a name without a host part (written before names carried one: whose it
+// is cannot be told, so it is never taken for dead).
 void RemoveDeadLeftovers(const QString& folder)
 {
-    static const QRegularExpression leftover(QStringLiteral("^(\\..+\\.part-([0-9]{1,10}))(-journal|-wal|-shm)?$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^(\\..+\\.part-([A-Za-z0-9_-]+)-([0-9]{1,10}))(-journal|-wal|-shm)?$"));
+    const QString host = BackupHostTag();
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch() || ProcessLives(m.captured(2).toLongLong()))
+        if (!m.hasMatch() || m.captured(2) != host)
+            continue;
+        const qint64 pid = m.captured(3).toLongLong();
+        if (pid <= 0 || pid > INT_MAX || ProcessLives(pid))
             continue;
         const QString path = dir.filePath(name);
         const QString main = dir.filePath(m.captured(1));
-        struct stat st{};
+        struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (LockedByOthers(path) || (main != path && LockedByOthers(main)))
@@ -266,6 +264,63 @@ void RemoveDeadLeftovers(const QString& folder)
         ::unlink(QFile::encodeName(path).constData());
     }
 }
+
+// A backup's temporary file, created and locked (kPartLockByte) before anything is written into it
+// and until it is renamed into place or removed: however long the copy takes, a backup elsewhere
+// sees it in use. Removed on every path out of a scope unless kept.
+class PartFile {
+public:
+    explicit PartFile(const QFileInfo& target) : m_path(PartName(target))
+    {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            const int e = errno;
+            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+        }
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPartLockByte;
+        lock.l_len = 1;
+        if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            // A backup of this process into the same name is still writing it.
+            ::close(m_fd);
+            m_fd = -1;
+            throw DbError(SQLITE_BUSY, Described(QStringLiteral("另一个备份正在写入此文件"), m_path));
+        }
+        // Any other failure (a file system that takes no locks) leaves the name to protect the file:
+        // this process lives, and only this machine takes its files for dead. What the name holds
+        // now is a leftover of an earlier process of this machine with this id.
+        if (::ftruncate(m_fd, 0) != 0) {
+            const int e = errno;
+            ::close(m_fd);
+            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+        }
+        removeJournals();
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile()
+    {
+        if (!m_kept) {
+            QFile::remove(m_path);
+            removeJournals();
+        }
+        ::close(m_fd);  // the lock goes last, when the name no longer stands for an unfinished copy
+    }
+    const QString& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    void removeJournals()
+    {
+        for (const char* ending : kJournalEndings)
+            QFile::remove(m_path + QLatin1String(ending));
+    }
+    QString m_path;
+    int m_fd = -1;
+    bool m_kept = false;
+};
 
 void SyncPath(const QString& path, int flags)
 {
@@ -304,7 +359,9 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
 // through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
 // caller holds a read transaction on `from`: in rollback mode no writer changes the file before
 // it ends. The file is read through SQLite's own handle: a descriptor of our own on the live file,
-// once closed, would drop the locks SQLite holds on it.
+// once closed, would drop the locks SQLite holds on it. Each chunk is read into a buffer and
+// written from there: a write straight from a mapping of the file faults its pages in one by one
+// inside the write, which costs more than the copy into the buffer.
 bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& progress)
 {
     const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
@@ -327,37 +384,23 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     };
     const qint64 total = pages * pageSize;
     const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
-    std::vector<char> buffer;  // made when a chunk must be read
-    // Where SQLite maps the file into memory, the chunks are written straight from its mapping:
-    // one copy of the bytes instead of a read into the buffer and a write from it.
-    const bool mapped = file->pMethods->iVersion >= 3 && file->pMethods->xFetch && file->pMethods->xUnfetch;
+    std::vector<char> buffer(static_cast<size_t>(chunk));
     for (qint64 at = 0; at < total; at += chunk) {
         const int n = int(std::min(chunk, total - at));
-        void* view = nullptr;
-        if (mapped && file->pMethods->xFetch(file, at, n, &view) != SQLITE_OK)
-            view = nullptr;
-        const char* bytes = static_cast<const char*>(view);
-        if (!bytes) {
-            buffer.resize(size_t(chunk));
-            const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-            if (rc != SQLITE_OK)
-                fail(rc, QStringLiteral("读取数据库文件失败"));
-            bytes = buffer.data();
-        }
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("读取数据库文件失败"));
+        const char* bytes = buffer.data();
         for (int done = 0; done < n;) {
             const ssize_t w = ::write(out, bytes + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
-                if (view)
-                    file->pMethods->xUnfetch(file, at, view);
                 fail(e, QString::fromLocal8Bit(std::strerror(e)));
             }
             done += int(w);
         }
-        if (view)
-            file->pMethods->xUnfetch(file, at, view);
         // The disk starts writing the chunk now, while the next ones are copied and the copy is
         // checked, so the one fsync after the check has little left to wait for. Only a hint:
         // a failed write shows in that fsync.
@@ -377,9 +420,9 @@ void RequireIntact(SqliteFile& db)
 {
     const QStringList result = db.column(QStringLiteral("PRAGMA integrity_check"));
     if (result != QStringList{QStringLiteral("ok")})
-        throw DbError(SQLITE_CORRUPT,
-                      Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")),
-                                db.path()));
+        throw DbError(
+            SQLITE_CORRUPT,
+            Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")), db.path()));
 }
 
 // What of the format of `kind` the file lacks ("" when nothing): every table and view with every
@@ -387,8 +430,8 @@ void RequireIntact(SqliteFile& db)
 QString MissingFromSchema(SqliteFile& db, DbKind kind)
 {
     QSet<QString> present;
-    for (const QString& name :
-         db.column(QStringLiteral("SELECT lower(type || ' ' || name) FROM sqlite_master WHERE type IN ('table', 'view')")))
+    for (const QString& name : db.column(
+             QStringLiteral("SELECT lower(type || ' ' || name) FROM sqlite_master WHERE type IN ('table', 'view')")))
         present.insert(name);
     if (present.isEmpty())
         return QStringLiteral("数据库文件中没有任何表");
@@ -398,13 +441,23 @@ QString MissingFromSchema(SqliteFile& db, DbKind kind)
         if (!present.contains(key))
             return (t.isView ? QStringLiteral("缺少视图 ") : QStringLiteral("缺少表 ")) + name;
         QSet<QString> columns;
-        for (const QString& c : db.column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), name.toUtf8()))
+        for (const QString& c :
+             db.column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), name.toUtf8()))
             columns.insert(c);
         for (const QString& c : t.columns)
             if (!columns.contains(c.toLower()))
                 return name + QStringLiteral(" 缺少列 ") + c;
     }
     return {};
+}
+
+// A copy a backup may put in place: intact, and with every table, view and column of the kind.
+void RequireWholeCopy(SqliteFile& db, DbKind kind)
+{
+    RequireIntact(db);
+    const QString missing = MissingFromSchema(db, kind);
+    if (!missing.isEmpty())
+        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("备份文件不完整：") + missing, db.path()));
 }
 
 // One object of a file's schema as SQLite stores it in sqlite_master.
@@ -517,35 +570,32 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     if (!QFileInfo(folder).isDir())
         throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("找不到文件夹"), folder));
     RemoveDeadLeftovers(folder);
-    TempFile temp(PartName(targetInfo));
+    PartFile temp(targetInfo);
+    bool copied = false;
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());
         // One read transaction over the whole copy: every page comes from the same committed state,
         // and a writer elsewhere waits for the copy instead of making it start again.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        const bool copied = CopyFileBytes(from, temp.path(), progress);
-        SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | (copied ? 0 : SQLITE_OPEN_CREATE), busyMs);
-        // The copy is a new file no one else opens: it needs no journal and no syncs of its own (it
-        // is written to disk whole before it is renamed into place, and a copy cut short is a
-        // leftover that is removed). Pages copied through the backup interface stay in the cache
-        // for the check that follows. A copy of the file's bytes is checked from the file: the
-        // check reads most pages once and needs only the indexes' pages kept, and a cache the
-        // size of the file costs more to fill and free than the reads it would save.
-        to.exec("PRAGMA journal_mode=OFF");
-        to.exec("PRAGMA synchronous=OFF");
-        const qint64 cacheKb =
-            copied ? kCheckCacheBytes / 1024 : std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
-        to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
-        if (!copied)
+        copied = CopyFileBytes(from, temp.path(), progress);
+        if (!copied) {
+            // The copy is a new file no one else opens: it needs no journal and no syncs of its own
+            // (it is written to disk whole before it is renamed into place, and a copy cut short is
+            // a leftover that is removed). The pages copied stay in the cache for the check.
+            SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
+            to.exec("PRAGMA journal_mode=OFF");
+            to.exec("PRAGMA synchronous=OFF");
+            const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
+            to.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKb)).constData());
             CopyPages(from, to, progress);
-        from.exec("COMMIT");
-        RequireIntact(to);
-        const QString missing = MissingFromSchema(to, kind);
-        if (!missing.isEmpty())
-            throw DbError(kDbErrorBadSchema, Described(QStringLiteral("备份文件不完整：") + missing, temp.path()));
+            from.exec("COMMIT");
+            RequireWholeCopy(to, kind);
+        }
     }
+    // The live file is free for others again: the copy of its bytes is checked on its own.
+    if (copied)
+        CheckBackupCopy(kind, temp.path());
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
@@ -573,17 +623,43 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
         const QString foreign = ForeignSchema(db, kind);
         if (foreign.isEmpty())
             return;
-        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + foreign, db.path()));
+        throw DbError(kDbErrorBadSchema,
+                      Described(QStringLiteral("所选文件不是有效的备份文件：") + foreign, db.path()));
     }
     const DbKind other = kind == DbKind::Shared ? DbKind::Personal : DbKind::Shared;
     if (MissingFromSchema(db, other).isEmpty())
-        throw DbError(kDbErrorWrongKind, Described(QStringLiteral("所选文件是%1的备份，不能恢复%2")
-                                                       .arg(KindName(other), KindName(kind)),
-                                                   db.path()));
+        throw DbError(kDbErrorWrongKind,
+                      Described(QStringLiteral("所选文件是%1的备份，不能恢复%2").arg(KindName(other), KindName(kind)),
+                                db.path()));
     throw DbError(kDbErrorBadSchema, Described(QStringLiteral("所选文件不是有效的备份文件：") + missing, db.path()));
 }
 
 }  // namespace dbcopy
+
+QString HostTag(const QByteArray& hostName)
+{
+    QString tag;
+    for (const char c : hostName) {
+        const uchar u = uchar(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-')
+            tag += QLatin1Char(c);
+        else
+            tag += QStringLiteral("_%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    // "_" is always followed by two hexadecimal digits above, so "__" starts only these two forms.
+    if (tag.size() > dbcopy::kMaxHostTag)
+        return QStringLiteral("__") +
+               QString::fromLatin1(QCryptographicHash::hash(hostName, QCryptographicHash::Sha256).toHex().left(32));
+    return tag.isEmpty() ? QStringLiteral("__") : tag;
+}
+
+QString BackupHostTag()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        name[0] = '\0';
+    return HostTag(QByteArray(name));
+}
 
 QString BackupBaseName(DbKind kind)
 {
@@ -597,13 +673,22 @@ QString BackupTimeStamp(const QDateTime& at)
 
 QString DefaultBackupFolder(DbKind kind)
 {
-    return JoinProgramPath(ProgramFolder(), kind == DbKind::Shared ? QStringLiteral("backup") : QStringLiteral("pbackup"));
+    return JoinProgramPath(ProgramFolder(),
+                           kind == DbKind::Shared ? QStringLiteral("backup") : QStringLiteral("pbackup"));
 }
 
 void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progress, int busyMs)
 {
     using namespace dbcopy;
     CopyLiveInto(kind, LivePath(kind), target, progress, busyMs);
+}
+
+void CheckBackupCopy(DbKind kind, const QString& path)
+{
+    using namespace dbcopy;
+    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
+    db.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheBytes / 1024)).constData());
+    RequireWholeCopy(db, kind);
 }
 
 void ValidateBackupSource(DbKind kind, const QString& path)
@@ -635,9 +720,20 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         CopyLiveInto(kind, live, safety, {}, busyMs);
         SqliteFile to(live, SQLITE_OPEN_READWRITE, busyMs);
         to.exec("PRAGMA journal_mode=DELETE");
+        // The lock taken for the copy is kept until the connection closes: nobody reads the file
+        // between the copy and the change of its header below.
+        to.exec("PRAGMA locking_mode=EXCLUSIVE");
         // One write transaction on the live file: the journal keeps the old pages until the commit.
         CopyPages(from, to, progress);
         from.exec("COMMIT");
+        // The copy took the source's first page as it is, with the header bytes that say whether
+        // the file keeps a write-ahead log. A source saved in that mode would leave the live file
+        // in it, and whoever opened it next would make a log and its index beside it (which does
+        // not work in a folder shared over the network). Leaving that mode here puts the program's
+        // own rollback journal back into the header. With the lock held, nobody else opens the
+        // file meanwhile, the log's index stays in this connection's memory, and the empty log
+        // SQLite opens to leave the mode is deleted by the same statement.
+        to.exec("PRAGMA journal_mode=DELETE");
     }
     CountDbWrite(kind, QStringLiteral("VACUUM"));
     return safety;

@@ -7,8 +7,11 @@
 // - BackupDatabase copies the live file through the online backup interface, holding one read
 //   transaction on it for the whole copy (a consistent state even while others write; their
 //   commits wait for the copy), into a temporary file in the target's folder, checks the copy and
-//   only then renames it over the chosen name. A crash leaves the chosen name as it was; what a
-//   killed backup left beside it is removed by the next backup into that folder. A backup never
+//   only then renames it over the chosen name. A crash leaves the chosen name as it was. The
+//   temporary file's name carries this machine's name and this process's id, and the backup holds
+//   a lock on it from its creation to its rename: what a killed backup of this machine left beside
+//   the chosen name is removed by the next backup into that folder, and nothing another machine
+//   or a living process writes is ever taken for a leftover. A backup never
 //   replaces a database the program works with (either live file, by identity, however the name
 //   is spelt; a journal beside one; any database file this process holds open).
 // - RestoreDatabase checks the source first (ValidateBackupSource, on the connection and inside the
@@ -29,9 +32,9 @@
 
 // Error numbers of the checks made here (besides SQLite's own: 11 a damaged file, 26 not a
 // database, 5 busy, ...).
-constexpr int kDbErrorSameFile = -6;    // the file named is a database the program works with
-constexpr int kDbErrorNotAFile = -7;    // the name given is missing or not a plain file
-constexpr int kDbErrorWrongKind = -8;   // a backup of the other database
+constexpr int kDbErrorSameFile = -6;   // the file named is a database the program works with
+constexpr int kDbErrorNotAFile = -7;   // the name given is missing or not a plain file
+constexpr int kDbErrorWrongKind = -8;  // a backup of the other database
 
 // Progress of a long operation: the pages done of the total (backup and restore), or a count of
 // SQLite's progress ticks with total 0 (compaction). Called on the calling thread between steps.
@@ -44,10 +47,23 @@ QString BackupTimeStamp(const QDateTime& at);
 // The program folder's "backup" (shared) or "pbackup" (private) folder, without a trailing "/".
 QString DefaultBackupFolder(DbKind kind);
 
+// A host name as the names of a backup's temporary files carry it: ASCII letters, digits and "-"
+// kept, every other byte as "_" and two hexadecimal digits, a name longer than 64 characters so
+// written as "__" and a digest; never empty ("__" for no name). Different names give different
+// tags, and a tag is a safe part of a file name.
+QString HostTag(const QByteArray& hostName);
+// This machine's tag (its host name's).
+QString BackupHostTag();
+
 // Copies the live database of this kind into `target` (replacing a file of that name only once
 // the copy is complete and checked). Waits busyMs for a lock others hold.
 void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progress = {},
                     int busyMs = CurrentDbBusyTimeouts().atWorkMs);
+
+// Throws DbError when the file is not a whole database of this kind: PRAGMA integrity_check finds
+// a fault (11, damaged) or a table, view or column of the format is missing. What a backup runs on
+// its finished copy before the copy may replace anything. Reads only.
+void CheckBackupCopy(DbKind kind, const QString& path);
 
 // Throws DbError when `path` may not be restored into the database of this kind: the live file
 // itself, not a plain file, not a SQLite database, a failing integrity check, a backup of the

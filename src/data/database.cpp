@@ -1,3 +1,7 @@
+// The connections and sessions of the database layer: opening a file (the start-up check of its
+// format, the creation of a missing one at first start), the scoped sessions and their statements,
+// where the files are, and the busy waits. The one-statement procedures are in db_procedures.cpp,
+// the write counters in db_write_counters.cpp and the SQL text helpers in db_sql_text.cpp.
 #include "data/database.h"
 
 #include <QCoreApplication>
@@ -10,18 +14,19 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
-#include <atomic>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits>
+#include <unistd.h>
 
 #include "app/file_utils.h"
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "app/typed_settings.h"
 #include "app/system_hooks.h"
+#include "app/typed_settings.h"
+#include "data/db_internal.h"
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
 
 namespace {
 
@@ -29,7 +34,6 @@ constexpr int kSqliteBusy = 5;       // SQLite's "database is locked": another c
 constexpr int kSqliteLocked = 6;     // a table locked by another connection of this process
 constexpr int kSqliteReadOnly = 8;   // a write a read-only connection cannot make
 constexpr int kSqliteCantOpen = 14;  // SQLite's "unable to open database file"
-constexpr int kDbErrorDriver = 1;    // a failure the driver reports without an SQLite code
 
 DbBusyTimeouts g_busyTimeouts;
 
@@ -41,8 +45,8 @@ enum class OpenPhase {
 };
 
 struct KindState {
-    int depth = 0;  // open sessions of this kind; the connection is open while it is above 0
-    int opens = 0;  // connections opened or tried
+    int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
+    int opens = 0;                      // connections opened or tried
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
 };
 
@@ -51,67 +55,6 @@ KindState& State(DbKind kind)
     static KindState shared;
     static KindState personal;
     return kind == DbKind::Shared ? shared : personal;
-}
-
-// ---- counters of our own writes ----
-// One counter per file and one per table of the schema (by its place in SchemaTables). Atomic:
-// the use counters are written off the user-interface thread.
-constexpr int kMaxCountedTables = 32;
-
-struct WriteCounters {
-    std::atomic<uint64_t> file{0};
-    std::atomic<uint64_t> table[kMaxCountedTables];
-};
-
-WriteCounters& Counters(DbKind kind)
-{
-    static WriteCounters shared;
-    static WriteCounters personal;
-    return kind == DbKind::Shared ? shared : personal;
-}
-
-bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// The tables of the file that a statement names as a word (letter case ignored), as bits of their
-// places in SchemaTables; every table when it names none (a statement we cannot place).
-uint32_t WrittenTables(DbKind kind, const QString& sql)
-{
-    const QList<DbTableDef>& tables = SchemaTables(kind);
-    uint32_t mask = 0;
-    uint32_t all = 0;
-    for (int i = 0; i < tables.size() && i < kMaxCountedTables; ++i) {
-        if (tables[i].isView)
-            continue;
-        all |= 1u << i;
-        const QLatin1String name(tables[i].name);
-        for (qsizetype at = sql.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
-             at = sql.indexOf(name, at + 1, Qt::CaseInsensitive)) {
-            const qsizetype end = at + name.size();
-            if ((at == 0 || !IsWordChar(sql[at - 1])) && (end >= sql.size() || !IsWordChar(sql[end]))) {
-                mask |= 1u << i;
-                break;
-            }
-        }
-    }
-    return mask ? mask : all;
-}
-
-void RaiseWriteCounts(DbKind kind, uint32_t tables)
-{
-    WriteCounters& c = Counters(kind);
-    for (int i = 0; i < kMaxCountedTables; ++i)
-        if (tables & (1u << i))
-            c.table[i].fetch_add(1, std::memory_order_release);
-    c.file.fetch_add(1, std::memory_order_release);
-}
-
-// A statement that only reads: one that starts with SELECT (anything else counts as a write).
-bool IsReadStatement(const QString& sql)
-{
-    return QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
 QString ConnectionName(DbKind kind)
@@ -129,23 +72,13 @@ QSqlDatabase Connection(DbKind kind)
 
 int ErrorNumber(const QSqlError& error)
 {
-    bool ok = false;
-    const int n = error.nativeErrorCode().toInt(&ok);
-    return ok ? n : kDbErrorDriver;
+    return DbErrorOf(error).number();
 }
 
+// What the user reads of a failure (SqliteErrorText).
 QString ErrorDescription(const QSqlError& error)
 {
-    if (!error.databaseText().isEmpty())
-        return error.databaseText();
-    if (!error.driverText().isEmpty())
-        return error.driverText();
-    return error.text();
-}
-
-DbError ToDbError(const QSqlError& error, const QString& sql)
-{
-    return DbError(ErrorNumber(error), ErrorDescription(error), sql);
+    return DbErrorOf(error).description();
 }
 
 bool IsBusy(int number)
@@ -386,47 +319,6 @@ QVariant BindableValue(const QVariant& value)
     return value;
 }
 
-QString QuoteName(const QString& name)
-{
-    return '"' + name + '"';
-}
-
-std::optional<QByteArray> ReadBlob(DbKind kind, const QString& table, const QString& column, qint64 id)
-{
-    const DbTableDef& def = RequireSchemaTable(kind, table);
-    RequireSchemaColumn(def, column);
-    DbSession session(kind);
-    QSqlQuery q =
-        session.exec(QString("SELECT %1 FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)), {id});
-    if (!q.next() || q.value(0).isNull())
-        return std::nullopt;
-    return q.value(0).toByteArray();
-}
-
-bool HasBlob(DbKind kind, const QString& table, const QString& column, qint64 id)
-{
-    const DbTableDef& def = RequireSchemaTable(kind, table);
-    RequireSchemaColumn(def, column);
-    DbSession session(kind);
-    QSqlQuery q = session.exec(
-        QString("SELECT %1 IS NOT NULL FROM %2 WHERE id = ?").arg(QuoteName(column), QuoteName(def.name)), {id});
-    return q.next() && q.value(0).toInt() == 1;
-}
-
-int32_t ReadCount(DbKind kind, const QString& sql, const QVariantList& params)
-{
-    DbSession session(kind);
-    QSqlQuery q = session.exec(sql, params);
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, QStringLiteral("查询没有返回记录"), sql);
-    const QVariant v = q.value(0);
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (v.isNull() || !ok || n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-        throw DbError(kDbErrorNotNumber, QStringLiteral("计数不是整数：") + v.toString(), sql);
-    return static_cast<int32_t>(n);
-}
-
 }  // namespace
 
 // ---- DbError --------------------------------------------------------------------------------------
@@ -559,14 +451,14 @@ QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(Connection(m_kind));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     for (const QVariant& p : params)
         q.addBindValue(BindableValue(p));
     if (!q.exec())
-        throw ToDbError(q.lastError(), sql);
-    if (!IsReadStatement(sql)) {
-        const uint32_t tables = WrittenTables(m_kind, sql);
-        RaiseWriteCounts(m_kind, tables);
+        throw DbErrorOf(q.lastError(), sql);
+    if (!dbdetail::IsReadStatement(sql)) {
+        const uint32_t tables = dbdetail::WrittenTables(m_kind, sql);
+        dbdetail::RaiseWriteCounts(m_kind, tables);
         if (m_inTransaction)
             State(m_kind).writtenInTransaction |= tables;
     }
@@ -580,7 +472,7 @@ QList<QSqlRecord> DbSession::rows(const QString& sql, const QVariantList& params
     while (q.next())
         result.append(q.record());
     if (q.lastError().isValid())
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     return result;
 }
 
@@ -600,14 +492,14 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
     QVariantList params;
     for (const auto& [column, value] : values) {
         RequireSchemaColumn(def, column);
-        columns << QuoteName(column);
+        columns << dbdetail::QuoteName(column);
         marks << QStringLiteral("?");
         params << value;
     }
-    const QString sql =
-        columns.isEmpty()
-            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(def.name))
-            : QString("INSERT INTO %1 (%2) VALUES (%3)").arg(QuoteName(def.name), columns.join(", "), marks.join(", "));
+    const QString sql = columns.isEmpty()
+                            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(dbdetail::QuoteName(def.name))
+                            : QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(dbdetail::QuoteName(def.name), columns.join(", "), marks.join(", "));
     QSqlQuery q = exec(sql, params);
     const QVariant id = q.lastInsertId();
     bool ok = false;
@@ -627,11 +519,11 @@ int DbSession::updateRow(const QString& table, qint64 id, const DbValues& values
     QVariantList params;
     for (const auto& [column, value] : values) {
         RequireSchemaColumn(def, column);
-        sets << QuoteName(column) + QStringLiteral(" = ?");
+        sets << dbdetail::QuoteName(column) + QStringLiteral(" = ?");
         params << value;
     }
     params << id;
-    const QString sql = QString("UPDATE %1 SET %2 WHERE id = ?").arg(QuoteName(def.name), sets.join(", "));
+    const QString sql = QString("UPDATE %1 SET %2 WHERE id = ?").arg(dbdetail::QuoteName(def.name), sets.join(", "));
     return exec(sql, params).numRowsAffected();
 }
 
@@ -640,7 +532,7 @@ void DbSession::beginTransaction()
     requireOpen(QStringLiteral("BEGIN"));
     QSqlDatabase db = Connection(m_kind);
     if (!db.transaction())
-        throw ToDbError(db.lastError(), QStringLiteral("BEGIN"));
+        throw DbErrorOf(db.lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -652,7 +544,7 @@ void DbSession::beginWriteTransaction()
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     if (!q.exec(sql))
-        throw ToDbError(q.lastError(), sql);
+        throw DbErrorOf(q.lastError(), sql);
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -665,9 +557,9 @@ void DbSession::commit()
     State(m_kind).writtenInTransaction = 0;
     // Counted before the check: a commit that fails may still have written part of its work.
     if (written)
-        RaiseWriteCounts(m_kind, written);
+        dbdetail::RaiseWriteCounts(m_kind, written);
     if (!db.commit())
-        throw ToDbError(db.lastError(), QStringLiteral("COMMIT"));
+        throw DbErrorOf(db.lastError(), QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
 
@@ -687,218 +579,4 @@ bool IsDatabaseOpen(DbKind kind)
 int DbOpenCount(DbKind kind)
 {
     return State(kind).opens;
-}
-
-// ---- counters of our own writes ---------------------------------------------------------------------
-
-uint64_t DbWriteCount(DbKind kind)
-{
-    return Counters(kind).file.load(std::memory_order_acquire);
-}
-
-uint64_t DbTableWriteCount(DbKind kind, const QString& table)
-{
-    const QList<DbTableDef>& tables = SchemaTables(kind);
-    for (int i = 0; i < tables.size() && i < kMaxCountedTables; ++i)
-        if (!tables[i].isView && table.compare(QLatin1String(tables[i].name), Qt::CaseInsensitive) == 0)
-            return Counters(kind).table[i].load(std::memory_order_acquire);
-    return DbWriteCount(kind);
-}
-
-void CountDbWrite(DbKind kind, const QString& sql)
-{
-    RaiseWriteCounts(kind, WrittenTables(kind, sql));
-}
-
-// ---- procedures -----------------------------------------------------------------------------------
-
-DbSession OpenSharedDb()
-{
-    return DbSession(DbKind::Shared);
-}
-
-DbSession OpenPersonalDb()
-{
-    return DbSession(DbKind::Personal);
-}
-
-void CloseDb(DbSession& session)
-{
-    session.close();
-}
-
-int ExecuteSql(DbKind kind, const QString& sql, const QVariantList& params)
-{
-    DbSession session(kind);
-    return session.exec(sql, params).numRowsAffected();
-}
-
-int ExecuteSharedSql(const QString& sql, const QVariantList& params)
-{
-    return ExecuteSql(DbKind::Shared, sql, params);
-}
-
-int ExecutePersonalSql(const QString& sql, const QVariantList& params)
-{
-    return ExecuteSql(DbKind::Personal, sql, params);
-}
-
-QString ExecuteScalarText(DbSession& session, const QString& sql, const QVariantList& params)
-{
-    return session.scalarText(sql, params);
-}
-
-int32_t CountShared(const QString& sql, const QVariantList& params)
-{
-    return ReadCount(DbKind::Shared, sql, params);
-}
-
-int32_t CountPersonal(const QString& sql, const QVariantList& params)
-{
-    return ReadCount(DbKind::Personal, sql, params);
-}
-
-QString QueryStringShared(const QString& sql, const QVariantList& params)
-{
-    DbSession session(DbKind::Shared);
-    QSqlQuery q = session.exec(sql, params);
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, QStringLiteral("查询没有返回记录"), sql);
-    return q.value(0).isNull() ? QString("") : q.value(0).toString();
-}
-
-QList<QSqlRecord> QueryRows(DbKind kind, const QString& sql, const QVariantList& params)
-{
-    DbSession session(kind);
-    return session.rows(sql, params);
-}
-
-QList<QSqlRecord> QueryRowsShared(const QString& sql, const QVariantList& params)
-{
-    return QueryRows(DbKind::Shared, sql, params);
-}
-
-QList<QSqlRecord> QueryRowsPersonal(const QString& sql, const QVariantList& params)
-{
-    return QueryRows(DbKind::Personal, sql, params);
-}
-
-qint64 InsertRowShared(const QString& table, const DbValues& values)
-{
-    DbSession session(DbKind::Shared);
-    return session.insertRow(table, values);
-}
-
-qint64 InsertRowPersonal(const QString& table, const DbValues& values)
-{
-    DbSession session(DbKind::Personal);
-    return session.insertRow(table, values);
-}
-
-int UpdateRowShared(const QString& table, qint64 id, const DbValues& values)
-{
-    DbSession session(DbKind::Shared);
-    return session.updateRow(table, id, values);
-}
-
-int UpdateRowPersonal(const QString& table, qint64 id, const DbValues& values)
-{
-    DbSession session(DbKind::Personal);
-    return session.updateRow(table, id, values);
-}
-
-std::optional<QByteArray> GetPictureShared(const QString& table, qint64 id)
-{
-    return ReadBlob(DbKind::Shared, table, QStringLiteral("pic"), id);
-}
-
-std::optional<QByteArray> GetPicturePersonal(const QString& table, qint64 id)
-{
-    return ReadBlob(DbKind::Personal, table, QStringLiteral("pic"), id);
-}
-
-std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id)
-{
-    return ReadBlob(DbKind::Shared, table, QStringLiteral("file"), id);
-}
-
-bool HasPictureShared(const QString& table, qint64 id)
-{
-    return HasBlob(DbKind::Shared, table, QStringLiteral("pic"), id);
-}
-
-bool HasPicturePersonal(const QString& table, qint64 id)
-{
-    return HasBlob(DbKind::Personal, table, QStringLiteral("pic"), id);
-}
-
-QString AppendOrderBy(const QString& sql, const QString& serialColumn)
-{
-    static const QStringList serialColumns{"serialnum", "typeserialnum", "bigserialnum", "littleserialnum",
-                                           "commonserialnum"};
-    if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
-        throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
-    switch (DbSettings().Order()) {
-    case Settings::SortOrder::IdDescending: return sql + " order by id desc";
-    case Settings::SortOrder::LastUsedFirst: return sql + " order by usetime desc";
-    case Settings::SortOrder::Custom: return sql + " order by " + serialColumn + " asc";
-    case Settings::SortOrder::IdAscending: break;
-    }
-    return sql + " order by id asc";
-}
-
-namespace {
-
-// A column name, bare or qualified by its table: ASCII letters, digits and "_", not starting with
-// a digit, at most one "." between two such names. Checked by hand: a regular expression here
-// would compile and load its engine on the first search of every process.
-bool IsColumnName(const QString& column)
-{
-    int dots = 0;
-    bool atStart = true;
-    for (const QChar ch : column) {
-        const char16_t c = ch.unicode();
-        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-        if (c == u'.') {
-            if (atStart || ++dots > 1)
-                return false;
-            atStart = true;
-        } else if (letter || (!atStart && c >= u'0' && c <= u'9')) {
-            atStart = false;
-        } else {
-            return false;
-        }
-    }
-    return !atStart;
-}
-
-}  // namespace
-
-QString LikeContains(const QString& column)
-{
-    if (!IsColumnName(column))
-        throw DbError(kDbErrorBadName, QStringLiteral("未知的列名：") + column);
-    return column + QStringLiteral(" like '%' || ? || '%' escape '\\'");
-}
-
-BoundStatement NameSearchStatement(const QString& select, const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {AppendOrderBy(select, QStringLiteral("serialnum")), {}};
-    return {AppendOrderBy(select + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
-            {EscapeLikeText(trimmed)}};
-}
-
-QString EscapeLikeText(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == '\\' || c == '%' || c == '_')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ DbError ErrorOf(sqlite3* db, const QString& path, const QString& sql = {})
 {
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    return DbError(code, Described(text, path), sql);
+    return DbError(code, Described(SqliteErrorText(code, text), path), sql);
 }
 
 QString Quoted(const char* name)

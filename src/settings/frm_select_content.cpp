@@ -19,6 +19,7 @@
 #include "controls/dialog_frame.h"
 #include "controls/xp_cmd_button.h"
 #include "platform/desktop.h"
+#include "data/sqlite_error_text.h"
 #include "browse/view_rows.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/header_hook.h"
@@ -244,7 +245,7 @@ void frmSelectContent::FillContentList(const BoundStatement& statement)
         while (q.next())
             rows.append(PickerRow(q));
         if (q.lastError().isValid())
-            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), statement.sql);
+            throw DbErrorOf(q.lastError(), statement.sql);
     }
     rows.append(MakeCountRow(int(rows.size())));
     m_model->setRows(std::move(rows));

@@ -1,19 +1,17 @@
 // Backup, restore and compaction of a shared database of 20,000 knowledge items, one in ten with
 // a 40 KB picture, in a temporary program folder.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/paths.h"
@@ -45,6 +43,15 @@ Fixture& TheFixture()
 
 std::vector<double> g_backupMs;
 std::vector<double> g_floorMs;
+std::vector<double> g_checkMs;
+std::vector<double> g_checkCpuMs;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double Median(std::vector<double> v)
 {
@@ -82,6 +89,14 @@ void BM_Backup(benchmark::State& state)
         const double ms = clock.nsecsElapsed() / 1e6;
         g_backupMs.push_back(ms);
         state.SetIterationTime(ms / 1e3);
+        // The check the backup ran on its copy, once more on its own: its share of the backup.
+        state.PauseTiming();
+        const double cpu = ThreadCpuMs();
+        clock.start();
+        CheckBackupCopy(DbKind::Shared, target);
+        g_checkMs.push_back(clock.nsecsElapsed() / 1e6);
+        g_checkCpuMs.push_back(ThreadCpuMs() - cpu);
+        state.ResumeTiming();
     }
     state.counters["MB"] = double(QFileInfo(SharedDbPath()).size()) / 1e6;
     state.counters["floor_ms"] = Median(g_floorMs);
@@ -127,6 +142,9 @@ int main(int argc, char** argv)
         const double floor = Median(g_floorMs);
         std::printf("backup %.1f ms, floor cp + fsync %.1f ms (medians of %zu, in turns), ratio %.2fx\n", backup, floor,
                     g_backupMs.size(), backup / floor);
+        const double check = Median(g_checkMs);
+        std::printf("check of the copy %.1f ms (%.0f%% of the backup), %.1f ms CPU\n", check, 100 * check / backup,
+                    Median(g_checkCpuMs));
     }
     return 0;
 }

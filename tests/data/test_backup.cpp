@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QSysInfo>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
 #include "app/globals.h"
+#include "backup_fixture.h"
 #include "data/backup.h"
 #include "data/database.h"
-#include "backup_fixture.h"
 #include "qstring_print.h"
 #include "test_support.h"
 
@@ -106,10 +109,9 @@ TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
         {"an index out of step with its table",
          [&] {
              qvtest::ExecOnFile(SharedDbPath(), "UPDATE knowledge SET goodsid = 2");
-             qvtest::ExecOnFile(SharedDbPath(),
-                                "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
-                                "'CREATE INDEX ix_knowledge_typeid ON knowledge(goodsid)' "
-                                "WHERE name = 'ix_knowledge_typeid'");
+             qvtest::ExecOnFile(SharedDbPath(), "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
+                                                "'CREATE INDEX ix_knowledge_typeid ON knowledge(goodsid)' "
+                                                "WHERE name = 'ix_knowledge_typeid'");
          }},
     };
     const QByteArray intact = FileBytes(SharedDbPath());
@@ -135,9 +137,14 @@ TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
 {
     // Other spellings of the live files: a symbolic link to the folder and to the file, a hard link.
     QDir().mkpath(folder.file("sub"));
-    ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(folder.file("via")).constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(SharedDbPath()).constData(), QFile::encodeName(folder.file("link.bak")).constData()), 0);
-    ASSERT_EQ(::link(QFile::encodeName(SharedDbPath()).constData(), QFile::encodeName(folder.file("hard.bak")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(folder.file("via")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(SharedDbPath()).constData(),
+                        QFile::encodeName(folder.file("link.bak")).constData()),
+              0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(SharedDbPath()).constData(), QFile::encodeName(folder.file("hard.bak")).constData()),
+        0);
     // A database this process holds open, and one closed (an earlier backup, replaced as any file).
     const QString openElsewhere = MakeBackup(DbKind::Personal, "open.dll");
     const QString closed = MakeBackup(DbKind::Personal, "closed.bak");
@@ -196,40 +203,86 @@ qint64 EndedProcessId()
     return p.readAllStandardOutput().trimmed().toLongLong();
 }
 
+// Holds a lock on one byte of a file through a descriptor of its own, as a backup's writer in
+// another process (or on another machine sharing the folder) would.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 7;
+        lock.l_len = 1;
+        EXPECT_EQ(::fcntl(m_fd, F_OFD_SETLK, &lock), 0);
+    }
+    ~HeldLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+// True when some descriptor holds a lock on any byte of the file.
+bool IsLocked(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// Only what a killed backup of this machine left goes: its name carries this machine and a
+// process that is gone, and nobody holds it locked. A process id of another machine, or of a name
+// that does not say whose it is, tells nothing about that process.
 TEST_F(BackupTest, ABackupRemovesWhatKilledBackupsLeftAndKeepsEverythingElse)
 {
     const QString dead = QString::number(EndedProcessId());
     const QString own = QString::number(::getpid());
     ASSERT_NE(dead.toLongLong(), 0);
+    const QString here = BackupHostTag();
+    const QString other = here == "pc-02" ? "pc-03" : "pc-02";
+    const QString mine = ".part-" + here + "-";
     QDir().mkpath(folder.file("a"));
     const QStringList removed{
-        ".x.bak.part-" + dead, ".x.bak.part-" + dead + "-journal", ".x.bak.part-" + dead + "-wal",
-        ".Corvix2019.part-" + dead + "-shm",  // a journal whose database is gone already
+        ".x.bak" + mine + dead, ".x.bak" + mine + dead + "-journal", ".x.bak" + mine + dead + "-wal",
+        ".Corvix2019" + mine + dead + "-shm",  // a journal whose database is gone already
     };
     const QStringList kept{
-        ".x.bak.part-" + own,          // a backup running now
-        ".x.bak.part-" + own + "-journal",
-        "x.bak.part-" + dead,          // not hidden: not a name backups write
-        ".x.bak.part-" + dead + "x",
-        ".x.bak.part-",
-        ".x.bak.part-" + dead + "-journal2",
-        ".x.bak.part" + dead,
-        ".x.bak.part-" + dead + ".bak",
-        ".part-" + dead,
-        ".x.bak.part-99999999999",     // no process id
+        ".x.bak" + mine + own,  // a backup running now
+        ".x.bak" + mine + own + "-journal",
+        ".x.bak.part-" + other + "-" + dead,  // another machine's, whatever runs here
+        ".x.bak.part-" + other + "-" + dead + "-journal",
+        ".x.bak.part-" + dead,  // whose it is cannot be told
+        ".x.bak.part-" + dead + "-journal",
+        "x.bak" + mine + dead,  // not hidden: not a name backups write
+        ".x.bak" + mine + dead + "x",
+        ".x.bak" + mine,
+        ".x.bak" + mine + dead + "-journal2",
+        ".x.bak.part" + here + "-" + dead,
+        ".x.bak" + mine + dead + ".bak",
+        ".part-" + here + "-" + dead,
+        ".x.bak" + mine + "99999999999",  // no process id
     };
     for (const QString& name : removed + kept)
         folder.write("a/" + name, "leftover");
-    // A leftover some process (on another machine, say) still holds locked; a folder and a link of
-    // that form.
-    const QString locked = folder.file("a/.l.bak.part-" + dead);
-    folder.write("a/.l.bak.part-" + dead, {});
+    // Leftovers some process (on another machine, say) still holds locked: through SQLite, and as a
+    // backup's writer does; a folder and a link of that form.
+    const QString locked = folder.file("a/.l.bak" + mine + dead);
+    folder.write("a/.l.bak" + mine + dead, {});
     qvtest::ExecOnFile(locked, "CREATE TABLE t (x)");
     qvtest::SqliteHandle writer(locked);
     writer.exec("BEGIN IMMEDIATE");
-    QDir().mkpath(folder.file("a/.d.bak.part-" + dead));
-    const QByteArray linkTarget = "x.bak.part-" + dead.toLatin1();
-    ASSERT_EQ(::symlink(linkTarget.constData(), QFile::encodeName(folder.file("a/.s.bak.part-" + dead)).constData()), 0);
+    folder.write("a/.w.bak" + mine + dead, "leftover");
+    const HeldLock held(folder.file("a/.w.bak" + mine + dead));
+    QDir().mkpath(folder.file("a/.d.bak" + mine + dead));
+    const QByteArray linkTarget = ("x.bak" + mine + dead).toLatin1();
+    ASSERT_EQ(::symlink(linkTarget.constData(), QFile::encodeName(folder.file("a/.s.bak" + mine + dead)).constData()),
+              0);
 
     BackupDatabase(DbKind::Shared, folder.file("a/new.bak"));
     for (const QString& name : removed)
@@ -237,10 +290,65 @@ TEST_F(BackupTest, ABackupRemovesWhatKilledBackupsLeftAndKeepsEverythingElse)
     for (const QString& name : kept)
         EXPECT_EQ(folder.read("a/" + name), "leftover") << name.toStdString();
     EXPECT_TRUE(QFileInfo(locked).isFile());
-    EXPECT_TRUE(QFileInfo(folder.file("a/.d.bak.part-" + dead)).isDir());
-    EXPECT_TRUE(QFileInfo(folder.file("a/.s.bak.part-" + dead)).isSymLink());
-    EXPECT_EQ(qvtest::RowsDigest(folder.file("a/new.bak"), DbKind::Shared), qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
+    EXPECT_EQ(folder.read("a/.w.bak" + mine + dead), "leftover");
+    EXPECT_TRUE(QFileInfo(folder.file("a/.d.bak" + mine + dead)).isDir());
+    EXPECT_TRUE(QFileInfo(folder.file("a/.s.bak" + mine + dead)).isSymLink());
+    EXPECT_EQ(qvtest::RowsDigest(folder.file("a/new.bak"), DbKind::Shared),
+              qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
     writer.exec("ROLLBACK");
+}
+
+// While its bytes are copied, a backup's temporary file says whose it is and is locked, so that a
+// backup on another machine (which cannot ask whether the process lives) leaves it alone.
+TEST_F(BackupTest, AnUnfinishedBackupIsNamedForThisMachineAndLockedWhileItCopies)
+{
+    const QString expected = ".t.bak.part-" + BackupHostTag() + "-" + QString::number(::getpid());
+    int reports = 0;
+    BackupDatabase(DbKind::Shared, folder.file("t.bak"), [&](qint64, qint64) {
+        ++reports;
+        const QStringList parts = QDir(folder.path()).entryList({".t.bak.part-*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(parts, QStringList{expected});
+        EXPECT_TRUE(IsLocked(folder.file(expected)));
+    });
+    EXPECT_GT(reports, 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({".t.bak.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(qvtest::RowsDigest(folder.file("t.bak"), DbKind::Shared),
+              qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
+}
+
+// The host part of those names: a safe part of a file name, and one for each host name.
+TEST(BackupNames, HostTagIsASafeNamePartAndTellsHostsApart)
+{
+    const QByteArray hosts[] = {"pc-01",
+                                "PC-01",
+                                "pc_01",
+                                "pc.01",
+                                "pc/01",
+                                "..",
+                                "",
+                                "_",
+                                "__",
+                                "_5F",
+                                "工作站",
+                                QByteArray("a\0b", 3),
+                                QByteArray(64, 'x'),
+                                QByteArray(65, 'x'),
+                                QByteArray(200, '.'),
+                                QByteArray(199, '.') + "/"};
+    QSet<QString> seen;
+    for (const QByteArray& host : hosts) {
+        const QString tag = HostTag(host);
+        SCOPED_TRACE(host.toStdString() + " -> " + tag.toStdString());
+        EXPECT_FALSE(tag.isEmpty());
+        EXPECT_LE(tag.size(), 66);
+        for (const QChar c : tag)
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_');
+        EXPECT_FALSE(seen.contains(tag));
+        seen.insert(tag);
+    }
+    EXPECT_EQ(HostTag("pc-01"), "pc-01");
+    EXPECT_EQ(BackupHostTag(), HostTag(QSysInfo::machineHostName().toLocal8Bit()));
 }
 
 TEST_F(BackupTest, BackupsOfEveryLayoutTheProgramHasMadeFilesInRestore)
@@ -301,8 +409,16 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
     };
     auto valid = [this](const char* name) { return MakeBackup(DbKind::Shared, name); };
     const std::vector<Case> cases{
-        {"a text file", 26, DbKind::Shared, [&] { folder.write("a.bak", "备份文件\r\n"); return folder.file("a.bak"); }},
-        {"an empty file", kDbErrorBadSchema, DbKind::Shared, [&] { folder.write("e.bak", {}); return folder.file("e.bak"); }},
+        {"a text file", 26, DbKind::Shared,
+         [&] {
+             folder.write("a.bak", "备份文件\r\n");
+             return folder.file("a.bak");
+         }},
+        {"an empty file", kDbErrorBadSchema, DbKind::Shared,
+         [&] {
+             folder.write("e.bak", {});
+             return folder.file("e.bak");
+         }},
         {"a truncated database", 11, DbKind::Shared,
          [&] {
              const QString p = valid("t.bak");
@@ -381,7 +497,8 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
          }},
         {"a private backup for the shared database", kDbErrorWrongKind, DbKind::Shared,
          [&] { return MakeBackup(DbKind::Personal, "p.bak"); }},
-        {"a shared backup for the private database", kDbErrorWrongKind, DbKind::Personal, [&] { return valid("s.bak"); }},
+        {"a shared backup for the private database", kDbErrorWrongKind, DbKind::Personal,
+         [&] { return valid("s.bak"); }},
         {"the live file", kDbErrorSameFile, DbKind::Shared, [&] { return SharedDbPath(); }},
         {"a file that is not there", kDbErrorNotAFile, DbKind::Shared, [&] { return folder.file("none.bak"); }},
     };
@@ -418,12 +535,54 @@ TEST_F(BackupTest, RestoreReplacesTheRowsAndKeepsTheOldOnesInASafetyCopy)
         const QString safety = RestoreDatabase(kind, source);
         EXPECT_EQ(qvtest::RowsDigest(DbPath(kind), kind), restored);
         EXPECT_EQ(QFileInfo(safety).absolutePath(), QDir(DefaultBackupFolder(kind)).absolutePath());
-        EXPECT_TRUE(QFileInfo(safety).fileName().startsWith(BackupBaseName(kind) + "-before-restore-")) << safety.toStdString();
+        EXPECT_TRUE(QFileInfo(safety).fileName().startsWith(BackupBaseName(kind) + "-before-restore-"))
+            << safety.toStdString();
         EXPECT_TRUE(safety.endsWith(".bak"));
         EXPECT_EQ(qvtest::RowsDigest(safety, kind), before);
         EXPECT_GT(DbWriteCount(kind), writes) << "what holds rows in memory must read again";
         EXPECT_EQ(QueryRows(kind, "select count(0) from sqlite_master").size(), 1) << "the program opens it";
         QFile::remove(source);
+    }
+}
+
+// A restore ends with the live file in the program's own rollback journal, whatever mode the
+// source or the live file were saved in: its header says so (bytes 18 and 19: 1 rollback, 2
+// write-ahead log), and the next reader makes no log beside it.
+TEST_F(BackupTest, ARestoreLeavesTheLiveFileInTheProgramsJournalMode)
+{
+    const auto header = [](const QString& path) { return FileBytes(path).mid(18, 2).toHex(); };
+    const auto logs = [](const QString& path) {
+        return QFileInfo::exists(path + "-wal") || QFileInfo::exists(path + "-shm");
+    };
+    struct Case {
+        const char* liveMode;
+        const char* sourceMode;
+    };
+    const Case cases[] = {{"DELETE", "WAL"}, {"WAL", "WAL"}, {"WAL", "DELETE"}, {"DELETE", "DELETE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("live ") + c.liveMode + ", source " + c.sourceMode);
+        const QString source = MakeBackup(DbKind::Shared, "mode.bak");
+        qvtest::ExecOnFile(source, QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.sourceMode)));
+        const QByteArray rows = qvtest::RowsDigest(source, DbKind::Shared);
+        ExecuteSql(DbKind::Shared, "DELETE FROM knowledge WHERE id % 2 = 0");
+        qvtest::ExecOnFile(SharedDbPath(), QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.liveMode)));
+        ASSERT_EQ(header(source), QByteArray(c.sourceMode == std::string("WAL") ? "0202" : "0101"));
+        ASSERT_FALSE(logs(SharedDbPath()));
+
+        RestoreDatabase(DbKind::Shared, source);
+        EXPECT_EQ(header(SharedDbPath()), "0101");
+        EXPECT_FALSE(logs(SharedDbPath()));
+        {
+            qvtest::SqliteHandle reader(SharedDbPath(), SQLITE_OPEN_READONLY);
+            reader.exec("SELECT count(*) FROM knowledge");
+            EXPECT_FALSE(logs(SharedDbPath()));
+        }
+        EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), rows);
+        EXPECT_EQ(qvtest::IntegrityOf(SharedDbPath()), "ok");
+        QDir(DefaultBackupFolder(DbKind::Shared)).removeRecursively();
+        QFile::remove(source);
+        QFile::remove(source + "-wal");
+        QFile::remove(source + "-shm");
     }
 }
 

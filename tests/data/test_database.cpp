@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/globals.h"
@@ -22,11 +23,11 @@
 #include "app/system_hooks.h"
 #include "data/database.h"
 #include "data/db_schema.h"
+#include "data/sqlite_error_text.h"
+#include "db_settings.h"
+#include "qstring_print.h"
 #include "test_support.h"
 #include "ui/common/combo_database.h"
-
-#include "qstring_print.h"
-#include "db_settings.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ TEST(LikeContainsTest, TakesOnlyColumnNames)
 {
     for (const char* good : {"name", "pycode", "_x1", "s.name", "v_simple.TypeName"})
         EXPECT_EQ(LikeContains(good), QString(good) + " like '%' || ? || '%' escape '\\'") << good;
-    for (const char* bad : {"", "1name", "name;", "name or 1", "s.", ".name", "a.b.c", "a..b", "s.1x", "名称",
-                            "name--", "name\n"}) {
+    for (const char* bad :
+         {"", "1name", "name;", "name or 1", "s.", ".name", "a.b.c", "a..b", "s.1x", "名称", "name--", "name\n"}) {
         try {
             LikeContains(QString::fromUtf8(bad));
             ADD_FAILURE() << "accepted " << bad;
@@ -262,7 +263,8 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
         {"no view", "corvix.dll", {"DROP VIEW v_simple"}, "v_simple"},
         {"a view over a table that is gone",
          "corvix.dll",
-         {"DROP VIEW v_simple", "CREATE TABLE gone(a)", "CREATE VIEW v_simple AS SELECT a FROM gone", "DROP TABLE gone"},
+         {"DROP VIEW v_simple", "CREATE TABLE gone(a)", "CREATE VIEW v_simple AS SELECT a FROM gone",
+          "DROP TABLE gone"},
          "v_simple 无法读取"},
     };
     for (const Case& c : cases) {
@@ -303,8 +305,7 @@ TEST_F(DatabaseTest, DamagedFilesEndTheStartAndAreLeftAsTheyWere)
 // taken at that moment): the file and the write-ahead log or rollback journal beside it, as they
 // were on disk then. `setup` runs first and is committed ("PRAGMA journal_mode=WAL" keeps a log);
 // with `inTransaction` the statements run in a transaction that is never committed.
-void LeaveFileMidWork(const QString& path, const QStringList& setup, const QStringList& statements,
-                      bool inTransaction)
+void LeaveFileMidWork(const QString& path, const QStringList& setup, const QStringList& statements, bool inTransaction)
 {
     const QStringList sideFiles{path + "-wal", path + "-journal"};
     QMap<QString, QByteArray> onDisk;
@@ -374,8 +375,13 @@ TEST_F(DatabaseTest, TheStartChecksAFileBeforeItChangesIt)
          "-wal",
          true,
          0},
-        {"good file with a log", {"PRAGMA journal_mode=WAL"}, {"insert into simple (name) values ('x')"}, false, "-wal",
-         false, 1},
+        {"good file with a log",
+         {"PRAGMA journal_mode=WAL"},
+         {"insert into simple (name) values ('x')"},
+         false,
+         "-wal",
+         false,
+         1},
         {"crashed writer's journal", {}, manyRows, true, "-journal", false, 0},
     };
     for (const Case& c : cases) {
@@ -699,6 +705,91 @@ TEST_F(DatabaseTest, ErrorsGoToTheCallerAndCloseTheDatabase)
     EXPECT_EQ(CountShared("select count(0) from item"), 4);
     EXPECT_EQ(CountPersonal("select count(0) from tools"), 0);
     EXPECT_TRUE(systemMessages.isEmpty());
+}
+
+// True when the text holds a Latin letter: SQLite's and Qt's own texts are English.
+bool HasLatinLetter(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            return true;
+    return false;
+}
+
+// SQLite's failures reach the user in Chinese, with SQLite's number where the message puts it:
+// each code SQLite knows has a text of its own (an extended code that of its primary code), and
+// a code it does not know keeps SQLite's text after a Chinese lead-in.
+TEST(SqliteErrorTextTest, EachCodeHasAChineseText)
+{
+    struct Case {
+        int code;
+        const char* sqlite;
+        QString expected;
+    };
+    const Case cases[] = {
+        {5, "database is locked", QStringLiteral("数据库已被锁定")},
+        {517, "database is locked", QStringLiteral("数据库已被锁定")},  // SQLITE_BUSY_SNAPSHOT
+        {6, "database table is locked", QStringLiteral("数据表已被锁定")},
+        {11, "database disk image is malformed", QStringLiteral("数据库文件已损坏")},
+        {26, "file is not a database", QStringLiteral("文件不是数据库")},
+        {14, "unable to open database file", QStringLiteral("无法打开数据库文件")},
+        {2067, "UNIQUE constraint failed: simple.id", QStringLiteral("违反约束条件")},  // SQLITE_CONSTRAINT_UNIQUE
+        {1, "no such table: nosuch", QStringLiteral("SQL语句或数据库逻辑错误")},
+        {29, "a code of a later SQLite", QStringLiteral("数据库错误：a code of a later SQLite")},
+        {-9, "", QStringLiteral("数据库错误：")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SqliteErrorText(c.code, c.sqlite), c.expected) << c.code;
+    for (int code : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14, 15,
+                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 100, 101}) {
+        const QString text = SqliteErrorText(code, "english");
+        EXPECT_FALSE(HasLatinLetter(QString(text).remove("SQL"))) << code << " " << text.toStdString();
+    }
+}
+
+TEST_F(DatabaseTest, SqliteFailuresReachTheUserInChinese)
+{
+    struct Timeouts {
+        DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+        Timeouts() { SetDbBusyTimeouts({50, 50}); }
+        ~Timeouts() { SetDbBusyTimeouts(saved); }
+    } shortTimeouts;
+    const auto failure = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const DbError& e) {
+            return e;
+        }
+        return DbError(0, "no failure");
+    };
+    // Statements during work: SQLite's number first, then its text in Chinese.
+    ExecuteSharedSql("insert into simple (id, name) values (77, 'a')");
+    const DbError constraint = failure([] { ExecuteSharedSql("insert into simple (id, name) values (77, 'b')"); });
+    EXPECT_EQ(constraint.number() & 0xFF, 19);
+    EXPECT_EQ(constraint.message(),
+              QStringLiteral("错误号为：%1\r\n错误描述为：违反约束条件").arg(constraint.number()));
+    const DbError syntax = failure([] { CountShared("select count(0) from nosuch"); });
+    EXPECT_EQ(syntax.message(), QStringLiteral("错误号为：1\r\n错误描述为：SQL语句或数据库逻辑错误"));
+    {
+        OtherWorkstation other(SharedDbPath(), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other.locked);
+        const DbError locked = failure([] { CountShared("select count(0) from simple"); });
+        EXPECT_EQ(locked.number(), 5);
+        EXPECT_TRUE(locked.message().startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定")))
+            << locked.message().toStdString();
+    }
+    // A file that is no database, at start: the system message, its path kept.
+    const QString shared = folder.path() + "/net";
+    QDir().mkpath(shared);
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
+    QFile junk(shared + "/corvix.dll");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("this is not a database file\n").repeated(200));
+    junk.close();
+    const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
+    EXPECT_EQ(text, QStringLiteral("错误号：26\r\n错误描述为：文件不是数据库（%1）")
+                        .arg(QDir::toNativeSeparators(shared + "/corvix.dll")));
+    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
 }
 
 TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/twips.h"
+#include "data/sqlite_error_text.h"
 
 // ---- ManagerRow ---------------------------------------------------------------------------------
 
@@ -102,7 +103,7 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
         while (q.next())
             rows.append(read(q).ToListRow());
         if (q.lastError().isValid())
-            throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().text(), sql);
+            throw DbErrorOf(q.lastError(), sql);
     }
     const int n = int(rows.size());
     model->setRows(std::move(rows));
