@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QtMath>
@@ -191,10 +193,74 @@ std::optional<TextPlace> ButtonText(const QWidget* w)
     return std::nullopt;
 }
 
+// The text a box shows as QLineEdit lays it out: inside the style's contents rectangle less the
+// text margins, two pixels of air at either side, vertically centred on a line at least one font
+// height tall. The whole text must be there; a box that scrolls its text shows only part of it.
+std::optional<TextPlace> LineEditText(const QLineEdit* edit)
+{
+    const QString shown = edit->displayText();
+    if (shown.isEmpty())
+        return std::nullopt;
+    constexpr int kAirX = 2;  // QLineEdit's horizontal margin
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.rect = edit->rect();
+    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        panel.state |= QStyle::State_ReadOnly;
+    QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
+    r = r.marginsRemoved(edit->textMargins());
+    const QFontMetrics fm(edit->font());
+    const int lineHeight = qMax(fm.boundingRect(shown).height(), fm.height());
+    const int top = r.y() + (r.height() - lineHeight + 1) / 2;
+    const QRect line(r.x() + kAirX, top, r.width() - 2 * kAirX, lineHeight);
+    const QSize need(fm.horizontalAdvance(shown), lineHeight);
+    const QRect drawn = QStyle::alignedRect(edit->layoutDirection(), edit->alignment() & Qt::AlignHorizontal_Mask, need,
+                                            QRect(line.left(), top, qMax(line.width(), need.width()), lineHeight));
+    return TextPlace{shown, Ink(drawn, shown, edit->font()), QRect(line.left(), r.top(), line.width(), r.height())};
+}
+
+// A drop-down's current text: a closed list draws it into the style's edit field, clipped there,
+// one pixel in from either side; an editable one shows it in its line edit over that field.
+std::optional<TextPlace> ComboText(const QComboBox* combo)
+{
+    const QString text = combo->currentText();
+    if (text.isEmpty())
+        return std::nullopt;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    opt.currentText = text;
+    opt.subControls = QStyle::SC_All;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    if (const QLineEdit* edit = combo->lineEdit()) {
+        std::optional<TextPlace> t = LineEditText(edit);
+        if (t) {
+            t->drawn.translate(edit->pos());
+            t->room.translate(edit->pos());
+        }
+        return t;
+    }
+    const QFontMetrics fm(combo->font());
+    const QRect inner = field.adjusted(1, 0, -1, 0);
+    const QSize need(fm.horizontalAdvance(text), fm.height());
+    const QRect drawn =
+        QStyle::alignedRect(combo->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, need,
+                            QRect(inner.topLeft(), QSize(qMax(inner.width(), need.width()), inner.height())));
+    return TextPlace{text, Ink(drawn, text, combo->font()), field};
+}
+
 std::optional<TextPlace> TextOf(const QWidget* w)
 {
     if (auto* label = qobject_cast<const QLabel*>(w))
         return LabelText(label);
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return ComboText(combo);
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return LineEditText(edit);
     if (auto* box = qobject_cast<const QGroupBox*>(w)) {
         if (box->title().isEmpty())
             return std::nullopt;
