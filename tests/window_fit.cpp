@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QtMath>
+#include <cstdlib>
 #include <optional>
 
 #include "controls/dialog_frame.h"
@@ -401,6 +402,43 @@ QStringList FitFaults(QWidget* window, const std::vector<AllowedOverlap>& allowe
 {
     QStringList faults;
     Walk(window, window, allowed, faults);
+    return faults;
+}
+
+// The changed rows of the caption's columns must leave as much room above as below them, but for
+// one pixel of rounding.
+QStringList CheckBoxLookFaults(QWidget* window)
+{
+    QStringList faults;
+    for (XPSkinToggle* t : window->findChildren<XPSkinToggle*>()) {
+        if (!t->isVisibleTo(window) || t->Caption().isEmpty())
+            continue;
+        const QRect at(t->mapTo(window, QPoint(0, 0)), t->size());
+        const QImage with = window->grab(at).toImage();
+        t->hide();
+        const QImage without = window->grab(at).toImage();
+        t->show();
+        const QRect glyph = t->glyphRect();
+        const QRect caption = t->captionRect();
+        int stray = 0, inkTop = t->height(), inkBottom = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y) || glyph.contains(x, y))
+                    continue;
+                if (x >= caption.left() && x <= caption.right()) {
+                    inkTop = qMin(inkTop, y);
+                    inkBottom = qMax(inkBottom, y);
+                } else {
+                    ++stray;
+                }
+            }
+        const QString where = window->objectName() + QLatin1Char('/') + t->objectName();
+        if (stray > 0)
+            faults << where +
+                          QStringLiteral(": %1 pixels beside its box and caption differ from the window's").arg(stray);
+        else if (inkBottom >= 0 && std::abs(inkTop - (t->height() - 1 - inkBottom)) > 1)
+            faults << where + QStringLiteral(": caption rows %1..%2 of %3").arg(inkTop).arg(inkBottom).arg(t->height());
+    }
     return faults;
 }
 

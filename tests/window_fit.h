@@ -31,4 +31,9 @@ QStringList FitFaults(QWidget* window, const std::vector<AllowedOverlap>& allowe
 // control whose text comes from data looks at it with the text it shows.
 QStringList TextFitFaults(QWidget* control);
 
+// Each visible check box and option button of the window shows its window's background around its
+// box and caption, with the caption's glyphs centred in its height. The window is drawn with and
+// without the control: every pixel it changes lies in its box or its caption's columns.
+QStringList CheckBoxLookFaults(QWidget* window);
+
 }  // namespace qvtest

@@ -5,6 +5,7 @@
 // text, every drop-down and text box its current text, and no two visible sibling controls overlap
 // unless the window draws them so on purpose (the table below). A picture of each window is written
 // under the shot folder. The check itself is shown to find each kind of fault in a small window.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <functional>
 
 #include "app/settings.h"
+#include "controls/xp_check_box.h"
 #include "bar/frm_query.h"
 #include "maintenance/frm_compact.h"
 #include "settings/frm_about.h"
@@ -158,9 +160,9 @@ protected:
         }
     }
 
-    // Opens the named window through the program's opener table, checks it while it is open and
-    // closes it.
-    void CheckOpened(const QString& name)
+    // Opens the named window through the program's opener table, checks it while it is open (the
+    // fit check unless `check` is given) and closes it.
+    void CheckOpened(const QString& name, const std::function<void(QWidget*)>& check = {})
     {
         const QWidgetList before = QApplication::topLevelWidgets();
         bool seen = false;
@@ -173,7 +175,10 @@ protected:
                     continue;
                 watch.stop();
                 seen = true;
-                Check(w, name);
+                if (check)
+                    check(w);
+                else
+                    Check(w, name);
                 w->close();
                 return;
             }
@@ -243,6 +248,33 @@ TEST_P(WindowFitTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnother)
         d.show();
         Check(&d, QStringLiteral("frmSelectContent"));
     }
+}
+
+TEST_P(WindowFitTest, EveryCheckBoxShowsItsWindowsBackgroundWithItsCaptionCentred)
+{
+    int looked = 0;
+    auto check = [&](QWidget* window) {
+        QApplication::processEvents();
+        const QList<QAbstractButton*> pages = {window->findChild<QAbstractButton*>(QStringLiteral("btnFirst")),
+                                               window->findChild<QAbstractButton*>(QStringLiteral("btnSecond")),
+                                               window->findChild<QAbstractButton*>(QStringLiteral("btnThird"))};
+        const bool paged = window->objectName() == QLatin1String("frmSet");
+        for (int page = 0; page < (paged ? 3 : 1); ++page) {
+            if (paged) {
+                ASSERT_TRUE(pages[page]);
+                pages[page]->click();
+                QApplication::processEvents();
+            }
+            looked += int(window->findChildren<XPSkinToggle*>().size());
+            for (const QString& f : qvtest::CheckBoxLookFaults(window))
+                ADD_FAILURE() << GetParam() << ": " << f.toStdString();
+        }
+    };
+    QStringList names = ProgramDataWindowOpeners().Names();
+    names.sort();
+    for (const QString& name : names)
+        CheckOpened(name, check);
+    EXPECT_GT(looked, 0);
 }
 
 // Each kind of fault the check looks for, made in a small window: it is reported, naming the
