@@ -16,9 +16,12 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QtMath>
+#include <cstdlib>
 #include <optional>
 
 #include "controls/dialog_frame.h"
@@ -191,10 +194,74 @@ std::optional<TextPlace> ButtonText(const QWidget* w)
     return std::nullopt;
 }
 
+// The text a box shows as QLineEdit lays it out: inside the style's contents rectangle less the
+// text margins, two pixels of air at either side, vertically centred on a line at least one font
+// height tall. The whole text must be there; a box that scrolls its text shows only part of it.
+std::optional<TextPlace> LineEditText(const QLineEdit* edit)
+{
+    const QString shown = edit->displayText();
+    if (shown.isEmpty())
+        return std::nullopt;
+    constexpr int kAirX = 2;  // QLineEdit's horizontal margin
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.rect = edit->rect();
+    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        panel.state |= QStyle::State_ReadOnly;
+    QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
+    r = r.marginsRemoved(edit->textMargins());
+    const QFontMetrics fm(edit->font());
+    const int lineHeight = qMax(fm.boundingRect(shown).height(), fm.height());
+    const int top = r.y() + (r.height() - lineHeight + 1) / 2;
+    const QRect line(r.x() + kAirX, top, r.width() - 2 * kAirX, lineHeight);
+    const QSize need(fm.horizontalAdvance(shown), lineHeight);
+    const QRect drawn = QStyle::alignedRect(edit->layoutDirection(), edit->alignment() & Qt::AlignHorizontal_Mask, need,
+                                            QRect(line.left(), top, qMax(line.width(), need.width()), lineHeight));
+    return TextPlace{shown, Ink(drawn, shown, edit->font()), QRect(line.left(), r.top(), line.width(), r.height())};
+}
+
+// A drop-down's current text: a closed list draws it into the style's edit field, clipped there,
+// one pixel in from either side; an editable one shows it in its line edit over that field.
+std::optional<TextPlace> ComboText(const QComboBox* combo)
+{
+    const QString text = combo->currentText();
+    if (text.isEmpty())
+        return std::nullopt;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    opt.currentText = text;
+    opt.subControls = QStyle::SC_All;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    if (const QLineEdit* edit = combo->lineEdit()) {
+        std::optional<TextPlace> t = LineEditText(edit);
+        if (t) {
+            t->drawn.translate(edit->pos());
+            t->room.translate(edit->pos());
+        }
+        return t;
+    }
+    const QFontMetrics fm(combo->font());
+    const QRect inner = field.adjusted(1, 0, -1, 0);
+    const QSize need(fm.horizontalAdvance(text), fm.height());
+    const QRect drawn =
+        QStyle::alignedRect(combo->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, need,
+                            QRect(inner.topLeft(), QSize(qMax(inner.width(), need.width()), inner.height())));
+    return TextPlace{text, Ink(drawn, text, combo->font()), field};
+}
+
 std::optional<TextPlace> TextOf(const QWidget* w)
 {
     if (auto* label = qobject_cast<const QLabel*>(w))
         return LabelText(label);
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return ComboText(combo);
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return LineEditText(edit);
     if (auto* box = qobject_cast<const QGroupBox*>(w)) {
         if (box->title().isEmpty())
             return std::nullopt;
@@ -335,6 +402,43 @@ QStringList FitFaults(QWidget* window, const std::vector<AllowedOverlap>& allowe
 {
     QStringList faults;
     Walk(window, window, allowed, faults);
+    return faults;
+}
+
+// The changed rows of the caption's columns must leave as much room above as below them, but for
+// one pixel of rounding.
+QStringList CheckBoxLookFaults(QWidget* window)
+{
+    QStringList faults;
+    for (XPSkinToggle* t : window->findChildren<XPSkinToggle*>()) {
+        if (!t->isVisibleTo(window) || t->Caption().isEmpty())
+            continue;
+        const QRect at(t->mapTo(window, QPoint(0, 0)), t->size());
+        const QImage with = window->grab(at).toImage();
+        t->hide();
+        const QImage without = window->grab(at).toImage();
+        t->show();
+        const QRect glyph = t->glyphRect();
+        const QRect caption = t->captionRect();
+        int stray = 0, inkTop = t->height(), inkBottom = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y) || glyph.contains(x, y))
+                    continue;
+                if (x >= caption.left() && x <= caption.right()) {
+                    inkTop = qMin(inkTop, y);
+                    inkBottom = qMax(inkBottom, y);
+                } else {
+                    ++stray;
+                }
+            }
+        const QString where = window->objectName() + QLatin1Char('/') + t->objectName();
+        if (stray > 0)
+            faults << where +
+                          QStringLiteral(": %1 pixels beside its box and caption differ from the window's").arg(stray);
+        else if (inkBottom >= 0 && std::abs(inkTop - (t->height() - 1 - inkBottom)) > 1)
+            faults << where + QStringLiteral(": caption rows %1..%2 of %3").arg(inkTop).arg(inkBottom).arg(t->height());
+    }
     return faults;
 }
 

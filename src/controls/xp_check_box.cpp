@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +51,48 @@ QRect XPSkinToggle::captionRect() const
 {
     const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
     const LayoutTwips l = Layout(height() * kTwipsPerPixel, caption.height() * kTwipsPerPixel, m_shape);
-    return QRect(QPoint(TwipsToPixels(l.captionLeft), TwipsToPixels(l.captionTop)), caption);
+    // The caption's glyphs, not its line, are centred in the control's height: the empty rows of
+    // the line above and below them differ from face to face (a Chinese caption is drawn from a
+    // fallback face), so a line centred by its height shows its glyphs high in the control.
+    const CaptionInk ink = InkOfCaption();
+    const int top = ink.rows > 0 ? (height() - ink.rows) / 2 - ink.top : TwipsToPixels(l.captionTop);
+    return QRect(QPoint(TwipsToPixels(l.captionLeft), top), caption);
+}
+
+XPSkinToggle::CaptionInk XPSkinToggle::InkOfCaption() const
+{
+    const QString key = m_caption + QChar(0) + font().key();
+    if (key == m_inkKey)
+        return m_ink;
+    // Drawn as paintEvent draws it, once for each caption and font.
+    const QSize size = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
+    CaptionInk ink;
+    if (!size.isEmpty()) {
+        QImage line(size, QImage::Format_RGB32);
+        line.fill(Qt::white);
+        {
+            QPainter p(&line);
+            p.setFont(font());
+            p.setPen(Qt::black);
+            p.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, m_caption);
+        }
+        int first = -1, last = -1;
+        for (int y = 0; y < line.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(line.constScanLine(y));
+            for (int x = 0; x < line.width(); ++x)
+                if (qGray(row[x]) < 200) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        }
+        if (first >= 0)
+            ink = {first, last - first + 1};
+    }
+    m_inkKey = key;
+    m_ink = ink;
+    return ink;
 }
 
 QSize XPSkinToggle::sizeHint() const
@@ -138,7 +180,11 @@ void XPSkinToggle::WriteCommon(QVariantMap& bag) const
 void XPSkinToggle::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), qvdraw::ToQColor(m_backColor));
+    // The system's button face, the colour a control has until its window gives it one, stands
+    // for the window's own background: what the window paints under the control shows through
+    // (the face colour would lay a grey band over a lighter window).
+    if (m_backColor != kButtonFace)
+        p.fillRect(rect(), qvdraw::ToQColor(m_backColor));
     p.drawImage(glyphRect().topLeft(), m_pictures.cell(m_shown));
     p.setFont(font());
     p.setPen(qvdraw::ToQColor(isEnabled() ? m_foreColor : kDisabledCaption));

@@ -22,7 +22,9 @@ public:
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);
     QFont Font() const { return font(); }              // set with QWidget::setFont
-    quint32 BackColor() const { return m_backColor; }  // OLE colour &H00BBGGRR or &H800000nn
+    // OLE colour &H00BBGGRR or &H800000nn. The default, the system's button face (&H8000000F),
+    // paints no background: the control shows its window's.
+    quint32 BackColor() const { return m_backColor; }
     void setBackColor(quint32 ole);
     quint32 ForeColor() const { return m_foreColor; }
     void setForeColor(quint32 ole);
@@ -30,7 +32,7 @@ public:
     // ---- looks and geometry, for hosts and tests ----
     int shownPicture() const { return m_shown; }  // the picture (cell) the glyph shows now
     QRect glyphRect() const;
-    QRect captionRect() const;
+    QRect captionRect() const;  // the caption's line, its glyphs centred in the control's height
     bool hoverWatchActive() const { return m_watch.isActive(); }
     QSize sizeHint() const override;
 
@@ -94,6 +96,12 @@ private:
         Glyph,
         Caption
     };
+    // The rows of the caption's glyphs within its line: the first and how many (0: no glyphs).
+    struct CaptionInk {
+        int top = 0;
+        int rows = 0;
+    };
+    CaptionInk InkOfCaption() const;
     Element HitElement(QPointF p) const;
     QPointF EventPoint(QPointF p, bool move) const;
     bool Inside(QPointF p) const;
@@ -107,6 +115,8 @@ private:
     QString m_caption;
     quint32 m_backColor = 0;
     quint32 m_foreColor = 0;
+    mutable QString m_inkKey;  // the caption and font m_ink was measured for
+    mutable CaptionInk m_ink;
     bool m_clickArmed = false;  // a left or right press on the control waits for its release
 };
 

@@ -39,7 +39,9 @@ constexpr QRect kLblView(5150, 2010, 450, 255);
 constexpr QRect kLblViewAlone(5475, 2010, 450, 255);  // the view window has no "清除" beside it
 constexpr QRect kLblClear(5850, 2010, 450, 255);
 constexpr QRect kLblGoodsType(750, 5050, 900, 255);
-constexpr QRect kCbGoodsType(750, 5335, 1900, 315);
+// 100 twips wider than the small-category box beside it: a big category's name such as
+// "飞利浦热水器专区0" is wholly shown beside the drop-down's arrow.
+constexpr QRect kCbGoodsType(750, 5335, 2000, 315);
 constexpr QRect kLblGoods(2850, 5050, 900, 255);
 constexpr QRect kCbGoods(2850, 5335, 1900, 315);
 constexpr QRect kChkCommon(4950, 5335, 900, 315);

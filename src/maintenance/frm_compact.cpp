@@ -11,7 +11,6 @@
 #include "app/numbered_error.h"
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
-#include "controls/xbutton.h"
 #include "data/backup.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
@@ -31,7 +30,6 @@ constexpr int kPromptWidth = 1600;
 constexpr int kPromptHeight = 240;
 constexpr int kPromptLeftAtRest = 150;
 constexpr int kPromptLeftRunning = 450;
-constexpr int kCloseSize = 300;
 
 QString StartText()
 {
@@ -61,13 +59,6 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
     m_prompt->installEventFilter(this);
     PlacePrompt(kPromptLeftAtRest, StartText());
 
-    m_close = new XButton(this);
-    m_close->setObjectName(QStringLiteral("btnClose"));
-    m_close->setCaption(QStringLiteral("×"));
-    m_close->setGeometry(TwipsRectToPixels(
-        QRect(kWidth - kCloseSize - 60, kRowTop + (kRowHeight - kCloseSize) / 2, kCloseSize, kCloseSize)));
-    connect(m_close, &XButton::Click, this, &QDialog::reject);
-
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(200);
@@ -82,10 +73,14 @@ frmCompactPer::frmCompactPer(const Services& services, QWidget* parent)
     : frmCompact(DbKind::Personal, services, parent)
 {}
 
-void frmCompact::SetFrameCloseEnabled(bool enabled)
+void frmCompact::SetCloseEnabled(bool enabled)
 {
     if (QLabel* close = findChild<QLabel*>(QStringLiteral("imgClose")))
         close->setEnabled(enabled);
+    if (enabled)
+        EnableCloseMenu(this);
+    else
+        DisableCloseMenu(this);
 }
 
 void frmCompact::PlacePrompt(int leftTwips, const QString& text)
@@ -108,10 +103,8 @@ bool frmCompact::eventFilter(QObject* watched, QEvent* event)
 void frmCompact::RunCompaction()
 {
     PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩中......"));
-    m_close->setEnabled(false);
     m_prompt->setEnabled(false);
-    SetFrameCloseEnabled(false);
-    DisableCloseMenu(this);
+    SetCloseEnabled(false);
     // One pass of the pending messages, so the new text is painted before the run blocks.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString failure;
@@ -120,10 +113,8 @@ void frmCompact::RunCompaction()
     } catch (const NumberedError& e) {
         failure = FormatErrorMessage(e.number(), e.description());
     }
-    EnableCloseMenu(this);
-    m_close->setEnabled(true);
     m_prompt->setEnabled(true);
-    SetFrameCloseEnabled(true);
+    SetCloseEnabled(true);
     if (!failure.isEmpty()) {
         PlacePrompt(kPromptLeftAtRest, StartText());
         if (m_services.messages)

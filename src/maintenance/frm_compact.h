@@ -1,12 +1,12 @@
 #pragma once
 // frmCompact and frmCompactPer: the small compaction windows of the shared and the private
 // database. A click on the prompt lblPrompt ("开始压缩") runs CompactDatabase: the prompt shows
-// "数据压缩中......" and it and the close button btnClose are off while it runs; afterwards the
+// "数据压缩中......" and it and the window's close are off while it runs; afterwards the
 // prompt shows "数据压缩完成！" and Timer1 closes the window 200 ms later. After a failure the
-// error is shown in the program's error format and the prompt ("开始压缩") and the close button
-// are on again, so the user may try again or leave. The windows carry the dialog frame of the
-// other dialogs (skin, logo, title "数据压缩" / "数据压缩(私人)", close image); the frame's close
-// image is off while a run goes, like btnClose.
+// error is shown in the program's error format and the prompt ("开始压缩") and the close are on
+// again, so the user may try again or leave. The windows carry the dialog frame of the other
+// dialogs (skin, logo, title "数据压缩" / "数据压缩(私人)", close image); the frame's close image
+// is the windows' one close control.
 #include <QDialog>
 
 #include "app/services.h"
@@ -15,7 +15,6 @@
 
 class QLabel;
 class QTimer;
-class XButton;
 
 class frmCompact : public PlacedDialog<QDialog> {
     Q_OBJECT
@@ -33,13 +32,12 @@ protected:
 
 private:
     void PlacePrompt(int leftTwips, const QString& text);
-    // The frame's close image follows btnClose: off while a run goes.
-    void SetFrameCloseEnabled(bool enabled);
+    // The frame's close image and every other way to close: off while a run goes.
+    void SetCloseEnabled(bool enabled);
 
     DbKind m_kind;
     const Services& m_services;
     QLabel* m_prompt = nullptr;
-    XButton* m_close = nullptr;
     QTimer* m_timer = nullptr;
 };
 

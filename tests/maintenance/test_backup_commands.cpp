@@ -283,11 +283,13 @@ TEST_F(BackupCommandsTest, CompactionWindowShowsItsStepsAndAfterAFailureMayBeClo
     ts.services.topCheck = &top;
     frmCompactPer w(ts.services);
     auto* prompt = w.findChild<QLabel*>("lblPrompt");
-    auto* close = w.findChild<XButton*>("btnClose");
+    auto* close = w.findChild<QLabel*>("imgClose");
     auto* timer = w.findChild<QTimer*>("Timer1");
     ASSERT_TRUE(prompt && close && timer);
     EXPECT_EQ(w.size(), QSize(150, 95));
-    // The dialog frame of the other dialogs, titled for its database.
+    // The dialog frame of the other dialogs, titled for its database; its close image is the
+    // window's one close control.
+    EXPECT_EQ(w.findChildren<XButton*>().size(), 0);
     ASSERT_TRUE(DialogFrame::Of(&w));
     ASSERT_TRUE(DialogTitleLabel(&w));
     EXPECT_EQ(DialogTitleLabel(&w)->text(), "数据压缩(私人)");

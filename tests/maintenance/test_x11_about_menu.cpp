@@ -7,6 +7,8 @@
 #include <QLabel>
 
 #include "app/globals.h"
+#include "controls/xbutton.h"
+#include "maintenance/frm_compact.h"
 #include "settings/frm_about.h"
 #include "test_support.h"
 #include "ui/common/message_boxes.h"
@@ -101,6 +103,34 @@ TEST_F(AboutMenuX11, AboutWindowFromItsMenuItemWithTheUpdateNotice)
     QV_WAIT_FOR(pick.done() && work.done() && AllClosed(), "the About window opened from its item and closed");
     EXPECT_TRUE(worked);
     EXPECT_FALSE(ts.run.subWindowOpen);
+}
+
+// "数据压缩", answered with 确定, opens the compaction window with one close control, its frame's
+// close image; a real click on it closes the window.
+TEST_F(AboutMenuX11, CompactionWindowHasOneCloseControlThatClosesIt)
+{
+    JcButton* about = w->Button("btnAbout");
+    ASSERT_NE(about, nullptr);
+    BoxAnswer yes(desktop, "frmComfirm");
+    QStringList closes;
+    Step pick([this] { return Showing("mnuAbout"); }, [this] { PickItem("mnuAboutCompact"); }, "the About menu");
+    Step work([this] { return Placed<frmCompact>() != nullptr; },
+              [&] {
+                  frmCompact* window = Placed<frmCompact>();
+                  for (QWidget* c : window->findChildren<QWidget*>())
+                      if (c->isVisible() && (qobject_cast<XButton*>(c) || c->objectName() == "imgClose"))
+                          closes << c->objectName();
+                  EXPECT_TRUE(ClickOn(window->findChild<QLabel*>("imgClose")));
+                  if (!qvtest::WaitUntil([window] { return !window->isVisible(); })) {
+                      ADD_FAILURE() << "the window stayed open after the click on its close image";
+                      window->close();
+                  }
+              },
+              "the compaction window");
+    ASSERT_TRUE(Click(Centre(about), 1));
+    QV_WAIT_FOR(pick.done() && yes.answered() && work.done() && AllClosed(),
+                "the compaction window opened from its item and closed");
+    EXPECT_EQ(closes, QStringList{"imgClose"});
 }
 
 TEST_F(AboutMenuX11, TrayExitAnsweredNoChangesNothing)

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -37,6 +38,7 @@
 #include "x11_manager_steps.h"
 #include "x11_menu_steps.h"
 #include "db_settings.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -385,6 +387,54 @@ TEST_F(MenuCommandsX11, BigCategoryNodeOpensItsDialogs)
     }
     EXPECT_EQ(CountShared("select count(0) from type"), 1);
     EXPECT_EQ(CountShared("select count(0) from goods"), 2);
+}
+
+// A big category named as users name theirs (a brand, the kind of goods, a number) and an item
+// whose title is longer than the title box.
+class LongTextsX11 : public MenuCommandsX11 {
+protected:
+    void BeforeMain() override
+    {
+        heaters = InsertRowShared("type", {{"name", kCategory}, {"itemid", 2}, {"serialnum", 2}});
+        const qint64 gas = InsertRowShared("goods", {{"name", "燃气热水器"}, {"typeid", heaters}});
+        item = InsertRowShared("knowledge",
+                               {{"name", kTitle}, {"description", "d"}, {"typeid", heaters}, {"goodsid", gas}});
+    }
+    static constexpr const char* kCategory = "飞利浦热水器专区0";
+    static constexpr const char* kTitle = "热水器打开后出水忽冷忽热时要看的文字是否会被截断";
+    qint64 heaters = 0, item = 0;
+};
+
+// "查看" and "编辑" on the item's node open windows that show the whole category name in the
+// big-category drop-down and the long title from its first character (the caret, and with it the
+// view, at the start).
+TEST_F(LongTextsX11, KnowledgeWindowsShowTheWholeCategoryAndALongTitleFromItsStart)
+{
+    for (const auto& [item_, window] :
+         {std::pair{"mnuRightView", "frmKnowledgeView"}, std::pair{"mnuRightEdit", "frmKnowledgeEdit"}}) {
+        SCOPED_TRACE(item_);
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(SelectNode(Key('K', item), &at));
+        QString title, category;
+        QStringList faults;
+        int caret = -1, caretX = -1;
+        ASSERT_NO_FATAL_FAILURE(ThroughMenu(at, 3, "mnuRight", item_, window, [&](QWidget* shown) {
+            auto* box = shown->findChild<QLineEdit*>("txtCaption");
+            auto* big = shown->findChild<QComboBox*>("cbGoodsType");
+            ASSERT_TRUE(box && big);
+            box->repaint();  // the box places its view as it paints
+            title = box->text();
+            caret = box->cursorPosition();
+            caretX = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            category = big->currentText();
+            faults = qvtest::TextFitFaults(big);
+        }));
+        EXPECT_EQ(title, kTitle);
+        EXPECT_EQ(caret, 0);
+        EXPECT_LT(caretX, 10) << "the view at the title's start";
+        EXPECT_EQ(category, kCategory);
+        EXPECT_EQ(faults, QStringList()) << faults.join('\n').toStdString();
+    }
 }
 
 // The management menu's items of the phrase, tool, private and stored-file windows open their

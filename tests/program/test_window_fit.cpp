@@ -2,16 +2,23 @@
 // bar, every window of the opener table opened through it, the sign-in dialog and update notice
 // shown before the main window, the About window, the hot-key content picker and the compaction
 // windows. In each, every label, button, check box and option button shows its whole
-// text, and no two visible sibling controls overlap unless the window draws them so on purpose
-// (the table below). A picture of each window is written under the shot folder.
+// text, every drop-down and text box its current text, and no two visible sibling controls overlap
+// unless the window draws them so on purpose (the table below). A picture of each window is written
+// under the shot folder. The check itself is shown to find each kind of fault in a small window.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <functional>
 
 #include "app/settings.h"
+#include "controls/xp_check_box.h"
 #include "bar/frm_query.h"
 #include "maintenance/frm_compact.h"
 #include "settings/frm_about.h"
@@ -38,13 +45,56 @@ const std::vector<qvtest::AllowedOverlap> kAllowed = {
 
 // Texts a control shows from data, not from the window's design: the check sets the widest in turn.
 struct DataTexts {
+    QStringList windows;  // empty: every window
     const char* control;
     QStringList texts;
 };
 const std::vector<DataTexts> kDataTexts = {
     // The stored-file windows' extension label, for the kinds the file chooser offers.
-    {"lblExtName", {"docx", "doc", "xlsx", "xls", "pptx", "ppt", "dwg", "dxf", "jpg", "jpeg", "gif", "bmp", "png",
-                    "txt", "exe", "无"}},
+    {{},
+     "lblExtName",
+     {"docx", "doc", "xlsx", "xls", "pptx", "ppt", "dwg", "dxf", "jpg", "jpeg", "gif", "bmp", "png", "txt", "exe",
+      "无"}},
+    // The knowledge windows' big category, named as users name theirs: a brand, the kind of goods
+    // and a number.
+    {{"frmKnowledge", "frmKnowledgeNew", "frmKnowledgeEdit", "frmKnowledgeView"}, "cbGoodsType", {"飞利浦热水器专区0"}},
+};
+
+// A label or a drop-down showing a text of the data for as long as it lives; a drop-down takes it
+// as an entry of its own, chosen without its signals (nothing of the window runs).
+class ShownText {
+public:
+    ShownText(QWidget* control, const QString& text)
+        : m_label(qobject_cast<QLabel*>(control)), m_combo(qobject_cast<QComboBox*>(control))
+    {
+        if (m_label) {
+            m_before = m_label->text();
+            m_label->setText(text);
+        } else if (m_combo) {
+            const QSignalBlocker quiet(m_combo);
+            m_index = m_combo->currentIndex();
+            m_combo->addItem(text);
+            m_combo->setCurrentIndex(m_combo->count() - 1);
+        }
+    }
+    ~ShownText()
+    {
+        if (m_label) {
+            m_label->setText(m_before);
+        } else if (m_combo) {
+            const QSignalBlocker quiet(m_combo);
+            m_combo->removeItem(m_combo->count() - 1);
+            m_combo->setCurrentIndex(m_index);
+        }
+    }
+    ShownText(const ShownText&) = delete;
+    ShownText& operator=(const ShownText&) = delete;
+
+private:
+    QLabel* m_label;
+    QComboBox* m_combo;
+    QString m_before;
+    int m_index = -1;
 };
 
 const char* const kFontSizes[] = {"small", "middle", "big"};
@@ -91,20 +141,17 @@ protected:
         QApplication::processEvents();
         QStringList faults = qvtest::FitFaults(window, kAllowed);
         for (const DataTexts& data : kDataTexts) {
-            auto* label = window->findChild<QLabel*>(QString::fromLatin1(data.control));
-            if (!label)
+            QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(data.control));
+            if (!control || (!data.windows.isEmpty() && !data.windows.contains(name)))
                 continue;
-            const QString shown = label->text();
             for (const QString& text : data.texts) {
-                label->setText(text);
+                const ShownText shown(control, text);
                 faults << qvtest::FitFaults(window, kAllowed);
             }
-            label->setText(shown);
         }
         faults.removeDuplicates();
         for (const QString& f : faults)
             ADD_FAILURE() << GetParam() << ": " << f.toStdString();
-        checked << name;
         if (Normal() || pictureAtEverySize) {
             const QString dir = qvtest::ShotDir() + QStringLiteral("/windows");
             QDir().mkpath(dir);
@@ -113,9 +160,9 @@ protected:
         }
     }
 
-    // Opens the named window through the program's opener table, checks it while it is open and
-    // closes it.
-    void CheckOpened(const QString& name)
+    // Opens the named window through the program's opener table, checks it while it is open (the
+    // fit check unless `check` is given) and closes it.
+    void CheckOpened(const QString& name, const std::function<void(QWidget*)>& check = {})
     {
         const QWidgetList before = QApplication::topLevelWidgets();
         bool seen = false;
@@ -128,7 +175,10 @@ protected:
                     continue;
                 watch.stop();
                 seen = true;
-                Check(w, name);
+                if (check)
+                    check(w);
+                else
+                    Check(w, name);
                 w->close();
                 return;
             }
@@ -153,7 +203,6 @@ protected:
     MainWindowHost host;
     ProgramViewWindows views{ts.services};
     std::unique_ptr<frmMain> main;
-    QStringList checked;
 };
 
 TEST_P(WindowFitTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnother)
@@ -198,6 +247,100 @@ TEST_P(WindowFitTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnother)
         d.Load();
         d.show();
         Check(&d, QStringLiteral("frmSelectContent"));
+    }
+}
+
+TEST_P(WindowFitTest, EveryCheckBoxShowsItsWindowsBackgroundWithItsCaptionCentred)
+{
+    int looked = 0;
+    auto check = [&](QWidget* window) {
+        QApplication::processEvents();
+        const QList<QAbstractButton*> pages = {window->findChild<QAbstractButton*>(QStringLiteral("btnFirst")),
+                                               window->findChild<QAbstractButton*>(QStringLiteral("btnSecond")),
+                                               window->findChild<QAbstractButton*>(QStringLiteral("btnThird"))};
+        const bool paged = window->objectName() == QLatin1String("frmSet");
+        for (int page = 0; page < (paged ? 3 : 1); ++page) {
+            if (paged) {
+                ASSERT_TRUE(pages[page]);
+                pages[page]->click();
+                QApplication::processEvents();
+            }
+            looked += int(window->findChildren<XPSkinToggle*>().size());
+            for (const QString& f : qvtest::CheckBoxLookFaults(window))
+                ADD_FAILURE() << GetParam() << ": " << f.toStdString();
+        }
+    };
+    QStringList names = ProgramDataWindowOpeners().Names();
+    names.sort();
+    for (const QString& name : names)
+        CheckOpened(name, check);
+    EXPECT_GT(looked, 0);
+}
+
+// Each kind of fault the check looks for, made in a small window: it is reported, naming the
+// control, and once the control has its room the window is reported clean. The text check of one
+// control alone finds the same text faults.
+TEST(WindowFitCheck, ReportsEachKindOfFaultAndNothingOnceItIsMended)
+{
+    const QString longText = QStringLiteral("飞利浦热水器专区0");
+    struct Case {
+        const char* fault;
+        const char* control;                           // the control the report names
+        std::function<QWidget*(QWidget&)> make;        // builds the fault into the window
+        std::function<void(QWidget&, QWidget&)> mend;  // gives the control its room
+        bool textFault;
+    };
+    const Case cases[] = {
+        {"a label too narrow for its text", "lblNarrow",
+         [&](QWidget& win) {
+             auto* l = new QLabel(longText, &win);
+             l->setGeometry(10, 10, 40, 20);
+             return l;
+         },
+         [](QWidget&, QWidget& c) { c.resize(c.sizeHint().width() + 4, 20); }, true},
+        {"two overlapping buttons", "btnSecond",
+         [](QWidget& win) {
+             auto* a = new QPushButton(QStringLiteral("确定"), &win);
+             a->setObjectName(QStringLiteral("btnFirst"));
+             a->setGeometry(10, 10, 80, 26);
+             auto* b = new QPushButton(QStringLiteral("取消"), &win);
+             b->setGeometry(80, 10, 80, 26);
+             return b;
+         },
+         [](QWidget&, QWidget& c) { c.move(100, 10); }, false},
+        {"a drop-down too narrow for its current text", "cbNarrow",
+         [&](QWidget& win) {
+             auto* c = new QComboBox(&win);
+             c->addItems({QStringLiteral("请选择大类"), longText});
+             c->setCurrentIndex(1);
+             c->setGeometry(10, 10, 80, 22);
+             return c;
+         },
+         [](QWidget&, QWidget& c) { c.resize(c.sizeHint().width() + 4, 22); }, true},
+        {"a text box too narrow for its text", "txtNarrow",
+         [&](QWidget& win) {
+             auto* e = new QLineEdit(longText, &win);
+             e->setGeometry(10, 10, 60, 22);
+             return e;
+         },
+         [&](QWidget&, QWidget& c) { c.resize(c.fontMetrics().horizontalAdvance(longText) + 12, 22); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmSample"));
+        window.resize(400, 60);
+        QWidget* control = c.make(window);
+        if (control->objectName().isEmpty())
+            control->setObjectName(QString::fromLatin1(c.control));
+        const QStringList faults = qvtest::FitFaults(&window, {});
+        ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+        EXPECT_TRUE(faults[0].contains(QString::fromLatin1(c.control))) << faults[0].toStdString();
+        EXPECT_EQ(qvtest::TextFitFaults(control).size(), c.textFault ? 1 : 0);
+
+        c.mend(window, *control);
+        EXPECT_EQ(qvtest::FitFaults(&window, {}), QStringList());
+        EXPECT_EQ(qvtest::TextFitFaults(control), QStringList());
     }
 }
 

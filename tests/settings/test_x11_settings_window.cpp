@@ -12,6 +12,7 @@
 #include "settings/frm_set.h"
 #include "ui/main/jc_button.h"
 #include "program/view_windows.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -74,6 +75,37 @@ TEST_F(SettingsWindowX11Test, TheSettingsButtonOpensTheWindowAndOkSavesWhatTheUs
     EXPECT_EQ(ReadIni("Set", "EndNewLineOne", "missing"), "0");
     EXPECT_FALSE(ts.run.setWindowOpen);
     EXPECT_TRUE(w->isEnabled());
+}
+
+// Each page of the settings window, shown by a real click on its page button: its check boxes and
+// option buttons lie on the window's own background, their captions centred in their height.
+TEST_F(SettingsWindowX11Test, EveryPageShowsItsCheckBoxesOnTheWindowsBackground)
+{
+    QStringList faults;
+    int pagesSeen = 0;
+    After([&] { return ShownSet() != nullptr; },
+          [&] {
+              frmSet* set = ShownSet();
+              const char* buttons[] = {"btnFirst", "btnSecond", "btnThird"};
+              for (int page = 1; page <= 3; ++page) {
+                  ASSERT_TRUE(qvtest::ClickAt(set->findChild<QWidget*>(buttons[page - 1])));
+                  if (!qvtest::WaitUntil([&] { return ts.run.setPage == page; })) {
+                      ADD_FAILURE() << "page " << page << " not shown by its button";
+                      continue;
+                  }
+                  ++pagesSeen;
+                  QApplication::processEvents();
+                  for (const QString& f : qvtest::CheckBoxLookFaults(set))
+                      faults << QStringLiteral("page %1: ").arg(page) + f;
+              }
+              EXPECT_TRUE(qvtest::ClickAt(set->findChild<QWidget*>("btnCancel")));
+          },
+          "the settings window on the screen");
+
+    EXPECT_TRUE(qvtest::ClickAt(w->Button("btnSet")));
+    QV_WAIT_FOR(steps.back()->done() && !settingsWindows.SettingsVisible(), "the window closed by 取消");
+    EXPECT_EQ(pagesSeen, 3);
+    EXPECT_EQ(faults, QStringList()) << faults.join('\n').toStdString();
 }
 
 }  // namespace

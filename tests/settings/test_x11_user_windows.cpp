@@ -19,6 +19,7 @@
 #include "test_support.h"
 #include "ui/main/jc_button.h"
 #include "maintenance/x11_menu_steps.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ TEST_F(UserWindowsX11, TheManageMenuOpensTheUserManager)
                   EXPECT_EQ(shown->y(), w->y());
                   ASSERT_EQ(shown->RowCount(), 2);
                   SaveShot(*shown, "frmUser.png");
+                  // The two check boxes lie on the window's background, their captions centred.
+                  const QStringList looks = qvtest::CheckBoxLookFaults(shown);
+                  EXPECT_EQ(looks, QStringList()) << looks.join('\n').toStdString();
                   // A left click on the second row copies its name and marks, never a password.
                   BrowseListView* list = shown->ListView1();
                   const QRect r = list->visualRect(list->listModel()->index(1, 0));

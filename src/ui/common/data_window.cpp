@@ -9,7 +9,9 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -37,14 +39,33 @@ const qvdw::DataWindowDescriptor& DescriptorOf(const QString& name)
     return *d;
 }
 
+// The caret goes to the end of the main text box, where typing goes on. A line longer than its
+// box keeps its start in view instead: a QLineEdit scrolls to its caret, so the caret at the end
+// would show the text's last characters and cut the first visible glyph.
 void CaretToEnd(QWidget* box)
 {
     if (auto* line = qobject_cast<QLineEdit*>(box))
-        line->setCursorPosition(int(line->text().size()));
+        line->setCursorPosition(ShowsWholeText(line) ? int(line->text().size()) : 0);
     else if (auto* text = qobject_cast<QTextEdit*>(box))
         text->moveCursor(QTextCursor::End);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
         plain->moveCursor(QTextCursor::End);
+}
+
+// A text box the program fills shows its text from the start, as a box the user has not touched
+// yet does: QLineEdit::setText leaves the caret, and with it the view, at the end of the text. A
+// change the user types (textEdited comes just before its textChanged) and a box the user is in
+// keep their caret.
+void ShowFilledTextsFromStart(QWidget* window)
+{
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        auto typed = std::make_shared<bool>(false);
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [typed] { *typed = true; });
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, typed] {
+            if (!std::exchange(*typed, false) && !edit->hasFocus())
+                edit->setCursorPosition(0);
+        });
+    }
 }
 
 }  // namespace
@@ -110,6 +131,7 @@ void DataWindow::Load()
     m_loaded = true;
     m_loading = true;
     m_mode = qvdw::Mode::Normal;
+    ShowFilledTextsFromStart(this);
     if (m_d.IsManager())
         LoadManager();
     else if (m_d.HasBarMode())

@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -238,6 +241,19 @@ bool IsCloseMenuEnabled(const QWidget* window)
 {
     CloseGuard* guard = CloseGuard::Of(window);
     return !guard || !guard->disabled;
+}
+
+bool ShowsWholeText(const QLineEdit* edit)
+{
+    constexpr int kAir = 2;  // QLineEdit's own space between its contents and the text
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.rect = edit->rect();
+    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    const QRect room =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit).marginsRemoved(edit->textMargins());
+    // QLineEdit keeps its view at the start while the text's width and one pixel fit the room.
+    return edit->fontMetrics().horizontalAdvance(edit->displayText()) + 1 <= room.width() - 2 * kAir;
 }
 
 void SetComboDropHeight(QComboBox* combo, int heightPixels)

@@ -13,6 +13,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 namespace qvui {
@@ -62,6 +63,10 @@ bool IsCloseMenuEnabled(const QWidget* window);
 
 // Sets the height, in pixels, that the combo box and its drop-down list take together.
 void SetComboDropHeight(QComboBox* combo, int heightPixels);
+
+// True when the text box's whole text fits the room it draws text in (its frame, text margins and
+// QLineEdit's air at either side taken off), so no part of it scrolls out of view.
+bool ShowsWholeText(const QLineEdit* edit);
 
 // The tree (or any item view) shows no tooltip of its own.
 void DisableTreeToolTips(QAbstractItemView* tree);

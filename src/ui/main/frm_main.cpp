@@ -233,8 +233,13 @@ void frmMain::ApplyLayout()
 void frmMain::RepaintSkin()
 {
     if (m_layout.collapsed) {
-        // The strip shows picMini's picture only, over the whole window.
-        clearMask();
+        // The strip shows picMini's picture only, over the whole window, cut to its rounded
+        // shape by the colour key as the skin's corners are.
+        const QPixmap strip = m_picMini->pixmap();
+        if (strip.isNull())
+            clearMask();
+        else
+            setMask(mainpic::KeyMask(strip.toImage()));
         m_backgroundTwips = QSize();
         m_titleBar->CoverWindow();
         update();
@@ -265,7 +270,7 @@ void frmMain::RepaintSkin()
     // The colour key: every magenta pixel of the painted frame is cut out of the window. The
     // frame is opaque 32-bit, so its pixels are compared as they are (QPixmap's own mask function
     // first converts the whole picture, on Qt's worker threads).
-    setMask(QBitmap::fromImage(bg.toImage().createMaskFromColor(mainpic::ColorKey().rgba(), Qt::MaskInColor)));
+    setMask(mainpic::KeyMask(bg.toImage()));
     update();
 }
 

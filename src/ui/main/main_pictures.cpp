@@ -1,5 +1,6 @@
 #include "ui/main/main_pictures.h"
 
+#include <QBitmap>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,6 +24,21 @@ void FillInBands(QPainter& p, const QRect& area, const QBrush& brush)
     constexpr int kBand = 64;
     for (int top = area.top(); top <= area.bottom(); top += kBand)
         p.fillRect(QRect(area.left(), top, area.width(), std::min(kBand, area.bottom() + 1 - top)), brush);
+}
+// Anti-aliased pixels at a rounded edge must not leave a rim of half-magenta outside the shape:
+// snap them to the key. Every pixel is opaque (the picture is filled first), so the 32-bit pixels
+// are read directly.
+void SnapToKey(QImage& img)
+{
+    const QRgb key = ColorKey().rgba();
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = line[x];
+            if (c != key && qRed(c) > 200 && qBlue(c) > 200 && qGreen(c) < 90)
+                line[x] = key;
+        }
+    }
 }
 }  // namespace
 
@@ -76,18 +92,13 @@ QPixmap SkinPicture()
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, S - 1, S - 1), 7, 7);
     p.end();
-    // Anti-aliased corner pixels must not leave a rim of half-magenta: snap them.
-    // Every pixel is opaque (the body is filled first), so the 32-bit pixels are read directly.
-    const QRgb key = ColorKey().rgba();
-    for (int y = 0; y < S; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < S; ++x) {
-            const QRgb c = line[x];
-            if (c != key && qRed(c) > 200 && qBlue(c) > 200 && qGreen(c) < 90)
-                line[x] = key;
-        }
-    }
+    SnapToKey(img);
     return QPixmap::fromImage(std::move(img));
+}
+
+QBitmap KeyMask(const QImage& picture)
+{
+    return QBitmap::fromImage(picture.createMaskFromColor(ColorKey().rgba(), Qt::MaskInColor));
 }
 
 QPixmap TitleButtonPicture(TitleButton which, int look)
@@ -164,18 +175,25 @@ QPixmap MiniStripPicture()
     // 300 x 60 pixels: the title band's blue with rounded ends, the program's mark at both ends (a
     // strip at the left edge shows its right end, one at the right edge its left end) and a grip
     // pattern in the middle, which the left-edge painting stretches.
+    // Outside the rounded band the picture holds the colour key, which the window cuts out of its
+    // shape as it cuts the skin's corners.
     const int W = 300;
     const int H = 60;
-    QPixmap pm(W, H);
-    pm.fill(MainBackColor());
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(ColorKey());
+    QPainter p(&img);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, W, H), 6, 6);
     QLinearGradient band(0, 0, 0, H);
     band.setColorAt(0, kBandTop.lighter(115));
     band.setColorAt(0.5, kBandTop);
     band.setColorAt(1, kBandBottom);
+    p.setClipPath(shape);
+    p.fillRect(QRect(0, 0, W, H), band);
+    p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kEdge, 1));
-    p.setBrush(band);
+    p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 6, 6);
     const QPixmap logo = LogoPicture();
     p.drawPixmap(QRect(3, 18, 12, 12), logo);
@@ -183,7 +201,9 @@ QPixmap MiniStripPicture()
     p.setPen(QPen(QColor(255, 255, 255, 120), 1));
     for (int y = 12; y < H - 10; y += 6)
         p.drawLine(QPointF(19.5, y + 0.5), QPointF(W - 19.5, y + 0.5));
-    return pm;
+    p.end();
+    SnapToKey(img);
+    return QPixmap::fromImage(std::move(img));
 }
 
 }  // namespace mainpic

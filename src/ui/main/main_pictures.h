@@ -2,6 +2,7 @@
 // The main window's pictures, painted in code: the skin of picMain, the title-bar buttons in
 // their three looks and the tray icon (the twelve pictures of imgList are the menu form's kind
 // pictures, controls/kind_pictures.h).
+#include <QBitmap>
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -33,8 +34,12 @@ QPixmap TitleButtonPicture(TitleButton which, int look);
 
 // imgLogo, at the left of the title bar: 20 x 20 pixels.
 QPixmap LogoPicture();
-// picMini's strip picture of the collapsed window: 300 x 60 pixels (4500 x 900 twips).
+// picMini's strip picture of the collapsed window: 300 x 60 pixels (4500 x 900 twips), a band
+// with rounded ends; magenta outside it.
 QPixmap MiniStripPicture();
+
+// The shape of a window showing this picture: every pixel but those of the colour key.
+QBitmap KeyMask(const QImage& picture);
 
 // The program's icon in the notification area.
 QIcon TrayIcon();

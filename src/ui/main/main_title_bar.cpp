@@ -151,7 +151,7 @@ void MainTitleBar::ShowStrip(Collapse where, int widthTwips)
     const QPixmap strip = mainpic::MiniStripPicture();
     const int W = widthTwips;
     QPixmap pm(TwipsToPixels(W), TwipsToPixels(900));
-    pm.fill(mainpic::MainBackColor());
+    pm.fill(mainpic::ColorKey());  // what the strip's picture leaves uncovered is no part of the shape
     if (where == Collapse::Left) {
         QPainter p(&pm);
         for (const SkinPiece& piece : CollapsedLeftPieces(W, strip.width() * kTwipsPerPixel)) {

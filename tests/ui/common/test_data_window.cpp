@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -242,6 +243,31 @@ TEST_F(DataWindowTest, DialogLoadRunsInOrderAndTakesTheTopmostStepOnlyWithChkTop
         EXPECT_FALSE(ts.run.subWindowOpen);
         EXPECT_EQ(t.log.last(), "Wheel Install");
     }
+}
+
+// A text box the program fills shows its text from the start, in any member of the family: one
+// filled at Load, the main text box when its text is too long to show whole (the caret at its end
+// would show the last characters), one filled later as a manager fills its fields from a row. The
+// user's typing keeps the caret where it types.
+TEST_F(DataWindowTest, TextBoxesFilledByTheProgramShowTheirTextFromTheStart)
+{
+    const QString longText(60, QChar(0x5B57));  // far wider than the boxes
+    auto w = Make("frmSimpleTypeNew");
+    auto* other = new QLineEdit(w.get());
+    other->setGeometry(10, 10, 80, 22);
+    w->own = [&] {
+        w->txtName->setText(longText);
+        other->setText(longText);
+    };
+    w->Load();
+    EXPECT_EQ(w->txtName->cursorPosition(), 0) << "the main text box keeps the start of a long text in view";
+    EXPECT_EQ(other->cursorPosition(), 0);
+    other->setText(longText + "!");
+    EXPECT_EQ(other->cursorPosition(), 0) << "filled after Load";
+    QTest::keyClicks(other, "ab");
+    EXPECT_EQ(other->text(), "ab" + longText + "!");
+    EXPECT_EQ(other->cursorPosition(), 2);
+    w->close();
 }
 
 TEST_F(DataWindowTest, GoodsEditAndFileViewTakeTheTopmostStepToo)

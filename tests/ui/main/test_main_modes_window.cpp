@@ -257,6 +257,44 @@ TEST_F(MainModesWindow, TickTucksSlidesOutCollapsesAndRestores)
     EXPECT_EQ(w->size(), QSize(300, 600));
 }
 
+// Collapsed at either edge, the strip is cut to its band's rounded ends as the window's frame is
+// cut at its corners: the corner pixels are no part of the window, and no pixel the window keeps
+// shows the body's light back colour around the band.
+TEST_F(MainModesWindow, TheCollapsedStripIsCutToItsRoundedEnds)
+{
+    ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
+    auto w = Open();
+    const QRgb body = QColor(0xEE, 0xF3, 0xFA).rgb();
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left edge" : "right edge");
+        cursor.at = QPoint(-500, -500);
+        w->MoveTwips(left ? 0 : frmMain::ScreenWidthTwips() - 4500, 1500);
+        Tick(*w);
+        ASSERT_TRUE(w->Geometry().collapsed);
+        const QRegion shape = w->mask();
+        ASSERT_FALSE(shape.isEmpty()) << "the strip is cut to a shape";
+        const int W = w->width(), H = w->height();
+        // The end of the band on the screen: the right end at the left edge, the left end at the right.
+        const int endX = left ? W - 1 : 0;
+        EXPECT_FALSE(shape.contains(QPoint(endX, 0)));
+        EXPECT_FALSE(shape.contains(QPoint(endX, H - 1)));
+        EXPECT_TRUE(shape.contains(QPoint(endX, H / 2)));
+        EXPECT_TRUE(shape.contains(QPoint(W / 2, 0)));
+        const QImage shown = w->grab().toImage();
+        int light = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (shape.contains(QPoint(x, y)) && shown.pixel(x, y) == body)
+                    ++light;
+        EXPECT_EQ(light, 0) << "pixels of the body's colour in the strip";
+        if (left)
+            shown.save(qvtest::ShotDir() + "/main_collapsed_strip.png");
+        cursor.at = Inside(*w);
+        Tick(*w);
+        ASSERT_FALSE(w->Geometry().collapsed);
+    }
+}
+
 // The cursor is asked for (a round trip to the X server in the program) only where it can change
 // what the tick does: never for a window away from the edges, every tick for one at an edge.
 TEST_F(MainModesWindow, TheTickAsksForTheCursorOnlyAtAnEdge)
