@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+# The libraries compile in batches: each source file is compiled once more on its own, for syntax
+# only, so a file that leans on an include of an earlier file of its batch fails here.
+python3 "$root/tools/compile_alone.py" --build "${BUILD_DIR:-$root/build}" --jobs "$(nproc)"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qv-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)

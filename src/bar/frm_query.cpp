@@ -16,6 +16,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
 #include "chat/entry_sender.h"

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/run_state.h"

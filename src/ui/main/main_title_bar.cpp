@@ -1,6 +1,7 @@
 // frmMain's modes (docked and floating), its title-bar buttons and the collapse to the strip.
 #include "ui/main/frm_main.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
