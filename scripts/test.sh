@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+# The libraries compile in batches: each source file is compiled once more on its own, for syntax
+# only, so a file that leans on an include of an earlier file of its batch fails here.
+python3 "$root/tools/compile_alone.py" --build "${BUILD_DIR:-$root/build}" --jobs "$(nproc)"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qv-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
@@ -18,8 +21,20 @@ export GTEST_SHUFFLE=1
 export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 echo "test order: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
 
+# A test that skips passes without testing anything: a skip fails the run unless its test is
+# listed here with the reason it gives ("<Suite.Test, wildcards allowed>|<reason>"). None is
+# today: the X11 tests skip without the xcb platform ("needs the xcb platform", "needs an X
+# display"), which tests/run-x11.sh always gives them, so a skip there means a broken display.
+allowed_skips=(
+)
+check_skips() {
+  python3 "$root/tools/skipped_tests.py" "$1/Testing/Temporary/LastTest.log" ${allowed_skips[@]+"${allowed_skips[@]}"}
+}
+
+build=${BUILD_DIR:-$root/build}
 start=$SECONDS
-(cd "${BUILD_DIR:-$root/build}" && ctest --output-on-failure -j"$jobs" "$@")
+(cd "$build" && ctest --output-on-failure -j"$jobs" "$@")
+check_skips "$build"
 echo "tests passed in $((SECONDS - start)) s"
 
 if [ "${QV_SANITIZE:-1}" = 0 ]; then
@@ -45,4 +60,5 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 start=$SECONDS
 (cd "$asan" && ctest --output-on-failure -j"$jobs" "$@")
+check_skips "$asan"
 echo "sanitizer tests passed in $((SECONDS - start)) s"

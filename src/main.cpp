@@ -43,6 +43,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the application object, which reads the system's locale.
+    UseChineseLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorvel");
     // Qt's own dialogs, menus and buttons in Chinese, like every window of the program.

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
+#include <cstring>
 
 #include "test_wait.h"
 
@@ -121,5 +123,58 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }
+
+// Counts the button presses the X server hands a window of the program while this lives: the sign
+// that a click arrived, whatever the widgets then make of it (a disabled one drops it), after
+// which a test can check what the click did not do. Qt takes the pointer through the X input
+// extension where the server has it, so a press comes as that extension's event (from the pointer
+// and from the device behind it: one click may count twice) or as a core one.
+class PressesReaching : public QAbstractNativeEventFilter {
+public:
+    explicit PressesReaching(const QWidget& window) : m_window(xcb_window_t(window.winId()))
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+            static const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t* r =
+                xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            if (r && r->present)
+                m_inputExtension = r->major_opcode;
+            free(r);
+        }
+        QGuiApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PressesReaching() override { QGuiApplication::instance()->removeNativeEventFilter(this); }
+    PressesReaching(const PressesReaching&) = delete;
+    PressesReaching& operator=(const PressesReaching&) = delete;
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = e->response_type & 0x7f;
+        if (kind == XCB_BUTTON_PRESS && static_cast<const xcb_button_press_event_t*>(message)->event == m_window)
+            ++count;
+        // The input extension's device event: its type (4, a button press) at byte 8, the window
+        // it went to at byte 24.
+        const auto* bytes = static_cast<const uint8_t*>(message);
+        if (kind == XCB_GE_GENERIC && m_inputExtension >= 0 && bytes[1] == m_inputExtension) {
+            uint16_t eventType;
+            uint32_t window;
+            std::memcpy(&eventType, bytes + 8, sizeof eventType);
+            std::memcpy(&window, bytes + 24, sizeof window);
+            if (eventType == kInputButtonPress && window == m_window)
+                ++count;
+        }
+        return false;
+    }
+
+private:
+    static constexpr uint16_t kInputButtonPress = 4;
+    xcb_window_t m_window;
+    int m_inputExtension = -1;
+};
 
 }  // namespace qvtest

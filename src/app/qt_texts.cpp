@@ -2,6 +2,48 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
+#include <optional>
+
+namespace {
+
+// An environment variable changed for a moment and put back as it was (unset when it was).
+class SetForAMoment {
+public:
+    SetForAMoment(const char* name, const QByteArray& value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_before = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~SetForAMoment()
+    {
+        if (m_before)
+            qputenv(m_name, *m_before);
+        else
+            qunsetenv(m_name);
+    }
+    SetForAMoment(const SetForAMoment&) = delete;
+    SetForAMoment& operator=(const SetForAMoment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_before;
+};
+
+}  // namespace
+
+void UseChineseLocale()
+{
+    {
+        // LC_ALL wins over every other category, LANGUAGE decides the list of languages.
+        const SetForAMoment all("LC_ALL", "zh_CN.UTF-8");
+        const SetForAMoment languages("LANGUAGE", "zh_CN");
+        const QLocale system = QLocale::system();
+        (void)system.uiLanguages();  // read once, then kept
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 QtChineseTexts::QtChineseTexts()
 {

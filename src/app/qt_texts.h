@@ -5,6 +5,14 @@
 // the application object; it stays installed for as long as the object lives.
 #include <QTranslator>
 
+// Makes the program's locale Chinese, whatever the user's environment says: the locale of every
+// widget and Qt's idea of the system's locale, from which Qt's own dialogs write dates, numbers
+// and sizes (a file chooser's "2026/12/15 09:05", "100 字节") and name the file types ("备份文件").
+// Qt reads the system's locale from the environment once, the first time it is asked, which the
+// application object already does: the start calls this before it makes that object. The
+// environment the program hands to the programs it starts stays the user's.
+void UseChineseLocale();
+
 class QtChineseTexts {
 public:
     QtChineseTexts();

@@ -16,6 +16,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
 #include "chat/entry_sender.h"
@@ -264,18 +265,27 @@ void frmQuery::txtName_Change()
         ShowProgramMessage(e.message());  // the list keeps its rows
         return;
     }
-    const int grow = TwipsToPixels(querybar::kListHeight + 10);
     switch (BarListAfterSearch(text, listModel()->rowCount(), !m_lvQuery->isHidden())) {
     case BarListChange::Open:
-        resize(width(), height() + grow);
+        resize(width(), height() + ListGrowPixels());
         m_lvQuery->show();
         break;
-    case BarListChange::Close:
-        resize(width(), height() - grow);
-        m_lvQuery->hide();
-        break;
+    case BarListChange::Close: CloseList(); break;
     case BarListChange::Keep: break;
     }
+}
+
+int frmQuery::ListGrowPixels()
+{
+    return TwipsToPixels(querybar::kListHeight + 10);
+}
+
+void frmQuery::CloseList()
+{
+    if (m_lvQuery->isHidden())
+        return;
+    resize(width(), height() - ListGrowPixels());
+    m_lvQuery->hide();
 }
 
 void frmQuery::SelectResultItem()
@@ -396,6 +406,15 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             EnterPressed();
+            return true;
+        }
+        // Escape closes the open list as it closes any drop-down; the search text stays and the
+        // next keystroke searches again.
+        if (ke->key() == Qt::Key_Escape && !m_lvQuery->isHidden()) {
+            const bool listHadFocus = m_lvQuery->hasFocus();
+            CloseList();
+            if (listHadFocus)
+                m_txtName->setFocus();
             return true;
         }
     }

@@ -83,6 +83,9 @@ private:
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();
+    // Hides the result list and gives the bar back the height of its search row.
+    void CloseList();
+    static int ListGrowPixels();
 
     const Services& m_services;
     BrowseSelection* m_mainSelection;

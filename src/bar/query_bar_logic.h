@@ -24,7 +24,8 @@ constexpr int kPicQueryLeft = 620;
 constexpr int kSearchRowHeight = kDesignHeight - kListHeight - 10;
 }  // namespace querybar
 
-// ApplyQueryBarFontSize's table: "small", "middle", "big"; any other text as "small".
+// The bar's sizes for the main font size (QueryBarSizesFor): "small", "middle", "big"; any other
+// text as "small".
 struct QueryBarSizes {
     int fontPoints;  // the window's and the list's font
     int iconPixels;  // imgList's icons, square

@@ -64,8 +64,8 @@ public:
 };
 
 struct TrackerState {
-    qv::WindowIdentity tracked;     // m_TrackedWindow (tracked.id), with what identified it
-    QRect trackedRect;              // m_TrackedRect: the frame at the last successful read
+    qv::WindowIdentity tracked;     // the tracked window (tracked.id), with what identified it
+    QRect trackedRect;              // its frame at the last successful read
     bool trackedMinimised = false;  // the last read found it minimised (the -32000 position)
     QString className;              // txtClassName
     QString title;                  // txtTitle

@@ -86,7 +86,7 @@ public:
     // The stored document with this id as a file copy; ext "无" counts as none.
     CopyOutcome CopyStoredFile(const QString& id, const QString& ext);
     // The same for a stored-file row of a list: key "F" id, the row's title and extension
-    // (CopyListStoredFile of the main window, CopyResultStoredFile of the bar).
+    // (the main window's lists and the quick-search bar's result list).
     CopyOutcome CopyListStoredFile(const QString& key, const QString& title, const QString& ext);
     // The file at path as a file copy; pastes it (after waitMs) when paste. A missing file shows
     // "路径或文件名错误！" and pastes nothing.

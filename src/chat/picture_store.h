@@ -78,11 +78,11 @@ constexpr int kPictureCacheWriteError = 75;
 StoredPicture CacheStoredPicture(const PictureStore& store, qint64 id, bool hasPicture, const QString& extname);
 
 // The picture of the row a window works on: what is stored (loaded with the row) and what the
-// next save does with it. It replaces the loose txtPhoto / txtFlag / txtExtName / m_PicPath fields:
+// next save does with it, in place of loose text fields (txtPhoto, txtFlag, txtExtName) and a path:
 //   shownPath()      txtPhoto: the file the box shows (the chosen file, the cached copy, or "")
 //   writesPicture()  txtFlag "1": the update writes the picture and its extension
 //   storedExtname()  txtExtName: names the cached copy deleted after an update
-//   cachedPath()     m_PicPath: the cached copy of the stored picture ("" when none)
+//   cachedPath()     the cached copy of the stored picture ("" when none)
 class PendingPicture {
 public:
     enum class Pending {

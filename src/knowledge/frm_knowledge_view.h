@@ -23,7 +23,7 @@ public:
     KnowledgeFields& fields() const { return *m_fields; }
     // The picture box and "查看" (the box only shows).
     PictureArea& pictureArea() const { return *m_area; }
-    // m_PicPath: the cached copy of the item's picture ("" when it has none, when its picture is
+    // The cached copy of the item's picture ("" when it has none, when its picture is
     // shown from memory because its extension may not name a file, and after the window closed).
     const QString& PicPath() const;
 

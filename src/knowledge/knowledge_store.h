@@ -48,10 +48,10 @@ struct ChosenPictureBytes {
 // Reads the chosen file for storage: the extension by PictureExtension (no "." in the name:
 // KnowledgeError kKnowledgeErrorNoExtension, before the file is opened), then at most
 // LargestPictureBytes(maxMb) + 1 bytes; a file that grew past the limit since it was chosen gives
-// TooBig (the window shows PictureTooBigMessage(maxMb), nothing is stored), one whose bytes are no
-// longer a usable picture (ChosenPictureUsable: replaced since the choice, emptied) NotPicture (the
-// window shows the chooser's kChosenPictureUnreadableMessage, nothing is stored). A missing or
-// unreadable file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
+// TooBig (the window shows its picture store's TooBigMessage(), nothing is stored), one whose
+// bytes are no longer a usable picture (ChosenPictureUsable: replaced since the choice, emptied)
+// NotPicture (the window shows the chooser's kChosenPictureUnreadableMessage, nothing is stored). A
+// missing or unreadable file: KnowledgeError kKnowledgeErrorFileNotFound / kKnowledgeErrorFileAccess.
 ChosenPictureBytes ReadChosenPicture(const QString& path, int maxMb);
 // The same read for the pictures of another store: its extension rule and its limit as it is now.
 ChosenPictureBytes ReadChosenPicture(const PictureStore& store, const QString& path);

@@ -17,7 +17,7 @@ struct MainExitSteps {
 class MainExit {
 public:
     // True from the start of the question until it is answered with anything but "yes"; the
-    // chat-window tracker reads it (m_Exiting).
+    // chat-window tracker reads it.
     bool exiting() const { return m_exiting; }
 
     // Asks "您确认要退出吗？" in boxes. Anything but "yes": returns false and nothing changes (the

@@ -150,7 +150,7 @@ qvui::FileDialogSetup RestoreFileSetup(DbKind kind, const Settings& settings)
     qvui::FileDialogSetup setup;
     setup.title = QStringLiteral("选择备份文件");
     // All files as well: a backup written under another name stays within reach.
-    setup.filter = QStringLiteral("备份文件(*.bak);;所有文件(*)");
+    setup.filter = QStringLiteral("备份文件(*.bak);;所有文件(*.*) (*)");
     if (!setting.isEmpty())
         setup.startFolder = SettingFolder(setting);
     else

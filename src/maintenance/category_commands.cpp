@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/messages.h"
 #include "data/database.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "maintenance/category_commands.h"

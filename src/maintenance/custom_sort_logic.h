@@ -53,7 +53,7 @@ std::optional<SortScope> SortScopeOfKey(const QString& scopeKey);
 
 // ---- the tree ----
 struct SortTreeNode {
-    QString key;     // SortNodeKey
+    QString key;     // the node's key, as ChooseSortScope reads it
     QString parent;  // "" for a root
     QString text;    // the row's name, trimmed ("" for Null)
     int icon = 0;    // imgList index 1..10; 0 none

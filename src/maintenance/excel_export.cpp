@@ -24,6 +24,7 @@
 #include "chat/text_trim.h"
 #include "maintenance/excel_progress.h"
 #include "platform/desktop.h"
+#include "ui/common/window_utils.h"
 
 namespace {
 
@@ -332,10 +333,10 @@ QString ProposedExportFileName(ExcelWorkbookKind kind, const QDateTime& now)
 
 QString DialogExportFileChooser::ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath)
 {
-    QFileDialog dialog(owner, title, proposedPath, QStringLiteral("Excel文件(*.xlsx)"));
+    QFileDialog dialog(owner, title, proposedPath);
     dialog.setObjectName(QStringLiteral("CDialogExport"));
+    qvui::SetUpFileDialog(dialog, QStringLiteral("Excel文件(*.xlsx)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.selectFile(proposedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -203,7 +203,7 @@ QString ToolChooserFilter()
 
 QString ToolChooserSelectedFilter()
 {
-    return QStringLiteral("所有文件(*)");
+    return QStringLiteral("所有文件(*.*) (*)");
 }
 
 ToolFileChoice ToolFileFromPath(const QString& chosenPath, bool withExtension)

@@ -156,7 +156,8 @@ ToolItem ReadToolItem(const class QSqlQuery& query);
 
 // ---- the file choice -------------------------------------------------------------------------------
 // The chooser's filters (Qt's form) and the one preselected: the executables, the scripts, and
-// every file ("*", also names without a dot, as programs here have).
+// every file, shown as "所有文件(*.*)" but matching "*" (also names without a dot, as programs here
+// have).
 QString ToolChooserFilter();
 QString ToolChooserSelectedFilter();
 

@@ -48,6 +48,6 @@ private:
     XPCmdButton* m_btnFileDel = nullptr;
     XPCmdButton* m_btnExportFle = nullptr;
     XPCmdButton* m_btnFileQuery = nullptr;
-    FileCopyName m_loadedCopy;  // m_OldStem and m_OldExt: the name of the loaded record's copy
+    FileCopyName m_loadedCopy;  // the name of the loaded record's copy
     ManagerItemRows<FileItem> m_patches{*this, &FileManagerRow};
 };

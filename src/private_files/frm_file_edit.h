@@ -12,7 +12,7 @@ class frmFileEdit : public FileEditWindow {
 public:
     explicit frmFileEdit(const Services& services);
     void ConfirmClick();
-    // The name of the loaded document's copy (m_OldStem, m_OldExt).
+    // The name of the loaded document's copy.
     const FileCopyName& LoadedCopy() const { return m_loaded; }
 
 protected:

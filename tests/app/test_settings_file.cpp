@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/numbered_error.h"
 #include "app/settings_file.h"
+#include "ordinary_user.h"
 #include "test_support.h"
 
 namespace {
@@ -229,15 +230,23 @@ TEST_F(SettingsFile, ALineBreakInAValueCannotAddKeysOrSections)
     EXPECT_EQ(fileBytes().count('\n'), 4);
 }
 
+// A folder the program may read but not write: the write fails and the file stays as it was. The
+// write runs as an ordinary user (file permissions do not bind the super-user).
 TEST_F(SettingsFile, AFailedWriteKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     const QByteArray before = "[Set]\r\nA=1\r\n";
     folder.write("config.ini", before);
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    WriteIni("Set", "A", "2");
+    const QString failure = qvtest::AsOrdinaryUser(
+        [&] {
+            QString error;
+            if (WriteIniKeys("Set", {{"A", "2"}}, &error))
+                return QStringLiteral("the write into a read-only folder succeeded");
+            return error.isEmpty() ? QStringLiteral("a failed write without its reason") : QString();
+        },
+        {folder.path(), folder.file("config.ini")});
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
     EXPECT_EQ(fileBytes(), before);
 }
 

@@ -224,6 +224,43 @@ TEST_F(QueryBarX11, ItsOwnSearchBoxTakesTheTypingAndTheBarStays)
     }
 }
 
+// Escape closes the open result list, typed in the search box or after a click on a result, as it
+// closes any drop-down: the bar on the screen shrinks back to its search row, the text stays for the next
+// keystroke, which searches and opens the list again.
+TEST_F(QueryBarX11, EscapeClosesTheResultListAndTheNextKeystrokeOpensItAgain)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    const qv::WindowId barId(bar.windowHandle()->winId());
+    const int searchRow = Frame(barId).height();
+    auto listOpen = [&](int rows) {
+        return !bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == rows && Frame(barId).height() > searchRow;
+    };
+    auto listClosed = [&] { return bar.lvQuery()->isHidden() && Frame(barId).height() == searchRow; };
+
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "t"}));
+    QV_WAIT_FOR(listOpen(2), "the result list open on the screen");
+    ASSERT_TRUE(Xdo({"key", "Escape"}));
+    QV_WAIT_FOR(listClosed(), "the list closed by Escape in the search box");
+    EXPECT_EQ(bar.txtName()->text(), "t");
+    EXPECT_TRUE(bar.txtName()->hasFocus());
+
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "k"}));
+    QV_WAIT_FOR(listOpen(1), "the next keystroke searching and opening the list again");
+    // A click on a result, then Escape: the list closes all the same.
+    const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(60, 10));
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"}));
+    QV_WAIT_FOR(!bar.Fields().txtLvid.isEmpty() && desktop.IsWindowActive(barId), "the clicked result selected");
+    ASSERT_TRUE(Xdo({"key", "Escape"}));
+    QV_WAIT_FOR(listClosed() && bar.txtName()->hasFocus(), "the list closed by Escape after a click on it");
+    EXPECT_EQ(bar.txtName()->text(), "tk");
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_TRUE(chat.text.isEmpty());
+}
+
 TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)
 {
     standin::ChatWindow chat;

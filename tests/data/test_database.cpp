@@ -16,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -822,11 +824,35 @@ TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)
     EXPECT_THROW(closed.exec("select 1"), DbError);
 }
 
+// Whether a thread of this process is asleep in a timed wait right now: SQLite waits for a lock
+// another connection holds by sleeping between tries, and the kernel names the call a blocked
+// thread is in.
+namespace {
+bool ThreadSleepsInTimedWait(pid_t thread)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray call = file.readAll().split(' ').value(0);
+    bool number = false;
+    const long n = call.toLong(&number);
+    return number && (n == SYS_nanosleep || n == SYS_clock_nanosleep);
+}
+}  // namespace
+
 TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
 {
-    // Another program holds the shared file locked for a moment, as a second workstation would.
+    // Another program holds the shared file locked, as a second workstation would, until it sees
+    // the insert asleep waiting for the lock; only then does it commit. The insert waits as long
+    // as the lock needs here (the work limit is the user's keystroke, not the case tested).
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 60000});
+    const pid_t inserter = gettid();
     std::atomic<bool> locked{false};
     std::atomic<bool> lockFailed{false};
+    std::atomic<bool> inserting{false};
+    std::atomic<bool> inserted{false};
+    std::atomic<bool> sawTheInsertWait{false};
+    std::atomic<bool> committing{false};
     const QString path = SharedDbPath();
     std::thread other([&] {
         {
@@ -839,7 +865,12 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
                 return;
             }
             locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qvtest::kWaitMs);
+            while (std::chrono::steady_clock::now() < deadline &&
+                   !(inserting && !inserted && ThreadSleepsInTimedWait(inserter)))
+                std::this_thread::yield();
+            sawTheInsertWait = inserting && !inserted && ThreadSleepsInTimedWait(inserter);
+            committing = true;
             q.exec("COMMIT");
             q = QSqlQuery();
             db.close();
@@ -848,9 +879,14 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     });
     while (!locked)
         std::this_thread::yield();
+    inserting = true;
     EXPECT_NO_THROW(InsertRowShared("simple", {{"name", "我"}}));
+    const bool endedAfterTheCommit = committing;
+    inserted = true;
     other.join();
     ASSERT_FALSE(lockFailed);
+    EXPECT_TRUE(sawTheInsertWait) << "the insert was never seen waiting for the lock";
+    EXPECT_TRUE(endedAfterTheCommit) << "the insert ended while the other program held the lock";
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);
 }
 

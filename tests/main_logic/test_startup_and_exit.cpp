@@ -14,6 +14,7 @@
 #include "app/paths.h"
 #include "app/run_state.h"
 #include "app/settings_file.h"
+#include "ordinary_user.h"
 #include "test_support.h"
 #include "main_logic/main_exit.h"
 #include "main_logic/startup_sequence.h"
@@ -162,36 +163,8 @@ TEST(Startup, ReadOnlyProgramFolderEndsAfterTheMessage)
     // Read and enter for everyone, write for no one.
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    QString failure;
-    if (geteuid() != 0) {
-        failure = StartInFolderThatCannotHoldTheFile(folder.path());
-    } else {
-        // root writes into read-only folders: run the start-up as an ordinary user in a child.
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            QByteArray text = "cannot drop to an ordinary user";
-            if (setgid(65534) == 0 && setuid(65534) == 0)
-                text = StartInFolderThatCannotHoldTheFile(folder.path()).toUtf8();
-            if (write(pipeFds[1], text.constData(), text.size()) < 0)
-                _exit(2);
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        QByteArray text;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-        close(pipeFds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        failure = QString::fromUtf8(text);
-    }
+    // root writes into read-only folders: the start-up runs as an ordinary user.
+    const QString failure = qvtest::AsOrdinaryUser([&] { return StartInFolderThatCannotHoldTheFile(folder.path()); });
     EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

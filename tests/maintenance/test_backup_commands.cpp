@@ -99,7 +99,7 @@ TEST_F(BackupCommandsTest, ChoosersOpenAsTheSettingsSayAndACancelDoesNothing)
                 << s.fileName.toStdString();
         } else {
             EXPECT_EQ(s.title, "选择备份文件");
-            EXPECT_EQ(s.filter, "备份文件(*.bak);;所有文件(*)");
+            EXPECT_EQ(s.filter, "备份文件(*.bak);;所有文件(*.*) (*)");
             EXPECT_EQ(s.fileName, "");
         }
         EXPECT_EQ(QFileInfo(folder.file(personal ? "pbackup" : "backup")).isDir(), c.makesBackupFolder);

@@ -167,7 +167,7 @@ TEST_F(ToolWindowsTest, ManagerAddsQueriesAndKeepsAChosenLongPathWholeUntilTheSa
     ts.filePicker.chosen = chosen;
     emit w->fields().btnSelect()->Click();
     EXPECT_EQ(ts.filePicker.titles, QStringList{"选择工具"});
-    EXPECT_EQ(ts.filePicker.selectedFilters, QStringList{"所有文件(*)"});
+    EXPECT_EQ(ts.filePicker.selectedFilters, QStringList{"所有文件(*.*) (*)"});
     EXPECT_EQ(w->fields().txtPath()->toPlainText(), chosen) << "kept whole";
     EXPECT_EQ(w->fields().txtName()->text(), QString(251 - dir.size() - 4, 'x') + ".exe");
     EXPECT_EQ(w->fields().chkType()->Value(), 0);

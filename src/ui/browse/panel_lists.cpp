@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"

@@ -10,9 +10,10 @@
 
 QString PictureChooserFilter()
 {
-    const QString label = QStringLiteral("图片文件");
-    return AnyCaseFilter(label, {QStringLiteral("jpg"), QStringLiteral("jpeg")}) + QStringLiteral(";;") +
-           AnyCaseFilter(label, {QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("png")});
+    return AnyCaseFilter(QStringLiteral("图片文件(*.jpg;*.jpeg)"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}) +
+           QStringLiteral(";;") +
+           AnyCaseFilter(QStringLiteral("图片文件(*.gif;*.bmp;*.png)"),
+                         {QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("png")});
 }
 
 PictureArea::PictureArea(DataWindow* window, PictureStore store, Choice choice)

@@ -22,8 +22,8 @@
 class AlphaImageBox;
 class DataWindow;
 
-// The picture chooser's filter: "图片文件" jpg and jpeg, then gif, bmp and png, each in any letter
-// case (AnyCaseFilter).
+// The picture chooser's filter: "图片文件(*.jpg;*.jpeg)", then "图片文件(*.gif;*.bmp;*.png)", each
+// matching its extensions in any letter case (AnyCaseFilter).
 QString PictureChooserFilter();
 inline const QString kPictureChooserTitle = QStringLiteral("打开");
 

@@ -1,9 +1,10 @@
 #pragma once
 // The mouse-wheel hook on X11. The wheel reaches the window under the pointer whatever window has
 // the focus, so the hook is an application-wide event filter: while it is installed, a notch
-// over g_WheelWindow scrolls the control named by g_WheelTarget (two lines for the tree and the
-// lists, 20 for a category bar's scroll bar). The controls that the hook serves get no wheel of
-// their own: a turn that does not act scrolls nothing. Fine steps (touch pads, smooth-scrolling
+// over the window SetTarget named scrolls the control its target number names (kWheelTree ..
+// kWheelBarPersonal: two lines for the tree and the lists, 20 for a category bar's scroll bar).
+// The controls that the hook serves get no wheel of their own: a turn that does not act scrolls
+// nothing. Fine steps (touch pads, smooth-scrolling
 // wheels send less than 120 at a time) add up until they make a notch; one event of more than a
 // notch (a fast turn reported at once) does nothing.
 #include <QHash>
@@ -55,9 +56,9 @@ private:
     bool served(QWidget* w) const;
     bool underIsWheelWindow(QWidget* under) const;
 
-    bool m_installed = false;    // g_MouseHookHandle
-    QPointer<QWidget> m_window;  // g_WheelWindow
-    int m_target = 0;            // g_WheelTarget
+    bool m_installed = false;    // between Install and Remove
+    QPointer<QWidget> m_window;  // the window a notch must be over (SetTarget)
+    int m_target = 0;            // the control a notch scrolls: kWheelTree .. kWheelBarPersonal
     QHash<int, QPointer<VertScroll>> m_bars;
     QList<QPointer<QWidget>> m_served;
     WheelNotches m_notches;

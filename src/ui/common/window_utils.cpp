@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -288,33 +289,75 @@ void UnloadAllForms()
     }
 }
 
+namespace {
+
+// A group as the dialog takes it when it shows only labels: "label (patterns)". A group whose only
+// parentheses hold its patterns ("备份文件(*.bak)") keeps its whole text as the label.
+QString GroupWithSeparatePatterns(const QString& group)
+{
+    static const QRegularExpression lastParentheses(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = lastParentheses.match(group);
+    if (!m.hasMatch() || m.captured(1).trimmed().endsWith(QLatin1Char(')')))
+        return group;
+    QString patterns = m.captured(2);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return group + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+// Runs an open dialog; the chosen file's path, "" for a cancel.
+QString ChosenFile(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void qvui::SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QString& selectedFilter)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList groups = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (QString& group : groups)
+        group = GroupWithSeparatePatterns(group);
+    dialog.setNameFilters(groups);
+    if (!selectedFilter.isEmpty())
+        dialog.selectNameFilter(GroupWithSeparatePatterns(selectedFilter));
+}
+
 QString qvui::DialogFolderPicker::ChooseFolder(QWidget* owner, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(owner, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return ChosenFile(dialog);
 }
 
 QString qvui::DialogFilePicker::ChooseFile(QWidget* owner, const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
+    return ChooseFileSelecting(owner, title, filter, QString());
 }
 
 QString qvui::DialogFilePicker::ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
                                                     const QString& selectedFilter)
 {
-    QString selected = selectedFilter;
-    return QFileDialog::getOpenFileName(owner, title, QString(), filter, &selected);
+    QFileDialog dialog(owner, title);
+    SetUpFileDialog(dialog, filter, selectedFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return ChosenFile(dialog);
 }
 
 QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSetup& setup)
 {
-    QFileDialog dialog(owner, setup.title, setup.startFolder, setup.filter);
+    QFileDialog dialog(owner, setup.title, setup.startFolder);
+    SetUpFileDialog(dialog, setup.filter);
     dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!setup.fileName.isEmpty())
         dialog.selectFile(setup.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog);
 }
 
 QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)

@@ -14,6 +14,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
+class QFileDialog;
 class QWidget;
 
 namespace qvui {
@@ -99,11 +100,21 @@ struct FileDialogSetup {
     QString fileName;
 };
 
+// Sets up a file chooser of the program. It is always Qt's own dialog: it speaks the program's
+// language (Qt's Chinese texts, the program's locale) and lists names the same way on every
+// desktop, where a desktop's own dialog would show its own texts and compare with case.
+// filter: Qt's form, groups joined by ";;". The type box shows each group by its label alone
+// ("图片文件(*.jpg;*.jpeg)"), never by the patterns that match: a group "label (patterns)" shows
+// its label; a group with one pair of parentheses ("备份文件(*.bak)") shows whole and matches the
+// patterns inside them. selectedFilter (one group as written in filter) is chosen when it opens.
+void SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QString& selectedFilter = QString());
+
 // Lets the user pick a file to open (Services::filePicker); tests answer with a fake.
 class FilePicker {
 public:
     virtual ~FilePicker() = default;
-    // The chosen file's full path, "" for a cancel. filter: Qt's form ("Name (*.a *.b);;...").
+    // The chosen file's full path, "" for a cancel. filter: Qt's form ("Name (*.a *.b);;...",
+    // shown as SetUpFileDialog says).
     virtual QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) = 0;
     // The same with one group of the filter chosen when the chooser opens.
     virtual QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,

@@ -1,5 +1,7 @@
 #include "ui/main/main_auto_hide.h"
 
+#include <QWidget>
+
 #include "app/globals.h"
 #include "app/typed_settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The six category button bars of the main window at work: the builders (LoadBigType,
-// LoadLittleType, LoadSimpleType ...) lay the buttons out by the bars' arithmetic
+// LoadLittleType, LoadPanelBar) lay the buttons out by the bars' arithmetic
 // (ui/browse/category_bar_layout.h) and set the containers, inner panels, scroll bars and lists
 // in the window's layout; the highlighters select again the category marked before a rebuild;
 // the buttons' clicks fill the list below and count a use of the category; the right release on a

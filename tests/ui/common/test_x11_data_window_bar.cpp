@@ -72,9 +72,12 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     QV_WAIT_FOR(Frame(member->winId()).bottom() + 1 == Frame(bar.winId()).top(), "the window above the bar");
     EXPECT_LE(std::abs(Frame(member->winId()).center().x() - Frame(bar.winId()).center().x()), 1);
 
-    // The bar takes no clicks: its prompt would put the typing into its search box.
+    // The bar takes no clicks: its prompt would put the typing into its search box. The click
+    // reaches the bar's window first, then the bar is seen not to have taken it.
+    qvtest::PressesReaching presses(bar);
     const QPoint prompt = bar.txtPrompt()->mapToGlobal(bar.txtPrompt()->rect().center());
     ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt.x()), QString::number(prompt.y()), "click", "1"}));
+    QV_WAIT_FOR(presses.count > 0, "the click reaching the bar's window");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return !bar.txtName()->hasFocus(); }, 400)) << "the disabled bar took a click";
 
     // Minimising the chat window hides it with the bar; restoring shows it again, still above and

@@ -1,0 +1,256 @@
+// The program's file choosers as the user meets them: Qt's own dialog, whose type box shows each
+// filter by the program's label (never by the patterns behind it) and lists the matching files in
+// any letter case; and, in a program started in an English environment, its detail view writes
+// type names, sizes and dates in Chinese while the programs it starts keep that environment.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+#include "app/qt_texts.h"
+#include "app/settings.h"
+#include "maintenance/backup_commands.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_import_command.h"
+#include "phrases_tools/tool_logic.h"
+#include "private_files/file_logic.h"
+#include "qstring_print.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/common/picture_area.h"
+#include "ui/common/window_utils.h"
+
+namespace {
+
+// What an open file chooser shows once it lists its folder.
+struct ChooserSight {
+    bool seen = false;
+    QStringList types;  // the type box, top to bottom
+    QString currentType;
+    QStringList names;           // the files listed, in the list's order
+    QList<QStringList> details;  // the detail view's rows: name, size, type, date
+    QStringList headers;         // the detail view's column titles
+};
+
+// Runs `open` (one of the program's choosers, which waits in its dialog) and, once the dialog is
+// up, turns it to `folder`, switches it to its detail view by the view's button (as the user does)
+// and waits until it lists and describes `entries` files. Then notes what it shows and cancels it.
+ChooserSight LookIntoChooser(const std::function<void()>& open, const QString& folder, int entries)
+{
+    ChooserSight sight;
+    QPointer<QFileDialog> dialog;
+    QTimer poll;
+    QDeadlineTimer deadline(qvtest::kWaitMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dialog) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            dialog->setDirectory(folder);
+            QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton")), Qt::LeftButton);
+        }
+        const QTreeView* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const QModelIndex root = view->rootIndex();
+        const QAbstractItemModel* model = view->model();
+        // The file types are read in the background after the names.
+        const bool described = view->isVisible() && model->rowCount(root) == entries &&
+                               !model->index(entries - 1, 2, root).data().toString().isEmpty();
+        if (!described && !deadline.hasExpired())
+            return;
+        poll.stop();
+        sight.seen = true;
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; i < combo->count(); ++i)
+            sight.types << combo->itemText(i);
+        sight.currentType = combo->currentText();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            sight.names << model->index(row, 0, root).data().toString();
+            QStringList columns;
+            for (int column = 0; column < 4; ++column)
+                columns << model->index(row, column, root).data().toString();
+            sight.details << columns;
+        }
+        for (int column = 0; column < 4; ++column)
+            sight.headers << model->headerData(column, Qt::Horizontal).toString();
+        dialog->reject();
+    });
+    poll.start(10);
+    open();
+    return sight;
+}
+
+class FileChoosers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(Files());
+        for (const char* name : {"a.JPG", "b.jpg", "c.Jpeg", "d.png", "e.GIF", "notes.txt", "run", "tool.EXE",
+                                 "old.BAK", "new.bak", "list.xlsx", "list.XLS"})
+            folder.write(QStringLiteral("files/") + name, "x");
+    }
+    QString Files() const { return folder.file(QStringLiteral("files")); }
+
+    qvtest::TempProgramFolder folder;
+    Settings settings;
+    qvui::DialogFilePicker picker;
+};
+
+TEST_F(FileChoosers, TheTypeBoxShowsTheProgramsLabelsAndTheListTakesAnyLetterCase)
+{
+    struct Case {
+        const char* chooser;
+        std::function<QString()> open;
+        QStringList types;
+        QString current;
+        int entries;
+        QStringList names;  // what the current type lists, in the list's order
+    };
+    const QStringList fileTypes = {
+        "所有文件(*.*)",        "Word文件(*.docx;*.doc)", "Excel文件(*.xlsx;*.xls)",     "PPT文件(*.pptx;*.ppt)",
+        "CAD文件(*.dwg;*.dxf)", "图片文件(*.jpg;*.jpeg)", "图片文件(*.gif;*.bmp;*.png)", "文本文件(*.txt)",
+        "可执行文件(*.exe)"};
+    const QStringList everything = {"a.JPG",     "b.jpg",   "c.Jpeg",    "d.png",   "e.GIF", "list.XLS",
+                                    "list.xlsx", "new.bak", "notes.txt", "old.BAK", "run",   "tool.EXE"};
+    const Case cases[] = {
+        {"picture",
+         [&] { return picker.ChooseFile(nullptr, kPictureChooserTitle, PictureChooserFilter()); },
+         {"图片文件(*.jpg;*.jpeg)", "图片文件(*.gif;*.bmp;*.png)"},
+         "图片文件(*.jpg;*.jpeg)",
+         3,
+         {"a.JPG", "b.jpg", "c.Jpeg"}},
+        {"stored file",
+         [&] {
+             return picker.ChooseFileSelecting(nullptr, "选择文件", FileChooserFilter(), FileChooserFilters().first());
+         },
+         fileTypes, "所有文件(*.*)", 12, everything},
+        {"tool",
+         [&] {
+             return picker.ChooseFileSelecting(nullptr, "选择工具", ToolChooserFilter(), ToolChooserSelectedFilter());
+         },
+         {"可执行文件(*.exe)", "VBS文件(*.vbs)", "bat文件(*.bat)", "reg文件(*.reg)", "所有文件(*.*)"},
+         "所有文件(*.*)",
+         12,
+         everything},
+        {"backup",
+         [&] {
+             qvui::FileDialogSetup setup = BackupFileSetup(DbKind::Shared, QDateTime::currentDateTime(), settings);
+             return picker.ChooseFileAs(nullptr, setup);
+         },
+         {"备份文件(*.bak)"},
+         "备份文件(*.bak)",
+         2,
+         {"new.bak", "old.BAK"}},
+        {"restore",
+         [&] { return picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Personal, settings)); },
+         {"备份文件(*.bak)", "所有文件(*.*)"},
+         "备份文件(*.bak)",
+         2,
+         {"new.bak", "old.BAK"}},
+        {"import",
+         [&] { return picker.ChooseFile(nullptr, ImportDialogTitle(), ImportDialogFilter()); },
+         {"Excel文件(*.xlsx)", "Excel文件(*.xls)"},
+         "Excel文件(*.xlsx)",
+         1,
+         {"list.xlsx"}},
+        {"export",
+         [&] {
+             DialogExportFileChooser chooser;
+             return chooser.ChooseSaveFile(nullptr, "导出", Files() + "/导出.xlsx");
+         },
+         {"Excel文件(*.xlsx)"},
+         "Excel文件(*.xlsx)",
+         1,
+         {"list.xlsx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chooser);
+        QString chosen = "not asked";
+        const ChooserSight sight = LookIntoChooser([&] { chosen = c.open(); }, Files(), c.entries);
+        ASSERT_TRUE(sight.seen);
+        EXPECT_EQ(chosen, QString()) << "a cancel chooses nothing";
+        EXPECT_EQ(sight.types, c.types);
+        EXPECT_EQ(sight.currentType, c.current);
+        QStringList names = sight.names;
+        names.sort(Qt::CaseInsensitive);
+        QStringList expected = c.names;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(names, expected);
+    }
+}
+
+// ---- the program's locale, in a program of its own -------------------------------------------------
+
+// The program's start in a child of the test program: an English environment, the locale made
+// Chinese before the application object as the program's start does, Qt's Chinese texts, and the
+// restore chooser in the detail view over the folder QV_CHOOSER_LOCALE_FOLDER. It prints the
+// column titles, each row and the environment it would hand to a program it starts.
+int ChooserLocaleChildIfAsked()
+{
+    const QString folder = qEnvironmentVariable("QV_CHOOSER_LOCALE_FOLDER");
+    if (folder.isEmpty())
+        return 0;
+    UseChineseLocale();
+    static int argc = 1;
+    static char name[] = "chooser-locale";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QtChineseTexts texts;
+    QStringList lines;
+    Settings settings;
+    qvui::DialogFilePicker picker;
+    const ChooserSight sight =
+        LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 1);
+    lines << "headers " + sight.headers.join('|');
+    for (const QStringList& row : sight.details)
+        lines << "row " + row.join('|');
+    lines << "children LC_ALL=" + qEnvironmentVariable("LC_ALL") + " LANGUAGE=" + qEnvironmentVariable("LANGUAGE");
+    std::fputs(qPrintable(lines.join('\n') + '\n'), stdout);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+const int kChooserLocaleChild = ChooserLocaleChildIfAsked();
+
+TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
+{
+    qvtest::TempProgramFolder folder;
+    folder.write("corvix20261215.bak", QByteArray(100, '\0'));
+    const QDateTime modified(QDate(2026, 12, 15), QTime(9, 5));
+    {
+        QFile file(folder.file("corvix20261215.bak"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LANG", "en_US.UTF-8");
+    env.insert("LC_ALL", "en_US.UTF-8");
+    env.insert("LANGUAGE", "en_US");
+    env.insert("QV_CHOOSER_LOCALE_FOLDER", folder.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{"headers 名称|体积|类型|修改日期",
+                                  "row corvix20261215.bak|100 字节|备份文件|2026/12/15 09:05",
+                                  "children LC_ALL=en_US.UTF-8 LANGUAGE=en_US"}));
+}
+
+}  // namespace
