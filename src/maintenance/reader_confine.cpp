@@ -53,14 +53,23 @@ bool ConfineReader()
         allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, kPipe)) && allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, kErrors)) &&
         allow(SCMP_SYS(writev), SCMP_A0(SCMP_CMP_EQ, kErrors)) &&
         // Memory, as the allocator takes and gives it back.
-        allow(SCMP_SYS(brk)) && allow(SCMP_SYS(mmap), notExecutable) && allow(SCMP_SYS(mprotect), notExecutable) &&
-        allow(SCMP_SYS(munmap)) && allow(SCMP_SYS(mremap)) && allow(SCMP_SYS(madvise)) &&
+        allow(SCMP_SYS(brk)) && allow(SCMP_SYS(mmap), notExecutable) && allow(SCMP_SYS(munmap)) &&
+        allow(SCMP_SYS(mremap)) && allow(SCMP_SYS(madvise)) &&
         // Waking the waiters of a one-time initialisation (the C library wakes them whether or not
         // anyone waits, also with one thread only).
         allow(SCMP_SYS(futex)) &&
-        // The end, and the workbook closed on the way.
-        allow(SCMP_SYS(close)) && allow(SCMP_SYS(exit_group)) && allow(SCMP_SYS(exit));
-    const bool loaded = rules && seccomp_load(filter) == 0;
+        // The workbook closed at the end, and the end.
+        allow(SCMP_SYS(close)) && allow(SCMP_SYS(exit_group));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks: whether memory is readable is found by writing it into a pipe
+    // of its own (descriptors after the workbook's), and the alternate signal stack is taken down
+    // at the end.
+    const bool sanitizers = allow(SCMP_SYS(pipe2)) && allow(SCMP_SYS(pipe)) &&
+                            allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, kWorkbook)) && allow(SCMP_SYS(sigaltstack));
+#else
+    const bool sanitizers = true;
+#endif
+    const bool loaded = rules && sanitizers && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return loaded;
 }
@@ -105,5 +114,13 @@ int RunWorkbookReader(int argc, char** argv, void (*confined)())
             confined();
         result = ParseWorkbookRows(file, options, writer);
     }
-    return writer.Finish(result) ? 0 : 1;
+    const int status = writer.Finish(result) ? 0 : 1;
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the exit stops the process with ptrace, which the filter forbids: the
+    // confined reader ends without it (the tests read workbooks in their own process too, where
+    // the check runs).
+    std::fflush(stdout);
+    std::_Exit(status);
+#endif
+    return status;
 }
