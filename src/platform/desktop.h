@@ -95,6 +95,11 @@ public:
     virtual int WatchActivation(std::function<void()> changed) = 0;
     virtual void UnwatchActivation(int watch) = 0;
 
+    // What the first paste after a start would otherwise pay on its way (the server's key
+    // mapping, the key-sending extension, the names of the window properties it reads), fetched
+    // once ahead of it. Changes nothing the user sees: no key is sent, the clipboard is untouched.
+    virtual void PrepareSending() {}
+
     // ---- keys ----
     // A stretch of calls made in one go (a tracker tick): between BeginBatch and EndBatch a desktop
     // may answer every call as of the batch's start, taking in what changed only once. Batches

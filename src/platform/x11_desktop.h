@@ -73,6 +73,7 @@ public:
     void EndBatch() override;
     int HeldModifiers() override;
     QList<int> HeldModifierKeys() override;
+    void PrepareSending() override;
     int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
     void UnregisterHotKey(int id) override;
     void SetClipboardText(const QString& text) override;

@@ -1,12 +1,12 @@
 // The X11 desktop's keys: keys sent through XTest, the modifiers held, and global hot keys grabbed
 // on the root window (their presses arrive in ProcessXEvents).
-#include "platform/x11_desktop.h"
-
 #include <QTimer>
+#include <cstring>
+#include <iterator>
 
 #include "platform/key_table.h"
 #include "platform/vk_codes.h"
-
+#include "platform/x11_desktop.h"
 #include "platform/x11_trap.h"
 
 #include <X11/XKBlib.h>
@@ -71,6 +71,42 @@ QList<int> X11Desktop::HeldModifierKeys()
             held << g.vk;
     }
     return held;
+}
+
+void X11Desktop::PrepareSending()
+{
+    if (!m_dpy)
+        return;
+    Trap trap(this);
+    // The window properties a paste reads, named in one round trip instead of one each.
+    static const char* const kNames[] = {
+        "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN", "WM_STATE",
+        "_NET_WM_PID",        "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS",
+        "_NET_WM_NAME",       "UTF8_STRING",     "_NET_SUPPORTED",       "_NET_SUPPORTING_WM_CHECK"};
+    constexpr int kCount = int(std::size(kNames));
+    char* names[kCount];
+    int missing = 0;
+    for (const char* name : kNames)
+        if (!m_atoms.contains(QByteArray::fromRawData(name, qsizetype(strlen(name)))))
+            names[missing++] = const_cast<char*>(name);
+    Atom atoms[kCount];
+    if (missing > 0) {
+        ++m_roundTrips;
+        if (XInternAtoms(m_dpy, names, missing, False, atoms))
+            for (int i = 0; i < missing; ++i)
+                m_atoms.insert(names[i], atoms[i]);
+    }
+    // Xlib fetches the server's key mapping at the first key looked up, and the key-sending
+    // extension asks the server about itself at its first use.
+    ++m_roundTrips;
+    for (int vk : {int(kVkControl), int(kVkV), int(kVkReturn), int(kVkLShift)})
+        XKeysymToKeycode(m_dpy, KeysymForVk(vk));
+    int event = 0, error = 0, major = 0, minor = 0;
+    ++m_roundTrips;
+    XTestQueryExtension(m_dpy, &event, &error, &major, &minor);
+    char keys[32] = {};
+    ++m_roundTrips;
+    XQueryKeymap(m_dpy, keys);
 }
 
 int X11Desktop::HeldModifiers()

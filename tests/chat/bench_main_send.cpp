@@ -153,7 +153,7 @@ QPoint RowText()
     return g_list->viewport()->mapToGlobal(QPoint(cell.left() + g_list->iconSize().width() + 30, cell.center().y()));
 }
 
-void Prepare(bool ownInFront)
+void Prepare(bool ownInFront, bool firstSend = false)
 {
     // The previous send's counter is due a moment after its paste; it is written now, as the
     // program's quit would, so that it does not fall into the next timed send. (Waiting for it
@@ -167,8 +167,10 @@ void Prepare(bool ownInFront)
         std::fprintf(stderr, "the use counter did not follow the sends: %d counted, %d sent\n", counted, g_sends);
     if (!g_chat->Clear())
         std::fprintf(stderr, "the stand-in's box did not empty\n");
-    // Content nobody fetches: the fetch seen next is the send's.
-    g_desktop->SetClipboardText(QStringLiteral("-"));
+    // Content nobody fetches: the fetch seen next is the send's. Before the first send nothing
+    // is put there, so that it meets the clipboard as the program's first send after a start does.
+    if (!firstSend)
+        g_desktop->SetClipboardText(QStringLiteral("-"));
     // Another row selected, as when the user picks a new one: the double-click changes the
     // selection and its rows are repainted.
     const bool itemFirst = FindListItemIndex(QString("W%1").arg(g_item), g_rows, 0) == 1;
@@ -205,13 +207,14 @@ double Arrived(const QString& text, const QElapsedTimer& clock)
 struct Steps {
     double total = 0, press = 0, dblClick = 0, keys = 0, fetched = 0, roundTrips = 0;
 };
+Steps g_firstSend;  // the first double-click after the start
 // Each road's steps, by road and window in front.
 std::map<std::pair<Road, bool>, std::vector<Steps>> g_steps;
 
 // Sets the chat window as the paste's target and rests the pointer on the row to be sent.
-QPoint AimAtRow(qvbench::BareXPaste& pointer, bool ownInFront)
+QPoint AimAtRow(qvbench::BareXPaste& pointer, bool ownInFront, bool firstSend = false)
 {
-    Prepare(ownInFront);
+    Prepare(ownInFront, firstSend);
     SetPasteTarget(g_chat->id, *g_desktop);
     g_TargetNeedsFocus = true;
     const QPoint p = RowText();
@@ -240,9 +243,9 @@ Steps TimedSend(Act act)
     return s;
 }
 
-Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront)
+Steps Instant(qvbench::BareXPaste& pointer, bool ownInFront, bool firstSend = false)
 {
-    const QPoint p = AimAtRow(pointer, ownInFront);
+    const QPoint p = AimAtRow(pointer, ownInFront, firstSend);
     g_pressMs = g_dblClickMs = g_keysMs = g_paintMs = 0;
     return TimedSend([&] { pointer.DoubleClickAt(p.x(), p.y()); });
 }
@@ -351,6 +354,12 @@ Spread SpreadOf(const std::vector<Steps>& steps, double Steps::*field)
 // and where each road's time goes (medians of each step, from the timed press).
 void PrintRatios()
 {
+    const Spread later = SpreadOf(g_steps[{Road::Instant, false}], &Steps::total);
+    std::printf("first send after the start (instant double-click, chat window in front) %.2f ms beside the later "
+                "ones' median %.2f ms (%.2f-%.2f); its steps: press %.2f, double-click %.2f, keys %.2f, fetched "
+                "%.2f, %.0f round trips\n",
+                g_firstSend.total, later.median, later.q1, later.q3, g_firstSend.press, g_firstSend.dblClick,
+                g_firstSend.keys, g_firstSend.fetched, g_firstSend.roundTrips);
     for (const bool ownInFront : {true, false}) {
         const char* start = ownInFront ? "reactivate" : "already_active";
         const auto& bareSteps = g_steps[{Road::Bare, ownInFront}];
@@ -470,6 +479,14 @@ int main(int argc, char** argv)
     g_paste = &paste;
     g_chat = &chat;
     g_own = &own;
+    // The first send after the start, the chat window in front, before the program has used the
+    // clipboard or sent a key.
+    {
+        qvbench::BareXPaste pointer(chat.id);
+        g_firstSend = Instant(pointer, false, true);
+        if (g_chat->text != kSent)
+            std::fprintf(stderr, "the first send did not arrive\n");
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,11 +1,18 @@
 // Reading .xlsx workbooks into cell texts: every kind of cell value, the row numbers and the
 // worksheets as the workbook has them, relationships by the package rules, malformed or
 // oversized files and texts XML does not allow refused with a message while the program goes on,
-// a failing reading program, a FIFO, and only the worksheets and columns asked for passed on.
+// a failing reading program, a reading program ended by its confinement, a FIFO, and only the
+// worksheets and columns asked for passed on.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
 
 #include "maintenance/excel_read.h"
 #include "qstring_print.h"
@@ -352,6 +359,81 @@ TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
     const WorkbookReadResult r = ReadWorkbookTexts(path);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.book.sheets[0].Cell(1, 1), "1");
+}
+
+// The reading program with a probe (reader_probe.cpp) that makes one call once the filter is on.
+class ReaderProbe {
+public:
+    explicit ReaderProbe(const char* call) : m_previous(qgetenv(kVariable)) { qputenv(kVariable, call); }
+    ~ReaderProbe() { qputenv(kVariable, m_previous); }
+
+    static WorkbookReaderProcess Process()
+    {
+        WorkbookReaderProcess process;
+        process.program = QStringLiteral(QV_READER_PROBE_EXE);
+        return process;
+    }
+
+    // Runs the probe on the workbook at `path` as the program runs the reader (the workbook on
+    // descriptor 3, the rows to nowhere) and returns its wait status.
+    static int Status(const QString& path)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 3, file.constData(), O_RDONLY, 0);
+        const WorkbookReadLimits l;
+        std::vector<std::string> args{QV_READER_PROBE_EXE};
+        for (qint64 n : {qint64(INT_MAX), qint64(INT_MAX), l.maxFileBytes, l.maxEntryBytes, l.maxTotalBytes,
+                         qint64(l.maxEntries), qint64(l.maxRows), qint64(l.maxColumns), qint64(l.maxCellChars),
+                         l.maxSharedChars, qint64(l.maxSharedStrings), l.maxMarkupRun})
+            args.push_back(std::to_string(n));
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        return status;
+    }
+
+private:
+    static constexpr const char* kVariable = "QV_READER_PROBE";
+    QByteArray m_previous;
+};
+
+// Once the reading program holds its workbook and its pipe, any call beyond reading the one,
+// writing the other and taking memory ends it at once (by the filter's signal), and the read ends
+// with the usual message. The same program making no such call reads the workbook.
+TEST_F(ExcelReadTest, TheReaderIsEndedByAnyCallBeyondReadingWritingAndMemory)
+{
+    const QString path = Write(MinimalWorkbook({SheetXml("<row r=\"1\">" + Cell("A1", "", "<v>1</v>") + "</row>")}));
+    {
+        ReaderProbe probe("none");
+        const WorkbookReadResult r = ReadWorkbookTexts(path, {}, ReaderProbe::Process());
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.book.sheets[0].Cell(1, 1), "1");
+        const int status = ReaderProbe::Status(path);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const char* call :
+         {"open", "create", "socket", "fork", "exec", "executable memory", "write to another descriptor"}) {
+        SCOPED_TRACE(call);
+        ReaderProbe probe(call);
+        const WorkbookReadResult r = ReadWorkbookTexts(path, {}, ReaderProbe::Process());
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, WorkbookUnreadableText());
+        EXPECT_EQ(r.errorNumber, kWorkbookReadErrorNumber);
+        const int status = ReaderProbe::Status(path);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+    }
 }
 
 TEST_F(ExcelReadTest, AFifoNamedLikeAWorkbookIsRefusedWithoutBlocking)

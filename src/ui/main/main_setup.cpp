@@ -21,6 +21,7 @@
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
+#include "platform/desktop.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/browse_views.h"
 #include "browse/category_bar_layout.h"
@@ -114,6 +115,12 @@ void frmMain::formLoad(bool deferHidden)
     m_layout.Resize();
     ApplyLayout();
 
+    // The first paste's one-time costs are paid once the window is on screen, so that the first
+    // double-click sends as fast as the later ones.
+    m_startLoads.push_back([this] {
+        if (m_services.desktop)
+            m_services.desktop->PrepareSending();
+    });
     // The tree's rows that show in the window now; the rest after the first paint.
     if (deferHidden) {
         m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
