@@ -114,7 +114,7 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
         return Unreadable();
     file = ChosenFileHandle();  // the reader holds its own copy
 
-    PipeRowDecoder decoder(sink, qMax(0, options.columns));
+    PipeRowDecoder decoder(sink, options);
     while (decoder.Feed(reader.readAllStandardOutput()) == PipeRowDecoder::State::More) {
         if (reader.state() == QProcess::NotRunning)
             break;

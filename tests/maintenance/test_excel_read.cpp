@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 
+#include "maintenance/excel_pipe.h"
 #include "maintenance/excel_read.h"
 #include "qstring_print.h"
 #include "test_fifo.h"
@@ -316,7 +319,8 @@ TEST_F(ExcelReadTest, TextsXmlDoesNotAllowRefuseTheWorkbookFromEveryPart)
 }
 
 // Whatever happens to the reading program (a crash, garbage, a stall, an early end, no program at
-// all), the read ends with the one message and the next read works.
+// all, well-formed records whose numbers, counts or texts pass the limits the program handed it),
+// the read ends with the one message and the next read works.
 TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
 {
     const QString path = Write(MinimalWorkbook({SheetXml("<row r=\"1\">" + Cell("A1", "", "<v>1</v>") + "</row>")}));
@@ -326,12 +330,60 @@ TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file;
     };
+    // A stand-in reader that sends well-formed records, as the real writer makes them, whose
+    // numbers, counts or texts pass what the program asked for.
+    auto sends = [&](const QString& name, const std::function<void(PipeRowWriter&)>& records) {
+        const QString file = dir.filePath(name + ".records");
+        std::FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+        EXPECT_NE(out, nullptr);
+        if (!out)
+            return QString();
+        PipeRowWriter writer(out);
+        records(writer);
+        std::fclose(out);
+        return script(name, "exec cat '" + QFile::encodeName(file) + "'");
+    };
+    const WorkbookReadLimits limits;
+    auto oneRow = [](int row, const QStringList& cells, const QString& sheet = QStringLiteral("Sheet1")) {
+        return [=](PipeRowWriter& w) {
+            w.Book(1);
+            w.SheetStart(0, sheet);
+            w.Row(row, cells);
+            w.SheetEnd(row);
+            w.Finish({});
+        };
+    };
     struct Case {
         const char* what;
         QString program;
         int timeoutMs;
     };
     const QList<Case> cases{
+        {"well-formed row 2,000,000,000", sends("far", oneRow(2000000000, {"x"})), 60000},
+        {"a row one past the row limit", sends("past", oneRow(limits.maxRows + 1, {"x"})), 60000},
+        {"more cells than the column limit", sends("wide", oneRow(2, QStringList(limits.maxColumns + 1, "x"))), 60000},
+        {"a cell one past the cell limit", sends("long", oneRow(2, {QString(limits.maxCellChars + 1, 'x')})), 60000},
+        {"a worksheet name one past its limit",
+         sends("name", oneRow(2, {"x"}, QString(kPipeMaxSheetNameChars + 1, 'n'))), 60000},
+        {"a workbook of 2,000,000,000 worksheets", sends("sheets", [](PipeRowWriter& w) {
+             w.Book(2000000000);
+             w.SheetStart(0, "Sheet1");
+             w.SheetEnd(0);
+             w.Finish({});
+         }), 60000},
+        {"a clean end before the worksheets the workbook declared", sends("early", [](PipeRowWriter& w) {
+             w.Book(2);
+             w.SheetStart(0, "Sheet1");
+             w.SheetEnd(0);
+             w.Finish({});
+         }), 60000},
+        {"progress going back", sends("back", [&](PipeRowWriter& w) {
+             w.Progress(50);
+             w.Progress(10);
+             oneRow(2, {"x"})(w);
+         }), 60000},
+        {"a verdict past the message limit",
+         sends("verdict", [](PipeRowWriter& w) { w.Finish({1004, QString(kPipeMaxMessageChars + 1, 'm')}); }), 60000},
         {"crash", script("crash", "kill -SEGV $$"), 60000},
         {"garbage", script("garbage", "printf 'not a record at all'"), 60000},
         {"a record that lies about its size", script("lies", "printf '\\377\\377\\377\\377B'"), 60000},
