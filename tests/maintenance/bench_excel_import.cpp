@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 #include "app/globals.h"
@@ -145,6 +146,13 @@ BENCHMARK(ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- the main window while an import reads ------------------------------------------------------
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A workbook of 8 million cells: 200,000 knowledge rows of 40 cells each (a header row first) (the 4 the import reads
 // as inline strings, 36 numbers besides) and one row on each other worksheet.
 QString EightMillionCellWorkbook(const QString& path)
@@ -208,13 +216,19 @@ QString EightMillionCellWorkbook(const QString& path)
 // the 8-million-cell workbook into an empty database pair. The window asks for a paint every
 // 10 ms, as a moving bar or a blinking caret does; a gap is the time between two paints it got.
 // Besides the longest gap, the 99th percentile and the gaps over 100 ms: on a loaded machine the
-// longest is often a time the process waited for a processor, not work of the import.
+// longest is often a time the process waited for a processor, not work of the import. The
+// longest time between two ticks of the timer tells how long the event loop did not turn at all
+// (no input, no timer, no paint but those the import forces), and the processor time the
+// window's thread had in it (far less than the stall: the thread waited for a processor or a disk).
 // Goal: the longest gap under 100 ms.
 void MainWindowPaintsDuringAnImport(benchmark::State& state)
 {
     QTemporaryDir out;
     const QString path = EightMillionCellWorkbook(out.filePath("cells.xlsx"));
     std::vector<double> gaps;
+    double stalled = 0;     // the longest time between two ticks of the timer, ms
+    double stalledCpu = 0;  // the processor time the window's thread had in it, ms
+    double stalledFromEnd = 0;
     QString message;
     for (auto _ : state) {
         state.PauseTiming();
@@ -251,18 +265,37 @@ void MainWindowPaintsDuringAnImport(benchmark::State& state)
         paintClock.clock.start();
         w.installEventFilter(&paintClock);
         QTimer asks;
-        QObject::connect(&asks, &QTimer::timeout, &w, [&w] { w.update(); });
+        // The timer's own ticks tell how long the event loop did not turn at all.
+        std::vector<double> ticks, cpu;
+        auto tick = [&] {
+            ticks.push_back(double(paintClock.clock.nsecsElapsed()) / 1e6);
+            cpu.push_back(ThreadCpuMs());
+        };
+        QObject::connect(&asks, &QTimer::timeout, &w, [&] {
+            tick();
+            w.update();
+        });
         asks.start(10);
         qvtest::WaitUntil([&] { return paintClock.last >= 0; });
         paintClock.gaps.clear();
+        ticks.clear();
+        cpu.clear();
         state.ResumeTiming();
 
+        tick();
         RunExcelImportItem("mnuAboutImport", ts.services, full, personal);
+        tick();
 
         state.PauseTiming();
         asks.stop();
         w.removeEventFilter(&paintClock);
         gaps = paintClock.gaps;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            if (ticks[i] - ticks[i - 1] > stalled) {
+                stalled = ticks[i] - ticks[i - 1];
+                stalledCpu = cpu[i] - cpu[i - 1];
+                stalledFromEnd = ticks.back() - ticks[i];
+            }
         message = ts.messages.messages.isEmpty() ? QString() : ts.messages.messages.last().left(200);
         w.close();
         state.ResumeTiming();
@@ -277,6 +310,9 @@ void MainWindowPaintsDuringAnImport(benchmark::State& state)
     state.counters["gaps_over_100ms"] =
         double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 100; }));
     state.counters["paints"] = double(gaps.size() + 1);
+    state.counters["longest_loop_stall_ms"] = stalled;
+    state.counters["its_cpu_ms"] = stalledCpu;
+    state.counters["its_end_before_the_import_end_ms"] = stalledFromEnd;
 }
 BENCHMARK(MainWindowPaintsDuringAnImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
