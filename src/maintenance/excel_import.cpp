@@ -346,7 +346,8 @@ void FeedBook(const WorkbookTexts& book, int sheets, WorkbookRowSink& sink)
 }
 
 // The import pass over rows as they come: one transaction per database, each worksheet's rows
-// stored as they arrive.
+// stored as they arrive. Both transactions stay open until the last worksheet is stored, so a
+// cancel at any row rolls back both databases.
 class ImportWriter : public WorkbookRowSink {
 public:
     ImportWriter(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
@@ -360,16 +361,21 @@ public:
     {
         if (index >= m_layout.size())
             return;
-        if (!m_db || m_db->kind() != m_layout[index].database) {
-            CommitOpen();
-            m_db.emplace(m_layout[index].database);
-            m_db->beginTransaction();
+        const DbKind database = m_layout[index].database;
+        std::optional<DbSession>& session = SessionOf(database);
+        if (!session) {
+            // The database written before is finished: a failure from here on keeps its rows.
+            if (!m_opened.isEmpty())
+                m_finished << m_opened.last();
+            session.emplace(database);
+            session->beginTransaction();
+            m_opened << database;
         }
         m_sheet = index;
         m_row = 1;
         m_progress.SetStatus(m_layout[index].name);
         m_progress.ShowProgress(0);
-        m_importer.emplace(SheetAt(m_kind, index), *m_db, m_context);
+        m_importer.emplace(SheetAt(m_kind, index), *session, m_context);
     }
 
     void Row(int row, const QStringList& cells) override { Through(row, &cells); }
@@ -384,13 +390,35 @@ public:
         ++m_sheetsDone;
     }
 
-    // After the last worksheet: commits the open database.
-    void Finish() { CommitOpen(); }
-    // On a failure: rolls back what the open database has not committed.
+    // After the last worksheet: commits the databases in the order they were written.
+    void Finish()
+    {
+        m_importer.reset();
+        for (DbKind database : m_opened)
+            Commit(database);
+    }
+    // On a failure: keeps the rows of the databases finished before it, rolls back the one being
+    // written.
     void Abandon()
     {
         m_importer.reset();
-        m_db.reset();
+        for (DbKind database : m_opened) {
+            if (m_finished.contains(database) && !m_committed.contains(database)) {
+                try {
+                    Commit(database);
+                } catch (const std::exception&) {
+                    // Not committed: the message says so.
+                }
+            }
+        }
+        Cancel();
+    }
+    // On a cancel: rolls back every database not committed.
+    void Cancel()
+    {
+        m_importer.reset();
+        m_shared.reset();
+        m_personal.reset();
     }
 
     const ExcelImportCounts& counts() const { return m_counts; }
@@ -398,6 +426,18 @@ public:
     bool complete() const { return m_sheetsDone == m_layout.size(); }
 
 private:
+    std::optional<DbSession>& SessionOf(DbKind database) { return database == DbKind::Shared ? m_shared : m_personal; }
+
+    void Commit(DbKind database)
+    {
+        std::optional<DbSession>& session = SessionOf(database);
+        if (!session)
+            return;
+        session->commit();
+        m_committed << database;
+        session.reset();
+    }
+
     // Handles the rows after the last one handled up to `row`: `cells` are those of `row` (none:
     // it holds no text), the rows between hold no text.
     void Through(int row, const QStringList* cells)
@@ -421,23 +461,16 @@ private:
         m_row = qMax(m_row, row);
     }
 
-    void CommitOpen()
-    {
-        m_importer.reset();
-        if (!m_db)
-            return;
-        m_db->commit();
-        m_committed << m_db->kind();
-        m_db.reset();
-    }
-
     ExcelWorkbookKind m_kind;
     const QList<ExcelSheetLayout>& m_layout;
     QList<int> m_lastRows;
     const ExcelImportContext& m_context;
     ExcelProgress& m_progress;
     bool m_recheck;
-    std::optional<DbSession> m_db;
+    std::optional<DbSession> m_shared;
+    std::optional<DbSession> m_personal;
+    QList<DbKind> m_opened;    // the databases written, in order
+    QList<DbKind> m_finished;  // those whose worksheets are all stored
     std::optional<SheetImporter> m_importer;
     int m_sheet = -1;
     int m_row = 1;  // the last row handled (row 1 is the header row)
@@ -448,13 +481,19 @@ private:
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
                             ExcelProgress& progress, bool recheck,
-                            const std::function<WorkbookReadError(WorkbookRowSink&)>& read)
+                            const std::function<WorkbookReadError(WorkbookRowSink&)>& read,
+                            const WorkbookReadControl* control = nullptr)
 {
     ExcelImportResult result;
     ProgressRest rest{progress};
     ImportWriter writer(kind, lastRows, context, progress, recheck);
     try {
         const WorkbookReadError error = read(writer);
+        if (control && control->Cancelled()) {
+            writer.Cancel();
+            result.cancelled = true;
+            return result;
+        }
         if (!error.ok())
             throw NumberedError(error.number, error.message);
         writer.Finish();
@@ -476,8 +515,7 @@ ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, 
 
 ImportCheck::ImportCheck(ExcelWorkbookKind kind, ExcelProgress* progress, int keepLines)
     : m_kind(kind), m_progress(progress), m_keepLines(keepLines)
-{
-}
+{}
 
 void ImportCheck::SheetStart(int index, const QString&)
 {
@@ -490,8 +528,7 @@ void ImportCheck::Row(int row, const QStringList& cells)
     if (m_sheet < 0)
         return;
     // Rows the reader skipped hold no text: each is checked as an empty row.
-    for (int at = qMax(m_row + 1, 2); at < row; ++at)
-        Add(RowFaults(m_kind, m_sheet, at, {}));
+    AddEmptyRows(qMax(m_row + 1, 2), row - 1);
     if (row >= 2)
         Add(RowFaults(m_kind, m_sheet, row, cells));
     m_row = qMax(m_row, row);
@@ -501,10 +538,20 @@ void ImportCheck::SheetEnd(int lastRow)
 {
     if (m_sheet < 0)
         return;
-    for (int at = qMax(m_row + 1, 2); at <= lastRow; ++at)
-        Add(RowFaults(m_kind, m_sheet, at, {}));
+    AddEmptyRows(qMax(m_row + 1, 2), lastRow);
     m_lastRows << lastRow;
     m_sheet = -1;
+}
+
+void ImportCheck::AddEmptyRows(int from, int to)
+{
+    // An empty row breaks every rule of its worksheet once; past the lines kept, the rest are
+    // only counted, so a long run of empty rows costs no text.
+    int at = from;
+    for (; at <= to && m_count < m_keepLines; ++at)
+        Add(RowFaults(m_kind, m_sheet, at, {}));
+    if (at <= to)
+        m_count += qint64(to - at + 1) * RulesOf(SheetAt(m_kind, m_sheet)).size();
 }
 
 void ImportCheck::Progress(int percent)
@@ -574,11 +621,12 @@ ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookText
 
 ExcelImportResult ImportWorkbookFile(ExcelWorkbookKind kind, const QString& path, const QList<int>& lastRows,
                                      const ExcelImportContext& context, ExcelProgress& progress,
-                                     const WorkbookReaderProcess& process)
+                                     const WorkbookReaderProcess& process, WorkbookReadControl* control)
 {
-    return RunImport(kind, lastRows, context, progress, true, [&](WorkbookRowSink& sink) {
-        return ReadWorkbookRows(path, ImportReadOptions(kind), sink, process);
-    });
+    return RunImport(
+        kind, lastRows, context, progress, true,
+        [&](WorkbookRowSink& sink) { return ReadWorkbookRows(path, ImportReadOptions(kind), sink, process, control); },
+        control);
 }
 
 QString ImportCountMessage(ExcelWorkbookKind kind, const ExcelImportCounts& counts)

@@ -11,8 +11,10 @@
 // Import pass:
 // - Every value is bound; a name holding a quote is stored like any other.
 // - One transaction per database (the shared one for worksheets 1-4, the private one for the
-//   tools and private knowledge): a failure rolls back the database being written, and the
-//   message says which database was written and which was not.
+//   tools and private knowledge), both committed when the last worksheet is stored: a failure
+//   rolls back the database being written (the one before it is committed), and the message says
+//   which database was written and which was not. A cancelled import rolls back both, so both
+//   databases are as they were.
 // - Duplicate tests and category lookups see the rows added earlier in the same pass; names
 //   compare as the database compares them (letter case of A-Z ignored). A small category is
 //   found by its name under its own big category.
@@ -52,6 +54,7 @@ public:
 
 private:
     void Add(const QStringList& faults);
+    void AddEmptyRows(int from, int to);
 
     ExcelWorkbookKind m_kind;
     ExcelProgress* m_progress;
@@ -95,8 +98,9 @@ struct ExcelImportCounts {
 
 struct ExcelImportResult {
     ExcelImportCounts counts;
-    bool complete = false;  // every worksheet of the variant was there and imported
-    QString error;          // "" on success, else the message (error format and the databases' state)
+    bool complete = false;   // every worksheet of the variant was there and imported
+    bool cancelled = false;  // the user ended the import: nothing was stored (no counts, no error)
+    QString error;           // "" on success, else the message (error format and the databases' state)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -113,10 +117,11 @@ ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookText
 
 // The import pass over the workbook file at path, read again through the reading program after
 // it passed the check (ImportCheck's LastRows for the progress). A row that fails the check now
-// (the file changed since) ends the pass as a failure.
+// (the file changed since) ends the pass as a failure. A cancel through `control` ends it with
+// both databases rolled back.
 ExcelImportResult ImportWorkbookFile(ExcelWorkbookKind kind, const QString& path, const QList<int>& lastRows,
                                      const ExcelImportContext& context, ExcelProgress& progress,
-                                     const WorkbookReaderProcess& process = {});
+                                     const WorkbookReaderProcess& process = {}, WorkbookReadControl* control = nullptr);
 
 // The message of a complete import counting the rows added per kind.
 QString ImportCountMessage(ExcelWorkbookKind kind, const ExcelImportCounts& counts);

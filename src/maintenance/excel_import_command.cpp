@@ -4,16 +4,40 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/run_state.h"
 #include "app/services.h"
 #include "data/pylib.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
+#include "maintenance/frm_import_progress.h"
 #include "maintenance/frm_skin_menu.h"
 
 namespace {
 
 bool g_importRunning = false;
+
+// The import's progress on the main window's bar and label, its work also in the progress window.
+class ShownProgress : public ExcelProgress {
+public:
+    ShownProgress(MainWindowProgress& main, frmImportProgress& window) : m_main(main), m_window(window) {}
+    void SetStatus(const QString& text) override
+    {
+        m_main.SetStatus(text);
+        m_window.SetWork(text);
+    }
+    void ShowProgress(int percent) override { m_main.ShowProgress(percent); }
+    void HideProgress() override { m_main.HideProgress(); }
+
+private:
+    MainWindowProgress& m_main;
+    frmImportProgress& m_window;
+};
+
+QString ImportWindowTitle(ExcelWorkbookKind kind)
+{
+    return kind == ExcelWorkbookKind::Full ? QStringLiteral("导入Excel") : QStringLiteral("导入Excel(私人)");
+}
 
 QString NoWorkbookReaderText()
 {
@@ -39,7 +63,7 @@ QString OldWorkbookFormatText()
 }
 
 bool RunExcelImportItem(const QString& item, const Services& services, FileChooser& fullChooser,
-                        FileChooser& privateChooser)
+                        FileChooser& privateChooser, const WorkbookReaderProcess& reader)
 {
     ExcelWorkbookKind kind;
     if (item == QLatin1String("mnuManageImport") || item == QLatin1String("mnuAboutImport"))
@@ -71,22 +95,52 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
         Running() { g_importRunning = true; }
         ~Running() { g_importRunning = false; }
     } running;
-    MainWindowProgress progress(main);
+    // A dialog is open: the main window neither hides at the screen edge nor rebuilds its bars.
+    struct SubWindow {
+        RunState* run;
+        explicit SubWindow(RunState* r) : run(r)
+        {
+            if (run)
+                run->subWindowOpen = true;
+        }
+        ~SubWindow()
+        {
+            if (run)
+                run->subWindowOpen = false;
+        }
+    } subWindow(services.run);
+
+    // Both passes read with the event loop running: the main window paints, and the modal
+    // progress window shows the rows read and takes 取消, which ends the reader and leaves both
+    // databases as they were.
+    MainWindowProgress mainProgress(main);
+    frmImportProgress window(services, ImportWindowTitle(kind), main);
+    WorkbookReadControl control;
+    QObject::connect(&window, &QDialog::rejected, &control, &WorkbookReadControl::Cancel);
+    QObject::connect(&control, &WorkbookReadControl::rowsRead, &window, &frmImportProgress::SetRows);
+    ShownProgress progress(mainProgress, window);
     progress.SetStatus(QStringLiteral("文件检查中..."));
+    window.show();
     // The check pass reads the workbook row by row, keeping only the faults it reports; the bar
     // shows how much of the file has been read.
     ImportCheck check(kind, &progress, kImportReportLines + 1);
-    const WorkbookReadError read = ReadWorkbookRows(path, ImportReadOptions(kind), check);
+    const WorkbookReadError read = ReadWorkbookRows(path, ImportReadOptions(kind), check, reader, &control);
     progress.HideProgress();
-    if (!read.ok() || check.FaultCount() > 0) {
-        ShowProgramMessage(read.ok() ? check.Report() : FormatErrorMessage(read.number, read.message));
-        progress.Rest();
+    if (control.Cancelled() || !read.ok() || check.FaultCount() > 0) {
+        window.hide();
+        if (!control.Cancelled())
+            ShowProgramMessage(read.ok() ? check.Report() : FormatErrorMessage(read.number, read.message));
+        mainProgress.Rest();
         return true;
     }
 
     const ExcelImportContext context{PinyinOrEmpty(services.pinyin), g_UserName};
-    const ExcelImportResult result = ImportWorkbookFile(kind, path, check.LastRows(), context, progress);
-    progress.Rest();
+    const ExcelImportResult result =
+        ImportWorkbookFile(kind, path, check.LastRows(), context, progress, reader, &control);
+    window.hide();
+    mainProgress.Rest();
+    if (result.cancelled)
+        return true;
     if (!result.ok())
         ShowProgramMessage(result.error);
     else if (result.complete)

@@ -8,14 +8,21 @@
 // then), or imports it and reports the rows added. The workbook is only read. While it runs the
 // main window's status label and progress bar show its work; they are at rest again on every
 // way out. The full import writes shared material, so it is refused to a user of grade 0.
+//
+// While the workbook is read (both passes) the program's windows keep painting: the modal
+// progress window frmImportProgress shows the work and the rows read so far, and its 取消 ends
+// the reading program and leaves both databases as they were (no message follows).
 #include <QString>
+
+#include "maintenance/excel_read.h"
 
 class FileChooser;
 struct Services;
 
-// Runs the import of `item` and returns true; false for any other item.
+// Runs the import of `item` and returns true; false for any other item. `reader` is how the
+// workbook's reading program runs (the program's own beside the executable by default).
 bool RunExcelImportItem(const QString& item, const Services& services, FileChooser& fullChooser,
-                        FileChooser& privateChooser);
+                        FileChooser& privateChooser, const WorkbookReaderProcess& reader = {});
 
 // The texts of the command.
 QString ImportDialogTitle();      // the file dialog's title

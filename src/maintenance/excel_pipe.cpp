@@ -33,14 +33,16 @@ public:
         m_at += 4;
         return true;
     }
-    bool Text(QString& text)
+    // A text of at most `maxChars` UTF-16 units. Its byte length is held to the most those units
+    // can take in UTF-8 (three bytes each) before anything is decoded.
+    bool Text(QString& text, int maxChars)
     {
         quint32 size = 0;
-        if (!U32(size) || m_size - m_at < qint64(size))
+        if (!U32(size) || m_size - m_at < qint64(size) || qint64(size) > 3 * qint64(qMax(0, maxChars)))
             return false;
         text = QString::fromUtf8(m_data + m_at, qsizetype(size));
         m_at += size;
-        return true;
+        return text.size() <= maxChars;
     }
     bool AtEnd() const { return m_at == m_size; }
 
@@ -110,6 +112,15 @@ bool PipeRowWriter::Finish(const WorkbookReadError& result)
     return !std::ferror(m_out);
 }
 
+PipeRowDecoder::PipeRowDecoder(WorkbookRowSink& sink, const WorkbookReadOptions& options)
+    : m_sink(sink),
+      m_maxSheets(qMax(0, options.sheets)),
+      m_maxColumns(qMax(0, qMin(options.columns, options.limits.maxColumns))),
+      m_maxRows(qMax(0, options.limits.maxRows)),
+      m_maxCellChars(qMax(0, options.limits.maxCellChars)),
+      m_maxBook(qMax(0, options.limits.maxEntries))
+{}
+
 PipeRowDecoder::State PipeRowDecoder::Feed(const QByteArray& bytes)
 {
     if (m_state != State::More)
@@ -147,27 +158,34 @@ bool PipeRowDecoder::Take(char type, const char* data, qint64 size)
     QString text;
     switch (type) {
     case 'B':
-        if (m_book || !f.U32(number) || !f.AtEnd() || number > quint32(INT_MAX))
+        // The reader refuses a workbook declaring more worksheets than it may hold parts.
+        if (m_book || !f.U32(number) || !f.AtEnd() || number > quint32(m_maxBook))
             return false;
         m_book = true;
-        m_sink.Book(int(number));
+        m_bookSheets = int(number);
+        m_sink.Book(m_bookSheets);
         return true;
     case 'S':
-        if (!m_book || m_sheet >= 0 || !f.U32(number) || !f.Text(text) || !f.AtEnd() || number != quint32(m_sheets))
+        // Worksheets come in order, only those the workbook declared and the program asked for.
+        if (!m_book || m_sheet >= 0 || !f.U32(number) || !f.Text(text, kPipeMaxSheetNameChars) || !f.AtEnd() ||
+            number != quint32(m_sheets) || m_sheets >= qMin(m_bookSheets, m_maxSheets))
             return false;
         m_sheet = m_sheets++;
         m_lastRow = 0;
         m_sink.SheetStart(m_sheet, text);
         return true;
     case 'R': {
+        // A row number rises and stays within the row limit; a row carries no more cells than
+        // asked for, each within the cell limit. Checked here, before a sink walks the rows
+        // between two numbers or keeps a text.
         quint32 count = 0;
-        if (m_sheet < 0 || !f.U32(number) || !f.U32(count) || number <= quint32(m_lastRow) || number > quint32(INT_MAX) ||
-            count > quint32(m_maxColumns) || count > quint32(size))
+        if (m_sheet < 0 || !f.U32(number) || !f.U32(count) || number <= quint32(m_lastRow) ||
+            number > quint32(m_maxRows) || count > quint32(m_maxColumns) || count > quint32(size))
             return false;
         QStringList cells;
         cells.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
-            if (!f.Text(text))
+            if (!f.Text(text, m_maxCellChars))
                 return false;
             cells << text;
         }
@@ -184,19 +202,21 @@ bool PipeRowDecoder::Take(char type, const char* data, qint64 size)
         m_sink.SheetEnd(int(number));
         return true;
     case 'P':
-        if (!f.U32(number) || !f.AtEnd() || number > 100)
+        // The share read only grows: at most 101 of these in a whole read.
+        if (!f.U32(number) || !f.AtEnd() || number > 100 || int(number) <= m_percent)
             return false;
-        m_sink.Progress(int(number));
+        m_percent = int(number);
+        m_sink.Progress(m_percent);
         return true;
     case 'D':
-        if (!f.U32(number) || !f.Text(text) || !f.AtEnd() || number > quint32(INT_MAX))
+        if (!f.U32(number) || !f.Text(text, kPipeMaxMessageChars) || !f.AtEnd() || number > quint32(INT_MAX))
             return false;
-        if (text.isEmpty() && (m_sheet >= 0 || !m_book))
-            return false;  // a clean end comes after the last worksheet
+        // A clean end comes after every worksheet asked for that the workbook holds.
+        if (text.isEmpty() && (m_sheet >= 0 || !m_book || m_sheets != qMin(m_bookSheets, m_maxSheets)))
+            return false;
         m_result = {int(number), text};
         m_state = State::Done;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the Excel export and import show while they run: the status label lblStatus (the sheet
 // being worked on, "文件检查中...") and the progress bar ProgressBar1 (0..100, hidden at rest) of
-// the main window. The command runs without letting window messages run, so every change is
-// painted at once; input waits until the command ends.
+// the main window. The import reads with the event loop running (excel_read.h), so a change is
+// painted at the next turn of the loop; the export paints each change at once.
 #include <QPointer>
 #include <QString>
 

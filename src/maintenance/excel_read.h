@@ -5,7 +5,15 @@
 // does to the reader (a fault, a crash, a stall, exhausted memory), the program only sees the
 // read fail with the message "无法读取Excel文件". The file is opened here, without blocking:
 // only a regular file is read. The cell texts are those of excel_parse.h.
+//
+// The program never blocks on the reader: while a read waits for its records, the program's
+// events run (its windows paint, its timers fire, a click on a progress window's 取消 is taken),
+// and the records are taken a slice of time per turn of the event loop. The program reads the
+// pipe only while few records wait, so memory stays bounded and a fast reader waits on the pipe.
+// A caller that runs a read from an event handler must keep the rest of the program from starting
+// another piece of work meanwhile (the import shows a modal window).
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +21,8 @@
 
 // How the reading program runs.
 struct WorkbookReaderProcess {
-    QString program;                          // "" : quorvel-xlsx-reader beside the executable
-    int timeoutMs = 180000;                   // the whole read, from start to the last record
+    QString program;                           // "" : quorvel-xlsx-reader beside the executable
+    int timeoutMs = 180000;                    // the whole read, from start to the last record
     qint64 memoryBytes = 256LL * 1024 * 1024;  // address space (not set in sanitizer builds)
     int cpuSeconds = 120;
 };
@@ -25,10 +33,38 @@ QString DefaultWorkbookReaderProgram();
 // The message of a workbook the reader could not read to its end.
 QString WorkbookUnreadableText();
 
+// The message of a read ended by WorkbookReadControl::Cancel (not shown: the user ended it).
+QString WorkbookReadCancelledText();
+
+// Watches reads from outside while they run: how many rows have come, and a way to end them.
+class WorkbookReadControl : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Ends the read under way (and any later read given this control) as soon as the event loop
+    // takes the call: the reading program is ended and the read returns cancelled.
+    void Cancel();
+    bool Cancelled() const { return m_cancelled; }
+    // The rows the read under way has passed through (the last row numbers of its finished
+    // worksheets and the number of the row it is at); 0 when a read starts.
+    qint64 RowsRead() const { return m_rows; }
+    void SetRowsRead(qint64 rows);
+
+signals:
+    // RowsRead changed: at most once for each batch of records taken.
+    void rowsRead(qint64 rows);
+    void cancelRequested();
+
+private:
+    bool m_cancelled = false;
+    qint64 m_rows = 0;
+};
+
 // Reads the workbook at path into the sink through the reading program. The sink's exceptions
-// pass through (the reading program is ended then).
+// pass through (the reading program is ended then). With a control, the read reports its rows to
+// it and ends when it is cancelled (WorkbookReadCancelledText; the sink may have received rows).
 WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOptions& options, WorkbookRowSink& sink,
-                                   const WorkbookReaderProcess& process = {});
+                                   const WorkbookReaderProcess& process = {}, WorkbookReadControl* control = nullptr);
 
 // ---- a whole workbook in memory (small workbooks, tests) ---------------------------------------
 

@@ -124,7 +124,7 @@ bool frmSkinMenu::RunOwnItem(const QString& item)
         return true;
     if (BackupCommandContext b{m_services, CDialogBackup, CDialogBackupPer, g_UserGrade}; RunBackupItem(item, b))
         return true;
-    if (RunExcelImportItem(item, m_services, CDialogImport, CDialogImportPer))
+    if (RunExcelImportItem(item, m_services, CDialogImport, CDialogImportPer, workbookReader))
         return true;
     if (RunExcelExportItem(item, m_services))
         return true;

@@ -17,8 +17,9 @@
 #include <functional>
 
 #include "app/services.h"
-#include "maintenance/file_chooser.h"
 #include "browse/menu_states.h"
+#include "maintenance/excel_read.h"
+#include "maintenance/file_chooser.h"
 
 class QAction;
 class QMenu;
@@ -65,6 +66,9 @@ public:
     QString txtKey;
     QString getBigId(const QString& smallCategoryId) const;
     FileChooser CDialogImport, CDialogImportPer, CDialogBackup, CDialogBackupPer;
+    // How the Excel import runs its workbook reader (the program's own by default; tests put a
+    // stand-in here).
+    WorkbookReaderProcess workbookReader;
     // A skin picture by its name (picBack, imgClose1, imgKnowledge, ...); null for a name the
     // program has no picture for.
     static QPixmap Picture(const QString& name);

@@ -1,25 +1,38 @@
 // The full Excel import of a workbook holding 20,000 knowledge items (in 4 big categories of 50
 // small ones each, descriptions of 200 characters): read, checked and imported into an empty
 // database pair, then imported again into the filled pair, where every row is stored already.
-// Peak memory (VmHWM) is reported for each, and the reading programs' peak.
+// Peak memory (VmHWM) is reported for each, and the reading programs' peak. Besides, the longest
+// time the main window goes without a paint while the menu command imports 8 million cells.
 //
-// Goal: read, check and import into an empty database under 5 s.
+// Goals: read, check and import into an empty database under 5 s; the main window paints at
+// least every 100 ms while an import reads.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
+#include <time.h>
+#include <vector>
 
-#include "excel_bench_rows.h"
 #include "app/globals.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "data/pylib.h"
+#include "db_settings.h"
+#include "excel_bench_rows.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import.h"
+#include "maintenance/excel_import_command.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
+#include "maintenance/file_chooser.h"
+#include "test_services.h"
 #include "test_support.h"
-#include "db_settings.h"
+#include "test_wait.h"
+#include "ui/main/frm_main.h"
+#include "xlsx_deflate_writer.h"
 
 namespace {
 
@@ -130,6 +143,178 @@ void ImportAgain(benchmark::State& state)
     state.counters["reader_peak_kB"] = ReaderPeakKb();
 }
 BENCHMARK(ImportAgain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the main window while an import reads ------------------------------------------------------
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A workbook of 8 million cells: 200,000 knowledge rows of 40 cells each (a header row first) (the 4 the import reads
+// as inline strings, 36 numbers besides) and one row on each other worksheet.
+QString EightMillionCellWorkbook(const QString& path)
+{
+    constexpr int kRows = 199999;  // and the header row: the most rows a worksheet may have
+    constexpr int kColumns = 40;
+    auto column = [](int c) {
+        QByteArray name;
+        for (; c > 0; c = (c - 1) / 26)
+            name.prepend(char('A' + (c - 1) % 26));
+        return name;
+    };
+    auto text = [&](int c, int r, const QString& t) {
+        return "<c r=\"" + column(c) + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() +
+               "</t></is></c>";
+    };
+    auto row = [&](int r, const QStringList& cells) {
+        QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < cells.size(); ++c)
+            xml += text(c + 1, r, cells[c]);
+        return xml + "</row>";
+    };
+    auto next = std::make_shared<int>(0);
+    auto knowledge = [=]() -> QByteArray {
+        const int at = (*next)++;
+        if (at == 0)
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                   "spreadsheetml/2006/main\"><sheetData>" +
+                   row(1, {"标题", "描述", "小类", "大类"});
+        const int first = (at - 1) * 1000 + 2;
+        if (first > kRows + 1)
+            return first - 1000 <= kRows + 1 ? QByteArray("</sheetData></worksheet>") : QByteArray();
+        QByteArray chunk;
+        for (int r = first; r < first + 1000 && r <= kRows + 1; ++r) {
+            QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
+            xml += text(1, r, QStringLiteral("知识条目%1").arg(r));
+            xml += text(2, r, QStringLiteral("第%1条知识的描述，说明这一条的内容。").arg(r));
+            xml += text(3, r, QStringLiteral("小类%1").arg(r % 50));
+            xml += text(4, r, QStringLiteral("大类%1").arg(r % 4));
+            // Cells without a reference follow the one before, as some writers store them; short
+            // numbers keep the part within the reader's size limit.
+            for (int c = 5; c <= kColumns; ++c)
+                xml += "<c><v>" + QByteArray::number(c) + "</v></c>";
+            chunk += xml + "</row>";
+        }
+        return chunk;
+    };
+    QList<QByteArray> sheets{qvtest::SheetXml("")};
+    const QList<QStringList> others{{"事务", "说明", "http://a"},
+                                    {"快递", "http://kd"},
+                                    {"您好", "问候"},
+                                    {"计算", "/bin/bc", "计算器", "工具类"},
+                                    {"私事", "内容", "私类"}};
+    for (const QStringList& cells : others)
+        sheets << qvtest::SheetXml(QString::fromUtf8(row(1, {"h"}) + row(2, cells)));
+    qvtest::WriteDeflatedWorkbook(path, qvtest::MinimalWorkbook(sheets), {{"xl/worksheets/sheet1.xml", knowledge}});
+    return path;
+}
+
+// The longest time the main window goes without a paint while the menu command checks and imports
+// the 8-million-cell workbook into an empty database pair. The window asks for a paint every
+// 10 ms, as a moving bar or a blinking caret does; a gap is the time between two paints it got.
+// Besides the longest gap, the 99th percentile and the gaps over 100 ms: on a loaded machine the
+// longest is often a time the process waited for a processor, not work of the import. The
+// longest time between two ticks of the timer tells how long the event loop did not turn at all
+// (no input, no timer, no paint but those the import forces), and the processor time the
+// window's thread had in it (far less than the stall: the thread waited for a processor or a disk).
+// Goal: the longest gap under 100 ms.
+void MainWindowPaintsDuringAnImport(benchmark::State& state)
+{
+    QTemporaryDir out;
+    const QString path = EightMillionCellWorkbook(out.filePath("cells.xlsx"));
+    std::vector<double> gaps;
+    double stalled = 0;     // the longest time between two ticks of the timer, ms
+    double stalledCpu = 0;  // the processor time the window's thread had in it, ms
+    double stalledFromEnd = 0;
+    QString message;
+    for (auto _ : state) {
+        state.PauseTiming();
+        qvtest::TempProgramFolder folder;
+        qvtest::TestServices ts;
+        qvtest::LoadBenchSettings(ts.config, "1", "0");
+        EnsureDatabases();
+        frmMain w(ts.services);
+        w.Form_Load();
+        w.show();
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        ts.dataHost.main = &w;
+        g_ExcelVersion = "1";
+        g_UserName = "bench";
+        ts.filePicker.chosen = path;
+        FileChooser full, personal;
+
+        struct PaintClock : QObject {
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    const qint64 now = clock.nsecsElapsed();
+                    if (last >= 0)
+                        gaps.push_back(double(now - last) / 1e6);
+                    last = now;
+                }
+                return false;
+            }
+            QElapsedTimer clock;
+            qint64 last = -1;
+            std::vector<double> gaps;  // ms
+        } paintClock;
+        paintClock.clock.start();
+        w.installEventFilter(&paintClock);
+        QTimer asks;
+        // The timer's own ticks tell how long the event loop did not turn at all.
+        std::vector<double> ticks, cpu;
+        auto tick = [&] {
+            ticks.push_back(double(paintClock.clock.nsecsElapsed()) / 1e6);
+            cpu.push_back(ThreadCpuMs());
+        };
+        QObject::connect(&asks, &QTimer::timeout, &w, [&] {
+            tick();
+            w.update();
+        });
+        asks.start(10);
+        qvtest::WaitUntil([&] { return paintClock.last >= 0; });
+        paintClock.gaps.clear();
+        ticks.clear();
+        cpu.clear();
+        state.ResumeTiming();
+
+        tick();
+        RunExcelImportItem("mnuAboutImport", ts.services, full, personal);
+        tick();
+
+        state.PauseTiming();
+        asks.stop();
+        w.removeEventFilter(&paintClock);
+        gaps = paintClock.gaps;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            if (ticks[i] - ticks[i - 1] > stalled) {
+                stalled = ticks[i] - ticks[i - 1];
+                stalledCpu = cpu[i] - cpu[i - 1];
+                stalledFromEnd = ticks.back() - ticks[i];
+            }
+        message = ts.messages.messages.isEmpty() ? QString() : ts.messages.messages.last().left(200);
+        w.close();
+        state.ResumeTiming();
+    }
+    if (!message.startsWith(QStringLiteral("成功导入知识库：199999条")))
+        state.SkipWithError(("the import did not store the rows: " + message.toStdString()).c_str());
+    std::sort(gaps.begin(), gaps.end());
+    auto at = [&](double share) { return gaps.empty() ? 0.0 : gaps[size_t(share * double(gaps.size() - 1))]; };
+    state.counters["longest_gap_ms"] = at(1.0);
+    state.counters["p99_gap_ms"] = at(0.99);
+    state.counters["median_gap_ms"] = at(0.5);
+    state.counters["gaps_over_100ms"] =
+        double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 100; }));
+    state.counters["paints"] = double(gaps.size() + 1);
+    state.counters["longest_loop_stall_ms"] = stalled;
+    state.counters["its_cpu_ms"] = stalledCpu;
+    state.counters["its_end_before_the_import_end_ms"] = stalledFromEnd;
+}
+BENCHMARK(MainWindowPaintsDuringAnImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,25 +1,32 @@
 // The Excel import: the check pass over cell texts (every rule at its limit and one past, fault
 // order, the report of many faults), the import pass on a fixture database pair (duplicates,
 // categories, flags, codes, one transaction per database), the round trip through the export,
-// and the menu command (file choice, refusals, report, count message, the workbook only read).
+// and the menu command (file choice, refusals, report, count message, the workbook only read, and
+// 取消 in its progress window leaving both databases as they were).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/globals.h"
+#include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_import_command.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
+#include "maintenance/frm_import_progress.h"
 #include "maintenance/frm_skin_menu.h"
 #include "menu_command_fakes.h"
 #include "qstring_print.h"
+#include "reader_stand_in.h"
 #include "test_services.h"
 #include "test_fifo.h"
 #include "test_support.h"
@@ -630,6 +637,104 @@ TEST_F(ExcelImportCommandTest, TheCheckShowsItsProgressAndTheImportRefusesAFileC
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error.contains(QStringLiteral("知识库第3行,标题不能为空!"))) << r.error.toStdString();
     EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
+}
+
+// The records of the full workbook of kValidRows (a header row and one row per worksheet), as the
+// reader sends them; `stallAt` ends them at that worksheet's second row, with no verdict.
+void ValidBookRecords(PipeRowWriter& w, int stallAt = -1)
+{
+    w.Book(int(kValidRows.size()));
+    for (int i = 0; i < kValidRows.size(); ++i) {
+        w.SheetStart(i, QStringLiteral("Sheet%1").arg(i + 1));
+        w.Row(1, {"header"});
+        w.Row(2, kValidRows[i]);
+        if (i == stallAt)
+            return;
+        w.SheetEnd(2);
+    }
+    w.Finish({});
+}
+
+// 取消 in the progress window, clicked while the check pass reads or while the import pass has
+// stored the shared worksheets and begun the private ones, ends the reader at once; no message
+// follows, neither database keeps a row and the main window is at rest.
+TEST_F(ExcelImportCommandTest, CancelInTheProgressWindowEndsTheReaderAndLeavesBothDatabasesAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        int checkStall;   // the check pass's reader stalls at this worksheet (-1: it reads to the end)
+        int importStall;  // the import pass's reader stalls at this worksheet
+        QString work;     // what the progress window shows when 取消 is clicked
+        qint64 rows;      // and the rows read by then
+    };
+    const QList<Case> cases{
+        {"in the check pass", 1, -1, "文件检查中...", 4},
+        {"in the import pass, the private worksheets begun", -1, 4, "工具", 10},
+    };
+    const QString path = Workbook("book.xlsx", {{kValidRows[0]}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir run;
+        const QString check = run.filePath("check.records");
+        const QString import = run.filePath("import.records");
+        ASSERT_TRUE(qvtest::WriteReaderRecords(check, [&](PipeRowWriter& w) { ValidBookRecords(w, c.checkStall); }));
+        ASSERT_TRUE(qvtest::WriteReaderRecords(import, [&](PipeRowWriter& w) { ValidBookRecords(w, c.importStall); }));
+        const QString checked = run.filePath("checked");
+        const QString pid = run.filePath("pid");
+        // The first start is the check pass, the second the import pass; each stalls after its
+        // records until it is ended.
+        WorkbookReaderProcess reader;
+        auto tail = [](int stall) { return QByteArray(stall >= 0 ? "exec sleep 600" : "exit 0"); };
+        reader.program = qvtest::WriteReaderScript(
+            run.filePath("reader"), "echo $$ > " + qvtest::ShellPath(pid) + "\nif [ -e " + qvtest::ShellPath(checked) +
+                                        " ]; then cat " + qvtest::ShellPath(import) + "; " + tail(c.importStall) +
+                                        "; fi\ntouch " + qvtest::ShellPath(checked) + "\ncat " +
+                                        qvtest::ShellPath(check) + "\n" + tail(c.checkStall));
+        ts.filePicker.chosen = path;
+        ts.messages.messages.clear();
+
+        // Clicks 取消 from inside the import's event loop once the window shows what is awaited.
+        QString sawWork, sawRows;
+        bool clicked = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != "frmImportProgress" || !top->isVisible() || clicked)
+                    continue;
+                EXPECT_TRUE(top->isModal());
+                sawWork = top->findChild<QLabel*>("lblWork")->text();
+                sawRows = top->findChild<QLabel*>("lblRows")->text();
+                if (sawWork != c.work || sawRows != frmImportProgress::RowsText(c.rows))
+                    continue;
+                auto* cancel = top->findChild<XPCmdButton*>("btnCancel");
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->Caption(), QStringLiteral("取消"));
+                const QPointF at = QRectF(cancel->rect()).center();
+                QMouseEvent press(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(cancel, &press);
+                QCoreApplication::sendEvent(cancel, &release);
+                clicked = true;
+            }
+        });
+        look.start(1);
+        EXPECT_TRUE(RunExcelImportItem("mnuAboutImport", ts.services, full, privateChooser, reader));
+        look.stop();
+        EXPECT_TRUE(clicked) << "the progress window showed " << sawWork.toStdString() << " / " << sawRows.toStdString();
+        EXPECT_TRUE(qvtest::ProcessGone(qvtest::ReaderPid(pid))) << "the reader still runs";
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("/").toStdString();
+        EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
+        EXPECT_EQ(CountShared("select count(0) from simple"), 0);
+        EXPECT_EQ(CountPersonal("select count(0) from tools"), 0);
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+        EXPECT_FALSE(ts.run.subWindowOpen);
+        ExpectAtRest();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->objectName() == "frmImportProgress" && top->isVisible());
+    }
 }
 
 }  // namespace

@@ -1,21 +1,26 @@
 // Reading .xlsx workbooks into cell texts: every kind of cell value, the row numbers and the
 // worksheets as the workbook has them, relationships by the package rules, malformed or
 // oversized files and texts XML does not allow refused with a message while the program goes on,
-// a failing reading program, a reading program ended by its confinement, a FIFO, and only the
-// worksheets and columns asked for passed on.
+// a failing reading program, a reading program ended by its confinement, a FIFO, only the
+// worksheets and columns asked for passed on, and the program's events running while a read waits
+// for its reader, which a cancel ends.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "maintenance/excel_pipe.h"
 #include "maintenance/excel_read.h"
 #include "qstring_print.h"
+#include "reader_stand_in.h"
 #include "test_fifo.h"
 #include "xlsx_fixture.h"
 
@@ -323,7 +328,8 @@ TEST_F(ExcelReadTest, TextsXmlDoesNotAllowRefuseTheWorkbookFromEveryPart)
 }
 
 // Whatever happens to the reading program (a crash, garbage, a stall, an early end, no program at
-// all), the read ends with the one message and the next read works.
+// all, well-formed records whose numbers, counts or texts pass the limits the program handed it),
+// the read ends with the one message and the next read works.
 TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
 {
     const QString path = Write(MinimalWorkbook({SheetXml("<row r=\"1\">" + Cell("A1", "", "<v>1</v>") + "</row>")}));
@@ -333,12 +339,54 @@ TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file;
     };
+    // A stand-in reader that sends well-formed records, as the real writer makes them, whose
+    // numbers, counts or texts pass what the program asked for.
+    auto sends = [&](const QString& name, const std::function<void(PipeRowWriter&)>& records) {
+        const QString file = dir.filePath(name + ".records");
+        EXPECT_TRUE(WriteReaderRecords(file, records));
+        return script(name, "exec cat " + ShellPath(file));
+    };
+    const WorkbookReadLimits limits;
+    auto oneRow = [](int row, const QStringList& cells, const QString& sheet = QStringLiteral("Sheet1")) {
+        return [=](PipeRowWriter& w) {
+            w.Book(1);
+            w.SheetStart(0, sheet);
+            w.Row(row, cells);
+            w.SheetEnd(row);
+            w.Finish({});
+        };
+    };
     struct Case {
         const char* what;
         QString program;
         int timeoutMs;
     };
     const QList<Case> cases{
+        {"well-formed row 2,000,000,000", sends("far", oneRow(2000000000, {"x"})), 60000},
+        {"a row one past the row limit", sends("past", oneRow(limits.maxRows + 1, {"x"})), 60000},
+        {"more cells than the column limit", sends("wide", oneRow(2, QStringList(limits.maxColumns + 1, "x"))), 60000},
+        {"a cell one past the cell limit", sends("long", oneRow(2, {QString(limits.maxCellChars + 1, 'x')})), 60000},
+        {"a worksheet name one past its limit",
+         sends("name", oneRow(2, {"x"}, QString(kPipeMaxSheetNameChars + 1, 'n'))), 60000},
+        {"a workbook of 2,000,000,000 worksheets", sends("sheets", [](PipeRowWriter& w) {
+             w.Book(2000000000);
+             w.SheetStart(0, "Sheet1");
+             w.SheetEnd(0);
+             w.Finish({});
+         }), 60000},
+        {"a clean end before the worksheets the workbook declared", sends("early", [](PipeRowWriter& w) {
+             w.Book(2);
+             w.SheetStart(0, "Sheet1");
+             w.SheetEnd(0);
+             w.Finish({});
+         }), 60000},
+        {"progress going back", sends("back", [&](PipeRowWriter& w) {
+             w.Progress(50);
+             w.Progress(10);
+             oneRow(2, {"x"})(w);
+         }), 60000},
+        {"a verdict past the message limit",
+         sends("verdict", [](PipeRowWriter& w) { w.Finish({1004, QString(kPipeMaxMessageChars + 1, 'm')}); }), 60000},
         {"crash", script("crash", "kill -SEGV $$"), 60000},
         {"garbage", script("garbage", "printf 'not a record at all'"), 60000},
         {"a record that lies about its size", script("lies", "printf '\\377\\377\\377\\377B'"), 60000},
@@ -477,6 +525,74 @@ TEST_F(ExcelReadTest, OnlyTheWorksheetsAndColumnsAskedForArePassedOnRowByRow)
                                         "2: x", "end 2"}));
     ASSERT_FALSE(sink.progress.isEmpty());
     EXPECT_EQ(sink.progress.last(), 100);
+}
+
+// While a read waits for its reader, the program's events run: the reader here sends its second
+// worksheet only once a timer of the program has fired. A cancel ends the reader where it is,
+// and a later read given the same control does not start.
+TEST_F(ExcelReadTest, TheProgramsEventsRunWhileTheReaderWorksAndACancelEndsIt)
+{
+    const QString path = Write(MinimalWorkbook({SheetXml("")}));
+    const QString first = dir.filePath("first.records");
+    const QString rest = dir.filePath("rest.records");
+    ASSERT_TRUE(WriteReaderRecords(first, [](PipeRowWriter& w) {
+        w.Book(2);
+        w.SheetStart(0, "Sheet1");
+        w.Row(1, {"a"});
+        w.Row(2, {"b"});
+        w.SheetEnd(2);
+    }));
+    ASSERT_TRUE(WriteReaderRecords(rest, [](PipeRowWriter& w) {
+        w.SheetStart(1, "Sheet2");
+        w.Row(3, {"c"});
+        w.SheetEnd(3);
+        w.Finish({});
+    }));
+    const QString go = dir.filePath("go");
+    WorkbookReaderProcess waits;
+    waits.program = WriteReaderScript(dir.filePath("waits"), "cat " + ShellPath(first) + "\nwhile [ ! -e " +
+                                                                 ShellPath(go) + " ]; do sleep 0.01; done\nexec cat " +
+                                                                 ShellPath(rest));
+    QTimer timer;
+    int fired = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++fired;
+        WriteFileBytes(go, "go");
+    });
+    timer.start(1);
+    const WorkbookReadResult r = ReadWorkbookTexts(path, {}, waits);
+    timer.stop();
+    EXPECT_GE(fired, 1);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.book.sheets.size(), 2);
+    EXPECT_EQ(r.book.sheets[1].Cell(3, 1), "c");
+
+    // A reader that stalls after two rows, cancelled once they have come.
+    const QString pid = dir.filePath("pid");
+    WorkbookReaderProcess stalls;
+    stalls.program = WriteReaderScript(dir.filePath("stalls"), "echo $$ > " + ShellPath(pid) + "\ncat " +
+                                                                   ShellPath(first) + "\nexec sleep 600");
+    WorkbookReadControl control;
+    QList<qint64> seen;
+    QObject::connect(&control, &WorkbookReadControl::rowsRead, [&](qint64 rows) {
+        seen << rows;
+        if (rows >= 2)
+            control.Cancel();
+    });
+    struct Ignored : WorkbookRowSink {
+        void SheetStart(int, const QString&) override {}
+        void Row(int, const QStringList&) override {}
+        void SheetEnd(int) override {}
+    } sink;
+    const WorkbookReadError cancelled = ReadWorkbookRows(path, {}, sink, stalls, &control);
+    EXPECT_TRUE(control.Cancelled());
+    EXPECT_EQ(cancelled.message, WorkbookReadCancelledText());
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), 2);
+    EXPECT_TRUE(ProcessGone(ReaderPid(pid))) << "the stalled reader still runs";
+    QFile::remove(pid);
+    EXPECT_EQ(ReadWorkbookRows(path, {}, sink, stalls, &control).message, WorkbookReadCancelledText());
+    EXPECT_FALSE(QFileInfo::exists(pid)) << "a read given a cancelled control started its reader";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The Excel import as a user reaches it on a real X display with openbox: the management menu's
 // item picked with the real pointer, the workbook imported while the main window takes no input,
-// the count message answered with a real click; for a user of grade 0 the About menu offers the
-// private import only.
+// the count message answered with a real click; the progress window's 取消 clicked with the real
+// pointer while a stand-in reader stalls; for a user of grade 0 the About menu offers the private
+// import only.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,10 +12,15 @@
 #include "app/globals.h"
 #include "app/typed_settings.h"
 #include "app/messages.h"
+#include "controls/dialog_frame.h"
+#include "controls/xp_cmd_button.h"
 #include "data/database.h"
+#include "maintenance/frm_import_progress.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/jc_button.h"
 #include "x11_box_answer.h"
+#include "reader_stand_in.h"
+#include "test_support.h"
 #include "x11_menu_steps.h"
 #include "xlsx_fixture.h"
 
@@ -92,6 +98,56 @@ TEST_F(ExcelImportX11, TheManageMenusImportStoresTheWorkbookAndReportsTheCounts)
     EXPECT_EQ(ts.filePicker.titles, QStringList{"选择Excel文件"});
     EXPECT_EQ(CountShared("select count(0) from knowledge where name='保修'"), 1);
     EXPECT_EQ(CountPersonal("select count(0) from personal where name='私事' and username='alice'"), 1);
+    EXPECT_EQ(status->text(), resting);
+    EXPECT_TRUE(bar->isHidden());
+}
+
+// A workbook read by a reader that stalls after its first rows: the progress window shows over
+// the main window with the rows read so far, and 取消 clicked with the real pointer ends the
+// reader; no message follows, nothing is stored and the main window is at rest.
+TEST_F(ExcelImportX11, CancelInTheProgressWindowEndsTheReaderAndStoresNothing)
+{
+    auto* status = w->findChild<QLabel*>("lblStatus");
+    auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_TRUE(status && bar);
+    const QString resting = status->text();
+    const QString records = files.filePath("rows.records");
+    ASSERT_TRUE(qvtest::WriteReaderRecords(records, [](PipeRowWriter& r) {
+        r.Book(6);
+        r.SheetStart(0, "Sheet1");
+        r.Row(1, {"header"});
+        r.Row(2, {"保修", "一年", "手机", "数码"});
+    }));
+    const QString pid = files.filePath("pid");
+    form.workbookReader.program = qvtest::WriteReaderScript(
+        files.filePath("reader"),
+        "echo $$ > " + qvtest::ShellPath(pid) + "\ncat " + qvtest::ShellPath(records) + "\nexec sleep 600");
+
+    Step pick([this] { return Showing("mnuManage"); }, [this] { PickItem("mnuManageImport"); }, "the management menu");
+    frmImportProgress* progress = nullptr;
+    QString work, title;
+    Step cancel(
+        [&] {
+            progress = Shown<frmImportProgress>();
+            return progress && progress->findChild<QLabel*>("lblRows")->text() == frmImportProgress::RowsText(2) &&
+                   qvtest::CaughtUpWithServer();
+        },
+        [&] {
+            work = progress->findChild<QLabel*>("lblWork")->text();
+            title = DialogTitleLabel(progress)->text();
+            EXPECT_TRUE(progress->isModal());
+            EXPECT_TRUE(progress->grab().save(qvtest::ShotDir() + "/import_progress.png"));
+            EXPECT_TRUE(ClickOn(progress->findChild<XPCmdButton*>("btnCancel")));
+        },
+        "the progress window showing the rows read");
+    ASSERT_TRUE(Click(ButtonCenter("btnManage"), 1));
+    QV_WAIT_FOR(pick.done() && cancel.done() && AllClosed() && !Shown<frmImportProgress>(),
+                "the import ended by 取消");
+    EXPECT_EQ(title, QStringLiteral("导入Excel"));
+    EXPECT_EQ(work, QStringLiteral("文件检查中..."));
+    EXPECT_TRUE(qvtest::ProcessGone(qvtest::ReaderPid(pid))) << "the reader still runs";
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
+    EXPECT_EQ(CountPersonal("select count(0) from personal"), 0);
     EXPECT_EQ(status->text(), resting);
     EXPECT_TRUE(bar->isHidden());
 }

@@ -1,0 +1,33 @@
+#pragma once
+// frmImportProgress: the window the Excel import shows while it reads a workbook (both passes).
+// It carries the dialog frame of the other dialogs (skin, logo, title "导入Excel" or
+// "导入Excel(私人)", close image), the work under way (lblWork: "文件检查中..." or the worksheet
+// being imported), the rows read so far (lblRows: "已读取N行") and the button btnCancel "取消".
+//
+// It is application-modal, so nothing else changes the material while the import runs; the
+// import keeps the event loop running, so the program's windows paint meanwhile. 取消, Esc, the
+// close image and the window manager's close all reject the window: the import ends its reader
+// and leaves both databases as they were.
+#include <QDialog>
+
+#include "app/services.h"
+#include "controls/dialog_frame.h"
+
+class QLabel;
+class XPCmdButton;
+
+class frmImportProgress : public PlacedDialog<QDialog> {
+    Q_OBJECT
+public:
+    // parent: the main window (the owner), or null.
+    frmImportProgress(const Services& services, const QString& title, QWidget* parent = nullptr);
+
+    void SetWork(const QString& text);
+    void SetRows(qint64 rows);
+    static QString RowsText(qint64 rows);
+
+private:
+    QLabel* m_work = nullptr;
+    QLabel* m_rows = nullptr;
+    XPCmdButton* m_cancel = nullptr;
+};
