@@ -235,7 +235,7 @@ void frmMain::RepaintSkin()
     if (m_layout.collapsed) {
         // The strip shows picMini's picture only, over the whole window, cut to its rounded
         // shape by the colour key as the skin's corners are.
-        const QPixmap strip = m_picMini->pixmap();
+        const QPixmap strip = m_titleBar->picMini()->pixmap();
         if (strip.isNull())
             clearMask();
         else

@@ -25,6 +25,7 @@ public:
     QLabel* imgMin() const { return m_imgMin; }
     QLabel* imgGoUp() const { return m_imgGoUp; }
     QLabel* imgClose() const { return m_imgClose; }
+    QLabel* picMini() const { return m_picMini; }
     // The controls the window's layout places, in the order they are stacked from below.
     QList<QWidget*> Controls() const;
 
