@@ -77,7 +77,7 @@ protected:
         w.reset();
         sending.reset();
         chat.Stop();
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);

@@ -117,7 +117,7 @@ void PointerHover::ListViewHover(int list, double x, double y)
         release(m_ListWheelCaptured);
     else
         capture(m_ListWheelCaptured, lv->viewport(), ListWheelTarget(lv->objectName()));
-    if (m_h.config->Is(SettingKey::WinToolTip, "0"))
+    if (m_h.config->WinToolTipsOff())
         return;
     balloon(list);
 }

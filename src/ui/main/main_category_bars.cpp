@@ -365,7 +365,7 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
     g.at("lvQuery").rect.top = p.top;
     g.setHeight("lvQuery", *p.height);
     window.ApplyLayout();
-    if (m_run.keepLittleSelection == QLatin1String("1"))
+    if (m_run.keepLittleSelection == LittleBarSelection::Saved)
         marker = m_SavedLittleId;
     highlight(window, CategoryBar::Little, window.Selection().txtLittleid, marker);
     g.PlaceCategoryToggle("1", "lvQuery");

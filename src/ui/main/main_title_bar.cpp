@@ -69,11 +69,11 @@ void frmMain::SetFloatingMode()
 
 void frmMain::ShowFromTray()
 {
-    const bool wasDocked = m_services.run->docked();
+    const bool wasDocked = m_services.run->docked;
     show();
     if (m_btnXiFu->Caption() == FloatCaption()) {
         m_btnXiFu->setCaption(DockCaption());
-        m_services.run->dockMode = QStringLiteral("0");
+        m_services.run->docked = false;
         m_chkTop->setEnabled(true);
     }
     const Settings& config = *m_services.config;
@@ -104,9 +104,9 @@ void frmMain::imgLogo_DblClick()
 {
     m_services.run->subWindowOpen = true;
     m_services.run->barRelayout = true;
-    m_services.run->keepLittleSelection = QStringLiteral("1");
-    SetGeometryTwips(
-        LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
+    m_services.run->keepLittleSelection = LittleBarSelection::Saved;
+    SetGeometryTwips(LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(),
+                                        m_services.config->Size(SettingKey::MainStartTopSize)));
     if (m_btnXiFu->Caption() == FloatCaption())
         SetFloatingMode();
     RebuildVisibleBars();
@@ -156,7 +156,7 @@ bool frmMain::titleButtonEvent(QObject* watched, QEvent* e)
 
 void frmMain::imgMin_Click()
 {
-    if (!m_services.run->docked()) {
+    if (!m_services.run->docked) {
         // Without a notification area no tray icon could bring a hidden window back.
         if (m_services.desktop->TrayAvailable())
             hide();
@@ -192,7 +192,7 @@ void frmMain::changeEvent(QEvent* e)
 
 void frmMain::imgGoUp_Click()
 {
-    if (m_services.run->docked())
+    if (m_services.run->docked)
         return;
     MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
 }

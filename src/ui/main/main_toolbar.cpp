@@ -113,18 +113,18 @@ void frmMain::btnRefresh_Click()
 
 void frmMain::trayNotify1_DblClick()
 {
-    const QString modeAtEntry = m_services.run->dockMode;
+    const bool dockedAtEntry = m_services.run->docked;
     JcButton* xiFu = m_btnXiFu;
     if (!isVisible()) {
         show();
         if (xiFu->Caption() == QStringLiteral("悬停")) {
             xiFu->setCaption(QStringLiteral("吸附"));
-            m_services.run->dockMode = "0";
+            m_services.run->docked = false;
             m_chkTop->setEnabled(true);
         }
     }
     const int screenW = ScreenWidthTwips();
-    if (modeAtEntry != QLatin1String("1")) {
+    if (!dockedAtEntry) {
         auto unCollapse = [this] { RestoreFromStrip(); };
         if (TopTwips() < 0)
             MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(),

@@ -30,7 +30,7 @@ struct StandInTracker : ChatWindowTracker {
     StandInTracker(qv::Desktop& d, const Settings& s, const RunState& r) : desktop(d), settings(s), run(r) {}
     void QueryTick(MainHost& w) override
     {
-        if (run.dockMode != QLatin1String("1"))
+        if (!run.docked)
             return;
         const qv::WindowId id = desktop.ForegroundWindow();
         if (!id || desktop.WindowClassName(id) != QLatin1String("WeChatMainWndForPC") ||
