@@ -164,8 +164,9 @@ public:
     virtual ~CategoryBars() = default;
     // The bar builders: "Big" (LoadBigType), "Simple", "File", "Tools", "Personal".
     virtual void LoadCategoryBar(MainHost& window, const QString& bar) = 0;
-    // The list procedures (FillSimpleList ...) of the panel "Simple", "File", "Tools" or
-    // "Personal": the whole table, one category or a search, each with its ordering clause.
+    // Fills the list of the panel "Simple", "File", "Tools" or "Personal" with the rows of
+    // PanelListStatement (browse/query_list.h): the whole table, one category or a search, each
+    // in the order of the Sort setting.
     virtual void FillList(MainHost& window, const QString& panel, const PanelFill& fill) = 0;
 };
 
@@ -204,15 +205,16 @@ public:
 };
 
 // The mouse-wheel hook: while it is installed, a wheel notch whose widget directly under the
-// pointer is g_WheelWindow scrolls the control named by g_WheelTarget (codes 1..13), whatever
-// window has the keyboard focus.
+// pointer is the window given to SetTarget scrolls the control of the target code given with it
+// (codes 1..13), whatever window has the keyboard focus.
 class WheelHook {
 public:
     virtual ~WheelHook() = default;
-    // g_WheelWindow and g_WheelTarget; read on every wheel event.
+    // The window and the target code the next wheel events go by (each event reads them).
     virtual void SetTarget(QWidget* window, int target) = 0;
-    virtual void Install() = 0;  // InstallMouseWheelHook (idempotent)
-    virtual void Remove() = 0;   // RemoveMouseWheelHook (idempotent)
+    // Install and Remove may be called again in the state they leave: nothing changes then.
+    virtual void Install() = 0;
+    virtual void Remove() = 0;
     virtual bool Installed() const = 0;
     // The hook serves `control` (wheel target `target`; a category bar's panel with its scroll
     // bar): the control's own wheel handling is off, the hook scrolls it.
@@ -232,9 +234,9 @@ public:
     virtual BrowseSelection* MainSelection() = 0;  // the main window's selection fields and sources
     virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
     // Rebuilds one of the main window's category bars after a window changed its categories:
-    // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a
-    // panel bar (LoadSimpleType, LoadToolsType, LoadPersonalType, LoadFileType). Whether the big
-    // bar is shown at all is the query mode's (the run's query mode "3"): callers check it as their steps
+    // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or the
+    // bar of the panel "Simple", "Tools", "Personal" or "File" (LoadPanelBar). Whether the big
+    // bar is shown at all is the query mode's (the run's query mode Knowledge): callers check it as their steps
     // say. Nothing without a main window.
     virtual void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) = 0;
 };
