@@ -6,7 +6,7 @@
 //
 // Everything else a window uses (desktop, message boxes, sound, folder picker, pinyin table,
 // paste queue, settings store, main views, and the parts that plug into the main window) comes
-// from the Services it is given (app/services.h); there are no process-wide registries. The few
+// from the Services it is given (ui/common/services.h); there are no process-wide registries. The few
 // process-wide seams that remain serve code that has no window at hand:
 //   - app/messages.h     SetMessageHandlers: ShowProgramMessage / AskConfirmation for plain logic
 //                        (the database layer's failure messages, the selection procedures);

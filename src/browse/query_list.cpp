@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
 #include "browse/entry_keys.h"
 

@@ -44,7 +44,19 @@ QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId
 // The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
 // serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
 // in name or pycode (bound, matched literally) ordered by serialnum.
-struct PanelFill;
+// What a panel list shows: the whole table, the entries of one category (bound id) or the
+// entries whose name or initials contain a text (bound, matched literally).
+struct PanelFill {
+    enum Kind {
+        All,
+        Category,
+        Search
+    };
+    Kind kind = All;
+    qint64 categoryId = 0;
+    QString text;
+};
+
 QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill);
 
 // Runs the statements in order (one open connection per run of statements on the same database)

@@ -2,8 +2,8 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "browse/main_views.h"
+#include "window_rules/data_window_host.h"
 
 void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild,
                     const RunState* run)

@@ -4,12 +4,12 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
-#include "categories/category_delete.h"
-#include "data/database.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "browse/selection.h"
+#include "categories/category_delete.h"
+#include "data/database.h"
+#include "window_rules/data_window_host.h"
 
 namespace {
 

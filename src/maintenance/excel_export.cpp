@@ -1,4 +1,3 @@
-#include "chat/text_trim.h"
 #include "maintenance/excel_export.h"
 
 #include <QDateTime>
@@ -12,15 +11,15 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <optional>
-
 #include <xlsxwriter.h>
 
 #include "app/globals.h"
-#include "app/on_demand_library.h"
 #include "app/messages.h"
-#include "app/services.h"
+#include "app/on_demand_library.h"
+#include "chat/text_trim.h"
 #include "maintenance/excel_progress.h"
 #include "platform/desktop.h"
+#include "ui/common/services.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "app/services.h"
 #include "data/pylib.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "maintenance/frm_skin_menu.h"
+#include "ui/common/services.h"
 
 namespace {
 

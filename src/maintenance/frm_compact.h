@@ -9,9 +9,9 @@
 // image is off while a run goes, like btnClose.
 #include <QDialog>
 
-#include "app/services.h"
 #include "controls/dialog_frame.h"
 #include "data/database.h"
+#include "ui/common/services.h"
 
 class QLabel;
 class QTimer;

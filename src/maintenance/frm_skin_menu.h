@@ -16,9 +16,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/services.h"
-#include "maintenance/file_chooser.h"
 #include "browse/menu_states.h"
+#include "maintenance/file_chooser.h"
+#include "ui/common/services.h"
 
 class QAction;
 class QMenu;

@@ -30,6 +30,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
+#include "chat/entry_sender.h"
 
 namespace {
 

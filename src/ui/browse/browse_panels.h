@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/run_state.h"
-#include "app/services.h"
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
 #include "ui/browse/browse_views.h"
+#include "ui/common/services.h"
 
 class QAbstractButton;
 class QLineEdit;

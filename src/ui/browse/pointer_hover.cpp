@@ -10,12 +10,12 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
-#include "controls/cls_tooltip.h"
-#include "controls/vert_scroll.h"
 #include "browse/category_bar_layout.h"
 #include "browse/pointer_rules.h"
+#include "controls/cls_tooltip.h"
+#include "controls/vert_scroll.h"
+#include "ui/common/services.h"
 
 namespace {
 

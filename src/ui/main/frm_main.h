@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/services.h"
 #include "browse/menu_states.h"
 #include "browse/selection.h"
 #include "main_logic/main_exit.h"
@@ -23,6 +22,8 @@
 #include "main_logic/main_layout.h"
 #include "main_logic/main_modes.h"
 #include "main_logic/screen_edge.h"
+#include "ui/browse/main_browse_views.h"
+#include "ui/common/services.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,7 +43,7 @@ class clsTooltip;
 class trayNotify;
 class VertScroll;
 
-class frmMain : public QWidget, public MainHost {
+class frmMain : public QWidget, public MainHost, public MainBrowseViews {
     Q_OBJECT
 public:
     // The caption by which the chat-window tracker recognises the main window.

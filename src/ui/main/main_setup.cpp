@@ -32,6 +32,7 @@
 #include "controls/kind_pictures.h"
 #include "ui/main/main_pictures.h"
 #include "ui/main/main_window_parts.h"
+#include "browse/query_list.h"
 
 // ---- set-up ----------------------------------------------------------------------------------
 

@@ -46,7 +46,7 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(MainHost&, int) override {}
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList which, BrowseListView*, const QPoint&) override
+    void ListDblClick(BrowseSelection&, BrowseList which, QAbstractItemView*, const QPoint&) override
     {
         listDblClicks << which;
     }

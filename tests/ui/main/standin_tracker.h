@@ -8,11 +8,11 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
-#include "platform/desktop.h"
-#include "ui/main/frm_main.h"
 #include "main_logic/main_grips.h"
+#include "platform/desktop.h"
+#include "ui/common/services.h"
+#include "ui/main/frm_main.h"
 
 namespace qvtest {
 

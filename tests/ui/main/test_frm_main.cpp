@@ -32,6 +32,7 @@
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_pictures.h"
+#include "browse/query_list.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
     }
     void HotKeyPressed(MainHost&, int n) override { hotKeys << n; }
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, BrowseListView*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
 
     void plugInto(Services& s)
     {
