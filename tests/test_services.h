@@ -12,25 +12,25 @@
 //     qvtest::TestServices ts;
 //     frmMain w(ts.services);
 #include "app/run_state.h"
-#include "app/services.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
-#include "chat/paste_sequence.h"
 #include "bar/query_bar_logic.h"
+#include "browse/category_bar_layout.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
+#include "chat/paste_sequence.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"
-#include "browse/main_views.h"
-#include "browse/selection.h"
-#include "browse/category_bar_layout.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/recorded_message_boxes.h"
+#include "ui/common/services.h"
 
 namespace qvtest {
 
 // The data windows' host: the widgets and selections a test hands it (main and bar may be null).
-struct FakeDataWindowHost : DataWindowHost {
+struct FakeDataWindowHost : ProgramWindowHost {
     QWidget* main = nullptr;
     MainHost* mainHost = nullptr;  // the main window's interface, when a test has one
     int mainHeightTwips = 7380;

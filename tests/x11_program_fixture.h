@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);

@@ -7,7 +7,12 @@ headers of B (the count of includes) and/or libraries defined in A link librarie
   - circles: folders that reach each other (over includes or links);
   - climbs: includes of a header whose library the including file's library does not stand on
     (does not link, directly or through others); a header belongs to the library of its .cpp,
-    a header without one to the libraries of its folder.
+    a header without one to the libraries of its folder;
+  - declaration climbs: forward declarations ("class X;", "struct X;", "enum class X;") of a type
+    whose defining header belongs to such a library, so that a low layer cannot name a high
+    layer's type without including it either. A type is looked up by its name among the class,
+    struct and enum definitions of the headers; a name defined in several places climbs only when
+    none of them lies below the declaring file.
 With --dot it prints the graph in Graphviz form instead of the text drawing.
 Exit status 1 when there is a climb or a circle, so it can guard a build.
 
@@ -20,6 +25,13 @@ import sys
 from collections import defaultdict
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A forward declaration at namespace level, alone on its line (clang-format indents no namespace,
+# so a declaration inside a class, of its own nested type, is indented and not taken).
+DECLARATION_RE = re.compile(r'^(?:class|struct|enum(?:[ \t]+(?:class|struct))?)[ \t]+(\w+)[ \t]*(?::[ \t]*[\w:]+[ \t]*)?;',
+                            re.M)
+# A definition: the name, then an optional "final" and base list, then the opening brace.
+DEFINITION_RE = re.compile(r'^[ \t]*(?:class|struct|enum(?:[ \t]+(?:class|struct))?)[ \t]+(\w+)(?:[ \t]+final)?[ \t]*(?::[^;{()]*)?\{',
+                           re.M)
 COMMAND_RE = re.compile(r'\b(add_library|add_executable|target_link_libraries)\s*\(([^)]*)\)', re.S)
 
 
@@ -125,9 +137,18 @@ def main():
     # Folder include graph, each include remembered by where it is.
     includes = defaultdict(list)
     file_includes = defaultdict(list)
+    # Forward declarations (file -> [(name, line)]) and the headers that define each name.
+    declarations = defaultdict(list)
+    definers = defaultdict(set)
     for rel, folder in sorted(files.items()):
         with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
+        code = re.sub(r'//[^\n]*', '', text)
+        for m in DECLARATION_RE.finditer(code):
+            declarations[rel].append((m.group(1), code.count("\n", 0, m.start()) + 1))
+        if rel.endswith(".h"):
+            for m in DEFINITION_RE.finditer(code):
+                definers[m.group(1)].add(rel)
         for m in INCLUDE_RE.finditer(text):
             target = m.group(1)
             candidates = [target, os.path.normpath(os.path.join(folder, target))]
@@ -175,6 +196,26 @@ def main():
                 climbs.append(where)
                 climb_pairs.add((files[rel], files[hit]))
 
+    # A declaration climb: the same rule for a forward declaration and the header defining the type.
+    declaration_climbs = []
+    for rel in sorted(declarations):
+        mine = owners(rel)
+        if not mine:
+            continue
+        for name, line in declarations[rel]:
+            homes = [h for h in sorted(definers.get(name, ())) if h != rel]
+            if not homes:
+                continue  # a type of Qt or of the standard library, or one defined here
+            below = False
+            for h in homes:
+                theirs = owners(h)
+                if not theirs or any(t in lib_below[m] for m in mine for t in theirs):
+                    below = True
+            if not below:
+                declaration_climbs.append(f"src/{rel}:{line} declares {name} -> {', '.join(homes)}")
+                for h in homes:
+                    climb_pairs.add((files[rel], files[h]))
+
     # Height of a folder: the longest chain of arrows below it (circles count as one node).
     group_of = {}
     for g in strongly_connected(folders, graph):
@@ -221,7 +262,11 @@ def main():
         print(f"\nClimbs (includes of a library the file's own library does not link): {len(climbs)}")
         for c in climbs:
             print("  " + c)
-    return 1 if climbs or circles else 0
+        print(f"\nDeclaration climbs (forward declarations of a type of a library the file's own library does "
+              f"not link): {len(declaration_climbs)}")
+        for c in declaration_climbs:
+            print("  " + c)
+    return 1 if climbs or circles or declaration_climbs else 0
 
 
 if __name__ == "__main__":

@@ -1,11 +1,12 @@
 #pragma once
-// Module-level state shared by the whole program, in one place.
-// Settings variables are named after their config.ini keys and filled once at start-up
-// by LoadSettings; windows that change a setting write both the file and the variable.
+// Module-level state shared by the whole program, in one place: the values given at start-up,
+// the chat-window table and the texts of the last message and confirmation boxes.
+// The settings of config.ini are not here: they are one typed object (app/typed_settings.h) that
+// start-up reads and hands to every window through Services::config.
 //
 // Everything else a window uses (desktop, message boxes, sound, folder picker, pinyin table,
 // paste queue, settings store, main views, and the parts that plug into the main window) comes
-// from the Services it is given (app/services.h); there are no process-wide registries. The few
+// from the Services it is given (ui/common/services.h); there are no process-wide registries. The few
 // process-wide seams that remain serve code that has no window at hand:
 //   - app/messages.h     SetMessageHandlers: ShowProgramMessage / AskConfirmation for plain logic
 //                        (the database layer's failure messages, the selection procedures);
@@ -18,9 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-// ---- [Set] section ----
-
 
 // ---- start-up ----
 extern QString g_IniPath;
@@ -46,5 +44,3 @@ extern QString g_MessageText;
 extern QString g_MessageTitle;
 extern QString g_ConfirmText;
 extern QString g_ConfirmAnswer;  // "yes" or "no"
-
-// ---- main-window state shared by several windows ----

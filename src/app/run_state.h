@@ -5,8 +5,6 @@
 // next.
 // main.cpp makes one for the program and hands it through Services::run; tests make their own
 // (tests/test_services.h). Plain data: any layer may include it.
-#include <QLatin1String>
-#include <QString>
 
 // Who reports a hot-key control's registration problems: the title its message box gets.
 enum class HotKeyReporter {
@@ -16,13 +14,29 @@ enum class HotKeyReporter {
     HotKeyWindow,  // the hot-key window's "保存": the box keeps the title it has
 };
 
+// The query panel's filter: the mode button of lvQuery pressed last (browse/query_list.h says what
+// each lists). The numbers are the buttons' places, 1..5.
+enum class QueryMode {
+    None = 0,   // the query tab has not been shown yet
+    All = 1,    // btnFull "全部"
+    Common,     // btnCommon "常用"
+    Knowledge,  // btnWKnowledge "知识库"
+    Affairs,    // btnAffairs "公司事务"
+    Express,    // btnExpress "快递"
+};
+
+// What the small-category bar's next rebuild selects.
+enum class LittleBarSelection {
+    None,         // nothing asked: no small category is selected again
+    Saved,        // its saved category again
+    AfterDelete,  // a small category was deleted: none, its saved one may be the deleted one
+};
+
 struct RunState {
     // The main window has been set up and shown once; until then no box follows its topmost box.
     bool mainShown = false;
-    // The main window's mode: "1" docked beside the chat window, "0" floating again; empty at
-    // start, which is floating too.
-    QString dockMode;
-    bool docked() const { return dockMode == QLatin1String("1"); }
+    // The main window is docked beside the chat window; floating otherwise (also at start).
+    bool docked = false;
     // The settings window, the hot-key window or the user window is open: the tray icon's right
     // press opens no menu then.
     bool setWindowOpen = false;
@@ -30,15 +44,13 @@ struct RunState {
     // hot-key page after the hot-key window closes. Kept for the run.
     int setPage = 1;
     HotKeyReporter hotKeyReporter = HotKeyReporter::Nobody;
-    // The query panel's filter (browse/query_list.h, QueryMode): "1" all .. "5" courier links;
-    // empty until the query tab is first shown. The big-category bar shows only in "3".
-    QString queryMode;
+    // The query panel's filter. The big-category bar shows only with knowledge.
+    QueryMode queryMode = QueryMode::None;
     // The main window's width changed (a grip, the logo's reset): the big-category bar is laid out
     // anew at its next build, which clears the flag.
     bool barRelayout = false;
-    // How the small-category bar's next rebuild selects: "1" its saved category again; "2" (a
-    // small category was deleted) or empty none.
-    QString keepLittleSelection;
+    // How the small-category bar's next rebuild selects.
+    LittleBarSelection keepLittleSelection = LittleBarSelection::None;
     // The edit window opened from the quick-search bar that is open: 1..7 (which of the bar's seven
     // edit windows), 0 none. While one is open the main window's and the bar's selections stand
     // still and their lists open no menu; only one such window is open at a time.

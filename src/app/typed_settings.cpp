@@ -119,9 +119,48 @@ bool Settings::IsOn(SettingKey key) const
     return Is(key, "1");
 }
 
+bool Settings::IsOff(SettingKey key) const
+{
+    return Is(key, "0");
+}
+
 bool Settings::Is(SettingKey key, const char* value) const
 {
     return Text(key) == QLatin1String(value);
+}
+
+int Settings::StartTab() const
+{
+    bool ok = false;
+    const int tab = Text(SettingKey::StartInterface).trimmed().toInt(&ok);
+    return ok && tab >= 1 && tab <= 6 ? tab : 1;
+}
+
+Settings::CategoryDelete Settings::CategoryDeleteMode() const
+{
+    if (IsOff(SettingKey::TypeDelMode))
+        return CategoryDelete::RefuseWhileFilled;
+    if (IsOn(SettingKey::TypeDelMode))
+        return CategoryDelete::WithRecords;
+    return CategoryDelete::Nothing;
+}
+
+Settings::BoxSound Settings::MessageSound() const
+{
+    if (IsOff(SettingKey::MessageSound))
+        return BoxSound::Always;
+    bool ok = false;
+    const double v = Text(SettingKey::MessageSound).trimmed().toDouble(&ok);
+    return ok && v == 0.0 ? BoxSound::NumberedOnly : BoxSound::Never;
+}
+
+Settings::FontSize Settings::MainFontSize() const
+{
+    if (Is(SettingKey::MainFontSize, "middle"))
+        return FontSize::Middle;
+    if (Is(SettingKey::MainFontSize, "big"))
+        return FontSize::Big;
+    return FontSize::Small;
 }
 
 int32_t Settings::Size(SettingKey key) const
@@ -180,7 +219,6 @@ void Settings::SetText(SettingKey key, const QString& text)
     if (value == text)
         return;
     value = text;
-    emit changed(key);
 }
 
 void Settings::SetSize(SettingKey key, int32_t value)
@@ -191,7 +229,6 @@ void Settings::SetSize(SettingKey key, int32_t value)
     if (size == value)
         return;
     size = value;
-    emit changed(key);
 }
 
 void Settings::SetSendKey(const QString& flag, const QString& name)
@@ -200,7 +237,6 @@ void Settings::SetSendKey(const QString& flag, const QString& name)
         return;
     m_sendFlag = flag;
     m_sendName = name;
-    emit changed(SettingKey::AutoPressSendKey);
 }
 
 QString Settings::HotKeyContent(int index) const

@@ -1,10 +1,8 @@
 #pragma once
-// The settings of config.ini as one typed object: a key for every setting, one table that says
-// where each one lives, what it holds and which value it takes in each situation, and a signal
-// when a value changes. Readers ask it for a typed value (a switch is on, a size in twips, the
+// The settings of config.ini as one typed object: a key for every setting, and one table that says
+// where each one lives, what it holds and which value it takes in each situation. Readers ask it for a typed value (a switch is on, a size in twips, the
 // text of an option) instead of comparing text. Plain logic: Qt Core.
 #include <QLatin1String>
-#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -103,17 +101,15 @@ const SettingInfo* FindSetting(const QString& name);  // by its name in the file
 
 // The settings as the program runs with them. Values are the texts of config.ini, kept as they
 // were read or written, so that saving a value writes back exactly what the file held.
-class Settings : public QObject {
-    Q_OBJECT
+class Settings {
 public:
-    explicit Settings(QObject* parent = nullptr) : QObject(parent) {}
-
-    // The stored text.
+    // The stored text: what the file holds, for the settings window and for writing back.
     QString Text(SettingKey key) const;
     // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
     bool IsOn(SettingKey key) const;
-    // The text is exactly `value` (an option, or "0" for a switch that is only turned off by "0").
-    bool Is(SettingKey key, const char* value) const;
+    // A switch that is off for exactly "0" (the switches that only "0" turns off); every other
+    // text (also "2" or empty) is not.
+    bool IsOff(SettingKey key) const;
     // A size in twips.
     int32_t Size(SettingKey key) const;
     // AutoPressSendKey's two fields: the flag ("1" presses a key) and the key's name.
@@ -121,15 +117,56 @@ public:
     QString SendKeyName() const;
 
     // ---- what the program does with them; the rule for odd values is written here once ----
+    // Values outside what the settings window writes ("2" for a switch, " 1", an unknown option)
+    // are kept as text and written back unchanged; these reads say how each one acts.
+
     // Clicks into the tree, the lists and the bars leave the focus with the chat window unless
     // KeepInputFocus is exactly "0".
-    bool KeepInputFocus() const { return !Is(SettingKey::KeepInputFocus, "0"); }
+    bool KeepInputFocus() const { return !IsOff(SettingKey::KeepInputFocus); }
     // A pick in the main window sends the entry; DbClickChat exactly "0" opens its view window.
-    bool DbClickSends() const { return !Is(SettingKey::DbClickChat, "0"); }
+    bool DbClickSends() const { return !IsOff(SettingKey::DbClickChat); }
     // SendCaptionDesc exactly "0" sends the description alone; anything else title and description.
-    bool SendCaptionWithDescription() const { return !Is(SettingKey::SendCaptionDesc, "0"); }
+    bool SendCaptionWithDescription() const { return !IsOff(SettingKey::SendCaptionDesc); }
     // AddHotKeyEndNewLine exactly "0" drops the final two line breaks of a hot key's text.
-    bool HotKeyEndNewLine() const { return !Is(SettingKey::AddHotKeyEndNewLine, "0"); }
+    bool HotKeyEndNewLine() const { return !IsOff(SettingKey::AddHotKeyEndNewLine); }
+    // The New and Edit dialogs say "新增成功!" / "编辑成功!" only for CloseMainNewEditPrompt exactly
+    // "0" (the key names the prompt's closing).
+    bool AddEditSuccessSaid() const { return IsOff(SettingKey::CloseMainNewEditPrompt); }
+    // A New dialog closes after a successful add for MainNewAfterFlag exactly "1"; otherwise it
+    // empties its input for the next entry.
+    bool NewWindowClosesAfterAdd() const { return IsOn(SettingKey::MainNewAfterFlag); }
+    // The main window's "总在最前" box starts ticked for StartTop "1" (blanks around it allowed).
+    bool StartTopTicked() const { return Text(SettingKey::StartTop).trimmed() == QLatin1String("1"); }
+    // The page the main window starts on: StartInterface 1..6 (blanks allowed); any other text 1.
+    int StartTab() const;
+    // Tool tips over the lists and bars are off for WinToolTip exactly "0".
+    bool WinToolTipsOff() const { return IsOff(SettingKey::WinToolTip); }
+
+    // How a category that still holds records is deleted (TypeDelMode).
+    enum class CategoryDelete {
+        RefuseWhileFilled,  // "0": refused while it holds records; an empty one after one question
+        WithRecords,        // "1": after one question, with everything filed under it
+        Nothing,            // any other text: nothing is asked and nothing deleted
+    };
+    CategoryDelete CategoryDeleteMode() const;
+
+    // Whether a message box plays the sound (MessageSound; "0" plays it, the key names silence).
+    enum class BoxSound {
+        Always,        // exactly "0"
+        NumberedOnly,  // another text that reads as the number 0 (" 0", "0.0"): boxes that show a
+                       // number take the value as a number, the others as text
+        Never,         // anything else
+    };
+    BoxSound MessageSound() const;
+
+    // MainFontSize "small", "middle" or "big"; any other text is small.
+    enum class FontSize {
+        Small,
+        Middle,
+        Big
+    };
+    FontSize MainFontSize() const;
+
     enum class SortOrder {
         IdAscending,
         IdDescending,
@@ -154,9 +191,9 @@ public:
     bool FileTitleWithExtension() const { return Text(SettingKey::FileTitleExtName).trimmed() == QLatin1String("1"); }
     int ToolsTitleExtensionBox() const { return Text(SettingKey::ToolsTitleExtName).trimmed().toInt(); }
     // The quick-search bar is switched off, and hidden at the next tick, only by exactly "0".
-    bool QueryBarOff() const { return Is(SettingKey::QueryBarShowFlag, "0"); }
+    bool QueryBarOff() const { return IsOff(SettingKey::QueryBarShowFlag); }
 
-    // Changes the value in memory (not the file); `changed` is sent when the value differs.
+    // Changes the value in memory (not the file).
     void SetText(SettingKey key, const QString& text);
     void SetSize(SettingKey key, int32_t value);
     void SetSendKey(const QString& flag, const QString& name);
@@ -182,10 +219,10 @@ public:
     // The same where a store may be missing (a window without a settings file): the value only.
     void Save(SettingsStore* store, SettingKey key, const QString& text);
 
-signals:
-    void changed(SettingKey key);
-
 private:
+    // The text is exactly `value`.
+    bool Is(SettingKey key, const char* value) const;
+
     // The values, as texts; a size is kept as its number.
     QString m_text[kSettingKeyCount];
     int32_t m_size[kSettingKeyCount] = {};

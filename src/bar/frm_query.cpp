@@ -72,7 +72,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(Caption());
     setFont(QFont(QStringLiteral("Tahoma"), 9));
-    m_sizes = QueryBarSizesFor(m_services.config->Text(SettingKey::MainFontSize));
+    m_sizes = QueryBarSizesFor(m_services.config->MainFontSize());
 
     m_lblQuery = new QLabel(QStringLiteral("查询"), this);
     m_lblQuery->setObjectName(QStringLiteral("lblQuery"));
@@ -355,7 +355,7 @@ void frmQuery::ReleaseList()
 
 bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
 {
-    if (m_services.config->Is(SettingKey::WinToolTip, "0"))
+    if (m_services.config->WinToolTipsOff())
         return true;
     const QModelIndex index = m_lvQuery->indexAt(viewportPos);
     if (!index.isValid() || index.column() != 2) {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <optional>
 
-#include "app/services.h"
 #include "bar/query_bar_logic.h"
 #include "chat/send_picks.h"
 #include "platform/desktop.h"
+#include "ui/common/services.h"
 
 class QLabel;
 class QFrame;

@@ -3,12 +3,13 @@
 #include "app/run_state.h"
 #include "browse/selection.h"
 
-QueryBarSizes QueryBarSizesFor(const QString& mainFontSize)
+QueryBarSizes QueryBarSizesFor(Settings::FontSize size)
 {
-    if (mainFontSize == QLatin1String("middle"))
-        return {12, 20, 350};
-    if (mainFontSize == QLatin1String("big"))
-        return {15, 24, 410};
+    switch (size) {
+    case Settings::FontSize::Middle: return {12, 20, 350};
+    case Settings::FontSize::Big: return {15, 24, 410};
+    case Settings::FontSize::Small: break;
+    }
     return {10, 18, 310};
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/typed_settings.h"
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
@@ -32,7 +33,7 @@ struct QueryBarSizes {
     int iconColumn;  // the icon column, twips
     bool operator==(const QueryBarSizes&) const = default;
 };
-QueryBarSizes QueryBarSizesFor(const QString& mainFontSize);
+QueryBarSizes QueryBarSizesFor(Settings::FontSize size);
 
 // The Resize arithmetic for a window width.
 struct QueryBarLayout {

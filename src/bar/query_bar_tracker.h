@@ -6,8 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "app/services.h"
 #include "chat/chat_tracker.h"
+#include "ui/common/services.h"
 
 class frmQuery;
 class QWidget;

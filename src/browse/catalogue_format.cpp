@@ -66,7 +66,7 @@ ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text)
     ManagerListing listing;
     listing.query.kind = kind;
     listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.sortMode = DbSettings().Text(SettingKey::Sort);
+    listing.query.order = DbSettings().Order();
     listing.query.search = search;
     listing.query.nameOnly = true;
     listing.query.text = text.trimmed();

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
 #include "browse/entry_keys.h"
 #include "data/sqlite_error_text.h"
@@ -90,7 +89,7 @@ QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantL
         sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
     ask.kind = kind;
     ask.serialColumn = serialColumn;
-    ask.sortMode = DbSettings().Text(SettingKey::Sort);
+    ask.order = DbSettings().Order();
     ask.trimTitle = trimTitle;
     return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle, std::move(ask)};
 }
@@ -116,7 +115,7 @@ QString Contains(const QString& column, bool pattern)
 
 }  // namespace
 
-QList<QueryStatement> ModeStatements(const QString& mode, const Settings& settings)
+QList<QueryStatement> ModeStatements(QueryMode mode, const Settings& settings)
 {
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
@@ -135,7 +134,7 @@ QList<QueryStatement> ModeStatements(const QString& mode, const Settings& settin
     return list;
 }
 
-QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText, const Settings& settings)
+QList<QueryStatement> SearchStatements(QueryMode mode, const QString& searchText, const Settings& settings)
 {
     const QString t = searchText.trimmed();
     const bool pattern = UsePattern(t);

@@ -8,18 +8,10 @@
 #include <QVariantList>
 #include <optional>
 
+#include "app/run_state.h"
+#include "browse/view_rows.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
-#include "browse/view_rows.h"
-
-// The query modes (RunState::queryMode).
-namespace QueryMode {
-inline const QString All = QStringLiteral("1");        // btnFull "全部"
-inline const QString Common = QStringLiteral("2");     // btnCommon "常用"
-inline const QString Knowledge = QStringLiteral("3");  // btnWKnowledge "知识库"
-inline const QString Affairs = QStringLiteral("4");    // btnAffairs "公司事务"
-inline const QString Express = QStringLiteral("5");    // btnExpress "快递"
-}  // namespace QueryMode
 
 // One statement of a filler: what it reads, from which database, with its bound values.
 struct QueryStatement {
@@ -35,15 +27,15 @@ struct QueryStatement {
 };
 
 // The statements of a mode button's click (no search text), in the order the list shows their
-// rows: mode "1" (FillQueryList) knowledge items, company affairs, courier links, then phrases,
-// files, tools and private items, each of these four only when its QueryShow*Flag is "1"; modes
-// "2".."5" one statement. Any other mode: none. The flags are read from `settings`.
+// rows: All (FillQueryList) knowledge items, company affairs, courier links, then phrases,
+// files, tools and private items, each of these four only when its QueryShow*Flag is "1"; the
+// other modes one statement. None: no statement. The flags are read from `settings`.
 class Settings;
-QList<QueryStatement> ModeStatements(const QString& mode, const Settings& settings);
+QList<QueryStatement> ModeStatements(QueryMode mode, const Settings& settings);
 
-// The statements of txtName_Change for the current mode and the trimmed search text. Mode "3"
-// searches every knowledge item, whatever category is selected. Any other mode: none.
-QList<QueryStatement> SearchStatements(const QString& mode, const QString& searchText, const Settings& settings);
+// The statements of txtName_Change for the current mode and the trimmed search text. Knowledge
+// searches every knowledge item, whatever category is selected. None: no statement.
+QList<QueryStatement> SearchStatements(QueryMode mode, const QString& searchText, const Settings& settings);
 
 // The knowledge statement of a big- or small-category button of the query panel: the items with
 // typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.
@@ -52,7 +44,19 @@ QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId
 // The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
 // serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
 // in name or pycode (bound, matched literally) ordered by serialnum.
-struct PanelFill;
+// What a panel list shows: the whole table, the entries of one category (bound id) or the
+// entries whose name or initials contain a text (bound, matched literally).
+struct PanelFill {
+    enum Kind {
+        All,
+        Category,
+        Search
+    };
+    Kind kind = All;
+    qint64 categoryId = 0;
+    QString text;
+};
+
 QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill);
 
 // Runs the statements in order (one open connection per run of statements on the same database)

@@ -245,23 +245,23 @@ const SqlValue& SerialOf(const CatalogueEntry& e, const QString& column)
 }  // namespace
 
 void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
-                          const QString& serialColumn, const QString& sortMode)
+                          const QString& serialColumn, Settings::SortOrder order)
 {
     // The indices come in the order the rows were read; a stable sort keeps that order for ties.
-    // Ids are unique, so for "1" and "2" the order read is already (or reversed) the answer
+    // Ids are unique, so for either order of ids the order read is already (or reversed) the answer
     // unless a caller passed the indices in another order.
     auto idAsc = [&](uint32_t a, uint32_t b) { return rows[a].id < rows[b].id; };
-    if (sortMode == QLatin1String("2")) {
+    if (order == Settings::SortOrder::IdDescending) {
         if (std::is_sorted(indices.begin(), indices.end(), idAsc))
             std::reverse(indices.begin(), indices.end());
         else
             std::stable_sort(indices.begin(), indices.end(),
                              [&](uint32_t a, uint32_t b) { return rows[a].id > rows[b].id; });
-    } else if (sortMode == QLatin1String("3")) {
+    } else if (order == Settings::SortOrder::LastUsedFirst) {
         std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return SqlValue::Compare(rows[a].useTime, rows[b].useTime) > 0;
         });
-    } else if (sortMode == QLatin1String("4")) {
+    } else if (order == Settings::SortOrder::Custom) {
         const QString column = serialColumn;
         std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return SqlValue::Compare(SerialOf(rows[a], column), SerialOf(rows[b], column)) < 0;
@@ -334,7 +334,8 @@ struct Catalogue::Recent {
         QueryRowKind kind = QueryRowKind::Knowledge;
         CatalogueQuery::Filter filter = CatalogueQuery::Filter::None;
         int64_t categoryId = 0;
-        QString serialColumn, sortMode;
+        QString serialColumn;
+        Settings::SortOrder order = Settings::SortOrder::IdAscending;
         bool search = false;
         bool nameOnly = false;
         QString needle;                 // folded and trimmed
@@ -346,9 +347,8 @@ struct Catalogue::Recent {
     static bool SameList(const Entry& e, const CatalogueQuery& q,
                          const std::shared_ptr<const std::vector<CatalogueEntry>>& rows)
     {
-        return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId &&
-               e.nameOnly == q.nameOnly && e.serialColumn == q.serialColumn && e.sortMode == q.sortMode && rows &&
-               e.rows.lock() == rows;
+        return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId && e.nameOnly == q.nameOnly &&
+               e.serialColumn == q.serialColumn && e.order == q.order && rows && e.rows.lock() == rows;
     }
     // Rows that hold every row of q's answer, in the answer's order; nullptr when none are kept.
     const std::vector<uint32_t>* candidates(const CatalogueQuery& q, const QString& needle,
@@ -371,8 +371,8 @@ struct Catalogue::Recent {
                       entries.end());
         if (entries.size() >= kKept)
             entries.erase(entries.begin());
-        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.sortMode, q.search, q.nameOnly,
-                           needle, std::move(indices)});
+        entries.push_back({rows, q.kind, q.filter, q.categoryId, q.serialColumn, q.order, q.search, q.nameOnly, needle,
+                           std::move(indices)});
     }
 };
 
@@ -427,7 +427,7 @@ CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
                     continue;
                 indices.push_back(i);
             }
-            SortCatalogueIndices(rows, indices, q.serialColumn, q.sortMode);
+            SortCatalogueIndices(rows, indices, q.serialColumn, q.order);
         }
         result.refs.reserve(result.refs.size() + indices.size());
         for (uint32_t i : indices)

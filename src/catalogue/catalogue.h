@@ -27,12 +27,14 @@
 // of the stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <initializer_list>
 #include <utility>
 #include <vector>
+
+#include "app/typed_settings.h"
 
 // A-Z lowered, nothing else: what SQLite's LIKE and lower() ignore. Shares the text when nothing
 // changes.
@@ -249,17 +251,17 @@ struct CatalogueQuery {
     bool search = false;  // name or pycode contains `text` (trimmed; A-Z compared without case)
     bool nameOnly = false;  // search: the name alone contains `text`
     QString text;
-    QString serialColumn = QStringLiteral("serialnum");  // AppendOrderBy's column
-    QString sortMode;                                     // the Sort setting when the query was made
+    QString serialColumn = QStringLiteral("serialnum");            // AppendOrderBy's column
+    Settings::SortOrder order = Settings::SortOrder::IdAscending;  // the Sort setting when the query was made
     bool trimTitle = false;
 };
 
-// Sorts indices of rows into the order of AppendOrderBy(serialColumn) for sortMode: "1" id asc,
-// "2" id desc, "3" usetime desc, "4" serialColumn asc, anything else id asc. `indices` come in
+// Sorts indices of rows into the order of AppendOrderBy(serialColumn) for the Sort setting: id
+// ascending or descending, usetime descending, or serialColumn ascending. `indices` come in
 // the order the rows were read (the table's row order, which is ascending id), and rows that
 // compare equal keep that order, as SQLite's sorter keeps the order it read them in.
 void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
-                          const QString& serialColumn, const QString& sortMode);
+                          const QString& serialColumn, Settings::SortOrder order);
 
 // An immutable view of every held table as it was read. Shared by the results made from it.
 class CatalogueSnapshot {
@@ -271,9 +273,9 @@ public:
     const CatalogueEntry& entry(CatalogueRef ref) const { return table(TableOf(ref.kind())).at(ref.index()); }
 
     // The indices of `table`'s rows that pass `keep`, in the order AppendOrderBy(serialColumn)
-    // gives for sortMode (ties in the order the rows were read, as SQLite's sorter leaves them).
+    // gives for `order` (ties in the order the rows were read, as SQLite's sorter leaves them).
     template <class Keep>
-    std::vector<uint32_t> Sorted(CatalogueTable t, const QString& serialColumn, const QString& sortMode,
+    std::vector<uint32_t> Sorted(CatalogueTable t, const QString& serialColumn, Settings::SortOrder order,
                                  Keep keep) const;
 
     // Tables are replaced whole when reloaded; a snapshot shares the unchanged ones with the next.
@@ -342,13 +344,13 @@ Catalogue& TheCatalogue();
 // ---- template ----
 template <class Keep>
 std::vector<uint32_t> CatalogueSnapshot::Sorted(CatalogueTable t, const QString& serialColumn,
-                                                const QString& sortMode, Keep keep) const
+                                                Settings::SortOrder order, Keep keep) const
 {
     std::vector<uint32_t> out;
     const std::vector<CatalogueEntry>& rows = table(t);
     for (uint32_t i = 0; i < rows.size(); ++i)
         if (keep(rows[i]))
             out.push_back(i);
-    SortCatalogueIndices(rows, out, serialColumn, sortMode);
+    SortCatalogueIndices(rows, out, serialColumn, order);
     return out;
 }

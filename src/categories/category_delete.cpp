@@ -2,13 +2,13 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "browse/main_views.h"
+#include "window_rules/data_window_host.h"
 
 void RebuildKindBar(const CategoryKind& kind, const std::function<void(CategoryBar, qint64)>& rebuild,
                     const RunState* run)
 {
-    const bool knowledgeShown = run && run->queryMode == QLatin1String("3");
+    const bool knowledgeShown = run && run->queryMode == QueryMode::Knowledge;
     if (!rebuild || (kind.barInKnowledgeModeOnly && !knowledgeShown))
         return;
     rebuild(kind.bar, 0);
@@ -26,11 +26,11 @@ CategoryDeleteViews HostDeleteViews(MainViewSet* views, DataWindowHost* host, Ru
     return v;
 }
 
-CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, const QString& typeDelMode,
+CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, Settings::CategoryDelete mode,
                                          const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views)
 {
     QList<qint64> records;
-    if (typeDelMode == QLatin1String("0")) {
+    if (mode == Settings::CategoryDelete::RefuseWhileFilled) {
         if (CountCategoryRecords(kind.tables, id) > 0) {
             dialogue.message(kind.texts.deleteRecordsFirst);
             return CategoryDeleteResult::Refused;
@@ -41,7 +41,7 @@ CategoryDeleteResult DeletePanelCategory(const CategoryKind& kind, qint64 id, co
             dialogue.message(kind.texts.deleteRecordsFirst);
             return CategoryDeleteResult::Refused;
         }
-    } else if (typeDelMode == QLatin1String("1")) {
+    } else if (mode == Settings::CategoryDelete::WithRecords) {
         if (!dialogue.confirm(kind.texts.confirmDeleteWithRecords))
             return CategoryDeleteResult::Declined;
         records = DeleteCategoryWithRecords(kind.tables, id);

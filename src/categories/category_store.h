@@ -60,7 +60,7 @@ struct CategoryKind {
     // Set for a kind shown in the main tree: adds and renames patch its node; the Edit dialog
     // opened from the tree (g_GoodsOpenFrom "1") reads its id from the tree's txtKey.
     std::optional<CategoryNode> node = std::nullopt;
-    // The bar is shown only while the query panel shows knowledge (the run's query mode "3"): rebuilt only then.
+    // The bar is shown only while the query panel shows knowledge (the run's query mode Knowledge): rebuilt only then.
     bool barInKnowledgeModeOnly = false;
     // A name of blanks is refused ("请输入名称!") instead of stored empty.
     bool refuseBlankName = false;

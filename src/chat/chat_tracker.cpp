@@ -102,7 +102,7 @@ const QStringList& OwnCaptions()
 
 TrackerSettings CurrentTrackerSettings(const Settings& settings, const RunState& run)
 {
-    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), run.docked(),
+    return {settings.IsOn(SettingKey::QueryBarShowFlag), settings.QueryBarOff(), run.docked,
             settings.IsOn(SettingKey::XiFuMainShowPos)};
 }
 

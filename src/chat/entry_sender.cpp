@@ -6,7 +6,6 @@
 
 #include "app/messages.h"
 #include "app/picture_budget.h"
-#include "app/services.h"
 #include "chat/cache_files.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"

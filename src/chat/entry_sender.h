@@ -27,9 +27,18 @@
 class MessageBoxes;
 class Settings;
 class PasteQueue;
-class EntryViewWindows;
 struct PickPlan;
 struct ClipboardContent;
+
+// The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
+// with flag 0): "frmKnowledgeView", "frmSimpleView", "frmFileView", "frmPersonalView",
+// "frmAffairsView", "frmExpressView". Each opens modally, shows the entry the main window's
+// selection names, and returns when it has closed.
+class EntryViewWindows {
+public:
+    virtual ~EntryViewWindows() = default;
+    virtual void OpenView(const QString& window) = 0;
+};
 
 // The selection fields a pick reads.
 struct PickFields {

@@ -141,7 +141,7 @@ const CategoryKind& SmallCategoryKind()
 
 void RefreshSmallBar(DataWindowHost* host, const RunState* run, const QString& bigId)
 {
-    if (!host || !run || run->queryMode != QLatin1String("3") || bigId.isEmpty())
+    if (!host || !run || run->queryMode != QueryMode::Knowledge || bigId.isEmpty())
         return;
     const BrowseSelection* sel = host->MainSelection();
     if (sel && sel->txtBigid.trimmed() == bigId)
@@ -410,10 +410,9 @@ void frmGoods::btnGoodsDel_Click()
     const qint64 id = *m_id;
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
-    const CategoryDeleteResult result =
-        DeleteKnowledgeCategory({KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}},
-                                services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
-                                services().views, Host(), services().run);
+    const CategoryDeleteResult result = DeleteKnowledgeCategory(
+        {KnowledgeCategoryLevel::Small, id, m_fields.BigId(), {}}, services().config->CategoryDeleteMode(), g_UserGrade,
+        dialogue, services().views, Host(), services().run);
     if (result == CategoryDeleteResult::Refused)
         return;  // the choice stays
     if (result == CategoryDeleteResult::Deleted) {

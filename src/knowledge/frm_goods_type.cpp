@@ -49,15 +49,10 @@ CategoryManagerWindow::ChosenDelete frmGoodsType::DeleteChosen(qint64 id)
 {
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
-    switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}},
-                                    services().config->Text(SettingKey::TypeDelMode), g_UserGrade, dialogue,
-                                    services().views, Host(), services().run)) {
-    case CategoryDeleteResult::Refused:
-        return ChosenDelete::Refused;
-    case CategoryDeleteResult::Deleted:
-        RemoveRowById(QString::number(id));
-        return ChosenDelete::Deleted;
-    default:
-        return ChosenDelete::Kept;
+    switch (DeleteKnowledgeCategory({KnowledgeCategoryLevel::Big, id, {}, {}}, services().config->CategoryDeleteMode(),
+                                    g_UserGrade, dialogue, services().views, Host(), services().run)) {
+    case CategoryDeleteResult::Refused: return ChosenDelete::Refused;
+    case CategoryDeleteResult::Deleted: RemoveRowById(QString::number(id)); return ChosenDelete::Deleted;
+    default: return ChosenDelete::Kept;
     }
 }

@@ -4,12 +4,12 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
-#include "categories/category_delete.h"
-#include "data/database.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "browse/selection.h"
+#include "categories/category_delete.h"
+#include "data/database.h"
+#include "window_rules/data_window_host.h"
 
 namespace {
 
@@ -82,13 +82,13 @@ void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItem
 void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews& out)
 {
     const QString shownBig = out.selection ? out.selection->txtBigid.trimmed() : QString();
-    const bool knowledgeShown = out.run && out.run->queryMode == QLatin1String("3");
+    const bool knowledgeShown = out.run && out.run->queryMode == QueryMode::Knowledge;
     if (IsBig(what)) {
         if (out.rebuildBar && knowledgeShown) {
             // The screen-edge timer waits while the bar is rebuilt.
             const bool subWindowOpen = out.run->subWindowOpen;
             out.run->subWindowOpen = true;
-            out.run->keepLittleSelection = QStringLiteral("1");
+            out.run->keepLittleSelection = LittleBarSelection::Saved;
             out.rebuildBar(CategoryBar::Big, 0);
             out.run->subWindowOpen = subWindowOpen;
         }
@@ -101,7 +101,7 @@ void PatchBars(const KnowledgeCategoryToDelete& what, const CategoryDeleteViews&
     const QString big = what.bigId.trimmed();
     if (out.rebuildBar && knowledgeShown && !big.isEmpty() && shownBig == big) {
         if (out.run)
-            out.run->keepLittleSelection = QStringLiteral("2");
+            out.run->keepLittleSelection = LittleBarSelection::AfterDelete;
         out.rebuildBar(CategoryBar::Little, big.toLongLong());
     }
 }
@@ -132,22 +132,22 @@ const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level)
     return level == KnowledgeCategoryLevel::Big ? big : small;
 }
 
-CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
-                                             int userGrade, const CategoryDeleteDialogue& dialogue,
-                                             MainViewSet* views, DataWindowHost* host, RunState* run)
+CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, Settings::CategoryDelete mode,
+                                             int userGrade, const CategoryDeleteDialogue& dialogue, MainViewSet* views,
+                                             DataWindowHost* host, RunState* run)
 {
-    return DeleteKnowledgeCategory(what, KnowledgeManagerTexts(what.level), typeDelMode, userGrade, dialogue,
+    return DeleteKnowledgeCategory(what, KnowledgeManagerTexts(what.level), mode, userGrade, dialogue,
                                    HostDeleteViews(views, host, run));
 }
 
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,
-                                             const QString& typeDelMode, int userGrade,
+                                             Settings::CategoryDelete mode, int userGrade,
                                              const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views)
 {
     if (IsBig(what) && userGrade == 0)
         return CategoryDeleteResult::NotAllowed;
     QList<KnowledgeItemRef> items;
-    if (typeDelMode == QLatin1String("0")) {
+    if (mode == Settings::CategoryDelete::RefuseWhileFilled) {
         if (CountShared(IsBig(what) ? QStringLiteral("select count(0) from goods where typeid=?")
                                     : QStringLiteral("select count(0) from knowledge where goodsid=?"),
                         {what.id}) > 0) {
@@ -161,7 +161,7 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
             dialogue.message(texts.deleteRecordsFirst);
             return CategoryDeleteResult::Refused;
         }
-    } else if (typeDelMode == QLatin1String("1")) {
+    } else if (mode == Settings::CategoryDelete::WithRecords) {
         if (!dialogue.confirm(texts.confirmDeleteWithRecords))
             return CategoryDeleteResult::Declined;
         items = DeleteWithChildren(what);

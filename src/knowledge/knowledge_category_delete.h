@@ -4,7 +4,7 @@
 // commands run. Plain logic: the caller hands over its texts, its question and message boxes and
 // where the outcome shows (the views, the main window's fields, its bars).
 //
-// By TypeDelMode:
+// By TypeDelMode (Settings::CategoryDeleteMode):
 // - "0": a category that still holds small categories (big) or items (small) is refused with a
 //   message; otherwise one question, then the count is taken again and the category deleted in
 //   one transaction, so a child added meanwhile refuses the delete instead of being orphaned.
@@ -15,16 +15,17 @@
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
-// After a delete, while the query panel shows knowledge (the run's query mode "3"):
-// - big: the big bar is rebuilt with the run's keepLittleSelection "1" and the run's subWindowOpen held
+// After a delete, while the query panel shows knowledge (the run's query mode Knowledge):
+// - big: the big bar is rebuilt with the run's keepLittleSelection Saved and the run's subWindowOpen held
 //   true (the screen-edge timer waits); the small bar is hidden when it showed the deleted big
 //   category (txtBigid);
 // - small: when the main window shows its big category (txtBigid), the small bar of that big
-//   category is rebuilt with the run's keepLittleSelection "2" (no small category selected again).
+//   category is rebuilt with the run's keepLittleSelection AfterDelete (no small category selected again).
 #include <QList>
 #include <QString>
 #include <functional>
 
+#include "app/typed_settings.h"
 #include "categories/category_store.h"
 
 struct MainViewSet;
@@ -49,17 +50,17 @@ struct KnowledgeCategoryToDelete {
 // The tree key of a category: "T20" & id for a big one, "G" & id for a small one.
 QString KnowledgeCategoryNodeKey(KnowledgeCategoryLevel level, qint64 id);
 
-// Deletes by `typeDelMode` as above, asking and refusing with `texts` (deleteRecordsFirst,
+// Deletes by `mode` as above, asking and refusing with `texts` (deleteRecordsFirst,
 // confirmDelete, confirmDeleteWithRecords). Throws DbError when a statement fails; nothing is
 // deleted then and nothing shown changes.
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,
-                                             const QString& typeDelMode, int userGrade,
+                                             Settings::CategoryDelete mode, int userGrade,
                                              const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views);
 // The same with the managers' texts (KnowledgeManagerTexts) and the outcome through a window's
 // host and the run's shared state; `views`, `host` and `run` may be null (those steps are skipped).
-CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const QString& typeDelMode,
-                                             int userGrade, const CategoryDeleteDialogue& dialogue,
-                                             MainViewSet* views, DataWindowHost* host, RunState* run);
+CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, Settings::CategoryDelete mode,
+                                             int userGrade, const CategoryDeleteDialogue& dialogue, MainViewSet* views,
+                                             DataWindowHost* host, RunState* run);
 
 // The texts of the category managers' deletes.
 const CategoryTexts& KnowledgeManagerTexts(KnowledgeCategoryLevel level);

@@ -45,7 +45,7 @@ void MainGrips::Press(Grip g, QPoint cursorPx)
     m_held[int(g)] = true;
     if (g != Grip::Bottom) {
         m_run.subWindowOpen = true;
-        m_run.keepLittleSelection = QStringLiteral("1");
+        m_run.keepLittleSelection = LittleBarSelection::Saved;
         m_run.barRelayout = true;
     }
     if (g == Grip::Left)

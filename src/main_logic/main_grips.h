@@ -68,7 +68,7 @@ public:
     bool AnyHeld() const;
 
     // The press (any button). Width-changing grips set the run's subWindowOpen,
-    // keepLittleSelection "1" and barRelayout; the left grip takes its reference from the cursor.
+    // keepLittleSelection Saved and barRelayout; the left grip takes its reference from the cursor.
     // The caller stops tmrPos.
     void Press(Grip g, QPoint cursorPx);
     // One step while the grip is held (nothing otherwise), for the cursor at `cursorPx` and the

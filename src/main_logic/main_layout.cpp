@@ -56,14 +56,13 @@ const QString kUnfolded = QStringLiteral("▲");
 
 }  // namespace
 
-FontSizeRow FontSizeFor(const QString& mainFontSize)
+FontSizeRow FontSizeFor(Settings::FontSize size)
 {
-    if (mainFontSize == QLatin1String("small"))
-        return {9, 16, 290, 570};
-    if (mainFontSize == QLatin1String("middle"))
-        return {12, 20, 350, 630};
-    if (mainFontSize == QLatin1String("big"))
-        return {15, 24, 410, 680};
+    switch (size) {
+    case Settings::FontSize::Middle: return {12, 20, 350, 630};
+    case Settings::FontSize::Big: return {15, 24, 410, 680};
+    case Settings::FontSize::Small: break;
+    }
     return {9, 16, 290, 570};
 }
 
@@ -97,20 +96,6 @@ TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int win
     const int64_t left = int64_t(screenWidthTwips) - windowWidthTwips - 80;
     const int64_t rightmost = std::max<int64_t>(0, int64_t(screenWidthTwips) - windowWidthTwips);
     return {int(std::clamp<int64_t>(left, 0, rightmost)), MainStartTop(screenHeightTwips, windowHeightTwips, startTop)};
-}
-
-int StartTabFromSetting(const QString& startInterface)
-{
-    bool ok = false;
-    int tab = startInterface.trimmed().toInt(&ok);
-    if (!ok || tab < 1 || tab > 6)
-        return 1;
-    return tab;
-}
-
-int StartTopValue(const QString& startTop)
-{
-    return startTop.trimmed() == QLatin1String("1") ? 1 : 0;
 }
 
 MainLayout::MainLayout(Settings& config, RunState& run) : m_config(&config), m_run(&run)
@@ -403,7 +388,7 @@ void MainLayout::PlaceCategoryToggle(const QString& panel, const QString& list)
     LayoutControl& b = at(button);
     const LayoutControl& l = at(list);
     if (panel == "1")
-        b.visible = m_run->queryMode == QLatin1String("3");
+        b.visible = m_run->queryMode == QueryMode::Knowledge;
     b.rect.top = l.rect.top + 30;
     b.rect.left = l.rect.left + l.rect.width - 600;
     b.caption = at(container).visible ? kUnfolded : kFolded;
@@ -419,7 +404,7 @@ bool MainLayout::SelectTab(int k)
     bool firstQueryVisit = false;
     if (k == 2) {
         if (!queryTabVisited) {
-            m_run->queryMode = QStringLiteral("1");
+            m_run->queryMode = QueryMode::All;
             at("btnFull").backColor = 0x80C0FF;
             for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
                 at(b).backColor = 0xFFD1AD;
@@ -470,7 +455,7 @@ void MainLayout::foldPanelBar(const QString& container, const QString& array, co
 
 void MainLayout::foldQueryBars()
 {
-    if (m_run->queryMode != QLatin1String("3"))
+    if (m_run->queryMode != QueryMode::Knowledge)
         return;
     LayoutControl& big = at("picContainerBig");
     LayoutControl& little = at("picContainerLittle");

@@ -17,8 +17,7 @@
 
 #include "app/run_state.h"
 #include "app/twips.h"
-
-class Settings;
+#include "app/typed_settings.h"
 
 struct TwipRect {
     int left = 0;
@@ -45,8 +44,8 @@ struct FontSizeRow {
     int iconColumnWidth;     // twips: column 1 of the five lists
     int titleColumnReserve;  // twips: list width minus this is column 3
 };
-// Exact, case-sensitive "small", "middle", "big"; anything else reads as "small".
-FontSizeRow FontSizeFor(const QString& mainFontSize);
+// The row of a font size (Settings::MainFontSize).
+FontSizeRow FontSizeFor(Settings::FontSize size);
 
 // The size clamps of the set-up and the grips: width 4500..9000, height 7380..screen height - 420
 // (the upper height rule wins on a screen lower than 7800 twips).
@@ -76,12 +75,6 @@ int MainStartTop(int screenHeightTwips, int windowHeightTwips, int64_t startTop)
 // the screen allows keeps its left edge on the screen.
 TwipPoint MainStartPosition(int screenWidthTwips, int screenHeightTwips, int windowWidthTwips, int windowHeightTwips,
                             int64_t startTop);
-
-// The tab selected at start from StartInterface: its position 1..6. A value that is no whole
-// number, or lies outside 1..6, selects the tree tab.
-int StartTabFromSetting(const QString& startInterface);
-// chkTop's value from StartTop: 1 for "1", 0 for everything else.
-int StartTopValue(const QString& startTop);
 
 // The eight pieces of the skin picture (PW x PH twips) painted onto a W x H main window, in
 // painting order: destination and source rectangles; a larger destination stretches the piece.
@@ -161,7 +154,7 @@ public:
     void ApplyStartSize(int screenHeightTwips);
 
     // Puts the fold button of panel "1".."5" at the top-right corner of its list and sets its arrow
-    // from its bar's visibility; "1" (cmdQueryHide) is visible only in query mode "3".
+    // from its bar's visibility; "1" (cmdQueryHide) is visible only in query mode Knowledge.
     void PlaceCategoryToggle(const QString& panel, const QString& list);
 
     // The tab strip's click on tab k (1..6). Returns true when this was the first selection of

@@ -6,7 +6,7 @@ bool SetDockedMode(ModeControls& c, RunState& run)
 {
     c.tmrPosRunning = false;
     c.xiFuCaption = FloatCaption();
-    run.dockMode = QStringLiteral("1");
+    run.docked = true;
     bool makeTopmost = false;
     if (c.chkTopValue == 0) {
         c.chkTopValue = 1;
@@ -20,7 +20,7 @@ void SetFloatingMode(ModeControls& c, RunState& run)
 {
     c.tmrPosRunning = true;
     c.xiFuCaption = DockCaption();
-    run.dockMode = QStringLiteral("0");
+    run.docked = false;
     c.chkTopEnabled = true;
 }
 

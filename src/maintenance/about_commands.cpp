@@ -5,10 +5,10 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
-#include "app/services.h"
 #include "chat/shell_open.h"
 #include "platform/desktop.h"
 #include "settings/frm_about.h"
+#include "ui/common/services.h"
 
 const QStringList& TextEditorCommands()
 {

@@ -17,8 +17,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/services.h"
 #include "data/database.h"
+#include "ui/common/services.h"
 #include "ui/common/window_utils.h"
 
 class FileChooser;

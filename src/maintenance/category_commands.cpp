@@ -131,7 +131,7 @@ void DeleteKnowledgeCategoryFrom(Level level, const QString& source, MenuCommand
     RunTrapped(ctx, [&] {
         if (level == Level::Small)
             what->bigId = getBigId(QString::number(what->id));
-        DeleteKnowledgeCategory(*what, MenuTexts(level), ctx.typeDelMode, ctx.userGrade, Dialogue(ctx),
+        DeleteKnowledgeCategory(*what, MenuTexts(level), ctx.categoryDelete, ctx.userGrade, Dialogue(ctx),
                                 MainWindowViews(ctx, false));
     });
 }
@@ -240,7 +240,8 @@ void DeletePanelBarCategory(CategoryBar bar, MenuCommandContext& ctx)
     const std::optional<int64_t> id = ParseItemId(ctx.sel.*kind->categoryIdBox, KeyKind::PlainId);
     if (!id)
         return;
-    RunTrapped(ctx, [&] { DeletePanelCategory(*kind, *id, ctx.typeDelMode, Dialogue(ctx), MainWindowViews(ctx, true)); });
+    RunTrapped(ctx,
+               [&] { DeletePanelCategory(*kind, *id, ctx.categoryDelete, Dialogue(ctx), MainWindowViews(ctx, true)); });
 }
 
 bool RunCategoryCommand(const QString& item, MenuCommandContext& ctx)

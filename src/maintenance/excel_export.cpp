@@ -20,10 +20,10 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
-#include "app/services.h"
 #include "chat/text_trim.h"
 #include "maintenance/excel_progress.h"
 #include "platform/desktop.h"
+#include "ui/common/services.h"
 #include "ui/common/window_utils.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "data/pylib.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "maintenance/frm_import_progress.h"
 #include "maintenance/frm_skin_menu.h"
+#include "ui/common/services.h"
 
 namespace {
 

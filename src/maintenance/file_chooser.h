@@ -3,7 +3,7 @@
 // the commands that use them.
 #include <QString>
 
-#include "app/services.h"
+#include "ui/common/services.h"
 
 class QWidget;
 

@@ -9,9 +9,9 @@
 // is the windows' one close control.
 #include <QDialog>
 
-#include "app/services.h"
 #include "controls/dialog_frame.h"
 #include "data/database.h"
+#include "ui/common/services.h"
 
 class QLabel;
 class QTimer;

@@ -371,7 +371,7 @@ void frmCustomSort::SaveSortNumbers(const QString& scopeKey, const QList<SortRow
 
 void frmCustomSort::ListView1_MouseMove(const QPoint& viewportPos)
 {
-    if (services().config->Is(SettingKey::WinToolTip, "0"))
+    if (services().config->WinToolTipsOff())
         return;
     const int row = m_ListView1->rowAt(viewportPos);
     QHeaderView* header = m_ListView1->header();

@@ -10,7 +10,7 @@
 // and leaves both databases as they were.
 #include <QDialog>
 
-#include "app/services.h"
+#include "ui/common/services.h"
 #include "controls/dialog_frame.h"
 
 class QLabel;

@@ -103,9 +103,15 @@ bool frmSkinMenu::RunItem(const QString& item)
     DataWindowHost* data = m_services.dataHost;
     BrowseSelection* sel = data ? data->MainSelection() : nullptr;
     if (sel && m_services.messages && m_commandRunner) {
-        MenuCommandContext ctx{*sel,   data->BarFields(), m_services.views,
-                               *m_services.messages, *m_host, txtKey,
-                               g_UserGrade, m_services.config->Text(SettingKey::TypeDelMode), m_services.run};
+        MenuCommandContext ctx{*sel,
+                               data->BarFields(),
+                               m_services.views,
+                               *m_services.messages,
+                               *m_host,
+                               txtKey,
+                               g_UserGrade,
+                               m_services.config->CategoryDeleteMode(),
+                               m_services.run};
         if (m_commandRunner(item, ctx))
             return true;
     }

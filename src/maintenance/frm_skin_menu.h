@@ -16,10 +16,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/services.h"
 #include "browse/menu_states.h"
 #include "maintenance/excel_read.h"
 #include "maintenance/file_chooser.h"
+#include "ui/common/services.h"
 
 class QAction;
 class QMenu;

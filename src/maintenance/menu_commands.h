@@ -22,6 +22,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/typed_settings.h"
 #include "browse/category_bar_layout.h"
 #include "browse/selection.h"
 
@@ -62,10 +63,11 @@ struct MenuCommandContext {
     MainViewSet* views = nullptr;       // the main views; null: nothing to patch
     MessageBoxes& messages;             // the message and confirmation boxes (owner: the main window)
     MenuCommandHost& host;
-    QString& txtKey;                    // the menu form's txtKey
-    int userGrade = 1;                  // g_UserGrade
-    QString typeDelMode;                // the TypeDelMode setting
-    RunState* run = nullptr;            // the run's shared state (Services::run)
+    QString& txtKey;    // the menu form's txtKey
+    int userGrade = 1;  // g_UserGrade
+    // The TypeDelMode setting.
+    Settings::CategoryDelete categoryDelete = Settings::CategoryDelete::RefuseWhileFilled;
+    RunState* run = nullptr;  // the run's shared state (Services::run)
 };
 
 // The refusal of a shared-material command for a user of grade 0.

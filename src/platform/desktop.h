@@ -4,7 +4,7 @@
 // addresses and documents, starting programs and the tray. Sound is not part of it.
 //
 // The running program creates the X11 implementation after its QApplication and hands it to its
-// windows through Services::desktop (app/services.h). Tests hand them a RecordingDesktop
+// windows through Services::desktop (ui/common/services.h). Tests hand them a RecordingDesktop
 // (recording_desktop.h). Everything runs on the GUI thread.
 //
 // Window ids are opaque numbers, 0 for "no window". Every call accepts any id, also one whose

@@ -2,13 +2,13 @@
 // What the data windows see of the main window and the quick-search bar in the running program:
 // the main window (once it exists), the tracker's bar, their selections, and the category bars
 // they rebuild after a change.
-#include "app/services.h"
+#include "ui/common/services.h"
 
 class MainCategoryBars;
 class frmMain;
 class QueryBarTracker;
 
-class ProgramDataWindowHost : public DataWindowHost {
+class ProgramDataWindowHost : public ProgramWindowHost {
 public:
     // `bars` may be null (a program without category bars rebuilds nothing).
     ProgramDataWindowHost(QueryBarTracker& tracker, MainCategoryBars* bars) : m_tracker(tracker), m_bars(bars) {}

@@ -6,6 +6,7 @@
 #include "chat/entry_sender.h"
 #include "program/view_windows.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/main_browse_views.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void ProgramMenuHost::Reselect(BrowseList list)
     MainHost* main = Main();
     if (!main)
         return;
-    BrowseListView* view = main->List(ListObjectName(list));
+    BrowseListView* view = MainList(*main, ListObjectName(list));
     const int row = view ? view->currentRow() : 0;
     if (row >= 1)
         SelectListItem(*m_services.run, main->Selection(), list, *view->listModel(), row);

@@ -3,9 +3,9 @@
 // table, the main window's lists and category bars, the clipboard copies of EntrySender and the
 // clipboard through the desktop. Nothing here synthesises input: after a delete a list's
 // selection fields are taken again from its current row, or emptied when it has none.
-#include "app/services.h"
 #include "maintenance/menu_commands.h"
 #include "ui/common/data_window_openers.h"
+#include "ui/common/services.h"
 
 class ProgramMenuHost : public MenuCommandHost {
 public:

@@ -2,8 +2,9 @@
 // The program's data windows by name (the opener table the menu commands use), and the view
 // windows a pick in the main window opens when DbClickChat is "0". Each window opens modally
 // without an owner and the call returns when it has closed.
-#include "app/services.h"
+#include "chat/entry_sender.h"
 #include "ui/common/data_window_openers.h"
+#include "ui/common/services.h"
 
 // The program's opener table: the knowledge, phrase and tool windows by name.
 DataWindowOpeners ProgramDataWindowOpeners();

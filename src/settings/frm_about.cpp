@@ -7,12 +7,12 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "app/twips.h"
 #include "chat/shell_open.h"
 #include "controls/dialog_frame.h"
 #include "platform/desktop.h"
 #include "ui/common/message_boxes.h"
+#include "ui/common/services.h"
 #include "ui/main/jc_button.h"
 
 namespace {

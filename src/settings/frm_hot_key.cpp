@@ -115,7 +115,7 @@ frmHotKey* frmHotKey::Show(const Services& services, DataWindowOpeners openers)
 
 MainHost* frmHotKey::Main() const
 {
-    DataWindowHost* host = m_services.dataHost;
+    ProgramWindowHost* host = m_services.dataHost;
     return host ? host->Main() : nullptr;
 }
 

@@ -16,10 +16,10 @@
 #include <QWidget>
 #include <array>
 
-#include "app/services.h"
 #include "hotkeys/hot_key_rules.h"
 #include "hotkeys/hotkey_capture.h"
 #include "ui/common/data_window_openers.h"
+#include "ui/common/services.h"
 
 class QFrame;
 class QLineEdit;

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/services.h"
 #include "app/startup_values.h"
 #include "controls/dialog_frame.h"
 #include "settings/user_accounts.h"
+#include "ui/common/services.h"
 
 class QComboBox;
 

@@ -197,7 +197,7 @@ void frmSelectContent::Load()
     });
     SetComboDropHeight(m_big, kComboDropPixels);
     SetComboDropHeight(m_small, kComboDropPixels);
-    if (!m_services.config->Is(SettingKey::DefaultShowHotKeyContent, "0")) {
+    if (!m_services.config->IsOff(SettingKey::DefaultShowHotKeyContent)) {
         if (Guarded([this] { FillContentList(PickerListStatement()); })) {
             const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
             if (!current.isEmpty()) {
@@ -329,7 +329,7 @@ bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
         // The full title of a row whose title does not fit its column.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex at = m_list->indexAt(help->pos());
-        if (m_services.config->Is(SettingKey::WinToolTip, "0") || !at.isValid() || at.column() != kTitleColumn) {
+        if (m_services.config->WinToolTipsOff() || !at.isValid() || at.column() != kTitleColumn) {
             QToolTip::hideText();
             return true;
         }

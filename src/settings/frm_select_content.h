@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/services.h"
 #include "hotkeys/hot_key_rules.h"
 #include "ui/browse/list_model.h"
+#include "ui/common/services.h"
 
 class QComboBox;
 class QLineEdit;

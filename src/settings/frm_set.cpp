@@ -451,7 +451,7 @@ void frmSet::btnComfirm_Click()
     }
     qvset::ApplySetCopies(*services().config, written, [this] { BuildChatWindowTable(*services().config); });
     if (MainHost* main = MainForm()) {
-        if (services().config->Is(SettingKey::StartHotKey, "0"))
+        if (services().config->IsOff(SettingKey::StartHotKey))
             main->DisableHotKeys();
         else if (services().config->IsOn(SettingKey::StartHotKey))
             main->EnableHotKeys();

@@ -72,7 +72,7 @@ DataWindowDescriptor WithBar(DataWindowDescriptor d, int form, const QString& ca
     return d;
 }
 
-DataWindowDescriptor Keep(DataWindowDescriptor d, const QString& value)
+DataWindowDescriptor Keep(DataWindowDescriptor d, LittleBarSelection value)
 {
     d.keepLittleSelection = value;
     return d;
@@ -97,8 +97,10 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
     using R = Role;
     using K = KeyField;
     std::vector<DataWindowDescriptor> t{
-        Keep(Manager("frmGoodsType", R::CategoryManager, "知识库大类", 3970, "imgBig", 3915, 550, 1070, {1}), "1"),
-        Keep(Manager("frmGoods", R::CategoryManager, "知识库小类", 5550, "imgSmall", 5520, 2030, 420, {1}), "2"),
+        Keep(Manager("frmGoodsType", R::CategoryManager, "知识库大类", 3970, "imgBig", 3915, 550, 1070, {1}),
+             LittleBarSelection::Saved),
+        Keep(Manager("frmGoods", R::CategoryManager, "知识库小类", 5550, "imgSmall", 5520, 2030, 420, {1}),
+             LittleBarSelection::AfterDelete),
         Labels(Busy(Manager("frmKnowledge", R::Manager, "知识库", 7750, "imgKnowledge", 7740, 4390, 420, {1, 2, 4, 7}),
                     {"btnKnowledgeAdd", "btnKnowledgeEdit", "btnKnowledgeDel", "btnCreateFullPic"}),
                kLabelShort, kLabelShort),
@@ -117,10 +119,12 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
         ViewKeys(Dialog("frmKnowledgeView", R::View, "知识库-查看", 6970, 7380, "imgKnowledge"),
                  KeySource::TreeItemOpenFrom, K::MainTxtKey),
 
-        Keep(Dialog("frmGoodsTypeNew", R::CategoryNew, "大类-新增", 3465, 1695, "imgBig"), "1"),
-        Keep(Dialog("frmGoodsTypeEdit", R::CategoryEdit, "大类-编辑", 3465, 1695, "imgBig"), "1"),
-        Keep(Dialog("frmGoodsNew", R::CategoryNew, "小类-新增", 3465, 2760, "imgSmall"), "2"),
-        Keep(Dialog("frmGoodsEdit", R::CategoryEdit, "小类-编辑", 3465, 2760, "imgSmall"), "2"),
+        Keep(Dialog("frmGoodsTypeNew", R::CategoryNew, "大类-新增", 3465, 1695, "imgBig"), LittleBarSelection::Saved),
+        Keep(Dialog("frmGoodsTypeEdit", R::CategoryEdit, "大类-编辑", 3465, 1695, "imgBig"), LittleBarSelection::Saved),
+        Keep(Dialog("frmGoodsNew", R::CategoryNew, "小类-新增", 3465, 2760, "imgSmall"),
+             LittleBarSelection::AfterDelete),
+        Keep(Dialog("frmGoodsEdit", R::CategoryEdit, "小类-编辑", 3465, 2760, "imgSmall"),
+             LittleBarSelection::AfterDelete),
 
         Dialog("frmSimpleNew", R::New, "简洁-新增", 5320, 3630, "imgSimple"),
         WithBar(EditKeys(Dialog("frmSimpleEdit", R::Edit, "简洁-编辑", 5320, 3630, "imgSimple"),
@@ -136,10 +140,14 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
         ViewKeys(Dialog("frmToolsView", R::View, "工具-查看", 5655, 4875, "imgTools"), KeySource::PanelItemOpenFrom,
                  K::MainTxtLvToolid),
 
-        Keep(Dialog("frmSimpleTypeNew", R::CategoryNew, "简洁分类-新增", 3465, 1695, "imgSimple"), "1"),
-        Keep(Dialog("frmSimpleTypeEdit", R::CategoryEdit, "简洁分类-编辑", 3465, 1695, "imgSimple"), "1"),
-        Keep(Dialog("frmToolsTypeNew", R::CategoryNew, "工具分类-新增", 3465, 1695, "imgTools"), "1"),
-        Keep(Dialog("frmToolsTypeEdit", R::CategoryEdit, "工具分类-编辑", 3465, 1695, "imgTools"), "1"),
+        Keep(Dialog("frmSimpleTypeNew", R::CategoryNew, "简洁分类-新增", 3465, 1695, "imgSimple"),
+             LittleBarSelection::Saved),
+        Keep(Dialog("frmSimpleTypeEdit", R::CategoryEdit, "简洁分类-编辑", 3465, 1695, "imgSimple"),
+             LittleBarSelection::Saved),
+        Keep(Dialog("frmToolsTypeNew", R::CategoryNew, "工具分类-新增", 3465, 1695, "imgTools"),
+             LittleBarSelection::Saved),
+        Keep(Dialog("frmToolsTypeEdit", R::CategoryEdit, "工具分类-编辑", 3465, 1695, "imgTools"),
+             LittleBarSelection::Saved),
     };
     for (DataWindowDescriptor& d : t) {
         d.versionRule = VersionRule::IntegerPart;
@@ -173,8 +181,10 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
         ViewKeys(Dialog("frmPersonalView", R::View, "私人知识-查看", 6720, 7380, "imgPersonal"),
                  KeySource::PanelItemOpenFrom, K::MainTxtPersonalId),
         Manager("frmPersonalType", R::CategoryManager, "私人分类", 3970, "imgSmall", 3945, 550, 1070, {1}),
-        Keep(Dialog("frmPersonalTypeNew", R::CategoryNew, "私人分类-新增", 3465, 1695, "imgSmall"), "1"),
-        Keep(Dialog("frmPersonalTypeEdit", R::CategoryEdit, "私人分类-编辑", 3465, 1695, "imgSmall"), "1"),
+        Keep(Dialog("frmPersonalTypeNew", R::CategoryNew, "私人分类-新增", 3465, 1695, "imgSmall"),
+             LittleBarSelection::Saved),
+        Keep(Dialog("frmPersonalTypeEdit", R::CategoryEdit, "私人分类-编辑", 3465, 1695, "imgSmall"),
+             LittleBarSelection::Saved),
 
         Busy(Manager("frmFile", R::Manager, "文件", 5280, "imgFileSmall", 5280, 4530, 410, {1, 2, 4, 5, 6}),
              {"btnFileNew", "btnFileEdit", "btnFileDel", "btnExportFle"}),
@@ -186,8 +196,10 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
         ViewKeys(Dialog("frmFileView", R::View, "文件-查看", 5275, 4560, "imgFileSmall"), KeySource::PanelItemOpenFrom,
                  K::MainTxtLvFileid),
         Manager("frmFileType", R::CategoryManager, "文件分类", 3970, "imgFileSmall", 3945, 550, 1070, {1}),
-        Keep(Dialog("frmFileTypeNew", R::CategoryNew, "文件分类-新增", 3465, 1695, "imgFileSmall"), "1"),
-        Keep(Dialog("frmFileTypeEdit", R::CategoryEdit, "文件分类-编辑", 3465, 1695, "imgFileSmall"), "1"),
+        Keep(Dialog("frmFileTypeNew", R::CategoryNew, "文件分类-新增", 3465, 1695, "imgFileSmall"),
+             LittleBarSelection::Saved),
+        Keep(Dialog("frmFileTypeEdit", R::CategoryEdit, "文件分类-编辑", 3465, 1695, "imgFileSmall"),
+             LittleBarSelection::Saved),
 
         Manager("frmAffairs", R::Manager, "公司事务", 7750, "imgHomelittle", 7750, 4390, 420, {1, 3, 4}),
         Dialog("frmAffairsNew", R::New, "公司事务-新增", 6960, 7380, "imgHomelittle"),
@@ -343,23 +355,14 @@ QString CaptionFor(const DataWindowDescriptor& d, Mode mode)
     return mode == Mode::Bar ? d.barCaption : d.caption;
 }
 
-bool ShowAddSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt)
+bool ShowAddSuccess(const DataWindowDescriptor& d, bool successSaid)
 {
-    if (d.IsManager())
-        return false;
-    return closeMainNewEditPrompt == "0";
+    return !d.IsManager() && successSaid;
 }
 
-bool ShowEditSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt)
+bool ShowEditSuccess(const DataWindowDescriptor& d, bool successSaid)
 {
-    if (d.IsManager())
-        return true;
-    return closeMainNewEditPrompt == "0";
-}
-
-bool CloseAfterAdd(const QString& mainNewAfterFlag)
-{
-    return mainNewAfterFlag == "1";
+    return d.IsManager() || successSaid;
 }
 
 QString ErrorText(const QString& label, int number, const QString& description)
@@ -377,12 +380,11 @@ QString ErrorLabel(const DataWindowDescriptor& d, Handler handler)
     return kLabelNumber;
 }
 
-NewRowPlace NewRowPosition(const DataWindowDescriptor& d, const QString& sort, int rowCountBefore)
+NewRowPlace NewRowPosition(const DataWindowDescriptor& d, bool atEnd, int rowCountBefore)
 {
     NewRowPlace p;
-    const bool append = sort == "1";
-    p.row = append ? qMax(0, rowCountBefore) : 0;
-    p.scroll = append || d.scrollNewRowAlways;
+    p.row = atEnd ? qMax(0, rowCountBefore) : 0;
+    p.scroll = atEnd || d.scrollNewRowAlways;
     return p;
 }
 

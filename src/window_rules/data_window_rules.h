@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/run_state.h"
 #include "browse/entry_keys.h"
 
 namespace qvdw {
@@ -92,8 +93,9 @@ struct DataWindowDescriptor {
     bool barRetitles = false;  // the title label takes the caption too
 
     bool topmostWhenChecked = true;  // the topmost step when frmMain.chkTop is ticked
-    QString keepLittleSelection;     // the run's keepLittleSelection set at Load ("" none)
-    QStringList busyButtons;         // objectNames EnableButtons switches
+    // The run's keepLittleSelection set at Load (nothing: left as it is).
+    std::optional<LittleBarSelection> keepLittleSelection;
+    QStringList busyButtons;  // objectNames EnableButtons switches
     QString actionErrorLabel = QStringLiteral("错误号为：");
     QString pictureErrorLabel = QStringLiteral("错误号为：");
 
@@ -142,14 +144,11 @@ inline QString NoRecordText()
 {
     return QStringLiteral("请选择要编辑的记录!");
 }
-// After a successful add: the New dialogs say so when CloseMainNewEditPrompt is "0"; a manager
-// never does.
-bool ShowAddSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt);
-// After a successful change: a manager always, an Edit dialog when CloseMainNewEditPrompt is "0".
-bool ShowEditSuccess(const DataWindowDescriptor& d, const QString& closeMainNewEditPrompt);
-// After a successful add a New dialog closes when MainNewAfterFlag is "1", else it empties its
-// input for the next entry.
-bool CloseAfterAdd(const QString& mainNewAfterFlag);
+// After a successful add: the New dialogs say so when the settings ask for it
+// (Settings::AddEditSuccessSaid); a manager never does.
+bool ShowAddSuccess(const DataWindowDescriptor& d, bool successSaid);
+// After a successful change: a manager always, an Edit dialog when the settings ask for it.
+bool ShowEditSuccess(const DataWindowDescriptor& d, bool successSaid);
 // The unexpected-error text: label & number, a line break, "错误描述为：" & description.
 QString ErrorText(const QString& label, int number, const QString& description);
 QString ErrorLabel(const DataWindowDescriptor& d, Handler handler);
@@ -159,9 +158,9 @@ struct NewRowPlace {
     int row = 0;          // 0-based position of the new row
     bool scroll = false;  // scroll it into view
 };
-// After an add: appended at the end when Sort is "1", else inserted first; scrolled into view
-// when appended, or always for the managers that do so.
-NewRowPlace NewRowPosition(const DataWindowDescriptor& d, const QString& sort, int rowCountBefore);
+// After an add: appended at the end when the settings put new rows there (Settings::NewRowsAtEnd),
+// else inserted first; scrolled into view when appended, or always for the managers that do so.
+NewRowPlace NewRowPosition(const DataWindowDescriptor& d, bool atEnd, int rowCountBefore);
 bool IsLockedColumn(const DataWindowDescriptor& d, int column);
 // The header-lock contract: true (refuse) exactly for code 4 (start of a resize) on a locked
 // column.

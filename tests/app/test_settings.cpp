@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <vector>
 
 #include "app/globals.h"
@@ -243,9 +244,8 @@ TEST_F(LoadSettingsTest, FirstStartFileAndASaveOfOneKeyChangeOnlyThatLine)
     }
 }
 
-// Typed reads of stored texts, and the changed signal: once per real change, never for a value
-// that stays.
-TEST_F(LoadSettingsTest, TypedReadsAndChangedSignal)
+// Typed reads of stored texts, and changes in memory that leave the file alone.
+TEST_F(LoadSettingsTest, TypedReadsAndChangesInMemory)
 {
     folder.write("config.ini", "[Set]\r\nStartTop=2\r\nKeepInputFocus= 1 \r\nStartMainWidth=x\r\n"
                                "AutoPressSendKey= 1 | Enter \r\nSort=3\r\n");
@@ -258,21 +258,88 @@ TEST_F(LoadSettingsTest, TypedReadsAndChangedSignal)
     EXPECT_EQ(settings.Size(SettingKey::StartMainHeight), 7380);
     EXPECT_EQ(settings.SendKeyFlag(), "1");
     EXPECT_EQ(settings.SendKeyName(), "Enter");
-    EXPECT_TRUE(settings.Is(SettingKey::Sort, "3"));
+    EXPECT_EQ(settings.Order(), Settings::SortOrder::LastUsedFirst);
 
-    std::vector<SettingKey> changes;
-    QObject::connect(&settings, &Settings::changed, [&](SettingKey key) { changes.push_back(key); });
-    settings.SetText(SettingKey::StartTop, "2");
-    settings.SetSize(SettingKey::StartMainWidth, 4500);
-    settings.SetSendKey("1", "Enter");
-    EXPECT_TRUE(changes.empty());
     settings.SetText(SettingKey::StartTop, "1");
     settings.SetText(SettingKey::StartMainWidth, "5000");
     settings.SetSendKey("0", "Enter");
-    EXPECT_EQ(changes, (std::vector<SettingKey>{SettingKey::StartTop, SettingKey::StartMainWidth,
-                                                 SettingKey::AutoPressSendKey}));
+    EXPECT_TRUE(settings.IsOn(SettingKey::StartTop));
+    EXPECT_EQ(settings.Text(SettingKey::AutoPressSendKey), "0|Enter");
     EXPECT_EQ(settings.Size(SettingKey::StartMainWidth), 5000);
     EXPECT_EQ(folder.read("config.ini").count("StartTop=2"), 1) << "setting a value does not write the file";
+}
+
+// Every typed read of a switch or a code, for the texts the settings window writes and the odd ones
+// a hand-edited file may hold: each odd text acts as the rule beside the read says, and a file
+// holding it is read and written back byte for byte.
+TEST_F(LoadSettingsTest, OddTextsActByTheirRuleAndStayInTheFile)
+{
+    using K = SettingKey;
+    using CD = Settings::CategoryDelete;
+    using BS = Settings::BoxSound;
+    using FS = Settings::FontSize;
+    using SO = Settings::SortOrder;
+    struct Case {
+        K key;
+        const char* text;
+        std::function<int(const Settings&)> read;
+        int want;
+    };
+    auto said = [](const Settings& s) { return int(s.AddEditSuccessSaid()); };
+    auto closes = [](const Settings& s) { return int(s.NewWindowClosesAfterAdd()); };
+    auto ticked = [](const Settings& s) { return int(s.StartTopTicked()); };
+    auto tab = [](const Settings& s) { return s.StartTab(); };
+    auto tipsOff = [](const Settings& s) { return int(s.WinToolTipsOff()); };
+    auto deletes = [](const Settings& s) { return int(s.CategoryDeleteMode()); };
+    auto sound = [](const Settings& s) { return int(s.MessageSound()); };
+    auto font = [](const Settings& s) { return int(s.MainFontSize()); };
+    auto order = [](const Settings& s) { return int(s.Order()); };
+    auto atEnd = [](const Settings& s) { return int(s.NewRowsAtEnd()); };
+    const Case cases[] = {
+        {K::CloseMainNewEditPrompt, "0", said, 1},
+        {K::CloseMainNewEditPrompt, "1", said, 0},
+        {K::CloseMainNewEditPrompt, "2", said, 0},
+        {K::MainNewAfterFlag, "1", closes, 1},
+        {K::MainNewAfterFlag, "2", closes, 0},
+        {K::MainNewAfterFlag, "", closes, 0},
+        {K::StartTop, "1", ticked, 1},
+        {K::StartTop, "2", ticked, 0},
+        {K::StartInterface, "6", tab, 6},
+        {K::StartInterface, "3", tab, 3},
+        {K::StartInterface, "7", tab, 1},
+        {K::StartInterface, "2.5", tab, 1},
+        {K::WinToolTip, "0", tipsOff, 1},
+        {K::WinToolTip, "2", tipsOff, 0},
+        {K::TypeDelMode, "0", deletes, int(CD::RefuseWhileFilled)},
+        {K::TypeDelMode, "1", deletes, int(CD::WithRecords)},
+        {K::TypeDelMode, "2", deletes, int(CD::Nothing)},
+        {K::MessageSound, "0", sound, int(BS::Always)},
+        {K::MessageSound, "0.0", sound, int(BS::NumberedOnly)},
+        {K::MessageSound, "00", sound, int(BS::NumberedOnly)},
+        {K::MessageSound, "1", sound, int(BS::Never)},
+        {K::MessageSound, "", sound, int(BS::Never)},
+        {K::MainFontSize, "middle", font, int(FS::Middle)},
+        {K::MainFontSize, "big", font, int(FS::Big)},
+        {K::MainFontSize, "Big", font, int(FS::Small)},
+        {K::MainFontSize, "huge", font, int(FS::Small)},
+        {K::Sort, "2", order, int(SO::IdDescending)},
+        {K::Sort, "3", order, int(SO::LastUsedFirst)},
+        {K::Sort, "4", order, int(SO::Custom)},
+        {K::Sort, "5", order, int(SO::IdAscending)},
+        {K::Sort, "1", atEnd, 1},
+        {K::Sort, "5", atEnd, 0},
+    };
+    IniSettingsStore store;
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(InfoOf(c.key).name);
+        SCOPED_TRACE(name.toStdString() + "=\"" + c.text + "\"");
+        const QByteArray file = "[Set]\r\n" + name.toUtf8() + "=" + c.text + "\r\nEndNewLineOne=1\r\n";
+        folder.write("config.ini", file);
+        settings.Load(store);
+        EXPECT_EQ(c.read(settings), c.want);
+        settings.Save(store, c.key, settings.Text(c.key));
+        EXPECT_EQ(folder.read("config.ini"), file) << "saving the value read writes back the same file";
+    }
 }
 
 // The table: every key once, by its name, with the situations whose values differ on purpose.

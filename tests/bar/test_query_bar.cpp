@@ -10,10 +10,11 @@
 #include "app/twips.h"
 #include "bar/frm_query.h"
 #include "bar/query_bar_logic.h"
+#include "browse/selection.h"
+#include "settings_text.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_model.h"
-#include "browse/selection.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(QueryBarLogic, SizesByMainFontSize)
         {"Big", {10, 18, 310}},   {"", {10, 18, 310}},       {"huge", {10, 18, 310}},
     };
     for (const auto& [size, want] : cases)
-        EXPECT_EQ(QueryBarSizesFor(QString::fromLatin1(size)), want) << size;
+        EXPECT_EQ(QueryBarSizesFor(qvtest::FontSizeOf(QString::fromLatin1(size))), want) << size;
 }
 
 TEST(QueryBarLogic, ResizeArithmetic)

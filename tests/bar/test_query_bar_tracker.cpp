@@ -50,7 +50,7 @@ protected:
     {
         w.reset();
         ts.run.bottomEditForm = 0;
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);
     }
@@ -102,7 +102,7 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
 
 TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
 {
-    ts.run.dockMode = "1";
+    ts.run.docked = true;
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     ts.desktop.SetForeground(chat);
     Tick();

@@ -85,7 +85,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);
@@ -134,7 +134,7 @@ protected:
     {
         ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
         w->btnXiFu_Click();
-        ASSERT_EQ(ts.run.dockMode, "1");
+        ASSERT_TRUE(ts.run.docked);
         QV_WAIT_FOR(BarUnder(chatId) && BothOnScreen() && w->geometry().left() == Frame(chatId).right() + 1,
                     "the bar under the chat window and the main window docked beside it");
     }
@@ -273,7 +273,7 @@ TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)
     };
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     w->btnXiFu_Click();
-    ASSERT_EQ(ts.run.dockMode, "1");
+    ASSERT_TRUE(ts.run.docked);
     QV_WAIT_FOR(beside(false) && BarUnder(chat.id), "docked on the right");
     ts.config.SetText(SettingKey::XiFuMainShowPos, "1");
     chat.Send("MOVE 500 160");

@@ -2,6 +2,7 @@
 // each Sort value, expansion settings, the five query modes with their count rows, searching by
 // name or pinyin initials with quote and percent signs, and the select procedures.
 #include <QSqlRecord>
+#include <cstdlib>
 
 #include "app/run_state.h"
 #include "ui/browse/browse_fixture.h"
@@ -189,7 +190,7 @@ TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
               (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
     EXPECT_EQ(Keys(BuildQueryRows(ModeStatements(QueryMode::Express, Config()))),
               (QStringList{N("E0", express0), N("E1", express1), QStringLiteral("数量：2")}));
-    EXPECT_TRUE(ModeStatements("9", Config()).isEmpty());
+    EXPECT_TRUE(ModeStatements(QueryMode::None, Config()).isEmpty());
     EXPECT_EQ(Keys(BuildQueryRows({})), QStringList{QStringLiteral("数量：0")});
 
     // Category buttons of the knowledge mode.
@@ -250,9 +251,9 @@ TEST_F(BrowseDbTest, SearchByNameOrPinyinWithQuotesAndPercentSigns)
         SCOPED_TRACE(std::string(c.mode) + " [" + c.text + "]");
         QStringList want = c.keys;
         want << CountRowText(c.keys.size());
-        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(c.mode, QString::fromUtf8(c.text), Config()))), want);
+        EXPECT_EQ(Keys(BuildQueryRows(SearchStatements(QueryMode(std::atoi(c.mode)), QString::fromUtf8(c.text), Config()))), want);
     }
-    EXPECT_TRUE(SearchStatements("0", "x", Config()).isEmpty());
+    EXPECT_TRUE(SearchStatements(QueryMode::None, "x", Config()).isEmpty());
 }
 
 TEST_F(BrowseDbTest, KnowledgeTitleIsTrimmedInTheAllKindsListOnly)

@@ -10,7 +10,6 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
@@ -18,6 +17,7 @@
 #include "test_support.h"
 #include "browse/query_list.h"
 #include "db_settings.h"
+#include "ui/common/services.h"
 
 namespace qvtest {
 

@@ -241,11 +241,12 @@ struct Case {
 QList<Case> Cases(const QStringList& texts, const Filled& f, Gen& g, const Settings& settings)
 {
     QList<Case> cases;
-    const QStringList modes{"1", "2", "3", "4", "5"};
-    for (const QString& m : modes) {
-        cases << Case{"mode " + m, ModeStatements(m, settings)};
+    for (int button = 1; button <= 5; ++button) {
+        const QString m = QString::number(button);  // the mode button's place
+        const QueryMode mode = QueryMode(button);
+        cases << Case{"mode " + m, ModeStatements(mode, settings)};
         for (const QString& t : texts)
-            cases << Case{"mode " + m + " search [" + t.left(20) + "]", SearchStatements(m, t, settings)};
+            cases << Case{"mode " + m + " search [" + t.left(20) + "]", SearchStatements(mode, t, settings)};
     }
     const QList<QueryRowKind> panels{QueryRowKind::Simple, QueryRowKind::File, QueryRowKind::Tool,
                                      QueryRowKind::Personal};

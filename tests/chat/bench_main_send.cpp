@@ -52,6 +52,7 @@
 // Last: Xlib's macros (None, Bool) would clash with the names above.
 #include "chat/bare_paste.h"
 #include "db_settings.h"
+#include "chat/entry_sender.h"
 
 namespace {
 

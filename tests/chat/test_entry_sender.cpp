@@ -4,11 +4,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,25 +17,24 @@
 #include <QTimer>
 
 #include "app/globals.h"
-#include "app/typed_settings.h"
 #include "app/messages.h"
-#include "app/services.h"
 #include "app/system_hooks.h"
+#include "app/typed_settings.h"
 #include "chat/cache_files.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
 #include "chat/shell_open.h"
 #include "data/database.h"
+#include "db_settings.h"
 #include "platform/recording_desktop.h"
 #include "platform/vk_codes.h"
+#include "qstring_print.h"
 #include "test_images.h"
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/common/recorded_message_boxes.h"
-
-#include "qstring_print.h"
-#include "db_settings.h"
+#include "ui/common/services.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
+#include "chat/entry_sender.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
         w.reset();
         sending.reset();
         chat.Stop();
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         ts.config.SetText(SettingKey::XiFuQQ, "0");
         ts.config.SetText(SettingKey::XiFuWeiXin, "0");
         BuildChatWindowTable(ts.config);

@@ -56,7 +56,7 @@ double CatalogueMs(const QString& text, int runs, size_t* rows)
     q.kind = QueryRowKind::Knowledge;
     q.search = !text.isEmpty();
     q.text = text;
-    q.sortMode = Services().config.Text(SettingKey::Sort);
+    q.order = Services().config.Order();
     TheCatalogue().Search({q});  // the tables read once, as the running program holds them
     QElapsedTimer t;
     t.start();
@@ -103,7 +103,7 @@ double PanelFillMs(BrowseListView* shown, int runs)
     QCoreApplication::processEvents();
     CatalogueQuery q;
     q.kind = QueryRowKind::Knowledge;
-    q.sortMode = Services().config.Text(SettingKey::Sort);
+    q.order = Services().config.Order();
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < runs; ++i) {

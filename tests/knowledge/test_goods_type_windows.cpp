@@ -26,7 +26,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        ts.run.queryMode = "3";
+        ts.run.queryMode = QueryMode::Knowledge;
         ts.config.SetText(SettingKey::TypeDelMode, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");
@@ -102,7 +102,7 @@ TEST_F(GoodsTypeWindowsTest, AddAndRenamePatchTreeAndBarOnlyForKnowledge)
 {
     for (const QString mode : {"3", "1"}) {
         SCOPED_TRACE(qPrintable(mode));
-        ts.run.queryMode = mode;
+        ts.run.queryMode = mode == "3" ? QueryMode::Knowledge : QueryMode::All;
         ts.dataHost.rebuilt.clear();
         frmGoodsType w(ts.services);
         w.Load();

@@ -28,7 +28,7 @@ protected:
         g_UserName = "tester";
         g_UserGrade = 1;
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        ts.run.queryMode = "3";
+        ts.run.queryMode = QueryMode::Knowledge;
         ts.config.SetText(SettingKey::TypeDelMode, "1");
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
         ts.config.SetText(SettingKey::MainNewAfterFlag, "1");

@@ -14,6 +14,14 @@
 
 namespace {
 
+// TypeDelMode as config.ini gives it, read as the program reads it.
+Settings::CategoryDelete ModeOf(const QString& typeDelMode)
+{
+    Settings settings;
+    settings.SetText(SettingKey::TypeDelMode, typeDelMode);
+    return settings.CategoryDeleteMode();
+}
+
 // A bar that records its hiding.
 struct FakeLittleBar : LittleTypeBar {
     bool littleBarVisible() const override { return visible; }
@@ -26,7 +34,7 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        ts.run.queryMode = "3";
+        ts.run.queryMode = QueryMode::Knowledge;
         ts.views.tree = &tree;
         ts.views.lvQuery = &lvQuery;
         ts.views.barList = &barList;
@@ -103,8 +111,8 @@ protected:
                                               },
                                               [&](const QString& m) { told << m; }};
         const QString big = bigOfSmall.isEmpty() ? QString() : QString::number(ids[bigOfSmall]);
-        return DeleteKnowledgeCategory({level, ids[name], big, {}}, mode, grade, dialogue, &ts.views, &ts.dataHost,
-                                       &ts.run);
+        return DeleteKnowledgeCategory({level, ids[name], big, {}}, ModeOf(mode), grade, dialogue, &ts.views,
+                                       &ts.dataHost, &ts.run);
     }
 
     qvtest::TestServices ts;
@@ -238,7 +246,8 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
                                                   return true;
                                               },
                                               [&](const QString& m) { told << m; }};
-        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, "0", 1, dialogue, &ts.views, &ts.dataHost, &ts.run),
+        EXPECT_EQ(DeleteKnowledgeCategory({c.level, ids[c.name], {}, {}}, Settings::CategoryDelete::RefuseWhileFilled,
+                                          1, dialogue, &ts.views, &ts.dataHost, &ts.run),
                   Result::Refused);
         EXPECT_EQ(told, QStringList{c.refusal});
         EXPECT_EQ(CountShared(c.level == Level::Big ? "select count(0) from type where id=?"
@@ -253,7 +262,7 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
 // only when the main window shows that small category's big category. No delete, no bar.
 struct BarCase {
     const char* what;
-    QString queryMode;
+    QueryMode queryMode;
     QString shownBig;
     Level level;
     QString name;
@@ -263,13 +272,13 @@ struct BarCase {
 };
 
 const BarCase kBarCases[] = {
-    {"big shown", "3", "甲", Level::Big, "甲", "1", {CategoryBar::Big}, false},
-    {"other big shown", "3", "丙", Level::Big, "甲", "1", {CategoryBar::Big}, true},
-    {"other panel", "1", "甲", Level::Big, "乙", "0", {}, true},
-    {"nothing deleted", "3", "甲", Level::Big, "甲", "2", {}, true},
-    {"small of shown big", "3", "甲", Level::Small, "甲一", "1", {CategoryBar::Little}, true},
-    {"small of other big", "3", "丙", Level::Small, "甲一", "1", {}, true},
-    {"small, other panel", "1", "甲", Level::Small, "甲二", "0", {}, true},
+    {"big shown", QueryMode::Knowledge, "甲", Level::Big, "甲", "1", {CategoryBar::Big}, false},
+    {"other big shown", QueryMode::Knowledge, "丙", Level::Big, "甲", "1", {CategoryBar::Big}, true},
+    {"other panel", QueryMode::All, "甲", Level::Big, "乙", "0", {}, true},
+    {"nothing deleted", QueryMode::Knowledge, "甲", Level::Big, "甲", "2", {}, true},
+    {"small of shown big", QueryMode::Knowledge, "甲", Level::Small, "甲一", "1", {CategoryBar::Little}, true},
+    {"small of other big", QueryMode::Knowledge, "丙", Level::Small, "甲一", "1", {}, true},
+    {"small, other panel", QueryMode::All, "甲", Level::Small, "甲二", "0", {}, true},
 };
 
 void PrintTo(const BarCase& c, std::ostream* os)

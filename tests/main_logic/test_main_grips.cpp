@@ -114,7 +114,7 @@ TEST(MainGripsTest, PressAndReleaseSetTagsFlagsAndTheRebuild)
         const bool widthGrip = g != Grip::Bottom;
         EXPECT_EQ(run.subWindowOpen, widthGrip);
         EXPECT_EQ(run.barRelayout, widthGrip);
-        EXPECT_EQ(run.keepLittleSelection, widthGrip ? "1" : "");
+        EXPECT_EQ(run.keepLittleSelection, widthGrip ? LittleBarSelection::Saved : LittleBarSelection::None);
         if (g == Grip::Left) {
             EXPECT_EQ(grips.GripLastX(), 77 * 15);
         }
@@ -136,10 +136,10 @@ TEST(MainModesTest, SwitchesFromBothCheckBoxValues)
         c.chkTopValue = chk;
         EXPECT_EQ(SetDockedMode(c, run), chk == 0) << "topmost only when the box was unticked";
         EXPECT_EQ(c, (ModeControls{"悬停", 1, false, false}));
-        EXPECT_EQ(run.dockMode, "1");
+        EXPECT_TRUE(run.docked);
         SetFloatingMode(c, run);
         EXPECT_EQ(c, (ModeControls{"吸附", 1, true, true})) << "the box stays ticked";
-        EXPECT_EQ(run.dockMode, "0");
+        EXPECT_FALSE(run.docked);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/typed_settings.h"
 #include "main_logic/main_layout.h"
+#include "settings_text.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(MainLayoutTest, ResizePlacesEveryControlForATableOfWindowSizes)
     for (const SizeCase& c : kSizeCases) {
         SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " " << c.font);
         MainLayout l(config, run);
-        FontSizeRow row = FontSizeFor(c.font);
+        FontSizeRow row = FontSizeFor(qvtest::FontSizeOf(c.font));
         l.iconColumnWidth = row.iconColumnWidth;
         l.titleColumnReserve = row.titleColumnReserve;
         l.SetWindowSize(c.W, c.H);
@@ -158,12 +159,13 @@ TEST_F(MainLayoutTest, ListsSitBelowTheVisibleCategoryBars)
 TEST_F(MainLayoutTest, QueryFoldButtonShowsOnlyInKnowledgeMode)
 {
     MainLayout l(config, run);
-    for (const char* mode : {"1", "2", "4", "5", ""}) {
+    for (QueryMode mode :
+         {QueryMode::All, QueryMode::Common, QueryMode::Affairs, QueryMode::Express, QueryMode::None}) {
         run.queryMode = mode;
         l.PlaceCategoryToggle("1", "lvQuery");
-        EXPECT_FALSE(l.at("cmdQueryHide").visible) << mode;
+        EXPECT_FALSE(l.at("cmdQueryHide").visible) << int(mode);
     }
-    run.queryMode = "3";
+    run.queryMode = QueryMode::Knowledge;
     l.PlaceCategoryToggle("1", "lvQuery");
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
     EXPECT_EQ(R(l, "cmdQueryHide").top, 920);
@@ -257,12 +259,15 @@ TEST(MainStartSettings, StartTabTopBoxAndFontSizes)
     } tabs[] = {{"1", 1}, {"2", 2}, {"4", 4},  {"5", 5},   {"6", 6}, {" 3 ", 3},
                 {"0", 1}, {"7", 1}, {"-2", 1}, {"abc", 1}, {"", 1},  {"2.5", 1}};
     for (const auto& t : tabs)
-        EXPECT_EQ(StartTabFromSetting(t.value), t.tab) << t.value;
+        EXPECT_EQ(qvtest::SettingsWith(SettingKey::StartInterface, t.value).StartTab(), t.tab) << t.value;
 
-    EXPECT_EQ(StartTopValue("1"), 1);
-    EXPECT_EQ(StartTopValue("0"), 0);
-    EXPECT_EQ(StartTopValue("2"), 0);
-    EXPECT_EQ(StartTopValue(""), 0);
+    auto startTop = [](const char* value) {
+        return qvtest::SettingsWith(SettingKey::StartTop, value).StartTopTicked() ? 1 : 0;
+    };
+    EXPECT_EQ(startTop("1"), 1);
+    EXPECT_EQ(startTop("0"), 0);
+    EXPECT_EQ(startTop("2"), 0);
+    EXPECT_EQ(startTop(""), 0);
 
     struct {
         const char* value;
@@ -270,7 +275,7 @@ TEST(MainStartSettings, StartTabTopBoxAndFontSizes)
     } fonts[] = {{"small", 9, 16, 290, 570}, {"middle", 12, 20, 350, 630}, {"big", 15, 24, 410, 680},
                  {"BIG", 9, 16, 290, 570},   {"", 9, 16, 290, 570},        {"Middle", 9, 16, 290, 570}};
     for (const auto& f : fonts) {
-        FontSizeRow r = FontSizeFor(f.value);
+        FontSizeRow r = FontSizeFor(qvtest::FontSizeOf(f.value));
         EXPECT_EQ(r.pointSize, f.points) << f.value;
         EXPECT_EQ(r.iconSize, f.icon) << f.value;
         EXPECT_EQ(r.iconColumnWidth, f.col1) << f.value;
@@ -287,16 +292,16 @@ TEST_F(MainLayoutTest, TabSwitchShowsOnePanelAndColoursTheQueryButtonsOnce)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(l.at(kMainTabs[i].panel).visible, i + 1 == k) << k << " " << kMainTabs[i].panel;
     }
-    EXPECT_EQ(run.queryMode, "1");
+    EXPECT_EQ(run.queryMode, QueryMode::All);
     EXPECT_EQ(l.at("btnFull").backColor, 0x80C0FF);
     for (const char* b : {"btnCommon", "btnWKnowledge", "btnAffairs", "btnExpress"})
         EXPECT_EQ(l.at(b).backColor, 0xFFD1AD) << b;
 
     // A later selection leaves the mode and colours as the user last chose them.
-    run.queryMode = "3";
+    run.queryMode = QueryMode::Knowledge;
     l.at("btnFull").backColor = 0xFFD1AD;
     EXPECT_FALSE(l.SelectTab(2));
-    EXPECT_EQ(run.queryMode, "3");
+    EXPECT_EQ(run.queryMode, QueryMode::Knowledge);
     EXPECT_EQ(l.at("btnFull").backColor, 0xFFD1AD);
     EXPECT_TRUE(l.at("cmdQueryHide").visible);
 
@@ -368,12 +373,12 @@ TEST_F(MainLayoutTest, QueryFoldButtonWorksOnlyInKnowledgeMode)
     MainLayout l(config, run);
     l.setButtonCount("cmdBig", 4);
     l.setButtonCount("cmdLittle", 2);
-    run.queryMode = "1";
+    run.queryMode = QueryMode::All;
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_FALSE(l.at("picContainerBig").visible);
     EXPECT_EQ(l.at("cmdQueryHide").caption, QString("▼"));
 
-    run.queryMode = "3";
+    run.queryMode = QueryMode::Knowledge;
     l.ClickFoldButton("cmdQueryHide");
     EXPECT_TRUE(l.at("picContainerBig").visible);
     EXPECT_TRUE(l.at("picContainerLittle").visible);

@@ -100,8 +100,8 @@ void DeleteBigCategoryFromTree(benchmark::State& state)
     RecordingMenuHost host;
     qvui::RecordedMessageBoxes boxes;
     MenuContextFixture f(sel, boxes, host, &views);
-    f.run.queryMode = "3";
-    f.ctx.typeDelMode = "1";
+    f.run.queryMode = QueryMode::Knowledge;
+    f.ctx.categoryDelete = Settings::CategoryDelete::WithRecords;
     int rowsLeft = 0;
     int nodesLeft = 0;
     for (auto _ : state) {

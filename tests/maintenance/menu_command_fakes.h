@@ -70,6 +70,14 @@ public:
     }
 };
 
+// TypeDelMode as config.ini gives it, read as the program reads it.
+inline Settings::CategoryDelete CategoryDeleteFor(const QString& typeDelMode)
+{
+    Settings settings;
+    settings.SetText(SettingKey::TypeDelMode, typeDelMode);
+    return settings.CategoryDeleteMode();
+}
+
 // A context over one selection, bar fields, views, boxes and host; grade 1 and TypeDelMode "0"
 // unless the test changes them.
 struct MenuContextFixture {
@@ -78,8 +86,7 @@ struct MenuContextFixture {
     RunState run;
     MenuCommandContext ctx;
     MenuContextFixture(BrowseSelection& sel, MessageBoxes& boxes, MenuCommandHost& host, MainViewSet* views = nullptr)
-        : ctx{sel, &barFields, views, boxes, host, txtKey, 1, QStringLiteral("0"), &run}
-    {
-    }
+        : ctx{sel, &barFields, views, boxes, host, txtKey, 1, Settings::CategoryDelete::RefuseWhileFilled, &run}
+    {}
     MenuContextFixture(const MenuContextFixture&) = delete;
 };

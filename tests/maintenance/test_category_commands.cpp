@@ -19,6 +19,17 @@
 
 namespace {
 
+// The small-bar selection rule as the log shows it.
+QString KeepText(LittleBarSelection keep)
+{
+    switch (keep) {
+    case LittleBarSelection::Saved: return QStringLiteral("1");
+    case LittleBarSelection::AfterDelete: return QStringLiteral("2");
+    case LittleBarSelection::None: break;
+    }
+    return {};
+}
+
 struct FakeLittleBar : LittleTypeBar {
     bool littleBarVisible() const override { return visible; }
     void hideLittleBar() override { visible = false; }
@@ -41,7 +52,7 @@ struct CategoryHost : RecordingMenuHost {
     {
         RecordingMenuHost::RebuildCategoryBar(bar, bigId);
         if (bar == CategoryBar::Big || bar == CategoryBar::Little)
-            log.last() += QStringLiteral(" keep ") + run->keepLittleSelection +
+            log.last() += QStringLiteral(" keep ") + KeepText(run->keepLittleSelection) +
                           (run->subWindowOpen ? QStringLiteral(" paused") : QString());
     }
 };
@@ -69,7 +80,7 @@ protected:
     void SetUp() override
     {
         KnowledgeDbTest::SetUp();
-        f.run.queryMode = "3";
+        f.run.queryMode = QueryMode::Knowledge;
         f.run.subWindowOpen = false;
         host.sel = &sel;
         host.run = &f.run;
@@ -212,7 +223,7 @@ protected:
     {
         if (untouched.isEmpty())
             untouched = State();
-        f.ctx.typeDelMode = mode;
+        f.ctx.categoryDelete = CategoryDeleteFor(mode);
         f.ctx.userGrade = grade;
         boxesShown.answer(answer);
         return RunMenuCommand(item, f.ctx);

@@ -257,7 +257,8 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
     QStringList ran;
     f.form.SetCommandRunner([&](const QString& item, MenuCommandContext& ctx) {
         ran << item + " " + ctx.sel.txtLvid + " " + (ctx.bar ? ctx.bar->txtLvid : "-") + " " +
-                   QString::number(ctx.userGrade) + " " + ctx.typeDelMode;
+                   QString::number(ctx.userGrade) + " " +
+                   (ctx.categoryDelete == Settings::CategoryDelete::Nothing ? "nothing" : "deletes");
         ctx.txtKey = ctx.sel.txtLvid;
         return item.startsWith("mnuRightQuery");
     });
@@ -275,11 +276,11 @@ TEST_F(MenuFormTest, AChosenItemRunsItsCommand)
         QStringList opened;
     };
     const Case cases[] = {
-        {"mnuRightQuery", "mnuRightQueryDel", {"mnuRightQueryDel W12 S4 1 2"}, {}},
-        {"mnuManage", "mnuManageKnowledge", {"mnuManageKnowledge W12 S4 1 2"}, {"open frmKnowledge"}},
-        {"mnuManage", "mnuManageCustomSort", {"mnuManageCustomSort W12 S4 1 2"}, {"open frmCustomSort"}},
-        {"mnuManage", "mnuManageUser", {"mnuManageUser W12 S4 1 2"}, {"open frmUser"}},
-        {"mnuManage", "mnuManageExport", {"mnuManageExport W12 S4 1 2"}, {}},
+        {"mnuRightQuery", "mnuRightQueryDel", {"mnuRightQueryDel W12 S4 1 nothing"}, {}},
+        {"mnuManage", "mnuManageKnowledge", {"mnuManageKnowledge W12 S4 1 nothing"}, {"open frmKnowledge"}},
+        {"mnuManage", "mnuManageCustomSort", {"mnuManageCustomSort W12 S4 1 nothing"}, {"open frmCustomSort"}},
+        {"mnuManage", "mnuManageUser", {"mnuManageUser W12 S4 1 nothing"}, {"open frmUser"}},
+        {"mnuManage", "mnuManageExport", {"mnuManageExport W12 S4 1 nothing"}, {}},
         {"mnuManage", "", {}, {}},
     };
     for (const Case& c : cases) {
@@ -448,7 +449,7 @@ QImage PictureSheet(const QList<QList<QPair<QString, QImage>>>& rows)
 TEST_F(MenuFormTest, EveryNamedPictureIsDrawnAndTheKindsLookApart)
 {
     QList<int> sizes{16, 22};
-    for (const char* font : {"small", "middle", "big"})
+    for (Settings::FontSize font : {Settings::FontSize::Small, Settings::FontSize::Middle, Settings::FontSize::Big})
         if (!sizes.contains(FontSizeFor(font).iconSize))
             sizes << FontSizeFor(font).iconSize;
     QList<QList<QPair<QString, QImage>>> sheet{{}, {}};

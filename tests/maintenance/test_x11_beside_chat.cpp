@@ -222,7 +222,7 @@ TEST_F(BesideChatX11, DockedTheMenusBoxesAndWindowsLeaveTheProgramRunningAndTheE
     QuitCounter counter;
     RunInApplicationLoop([&] {
         ASSERT_TRUE(ClickOn(w->Button("btnXiFu")));
-        QV_WAIT_FOR(ts.run.dockMode == "1", "docked by 吸附");
+        QV_WAIT_FOR(ts.run.docked, "docked by 吸附");
 
         struct Case {
             const char* button;

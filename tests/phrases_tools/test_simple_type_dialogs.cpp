@@ -113,12 +113,12 @@ TEST_F(SimpleTypeDialogsTest, NewAddsTheTrimmedNameAndEndsByTheSettings)
         SCOPED_TRACE(c.typed.toStdString());
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, c.prompt);
         ts.config.SetText(SettingKey::MainNewAfterFlag, c.afterFlag);
-        ts.run.keepLittleSelection = "0";
+        ts.run.keepLittleSelection = LittleBarSelection::None;
         ts.messages.messages.clear();
         ts.dataHost.rebuilt.clear();
         auto w = Open<frmSimpleTypeNew>();
         EXPECT_EQ(w->windowTitle(), "简洁分类-新增");
-        EXPECT_EQ(ts.run.keepLittleSelection, "1");
+        EXPECT_EQ(ts.run.keepLittleSelection, LittleBarSelection::Saved);
         EXPECT_EQ(w->txtName()->typingLimit(), 20);
         w->txtName()->setText(c.typed);
         w->btnCancel()->setFocus();

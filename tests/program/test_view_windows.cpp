@@ -53,7 +53,7 @@ private:
 };
 
 // The data windows' host of the program: the real main window and its selection.
-struct MainWindowHost : DataWindowHost {
+struct MainWindowHost : ProgramWindowHost {
     frmMain* main = nullptr;
     MainHost* Main() override { return main; }
     QWidget* MainWindow() override { return main; }

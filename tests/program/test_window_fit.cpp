@@ -100,7 +100,7 @@ private:
 const char* const kFontSizes[] = {"small", "middle", "big"};
 
 // The data windows' host of the program: the real main window and its selection.
-struct MainWindowHost : DataWindowHost {
+struct MainWindowHost : ProgramWindowHost {
     frmMain* main = nullptr;
     MainHost* Main() override { return main; }
     QWidget* MainWindow() override { return main; }

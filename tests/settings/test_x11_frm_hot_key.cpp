@@ -37,7 +37,7 @@ namespace {
 struct RecordingSending : EntrySending {
     void HotKeyPressed(MainHost&, int n) override { rows << n; }
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, BrowseListView*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
     QList<int> rows;
 };
 

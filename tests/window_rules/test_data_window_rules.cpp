@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include "app/typed_settings.h"
 #include "window_rules/data_window_rules.h"
 
 using namespace qvdw;
@@ -231,15 +232,19 @@ TEST(DataWindowTable, ViewWindowsReadTheirKeyOnlyFromTheMainWindow)
 
 TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
 {
-    // The run's keepLittleSelection: "1" for the big-category and the phrase, tool, private and file
-    // category dialogs, "2" for the small-category windows, nothing elsewhere.
+    // The run's keepLittleSelection: Saved for the big-category and the phrase, tool, private and
+    // file category dialogs, AfterDelete for the small-category windows, nothing elsewhere.
     const QSet<QString> keepOne{"frmGoodsType",        "frmGoodsTypeNew", "frmGoodsTypeEdit", "frmSimpleTypeNew",
                                 "frmSimpleTypeEdit",   "frmToolsTypeNew", "frmToolsTypeEdit", "frmPersonalTypeNew",
                                 "frmPersonalTypeEdit", "frmFileTypeNew",  "frmFileTypeEdit"};
     const QSet<QString> keepTwo{"frmGoods", "frmGoodsNew", "frmGoodsEdit"};
     for (const DataWindowDescriptor& d : DataWindowTable()) {
         SCOPED_TRACE(d.name.toStdString());
-        EXPECT_EQ(d.keepLittleSelection, keepOne.contains(d.name) ? "1" : keepTwo.contains(d.name) ? "2" : "");
+        const std::optional<LittleBarSelection> keep =
+            keepOne.contains(d.name)   ? std::optional(LittleBarSelection::Saved)
+            : keepTwo.contains(d.name) ? std::optional(LittleBarSelection::AfterDelete)
+                                       : std::nullopt;
+        EXPECT_EQ(d.keepLittleSelection, keep);
         EXPECT_TRUE(d.topmostWhenChecked);
     }
     const QStringList dialogButtons{"btnConfirm", "btnCancel"};
@@ -369,21 +374,33 @@ TEST(DataWindowRules, WindowsReadTheIdOfTheirOwnKeyKindsOnly)
     EXPECT_EQ(ParseItemId("C15", KeyKind::NodeCommon).value_or(-1), 15);
 }
 
+// The settings as config.ini would give them: one key's text, read through the typed reads.
+Settings With(SettingKey key, const char* text)
+{
+    Settings settings;
+    settings.SetText(key, QString::fromUtf8(text));
+    return settings;
+}
+
 TEST(DataWindowRules, SuccessMessagesAndWhatFollowsAnAdd)
 {
     const DataWindowDescriptor& manager = W("frmSimple");
     const DataWindowDescriptor& newWindow = W("frmSimpleNew");
     const DataWindowDescriptor& editWindow = W("frmPersonalEdit");
-    EXPECT_FALSE(ShowAddSuccess(manager, "0"));
-    EXPECT_TRUE(ShowAddSuccess(newWindow, "0"));
-    EXPECT_FALSE(ShowAddSuccess(newWindow, "1"));
-    EXPECT_TRUE(ShowEditSuccess(manager, "1")) << "a manager reports every change";
-    EXPECT_TRUE(ShowEditSuccess(manager, "0"));
-    EXPECT_TRUE(ShowEditSuccess(editWindow, "0"));
-    EXPECT_FALSE(ShowEditSuccess(editWindow, "1"));
-    EXPECT_TRUE(CloseAfterAdd("1"));
-    EXPECT_FALSE(CloseAfterAdd("0"));
-    EXPECT_FALSE(CloseAfterAdd(""));
+    auto said = [](const char* prompt) {
+        return With(SettingKey::CloseMainNewEditPrompt, prompt).AddEditSuccessSaid();
+    };
+    auto closes = [](const char* flag) { return With(SettingKey::MainNewAfterFlag, flag).NewWindowClosesAfterAdd(); };
+    EXPECT_FALSE(ShowAddSuccess(manager, said("0")));
+    EXPECT_TRUE(ShowAddSuccess(newWindow, said("0")));
+    EXPECT_FALSE(ShowAddSuccess(newWindow, said("1")));
+    EXPECT_TRUE(ShowEditSuccess(manager, said("1"))) << "a manager reports every change";
+    EXPECT_TRUE(ShowEditSuccess(manager, said("0")));
+    EXPECT_TRUE(ShowEditSuccess(editWindow, said("0")));
+    EXPECT_FALSE(ShowEditSuccess(editWindow, said("1")));
+    EXPECT_TRUE(closes("1"));
+    EXPECT_FALSE(closes("0"));
+    EXPECT_FALSE(closes(""));
     EXPECT_EQ(AddSuccessText(), QStringLiteral("新增成功!"));
     EXPECT_EQ(EditSuccessText(), QStringLiteral("编辑成功!"));
 }
@@ -402,7 +419,7 @@ TEST(DataWindowRules, NewRowGoesFirstOrLastAndIsScrolledIntoViewByManager)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " Sort " + r.sort);
-        const NewRowPlace p = NewRowPosition(W(r.name), r.sort, 5);
+        const NewRowPlace p = NewRowPosition(W(r.name), With(SettingKey::Sort, r.sort).NewRowsAtEnd(), 5);
         EXPECT_EQ(p.row, r.row);
         EXPECT_EQ(p.scroll, r.scroll);
     }

@@ -242,7 +242,7 @@ void BrowsePanels::TreeView1_MouseUp(int, const QPoint& globalPos)
 
 // ---- query list ----------------------------------------------------------------------------------
 
-void BrowsePanels::showMode(const QString& mode)
+void BrowsePanels::showMode(QueryMode mode)
 {
     m_services.run->queryMode = mode;
     if (m_host)

@@ -16,11 +16,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/services.h"
-#include "ui/browse/browse_views.h"
+#include "app/run_state.h"
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
+#include "ui/browse/browse_views.h"
+#include "ui/common/services.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -38,11 +39,11 @@ void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& states);
 class BrowsePanelHost {
 public:
     virtual ~BrowsePanelHost() = default;
-    // Colour the five mode buttons for mode "1".."5" (&H80C0FF current, &HFFD1AD the others).
-    virtual void colourModeButtons(const QString& mode) = 0;
+    // Colour the five mode buttons for a mode (&H80C0FF current, &HFFD1AD the others).
+    virtual void colourModeButtons(QueryMode mode) = 0;
     // ShowQueryListOnly: hide both category bars and the fold button; the list takes their place.
     virtual void showQueryListOnly() = 0;
-    // LoadBigType: build and show the big-category bar (mode "3").
+    // LoadBigType: build and show the big-category bar (mode Knowledge).
     virtual void loadBigType() = 0;
     // Switch the screen-edge timer off while a menu is open, and on again.
     virtual void screenEdgeTimer(bool on) = 0;
@@ -108,7 +109,7 @@ public:
     // row in lvQuery. A table the catalogue cannot read is reported in the message box and the
     // list keeps its rows.
     void FillQueryList(const QList<QueryStatement>& statements);
-    // The category buttons of mode "3" (big or small category) fill the list through this.
+    // The category buttons of mode Knowledge (big or small category) fill the list through this.
     void FillCategoryKnowledge(bool smallCategory, int64_t categoryId);
 
     // ---- events, public so that tests and other windows can run them ----
@@ -131,7 +132,7 @@ protected:
 private:
     // A mode button's click: sets the run's query mode, colours the mode buttons, shows the mode's panel
     // and fills the query list with the mode's entries.
-    void showMode(const QString& mode);
+    void showMode(QueryMode mode);
     void popup(const MenuSetup& setup, const QPoint& at);
     void capture();
     // Runs the search that txtName_Change asked for, with the box's text of now.

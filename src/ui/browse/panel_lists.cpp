@@ -13,6 +13,7 @@
 #include "ui/browse/list_model.h"
 #include "browse/menu_states.h"
 #include "ui/common/window_utils.h"
+#include "browse/query_list.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QPoint>
 #include <array>
 
-#include "app/services.h"
 #include "browse/selection.h"
+#include "ui/common/services.h"
 
 class QLineEdit;
 class BrowseListView;

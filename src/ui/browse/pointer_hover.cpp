@@ -10,12 +10,12 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
-#include "controls/cls_tooltip.h"
-#include "controls/vert_scroll.h"
 #include "browse/category_bar_layout.h"
 #include "browse/pointer_rules.h"
+#include "controls/cls_tooltip.h"
+#include "controls/vert_scroll.h"
+#include "ui/common/services.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void PointerHover::ListViewHover(int list, double x, double y)
         release(m_ListWheelCaptured);
     else
         capture(m_ListWheelCaptured, lv->viewport(), ListWheelTarget(lv->objectName()));
-    if (m_h.config->Is(SettingKey::WinToolTip, "0"))
+    if (m_h.config->WinToolTipsOff())
         return;
     balloon(list);
 }

@@ -273,8 +273,8 @@ void DataWindow::LoadBarEdit()
 void DataWindow::FinishNormalLoad()
 {
     m_services.run->subWindowOpen = true;
-    if (!m_d.keepLittleSelection.isEmpty())
-        m_services.run->keepLittleSelection = m_d.keepLittleSelection;
+    if (m_d.keepLittleSelection)
+        m_services.run->keepLittleSelection = *m_d.keepLittleSelection;
 }
 
 void DataWindow::ShowLogo()
@@ -419,9 +419,9 @@ void DataWindow::OnClick(XPCmdButton* button, std::function<void()> handler, qvd
 
 void DataWindow::FinishAdd()
 {
-    if (qvdw::ShowAddSuccess(m_d, services().config->Text(SettingKey::CloseMainNewEditPrompt)))
+    if (qvdw::ShowAddSuccess(m_d, services().config->AddEditSuccessSaid()))
         Message(qvdw::AddSuccessText());
-    if (!m_d.IsManager() && qvdw::CloseAfterAdd(services().config->Text(SettingKey::MainNewAfterFlag)))
+    if (!m_d.IsManager() && services().config->NewWindowClosesAfterAdd())
         close();
     else
         ClearForNext();
@@ -429,7 +429,7 @@ void DataWindow::FinishAdd()
 
 void DataWindow::FinishEdit()
 {
-    if (qvdw::ShowEditSuccess(m_d, services().config->Text(SettingKey::CloseMainNewEditPrompt)))
+    if (qvdw::ShowEditSuccess(m_d, services().config->AddEditSuccessSaid()))
         Message(qvdw::EditSuccessText());
     if (!m_d.IsManager())
         close();

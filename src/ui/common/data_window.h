@@ -48,7 +48,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/services.h"
+#include "ui/common/services.h"
 #include "window_rules/data_window_rules.h"
 
 class QEventLoop;
@@ -149,7 +149,7 @@ protected:
     // without closing runs only the family's steps).
     virtual void UnloadOwn() {}
     // The main window and the bar as the services give them (null in a program without them).
-    DataWindowHost* Host() const { return m_services.dataHost; }
+    ProgramWindowHost* Host() const { return m_services.dataHost; }
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/services.h"
+#include "ui/common/services.h"
 
 // Makes W on the services, opens it and returns when it has closed.
 template <typename W>

@@ -78,7 +78,7 @@ void PlaySoundIfWanted(const qvui::BoxSupport& support, bool numeric)
     if (!support.sound || !support.settings)
         return;
     const QString path = qvui::BoxSoundPath();
-    if (qvui::BoxSoundWanted(support.settings->Text(SettingKey::MessageSound), numeric) && FileExists(path))
+    if (qvui::BoxSoundWanted(support.settings->MessageSound(), numeric) && FileExists(path))
         support.sound->play(path);
 }
 
@@ -184,13 +184,9 @@ QString BoxSoundPath()
     return JoinProgramPath(ProgramFolder(), QStringLiteral("sound.wav"));
 }
 
-bool BoxSoundWanted(const QString& messageSound, bool numeric)
+bool BoxSoundWanted(Settings::BoxSound sound, bool numeric)
 {
-    if (!numeric)
-        return messageSound == QLatin1String("0");
-    bool ok = false;
-    const double v = messageSound.trimmed().toDouble(&ok);
-    return ok && v == 0.0;
+    return sound == Settings::BoxSound::Always || (numeric && sound == Settings::BoxSound::NumberedOnly);
 }
 
 bool BoxSupport::mainShown() const

@@ -22,6 +22,7 @@
 #include "app/messages.h"
 #include "app/on_demand_library.h"
 #include "app/system_hooks.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
 
 class QLabel;
@@ -84,8 +85,8 @@ private:
 // The sound file of the boxes: sound.wav in the program folder.
 QString BoxSoundPath();
 // Whether the MessageSound setting asks for the sound: the message box plays for exactly "0",
-// the confirmation box (numeric == true) for any text that reads as the number 0 ("00", "0.0").
-bool BoxSoundWanted(const QString& messageSound, bool numeric);
+// the confirmation box (numeric == true) also for any text that reads as the number 0 ("00", "0.0").
+bool BoxSoundWanted(Settings::BoxSound sound, bool numeric);
 
 // ---- topmost rule ----
 // Whether the main window's always-on-top box chkTop is ticked.

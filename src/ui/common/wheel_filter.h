@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/services.h"
+#include "ui/common/services.h"
 
 class QWidget;
 class VertScroll;

@@ -36,6 +36,7 @@
 #include "ui/main/main_title_bar.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
+#include "browse/query_list.h"
 
 using mainwin::DesignFont;
 using mainwin::kModeButtons;
@@ -47,10 +48,10 @@ class frmMain::PanelHost : public BrowsePanelHost, public LittleTypeBar {
 public:
     explicit PanelHost(frmMain& w) : m_w(w) {}
 
-    void colourModeButtons(const QString& mode) override
+    void colourModeButtons(QueryMode mode) override
     {
         for (int i = 0; i < 5; ++i) {
-            const uint32_t colour = mode == QString::number(i + 1) ? kModeButtonCurrentBgr : kModeButtonOtherBgr;
+            const uint32_t colour = int(mode) == i + 1 ? kModeButtonCurrentBgr : kModeButtonOtherBgr;
             m_w.m_layout.at(kModeButtons[i]).backColor = colour;
             m_w.m_modeButtons[i]->setBackColor(colour);
         }

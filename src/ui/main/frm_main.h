@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/services.h"
 #include "browse/menu_states.h"
 #include "browse/selection.h"
 #include "main_logic/main_exit.h"
@@ -24,6 +23,8 @@
 #include "main_logic/main_layout.h"
 #include "main_logic/main_modes.h"
 #include "main_logic/screen_edge.h"
+#include "ui/browse/main_browse_views.h"
+#include "ui/common/services.h"
 #include "ui/main/main_placement.h"
 
 class QLabel;
@@ -46,7 +47,7 @@ class clsTooltip;
 class trayNotify;
 class VertScroll;
 
-class frmMain : public QWidget, public MainHost {
+class frmMain : public QWidget, public MainHost, public MainBrowseViews {
     Q_OBJECT
 public:
     // The caption by which the chat-window tracker recognises the main window.

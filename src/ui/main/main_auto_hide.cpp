@@ -8,7 +8,7 @@
 void MainAutoHide::PosTick(MainHost& w)
 {
     PosTickInput in;
-    in.docked = m_run.docked();
+    in.docked = m_run.docked;
     if (in.docked)
         return;
     const QRect frame = w.Widget().frameGeometry();

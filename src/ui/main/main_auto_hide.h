@@ -4,8 +4,8 @@
 // so it works with wherever the window manager actually put the window; the window itself keeps a
 // request it has had answered from going out again.
 #include "app/run_state.h"
-#include "app/services.h"
 #include "main_logic/screen_edge.h"
+#include "ui/common/services.h"
 
 class Settings;
 

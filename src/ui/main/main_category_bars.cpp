@@ -14,6 +14,7 @@
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
+#include "ui/browse/main_browse_views.h"
 #include "main_logic/main_layout.h"
 
 namespace {
@@ -365,7 +366,7 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
     g.at("lvQuery").rect.top = p.top;
     g.setHeight("lvQuery", *p.height);
     window.ApplyLayout();
-    if (m_run.keepLittleSelection == QLatin1String("1"))
+    if (m_run.keepLittleSelection == LittleBarSelection::Saved)
         marker = m_SavedLittleId;
     highlight(window, CategoryBar::Little, window.Selection().txtLittleid, marker);
     g.PlaceCategoryToggle("1", "lvQuery");
@@ -422,12 +423,12 @@ void MainCategoryBars::ButtonClick(MainHost& window, CategoryBar bar, int index)
     case CategoryBar::Big:
         LoadLittleType(window, id);
         setLooks(bar, index);
-        if (BrowsePanels* panels = window.Panels())
+        if (BrowsePanels* panels = MainPanels(window))
             panels->FillCategoryKnowledge(false, id);
         break;
     case CategoryBar::Little:
         setLooks(bar, index);
-        if (BrowsePanels* panels = window.Panels())
+        if (BrowsePanels* panels = MainPanels(window))
             panels->FillCategoryKnowledge(true, id);
         break;
     default:
@@ -464,7 +465,7 @@ void MainCategoryBars::FillList(MainHost& window, const QString& panel, const Pa
     const std::optional<CategoryBar> bar = BarByName(panel);
     if (!bar || *bar == CategoryBar::Big || *bar == CategoryBar::Little)
         return;
-    BrowseListView* list = window.List(QLatin1String(Names(*bar).list));
+    BrowseListView* list = MainList(window, QLatin1String(Names(*bar).list));
     if (!list)
         return;
     CatalogueResult result;

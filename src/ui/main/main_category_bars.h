@@ -15,8 +15,8 @@
 #include <array>
 
 #include "app/run_state.h"
-#include "app/services.h"
 #include "browse/category_bar_layout.h"
+#include "ui/common/services.h"
 
 class XButton;
 

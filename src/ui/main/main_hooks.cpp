@@ -1,6 +1,7 @@
 #include "ui/main/main_hooks.h"
 
 #include "ui/browse/list_model.h"
+#include "ui/browse/main_browse_views.h"
 #include "ui/common/header_hook.h"
 
 namespace {
@@ -10,11 +11,11 @@ const char* const kHookedLists[] = {"lvQuery", "lvSimple", "lvTools"};
 void MainListHeaderHooks::Hook(MainHost& window)
 {
     for (const char* name : kHookedLists)
-        HookListViewHeader(window.List(QString::fromLatin1(name)));
+        HookListViewHeader(MainList(window, QString::fromLatin1(name)));
 }
 
 void MainListHeaderHooks::Unhook(MainHost& window)
 {
     for (const char* name : kHookedLists)
-        UnhookListViewHeader(window.List(QString::fromLatin1(name)));
+        UnhookListViewHeader(MainList(window, QString::fromLatin1(name)));
 }

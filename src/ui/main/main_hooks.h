@@ -1,7 +1,7 @@
 #pragma once
 // The column-header hooks of the main window's lists lvQuery, lvSimple and lvTools: hooked by the
 // window's Load, unhooked at its exit; the window answers through its lv..._HeaderEvent functions.
-#include "app/services.h"
+#include "ui/common/services.h"
 
 class MainListHeaderHooks : public ListHeaderHooks {
 public:

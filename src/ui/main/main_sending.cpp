@@ -94,7 +94,7 @@ void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeWidget* tre
         Pick(selection, tree->window(), PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);
 }
 
-void MainEntrySending::ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+void MainEntrySending::ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
                                     const QPoint& viewportPos)
 {
     if (view)

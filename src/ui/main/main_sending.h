@@ -5,8 +5,8 @@
 #include <QPoint>
 #include <memory>
 
-#include "app/services.h"
 #include "chat/send_picks.h"
+#include "ui/common/services.h"
 
 class QAbstractItemView;
 class QObject;
@@ -27,7 +27,7 @@ public:
 
     void HotKeyPressed(MainHost& window, int n) override;
     void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) override;
-    void ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+    void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
                       const QPoint& viewportPos) override;
     void EnterPressed(MainHost& window) override;
 

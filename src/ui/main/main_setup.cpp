@@ -37,6 +37,7 @@
 #include "ui/main/main_title_bar.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
+#include "browse/query_list.h"
 
 // ---- set-up ----------------------------------------------------------------------------------
 
@@ -97,13 +98,13 @@ void frmMain::formLoad(bool deferHidden)
     if (g_UserGrade == 0)
         m_toolbar->btnManage()->setEnabled(false);
     const Settings& config = *m_services.config;
-    m_chkTop->setValue(StartTopValue(config.Text(SettingKey::StartTop)));
+    m_chkTop->setValue(config.StartTopTicked() ? 1 : 0);
     if (config.IsOn(SettingKey::StartTop))
         SetTopmost(true);
     m_tooltip->setTopMost(1);
 
     // The start tab; its panel is shown even when it is the strip's current tab already.
-    const int startTab = StartTabFromSetting(config.Text(SettingKey::StartInterface));
+    const int startTab = config.StartTab();
     {
         QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(startTab - 1);
@@ -192,7 +193,7 @@ void frmMain::ApplyWindowLayout()
 
 void frmMain::ApplyFontSize()
 {
-    const FontSizeRow row = FontSizeFor(m_services.config->Text(SettingKey::MainFontSize));
+    const FontSizeRow row = FontSizeFor(m_services.config->MainFontSize());
     m_layout.iconColumnWidth = row.iconColumnWidth;
     m_layout.titleColumnReserve = row.titleColumnReserve;
     m_formFont.setPointSize(row.pointSize);

@@ -5,9 +5,10 @@
 #include <QWidget>
 
 #include "app/globals.h"
-#include "app/services.h"
+#include "ui/common/services.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_window_parts.h"
+#include "browse/query_list.h"
 
 MainToolbar::MainToolbar(MainHost& host, const Services& services, QTimer& tmrPos)
     : QObject(&host.Widget()), m_host(host), m_services(services), m_tmrPos(tmrPos)

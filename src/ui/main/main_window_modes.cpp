@@ -53,11 +53,11 @@ void frmMain::SetFloatingMode()
 
 void frmMain::ShowFromTray()
 {
-    const bool wasDocked = m_services.run->docked();
+    const bool wasDocked = m_services.run->docked;
     show();
     if (m_titleBar->btnXiFu()->Caption() == FloatCaption()) {
         m_titleBar->btnXiFu()->setCaption(DockCaption());
-        m_services.run->dockMode = QStringLiteral("0");
+        m_services.run->docked = false;
         m_chkTop->setEnabled(true);
     }
     const Settings& config = *m_services.config;
@@ -88,7 +88,7 @@ void frmMain::imgLogo_DblClick()
 {
     m_services.run->subWindowOpen = true;
     m_services.run->barRelayout = true;
-    m_services.run->keepLittleSelection = QStringLiteral("1");
+    m_services.run->keepLittleSelection = LittleBarSelection::Saved;
     SetGeometryTwips(
         LogoResetPlacement(ScreenWidthTwips(), ScreenHeightTwips(), m_services.config->Size(SettingKey::MainStartTopSize)));
     if (m_titleBar->btnXiFu()->Caption() == FloatCaption())
@@ -101,7 +101,7 @@ void frmMain::imgLogo_DblClick()
 
 void frmMain::imgMin_Click()
 {
-    if (!m_services.run->docked()) {
+    if (!m_services.run->docked) {
         // Without a notification area no tray icon could bring a hidden window back.
         if (m_services.desktop->TrayAvailable())
             hide();
@@ -137,7 +137,7 @@ void frmMain::changeEvent(QEvent* e)
 
 void frmMain::imgGoUp_Click()
 {
-    if (m_services.run->docked())
+    if (m_services.run->docked)
         return;
     MoveTwips(LeftTwips(), HoldingScreen().topTwips() + 60 - HeightTwips());
 }
@@ -171,18 +171,18 @@ void frmMain::RestoreFromStrip()
 
 void frmMain::trayNotify1_DblClick()
 {
-    const QString modeAtEntry = m_services.run->dockMode;
+    const bool dockedAtEntry = m_services.run->docked;
     JcButton* xiFu = m_titleBar->btnXiFu();
     if (!isVisible()) {
         show();
         if (xiFu->Caption() == QStringLiteral("悬停")) {
             xiFu->setCaption(QStringLiteral("吸附"));
-            m_services.run->dockMode = "0";
+            m_services.run->docked = false;
             m_chkTop->setEnabled(true);
         }
     }
     const int screenW = ScreenWidthTwips();
-    if (modeAtEntry != QLatin1String("1")) {
+    if (!dockedAtEntry) {
         auto unCollapse = [this] { RestoreFromStrip(); };
         if (TopTwips() < 0)
             MoveTwips(LeftTwips(), MainStartTop(ScreenHeightTwips(), m_layout.height(),

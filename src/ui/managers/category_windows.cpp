@@ -299,12 +299,11 @@ CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 i
     const CategoryDeleteDialogue dialogue{[this](const QString& q) { return Confirm(q); },
                                           [this](const QString& m) { Message(m); }};
     const CategoryDeleteViews views = HostDeleteViews(services().views, Host(), services().run);
-    switch (DeletePanelCategory(m_kind, id, services().config->Text(SettingKey::TypeDelMode), dialogue, views)) {
-    case CategoryDeleteResult::Refused:
-        return ChosenDelete::Refused;
+    switch (DeletePanelCategory(m_kind, id, services().config->CategoryDeleteMode(), dialogue, views)) {
+    case CategoryDeleteResult::Refused: return ChosenDelete::Refused;
     case CategoryDeleteResult::Deleted:
         RemoveRowById(QString::number(id));
-        if (services().config->Is(SettingKey::TypeDelMode, "0")) {
+        if (services().config->CategoryDeleteMode() == Settings::CategoryDelete::RefuseWhileFilled) {
             DropChoice(true);
             m_txtName->setFocus();
         }

@@ -131,7 +131,7 @@ void ManagerWindow::AddRow(const ManagerRow& row)
 {
     BrowseListModel* model = m_list->listModel();
     const qvdw::NewRowPlace place =
-        qvdw::NewRowPosition(Descriptor(), services().config->Text(SettingKey::Sort), model->rowCount());
+        qvdw::NewRowPosition(Descriptor(), services().config->NewRowsAtEnd(), model->rowCount());
     model->insertRow(place.row + 1, row.ToListRow());
     if (place.scroll)
         m_list->scrollTo(model->index(place.row, 0));

@@ -118,7 +118,7 @@ public:
 
     // Milliseconds for the statements of `text` in query mode `mode`; rows counts what they gave,
     // cpuMs the CPU time they took.
-    double Run(const QString& text, const QString& mode, long* rows = nullptr, double* cpuMs = nullptr)
+    double Run(const QString& text, QueryMode mode, long* rows = nullptr, double* cpuMs = nullptr)
     {
         const QString t = text.trimmed();
         const QList<QueryStatement> statements =
@@ -246,8 +246,7 @@ public:
 
 // The same-run figures beside a timed text: the raw statements and the in-memory floor; windowCpuMs
 // is the window's CPU time for the text (0: not measured).
-void Beside(benchmark::State& state, const QString& text, const QString& mode, double windowMs,
-            double windowCpuMs = 0)
+void Beside(benchmark::State& state, const QString& text, QueryMode mode, double windowMs, double windowCpuMs = 0)
 {
     RawSql raw;
     MemoryFloor floor;

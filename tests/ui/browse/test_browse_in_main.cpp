@@ -75,7 +75,7 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
     EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
     EXPECT_EQ(rowCount(), 14);  // the "全部" query ran at set-up
-    EXPECT_EQ(ts.run.queryMode, "1");
+    EXPECT_EQ(ts.run.queryMode, QueryMode::All);
     EXPECT_EQ(w.Button("btnFull")->BackColor(), kModeButtonCurrentBgr);
     EXPECT_EQ(w.Button("btnCommon")->BackColor(), kModeButtonOtherBgr);
     ASSERT_NE(views.tree, nullptr);
@@ -91,7 +91,7 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 
     w.TabStrip1_Click(2);
     w.Button("btnAffairs")->click();
-    EXPECT_EQ(ts.run.queryMode, "4");
+    EXPECT_EQ(ts.run.queryMode, QueryMode::Affairs);
     EXPECT_EQ(w.Button("btnAffairs")->BackColor(), kModeButtonCurrentBgr);
     EXPECT_EQ(rowCount(), 3);
     w.Button("btnFull")->click();

@@ -31,7 +31,7 @@ struct Popup {
 
 // The window around the panels, and the tracker and the sending, recording what they are asked.
 struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
-    void colourModeButtons(const QString& mode) override { colouredMode = mode; }
+    void colourModeButtons(QueryMode mode) override { colouredMode = mode; }
     void showQueryListOnly() override { ++listOnly; }
     void loadBigType() override { ++bigBars; }
     void screenEdgeTimer(bool on) override { timerOn = on; }
@@ -46,12 +46,12 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(MainHost&, int) override {}
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList which, BrowseListView*, const QPoint&) override
+    void ListDblClick(BrowseSelection&, BrowseList which, QAbstractItemView*, const QPoint&) override
     {
         listDblClicks << which;
     }
 
-    QString colouredMode;
+    QueryMode colouredMode = QueryMode::None;
     int listOnly = 0, bigBars = 0, captures = 0;
     bool timerOn = true;
     QList<Popup> popups;
@@ -159,7 +159,7 @@ protected:
     QLineEdit* txtName = nullptr;
     BrowsePanels* panels = nullptr;
     BrowseSelection sel;
-    QString& colouredMode = host.colouredMode;
+    QueryMode& colouredMode = host.colouredMode;
     int& listOnly = host.listOnly;
     int& bigBars = host.bigBars;
     bool& timerOn = host.timerOn;
@@ -195,8 +195,8 @@ TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
 TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
 {
     panels->btnFull_Click();
-    EXPECT_EQ(run.queryMode, "1");
-    EXPECT_EQ(colouredMode, "1");
+    EXPECT_EQ(run.queryMode, QueryMode::All);
+    EXPECT_EQ(colouredMode, QueryMode::All);
     EXPECT_EQ(listOnly, 1);
     EXPECT_EQ(RowCount(), 14);
     qvtest::ListItemRef countRow = Row(13);
@@ -215,7 +215,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     txtName->setText("'");
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k1), QStringLiteral("数量：1")}));
     panels->btnWKnowledge_Click();
-    EXPECT_EQ(run.queryMode, "3");
+    EXPECT_EQ(run.queryMode, QueryMode::Knowledge);
     EXPECT_EQ(bigBars, 1);
     EXPECT_EQ(RowCount(), 5);
     txtName->clear();
@@ -225,7 +225,7 @@ TEST_F(BrowsePanelsTest, ModeButtonsAndSearchAsYouType)
     EXPECT_EQ(ListKeys(), (QStringList{N("W", k4), QStringLiteral("数量：1")}));
 
     panels->btnAffairs_Click();
-    EXPECT_EQ(colouredMode, "4");
+    EXPECT_EQ(colouredMode, QueryMode::Affairs);
     EXPECT_EQ(listOnly, 2);
     EXPECT_EQ(ListKeys(), (QStringList{N("C0", affair0), N("C1", affair1), QStringLiteral("数量：2")}));
     panels->btnExpress_Click();
@@ -541,7 +541,7 @@ TEST_F(BrowsePanelsTest, PanelsOutliveTheWidgetsTheyWatch)
     panels->txtName_Change();
     panels->TreeView1_GotFocus();
     panels->lvQuery_GotFocus();
-    EXPECT_EQ(run.queryMode, "2");
+    EXPECT_EQ(run.queryMode, QueryMode::Common);
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -56,7 +56,7 @@ protected:
         qvtest::StartOnTab(ts.config, "3", "0");
         ts.run.subWindowOpen = false;
         ts.run.barRelayout = false;
-        ts.run.keepLittleSelection = "2";
+        ts.run.keepLittleSelection = LittleBarSelection::AfterDelete;
         BrowseDbTest::SetUp();
         typeA = Shared("simpletype", {{"name", "问候"}, {"serialnum", 1}});
         typeB = Shared("simpletype", {{"name", "售后"}, {"serialnum", 2}});

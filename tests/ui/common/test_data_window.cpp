@@ -188,7 +188,7 @@ TEST_F(DataWindowTest, ManagerIsPlacedByItsDesignWidthThenSizedAndListed)
         EXPECT_TRUE(Above().isEmpty()) << "chkTop is clear";
         EXPECT_FALSE(w->subWindowOpenAtOwn) << "the flag is the last step";
         EXPECT_TRUE(ts.run.subWindowOpen);
-        EXPECT_EQ(ts.run.keepLittleSelection, "2");
+        EXPECT_EQ(ts.run.keepLittleSelection, LittleBarSelection::AfterDelete);
         EXPECT_EQ(w->imgLogo()->property("kindPicture").toString(), "imgSmall");
         EXPECT_FALSE(w->imgLogo()->pixmap().isNull());
         EXPECT_EQ(w->lblTitle()->text(), QStringLiteral("知识库小类"));
@@ -226,7 +226,7 @@ TEST_F(DataWindowTest, DialogLoadRunsInOrderAndTakesTheTopmostStepOnlyWithChkTop
         chkTop->setChecked(ticked);
         ts.desktop.log.clear();
         t.log.clear();
-        ts.run.keepLittleSelection = "0";
+        ts.run.keepLittleSelection = LittleBarSelection::None;
         auto w = Make("frmSimpleTypeNew");
         w->Load();
         EXPECT_EQ(w->size(), QSize(TwipsToPixels(3465), TwipsToPixels(1695)));
@@ -235,7 +235,7 @@ TEST_F(DataWindowTest, DialogLoadRunsInOrderAndTakesTheTopmostStepOnlyWithChkTop
         EXPECT_EQ(w->topmostCallsAtOwn, ticked ? 1 : 0) << "topmost before its own steps";
         EXPECT_EQ(Above(), ticked ? QStringList{QString("SetWindowAbove %1 1").arg(w->winId())} : QStringList{});
         EXPECT_TRUE(ts.run.subWindowOpen);
-        EXPECT_EQ(ts.run.keepLittleSelection, "1");
+        EXPECT_EQ(ts.run.keepLittleSelection, LittleBarSelection::Saved);
         EXPECT_EQ(w->txtName->cursorPosition(), 3) << "caret at the end of the main text box";
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         EXPECT_TRUE(w->isVisible());

@@ -8,11 +8,11 @@
 
 #include "app/globals.h"
 #include "app/run_state.h"
-#include "app/services.h"
 #include "app/typed_settings.h"
-#include "platform/desktop.h"
-#include "ui/main/frm_main.h"
 #include "main_logic/main_grips.h"
+#include "platform/desktop.h"
+#include "ui/common/services.h"
+#include "ui/main/frm_main.h"
 
 namespace qvtest {
 
@@ -30,7 +30,7 @@ struct StandInTracker : ChatWindowTracker {
     StandInTracker(qv::Desktop& d, const Settings& s, const RunState& r) : desktop(d), settings(s), run(r) {}
     void QueryTick(MainHost& w) override
     {
-        if (run.dockMode != QLatin1String("1"))
+        if (!run.docked)
             return;
         const qv::WindowId id = desktop.ForegroundWindow();
         if (!id || desktop.WindowClassName(id) != QLatin1String("WeChatMainWndForPC") ||

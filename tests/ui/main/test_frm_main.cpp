@@ -20,8 +20,9 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "data/database.h"
-#include "platform/recording_desktop.h"
 #include "hotkeys/rk_hotkey.h"
+#include "platform/recording_desktop.h"
+#include "settings_text.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"
@@ -31,6 +32,7 @@
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_pictures.h"
+#include "browse/query_list.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
     }
     void HotKeyPressed(MainHost&, int n) override { hotKeys << n; }
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, BrowseListView*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
 
     void plugInto(Services& s)
     {
@@ -129,7 +131,7 @@ TEST_F(FrmMainTest, LoadAppliesTheStartSettings)
         EXPECT_EQ(w.imgList(12).availableSizes().value(0), QSize(c.icon, c.icon));
         EXPECT_TRUE(w.imgList(13).isNull());
         EXPECT_EQ(w.TreeView1()->font().pointSize(), c.points);
-        FontSizeRow row = FontSizeFor(c.font);
+        FontSizeRow row = FontSizeFor(qvtest::FontSizeOf(c.font));
         for (const char* name : kMainLists) {
             BrowseListView* list = w.List(name);
             EXPECT_EQ(list->font().pointSize(), c.points) << name;
@@ -192,7 +194,7 @@ TEST_F(FrmMainTest, FoldButtonsAndTabsApplyTheirGeometry)
     EXPECT_FALSE(w.Geometry().simpleBarCollapsed);
 
     w.TabStrip1_Click(2);
-    EXPECT_EQ(ts.run.queryMode, "1");
+    EXPECT_EQ(ts.run.queryMode, QueryMode::All);
     EXPECT_EQ(w.Button("btnFull")->BackColor(), 0x80C0FFu);
     EXPECT_EQ(w.Button("btnExpress")->BackColor(), 0xFFD1ADu);
 }
@@ -373,7 +375,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
     const int screenW = frmMain::ScreenWidthTwips();
     {
         // Floating, tucked above the top edge and behind the right edge.
-        ts.run.dockMode = "0";
+        ts.run.docked = false;
         frmMain w(ts.services);
         w.Form_Load();
         w.show();
@@ -389,7 +391,7 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         frmMain w(ts.services);
         w.Form_Load();
         w.Button("btnXiFu")->setCaption("悬停");
-        ts.run.dockMode = "1";
+        ts.run.docked = true;
         w.chkTop()->setEnabled(false);
         w.tmrPos()->stop();
         w.ResizeTwips(6000, 12000);  // docked beside a tall chat window
@@ -398,13 +400,13 @@ TEST_F(FrmMainTest, TrayDoubleClickBringsTheWindowBack)
         w.trayNotify1_DblClick();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.Button("btnXiFu")->Caption(), "吸附");
-        EXPECT_EQ(ts.run.dockMode, "0");
+        EXPECT_FALSE(ts.run.docked);
         EXPECT_TRUE(w.chkTop()->isEnabled());
         EXPECT_EQ(w.size(), QSize(300, 630));
         EXPECT_EQ(w.TopTwips(), 360);
         EXPECT_FALSE(w.tmrPos()->isActive());
     }
-    ts.run.dockMode.clear();
+    ts.run.docked = false;
 }
 
 TEST_F(FrmMainTest, ClosingAsksAndOnlyYesWritesTheSize)

@@ -105,7 +105,7 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
         ts.config.SetText(SettingKey::XiFuMainShowPos, side);
         if (w->Button("btnXiFu")->Caption() == "吸附")
             w->btnXiFu_Click();
-        ASSERT_EQ(ts.run.dockMode, "1");
+        ASSERT_TRUE(ts.run.docked);
         auto beside = [&] {
             const QRect f = ts.desktop.Window(id)->frame;
             const int left = QString(side) == "1" ? f.x() - w->width() : f.x() + f.width();
@@ -136,7 +136,7 @@ TEST_F(MainModesWindow, DockedTheWindowFollowsTheChatWindowOnBothSidesAndTheTick
     ts.config.SetSize(SettingKey::StartMainWidth, 4500);
     ts.config.SetSize(SettingKey::StartMainHeight, 7380);
     w->btnXiFu_Click();
-    EXPECT_EQ(ts.run.dockMode, "0");
+    EXPECT_FALSE(ts.run.docked);
     EXPECT_EQ(w->Button("btnXiFu")->Caption(), "吸附");
     EXPECT_EQ(w->geometry(),
               QRect(TwipsToPixels(frmMain::ScreenWidthTwips() - 4500 - 80), TwipsToPixels(360), 300, 492));
@@ -179,10 +179,10 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     w->SetGeometryTwips({3000, 1500, 6000, 8000});
     SetBarsVisible(*w, {"Simple", "Tools"});
     ts.run.barRelayout = false;
-    ts.run.keepLittleSelection.clear();
+    ts.run.keepLittleSelection = LittleBarSelection::None;
     bars.calls.clear();
     w->imgLogo_DblClick();
-    EXPECT_EQ(ts.run.dockMode, "0");
+    EXPECT_FALSE(ts.run.docked);
     EXPECT_EQ(w->Button("btnXiFu")->Caption(), "吸附");
     EXPECT_TRUE(w->chkTop()->isEnabled());
     EXPECT_EQ(w->size(), QSize(300, 630));
@@ -190,7 +190,7 @@ TEST_F(MainModesWindow, LogoResetWhileDockedFloatsAndRebuildsOnlyTheVisibleBars)
     EXPECT_EQ(w->TopTwips(), MainStartTop(frmMain::ScreenHeightTwips(), 9450, 360));
     EXPECT_EQ(bars.calls, (QStringList{"LoadSimpleType", "LoadToolsType"}));
     EXPECT_TRUE(ts.run.barRelayout);
-    EXPECT_EQ(ts.run.keepLittleSelection, "1");
+    EXPECT_EQ(ts.run.keepLittleSelection, LittleBarSelection::Saved);
     EXPECT_FALSE(ts.run.subWindowOpen);
     EXPECT_EQ(w->Control("imgLogo")->toolTip(), "双击恢复窗口原始尺寸和位置");
 }

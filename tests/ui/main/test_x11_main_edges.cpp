@@ -58,7 +58,9 @@ struct RecordingBars : CategoryBars {
     void LoadCategoryBar(MainHost&, const QString& bar) override
     {
         // The rebuild runs with the flags of the grip: laid out anew, the selection kept.
-        calls << bar + (run.subWindowOpen && run.barRelayout && run.keepLittleSelection == "1" ? "" : ":flags?");
+        calls << bar + (run.subWindowOpen && run.barRelayout && run.keepLittleSelection == LittleBarSelection::Saved
+                            ? ""
+                            : ":flags?");
     }
     void FillList(MainHost&, const QString&, const PanelFill&) override {}
     const RunState& run;
@@ -357,7 +359,7 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     };
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     w->btnXiFu_Click();
-    ASSERT_EQ(ts.run.dockMode, "1");
+    ASSERT_TRUE(ts.run.docked);
     QV_WAIT_FOR(beside(false), "docked on the right");
     chat.Send("MOVE 300 120");
     QV_WAIT_FOR(beside(false), "following the moved chat window");

@@ -84,7 +84,7 @@ void FillFromCatalogue(benchmark::State& state)
     BrowseListView* list = ShownKnowledgeList(window);
     ManagerListing listing;
     listing.query.kind = QueryRowKind::Knowledge;
-    listing.query.sortMode = qvtest::DbConfig().Text(SettingKey::Sort);
+    listing.query.order = qvtest::DbConfig().Order();
     FillManagerList(list->listModel(), listing, KnowledgeManagerFormat);
 
     const long emptyKb = StatusKb("VmRSS:");

@@ -8,9 +8,13 @@
 // menus, windows, timers and hooks): a null member means that part is not there, and the caller
 // skips that step.
 //
-// Only declarations here: this header may be included by any layer without linking widgets.
+// It lives with the shared widgets, the lowest layer that stands on every type it names: the
+// layers below are handed what they need (the data windows' host, the view windows, the panel
+// fills) through interfaces they declare themselves. Only declarations here.
 #include <QPoint>
 #include <QString>
+
+#include "window_rules/data_window_host.h"
 
 namespace qv {
 class Desktop;
@@ -28,18 +32,19 @@ struct RunState;
 class PasteQueue;
 class clsPYLib;
 struct MainViewSet;
+struct PanelFill;
+class EntryViewWindows;
 class QTreeWidget;
 class QFont;
 class QWidget;
 class VertScroll;
-class BrowseListView;
+class QAbstractItemView;
 enum class BrowseList;
 enum class CategoryBar;
 struct BrowseSelection;
 struct BarSelection;
 struct MenuSetup;
 class MainLayout;
-class BrowsePanels;
 class RKHotKey;
 struct TwipRect;
 struct EdgeScreen;
@@ -50,7 +55,7 @@ enum class Collapse;
 // The main window as the parts that plug into it and the other windows see it: its widget, its
 // selection, its controls and their twip geometry, its hot keys. The program's main window
 // implements it; the parts are handed it with each call, the data windows reach it through
-// DataWindowHost::Main().
+// ProgramWindowHost::Main().
 class MainHost {
 public:
     virtual ~MainHost() = default;
@@ -59,12 +64,9 @@ public:
 
     // The selection fields (txtKey, txtLvid, ...) and the opener variables of the window.
     virtual BrowseSelection& Selection() = 0;
-    // Any control of the layout by its objectName, or nullptr.
+    // Any control of the layout by its objectName, or nullptr. Its lists and panels are the
+    // browsing layer's types: MainList and MainPanels (ui/browse/main_browse_views.h).
     virtual QWidget* Control(const QString& objectName) const = 0;
-    // lvQuery, lvSimple, lvFile, lvTools, lvPersonal; nullptr for another name.
-    virtual BrowseListView* List(const QString& objectName) const = 0;
-    // The tree and the query panel at work; nullptr until the set-up.
-    virtual BrowsePanels* Panels() const = 0;
     // The font of text measurements (its size follows MainFontSize).
     virtual QFont FormFont() const = 0;
     // Pops up a menu of the menu form after giving its items the states of `setup`.
@@ -145,27 +147,15 @@ public:
     virtual void PosTick(MainHost& window) = 0;
 };
 
-// What a panel list shows: the whole table, the entries of one category (bound id) or the
-// entries whose name or initials contain a text (bound, matched literally).
-struct PanelFill {
-    enum Kind {
-        All,
-        Category,
-        Search
-    };
-    Kind kind = All;
-    qint64 categoryId = 0;
-    QString text;
-};
-
 // The category bars and the lists of the panels "Simple", "File", "Tools" and "Personal".
 class CategoryBars {
 public:
     virtual ~CategoryBars() = default;
     // The bar builders: "Big" (LoadBigType), "Simple", "File", "Tools", "Personal".
     virtual void LoadCategoryBar(MainHost& window, const QString& bar) = 0;
-    // The list procedures (FillSimpleList ...) of the panel "Simple", "File", "Tools" or
-    // "Personal": the whole table, one category or a search, each with its ordering clause.
+    // Fills the list of the panel "Simple", "File", "Tools" or "Personal" with the rows of
+    // PanelListStatement (browse/query_list.h): the whole table, one category or a search, each
+    // in the order of the Sort setting.
     virtual void FillList(MainHost& window, const QString& panel, const PanelFill& fill) = 0;
 };
 
@@ -179,20 +169,10 @@ public:
     // viewportPos is where the double-click happened, in the view's viewport; selection is the
     // main window's, which the double-click has just set.
     virtual void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) = 0;
-    virtual void ListDblClick(BrowseSelection& selection, BrowseList list, BrowseListView* view,
+    virtual void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
                               const QPoint& viewportPos) = 0;
     // Enter on the main window: sends the entry of the panel last selected.
     virtual void EnterPressed(MainHost& window) { (void)window; }
-};
-
-// The view windows a pick opens when DbClickChat is "0" (and company affairs and courier links
-// with flag 0): "frmKnowledgeView", "frmSimpleView", "frmFileView", "frmPersonalView",
-// "frmAffairsView", "frmExpressView". Each opens modally, shows the entry the main window's
-// selection names, and returns when it has closed.
-class EntryViewWindows {
-public:
-    virtual ~EntryViewWindows() = default;
-    virtual void OpenView(const QString& window) = 0;
 };
 
 // The column-header hooks of lvQuery, lvSimple and lvTools.
@@ -204,39 +184,27 @@ public:
 };
 
 // The mouse-wheel hook: while it is installed, a wheel notch whose widget directly under the
-// pointer is g_WheelWindow scrolls the control named by g_WheelTarget (codes 1..13), whatever
-// window has the keyboard focus.
+// pointer is the window given to SetTarget scrolls the control of the target code given with it
+// (codes 1..13), whatever window has the keyboard focus.
 class WheelHook {
 public:
     virtual ~WheelHook() = default;
-    // g_WheelWindow and g_WheelTarget; read on every wheel event.
+    // The window and the target code the next wheel events go by (each event reads them).
     virtual void SetTarget(QWidget* window, int target) = 0;
-    virtual void Install() = 0;  // InstallMouseWheelHook (idempotent)
-    virtual void Remove() = 0;   // RemoveMouseWheelHook (idempotent)
+    // Install and Remove may be called again in the state they leave: nothing changes then.
+    virtual void Install() = 0;
+    virtual void Remove() = 0;
     virtual bool Installed() const = 0;
     // The hook serves `control` (wheel target `target`; a category bar's panel with its scroll
     // bar): the control's own wheel handling is off, the hook scrolls it.
     virtual void ServeControl(QWidget* control, int target, VertScroll* bar) = 0;
 };
 
-// What the data windows (managers, New, Edit and View windows) need of the main window and the
-// quick-search bar: anchors for placement, the enabled state, and the selections they read
-// their key from.
-class DataWindowHost {
+// The data windows' host (window_rules/data_window_host.h) as the program's windows reach it: also
+// the main window itself, for the windows that switch its hot keys or pop up its menus.
+class ProgramWindowHost : public DataWindowHost {
 public:
-    virtual ~DataWindowHost() = default;
-    virtual MainHost* Main() = 0;                  // null while there is no main window
-    virtual QWidget* MainWindow() = 0;             // Main()'s widget; null while there is none
-    virtual int MainHeightTwips() = 0;             // its current height
-    virtual QWidget* Bar() = 0;                    // frmQuery; null until the bar exists
-    virtual BrowseSelection* MainSelection() = 0;  // the main window's selection fields and sources
-    virtual const BarSelection* BarFields() = 0;   // frmQuery's selection; null without a bar
-    // Rebuilds one of the main window's category bars after a window changed its categories:
-    // the big bar (LoadBigType), the small bar of big category `bigId` (LoadLittleType), or a
-    // panel bar (LoadSimpleType, LoadToolsType, LoadPersonalType, LoadFileType). Whether the big
-    // bar is shown at all is the query mode's (the run's query mode "3"): callers check it as their steps
-    // say. Nothing without a main window.
-    virtual void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) = 0;
+    virtual MainHost* Main() = 0;  // null while there is no main window
 };
 
 struct Services {
@@ -264,5 +232,5 @@ struct Services {
     EntryViewWindows* viewWindows = nullptr;
     ListHeaderHooks* listHeaders = nullptr;
     WheelHook* wheel = nullptr;
-    DataWindowHost* dataHost = nullptr;
+    ProgramWindowHost* dataHost = nullptr;
 };
