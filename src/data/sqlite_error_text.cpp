@@ -49,9 +49,15 @@ QString SqliteErrorText(int code, const QString& sqliteText)
 {
     // An extended result code keeps its primary code in the low byte.
     const int primary = code >= 0 ? code & 0xFF : code;
+    // A trigger's RAISE carries the text its schema's author wrote, not one of SQLite's: it is
+    // what tells the user which rule refused the change, so it stays after the Chinese text.
+    constexpr int kConstraintTrigger = 19 | (7 << 8);
     for (const CodeText& c : kCodeTexts)
-        if (c.code == primary)
+        if (c.code == primary) {
+            if (code == kConstraintTrigger && !sqliteText.isEmpty())
+                return QString::fromUtf16(c.text) + QStringLiteral("：") + sqliteText;
             return QString::fromUtf16(c.text);
+        }
     return QStringLiteral("数据库错误：") + sqliteText;
 }
 

@@ -10,7 +10,8 @@
 constexpr int kDbErrorDriver = 1;
 
 // A Chinese text for each of SQLite's result codes (an extended code by its primary code, its low
-// byte), or SQLite's own text after a Chinese lead-in for a code this program does not know.
+// byte), or SQLite's own text after a Chinese lead-in for a code this program does not know; a
+// trigger's own refusal (RAISE) keeps its text after the Chinese one.
 QString SqliteErrorText(int code, const QString& sqliteText);
 // A failure of Qt SQL as DbError: SQLite's code with SqliteErrorText, or the driver's text after a
 // Chinese lead-in (number kDbErrorDriver) when SQLite gave no code.

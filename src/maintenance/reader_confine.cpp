@@ -98,6 +98,10 @@ int RunWorkbookReader(int argc, char** argv, void (*confined)())
     l.maxSharedStrings = asInt(n[10]);
     l.maxMarkupRun = n[11];
 
+    // The fault texts are matched with regular expressions, whose just-in-time compiler would ask
+    // for executable memory, which the confinement refuses by ending the reader: they are
+    // interpreted instead (Qt reads this once, before the first expression is compiled).
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     static char buffer[256 * 1024];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     PipeRowWriter writer(stdout);

@@ -737,6 +737,7 @@ TEST(SqliteErrorTextTest, EachCodeHasAChineseText)
         {14, "unable to open database file", QStringLiteral("无法打开数据库文件")},
         {2067, "UNIQUE constraint failed: simple.id", QStringLiteral("违反约束条件")},  // SQLITE_CONSTRAINT_UNIQUE
         {1, "no such table: nosuch", QStringLiteral("SQL语句或数据库逻辑错误")},
+        {1811, "kept by its rule", QStringLiteral("违反约束条件：kept by its rule")},  // a trigger's RAISE
         {29, "a code of a later SQLite", QStringLiteral("数据库错误：a code of a later SQLite")},
         {-9, "", QStringLiteral("数据库错误：")},
     };
