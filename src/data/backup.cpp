@@ -220,22 +220,6 @@ bool ProcessLives(qint64 pid)
     return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// True when some process (here or, on a folder shared over the network, on another machine) holds
-// a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its
-// temporary file for as long as it lives.
-bool LockedByOthers(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
-}
-
 // Removes from `folder` what backups that were killed on this machine left there: files of
 // PartName's form (and their journals) with this machine's host part, whose process is gone and
 // that nobody holds locked. Anything else is kept: another machine's file (its process is not
@@ -635,6 +619,22 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
 }
 
 }  // namespace dbcopy
+
+// True when some process (here or, on a folder shared over the network, on another machine) holds
+// a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its
+// temporary file for as long as it lives.
+bool LockedByOthers(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
 
 QString HostTag(const QByteArray& hostName)
 {

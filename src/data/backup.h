@@ -54,6 +54,9 @@ QString DefaultBackupFolder(DbKind kind);
 QString HostTag(const QByteArray& hostName);
 // This machine's tag (its host name's).
 QString BackupHostTag();
+// True when some process (here or, on a folder shared over the network, on another machine) holds
+// a lock on any part of the file.
+bool LockedByOthers(const QString& path);
 
 // Copies the live database of this kind into `target` (replacing a file of that name only once
 // the copy is complete and checked). Waits busyMs for a lock others hold.

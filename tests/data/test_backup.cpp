@@ -222,20 +222,6 @@ private:
     int m_fd;
 };
 
-// True when some descriptor holds a lock on any byte of the file.
-bool IsLocked(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
-}
-
 // Only what a killed backup of this machine left goes: its name carries this machine and a
 // process that is gone, and nobody holds it locked. A process id of another machine, or of a name
 // that does not say whose it is, tells nothing about that process.
@@ -308,7 +294,7 @@ TEST_F(BackupTest, AnUnfinishedBackupIsNamedForThisMachineAndLockedWhileItCopies
         ++reports;
         const QStringList parts = QDir(folder.path()).entryList({".t.bak.part-*"}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(parts, QStringList{expected});
-        EXPECT_TRUE(IsLocked(folder.file(expected)));
+        EXPECT_TRUE(LockedByOthers(folder.file(expected)));
     });
     EXPECT_GT(reports, 0);
     EXPECT_TRUE(QDir(folder.path()).entryList({".t.bak.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
