@@ -25,17 +25,18 @@
 // loop and wait for a click that never comes.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <algorithm>
-#include <map>
-#include <vector>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "browse/main_views.h"
 #include "chat/paste_sequence.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
@@ -45,14 +46,13 @@
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_access.h"
 #include "ui/browse/list_model.h"
-#include "browse/main_views.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.
 #include "chat/bare_paste.h"
-#include "db_settings.h"
 #include "chat/entry_sender.h"
+#include "db_settings.h"
 
 namespace {
 
@@ -115,16 +115,16 @@ protected:
 qv::X11Desktop* g_desktop = nullptr;
 PasteQueue* g_paste = nullptr;
 standin::ChatWindow* g_chat = nullptr;
-QWidget* g_own = nullptr;  // a window of ours that takes the focus (the main window never does)
+QWidget* g_own = nullptr;               // a window of ours that takes the focus (the main window never does)
 const ListViewPatch* g_rows = nullptr;  // the list's rows, by key
 qint64 g_item = 0;
 int g_sends = 0;  // double-clicks so far: the item's use counter follows each one
 // The iterations' milliseconds, by road and window in front.
 enum class Road {
-    Instant,  // both clicks at once, from the first press
-    Paced,    // the second click after the first was handled, from its press
-    Bare,     // the bare XTest paste
-    Press,    // a press from XTest to the list (the paced double-click's first click)
+    Instant,     // both clicks at once, from the first press
+    Paced,       // the second click after the first was handled, from its press
+    Bare,        // the bare XTest paste
+    Press,       // a press from XTest to the list (the paced double-click's first click)
     TwoPresses,  // both presses of a double-click from XTest to a bare window, until its double-click
 };
 std::map<std::pair<Road, bool>, std::vector<double>> g_times;
@@ -404,8 +404,8 @@ void PrintRatios()
             own.push_back(p.keys - p.dblClick);
         const double ownMs = Median(own);
         const double bareKeys = SpreadOf(bareSteps, &Steps::keys).median;
-        std::printf("  paced, double-click to keys %.2f ms, bare start to keys %.2f ms, ratio %.2fx\n", ownMs,
-                    bareKeys, ratio(ownMs, bareKeys));
+        std::printf("  paced, double-click to keys %.2f ms, bare start to keys %.2f ms, ratio %.2fx\n", ownMs, bareKeys,
+                    ratio(ownMs, bareKeys));
         // Each turn's double-clicks over the bare paste of the same turn: the machine's slow and
         // fast stretches (the chat window's answer alone moves by milliseconds between them) fall
         // on both sides of each ratio.
@@ -480,6 +480,22 @@ int main(int argc, char** argv)
     g_paste = &paste;
     g_chat = &chat;
     g_own = &own;
+    // A real chat window has taken keys and pasted long before the program starts. The stand-in
+    // is a fresh process: its first key press costs it about 15-25 ms (keyboard state, input
+    // method) and its first clipboard conversion 20-40 ms, between the program's keys going out
+    // and its fetch of our text, while our own answers to its requests take well under a
+    // millisecond the first time as later. Paid here with a paste from a third program, they
+    // stay out of the first send, which then meets a chat window as the user's is.
+    {
+        standin::ClipboardHolder other;
+        qvbench::BareXPaste paste(chat.id);
+        const QString warm = QStringLiteral("warm");
+        if (!other.Start(warm))
+            std::fprintf(stderr, "the third program did not take the clipboard\n");
+        paste.Run(true);
+        if (!chat.WaitText(warm))
+            std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
+    }
     // The first send after the start, the chat window in front, before the program has used the
     // clipboard or sent a key.
     {

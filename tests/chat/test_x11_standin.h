@@ -10,6 +10,8 @@
 //         on stdin: MIN, RESTORE, CLEAR, QUIT, MOVE <x> <y> (moves its frame there), TITLE <text>
 //         (UTF-8), HIDE (withdraws the window, as closing to the tray does) and SHOW (shows and
 //         activates it again).
+//   hold: puts QV_STANDIN_TEXT on the clipboard, prints "HELD" and serves it until QUIT or the
+//         end of its input: a third program whose content the chat window pastes.
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
 //         formats in QV_STANDIN_FORMATS and "PIXEL <w> <h> <argb of pixel 0,0>" for an image.
 #include <QApplication>
@@ -150,6 +152,20 @@ inline int RunClip(QApplication& app)
     return 0;
 }
 
+inline int RunHold(QApplication& app)
+{
+    QGuiApplication::clipboard()->setText(qEnvironmentVariable("QV_STANDIN_TEXT"));
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n <= 0 || QByteArray(buf, int(n)).contains("QUIT"))
+            app.quit();
+    });
+    QTimer::singleShot(0, [] { Say("HELD"); });
+    return app.exec();
+}
+
 inline int MainIfAsked()
 {
     const QByteArray mode = qgetenv("QV_STANDIN_MODE");
@@ -161,7 +177,7 @@ inline int MainIfAsked()
     // The X11 class of the windows comes from the application name.
     QCoreApplication::setApplicationName(qEnvironmentVariable("QV_STANDIN_CLASS", "standin"));
     QApplication app(argc, argv);
-    int rc = mode == "clip" ? RunClip(app) : RunChat(app);
+    int rc = mode == "clip" ? RunClip(app) : mode == "hold" ? RunHold(app) : RunChat(app);
     std::fflush(stdout);
     _exit(rc);
 }
@@ -276,6 +292,40 @@ template <class Desk>
     return qvtest::WaitUntil(
         [&] { return desktop.IsWindowActive(id) || (desktop.ActivateWindow(id) && desktop.IsWindowActive(id)); });
 }
+
+// The clipboard owned by a third program, holding `text` while it lives.
+class ClipboardHolder {
+public:
+    ~ClipboardHolder() { Stop(); }
+    // False when the holder did not take the clipboard in time.
+    [[nodiscard]] bool Start(const QString& text)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_STANDIN_MODE", "hold");
+        env.insert("QV_STANDIN_TEXT", text);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/proc/self/exe"), {});
+        return qvtest::WaitUntil([this] {
+            m_output += m_process.readAllStandardOutput();
+            return m_output.contains("HELD");
+        });
+    }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("QUIT\n");
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
 
 // Reads the clipboard from another process: formats, the data of some formats, pixel 0,0.
 struct ClipboardReport {
