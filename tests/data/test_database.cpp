@@ -867,10 +867,15 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
             }
             locked = true;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qvtest::kWaitMs);
-            while (std::chrono::steady_clock::now() < deadline &&
-                   !(inserting && !inserted && ThreadSleepsInTimedWait(inserter)))
-                std::this_thread::yield();
-            sawTheInsertWait = inserting && !inserted && ThreadSleepsInTimedWait(inserter);
+            // What one look saw is kept: SQLite sleeps in short steps, so a second look may
+            // already find the insert awake between two tries.
+            bool saw = false;
+            while (!saw && std::chrono::steady_clock::now() < deadline) {
+                saw = inserting && !inserted && ThreadSleepsInTimedWait(inserter);
+                if (!saw)
+                    std::this_thread::yield();
+            }
+            sawTheInsertWait = saw;
             committing = true;
             q.exec("COMMIT");
             q = QSqlQuery();
