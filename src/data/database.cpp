@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -13,9 +14,12 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "app/file_utils.h"
@@ -48,6 +52,7 @@ struct KindState {
     int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
     int opens = 0;                      // connections opened or tried
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
+    std::future<void> aside;            // a commit running on a thread of its own (commitAside)
 };
 
 KindState& State(DbKind kind)
@@ -62,8 +67,17 @@ QString ConnectionName(DbKind kind)
     return kind == DbKind::Shared ? QStringLiteral("qv_db_shared") : QStringLiteral("qv_db_personal");
 }
 
+// A connection whose commit runs aside is that thread's until the commit ends: SQLite's
+// connections may change threads, but never be used by two at once.
+void WaitForCommitAside(DbKind kind)
+{
+    if (State(kind).aside.valid())
+        State(kind).aside.wait();
+}
+
 QSqlDatabase Connection(DbKind kind)
 {
+    WaitForCommitAside(kind);
     const QString name = ConnectionName(kind);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
@@ -249,6 +263,7 @@ void OpenConnection(DbKind kind, OpenPhase phase)
 
 void CloseConnection(DbKind kind)
 {
+    WaitForCommitAside(kind);
     if (QSqlDatabase::contains(ConnectionName(kind)))
         QSqlDatabase::database(ConnectionName(kind), false).close();
 }
@@ -560,6 +575,44 @@ void DbSession::commit()
         dbdetail::RaiseWriteCounts(m_kind, written);
     if (!db.commit())
         throw DbErrorOf(db.lastError(), QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void DbSession::commitAside()
+{
+    requireOpen(QStringLiteral("COMMIT"));
+    QSqlDatabase db = Connection(m_kind);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        commit();
+        return;
+    }
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    KindState& state = State(m_kind);
+    const uint32_t written = state.writtenInTransaction;
+    state.writtenInTransaction = 0;
+    if (written)
+        dbdetail::RaiseWriteCounts(m_kind, written);
+
+    int rc = SQLITE_OK;
+    QString text;
+    QEventLoop loop;
+    state.aside = std::async(std::launch::async, [&] {
+        rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            rc = sqlite3_extended_errcode(connection);
+            text = QString::fromUtf8(sqlite3_errmsg(connection));
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The loop ends when the commit has ended; should the program be told to quit meanwhile, the
+    // commit still ends before anything else uses the connection.
+    loop.exec();
+    state.aside.wait();
+    state.aside = {};
+    if (rc != SQLITE_OK)
+        throw DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
 

@@ -195,8 +195,8 @@ public:
             break;
         }
         case ImportSheet::Personal: {
-            const qint64 type = Category(QStringLiteral("personaltype"), CellOf(cells, 3),
-                                         {{"username", m_context.userName}});
+            const qint64 type =
+                Category(QStringLiteral("personaltype"), CellOf(cells, 3), {{"username", m_context.userName}});
             m_names.Add(name, m_db.insertRow(QStringLiteral("personal"), {{"name", name},
                                                                           {"description", CellOf(cells, 2)},
                                                                           {"pycode", Pinyin(name)},
@@ -352,10 +352,13 @@ class ImportWriter : public WorkbookRowSink {
 public:
     ImportWriter(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
                  ExcelProgress& progress, bool recheck)
-        : m_kind(kind), m_layout(ExcelWorkbookLayout(kind)), m_lastRows(lastRows), m_context(context),
-          m_progress(progress), m_recheck(recheck)
-    {
-    }
+        : m_kind(kind),
+          m_layout(ExcelWorkbookLayout(kind)),
+          m_lastRows(lastRows),
+          m_context(context),
+          m_progress(progress),
+          m_recheck(recheck)
+    {}
 
     void SheetStart(int index, const QString&) override
     {
@@ -433,7 +436,8 @@ private:
         std::optional<DbSession>& session = SessionOf(database);
         if (!session)
             return;
-        session->commit();
+        // Writing a large import through to the disk takes a while: the windows paint meanwhile.
+        session->commitAside();
         m_committed << database;
         session.reset();
     }

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -894,6 +895,75 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     EXPECT_TRUE(sawTheInsertWait) << "the insert was never seen waiting for the lock";
     EXPECT_TRUE(endedAfterTheCommit) << "the insert ended while the other program held the lock";
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);
+}
+
+// A reader on another connection holds its lock, so the commit cannot end until the reader lets
+// go; the reader lets go only from an event handled while the commit waits. That event then uses
+// the session's connection, which must wait for the commit: the reader's next look finds the row
+// already committed.
+TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
+{
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
+    bool eventRan = false;
+    bool committedBeforeTheNestedUse = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        db.setDatabaseName(SharedDbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery look(db);
+        ASSERT_TRUE(look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next());
+        {
+            DbSession session = OpenSharedDb();
+            session.beginTransaction();
+            session.insertRow("simple", {{"name", "甲"}});
+            QTimer::singleShot(0, [&] {
+                eventRan = true;
+                look.finish();
+                EXPECT_TRUE(look.exec("COMMIT"));
+                EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
+                committedBeforeTheNestedUse = look.exec("SELECT count(0) FROM simple WHERE name='甲'") && look.next() &&
+                                              look.value(0).toInt() == 1;
+                look.finish();
+            });
+            EXPECT_NO_THROW(session.commitAside());
+        }
+        look = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    EXPECT_TRUE(eventRan);
+    EXPECT_TRUE(committedBeforeTheNestedUse) << "the event used the connection while its commit ran";
+    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
+}
+
+TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack)
+{
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 50});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        db.setDatabaseName(SharedDbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery look(db);
+        ASSERT_TRUE(look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next());
+        {
+            DbSession session = OpenSharedDb();
+            session.beginTransaction();
+            session.insertRow("simple", {{"name", "乙"}});
+            try {
+                session.commitAside();
+                ADD_FAILURE() << "the commit ended while another connection read";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.number() & 0xFF, 5);
+                EXPECT_EQ(e.sql(), "COMMIT");
+            }
+        }
+        look.finish();
+        look.exec("COMMIT");
+        look = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"乙"}), 0);
 }
 
 TEST_F(DatabaseTest, UpdateRowChangesOneRow)
