@@ -484,12 +484,15 @@ int main(int argc, char** argv)
     // is a fresh process: its first key press costs it about 15-25 ms (keyboard state, input
     // method) and its first clipboard conversion 20-40 ms, between the program's keys going out
     // and its fetch of our text, while our own answers to its requests take well under a
-    // millisecond the first time as later. Paid here with a paste from a third program, they
-    // stay out of the first send, which then meets a chat window as the user's is.
+    // millisecond the first time as later. The stand-in's first lines of Chinese text cost it
+    // another 5-15 ms (its text box finds and loads a font with the Chinese characters), after our
+    // text has been fetched, where a messenger has long shown the conversation. Paid here with a
+    // paste of Chinese lines from a third program, they stay out of the first send, which then
+    // meets a chat window as the user's is.
     {
         standin::ClipboardHolder other;
         qvbench::BareXPaste paste(chat.id);
-        const QString warm = QStringLiteral("warm");
+        const QString warm = QStringLiteral("已发货\n谢谢");
         if (!other.Start(warm))
             std::fprintf(stderr, "the third program did not take the clipboard\n");
         paste.Run(true);
