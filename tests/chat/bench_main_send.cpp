@@ -71,6 +71,7 @@ BrowseListView* g_list = nullptr;
 double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0, g_releaseMs = 0;
 QWidget* g_bareWindow = nullptr;  // the instant double-click's floor: a window that does nothing
 double g_bareDblClickMs = 0;
+int g_bareReleases = 0;  // clicks the bare window has seen end
 
 class TimedDesktop : public qv::X11Desktop {
 public:
@@ -105,6 +106,8 @@ protected:
             if (e->type() == QEvent::Paint && !g_paintMs)
                 g_paintMs = g_clock.nsecsElapsed() / 1e6;
         }
+        if (watched == g_bareWindow && e->type() == QEvent::MouseButtonRelease)
+            ++g_bareReleases;
         if (g_clock.isValid() && watched == g_bareWindow && e->type() == QEvent::MouseButtonDblClick &&
             !g_bareDblClickMs)
             g_bareDblClickMs = g_clock.nsecsElapsed() / 1e6;
@@ -498,6 +501,18 @@ int main(int argc, char** argv)
         paste.Run(true);
         if (!chat.WaitText(warm))
             std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
+    }
+    // A desktop's window manager has handled many clicks before the program starts. This one is
+    // fresh: the first click of its session costs it 1-7 ms more than later ones (it holds each
+    // press under its grab on the window until it lets it through), before the press reaches us.
+    // Paid here with a click on the bare window (of the main window's kind, never taking the
+    // focus: the chat window stays in front), it stays out of the first send.
+    {
+        qvbench::BareXPaste pointer(chat.id);
+        const QPoint p = bareWindow.mapToGlobal(bareWindow.rect().center());
+        pointer.ClickAt(p.x(), p.y());
+        if (!qvtest::WaitUntil([] { return g_bareReleases > 0; }))
+            std::fprintf(stderr, "the window manager's first click did not arrive\n");
     }
     // The first send after the start, the chat window in front, before the program has used the
     // clipboard or sent a key.
