@@ -96,8 +96,9 @@ public:
     virtual void UnwatchActivation(int watch) = 0;
 
     // What the first paste after a start would otherwise pay on its way (the server's key
-    // mapping, the key-sending extension, the names of the window properties it reads), fetched
-    // once ahead of it. Changes nothing the user sees: no key is sent, the clipboard is untouched.
+    // mapping, the key-sending extension, the names of the window properties it reads, the keys
+    // held and the state of the window in front), fetched once ahead of it. Changes nothing the
+    // user sees: no key is sent, the clipboard is untouched, no window is activated.
     virtual void PrepareSending() {}
 
     // ---- keys ----

@@ -104,9 +104,15 @@ void X11Desktop::PrepareSending()
     int event = 0, error = 0, major = 0, minor = 0;
     ++m_roundTrips;
     XTestQueryExtension(m_dpy, &event, &error, &major, &minor);
-    char keys[32] = {};
-    ++m_roundTrips;
-    XQueryKeymap(m_dpy, keys);
+    // The checks a paste makes before its keys, made once here: the keys still held, and whether
+    // the window in front (where the user's chat window mostly is) takes keys and is not
+    // minimised. Its state is kept from now on, as the paste reads it, and renewed only when the
+    // window manager changes it; their code has run once, which a first run pays for as well.
+    HeldModifierKeys();
+    if (const WindowId front = ForegroundWindow()) {
+        IsWindowActive(front);
+        IsWindowMinimised(front);
+    }
 }
 
 int X11Desktop::HeldModifiers()

@@ -71,6 +71,7 @@ BrowseListView* g_list = nullptr;
 double g_pressMs = 0, g_dblClickMs = 0, g_keysMs = 0, g_paintMs = 0, g_releaseMs = 0;
 QWidget* g_bareWindow = nullptr;  // the instant double-click's floor: a window that does nothing
 double g_bareDblClickMs = 0;
+int g_bareReleases = 0;  // clicks the bare window has seen end
 
 class TimedDesktop : public qv::X11Desktop {
 public:
@@ -105,6 +106,8 @@ protected:
             if (e->type() == QEvent::Paint && !g_paintMs)
                 g_paintMs = g_clock.nsecsElapsed() / 1e6;
         }
+        if (watched == g_bareWindow && e->type() == QEvent::MouseButtonRelease)
+            ++g_bareReleases;
         if (g_clock.isValid() && watched == g_bareWindow && e->type() == QEvent::MouseButtonDblClick &&
             !g_bareDblClickMs)
             g_bareDblClickMs = g_clock.nsecsElapsed() / 1e6;
@@ -484,17 +487,32 @@ int main(int argc, char** argv)
     // is a fresh process: its first key press costs it about 15-25 ms (keyboard state, input
     // method) and its first clipboard conversion 20-40 ms, between the program's keys going out
     // and its fetch of our text, while our own answers to its requests take well under a
-    // millisecond the first time as later. Paid here with a paste from a third program, they
-    // stay out of the first send, which then meets a chat window as the user's is.
+    // millisecond the first time as later. The stand-in's first lines of Chinese text cost it
+    // another 5-15 ms (its text box finds and loads a font with the Chinese characters), after our
+    // text has been fetched, where a messenger has long shown the conversation. Paid here with a
+    // paste of Chinese lines from a third program, they stay out of the first send, which then
+    // meets a chat window as the user's is.
     {
         standin::ClipboardHolder other;
         qvbench::BareXPaste paste(chat.id);
-        const QString warm = QStringLiteral("warm");
+        const QString warm = QStringLiteral("已发货\n谢谢");
         if (!other.Start(warm))
             std::fprintf(stderr, "the third program did not take the clipboard\n");
         paste.Run(true);
         if (!chat.WaitText(warm))
             std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
+    }
+    // A desktop's window manager has handled many clicks before the program starts. This one is
+    // fresh: the first click of its session costs it 1-7 ms more than later ones (it holds each
+    // press under its grab on the window until it lets it through), before the press reaches us.
+    // Paid here with a click on the bare window (of the main window's kind, never taking the
+    // focus: the chat window stays in front), it stays out of the first send.
+    {
+        qvbench::BareXPaste pointer(chat.id);
+        const QPoint p = bareWindow.mapToGlobal(bareWindow.rect().center());
+        pointer.ClickAt(p.x(), p.y());
+        if (!qvtest::WaitUntil([] { return g_bareReleases > 0; }))
+            std::fprintf(stderr, "the window manager's first click did not arrive\n");
     }
     // The first send after the start, the chat window in front, before the program has used the
     // clipboard or sent a key.

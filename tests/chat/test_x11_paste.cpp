@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QtTest/QTest>
 #include <memory>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -198,6 +199,28 @@ TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
                   {qv::kVkShift, false}, {qv::kVkA, true}, {qv::kVkA, false}});
     EXPECT_EQ(desktop.RoundTrips() - trips, 1u);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("aVa"))) << chat.text.toStdString();
+}
+
+// Once the sending is prepared (after the main window's first paint), the first paste into the
+// chat window in front asks the server no more than the next one: what a paste reads only the
+// first time (the key mapping, the window's state) has been read ahead.
+TEST_F(X11Paste, FirstPasteAfterPreparingAsksNoMoreThanTheNext)
+{
+    desktop.PrepareSending();
+    const QString text = QStringLiteral("您好，亲！订单已发货");
+    std::vector<quint64> trips;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(chat.Clear());
+        CaptureTargetWindow(kMainWindowCaption, desktop);
+        ASSERT_EQ(g_TargetWindow, chat.id);
+        desktop.SetClipboardText(text);
+        const quint64 before = desktop.RoundTrips();
+        EXPECT_EQ(Paste(), PasteOutcome::Pasted);
+        trips.push_back(desktop.RoundTrips() - before);
+        EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
+    }
+    EXPECT_EQ(trips[0], trips[1]);
 }
 
 TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)
