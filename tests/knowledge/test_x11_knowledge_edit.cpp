@@ -145,4 +145,40 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     chat.Stop();
 }
 
+// The tracker hides the window with the chat window and shows it again with it. When both happen
+// before the program has handled the window manager's word that the hidden window lost the focus
+// (a quick minimise and restore, a busy program) and the focus then comes back to it, the window
+// must still take clicks and typing.
+TEST_F(KnowledgeEditX11, ShownAgainRightAfterBeingHiddenWhileActiveItStillTakesTyping)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(WaitForBar());
+    host->barFields->txtLvid = "W" + QString::number(item);
+    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
+    edit = std::make_unique<frmKnowledgeEdit>(ts.services);
+    edit->Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && InPlace(*edit), "the edit window in its place");
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->isActiveWindow(), "the edit window active");
+
+    edit->hide();
+    edit->show();
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()), "the edit window mapped again");
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()), "the edit window active again");
+    QV_WAIT_FOR(InPlace(*edit) && qvtest::CaughtUpWithWindowManager(), "the program caught up with the desktop");
+    qvtest::PressesReaching presses(*edit);
+    ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
+    QV_WAIT_FOR(presses.count > 0, "the click reaching the edit window");
+    QV_WAIT_FOR(edit->fields().txtCaption()->hasFocus(), "the title box focused by the click");
+    edit->fields().txtCaption()->end(false);
+    ASSERT_TRUE(Xdo({"type", "--delay", "30", "X2"}));
+    QV_WAIT_FOR(edit->fields().txtCaption()->text() == "PhoneX2", "the typed text in the title box");
+    edit->close();
+    chat.Stop();
+}
+
 }  // namespace
