@@ -1,8 +1,6 @@
 #pragma once
 // What the desktop tests ask the X server and the window manager, and the input they send
 // through it (xdotool's XTest, xprop's properties).
-#include <xcb/xcb.h>
-
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QList>
@@ -14,6 +12,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 #include "test_wait.h"
 
@@ -120,6 +119,67 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
     const bool done = QProcess::execute("xprop", {"-id", id, "-f", "_QV_MARK", "8s", "-set", "_QV_MARK", "1"}) == 0 &&
                       QProcess::execute("xprop", {"-id", id, "-remove", "_QV_MARK"}) == 0 &&
                       WaitUntil([&] { return mark.deleted; });
+    QGuiApplication::instance()->removeNativeEventFilter(&mark);
+    return done;
+}
+
+// True once the window manager has handled every request that had reached the X server when this
+// was called. A request another program sent it (a window asking for the activation) may wait in
+// its queue while the test goes on; handled after a click of the test was made, it can undo that
+// click: the window manager moves the focus with the click's time stamp, and the X server ignores
+// a focus change older than the last one. The mark: the window manager answers a request for the
+// frame extents of a window of ours that is never mapped by setting them on it, and it handles
+// its requests in order.
+[[nodiscard]] inline bool CaughtUpWithWindowManager()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    class Mark : public QAbstractNativeEventFilter {
+    public:
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type != "xcb_generic_event_t")
+                return false;
+            const auto* e = static_cast<const xcb_generic_event_t*>(message);
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+                if (p->window == window && p->atom == extents && p->state == XCB_PROPERTY_NEW_VALUE)
+                    answered = true;
+            }
+            return false;
+        }
+        xcb_window_t window = 0;
+        xcb_atom_t extents = XCB_ATOM_NONE;
+        bool answered = false;
+    };
+    QWindow target;  // created on the X server, never mapped
+    target.create();
+    Mark mark;
+    mark.window = xcb_window_t(target.winId());
+    mark.extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    if (mark.extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE)
+        return false;
+    QGuiApplication::instance()->installNativeEventFilter(&mark);
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = mark.window;
+    e.type = request;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    const bool done = WaitUntil([&] { return mark.answered; });
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }

@@ -19,14 +19,14 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "app/typed_settings.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/twips.h"
-#include "chat/chat_window_table.h"
+#include "app/typed_settings.h"
 #include "bar/frm_query.h"
-#include "chat/paste_sequence.h"
 #include "bar/query_bar_tracker.h"
+#include "chat/chat_window_table.h"
+#include "chat/paste_sequence.h"
 #include "chat/send_text.h"
 #include "chat/test_x11_standin.h"
 #include "data/database.h"
@@ -190,7 +190,9 @@ TEST_F(QueryBarX11, BarUnderTheChatWindowFollowsItHidesAndReturns)
 
     chat.Send("MIN");
     QV_WAIT_FOR(BarHidden(), "the bar hidden with the minimised chat window");
-    chat.Send("RESTORE");
+    // Restored with its own request for the activation made: the window started next is not
+    // deactivated again by a request still on its way.
+    ASSERT_TRUE(chat.Restore());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     QV_WAIT_FOR(BarUnder(chat.id), "the bar back after the restore");
 
@@ -354,7 +356,8 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
                      "--delay", "40", "1"}));
-    QString reply = ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    QString reply =
+        ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
@@ -441,8 +444,8 @@ TEST_F(QueryBarX11Boxes, CancellingTheExitQuestionKeepsTheDockedWindows)
             return box->windowHandle()->isExposed() &&
                    (desktop.IsWindowActive(boxId) || (desktop.ActivateWindow(boxId) && desktop.IsWindowActive(boxId)));
         });
-        EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box "
-                           << boxId << ", chat " << chat.id;
+        EXPECT_TRUE(asked) << "the question box in front; active: " << qvtest::ActiveWindow() << ", box " << boxId
+                           << ", chat " << chat.id;
         EXPECT_TRUE(BothOnScreen()) << "hidden while the question is asked";
         QWidget* cancel = box->findChild<QWidget*>("btnCancel");
         std::optional<QPoint> at;

@@ -7,9 +7,10 @@
 //         text box. It prints "READY <window id>", then "TEXT <base64 of the box's text>" after
 //         every change and "ENTER" / "CTRLENTER" for each Return it receives (Return is not
 //         inserted), and "KEY <Qt key> <modifiers>" (hex) for every key press. It reads commands
-//         on stdin: MIN, RESTORE, CLEAR, QUIT, MOVE <x> <y> (moves its frame there), TITLE <text>
-//         (UTF-8), HIDE (withdraws the window, as closing to the tray does) and SHOW (shows and
-//         activates it again).
+//         on stdin: MIN, RESTORE (restores and activates the window, then prints "RESTORED"),
+//         CLEAR, QUIT, MOVE <x> <y> (moves its frame there), TITLE <text> (UTF-8), HIDE (withdraws
+//         the window, as closing to the tray does) and SHOW (shows and activates it again, then
+//         prints "SHOWN").
 //   hold: puts QV_STANDIN_TEXT on the clipboard, prints "HELD" and serves it until QUIT or the
 //         end of its input: a third program whose content the chat window pastes.
 //   clip: reads the clipboard, prints "FORMATS <comma list>", "DATA <format> <base64>" for the
@@ -23,10 +24,12 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <QtCore/qtestsupport_core.h>
 #include <QtWidgets/qtestsupport_widgets.h>
 #include <cstdio>
@@ -88,9 +91,54 @@ public:
     }
 };
 
+// Brings back a window that was minimised or withdrawn: shows it and asks the window manager for
+// the activation at once, as a click on its task bar button does, then prints `done` once the
+// window is mapped again. Not QWidget::activateWindow(): asked while the window is unmapped, Qt
+// keeps that request until the map reaches the program and sends it only then; under load that is
+// long after the window manager activated the restored window itself and perhaps passed the
+// activation on to a window the user clicked, which the late request then takes it from. The
+// request goes out before `done` is printed and has reached the X server by then, so it waits in
+// the window manager's queue ahead of anything the test does next.
+class BringBack : public QObject {
+public:
+    explicit BringBack(QWidget& window) : m_window(window)
+    {
+        m_poll.setInterval(1);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+    }
+    void Run(bool restore, const QByteArray& done)
+    {
+        if (restore)
+            m_window.showNormal();
+        else
+            m_window.show();
+        // The map request first: a withdrawn window is the window manager's again only once it
+        // has seen it mapped. xdotool has its request handled by the server before it ends.
+        QGuiApplication::sync();
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QString::number(quint64(m_window.winId()))});
+        m_done = done;
+        m_poll.start();
+    }
+
+private:
+    void Poll()
+    {
+        QWindow* handle = m_window.windowHandle();
+        if (!handle || !handle->isExposed() || m_window.isMinimized())
+            return;
+        m_poll.stop();
+        Say(m_done);
+    }
+    QWidget& m_window;
+    QTimer m_poll;
+    QByteArray m_done;
+};
+
 inline int RunChat(QApplication& app)
 {
     QPlainTextEdit edit;
+    BringBack bringBack(edit);
     edit.setWindowTitle(qEnvironmentVariable("QV_STANDIN_TITLE"));
     edit.resize(420, 300);
     edit.move(200, 150);
@@ -106,12 +154,15 @@ inline int RunChat(QApplication& app)
             app.quit();
             return;
         }
+        // A command that runs the event loop (bringing the window back) takes the next one only
+        // after it, not in the middle.
+        input.setEnabled(false);
+        const auto resume = qScopeGuard([&] { input.setEnabled(true); });
         for (const QByteArray& cmd : QByteArray(buf, int(n)).split('\n')) {
             if (cmd == "MIN")
                 edit.showMinimized();
             else if (cmd == "RESTORE") {
-                edit.showNormal();
-                edit.activateWindow();
+                bringBack.Run(true, "RESTORED");
             } else if (cmd == "CLEAR") {
                 edit.clear();
                 Say("CLEARED");
@@ -122,8 +173,7 @@ inline int RunChat(QApplication& app)
             } else if (cmd == "HIDE") {
                 edit.hide();
             } else if (cmd == "SHOW") {
-                edit.show();
-                edit.activateWindow();
+                bringBack.Run(false, "SHOWN");
             } else if (cmd.startsWith("MOVE ")) {
                 const QList<QByteArray> xy = cmd.mid(5).split(' ');
                 edit.move(xy.value(0).toInt(), xy.value(1).toInt());
@@ -215,6 +265,14 @@ public:
         }
     }
     void Send(const QByteArray& command) { m_process.write(command + "\n"); }
+    // Restores the minimised window; true once it is mapped again and its own request for the
+    // activation has reached the X server (a later click is not undone by it).
+    [[nodiscard]] bool Restore()
+    {
+        const int before = m_restored;
+        Send("RESTORE");
+        return qvtest::WaitUntil([this, before] { return m_restored > before; });
+    }
     // Empties the box and forgets the keys seen; false when the stand-in did not confirm it.
     [[nodiscard]] bool Clear()
     {
@@ -260,11 +318,14 @@ private:
                 pastes << QString::fromUtf8(line.mid(6));
             else if (line == "CLEARED")
                 ++m_cleared;
+            else if (line == "RESTORED")
+                ++m_restored;
         }
     }
     QProcess m_process;
     QByteArray m_buffer;
-    int m_cleared = 0;  // confirmations of CLEAR
+    int m_cleared = 0;   // confirmations of CLEAR
+    int m_restored = 0;  // confirmations of RESTORE
 };
 
 // True once the window has become active and stayed so for a moment: right after mapping a

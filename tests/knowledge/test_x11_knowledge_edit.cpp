@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include "browse/main_views.h"
 #include "chat/test_x11_standin.h"
 #include "controls/xp_cmd_button.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "test_wait.h"
-#include "browse/main_views.h"
 #include "ui/common/limited_edit.h"
 #include "x11_program_fixture.h"
 
@@ -98,7 +98,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     chat.Send("MIN");
     QV_WAIT_FOR(!edit->isVisible() && !bar.isVisible(), "the edit window hidden with the bar");
     EXPECT_TRUE(edit->IsLoaded()) << "hiding is no close";
-    chat.Send("RESTORE");
+    ASSERT_TRUE(chat.Restore());
     QV_WAIT_FOR(edit->isVisible() && bar.isVisible(), "the edit window back with the bar");
     QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && Frame(edit->winId()) == placed,
                 "the edit window mapped again in its place");
@@ -106,9 +106,16 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     // The click is aimed by the program's idea of the window's place: wait until it has the place
     // the server has (under load the notice of the map comes late).
     QV_WAIT_FOR(InPlace(*edit), "the program has the edit window where the server has it");
+    // The restored chat window's own request for the activation is handled before the click: the
+    // window manager handling it after the click was made would give the chat window the focus
+    // back (as a user's click would not be undone by a request made before it).
+    ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
 
-    // Still editable: typing goes into the title box.
+    // Still editable: typing goes into the title box. The window manager often activates the
+    // window when the tracker shows it again; the click is first seen arriving.
+    qvtest::PressesReaching presses(*edit);
     ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
+    QV_WAIT_FOR(presses.count > 0, "the click reaching the edit window");
     QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->fields().txtCaption()->hasFocus(),
                 "the title box focused by the click");
     edit->fields().txtCaption()->end(false);
@@ -135,6 +142,42 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     EXPECT_EQ(ts.run.bottomEditForm, 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
+    chat.Stop();
+}
+
+// The tracker hides the window with the chat window and shows it again with it. When both happen
+// before the program has handled the window manager's word that the hidden window lost the focus
+// (a quick minimise and restore, a busy program) and the focus then comes back to it, the window
+// must still take clicks and typing.
+TEST_F(KnowledgeEditX11, ShownAgainRightAfterBeingHiddenWhileActiveItStillTakesTyping)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(WaitForBar());
+    host->barFields->txtLvid = "W" + QString::number(item);
+    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
+    edit = std::make_unique<frmKnowledgeEdit>(ts.services);
+    edit->Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()) && InPlace(*edit), "the edit window in its place");
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->isActiveWindow(), "the edit window active");
+
+    edit->hide();
+    edit->show();
+    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()), "the edit window mapped again");
+    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
+    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()), "the edit window active again");
+    QV_WAIT_FOR(InPlace(*edit) && qvtest::CaughtUpWithWindowManager(), "the program caught up with the desktop");
+    qvtest::PressesReaching presses(*edit);
+    ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
+    QV_WAIT_FOR(presses.count > 0, "the click reaching the edit window");
+    QV_WAIT_FOR(edit->fields().txtCaption()->hasFocus(), "the title box focused by the click");
+    edit->fields().txtCaption()->end(false);
+    ASSERT_TRUE(Xdo({"type", "--delay", "30", "X2"}));
+    QV_WAIT_FOR(edit->fields().txtCaption()->text() == "PhoneX2", "the typed text in the title box");
+    edit->close();
     chat.Stop();
 }
 

@@ -309,6 +309,10 @@ void DataWindow::showEvent(QShowEvent* event)
     // again before the window is mapped anew.
     if (m_above && !event->spontaneous() && m_shownOnce && m_services.desktop)
         m_services.desktop->SetWindowAbove(qv::WindowId(winId()), true);
+    // Hidden while active and shown again at once (the chat window minimised and restored), the
+    // focus may come back before the program has heard that it left.
+    if (!event->spontaneous() && m_shownOnce)
+        KeepActivationOnShow(this);
     m_shownOnce = true;
 }
 

@@ -222,6 +222,15 @@ void ActivateForTyping(QWidget* window, QWidget* focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+void KeepActivationOnShow(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return;
+    QWindow* handle = window->windowHandle();
+    if (handle && QGuiApplication::focusWindow() == handle && QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
 void DisableCloseMenu(QWidget* window)
 {
     if (!window)

@@ -54,6 +54,13 @@ void SetNoActivateStyle(QWidget* window, bool on = true);
 // focus: clears the style on its native window and asks for activation. A window with the
 // no-activate style takes it back as soon as it loses the activation again.
 void ActivateForTyping(QWidget* window, QWidget* focus);
+// For a window being shown again: when the window system's focus, as Qt last heard of it, is still
+// on this window although Qt Widgets dropped it as the active window when it was hidden, it is made
+// the active window again. Qt's record of the focus keeps naming a hidden window until the word that
+// it lost the focus has been handled and a short wait has passed; should the focus come back to the
+// window within that time, Qt sees no change, and the window, shown active on the desktop, would
+// take no clicks or typing. Nothing changes on the desktop itself.
+void KeepActivationOnShow(QWidget* window);
 
 // While the close is switched off, the window cannot be closed: close requests (window
 // manager, Alt+F4, QWidget::close) are refused and Esc does not reject a dialog.
