@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "browse/pointer_rules.h"
 #include "browse_fixture.h"
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
@@ -23,7 +25,6 @@
 #include "ui/browse/list_model.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
-#include "browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
@@ -84,7 +85,7 @@ protected:
     qvtest::TestServices ts;
     Settings& Config() override { return ts.config; }
     RecordingMenus menus;
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     MouseWheelHook wheel;
     MainListHeaderHooks headers;
 };
