@@ -5,14 +5,13 @@
 //     ... PhraseListStatement(qvtest::DbOrder()) ...
 //
 // While a qvtest::TestServices lives these are its own settings, the ones its windows read;
-// otherwise the test's own, made at its first call and dropped when the test ends. The shared
-// file's folder is not among them: the database layer is handed it (SetSharedDbFolder), as the
-// program hands it over.
+// otherwise the test's own, made at its first call and dropped when the test ends (the
+// module-state guard of tests/state/state_data.cpp). The shared file's folder is not among them:
+// the database layer is handed it (SetSharedDbFolder), as the program hands it over.
 #include <memory>
 
 #include "app/list_order.h"
 #include "app/typed_settings.h"
-#include "module_state.h"
 
 namespace qvtest {
 
@@ -42,11 +41,5 @@ inline ListOrder DbOrder()
 {
     return DbConfig().Order();
 }
-
-// A test's settings end with the test: the next one starts from empty settings.
-inline const bool kDbConfigStateRegistered = RegisterModuleState("tests: the listing settings", [](StateSnapshot& s) {
-    s.keep(TheDbConfigHeld().live);
-    s.onRestore([] { TheDbConfigHeld().own.reset(); });
-});
 
 }  // namespace qvtest
