@@ -78,9 +78,10 @@ int main(int argc, char** argv)
     IniSettingsStore settings;
     PasteQueue paste(desktop, config);
     MainViewSet views;
+    views.settings = &config;  // a new row goes where Sort puts it
     MouseWheelHook wheel;
     MainListHeaderHooks listHeaders;
-    MainCategoryBars categoryBars(run);
+    MainCategoryBars categoryBars(run, config);
     MainAutoHide autoHide(config, run);  // the main window's tmrPos tick
 
     Services services;
@@ -119,12 +120,15 @@ int main(int argc, char** argv)
     // Logic without a window at hand (the database layer, the selection procedures) reports
     // through the same boxes.
     SetMessageHandlers(messageBoxes);
-    // The database layer finds the shared file and orders its lists by the program's settings.
-    UseDbSettings(&config);
 
     StartupServices startup;
     startup.buildChatWindowTable = [&config] { BuildChatWindowTable(config); };
-    startup.createMissingDatabases = EnsureDatabases;
+    // The settings are read by now: the database layer is handed the shared file's folder before
+    // its first open (the settings window hands over a new one when it saves it).
+    startup.createMissingDatabases = [&config] {
+        SetSharedDbFolder(config.Text(SettingKey::DatabasePath));
+        EnsureDatabases();
+    };
     startup.settings = &config;
     if (RunStartupSequence(startup) != StartupResult::Ready)
         return 1;

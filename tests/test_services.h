@@ -6,8 +6,9 @@
 // sound player, fake folder and file pickers, a pinyin table, a paste queue on the recording desktop, the
 // settings file at g_IniPath and the typed settings, the run state, the lookup of the main window's
 // always-on-top box and a set of main views, and a data-window host whose main window, bar and
-// selections a test sets. The parts that plug in stay null unless a test sets them. The typed
-// settings are handed to the database layer while the object lives, as the program hands over its own.
+// selections a test sets. The parts that plug in stay null unless a test sets them. As the program
+// does at start, the database layer is handed the typed settings' shared folder; while the object
+// lives its settings are those qvtest::DbConfig() answers (db_settings.h).
 //
 //     qvtest::TestServices ts;
 //     frmMain w(ts.services);
@@ -21,6 +22,7 @@
 #include "chat/paste_sequence.h"
 #include "data/database.h"
 #include "data/pylib.h"
+#include "db_settings.h"
 #include "platform/recording_desktop.h"
 #include "test_fakes.h"
 #include "ui/common/message_boxes.h"
@@ -65,14 +67,16 @@ struct TestServices {
         services.run = &run;
         services.topCheck = &topCheck;
         services.views = &views;
+        views.settings = &config;
         services.dataHost = &dataHost;
-        // As the program does at start: the database layer reads these settings.
-        UseDbSettings(&config);
+        // As the program does at start: the database layer finds the shared file by these settings.
+        SetSharedDbFolder(config.Text(SettingKey::DatabasePath));
+        TheDbConfigHeld().live = &config;
     }
     ~TestServices()
     {
-        if (DbSettingsInUse() == &config)
-            UseDbSettings(nullptr);
+        if (TheDbConfigHeld().live == &config)
+            TheDbConfigHeld().live = nullptr;
     }
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;

@@ -192,12 +192,12 @@ AffairItem ReadAffair(qint64 id)
     return ReadAffairItem(q);
 }
 
-BoundStatement AffairListStatement()
+BoundStatement AffairListStatement(ListOrder order)
 {
-    return {AppendOrderBy(kSelectAffairs, QStringLiteral("serialnum")), {}};
+    return {AppendOrderBy(kSelectAffairs, QStringLiteral("serialnum"), order), {}};
 }
 
-BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QString& url)
+BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QString& url, ListOrder order)
 {
     QString sql = kSelectAffairs;
     QVariantList params;
@@ -212,24 +212,24 @@ BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QSt
             params << EscapeLikeText(url.trimmed());
         }
     }
-    return {AppendOrderBy(sql, QStringLiteral("serialnum")), params};
+    return {AppendOrderBy(sql, QStringLiteral("serialnum"), order), params};
 }
 
-BoundStatement AffairLiveSearchStatement(const QString& title)
+BoundStatement AffairLiveSearchStatement(const QString& title, ListOrder order)
 {
     return {AppendOrderBy(kSelectAffairs + QStringLiteral(" and ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
+                          QStringLiteral("serialnum"), order),
             {EscapeLikeText(title.trimmed())}};
 }
 
-ManagerListing AffairListListing()
+ManagerListing AffairListListing(ListOrder order)
 {
-    return NameListing(QueryRowKind::Affair, false, QString());
+    return NameListing(QueryRowKind::Affair, false, QString(), order);
 }
 
-ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url)
+ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url, ListOrder order)
 {
-    ManagerListing listing = NameListing(QueryRowKind::Affair, !title.trimmed().isEmpty(), title.trimmed());
+    ManagerListing listing = NameListing(QueryRowKind::Affair, !title.trimmed().isEmpty(), title.trimmed(), order);
     if (useUrl) {
         const QString part = url.trimmed();
         listing.keep = [part](const CatalogueEntry& e) {
@@ -239,7 +239,7 @@ ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QStri
     return listing;
 }
 
-ManagerListing AffairLiveSearchListing(const QString& title)
+ManagerListing AffairLiveSearchListing(const QString& title, ListOrder order)
 {
-    return NameListing(QueryRowKind::Affair, true, title.trimmed());
+    return NameListing(QueryRowKind::Affair, true, title.trimmed(), order);
 }

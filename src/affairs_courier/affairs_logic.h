@@ -141,18 +141,18 @@ AffairItem ReadAffair(qint64 id);
 
 // ---- statements ---------------------------------------------------------------------------------
 // Every affair, ordered by serialnum.
-BoundStatement AffairListStatement();
+BoundStatement AffairListStatement(ListOrder order);
 // "查询": the trimmed title as a literal part of the name (when not blank); with "启用网址"
 // ticked the affairs whose flag is 1, and the trimmed address as a literal part of the url (when
 // not blank). The description never counts.
-BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QString& url);
+BoundStatement AffairQueryStatement(const QString& title, bool useUrl, const QString& url, ListOrder order);
 // The live search: the trimmed title as a literal part of the name, also when blank (the affairs
 // with a title).
-BoundStatement AffairLiveSearchStatement(const QString& title);
+BoundStatement AffairLiveSearchStatement(const QString& title, ListOrder order);
 // The same three as the list fills them from the catalogue, with the statements' rows in order.
-ManagerListing AffairListListing();
-ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url);
-ManagerListing AffairLiveSearchListing(const QString& title);
+ManagerListing AffairListListing(ListOrder order);
+ManagerListing AffairQueryListing(const QString& title, bool useUrl, const QString& url, ListOrder order);
+ManagerListing AffairLiveSearchListing(const QString& title, ListOrder order);
 // One result row of the statements above (id, name, description, flag, url), texts trimmed; the
 // flag is on unless its trimmed text is "0".
 AffairItem ReadAffairItem(const QSqlQuery& query);

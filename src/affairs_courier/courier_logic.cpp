@@ -151,24 +151,24 @@ CourierItem ReadCourier(qint64 id)
     return ReadCourierItem(q);
 }
 
-BoundStatement CourierListStatement()
+BoundStatement CourierListStatement(ListOrder order)
 {
-    return {AppendOrderBy(kSelectCouriers, QStringLiteral("serialnum")), {}};
+    return {AppendOrderBy(kSelectCouriers, QStringLiteral("serialnum"), order), {}};
 }
 
-BoundStatement CourierQueryStatement(const QString& name)
+BoundStatement CourierQueryStatement(const QString& name, ListOrder order)
 {
     return {AppendOrderBy(kSelectCouriers + QStringLiteral(" and ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
+                          QStringLiteral("serialnum"), order),
             {EscapeLikeText(name.trimmed())}};
 }
 
-ManagerListing CourierListListing()
+ManagerListing CourierListListing(ListOrder order)
 {
-    return NameListing(QueryRowKind::Express, false, QString());
+    return NameListing(QueryRowKind::Express, false, QString(), order);
 }
 
-ManagerListing CourierQueryListing(const QString& name)
+ManagerListing CourierQueryListing(const QString& name, ListOrder order)
 {
-    return NameListing(QueryRowKind::Express, true, name.trimmed());
+    return NameListing(QueryRowKind::Express, true, name.trimmed(), order);
 }

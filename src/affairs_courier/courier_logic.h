@@ -119,11 +119,11 @@ CourierItem ReadCourier(qint64 id);
 
 // ---- statements ---------------------------------------------------------------------------------
 // Every link, ordered by serialnum.
-BoundStatement CourierListStatement();
+BoundStatement CourierListStatement(ListOrder order);
 // "查询": the trimmed name as a literal part of the name, also when blank (the links with a name).
-BoundStatement CourierQueryStatement(const QString& name);
+BoundStatement CourierQueryStatement(const QString& name, ListOrder order);
 // The same two as the list fills them from the catalogue, with the statements' rows in order.
-ManagerListing CourierListListing();
-ManagerListing CourierQueryListing(const QString& name);
+ManagerListing CourierListListing(ListOrder order);
+ManagerListing CourierQueryListing(const QString& name, ListOrder order);
 // One result row of the statements above (id, name, url), texts trimmed.
 CourierItem ReadCourierItem(const QSqlQuery& query);

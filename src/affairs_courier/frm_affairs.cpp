@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include "affairs_courier/affair_fields.h"
+#include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/limited_edit.h"
@@ -92,7 +93,7 @@ frmAffairs::frmAffairs(const Services& services, QWidget* parent)
     SetLiveSearch(
         m_txtAffairsName, LiveSearchOn::EveryChange, [this] { return m_chkQuery->Value() != 0; },
         [this] {
-            Fill(AffairLiveSearchListing(m_txtAffairsName->text()));
+            Fill(AffairLiveSearchListing(m_txtAffairsName->text(), this->services().config->Order()));
             NothingLoaded();
         });
 }
@@ -111,7 +112,7 @@ void frmAffairs::Fill(const ManagerListing& listing)
 
 void frmAffairs::LoadOwn()
 {
-    Fill(AffairListListing());
+    Fill(AffairListListing(services().config->Order()));
 }
 
 AffairForm frmAffairs::Form() const
@@ -181,7 +182,8 @@ void frmAffairs::DelClick()
 
 void frmAffairs::QueryClick()
 {
-    Fill(AffairQueryListing(m_txtAffairsName->text(), m_chkUseUrl->Value() == 1, m_txtAffairsUrl->text()));
+    Fill(AffairQueryListing(m_txtAffairsName->text(), m_chkUseUrl->Value() == 1, m_txtAffairsUrl->text(),
+                            services().config->Order()));
     NothingLoaded();
 }
 

@@ -4,6 +4,7 @@
 
 #include "affairs_courier/affair_fields.h"
 #include "affairs_courier/courier_fields.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
@@ -87,7 +88,7 @@ void frmExpress::Fill(const ManagerListing& listing)
 
 void frmExpress::LoadOwn()
 {
-    Fill(CourierListListing());
+    Fill(CourierListListing(services().config->Order()));
 }
 
 CourierForm frmExpress::Form() const
@@ -145,6 +146,6 @@ void frmExpress::DelClick()
 
 void frmExpress::QueryClick()
 {
-    Fill(CourierQueryListing(m_txtExpressName->text()));
+    Fill(CourierQueryListing(m_txtExpressName->text(), services().config->Order()));
     NothingLoaded();
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <span>
 
+#include "app/list_order.h"
+
 class SettingsStore;
 
 // One key per setting of the [Set] section, in the order of the default file.
@@ -167,12 +169,7 @@ public:
     };
     FontSize MainFontSize() const;
 
-    enum class SortOrder {
-        IdAscending,
-        IdDescending,
-        LastUsedFirst,
-        Custom
-    };
+    using SortOrder = ListOrder;
     // Sort "2", "3" and "4"; any other text is the order of ids.
     SortOrder Order() const;
     // A new row goes to the end of a list for Sort exactly "1" and to the top otherwise (also for

@@ -61,12 +61,12 @@ const std::shared_ptr<const CatalogueRowFormat>& PanelRowFormat()
     return format;
 }
 
-ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text)
+ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text, ListOrder order)
 {
     ManagerListing listing;
     listing.query.kind = kind;
     listing.query.serialColumn = QStringLiteral("serialnum");
-    listing.query.order = DbSettings().Order();
+    listing.query.order = order;
     listing.query.search = search;
     listing.query.nameOnly = true;
     listing.query.text = text.trimmed();

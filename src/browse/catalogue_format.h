@@ -41,9 +41,9 @@ struct ManagerListing {
     CatalogueQuery query;
     std::function<bool(const CatalogueEntry&)> keep;
 };
-// Every row of `kind` in the order of AppendOrderBy(..., "serialnum") for the Sort setting; when
-// `search`, only those whose name contains the text (trimmed), as LikeContains("name") finds it.
-ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text);
+// Every row of `kind` in the order of AppendOrderBy(..., "serialnum", order); when `search`, only
+// those whose name contains the text (trimmed), as LikeContains("name") finds it.
+ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text, ListOrder order);
 // The catalogue's rows for the listing (TheCatalogue()). Throws DbError.
 CatalogueResult SearchManagerListing(const ManagerListing& listing);
 

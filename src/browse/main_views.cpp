@@ -78,7 +78,7 @@ void RebuildCountRow(ListViewPatch* list)
     list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
 }
 
-void AddListRow(ListViewPatch* list, const ListRowData& row)
+void AddListRow(ListViewPatch* list, const ListRowData& row, bool atEnd)
 {
     if (!list)
         return;
@@ -88,7 +88,7 @@ void AddListRow(ListViewPatch* list, const ListRowData& row)
     const bool countRow = list->hasCountRow();
     if (countRow && list->rowCount() > 0)
         list->removeRow(list->rowCount());
-    list->insertRow(DbSettings().NewRowsAtEnd() ? list->rowCount() + 1 : 1, row);
+    list->insertRow(atEnd ? list->rowCount() + 1 : 1, row);
     if (countRow)
         list->insertRow(list->rowCount() + 1, MakeCountRow(list->rowCount()));
 }
@@ -222,6 +222,11 @@ bool MoveTreeNode(TreeViewPatch* tree, const QString& key, const QString& newPar
     for (const TreeNodeData& node : moved)
         tree->addNode(node);
     return true;
+}
+
+bool MainViewSet::NewRowsAtEnd() const
+{
+    return settings && settings->NewRowsAtEnd();
 }
 
 ListViewPatch* MainViewSet::list(BrowseList which) const

@@ -12,6 +12,8 @@
 #include "browse/selection.h"
 #include "browse/view_rows.h"
 
+class Settings;
+
 class TreeViewPatch {
 public:
     virtual ~TreeViewPatch() = default;
@@ -73,9 +75,10 @@ int FindFlaggedRowIndex(const ListViewPatch* list, QChar prefix, qint64 id, int1
 // ---- patches (every one skips a missing node, row or view) ----
 // Removes the last row (when there is one) and appends a count row for the rows before it.
 void RebuildCountRow(ListViewPatch* list);
-// Adds an entry row: at the end (before the count row) when Sort is "1", at the top otherwise;
-// then rewrites the count row of a main-window list.
-void AddListRow(ListViewPatch* list, const ListRowData& row);
+// Adds an entry row: at the end (before the count row) when atEnd (the Sort setting's
+// NewRowsAtEnd, MainViewSet::NewRowsAtEnd), at the top otherwise; then rewrites the count row of a
+// main-window list.
+void AddListRow(ListViewPatch* list, const ListRowData& row, bool atEnd);
 // Replaces the row with this key (its key may change with the new row). False when not there.
 bool UpdateListRow(ListViewPatch* list, const QString& key, const ListRowData& row);
 // Removes the row with this key and rewrites the count row. False when not there.
@@ -120,7 +123,12 @@ struct MainViewSet {
     ListViewPatch* lvPersonal = nullptr;
     ListViewPatch* barList = nullptr;  // lvQuery of the quick-search bar (frmQuery)
     LittleTypeBar* littleBar = nullptr;
+    // The program's settings, read when a row is added: where a new row goes follows the Sort
+    // setting as it is then. Null: to the top.
+    const Settings* settings = nullptr;
 
+    // Whether a new row goes to the end of a list (AddListRow's atEnd).
+    bool NewRowsAtEnd() const;
     ListViewPatch* list(BrowseList which) const;
     // The member that holds the panel list `which` (Simple, File, Tools, Personal or Query).
     ListViewPatch*& listSlot(BrowseList which);

@@ -82,16 +82,16 @@ CatalogueQuery AskText(const QString& trimmedText, CatalogueQuery::Filter filter
 // The statement of a kind, with an extra condition (already bound in params) and its ordering;
 // `ask` is the same condition for the catalogue.
 QueryStatement Make(QueryRowKind kind, const QString& condition, const QVariantList& params,
-                    const QString& serialColumn, bool trimTitle, CatalogueQuery ask)
+                    const QString& serialColumn, ListOrder order, bool trimTitle, CatalogueQuery ask)
 {
     QString sql = BaseSql(kind);
     if (!condition.isEmpty())
         sql += (sql.contains(QLatin1String(" where ")) ? QLatin1String(" and ") : QLatin1String(" where ")) + condition;
     ask.kind = kind;
     ask.serialColumn = serialColumn;
-    ask.order = DbSettings().Order();
+    ask.order = order;
     ask.trimTitle = trimTitle;
-    return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn), params, trimTitle, std::move(ask)};
+    return {kind, DbOf(kind), AppendOrderBy(sql, serialColumn, order), params, trimTitle, std::move(ask)};
 }
 
 // "The column contains the bound text", letter case of A-Z ignored, with "%", "_", "\" and
@@ -120,16 +120,16 @@ QList<QueryStatement> ModeStatements(QueryMode mode, const Settings& settings)
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds(settings))
-            list << Make(k, {}, {}, kSerial, true, Ask());
+            list << Make(k, {}, {}, kSerial, settings.Order(), true, Ask());
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1"), {}, QStringLiteral("commonserialnum"),
-                     false, Ask(CatalogueQuery::Filter::Common));
+                     settings.Order(), false, Ask(CatalogueQuery::Filter::Common));
     } else if (mode == QueryMode::Knowledge) {
-        list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, false, Ask());
+        list << Make(QueryRowKind::Knowledge, {}, {}, kSerial, settings.Order(), false, Ask());
     } else if (mode == QueryMode::Affairs) {
-        list << Make(QueryRowKind::Affair, {}, {}, kSerial, false, Ask());
+        list << Make(QueryRowKind::Affair, {}, {}, kSerial, settings.Order(), false, Ask());
     } else if (mode == QueryMode::Express) {
-        list << Make(QueryRowKind::Express, {}, {}, kSerial, false, Ask());
+        list << Make(QueryRowKind::Express, {}, {}, kSerial, settings.Order(), false, Ask());
     }
     return list;
 }
@@ -145,44 +145,45 @@ QList<QueryStatement> SearchStatements(QueryMode mode, const QString& searchText
     QList<QueryStatement> list;
     if (mode == QueryMode::All) {
         for (QueryRowKind k : AllKinds(settings))
-            list << Make(k, match, params, kSerial, true, AskText(t));
+            list << Make(k, match, params, kSerial, settings.Order(), true, AskText(t));
     } else if (mode == QueryMode::Common) {
         list << Make(QueryRowKind::Knowledge, QStringLiteral("commonflag=1 and ") + match, params,
-                     QStringLiteral("commonserialnum"), false, AskText(t, CatalogueQuery::Filter::Common));
+                     QStringLiteral("commonserialnum"), settings.Order(), false,
+                     AskText(t, CatalogueQuery::Filter::Common));
     } else if (mode == QueryMode::Knowledge) {
-        list << Make(QueryRowKind::Knowledge, match, params, kSerial, false, AskText(t));
+        list << Make(QueryRowKind::Knowledge, match, params, kSerial, settings.Order(), false, AskText(t));
     } else if (mode == QueryMode::Affairs) {
-        list << Make(QueryRowKind::Affair, match, params, kSerial, false, AskText(t));
+        list << Make(QueryRowKind::Affair, match, params, kSerial, settings.Order(), false, AskText(t));
     } else if (mode == QueryMode::Express) {
-        list << Make(QueryRowKind::Express, match, params, kSerial, false, AskText(t));
+        list << Make(QueryRowKind::Express, match, params, kSerial, settings.Order(), false, AskText(t));
     }
     return list;
 }
 
-QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill)
+QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill, ListOrder order)
 {
     switch (fill.kind) {
     case PanelFill::Category:
         return Make(kind, QStringLiteral("typeid=?"), {qlonglong(fill.categoryId)}, QStringLiteral("typeserialnum"),
-                    true, Ask(CatalogueQuery::Filter::TypeId, fill.categoryId));
+                    order, true, Ask(CatalogueQuery::Filter::TypeId, fill.categoryId));
     case PanelFill::Search: {
         const QString t = fill.text.trimmed();
         const bool pattern = UsePattern(t);
         const QString match = QStringLiteral("(") + Contains(QStringLiteral("name"), pattern) + QStringLiteral(" or ") +
                               Contains(QStringLiteral("pycode"), pattern) + QStringLiteral(")");
         const QString bound = pattern ? EscapeLikeText(t) : t;
-        return Make(kind, match, {bound, bound}, kSerial, true, AskText(t));
+        return Make(kind, match, {bound, bound}, kSerial, order, true, AskText(t));
     }
     case PanelFill::All: break;
     }
-    return Make(kind, {}, {}, kSerial, true, Ask());
+    return Make(kind, {}, {}, kSerial, order, true, Ask());
 }
 
-QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId)
+QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId, ListOrder order)
 {
     return Make(QueryRowKind::Knowledge, smallCategory ? QStringLiteral("goodsid=?") : QStringLiteral("typeid=?"),
                 {qlonglong(categoryId)},
-                smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), false,
+                smallCategory ? QStringLiteral("littleserialnum") : QStringLiteral("bigserialnum"), order, false,
                 Ask(smallCategory ? CatalogueQuery::Filter::GoodsId : CatalogueQuery::Filter::TypeId, categoryId));
 }
 

@@ -29,7 +29,8 @@ struct QueryStatement {
 // The statements of a mode button's click (no search text), in the order the list shows their
 // rows: All (FillQueryList) knowledge items, company affairs, courier links, then phrases,
 // files, tools and private items, each of these four only when its QueryShow*Flag is "1"; the
-// other modes one statement. None: no statement. The flags are read from `settings`.
+// other modes one statement. None: no statement. The flags and the order (Sort) are read from
+// `settings`.
 class Settings;
 QList<QueryStatement> ModeStatements(QueryMode mode, const Settings& settings);
 
@@ -38,8 +39,8 @@ QList<QueryStatement> ModeStatements(QueryMode mode, const Settings& settings);
 QList<QueryStatement> SearchStatements(QueryMode mode, const QString& searchText, const Settings& settings);
 
 // The knowledge statement of a big- or small-category button of the query panel: the items with
-// typeid (big) or goodsid (small) equal to id, ordered by bigserialnum / littleserialnum.
-QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId);
+// typeid (big) or goodsid (small) equal to id, in `order` by bigserialnum / littleserialnum.
+QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId, ListOrder order);
 
 // The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
 // serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
@@ -57,7 +58,7 @@ struct PanelFill {
     QString text;
 };
 
-QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill);
+QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill, ListOrder order);
 
 // Runs the statements in order (one open connection per run of statements on the same database)
 // and builds their rows in the order returned, ending with the count row. Throws DbError when a

@@ -76,7 +76,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& con
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
     const std::vector<CatalogueEntry>& goods = snapshot.table(CatalogueTable::Goods);
     const std::vector<CatalogueEntry>& knowledge = snapshot.table(CatalogueTable::Knowledge);
-    const Settings::SortOrder sort = DbSettings().Order();
+    const ListOrder sort = config.Order();
     const QString serial = QStringLiteral("serialnum");
 
     // One pass over each table: type rows by item, goods by type, knowledge by goods.
@@ -98,7 +98,7 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& con
     std::vector<uint32_t> roots(items.size());
     for (uint32_t i = 0; i < roots.size(); ++i)
         roots[i] = i;
-    SortCatalogueIndices(items, roots, serial, Settings::SortOrder::IdAscending);
+    SortCatalogueIndices(items, roots, serial, ListOrder::IdAscending);
 
     QList<TreeNodeData> nodes;
     if (shownRows < 0)

@@ -48,24 +48,24 @@ QString ItemFilter(const CategoryTables& t, QVariantList& params)
 
 }  // namespace
 
-CategoryStatement CategoryListStatement(const CategoryTables& t)
+CategoryStatement CategoryListStatement(const CategoryTables& t, ListOrder order)
 {
     const Names n = Checked(t);
     QVariantList params;
     const QString filter = ItemFilter(t, params);
     return {AppendOrderBy(QStringLiteral("select id, name from ") + n.category + QStringLiteral(" where 1=1") + filter,
-                          QStringLiteral("serialnum")),
+                          QStringLiteral("serialnum"), order),
             params};
 }
 
-CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text)
+CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text, ListOrder order)
 {
     const Names n = Checked(t);
     QVariantList params{EscapeLikeText(text)};
     const QString filter = ItemFilter(t, params);
     return {AppendOrderBy(QStringLiteral("select id, name from ") + n.category + QStringLiteral(" where ") +
                               LikeContains(QStringLiteral("name")) + filter,
-                          QStringLiteral("serialnum")),
+                          QStringLiteral("serialnum"), order),
             params};
 }
 

@@ -80,10 +80,10 @@ using CategoryStatement = BoundStatement;
 
 // ---- lists ----
 // Every category ("id", "name"), in the order of the Sort setting for the column serialnum.
-CategoryStatement CategoryListStatement(const CategoryTables& t);
+CategoryStatement CategoryListStatement(const CategoryTables& t, ListOrder order);
 // The categories whose name contains `text` literally ("%" and "_" match themselves), same order.
 // An empty text lists every category.
-CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text);
+CategoryStatement CategoryQueryStatement(const CategoryTables& t, const QString& text, ListOrder order);
 // Runs such a statement.
 QList<CategoryRow> ReadCategories(const CategoryTables& t, const CategoryStatement& statement);
 

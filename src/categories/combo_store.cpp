@@ -13,12 +13,13 @@ QString Quote(const QString& name)
 
 }  // namespace
 
-QString CategoryNamesSql(DbKind kind, const QString& column, const QString& table, const QString& where)
+QString CategoryNamesSql(DbKind kind, const QString& column, const QString& table, const QString& where,
+                         ListOrder order)
 {
     const DbTableDef& def = RequireSchemaTable(kind, table);
     RequireSchemaColumn(def, column);
     return AppendOrderBy(QString("select %1 from %2").arg(Quote(column), Quote(def.name)) + where,
-                         QStringLiteral("serialnum"));
+                         QStringLiteral("serialnum"), order);
 }
 
 QStringList ReadCategoryNames(DbKind kind, const QString& sql, const QVariantList& params)

@@ -9,8 +9,9 @@
 #include "data/database.h"
 
 // "select column from table" + where (for example " where itemid=?", or empty), ordered by
-// AppendOrderBy(..., "serialnum"). DbError when table or column is not in the schema.
-QString CategoryNamesSql(DbKind kind, const QString& column, const QString& table, const QString& where);
+// AppendOrderBy(..., "serialnum", order). DbError when table or column is not in the schema.
+QString CategoryNamesSql(DbKind kind, const QString& column, const QString& table, const QString& where,
+                         ListOrder order);
 // The column of every row CategoryNamesSql gives, in order; Null gives "".
 QStringList ReadCategoryNames(DbKind kind, const QString& sql, const QVariantList& params);
 // The id, as text, of the first row of table whose column equals name + extra (for example

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -27,7 +28,6 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/system_hooks.h"
-#include "app/typed_settings.h"
 #include "data/db_internal.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
@@ -352,28 +352,27 @@ QString DbError::message() const
 // ---- files ----------------------------------------------------------------------------------------
 
 namespace {
-const Settings* g_dbSettings = nullptr;  // the program's settings; null until handed in
+// The DatabasePath setting as last handed over; empty: the program folder. Background work (the use
+// counters, the catalogue's reads) asks for the path too, so the text is read and set under a lock.
+std::mutex g_sharedDbFolderLock;
+QString g_sharedDbFolder;
 }  // namespace
 
-void UseDbSettings(const Settings* settings)
+void SetSharedDbFolder(const QString& databasePath)
 {
-    g_dbSettings = settings;
+    const std::lock_guard lock(g_sharedDbFolderLock);
+    g_sharedDbFolder = databasePath;
 }
 
-const Settings* DbSettingsInUse()
+QString SharedDbFolder()
 {
-    return g_dbSettings;
-}
-
-const Settings& DbSettings()
-{
-    static const Settings none;
-    return g_dbSettings ? *g_dbSettings : none;
+    const std::lock_guard lock(g_sharedDbFolderLock);
+    return g_sharedDbFolder;
 }
 
 QString SharedDbPath()
 {
-    return SharedDbPathFor(DbSettings().Text(SettingKey::DatabasePath));
+    return SharedDbPathFor(SharedDbFolder());
 }
 
 QString SharedDbPathFor(const QString& databasePath)
@@ -399,7 +398,7 @@ void EnsureDatabases()
 {
     if (!QFileInfo::exists(PersonalDbPath()))
         CreateDatabaseFile(DbKind::Personal, PersonalDbPath());
-    if (DbSettings().Text(SettingKey::DatabasePath).isEmpty() && !QFileInfo::exists(SharedDbPath()))
+    if (SharedDbFolder().isEmpty() && !QFileInfo::exists(SharedDbPath()))
         CreateDatabaseFile(DbKind::Shared, SharedDbPath());
     for (DbKind kind : {DbKind::Personal, DbKind::Shared}) {
         if (State(kind).depth > 0)

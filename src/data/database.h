@@ -34,7 +34,7 @@
 //   UpdateRowShared("simple", id, {{"name", name}});
 //   ExecuteSharedSql("delete from simple where id=?", {id});
 //   for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy("select * from v_simple where typeid=?",
-//                                                            "typeserialnum"), {typeId})) ...
+//                                                            "typeserialnum", config.Order()), {typeId})) ...
 //   { DbSession s = OpenSharedDb(); s.beginTransaction(); ...; s.commit(); }  // several statements
 #include <QList>
 #include <QSqlQuery>
@@ -47,9 +47,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/list_order.h"
 #include "app/numbered_error.h"
-
-class Settings;
 
 enum class DbKind {
     Shared,
@@ -79,30 +78,31 @@ private:
 using DbValues = QList<std::pair<QString, QVariant>>;
 
 // ---- settings ----------------------------------------------------------------------------------
-// The program's settings, handed in once at start, from which the layer takes the shared file's
-// folder (DatabasePath) and the order of lists (Sort: the ordering clause, and for the code that
-// lists without a window at hand the catalogue's order and where a new row goes). Without
-// settings (nullptr) the shared file is in the program folder and lists go by id.
-void UseDbSettings(const Settings* settings);
-// The settings handed in (nullptr when none are).
-const Settings* DbSettingsInUse();
-// The settings handed in, or empty settings when none are.
-const Settings& DbSettings();
+// The layer knows two of the program's settings, and only as it is handed them. The folder of the
+// shared file (the DatabasePath setting, as written: empty for the program folder) is kept here:
+// whoever holds the settings hands it over at start, before the first open, and again whenever a
+// new value is taken (the settings window's save), so the next open goes to the new folder. Until
+// it is handed over the shared file is in the program folder. The order of lists (the Sort
+// setting) is not kept: each statement that orders rows is handed it (AppendOrderBy,
+// NameSearchStatement).
+void SetSharedDbFolder(const QString& databasePath);
+// The folder handed over last, as it was given.
+QString SharedDbFolder();
 
 // ---- files -------------------------------------------------------------------------------------
-// Full path of corvix.dll: the DatabasePath setting (one trailing "/" ignored; a relative folder
-// is taken from the program folder, not from the working directory), or the program folder when
-// it is empty.
+// Full path of corvix.dll: in the folder handed to SetSharedDbFolder (one trailing "/" ignored; a
+// relative folder is taken from the program folder, not from the working directory), or in the
+// program folder when it is empty.
 QString SharedDbPath();
-// The same for a DatabasePath text other than the one in the settings (the settings window's check).
+// The same for another DatabasePath text than the one handed over (the settings window's check).
 QString SharedDbPathFor(const QString& databasePath);
 // Full path of personal.dll: always in the program folder.
 QString PersonalDbPath();
 QString DbPath(DbKind kind);
 
 // First start: creates personal.dll with its tables when it is missing, and corvix.dll with its
-// tables and the four item rows when the DatabasePath setting is empty and it is missing from the program
-// folder. Then opens both once, so that a database that cannot be opened is reported (and the
+// tables and the four item rows when the shared folder handed over is empty and it is missing from the
+// program folder. Then opens both once, so that a database that cannot be opened is reported (and the
 // program ends) at start-up rather than at the first click. This check also reads the format:
 // a file that lacks a table, view or column of db_schema.h (an empty file among them) is damaged
 // and ends the program the same way (kDbErrorBadSchema); the file is only read, never changed.
@@ -237,11 +237,12 @@ std::optional<QByteArray> GetStoredFileShared(const QString& table, qint64 id);
 bool HasPictureShared(const QString& table, qint64 id);
 bool HasPicturePersonal(const QString& table, qint64 id);
 
-// The statement followed by the ordering clause of the Sort setting: "1" " order by id asc", "2" " order by
-// id desc", "3" " order by usetime desc", "4" " order by " column " asc", anything else
-// " order by id asc". The column must be one of serialnum, typeserialnum, bigserialnum,
-// littleserialnum, commonserialnum (DbError kDbErrorBadName otherwise).
-QString AppendOrderBy(const QString& sql, const QString& serialColumn);
+// The statement followed by the ordering clause of `order` (the Sort setting's, from whoever holds
+// the settings): IdAscending " order by id asc", IdDescending " order by id desc", LastUsedFirst
+// " order by usetime desc", Custom " order by " column " asc". The column must be one of
+// serialnum, typeserialnum, bigserialnum, littleserialnum, commonserialnum (DbError
+// kDbErrorBadName otherwise).
+QString AppendOrderBy(const QString& sql, const QString& serialColumn, ListOrder order);
 
 // A condition "column like '%' || ? || '%' escape '\'" for a search; bind EscapeLikeText(text).
 QString LikeContains(const QString& column);
@@ -253,6 +254,6 @@ struct BoundStatement {
     QString sql;
     QVariantList params;
 };
-// `select` (no where clause) ordered by the Sort setting for serialnum; with a text that is not
-// empty once trimmed, only the rows whose name contains it literally.
-BoundStatement NameSearchStatement(const QString& select, const QString& text);
+// `select` (no where clause) in `order` for serialnum; with a text that is not empty once trimmed,
+// only the rows whose name contains it literally.
+BoundStatement NameSearchStatement(const QString& select, const QString& text, ListOrder order);

@@ -1,9 +1,8 @@
-// Helpers that write SQL text: the ordering clause of the Sort setting, LIKE conditions and their
+// Helpers that write SQL text: the ordering clause of a list order, LIKE conditions and their
 // escaped values, the name search, and the quoting of a checked name.
 #include <QString>
 #include <QStringList>
 
-#include "app/typed_settings.h"
 #include "data/database.h"
 #include "data/db_internal.h"
 
@@ -16,17 +15,17 @@ QString QuoteName(const QString& name)
 
 }  // namespace dbdetail
 
-QString AppendOrderBy(const QString& sql, const QString& serialColumn)
+QString AppendOrderBy(const QString& sql, const QString& serialColumn, ListOrder order)
 {
     static const QStringList serialColumns{"serialnum", "typeserialnum", "bigserialnum", "littleserialnum",
                                            "commonserialnum"};
     if (!serialColumns.contains(serialColumn, Qt::CaseInsensitive))
         throw DbError(kDbErrorBadName, QStringLiteral("未知的排序列：") + serialColumn, sql);
-    switch (DbSettings().Order()) {
-    case Settings::SortOrder::IdDescending: return sql + " order by id desc";
-    case Settings::SortOrder::LastUsedFirst: return sql + " order by usetime desc";
-    case Settings::SortOrder::Custom: return sql + " order by " + serialColumn + " asc";
-    case Settings::SortOrder::IdAscending: break;
+    switch (order) {
+    case ListOrder::IdDescending: return sql + " order by id desc";
+    case ListOrder::LastUsedFirst: return sql + " order by usetime desc";
+    case ListOrder::Custom: return sql + " order by " + serialColumn + " asc";
+    case ListOrder::IdAscending: break;
     }
     return sql + " order by id asc";
 }
@@ -65,13 +64,13 @@ QString LikeContains(const QString& column)
     return column + QStringLiteral(" like '%' || ? || '%' escape '\\'");
 }
 
-BoundStatement NameSearchStatement(const QString& select, const QString& text)
+BoundStatement NameSearchStatement(const QString& select, const QString& text, ListOrder order)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return {AppendOrderBy(select, QStringLiteral("serialnum")), {}};
+        return {AppendOrderBy(select, QStringLiteral("serialnum"), order), {}};
     return {AppendOrderBy(select + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
+                          QStringLiteral("serialnum"), order),
             {EscapeLikeText(trimmed)}};
 }
 

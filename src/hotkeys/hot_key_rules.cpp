@@ -16,9 +16,9 @@ QString PickerSelect()
     return QStringLiteral("select id,name,TypeName,goodsname,commonflag from v_knowledge");
 }
 
-BoundStatement Ordered(const QString& sql, QVariantList params)
+BoundStatement Ordered(const QString& sql, QVariantList params, ListOrder order)
 {
-    return {AppendOrderBy(sql, QStringLiteral("serialnum")), std::move(params)};
+    return {AppendOrderBy(sql, QStringLiteral("serialnum"), order), std::move(params)};
 }
 
 // A category id box's text as a bound whole number; anything else matches no row (-1: no
@@ -129,12 +129,13 @@ QString JoinContentIds(const QList<qint64>& ids)
     return parts.join(',');
 }
 
-BoundStatement PickerListStatement()
+BoundStatement PickerListStatement(ListOrder order)
 {
-    return Ordered(PickerSelect(), {});
+    return Ordered(PickerSelect(), {}, order);
 }
 
-BoundStatement PickerQueryStatement(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId)
+BoundStatement PickerQueryStatement(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                    ListOrder order)
 {
     QString sql = PickerSelect() + QStringLiteral(" where 1=1");
     QVariantList params;
@@ -151,15 +152,15 @@ BoundStatement PickerQueryStatement(const QString& title, const QString& bigCate
         sql += QStringLiteral(" and goodsid=?");
         params << IdValue(smallCategoryId);
     }
-    return Ordered(sql, params);
+    return Ordered(sql, params, order);
 }
 
-BoundStatement PickerTypingStatement(const QString& title)
+BoundStatement PickerTypingStatement(const QString& title, ListOrder order)
 {
     const QString t = EscapeLikeText(title.trimmed());
     return Ordered(PickerSelect() + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")) +
                        QStringLiteral(" or ") + LikeContains(QStringLiteral("pycode")),
-                   {t, t});
+                   {t, t}, order);
 }
 
 QPoint PickerPosition(const PickerPlacementInput& in)

@@ -75,13 +75,14 @@ inline constexpr int kMaxPickedItems = 10;
 // Every statement selects id, name, TypeName, goodsname, commonflag of v_knowledge (never the
 // description or the picture) and ends with the ordering for serialnum of the Sort setting.
 // Opening: every item.
-BoundStatement PickerListStatement();
+BoundStatement PickerListStatement(ListOrder order);
 // "查询": the trimmed title as a literal part of the name (unless empty or the prompt
 // "请输入标题"), then the big and the small category ids when chosen (whole numbers, bound).
-BoundStatement PickerQueryStatement(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId);
+BoundStatement PickerQueryStatement(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                    ListOrder order);
 // Typing in the title box: the trimmed title as a literal part of the name or of the pinyin
 // initials; the categories are not looked at.
-BoundStatement PickerTypingStatement(const QString& title);
+BoundStatement PickerTypingStatement(const QString& title, ListOrder order);
 
 // ---- where the picker opens (twips) ----
 struct PickerPlacementInput {

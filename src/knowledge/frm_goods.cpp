@@ -173,7 +173,7 @@ void GoodsFields::Fill()
 {
     m_id->clear();
     FillComboShared(QStringLiteral("请选择大类"), QStringLiteral("name"), QStringLiteral("type"), m_combo,
-                    QStringLiteral(" where itemid=?"), {2});
+                    m_window.services().config->Order(), QStringLiteral(" where itemid=?"), {2});
 }
 
 void GoodsFields::SelectBigName(const QString& name)
@@ -336,7 +336,8 @@ void frmGoods::LoadOwn()
     for (XPCmdButton* b : {m_btnAdd, m_btnEdit, m_btnDel, m_btnQuery})
         b->setEnabled(true);
     m_fields.Fill();
-    LoadList(DbKind::Shared, AppendOrderBy(ListColumns(), QStringLiteral("serialnum")), {}, ReadGoodsListRow);
+    LoadList(DbKind::Shared, AppendOrderBy(ListColumns(), QStringLiteral("serialnum"), services().config->Order()), {},
+             ReadGoodsListRow);
 }
 
 void frmGoods::DropChoice(bool clearName)
@@ -437,6 +438,7 @@ void frmGoods::btnGoodsQuery_Click()
         sql += QStringLiteral(" and typeid=?");
         params << m_fields.BigId();
     }
-    LoadList(DbKind::Shared, AppendOrderBy(sql, QStringLiteral("serialnum")), params, ReadGoodsListRow);
+    LoadList(DbKind::Shared, AppendOrderBy(sql, QStringLiteral("serialnum"), services().config->Order()), params,
+             ReadGoodsListRow);
     DropChoice(false);
 }

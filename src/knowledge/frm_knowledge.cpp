@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/image_box.h"
 #include "controls/ole_color.h"
@@ -37,7 +38,7 @@ const QString kSelectDeleteMessage = QStringLiteral("请选择要删除的记录
 frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
     : ManagerWindow(services, QStringLiteral("frmKnowledge"), KnowledgeManagerColumns(), parent)
 {
-    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::Manager,
+    m_fields = new KnowledgeFields(this, *services.config, KnowledgeWindowKind::Manager,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
     m_fields->SetPictureBox(m_area->imgPhoto());
@@ -119,7 +120,7 @@ void frmKnowledge::LoadOwn()
     m_fields->FillGoodsTypes();
     m_area->Reset();
     m_chkQuery->setValue(0);
-    LoadList(KnowledgeListListing(), KnowledgeManagerFormat);
+    LoadList(KnowledgeListListing(services().config->Order()), KnowledgeManagerFormat);
     SetLoadedId(0);
 }
 
@@ -255,16 +256,18 @@ void frmKnowledge::QueryClick()
 {
     const bool big = m_fields->cbGoodsType()->currentIndex() > 0;
     const bool small = m_fields->cbGoods()->currentIndex() > 0;
-    LoadList(KnowledgeQueryListing(m_fields->txtCaption()->text(), big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
+    LoadList(KnowledgeQueryListing(m_fields->txtCaption()->text(),
+                                   big ? m_fields->categoryIds().txtGoodsTypeid : QString(),
                                    small ? m_fields->categoryIds().txtGoodsid : QString(),
-                                   m_fields->chkCommon()->Value() == 1),
+                                   m_fields->chkCommon()->Value() == 1, services().config->Order()),
              KnowledgeManagerFormat);
     NothingLoaded();
 }
 
 void frmKnowledge::RunLiveSearch()
 {
-    LoadList(KnowledgeLiveSearchListing(m_fields->txtCaption()->text()), KnowledgeManagerFormat);
+    LoadList(KnowledgeLiveSearchListing(m_fields->txtCaption()->text(), services().config->Order()),
+             KnowledgeManagerFormat);
     NothingLoaded();
 }
 

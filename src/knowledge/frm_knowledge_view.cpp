@@ -15,7 +15,7 @@
 frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
     : DataWindow(services, QStringLiteral("frmKnowledgeView"), parent)
 {
-    m_fields = new KnowledgeFields(this, KnowledgeWindowKind::View,
+    m_fields = new KnowledgeFields(this, *services.config, KnowledgeWindowKind::View,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::None);
     m_fields->SetPictureBox(m_area->imgPhoto());

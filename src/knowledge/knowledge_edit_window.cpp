@@ -10,7 +10,7 @@
 KnowledgeEditWindow::KnowledgeEditWindow(const Services& services, const QString& name, KnowledgeWindowKind kind)
     : DataWindow(services, name)
 {
-    m_fields = new KnowledgeFields(this, kind,
+    m_fields = new KnowledgeFields(this, *services.config, kind,
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
     m_fields->SetPictureBox(m_area->imgPhoto());

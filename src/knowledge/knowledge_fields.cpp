@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/ole_color.h"
 #include "controls/xp_check_box.h"
@@ -100,8 +101,8 @@ KnowledgeEditLayout KnowledgeEditLayoutFor(const KnowledgeEditLayout& design, in
 
 // ---- the controls --------------------------------------------------------------------------------
 
-KnowledgeFields::KnowledgeFields(QWidget* window, KnowledgeWindowKind kind, Guard guard)
-    : QObject(window), m_kind(kind), m_window(window), m_guard(std::move(guard))
+KnowledgeFields::KnowledgeFields(QWidget* window, const Settings& config, KnowledgeWindowKind kind, Guard guard)
+    : QObject(window), m_kind(kind), m_window(window), m_config(config), m_guard(std::move(guard))
 {
     setObjectName(QStringLiteral("knowledgeFields"));
     QWidget* host = window;
@@ -223,7 +224,7 @@ void KnowledgeFields::FillGoodsTypes()
     {
         const QSignalBlocker quiet(m_cbGoodsType);
         FillComboShared(QStringLiteral("请选择大类"), QStringLiteral("name"), QStringLiteral("type"), m_cbGoodsType,
-                        QStringLiteral(" where itemid=?"), {2});
+                        m_config.Order(), QStringLiteral(" where itemid=?"), {2});
     }
     GoodsTypeChosen();
 }
@@ -238,7 +239,7 @@ void KnowledgeFields::GoodsTypeChosen()
         const QSignalBlocker quiet(m_cbGoods);
         if (!typeId.isEmpty()) {
             FillComboShared(QStringLiteral("请选择小类"), QStringLiteral("name"), QStringLiteral("goods"), m_cbGoods,
-                            QStringLiteral(" where typeid=?"), {typeId.toLongLong()});
+                            m_config.Order(), QStringLiteral(" where typeid=?"), {typeId.toLongLong()});
         } else {
             m_cbGoods->clear();
             m_cbGoods->addItem(QStringLiteral("请选择小类"));

@@ -26,6 +26,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QWidget;
+class Settings;
 class LimitedLineEdit;
 class LimitedPlainTextEdit;
 class XPCheckBox;
@@ -87,7 +88,8 @@ public:
     using Guard = std::function<void(const std::function<void()>&)>;
 
     // Creates the controls on `window` (which owns them; the object is its child as well).
-    KnowledgeFields(QWidget* window, KnowledgeWindowKind kind, Guard guard);
+    // config: the settings whose Sort orders the category boxes.
+    KnowledgeFields(QWidget* window, const Settings& config, KnowledgeWindowKind kind, Guard guard);
 
     KnowledgeWindowKind kind() const { return m_kind; }
 
@@ -158,6 +160,7 @@ private:
     void CreateButtons(QWidget* window);
     KnowledgeWindowKind m_kind;
     QWidget* m_window;
+    const Settings& m_config;
     Guard m_guard;
     KnowledgeCategoryIds m_ids;
     KnowledgeLoadedCategories m_loaded;

@@ -58,9 +58,9 @@ MirroredKnowledge Mirrored(const KnowledgeForm& form, qint64 id, bool hasPicture
     return item;
 }
 
-KnowledgeStatement Ordered(QString sql, QVariantList params)
+KnowledgeStatement Ordered(QString sql, QVariantList params, ListOrder order)
 {
-    return {AppendOrderBy(sql, QStringLiteral("serialnum")), std::move(params)};
+    return {AppendOrderBy(sql, QStringLiteral("serialnum"), order), std::move(params)};
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ bool SwitchKnowledgeCommon(qint64 id, KnowledgeManagerList& list, MainViewSet* v
 }
 
 KnowledgeStatement KnowledgeQueryStatement(const QString& title, const QString& bigCategoryId,
-                                           const QString& smallCategoryId, bool common)
+                                           const QString& smallCategoryId, bool common, ListOrder order)
 {
     QString sql = KnowledgeManagerSelect() + QStringLiteral(" where 1=1");
     QVariantList params;
@@ -176,25 +176,25 @@ KnowledgeStatement KnowledgeQueryStatement(const QString& title, const QString& 
     }
     if (common)
         sql += QStringLiteral(" and commonflag=1");
-    return Ordered(sql, params);
+    return Ordered(sql, params, order);
 }
 
-KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title)
+KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title, ListOrder order)
 {
     return Ordered(KnowledgeManagerSelect() + QStringLiteral(" where ") + LikeContains(QStringLiteral("name")),
-                   {EscapeLikeText(title.trimmed())});
+                   {EscapeLikeText(title.trimmed())}, order);
 }
 
-KnowledgeStatement KnowledgeListStatement()
+KnowledgeStatement KnowledgeListStatement(ListOrder order)
 {
-    return Ordered(KnowledgeManagerSelect(), {});
+    return Ordered(KnowledgeManagerSelect(), {}, order);
 }
 
-ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
-                                     const QString& smallCategoryId, bool common)
+ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                     bool common, ListOrder order)
 {
     const QString text = title.trimmed();
-    ManagerListing listing = NameListing(QueryRowKind::Knowledge, !text.isEmpty(), text);
+    ManagerListing listing = NameListing(QueryRowKind::Knowledge, !text.isEmpty(), text, order);
     if (!bigCategoryId.trimmed().isEmpty()) {
         listing.query.filter = CatalogueQuery::Filter::TypeId;
         listing.query.categoryId = bigCategoryId.trimmed().toLongLong();
@@ -208,15 +208,15 @@ ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCat
     return listing;
 }
 
-ManagerListing KnowledgeLiveSearchListing(const QString& title)
+ManagerListing KnowledgeLiveSearchListing(const QString& title, ListOrder order)
 {
     // An empty title is searched as the statement's pattern "%%" is: every row with a name.
-    return NameListing(QueryRowKind::Knowledge, true, title);
+    return NameListing(QueryRowKind::Knowledge, true, title, order);
 }
 
-ManagerListing KnowledgeListListing()
+ManagerListing KnowledgeListListing(ListOrder order)
 {
-    return NameListing(QueryRowKind::Knowledge, false, QString());
+    return NameListing(QueryRowKind::Knowledge, false, QString(), order);
 }
 
 KnowledgeExport ExportKnowledgePictures()

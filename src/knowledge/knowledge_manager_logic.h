@@ -92,18 +92,18 @@ struct KnowledgeStatement {
 // "查询": the trimmed title as a literal part of the name (when not empty), the big and small
 // category ids (when chosen), the common flag (when ticked); ordered by serialnum.
 KnowledgeStatement KnowledgeQueryStatement(const QString& title, const QString& bigCategoryId,
-                                           const QString& smallCategoryId, bool common);
+                                           const QString& smallCategoryId, bool common, ListOrder order);
 // The live search: the trimmed title alone, ordered by serialnum.
-KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title);
+KnowledgeStatement KnowledgeLiveSearchStatement(const QString& title, ListOrder order);
 // Opening: every item, ordered by serialnum.
-KnowledgeStatement KnowledgeListStatement();
+KnowledgeStatement KnowledgeListStatement(ListOrder order);
 
 // The same three as the list fills them from the catalogue, with the statements' rows in their
 // order; the list shows them in KnowledgeManagerFormat().
-ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId,
-                                     const QString& smallCategoryId, bool common);
-ManagerListing KnowledgeLiveSearchListing(const QString& title);
-ManagerListing KnowledgeListListing();
+ManagerListing KnowledgeQueryListing(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                     bool common, ListOrder order);
+ManagerListing KnowledgeLiveSearchListing(const QString& title, ListOrder order);
+ManagerListing KnowledgeListListing(ListOrder order);
 
 // ---- "生成所有图片" ---------------------------------------------------------------------------
 using KnowledgeExport = StoredPicturesExport;

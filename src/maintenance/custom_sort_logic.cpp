@@ -138,7 +138,7 @@ QString NameText(const QVariant& value)
 
 // ---- scopes --------------------------------------------------------------------------------------
 
-BoundStatement SortScope::ListStatement() const
+BoundStatement SortScope::ListStatement(ListOrder order) const
 {
     const QString serial = column == QLatin1String("serialnum") ? column : column + QStringLiteral(" as serialnum");
     QString sql = QStringLiteral("select id,name,") + serial + QStringLiteral(" from ") + table;
@@ -147,7 +147,7 @@ BoundStatement SortScope::ListStatement() const
         sql += QStringLiteral(" where ") + filterColumn + QStringLiteral("=?");
         params << filterValue;
     }
-    return {AppendOrderBy(sql, column), params};
+    return {AppendOrderBy(sql, column, order), params};
 }
 
 QString SortScope::UpdateStatement() const
@@ -191,7 +191,7 @@ std::optional<SortScope> SortScopeOfKey(const QString& scopeKey)
 
 // ---- the tree ------------------------------------------------------------------------------------
 
-void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
+void LoadSortTreeNodes(QList<SortTreeNode>& nodes, ListOrder order)
 {
     const auto id = [](const QSqlQuery& q) { return q.value(0).toString(); };
     {
@@ -207,7 +207,7 @@ void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
                 continue;
             QList<std::pair<QString, QString>> bigs;
             QSqlQuery b = shared.exec(AppendOrderBy(QStringLiteral("select id,name from type where itemid=?"),
-                                                    QStringLiteral("serialnum")),
+                                                    QStringLiteral("serialnum"), order),
                                       {2});
             while (b.next())
                 bigs.append({id(b), NameText(b.value(1))});
@@ -215,7 +215,7 @@ void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
                 const QString bigKey = QStringLiteral("T") + bigId;
                 nodes.append({bigKey, QStringLiteral("I2"), bigName, kIconBig});
                 QSqlQuery g = shared.exec(AppendOrderBy(QStringLiteral("select id,name from goods where typeid=?"),
-                                                        QStringLiteral("serialnum")),
+                                                        QStringLiteral("serialnum"), order),
                                           {bigId.toLongLong()});
                 while (g.next())
                     nodes.append({QStringLiteral("G") + id(g), bigKey, NameText(g.value(1)), kIconSmall});
@@ -229,9 +229,9 @@ void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
                 continue;
             const QString key = QLatin1String(group.key);
             nodes.append({key, {}, QString::fromUtf8(group.text), group.icon});
-            QSqlQuery q = session.exec(AppendOrderBy(QStringLiteral("select id,name from ") +
-                                                         QLatin1String(group.categories),
-                                                     QStringLiteral("serialnum")));
+            QSqlQuery q =
+                session.exec(AppendOrderBy(QStringLiteral("select id,name from ") + QLatin1String(group.categories),
+                                           QStringLiteral("serialnum"), order));
             while (q.next())
                 nodes.append({key + QStringLiteral("T") + id(q), key, NameText(q.value(1)), kIconSmall});
         }
@@ -240,9 +240,9 @@ void LoadSortTreeNodes(QList<SortTreeNode>& nodes)
 
 // ---- rows ----------------------------------------------------------------------------------------
 
-QList<SortRow> ReadSortRows(const SortScope& scope)
+QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order)
 {
-    const BoundStatement st = scope.ListStatement();
+    const BoundStatement st = scope.ListStatement(order);
     DbSession session(scope.db);
     QSqlQuery q = session.exec(st.sql, st.params);
     QList<SortRow> rows;

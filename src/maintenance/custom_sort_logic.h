@@ -8,7 +8,7 @@
 // than the left one chose the items of a category group or of a big category:
 //
 //     std::optional<SortScope> s = ChooseSortScope("T5", kTreeRight);   // key "RT5"
-//     QList<SortRow> rows = ReadSortRows(*s);
+//     QList<SortRow> rows = ReadSortRows(*s, config.Order());
 //     ... the user numbers the rows ...
 //     SortSaveResult r = SaveSortNumbers(s->key, rows);   // all rows or none
 //
@@ -38,8 +38,8 @@ struct SortScope {
     QVariant filterValue;
 
     // "select id,name,<column> [as serialnum] from <table> [where <filter>=?]" with the ordering
-    // clause of the Sort setting for the serial column.
-    BoundStatement ListStatement() const;
+    // clause of `order` (the Sort setting's) for the serial column.
+    BoundStatement ListStatement(ListOrder order) const;
     // "update <table> set <column>=? where id=?": the number, then the id.
     QString UpdateStatement() const;
     bool operator==(const SortScope&) const = default;
@@ -72,7 +72,7 @@ inline constexpr int kIconPersonal = 10;
 // database), "L" and "P" (private database) with their categories. Categories come in the order
 // of the Sort setting for serialnum. Throws DbError; the nodes read before the error stay in
 // `nodes`, and no database is left open.
-void LoadSortTreeNodes(QList<SortTreeNode>& nodes);
+void LoadSortTreeNodes(QList<SortTreeNode>& nodes, ListOrder order);
 
 // ---- the rows of a scope ----
 struct SortRow {
@@ -82,7 +82,7 @@ struct SortRow {
     bool operator==(const SortRow&) const = default;
 };
 // The rows the scope lists, in the order of its statement. Throws DbError.
-QList<SortRow> ReadSortRows(const SortScope& scope);
+QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order);
 
 // ---- numbering ----
 // The clipboard text that carries a picked number: "pelqo" followed by the number.

@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
+#include "app/typed_settings.h"
 #include "chat/text_trim.h"
 #include "maintenance/excel_progress.h"
 #include "platform/desktop.h"
@@ -183,7 +184,7 @@ QString EscapedCellText(const QString& text)
     return out;
 }
 
-void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, ExcelProgress& progress,
+void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order, DbSession& db, ExcelProgress& progress,
                 QList<ExcelCutCell>& cut)
 {
     lxw_worksheet* sheet = book.AddSheet(layout.name);
@@ -194,7 +195,7 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, DbSession& db, E
 
     const qint64 total = db.scalarText(layout.count).toLongLong();
     progress.ShowProgress(0);
-    QSqlQuery rows = db.exec(layout.OrderedSelect());
+    QSqlQuery rows = db.exec(layout.OrderedSelect(order));
     QList<int> fields;
     int row = 0;
     while (rows.next()) {
@@ -268,7 +269,8 @@ struct ProgressRest {
 
 }  // namespace
 
-ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ExcelProgress& progress)
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                      ExcelProgress& progress)
 {
     ExcelExportResult result;
     ProgressRest rest{progress};
@@ -289,7 +291,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
                     db.emplace(layout.database);
                     db->beginTransaction();
                 }
-                WriteSheet(book, layout, *db, progress, result.cut);
+                WriteSheet(book, layout, order, *db, progress, result.cut);
             }
             if (db)
                 db->commit();
@@ -395,7 +397,7 @@ bool RunExcelExportItem(const QString& item, const Services& services, ExportFil
             ~Running() { g_exportRunning = false; }
         } running;
         MainWindowProgress progress(main);
-        result = ExportExcelWorkbook(kind, path, progress);
+        result = ExportExcelWorkbook(kind, path, services.config->Order(), progress);
     }
     if (!result.ok()) {
         ShowProgramMessage(result.error);

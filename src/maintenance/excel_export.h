@@ -38,7 +38,8 @@ struct ExcelExportResult {
 
 // Writes the workbook of `kind` to `path`, showing the sheet names and the progress on
 // `progress` (the bar is hidden again on every way out; the status is the caller's to restore).
-ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ExcelProgress& progress);
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                      ExcelProgress& progress);
 
 // The message naming the cells that were cut ("" when none was).
 QString CutCellsMessage(const QList<ExcelCutCell>& cut);

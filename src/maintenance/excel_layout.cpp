@@ -46,9 +46,9 @@ QList<ExcelSheetLayout> PrivateSheets()
 
 }  // namespace
 
-QString ExcelSheetLayout::OrderedSelect() const
+QString ExcelSheetLayout::OrderedSelect(ListOrder order) const
 {
-    return AppendOrderBy(select, QStringLiteral("serialnum"));
+    return AppendOrderBy(select, QStringLiteral("serialnum"), order);
 }
 
 const QList<ExcelSheetLayout>& ExcelWorkbookLayout(ExcelWorkbookKind kind)

@@ -26,8 +26,8 @@ struct ExcelSheetLayout {
     QString count;       // the count statement for the progress display
     QList<ExcelColumn> columns;
 
-    // The statement with the ordering clause of the Sort setting (custom column serialnum).
-    QString OrderedSelect() const;
+    // The statement with the ordering clause of `order` (the Sort setting's; custom column serialnum).
+    QString OrderedSelect(ListOrder order) const;
 };
 
 enum class ExcelWorkbookKind {

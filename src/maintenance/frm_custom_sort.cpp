@@ -232,7 +232,7 @@ void frmCustomSort::LoadSortTree()
         }
     };
     try {
-        LoadSortTreeNodes(nodes);
+        LoadSortTreeNodes(nodes, services().config->Order());
     } catch (...) {
         show();
         throw;
@@ -255,7 +255,7 @@ void frmCustomSort::FillSortList(const SortScope& scope)
 {
     // The list shows what was read; a failed read leaves it empty.
     SetRows({});
-    SetRows(ReadSortRows(scope));
+    SetRows(ReadSortRows(scope, services().config->Order()));
 }
 
 void frmCustomSort::SetRows(const QList<SortRow>& rows)

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "app/globals.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "data/pylib.h"
 #include "ui/common/limited_edit.h"
@@ -66,7 +67,7 @@ ManagerRow PhraseManagerRow(const PhraseListRow& r)
 frmSimple::frmSimple(const Services& services, QWidget* parent)
     : ManagerWindow(services, QStringLiteral("frmSimple"), PhraseColumns(), parent)
 {
-    m_fields = new PhraseFields(this, kManagerFrame1,
+    m_fields = new PhraseFields(this, *services.config, kManagerFrame1,
                                 [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     const auto button = [this](const char* name, const QString& caption, int index) {
         return NewButton(this, name, caption, {120 + index * 1045, kManagerButtonTop, kManagerButtonWidth, kManagerButtonHeight});
@@ -99,7 +100,7 @@ void frmSimple::LoadOwn()
     // empty list they only move the focus to the phrase box.
     RowLoaded(0, PhraseDeleteAllowed(g_UserGrade));
     m_fields->FillCategories();
-    LoadList(PhraseListListing(), PhraseManagerFormat);
+    LoadList(PhraseListListing(services().config->Order()), PhraseManagerFormat);
 }
 
 void frmSimple::LoadRow(const ManagerRow& row)
@@ -161,7 +162,8 @@ void frmSimple::DelClick()
 
 void frmSimple::QueryClick()
 {
-    LoadList(PhraseSearchListing(m_fields->txtContent()->toPlainText()), PhraseManagerFormat);
+    LoadList(PhraseSearchListing(m_fields->txtContent()->toPlainText(), services().config->Order()),
+             PhraseManagerFormat);
     NothingLoaded();
 }
 

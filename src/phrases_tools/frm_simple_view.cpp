@@ -6,8 +6,9 @@
 #include <QPlainTextEdit>
 
 #include "app/twips.h"
-#include "controls/xp_cmd_button.h"
+#include "app/typed_settings.h"
 #include "browse/selection.h"
+#include "controls/xp_cmd_button.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/twips_controls.h"
 
@@ -52,7 +53,8 @@ QWidget* frmSimpleView::MainTextBox()
 
 void frmSimpleView::LoadOwn()
 {
-    FillComboShared(QStringLiteral("请选择分类"), QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType);
+    FillComboShared(QStringLiteral("请选择分类"), QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType,
+                    services().config->Order());
     const BrowseSelection* sel = MainSelection();
     if (!sel)
         return;

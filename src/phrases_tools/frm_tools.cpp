@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/pylib.h"
@@ -75,7 +76,7 @@ void frmTools::LoadOwn()
 {
     SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
-    Fill(DbKind::Personal, ToolListStatement(), ReadToolManagerRow);
+    Fill(DbKind::Personal, ToolListStatement(services().config->Order()), ReadToolManagerRow);
     m_fields->StartExtName();
 }
 
@@ -131,7 +132,8 @@ void frmTools::DelClick()
 
 void frmTools::QueryClick()
 {
-    Fill(DbKind::Personal, ToolQueryStatement(m_fields->txtName()->text()), ReadToolManagerRow);
+    Fill(DbKind::Personal, ToolQueryStatement(m_fields->txtName()->text(), services().config->Order()),
+         ReadToolManagerRow);
     NothingLoaded();
 }
 

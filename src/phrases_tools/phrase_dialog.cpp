@@ -16,7 +16,7 @@ constexpr QRect kDialogBtnCancel(3960, 3090, 1200, 330);
 PhraseDialog::PhraseDialog(const Services& services, const QString& name, QWidget* parent)
     : DataWindow(services, name, parent)
 {
-    m_fields = new PhraseFields(this, kDialogFrame1,
+    m_fields = new PhraseFields(this, *services.config, kDialogFrame1,
                                 [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_btnConfirm = qvui::NewButton(this, "btnConfirm", QStringLiteral("确定"), kDialogBtnConfirm);
     m_btnCancel = qvui::NewButton(this, "btnCancel", QStringLiteral("取消"), kDialogBtnCancel);

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "app/typed_settings.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
@@ -18,9 +19,9 @@ constexpr QRect kPhraseCbType(720, 1890, 2400, 315);
 
 }  // namespace
 
-PhraseFields::PhraseFields(QWidget* window, const QRect& frameTwips,
+PhraseFields::PhraseFields(QWidget* window, const Settings& config, const QRect& frameTwips,
                            std::function<void(const std::function<void()>&)> guard)
-    : QObject(window), m_guard(std::move(guard))
+    : QObject(window), m_config(config), m_guard(std::move(guard))
 {
     using qvui::NewLabel;
     using qvui::Placed;
@@ -37,7 +38,8 @@ PhraseFields::PhraseFields(QWidget* window, const QRect& frameTwips,
 void PhraseFields::FillCategories()
 {
     m_txtTypeId.clear();
-    FillComboShared(qvphrase::CategoryPromptText(), QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType);
+    FillComboShared(qvphrase::CategoryPromptText(), QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType,
+                    m_config.Order());
 }
 
 void PhraseFields::CategoryChosen()

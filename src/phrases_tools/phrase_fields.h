@@ -16,6 +16,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QWidget;
+class Settings;
 class LimitedPlainTextEdit;
 
 inline constexpr int kPhraseTypingLimit = 150;
@@ -25,7 +26,9 @@ class PhraseFields : public QObject {
 public:
     // Creates Frame1 on `window` at `frameTwips`; `guard` runs the category choice under the
     // window's error boundary.
-    PhraseFields(QWidget* window, const QRect& frameTwips, std::function<void(const std::function<void()>&)> guard);
+    // config: the settings whose Sort orders the category box.
+    PhraseFields(QWidget* window, const Settings& config, const QRect& frameTwips,
+                 std::function<void(const std::function<void()>&)> guard);
 
     QFrame* Frame1() const { return m_Frame1; }
     LimitedPlainTextEdit* txtContent() const { return m_txtContent; }
@@ -46,6 +49,7 @@ public:
 private:
     void CategoryChosen();
 
+    const Settings& m_config;
     std::function<void(const std::function<void()>&)> m_guard;
     QFrame* m_Frame1 = nullptr;
     QLabel* m_Label2 = nullptr;

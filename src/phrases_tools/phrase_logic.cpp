@@ -116,7 +116,7 @@ PhraseSave SavePhrase(PhraseWriter writer, const PhraseForm& form, qint64 workin
         row.key = PhraseKey(id);
         row.icon = kIconText;
         row.title = text;
-        AddListRow(views->lvSimple, row);
+        AddListRow(views->lvSimple, row, views->NewRowsAtEnd());
     }
     return result;
 }
@@ -152,15 +152,17 @@ bool DeletePhrase(qint64 id, int userGrade, PhraseManagerList* list, MainViewSet
     return true;
 }
 
-PhraseStatement PhraseListStatement()
+PhraseStatement PhraseListStatement(ListOrder order)
 {
-    return {AppendOrderBy(QStringLiteral("select id,name,TypeName from v_simple"), QStringLiteral("serialnum")), {}};
+    return {AppendOrderBy(QStringLiteral("select id,name,TypeName from v_simple"), QStringLiteral("serialnum"), order),
+            {}};
 }
 
-PhraseStatement PhraseSearchStatement(const QString& text)
+PhraseStatement PhraseSearchStatement(const QString& text, ListOrder order)
 {
-    return {AppendOrderBy(QStringLiteral("select id,name,TypeName from v_simple where ") + LikeContains(QStringLiteral("name")),
-                          QStringLiteral("serialnum")),
+    return {AppendOrderBy(QStringLiteral("select id,name,TypeName from v_simple where ") +
+                              LikeContains(QStringLiteral("name")),
+                          QStringLiteral("serialnum"), order),
             {EscapeLikeText(text.trimmed())}};
 }
 
@@ -175,12 +177,12 @@ PhraseRecord ReadPhraseRecord(qint64 id)
             r.value(1).isNull() ? QString() : r.value(1).toString().trimmed()};
 }
 
-ManagerListing PhraseListListing()
+ManagerListing PhraseListListing(ListOrder order)
 {
-    return NameListing(QueryRowKind::Simple, false, QString());
+    return NameListing(QueryRowKind::Simple, false, QString(), order);
 }
 
-ManagerListing PhraseSearchListing(const QString& text)
+ManagerListing PhraseSearchListing(const QString& text, ListOrder order)
 {
-    return NameListing(QueryRowKind::Simple, true, text);
+    return NameListing(QueryRowKind::Simple, true, text, order);
 }

@@ -120,11 +120,11 @@ bool DeletePhrase(qint64 id, int userGrade, PhraseManagerList* list, MainViewSet
 // part of the phrase; every phrase for an empty text), both ordered by serialnum. Their rows: id,
 // name, TypeName.
 using PhraseStatement = BoundStatement;
-PhraseStatement PhraseListStatement();
-PhraseStatement PhraseSearchStatement(const QString& text);
+PhraseStatement PhraseListStatement(ListOrder order);
+PhraseStatement PhraseSearchStatement(const QString& text, ListOrder order);
 // The same two as the list fills them from the catalogue, with the statements' rows in order.
-ManagerListing PhraseListListing();
-ManagerListing PhraseSearchListing(const QString& text);
+ManagerListing PhraseListListing(ListOrder order);
+ManagerListing PhraseSearchListing(const QString& text, ListOrder order);
 
 // One phrase as the edit window loads it: its text and its category's name (both trimmed; "" for
 // Null, as for a category row that is gone). A phrase that is gone: DbError kDbErrorNoRow.

@@ -93,7 +93,8 @@ ToolFields::ToolFields(DataWindow* window, ToolWindowKind kind, const QRect& fra
 
 void ToolFields::FillCategories()
 {
-    FillComboPersonal(kToolCategoryPrompt, QStringLiteral("name"), QStringLiteral("toolstype"), m_cbType);
+    FillComboPersonal(kToolCategoryPrompt, QStringLiteral("name"), QStringLiteral("toolstype"), m_cbType,
+                      m_window->services().config->Order());
 }
 
 void ToolFields::StartExtName()

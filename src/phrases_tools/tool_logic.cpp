@@ -135,7 +135,7 @@ ToolSave SaveTool(ToolWriter writer, const ToolForm& form, qint64 id, const clsP
         UpdateToolRow(views->barList, item.id, ToolBarIcon(item.type), 1, item.name, item.path);
     } else {
         // Whatever category the tools panel shows.
-        AddListRow(views->lvTools, MainToolRow(item));
+        AddListRow(views->lvTools, MainToolRow(item), views->NewRowsAtEnd());
     }
     return result;
 }
@@ -185,14 +185,14 @@ ToolItem ReadTool(qint64 id)
     return ReadToolItem(q);
 }
 
-ToolStatement ToolListStatement()
+ToolStatement ToolListStatement(ListOrder order)
 {
-    return NameSearchStatement(kSelectTools, QString());
+    return NameSearchStatement(kSelectTools, QString(), order);
 }
 
-ToolStatement ToolQueryStatement(const QString& name)
+ToolStatement ToolQueryStatement(const QString& name, ListOrder order)
 {
-    return NameSearchStatement(kSelectTools, name);
+    return NameSearchStatement(kSelectTools, name, order);
 }
 
 QString ToolChooserFilter()

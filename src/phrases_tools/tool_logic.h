@@ -147,9 +147,9 @@ ToolItem ReadTool(qint64 id);
 // ---- statements -----------------------------------------------------------------------------------
 using ToolStatement = BoundStatement;
 // Every tool, ordered by serialnum.
-ToolStatement ToolListStatement();
+ToolStatement ToolListStatement(ListOrder order);
 // "查询": the tools whose name holds the trimmed text literally (every tool for an empty text).
-ToolStatement ToolQueryStatement(const QString& name);
+ToolStatement ToolQueryStatement(const QString& name, ListOrder order);
 // The select list of the statements above, read by ReadToolItem (id, name, path, tooldesc, type,
 // TypeName).
 ToolItem ReadToolItem(const class QSqlQuery& query);

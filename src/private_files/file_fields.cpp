@@ -104,7 +104,8 @@ void FileFields::FillCategories()
 {
     {
         const QSignalBlocker quiet(m_cbType);
-        FillComboShared(kFileCategoryPrompt, QStringLiteral("name"), QStringLiteral("filetype"), m_cbType);
+        FillComboShared(kFileCategoryPrompt, QStringLiteral("name"), QStringLiteral("filetype"), m_cbType,
+                        m_window->services().config->Order());
     }
     m_txtTypeId = QString("");
 }

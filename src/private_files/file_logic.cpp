@@ -253,7 +253,7 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
         UpdateEntryRows(*views, row.key, row, FileMainIcon(), FileBarIcon());
     } else {
         // Whatever category the file panel shows; the query list and the bar are left alone.
-        AddListRow(views->lvFile, row);
+        AddListRow(views->lvFile, row, views->NewRowsAtEnd());
     }
     return result;
 }
@@ -296,14 +296,14 @@ FileItem ReadFileRow(qint64 id)
     return item;
 }
 
-FileStatement FileListStatement()
+FileStatement FileListStatement(ListOrder order)
 {
-    return NameSearchStatement(kSelectItems, QString());
+    return NameSearchStatement(kSelectItems, QString(), order);
 }
 
-FileStatement FileQueryStatement(const QString& name)
+FileStatement FileQueryStatement(const QString& name, ListOrder order)
 {
-    return NameSearchStatement(kSelectItems, name);
+    return NameSearchStatement(kSelectItems, name, order);
 }
 
 FileItem ReadFileItem(const QSqlQuery& q)

@@ -210,10 +210,10 @@ FileItem ReadFileRow(qint64 id);
 // ---- statements ---------------------------------------------------------------------------------
 using FileStatement = BoundStatement;
 // Every record, ordered by serialnum.
-FileStatement FileListStatement();
+FileStatement FileListStatement(ListOrder order);
 // "查询": the records whose name holds the trimmed text literally (every record for an empty
 // text), ordered by serialnum.
-FileStatement FileQueryStatement(const QString& name);
+FileStatement FileQueryStatement(const QString& name, ListOrder order);
 // One result row of the statements above (id, name, filedesc, TypeName, extname), texts trimmed.
 FileItem ReadFileItem(const QSqlQuery& query);
 

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
@@ -71,7 +72,7 @@ void frmFile::LoadOwn()
 {
     SetListPictures({QStringLiteral("imgProgram"), QStringLiteral("imgFile")});
     m_fields->FillCategories();
-    Fill(DbKind::Shared, FileListStatement(), ReadFileManagerRow);
+    Fill(DbKind::Shared, FileListStatement(services().config->Order()), ReadFileManagerRow);
     m_fields->StartExtName();
     SetLoadedId(0);
 }
@@ -140,7 +141,8 @@ void frmFile::DelClick()
 
 void frmFile::QueryClick()
 {
-    Fill(DbKind::Shared, FileQueryStatement(m_fields->txtName()->text()), ReadFileManagerRow);
+    Fill(DbKind::Shared, FileQueryStatement(m_fields->txtName()->text(), services().config->Order()),
+         ReadFileManagerRow);
     NothingLoaded();
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
 #include "controls/ole_color.h"
 #include "controls/xp_check_box.h"
@@ -105,7 +106,7 @@ void frmPersonal::LoadOwn()
     SetListPictures({QStringLiteral("imgText"), QStringLiteral("imgPic")});
     m_chkQuery->setValue(0);
     m_fields->FillCategories();
-    Fill(PersonalListListing());
+    Fill(PersonalListListing(services().config->Order()));
     m_fields->pictureArea().Reset();
     SetLoadedId(0);
 }
@@ -191,13 +192,14 @@ void frmPersonal::DelClick()
 void frmPersonal::QueryClick()
 {
     const bool category = m_fields->cbType()->currentIndex() > 0;
-    Fill(PersonalQueryListing(m_fields->txtCaption()->text(), category ? m_fields->txtPersonalTypeid() : QString()));
+    Fill(PersonalQueryListing(m_fields->txtCaption()->text(), category ? m_fields->txtPersonalTypeid() : QString(),
+                              services().config->Order()));
     NothingLoaded();
 }
 
 void frmPersonal::RunLiveSearch()
 {
-    Fill(PersonalLiveSearchListing(m_fields->txtCaption()->text()));
+    Fill(PersonalLiveSearchListing(m_fields->txtCaption()->text(), services().config->Order()));
     NothingLoaded();
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "controls/image_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -164,7 +165,8 @@ void PersonalFields::FillCategories()
 {
     {
         const QSignalBlocker quiet(m_cbType);
-        FillComboPersonal(kPersonalCategoryPrompt, QStringLiteral("name"), QStringLiteral("personaltype"), m_cbType);
+        FillComboPersonal(kPersonalCategoryPrompt, QStringLiteral("name"), QStringLiteral("personaltype"), m_cbType,
+                          m_window->services().config->Order());
     }
     m_typeId = QString("");
 }

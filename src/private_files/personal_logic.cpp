@@ -51,9 +51,9 @@ bool TitleTaken(const QString& title, std::optional<qint64> exceptId)
     return CountPersonal(QStringLiteral("select count(0) from personal where name=?"), {title.trimmed()}) > 0;
 }
 
-PersonalStatement Ordered(const QString& sql, QVariantList params)
+PersonalStatement Ordered(const QString& sql, QVariantList params, ListOrder order)
 {
-    return {AppendOrderBy(sql, QStringLiteral("serialnum")), std::move(params)};
+    return {AppendOrderBy(sql, QStringLiteral("serialnum"), order), std::move(params)};
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const
         UpdateEntryRows(*views, row.key, row, PersonalMainIcon(hasPicture), PersonalBarIcon(hasPicture));
     } else {
         // Whatever category or search the private list shows.
-        AddListRow(views->lvPersonal, row);
+        AddListRow(views->lvPersonal, row, views->NewRowsAtEnd());
     }
     return result;
 }
@@ -239,12 +239,12 @@ PersonalLoad LoadPersonalRow(qint64 id)
     return load;
 }
 
-PersonalStatement PersonalListStatement()
+PersonalStatement PersonalListStatement(ListOrder order)
 {
-    return Ordered(kSelectItems, {});
+    return Ordered(kSelectItems, {}, order);
 }
 
-PersonalStatement PersonalQueryStatement(const QString& title, const QString& categoryId)
+PersonalStatement PersonalQueryStatement(const QString& title, const QString& categoryId, ListOrder order)
 {
     QString sql = kSelectItems + QStringLiteral(" where 1=1");
     QVariantList params;
@@ -256,12 +256,12 @@ PersonalStatement PersonalQueryStatement(const QString& title, const QString& ca
         sql += QStringLiteral(" and typeid=?");
         params << categoryId.trimmed().toLongLong();
     }
-    return Ordered(sql, params);
+    return Ordered(sql, params, order);
 }
 
-PersonalStatement PersonalLiveSearchStatement(const QString& title)
+PersonalStatement PersonalLiveSearchStatement(const QString& title, ListOrder order)
 {
-    return PersonalQueryStatement(title, QString());
+    return PersonalQueryStatement(title, QString(), order);
 }
 
 PersonalItem ReadPersonalItem(const QSqlQuery& q)
@@ -288,14 +288,14 @@ QString PersonalExportMessage(const StoredPicturesExport& result)
            CacheFolderPath(CacheFolder::PersonalPictures) + QStringLiteral("/)");
 }
 
-ManagerListing PersonalListListing()
+ManagerListing PersonalListListing(ListOrder order)
 {
-    return NameListing(QueryRowKind::Personal, false, QString());
+    return NameListing(QueryRowKind::Personal, false, QString(), order);
 }
 
-ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId)
+ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId, ListOrder order)
 {
-    ManagerListing listing = NameListing(QueryRowKind::Personal, !title.trimmed().isEmpty(), title);
+    ManagerListing listing = NameListing(QueryRowKind::Personal, !title.trimmed().isEmpty(), title, order);
     if (!categoryId.trimmed().isEmpty()) {
         listing.query.filter = CatalogueQuery::Filter::TypeId;
         listing.query.categoryId = categoryId.trimmed().toLongLong();
@@ -303,7 +303,7 @@ ManagerListing PersonalQueryListing(const QString& title, const QString& categor
     return listing;
 }
 
-ManagerListing PersonalLiveSearchListing(const QString& title)
+ManagerListing PersonalLiveSearchListing(const QString& title, ListOrder order)
 {
-    return PersonalQueryListing(title, QString());
+    return PersonalQueryListing(title, QString(), order);
 }

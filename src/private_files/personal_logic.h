@@ -163,16 +163,16 @@ PersonalLoad LoadPersonalRow(qint64 id);
 // ---- statements ---------------------------------------------------------------------------------
 using PersonalStatement = BoundStatement;
 // Every item, ordered by serialnum.
-PersonalStatement PersonalListStatement();
+PersonalStatement PersonalListStatement(ListOrder order);
 // "查询": the trimmed title as a literal part of the name (when not blank) and the category id
 // (when chosen), ordered by serialnum.
-PersonalStatement PersonalQueryStatement(const QString& title, const QString& categoryId);
+PersonalStatement PersonalQueryStatement(const QString& title, const QString& categoryId, ListOrder order);
 // The live search: the trimmed title alone (every item when blank).
-PersonalStatement PersonalLiveSearchStatement(const QString& title);
+PersonalStatement PersonalLiveSearchStatement(const QString& title, ListOrder order);
 // The same three as the list fills them from the catalogue, with the statements' rows in order.
-ManagerListing PersonalListListing();
-ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId);
-ManagerListing PersonalLiveSearchListing(const QString& title);
+ManagerListing PersonalListListing(ListOrder order);
+ManagerListing PersonalQueryListing(const QString& title, const QString& categoryId, ListOrder order);
+ManagerListing PersonalLiveSearchListing(const QString& title, ListOrder order);
 // One result row of the statements above (id, name, description, whether a picture is stored,
 // TypeName), texts trimmed.
 PersonalItem ReadPersonalItem(const QSqlQuery& query);

@@ -193,12 +193,12 @@ void frmSelectContent::Load()
     SetManagerColumns(m_list, PickerColumns(), kLockedColumns);
     Guarded([this] {
         FillComboShared(QStringLiteral("请选择大类"), QStringLiteral("name"), QStringLiteral("type"), m_big,
-                        QStringLiteral(" where itemid=?"), {2});
+                        m_services.config->Order(), QStringLiteral(" where itemid=?"), {2});
     });
     SetComboDropHeight(m_big, kComboDropPixels);
     SetComboDropHeight(m_small, kComboDropPixels);
     if (!m_services.config->IsOff(SettingKey::DefaultShowHotKeyContent)) {
-        if (Guarded([this] { FillContentList(PickerListStatement()); })) {
+        if (Guarded([this] { FillContentList(PickerListStatement(m_services.config->Order())); })) {
             const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
             if (!current.isEmpty()) {
                 for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -257,7 +257,8 @@ void frmSelectContent::BigCategoryChosen()
                                          QStringLiteral(" and itemid=?"), {2}));
     if (!m_bigId->text().trimmed().isEmpty()) {
         FillComboShared(QStringLiteral("请选择小类"), QStringLiteral("name"), QStringLiteral("goods"), m_small,
-                        QStringLiteral(" where typeid=?"), {m_bigId->text().trimmed().toLongLong()});
+                        m_services.config->Order(), QStringLiteral(" where typeid=?"),
+                        {m_bigId->text().trimmed().toLongLong()});
         m_small->setEnabled(true);
     } else {
         {
@@ -282,12 +283,13 @@ void frmSelectContent::TitleChanged()
 {
     if (!m_loaded)
         return;
-    FillContentList(PickerTypingStatement(m_title->text()));
+    FillContentList(PickerTypingStatement(m_title->text(), m_services.config->Order()));
 }
 
 void frmSelectContent::btnQuery_Click()
 {
-    FillContentList(PickerQueryStatement(m_title->text(), m_bigId->text(), m_smallId->text()));
+    FillContentList(
+        PickerQueryStatement(m_title->text(), m_bigId->text(), m_smallId->text(), m_services.config->Order()));
 }
 
 QList<qint64> frmSelectContent::TickedIds() const

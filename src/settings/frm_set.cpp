@@ -450,6 +450,8 @@ void frmSet::btnComfirm_Click()
         return;
     }
     qvset::ApplySetCopies(*services().config, written, [this] { BuildChatWindowTable(*services().config); });
+    // The database layer keeps the shared file's folder it was handed: the next open goes to the new one.
+    SetSharedDbFolder(services().config->Text(SettingKey::DatabasePath));
     if (MainHost* main = MainForm()) {
         if (services().config->IsOff(SettingKey::StartHotKey))
             main->DisableHotKeys();

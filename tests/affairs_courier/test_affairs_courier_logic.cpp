@@ -227,16 +227,16 @@ TEST_F(AffairsLogicTest, SearchesBindTheirTextsAndKeepTheirMeaning)
         BoundStatement statement;
         QList<qint64> ids;
     } cases[] = {
-        {AffairListStatement(), {affairOff, affairOn, quote, nameless}},
-        {AffairQueryStatement("", false, "no such"), {affairOff, affairOn, quote, nameless}},
-        {AffairQueryStatement("  ", true, ""), {affairOn, quote, nameless}},
-        {AffairQueryStatement(" it's ", false, ""), {quote}},
-        {AffairQueryStatement("", true, "x_y"), {quote}},
-        {AffairQueryStatement("", true, "x%y"), {}},
-        {AffairQueryStatement("请假", true, ""), {}},
-        {AffairLiveSearchStatement(""), {affairOff, affairOn, quote}},  // the affairs with a title
-        {AffairLiveSearchStatement("50%"), {quote}},
-        {AffairLiveSearchStatement("5_%"), {}},
+        {AffairListStatement(qvtest::DbOrder()), {affairOff, affairOn, quote, nameless}},
+        {AffairQueryStatement("", false, "no such", qvtest::DbOrder()), {affairOff, affairOn, quote, nameless}},
+        {AffairQueryStatement("  ", true, "", qvtest::DbOrder()), {affairOn, quote, nameless}},
+        {AffairQueryStatement(" it's ", false, "", qvtest::DbOrder()), {quote}},
+        {AffairQueryStatement("", true, "x_y", qvtest::DbOrder()), {quote}},
+        {AffairQueryStatement("", true, "x%y", qvtest::DbOrder()), {}},
+        {AffairQueryStatement("请假", true, "", qvtest::DbOrder()), {}},
+        {AffairLiveSearchStatement("", qvtest::DbOrder()), {affairOff, affairOn, quote}},  // the affairs with a title
+        {AffairLiveSearchStatement("50%", qvtest::DbOrder()), {quote}},
+        {AffairLiveSearchStatement("5_%", qvtest::DbOrder()), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ids(c.statement), c.ids) << c.statement.sql.toStdString();
@@ -331,9 +331,9 @@ TEST_F(AffairsLogicTest, CourierEditOfAnotherKindOrGoneRowAndDeleteOfEitherFlag)
     };
     InsertRowShared("type", {{"name", "a_b"}, {"url", "u"}, {"flag", 1}, {"itemid", 4}});
     InsertRowShared("type", {{"name", "axb"}, {"url", "u"}, {"flag", 1}, {"itemid", 4}});
-    EXPECT_EQ(names(CourierListStatement()), (QStringList{"a_b", "axb"}));
-    EXPECT_EQ(names(CourierQueryStatement(" a_ ")), QStringList{"a_b"});
-    EXPECT_EQ(names(CourierQueryStatement("请假")), QStringList{});
+    EXPECT_EQ(names(CourierListStatement(qvtest::DbOrder())), (QStringList{"a_b", "axb"}));
+    EXPECT_EQ(names(CourierQueryStatement(" a_ ", qvtest::DbOrder())), QStringList{"a_b"});
+    EXPECT_EQ(names(CourierQueryStatement("请假", qvtest::DbOrder())), QStringList{});
 }
 
 }  // namespace

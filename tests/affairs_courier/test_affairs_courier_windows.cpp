@@ -374,19 +374,24 @@ TEST_F(AffairWindowsTest, ManagerListingsGiveTheStatementsRowsInOrder)
             bool affairs;
         };
         QList<Case> cases = {
-            {"affairs", AffairListStatement(), AffairListListing(), true},
-            {"affairs url on", AffairQueryStatement(" ", true, ""), AffairQueryListing(" ", true, ""), true},
-            {"affairs url part", AffairQueryStatement("", true, " www.A "), AffairQueryListing("", true, " www.A "), true},
-            {"affairs title url", AffairQueryStatement("请", true, "a"), AffairQueryListing("请", true, "a"), true},
-            {"couriers", CourierListStatement(), CourierListListing(), false},
+            {"affairs", AffairListStatement(qvtest::DbOrder()), AffairListListing(qvtest::DbOrder()), true},
+            {"affairs url on", AffairQueryStatement(" ", true, "", qvtest::DbOrder()),
+             AffairQueryListing(" ", true, "", qvtest::DbOrder()), true},
+            {"affairs url part", AffairQueryStatement("", true, " www.A ", qvtest::DbOrder()),
+             AffairQueryListing("", true, " www.A ", qvtest::DbOrder()), true},
+            {"affairs title url", AffairQueryStatement("请", true, "a", qvtest::DbOrder()),
+             AffairQueryListing("请", true, "a", qvtest::DbOrder()), true},
+            {"couriers", CourierListStatement(qvtest::DbOrder()), CourierListListing(qvtest::DbOrder()), false},
         };
         for (const char* text : {"", " ", "A_B", "_", "%", "出", "请"}) {
-            cases << Case{QStringLiteral("affairs query [%1]").arg(text), AffairQueryStatement(text, false, ""),
-                          AffairQueryListing(text, false, ""), true};
-            cases << Case{QStringLiteral("affairs live [%1]").arg(text), AffairLiveSearchStatement(text),
-                          AffairLiveSearchListing(text), true};
-            cases << Case{QStringLiteral("couriers [%1]").arg(text), CourierQueryStatement(text),
-                          CourierQueryListing(text), false};
+            cases << Case{QStringLiteral("affairs query [%1]").arg(text),
+                          AffairQueryStatement(text, false, "", qvtest::DbOrder()),
+                          AffairQueryListing(text, false, "", qvtest::DbOrder()), true};
+            cases << Case{QStringLiteral("affairs live [%1]").arg(text),
+                          AffairLiveSearchStatement(text, qvtest::DbOrder()),
+                          AffairLiveSearchListing(text, qvtest::DbOrder()), true};
+            cases << Case{QStringLiteral("couriers [%1]").arg(text), CourierQueryStatement(text, qvtest::DbOrder()),
+                          CourierQueryListing(text, qvtest::DbOrder()), false};
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string("Sort ") + sort + ", " + c.what.toStdString());

@@ -194,9 +194,9 @@ TEST_F(BrowseDbTest, QueryModesRowsAndCountRow)
     EXPECT_EQ(Keys(BuildQueryRows({})), QStringList{QStringLiteral("数量：0")});
 
     // Category buttons of the knowledge mode.
-    EXPECT_EQ(Keys(BuildQueryRows({CategoryKnowledgeStatement(true, goods2)})),
+    EXPECT_EQ(Keys(BuildQueryRows({CategoryKnowledgeStatement(true, goods2, qvtest::DbOrder())})),
               (QStringList{N("W", k4), QStringLiteral("数量：1")}));
-    EXPECT_EQ(BuildQueryRows({CategoryKnowledgeStatement(false, bigX)}).size(), 5);
+    EXPECT_EQ(BuildQueryRows({CategoryKnowledgeStatement(false, bigX, qvtest::DbOrder())}).size(), 5);
 }
 
 TEST_F(BrowseDbTest, QueryOrderFollowsSort)

@@ -18,12 +18,12 @@ using qvtest::OtherConnection;
 
 QList<QueryStatement> Phrases()
 {
-    return {PanelListStatement(QueryRowKind::Simple, PanelFill{})};
+    return {PanelListStatement(QueryRowKind::Simple, PanelFill{}, qvtest::DbOrder())};
 }
 
 QList<QueryStatement> Tools()
 {
-    return {PanelListStatement(QueryRowKind::Tool, PanelFill{})};
+    return {PanelListStatement(QueryRowKind::Tool, PanelFill{}, qvtest::DbOrder())};
 }
 
 class CatalogueCurrencyTest : public qvtest::CatalogueTest {
@@ -75,7 +75,8 @@ TEST_F(CatalogueCurrencyTest, AnotherWorkstationsWritesShowAtTheNextSearch)
     // A longer text after a write that made a row match it: the row is found, though the shorter
     // text's result did not hold it.
     const auto phrasesWith = [](const QString& text) {
-        return CatalogueKeys({PanelListStatement(QueryRowKind::Simple, PanelFill{PanelFill::Search, 0, text})});
+        return CatalogueKeys(
+            {PanelListStatement(QueryRowKind::Simple, PanelFill{PanelFill::Search, 0, text}, qvtest::DbOrder())});
     };
     EXPECT_TRUE(phrasesWith("退").isEmpty());
     ASSERT_EQ(other.run("update simple set name=? where id=?", {"退货", qlonglong(50)}), "");
@@ -183,9 +184,9 @@ TEST_F(CatalogueCurrencyTest, AnotherFolderOrAReplacedFileIsReadAnew)
         OtherConnection c(elsewhere.filePath("corvix.dll"));
         ASSERT_EQ(c.run("insert into simple (id, name) values (88, '远')"), "");
     }
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, elsewhere.path() + "/");
+    SetSharedDbFolder(elsewhere.path() + "/");
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S77", "S88"}));
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
+    SetSharedDbFolder(QString());
     EXPECT_EQ(CatalogueKeys(Phrases()), QStringList{"S77"});
 
     qvtest::TempProgramFolder other;

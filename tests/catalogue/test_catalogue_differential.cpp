@@ -252,21 +252,23 @@ QList<Case> Cases(const QStringList& texts, const Filled& f, Gen& g, const Setti
                                      QueryRowKind::Personal};
     for (QueryRowKind k : panels) {
         const QString name = QString::number(int(k));
-        cases << Case{"panel " + name + " all", {PanelListStatement(k, PanelFill{})}};
+        cases << Case{"panel " + name + " all", {PanelListStatement(k, PanelFill{}, qvtest::DbOrder())}};
         for (qint64 id : {qint64(0), qint64(1), qint64(3), qint64(5), qint64(77)})
             cases << Case{"panel " + name + " category " + QString::number(id),
-                          {PanelListStatement(k, PanelFill{PanelFill::Category, id, {}})}};
+                          {PanelListStatement(k, PanelFill{PanelFill::Category, id, {}}, qvtest::DbOrder())}};
         for (const QString& t : texts)
             cases << Case{"panel " + name + " search [" + t.left(20) + "]",
-                          {PanelListStatement(k, PanelFill{PanelFill::Search, 0, t})}};
+                          {PanelListStatement(k, PanelFill{PanelFill::Search, 0, t}, qvtest::DbOrder())}};
     }
     for (int k = 0; k < 6; ++k) {
         const qint64 big = g.pick(f.categories);
         const qint64 small = g.pick(f.goods);
-        cases << Case{"big category " + QString::number(big), {CategoryKnowledgeStatement(false, big)}};
-        cases << Case{"small category " + QString::number(small), {CategoryKnowledgeStatement(true, small)}};
+        cases << Case{"big category " + QString::number(big),
+                      {CategoryKnowledgeStatement(false, big, qvtest::DbOrder())}};
+        cases << Case{"small category " + QString::number(small),
+                      {CategoryKnowledgeStatement(true, small, qvtest::DbOrder())}};
     }
-    cases << Case{"big category 7", {CategoryKnowledgeStatement(false, 7)}};
+    cases << Case{"big category 7", {CategoryKnowledgeStatement(false, 7, qvtest::DbOrder())}};
     return cases;
 }
 

@@ -85,15 +85,16 @@ TEST_F(CategoryStoreTest, ListsInTheSortOrderAndSearchesTheTextLiterally)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.sort) + " " + (c.text ? c.text : "(all)"));
             qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
-            const QList<CategoryRow> rows = ReadCategories(
-                t, c.text ? CategoryQueryStatement(t, QString::fromUtf8(c.text)) : CategoryListStatement(t));
+            const QList<CategoryRow> rows =
+                ReadCategories(t, c.text ? CategoryQueryStatement(t, QString::fromUtf8(c.text), qvtest::DbOrder())
+                                         : CategoryListStatement(t, qvtest::DbOrder()));
             QList<qint64> ids;
             for (const CategoryRow& r : rows)
                 ids << r.id;
             EXPECT_EQ(ids, c.ids);
         }
         qvtest::DbConfig().SetText(SettingKey::Sort, "1");
-        const QList<CategoryRow> all = ReadCategories(t, CategoryListStatement(t));
+        const QList<CategoryRow> all = ReadCategories(t, CategoryListStatement(t, qvtest::DbOrder()));
         ASSERT_EQ(all.size(), 5);
         EXPECT_EQ(all[0], (CategoryRow{pct, "100% 满意"}));  // trimmed
         EXPECT_EQ(all[3], (CategoryRow{null, ""}));

@@ -186,12 +186,12 @@ TEST_F(SenderTest, ACounterLeftPendingIsSafe)
     int pasted = 0;
     sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"}, [&] {
         ++pasted;
-        qvtest::DbConfig().SetText(SettingKey::DatabasePath, other.path());
+        SetSharedDbFolder(other.path());
     });
     QV_WAIT_FOR(pasted == 1, "the paste ended");
     EXPECT_TRUE(qvtest::StaysTrue([&] { return reported.isEmpty() && messages.messages.isEmpty(); }, 300))
         << reported.join("|").toStdString();
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
+    SetSharedDbFolder(QString());
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 }
 

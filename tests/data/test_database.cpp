@@ -104,12 +104,13 @@ TEST(AppendOrderByTest, EachSortValue)
     };
     for (const Case& c : cases) {
         qvtest::DbConfig().SetText(SettingKey::Sort, c.sort);
-        EXPECT_EQ(AppendOrderBy("select * from simple", c.column), QString(c.expected)) << "Sort " << c.sort;
+        EXPECT_EQ(AppendOrderBy("select * from simple", c.column, qvtest::DbOrder()), QString(c.expected))
+            << "Sort " << c.sort;
     }
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     for (const char* bad : {"name", "serialnum; drop table simple", ""}) {
         try {
-            AppendOrderBy("select * from simple", bad);
+            AppendOrderBy("select * from simple", bad, qvtest::DbOrder());
             ADD_FAILURE() << "accepted " << bad;
         } catch (const DbError& e) {
             EXPECT_EQ(e.number(), kDbErrorBadName);
@@ -178,7 +179,7 @@ TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
 {
     const QString shared = folder.path() + "/net";
     QDir().mkpath(shared);
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
+    SetSharedDbFolder(shared);
     QFile::remove(folder.file("personal.dll"));
 
     const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
@@ -192,7 +193,7 @@ TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
     // Every way in ends the same way, and none of them leaves a file behind, also for a folder
     // that does not exist.
     for (const QString& path : {shared, folder.path() + "/missing/"}) {
-        qvtest::DbConfig().SetText(SettingKey::DatabasePath, path);
+        SetSharedDbFolder(path);
         ExpectOpenFailure([] { ExecuteSharedSql("delete from simple"); });
         ExpectOpenFailure([] { CountShared("select count(0) from simple"); });
         ExpectOpenFailure([] { DbSession s = OpenSharedDb(); });
@@ -205,7 +206,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
 {
     const QString shared = folder.path() + "/net";
     QDir().mkpath(shared);
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
+    SetSharedDbFolder(shared);
     const QByteArray junk = QByteArray("this is not a database file\n").repeated(200);
     {
         QFile f(shared + "/corvix.dll");
@@ -219,7 +220,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedAndKept)
     EXPECT_EQ(f.readAll(), junk);
 
     // The same for a damaged file in the program folder: it is not replaced at start-up either.
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
+    SetSharedDbFolder(QString());
     folder.write("corvix.dll", junk);
     ExpectOpenFailure([] { EnsureDatabases(); });
     EXPECT_EQ(folder.read("corvix.dll"), junk);
@@ -438,15 +439,15 @@ TEST_F(DatabaseTest, RelativeDatabasePathIsTakenFromTheProgramFolder)
     WorkingDirectory cwd(elsewhere.path());
 
     for (const char* setting : {"alt", "alt/", "./alt"}) {
-        qvtest::DbConfig().SetText(SettingKey::DatabasePath, setting);
+        SetSharedDbFolder(setting);
         EXPECT_EQ(QDir::cleanPath(SharedDbPath()), folder.file("alt/corvix.dll")) << setting;
         InsertRowShared("simple", {{"name", setting}});
     }
     EnsureDatabases();
     EXPECT_TRUE(systemMessages.isEmpty());
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, folder.file("alt"));
+    SetSharedDbFolder(folder.file("alt"));
     EXPECT_EQ(CountShared("select count(0) from simple"), 3);
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, elsewhere.path() + "/alt");
+    SetSharedDbFolder(elsewhere.path() + "/alt");
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);
 }
 
@@ -539,13 +540,13 @@ TEST_F(DatabaseTest, DatabasePathWithAndWithoutTrailingSeparator)
     const QString shared = folder.path() + "/共享 #50%'s";
     QDir().mkpath(shared);
     ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), shared + "/corvix.dll"));
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
+    SetSharedDbFolder(shared);
     EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
     InsertRowShared("simple", {{"name", "那边"}});
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared + "/");
+    SetSharedDbFolder(shared + "/");
     EXPECT_EQ(SharedDbPath(), shared + "/corvix.dll");
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"那边"}), 1);
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
+    SetSharedDbFolder(QString());
     EXPECT_EQ(SharedDbPath(), folder.file("corvix.dll"));
     EXPECT_EQ(CountShared("select count(0) from simple"), 0);
     EXPECT_EQ(PersonalDbPath(), folder.file("personal.dll"));
@@ -785,7 +786,7 @@ TEST_F(DatabaseTest, SqliteFailuresReachTheUserInChinese)
     // A file that is no database, at start: the system message, its path kept.
     const QString shared = folder.path() + "/net";
     QDir().mkpath(shared);
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, shared);
+    SetSharedDbFolder(shared);
     QFile junk(shared + "/corvix.dll");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray("this is not a database file\n").repeated(200));
@@ -793,7 +794,7 @@ TEST_F(DatabaseTest, SqliteFailuresReachTheUserInChinese)
     const QString text = ExpectOpenFailure([] { EnsureDatabases(); });
     EXPECT_EQ(text, QStringLiteral("错误号：26\r\n错误描述为：文件不是数据库（%1）")
                         .arg(QDir::toNativeSeparators(shared + "/corvix.dll")));
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, QString());
+    SetSharedDbFolder(QString());
 }
 
 TEST_F(DatabaseTest, SessionsNestAndRollBackUnfinishedWork)
@@ -1103,30 +1104,30 @@ TEST_F(ComboTest, FillFollowsTheOrderingAndSelectsTheLeadingEntry)
         if (index == 0)
             countsAtSignal << combo.count();
     });
-    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, qvtest::DbOrder(), " where itemid=?", {2});
     EXPECT_EQ(Entries(), (QStringList{"请选择大类", "乙's", "甲", "丙%"}));
     EXPECT_EQ(combo.currentIndex(), 0);
-    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, qvtest::DbOrder(), " where itemid=?", {2});
     EXPECT_EQ(countsAtSignal, (QList<int>{4, 4}));
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
-    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, qvtest::DbOrder(), " where itemid=?", {2});
     EXPECT_EQ(Entries(), (QStringList{"请选择大类", "丙%", "乙's", "甲"}));
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     combo.setCurrentIndex(2);
-    FillComboShared(QStringLiteral("请选择分类"), "name", "type", &combo);
+    FillComboShared(QStringLiteral("请选择分类"), "name", "type", &combo, qvtest::DbOrder());
     EXPECT_EQ(Entries(), (QStringList{"请选择分类", "事务", "丙%", "甲", "乙's"}));
     EXPECT_EQ(combo.currentIndex(), 0);
 
     InsertRowPersonal("toolstype", {{"name", "常用"}});
-    FillComboPersonal(QStringLiteral("请选择分类"), "name", "toolstype", &combo);
+    FillComboPersonal(QStringLiteral("请选择分类"), "name", "toolstype", &combo, qvtest::DbOrder());
     EXPECT_EQ(Entries(), (QStringList{"请选择分类", "常用"}));
-    EXPECT_THROW(FillComboShared("x", "name", "toolstype", &combo), DbError);
-    EXPECT_THROW(FillComboShared("x", "name from item; --", "type", &combo), DbError);
+    EXPECT_THROW(FillComboShared("x", "name", "toolstype", &combo, qvtest::DbOrder()), DbError);
+    EXPECT_THROW(FillComboShared("x", "name from item; --", "type", &combo, qvtest::DbOrder()), DbError);
 }
 
 TEST_F(ComboTest, LookupGivesTheIdOfTheSelectedEntry)
 {
-    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, qvtest::DbOrder(), " where itemid=?", {2});
     combo.setCurrentIndex(1);
     EXPECT_EQ(LookupComboIdShared("name", "type", &combo, " and itemid=?", {2}), QString::number(ids[0]));
     combo.setCurrentIndex(3);
@@ -1137,7 +1138,7 @@ TEST_F(ComboTest, LookupGivesTheIdOfTheSelectedEntry)
 
     // The leading entry gives "" without opening the database: with a folder that does not
     // exist, an open would end the program.
-    qvtest::DbConfig().SetText(SettingKey::DatabasePath, folder.path() + "/nowhere");
+    SetSharedDbFolder(folder.path() + "/nowhere");
     combo.setCurrentIndex(0);
     EXPECT_EQ(LookupComboIdShared("name", "type", &combo), "");
     EXPECT_EQ(LookupComboIdPersonal("name", "toolstype", &combo), "");
@@ -1162,7 +1163,7 @@ TEST_F(ComboTest, SelectByTextTakesTheFirstExactMatch)
 TEST_F(ComboTest, SelectByIdReadsTheCategoryAndReportsItsOwnErrors)
 {
     const qint64 goods = InsertRowShared("goods", {{"name", "配件"}, {"typeid", ids[1]}});
-    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, " where itemid=?", {2});
+    FillComboShared(QStringLiteral("请选择大类"), "name", "type", &combo, qvtest::DbOrder(), " where itemid=?", {2});
     SelectComboByIdShared(goods, "typename", "v_goods", &combo);
     EXPECT_EQ(combo.currentText(), "甲");
     // Blanks around a stored name do not matter.

@@ -197,7 +197,7 @@ TEST_F(PickerStatements, TypingMatchesNameOrInitialsLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(Ids(PickerTypingStatement(c.text)), c.ids);
+        EXPECT_EQ(Ids(PickerTypingStatement(c.text, qvtest::DbOrder())), c.ids);
     }
 }
 
@@ -220,10 +220,10 @@ TEST_F(PickerStatements, QueryMatchesNameAndChosenCategories)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.title + "|" + c.big + "|" + c.small).toStdString());
-        EXPECT_EQ(Ids(PickerQueryStatement(c.title, c.big, c.small)), c.ids);
+        EXPECT_EQ(Ids(PickerQueryStatement(c.title, c.big, c.small, qvtest::DbOrder())), c.ids);
     }
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
-    EXPECT_EQ(Ids(PickerListStatement()), (QList<qint64>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(Ids(PickerListStatement(qvtest::DbOrder())), (QList<qint64>{5, 4, 3, 2, 1}));
 }
 
 // ---- placement ----

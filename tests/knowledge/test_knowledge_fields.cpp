@@ -118,7 +118,7 @@ TEST_F(KnowledgeFieldsTest, EachWindowGetsItsControlsAndCaptions)
         SCOPED_TRACE(int(kind));
         const bool view = kind == KnowledgeWindowKind::View;
         QWidget window;
-        KnowledgeFields fields(&window, kind, guard);
+        KnowledgeFields fields(&window, qvtest::DbConfig(), kind, guard);
         auto check = [&](const Control& c, bool present) {
             QWidget* w = window.findChild<QWidget*>(QString::fromLatin1(c.name));
             EXPECT_EQ(w != nullptr, present) << c.name;
@@ -167,7 +167,7 @@ TEST_F(KnowledgeFieldsTest, EachWindowGetsItsControlsAndCaptions)
 TEST_F(KnowledgeFieldsTest, UserChoicesCascadeIntoTheSmallCategoriesAndIds)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
+    KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::New, guard);
     QComboBox* big = fields.cbGoodsType();
     QComboBox* small = fields.cbGoods();
     fields.FillGoodsTypes();
@@ -221,7 +221,7 @@ TEST_F(KnowledgeFieldsTest, SelectingByNamesRunsTheCascade)
         SCOPED_TRACE(int(kind));
         const bool view = kind == KnowledgeWindowKind::View;
         QWidget window;
-        KnowledgeFields fields(&window, kind, guard);
+        KnowledgeFields fields(&window, qvtest::DbConfig(), kind, guard);
         fields.FillGoodsTypes();
         fields.SelectByNames("O'Brien's", "Tea's cup");
         EXPECT_EQ(fields.cbGoodsType()->currentText(), "O'Brien's");
@@ -260,7 +260,7 @@ TEST_F(KnowledgeFieldsTest, NewWindowPreselectsFromASmallCategoryOrAnItem)
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(c.letter).toStdString() + std::to_string(c.id));
         QWidget window;
-        KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
+        KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::New, guard);
         fields.FillGoodsTypes();
         fields.SelectCategories(c.letter, c.id);
         EXPECT_EQ(fields.cbGoodsType()->currentText(), QString::fromUtf8(c.big));
@@ -273,7 +273,7 @@ TEST_F(KnowledgeFieldsTest, NewWindowPreselectsFromASmallCategoryOrAnItem)
 
     // Other nodes select nothing; a row that is gone is the caller's error and changes nothing.
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New, guard);
+    KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::New, guard);
     fields.FillGoodsTypes();
     fields.SelectCategories('I', 1);
     fields.SelectCategories('T', digital);
@@ -295,7 +295,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
 {
     {
         QWidget window;
-        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, guard);
+        KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::Edit, guard);
         fields.FillGoodsTypes();
         fields.LoadCategories(cameraItem);
         EXPECT_EQ(fields.loadedCategories().txtGoodsTypeidPre, QString::number(digital));
@@ -309,7 +309,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
     // The item was deleted meanwhile: an error for the caller, the fields stay empty.
     ExecuteSharedSql("delete from knowledge where id=?", {cupItem});
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, guard);
+    KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::Edit, guard);
     fields.FillGoodsTypes();
     EXPECT_THROW(fields.LoadCategories(cupItem), DbError);
     EXPECT_EQ(fields.loadedCategories().txtGoodsTypeidPre, "");
@@ -324,7 +324,7 @@ TEST_F(KnowledgeFieldsTest, EditWindowLoadsCategoriesAndTheCommonFlag)
 TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::New, RunPlain);
+    KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::New, RunPlain);
     LimitedLineEdit* title = fields.txtCaption();
 
     QTest::keyClicks(title, QString(60, QChar('a')));
@@ -377,7 +377,7 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 
     // The view window's title is read-only; a 60-character stored title shows whole.
     QWidget viewWindow;
-    KnowledgeFields view(&viewWindow, KnowledgeWindowKind::View, RunPlain);
+    KnowledgeFields view(&viewWindow, qvtest::DbConfig(), KnowledgeWindowKind::View, RunPlain);
     view.txtCaption()->setText(stored);
     EXPECT_EQ(view.txtCaption()->text(), stored);
     QTest::keyClicks(view.txtCaption(), "z");
@@ -387,7 +387,7 @@ TEST(KnowledgeTypingLimits, TitleLimitBindsTypingButNotTextFromCode)
 TEST(KnowledgeTypingLimits, DescriptionLimitBindsTypingButNotTextFromCode)
 {
     QWidget window;
-    KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, RunPlain);
+    KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::Edit, RunPlain);
     LimitedPlainTextEdit* describe = fields.txtDescribe();
 
     const QString stored = QString(1500, QChar('d'));
@@ -444,7 +444,7 @@ TEST(KnowledgeEditLayoutTest, BarLayoutFollowsTheWindowHeight)
         SCOPED_TRACE(height);
         QWidget window;
         window.resize(TwipsToPixels(6970), TwipsToPixels(height));
-        KnowledgeFields fields(&window, KnowledgeWindowKind::Edit, RunPlain);
+        KnowledgeFields fields(&window, qvtest::DbConfig(), KnowledgeWindowKind::Edit, RunPlain);
         const KnowledgeEditLayout layout = KnowledgeEditLayoutFor(design, height);
         fields.ApplyEditLayout(layout);
         EXPECT_EQ(fields.txtDescribe()->geometry(), TwipsRectToPixels(layout.txtDescribe));

@@ -282,14 +282,14 @@ TEST_F(KnowledgeManagerLogicTest, StatementsBindTheirTextsAndConditions)
         QString titles;
     };
     const QList<Case> cases = {
-        {"all", KnowledgeListStatement(), "Apple,O'Neil 100%,Plain"},
-        {"apostrophe", KnowledgeQueryStatement(" o'n ", "", "", false), "O'Neil 100%"},
-        {"percent is literal", KnowledgeQueryStatement("0%", "", "", false), "O'Neil 100%"},
-        {"underscore is literal", KnowledgeLiveSearchStatement("_"), ""},
-        {"big category only", KnowledgeQueryStatement("", d, "", false), "Apple,O'Neil 100%,Plain"},
-        {"small category", KnowledgeQueryStatement("", d, p, false), "Apple,Plain"},
-        {"common", KnowledgeQueryStatement("", "", "", true), "Apple"},
-        {"live search ignores the rest", KnowledgeLiveSearchStatement(" PL "), "Apple,Plain"},
+        {"all", KnowledgeListStatement(qvtest::DbOrder()), "Apple,O'Neil 100%,Plain"},
+        {"apostrophe", KnowledgeQueryStatement(" o'n ", "", "", false, qvtest::DbOrder()), "O'Neil 100%"},
+        {"percent is literal", KnowledgeQueryStatement("0%", "", "", false, qvtest::DbOrder()), "O'Neil 100%"},
+        {"underscore is literal", KnowledgeLiveSearchStatement("_", qvtest::DbOrder()), ""},
+        {"big category only", KnowledgeQueryStatement("", d, "", false, qvtest::DbOrder()), "Apple,O'Neil 100%,Plain"},
+        {"small category", KnowledgeQueryStatement("", d, p, false, qvtest::DbOrder()), "Apple,Plain"},
+        {"common", KnowledgeQueryStatement("", "", "", true, qvtest::DbOrder()), "Apple"},
+        {"live search ignores the rest", KnowledgeLiveSearchStatement(" PL ", qvtest::DbOrder()), "Apple,Plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,18 +363,23 @@ TEST_F(KnowledgeManagerLogicTest, ListingsGiveTheStatementsRowsInOrder)
             ManagerListing listing;
         };
         QList<Case> cases = {
-            {"all", KnowledgeListStatement(), KnowledgeListListing()},
-            {"query nothing", KnowledgeQueryStatement("  ", "", "", false), KnowledgeQueryListing("  ", "", "", false)},
-            {"query big", KnowledgeQueryStatement("", d, "", false), KnowledgeQueryListing("", d, "", false)},
-            {"query small", KnowledgeQueryStatement("", "", c, false), KnowledgeQueryListing("", "", c, false)},
-            {"query title big small common", KnowledgeQueryStatement(" A ", d, p, true),
-             KnowledgeQueryListing(" A ", d, p, true)},
-            {"query common", KnowledgeQueryStatement("", "", "", true), KnowledgeQueryListing("", "", "", true)},
-            {"query title common", KnowledgeQueryStatement("ap", "", "", true), KnowledgeQueryListing("ap", "", "", true)},
+            {"all", KnowledgeListStatement(qvtest::DbOrder()), KnowledgeListListing(qvtest::DbOrder())},
+            {"query nothing", KnowledgeQueryStatement("  ", "", "", false, qvtest::DbOrder()),
+             KnowledgeQueryListing("  ", "", "", false, qvtest::DbOrder())},
+            {"query big", KnowledgeQueryStatement("", d, "", false, qvtest::DbOrder()),
+             KnowledgeQueryListing("", d, "", false, qvtest::DbOrder())},
+            {"query small", KnowledgeQueryStatement("", "", c, false, qvtest::DbOrder()),
+             KnowledgeQueryListing("", "", c, false, qvtest::DbOrder())},
+            {"query title big small common", KnowledgeQueryStatement(" A ", d, p, true, qvtest::DbOrder()),
+             KnowledgeQueryListing(" A ", d, p, true, qvtest::DbOrder())},
+            {"query common", KnowledgeQueryStatement("", "", "", true, qvtest::DbOrder()),
+             KnowledgeQueryListing("", "", "", true, qvtest::DbOrder())},
+            {"query title common", KnowledgeQueryStatement("ap", "", "", true, qvtest::DbOrder()),
+             KnowledgeQueryListing("ap", "", "", true, qvtest::DbOrder())},
         };
         for (const char* text : {"", " ", "a", "AP", "ap", "plx", "p", "100%", "_", "%", "\\", "Pear 1"})
-            cases << Case{QStringLiteral("live [%1]").arg(text), KnowledgeLiveSearchStatement(text),
-                          KnowledgeLiveSearchListing(text)};
+            cases << Case{QStringLiteral("live [%1]").arg(text), KnowledgeLiveSearchStatement(text, qvtest::DbOrder()),
+                          KnowledgeLiveSearchListing(text, qvtest::DbOrder())};
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string("Sort ") + sort + ", " + k.what.toStdString());
             EXPECT_EQ(catalogueRows(k.listing), sqlRows(k.statement));

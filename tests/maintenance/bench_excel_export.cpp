@@ -50,7 +50,8 @@ void ExportFullWorkbook(benchmark::State& state)
     NoProgress progress;
     qvtest::ResetPeak();
     for (auto _ : state) {
-        const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), progress);
+        const ExcelExportResult r =
+            ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress);
         if (!r.ok())
             state.SkipWithError(r.error.toStdString().c_str());
     }
@@ -62,7 +63,7 @@ void ReadExportedWorkbook(benchmark::State& state)
 {
     Fixture& fixture = TheFixture();
     NoProgress progress;
-    if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), progress).ok())
+    if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress).ok())
         state.SkipWithError("export failed");
     qvtest::ResetPeak();
     int rows = 0;

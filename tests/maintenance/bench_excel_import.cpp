@@ -54,7 +54,7 @@ struct Fixture {
         EnsureDatabases();
         qvtest::AddExcelBenchKnowledge(kItems);
         NoProgress progress;
-        if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, Path(), progress).ok())
+        if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, Path(), qvtest::DbOrder(), progress).ok())
             qFatal("export failed");
     }
     QString Path() const { return out.filePath("bench.xlsx"); }

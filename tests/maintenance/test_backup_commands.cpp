@@ -135,7 +135,7 @@ TEST_F(BackupCommandsTest, BackupCopiesTheFileOfTheDatabaseFolderAndAddsTheSuffi
     QDir().mkpath(folder.file("a"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
-        qvtest::DbConfig().SetText(SettingKey::DatabasePath, c.databasePath);
+        SetSharedDbFolder(c.databasePath);
         picker().chosen = folder.file(c.chosen);
         boxes().messages.clear();
         Run(c.item);

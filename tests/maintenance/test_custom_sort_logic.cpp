@@ -86,16 +86,16 @@ TEST(SortScopes, EachNodeAndButtonGivesItsScope)
 TEST(SortScopes, StatementsBindTheFilterAndOrderByTheRealColumn)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
-    const BoundStatement common = ChooseSortScope("I1", kTreeLeft)->ListStatement();
+    const BoundStatement common = ChooseSortScope("I1", kTreeLeft)->ListStatement(qvtest::DbOrder());
     EXPECT_EQ(common.sql, "select id,name,commonserialnum as serialnum from knowledge where commonflag=? order by "
                           "commonserialnum asc");
     EXPECT_EQ(common.params, QVariantList{1});
-    const BoundStatement tools = ChooseSortScope("L", kTreeRight)->ListStatement();
+    const BoundStatement tools = ChooseSortScope("L", kTreeRight)->ListStatement(qvtest::DbOrder());
     EXPECT_EQ(tools.sql, "select id,name,serialnum from tools order by serialnum asc");
     EXPECT_TRUE(tools.params.isEmpty());
     EXPECT_EQ(ChooseSortScope("T7", kTreeRight)->UpdateStatement(), "update knowledge set bigserialnum=? where id=?");
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
-    EXPECT_EQ(ChooseSortScope("G9", kTreeLeft)->ListStatement().sql,
+    EXPECT_EQ(ChooseSortScope("G9", kTreeLeft)->ListStatement(qvtest::DbOrder()).sql,
               "select id,name,littleserialnum as serialnum from knowledge where goodsid=? order by id desc");
 }
 
@@ -198,7 +198,7 @@ TEST_F(SortDbTest, TheTreeListsItemsCategoriesAndGroupsInOrder)
     const qint64 greet = InsertRowShared("simpletype", {{"name", "问候"}});
     const qint64 box = InsertRowPersonal("personaltype", {{"name", QVariant()}});
     QList<SortTreeNode> nodes;
-    LoadSortTreeNodes(nodes);
+    LoadSortTreeNodes(nodes, qvtest::DbOrder());
     const auto id = [](const char* p, qint64 n) { return p + QString::number(n); };
     const QList<SortTreeNode> expected{
         {"I1", "", "常用", 1},
@@ -232,11 +232,11 @@ TEST_F(SortDbTest, ErrorsCloseTheDatabase)
 {
     ExecutePersonalSql("drop table personaltype");
     QList<SortTreeNode> nodes;
-    EXPECT_THROW(LoadSortTreeNodes(nodes), DbError);
+    EXPECT_THROW(LoadSortTreeNodes(nodes, qvtest::DbOrder()), DbError);
     ASSERT_FALSE(nodes.isEmpty());
     EXPECT_EQ(nodes.last().key, "P");
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared) || IsDatabaseOpen(DbKind::Personal));
-    EXPECT_THROW(ReadSortRows(*ChooseSortScope("P", kTreeLeft)), DbError);
+    EXPECT_THROW(ReadSortRows(*ChooseSortScope("P", kTreeLeft), qvtest::DbOrder()), DbError);
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
     EXPECT_THROW(SaveSortNumbers("P", {{"1", "x", "1"}}), DbError);
 }
@@ -248,9 +248,10 @@ TEST_F(SortDbTest, RowsOfAScopeFollowItsFilterAndColumn)
     const qint64 a = InsertRowShared("knowledge", {{"name", " 保修 "}, {"typeid", big}, {"bigserialnum", 2}, {"commonflag", 1}});
     const qint64 b = InsertRowShared("knowledge", {{"name", QVariant()}, {"typeid", big}, {"bigserialnum", 1}});
     InsertRowShared("knowledge", {{"name", "其他"}, {"typeid", big + 1}});
-    EXPECT_EQ(ReadSortRows(*ChooseSortScope(QString("T%1").arg(big), kTreeRight)),
+    EXPECT_EQ(ReadSortRows(*ChooseSortScope(QString("T%1").arg(big), kTreeRight), qvtest::DbOrder()),
               (QList<SortRow>{{QString::number(b), "", "1"}, {QString::number(a), "保修", "2"}}));
-    EXPECT_EQ(ReadSortRows(*ChooseSortScope("I1", kTreeLeft)), (QList<SortRow>{{QString::number(a), "保修", "0"}}));
+    EXPECT_EQ(ReadSortRows(*ChooseSortScope("I1", kTreeLeft), qvtest::DbOrder()),
+              (QList<SortRow>{{QString::number(a), "保修", "0"}}));
 }
 
 // Renumbering orders the ids as numbers: id 2 comes before id 10 and takes the smaller number.
@@ -259,7 +260,7 @@ TEST_F(SortDbTest, RenumberingPutsId2BeforeId10)
     Phrases(10);
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");  // the list comes 10, 9, ..., 1
     const SortScope scope = *ChooseSortScope("S", kTreeRight);
-    QList<SortRow> rows = ReadSortRows(scope);
+    QList<SortRow> rows = ReadSortRows(scope, qvtest::DbOrder());
     ASSERT_EQ(rows.first().id, "10");
     OrderSortRows(rows, SortColumn::Id, true);
     RenumberSortRows(rows);
@@ -273,7 +274,7 @@ TEST_F(SortDbTest, ACellThatIsNoNumberIsRefusedByRowAndNothingIsWritten)
 {
     Phrases(4);
     const QStringList before = Serials("select serialnum from simple order by id");
-    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight));
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
     RenumberSortRows(rows);
     for (const char* bad : {"", "x", "-3", "2147483648", "1;delete from simple"}) {
         SCOPED_TRACE(bad);
@@ -294,7 +295,7 @@ TEST_F(SortDbTest, AFailingRowUndoesTheWholeSave)
     ExecuteSharedSql("create trigger refuse before update on simple when new.serialnum=4 "
                      "begin select raise(abort, 'refused'); end");
     const QStringList before = Serials("select serialnum from simple order by id");
-    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight));
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
     RenumberSortRows(rows);
     EXPECT_THROW(SaveSortNumbers("RS", rows), DbError);
     EXPECT_EQ(Serials("select serialnum from simple order by id"), before);
@@ -305,7 +306,7 @@ TEST_F(SortDbTest, FortyThousandRowsAreSavedAndCleared)
 {
     constexpr int n = 40000;
     Phrases(n);
-    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight));
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
     ASSERT_EQ(rows.size(), n);
     OrderSortRows(rows, SortColumn::Id, false);
     RenumberSortRows(rows);

@@ -117,7 +117,7 @@ protected:
     QString Export(ExcelWorkbookKind kind, RecordingProgress& progress, ExcelExportResult* out = nullptr)
     {
         const QString path = out_dir.filePath(kind == ExcelWorkbookKind::Full ? "full.xlsx" : "private.xlsx");
-        const ExcelExportResult r = ExportExcelWorkbook(kind, path, progress);
+        const ExcelExportResult r = ExportExcelWorkbook(kind, path, qvtest::DbOrder(), progress);
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
         if (out)
             *out = r;
@@ -203,7 +203,7 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     RecordingProgress progress;
     ExecutePersonalSql("drop view v_personal");  // the last sheet's statement fails
     const QString path = out_dir.filePath("full.xlsx");
-    const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, path, progress);
+    const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
     EXPECT_TRUE(FilesInOutDir().isEmpty()) << FilesInOutDir().join(' ').toStdString();

@@ -385,7 +385,7 @@ TEST_F(ExcelImportTest, ARoundTripThroughTheExportGivesTheSameMaterialAndASecond
 
     QTemporaryDir out;
     const QString path = out.filePath("round.xlsx");
-    ASSERT_TRUE(ExportExcelWorkbook(ExcelWorkbookKind::Full, path, progress).ok());
+    ASSERT_TRUE(ExportExcelWorkbook(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress).ok());
     const WorkbookReadResult read = ReadWorkbookTexts(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     ASSERT_EQ(ValidateImportWorkbook(read.book), "");

@@ -8,6 +8,7 @@
 
 #include "data/database.h"
 #include "data/pylib.h"
+#include "db_settings.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
@@ -78,7 +79,8 @@ TEST(ExcelRoundTripTest, AwkwardTextsComeBackWithTheSameBytes)
     SilentProgress progress;
     QTemporaryDir out;
     const QString path = out.filePath("private.xlsx");
-    const ExcelExportResult exported = ExportExcelWorkbook(ExcelWorkbookKind::Private, path, progress);
+    const ExcelExportResult exported =
+        ExportExcelWorkbook(ExcelWorkbookKind::Private, path, qvtest::DbOrder(), progress);
     ASSERT_TRUE(exported.ok()) << exported.error.toStdString();
     const WorkbookReadResult read = ReadWorkbookTexts(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();

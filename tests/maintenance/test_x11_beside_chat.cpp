@@ -207,7 +207,7 @@ protected:
     qvui::RecordedMessageBoxes recorded;
     qvui::DialogFilePicker filePicker;
     PasteQueue paste{desktop, ts.config};
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     std::unique_ptr<MainEntrySending> sending;
     standin::ChatWindow chat;
     xptest::XPointer pointer;

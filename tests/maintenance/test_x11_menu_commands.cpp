@@ -473,7 +473,7 @@ protected:
             categories << InsertRowShared("simpletype", {{"name", name}, {"serialnum", categories.size() + 1}});
         categoryBars = &bars;
     }
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     QList<qint64> categories;
 };
 

@@ -69,6 +69,7 @@ struct PhraseWorld {
         lvSimple.rows = {Row("S" + h, "Hello"), Row("S" + b, "Bye"), MakeCountRow(2)};
         lvQuery.rows = {Row("W9", "knowledge", 8), Row("S" + h, "Hello"), MakeCountRow(2)};
         barList.rows = {Row("S" + b, "Bye"), Row("S" + h, "Hello")};
+        views.settings = &qvtest::DbConfig();  // a new row goes where the test's Sort puts it
         views.lvSimple = &lvSimple;
         views.lvQuery = &lvQuery;
         views.barList = &barList;
@@ -318,13 +319,13 @@ TEST_F(PhraseLogicTest, StatementsBindTheSearchTextLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const PhraseStatement s = PhraseSearchStatement(c.text);
+        const PhraseStatement s = PhraseSearchStatement(c.text, qvtest::DbOrder());
         QStringList got;
         for (const QSqlRecord& r : QueryRowsShared(s.sql, s.params))
             got << r.value(1).toString() + "|" + r.value(2).toString();
         EXPECT_EQ(got, c.rows);
     }
-    const PhraseStatement all = PhraseListStatement();
+    const PhraseStatement all = PhraseListStatement(qvtest::DbOrder());
     EXPECT_EQ(QueryRowsShared(all.sql, all.params).size(), 4);
 }
 

@@ -51,6 +51,7 @@ protected:
                                              {"typeid", office}, {"username", "first"}});
         sheet = InsertRowPersonal("tools", {{"name", "Sheet"}, {"path", "/home/a/s.xlsx"}, {"type", 1},
                                             {"typeid", office}, {"username", "first"}});
+        views.settings = &qvtest::DbConfig();  // a new row goes where the test's Sort puts it
         views.lvTools = &tools;
         views.lvQuery = &query;
         views.barList = &bar;
@@ -263,8 +264,8 @@ TEST_F(ToolLogicTest, QueryFindsANamePartLiterallyAndReadToolGivesTheCategoryOrN
             n << ReadToolItem(q).name;
         return n;
     };
-    EXPECT_EQ(names(ToolQueryStatement(" 0% O'N ")), QStringList{"100% O'Neil"});
-    EXPECT_EQ(names(ToolQueryStatement("  ")).size(), 4);
+    EXPECT_EQ(names(ToolQueryStatement(" 0% O'N ", qvtest::DbOrder())), QStringList{"100% O'Neil"});
+    EXPECT_EQ(names(ToolQueryStatement("  ", qvtest::DbOrder())).size(), 4);
     const ToolItem orphan = ReadTool(CountPersonal("select max(id) from tools"));
     EXPECT_EQ(orphan.name, "100x");
     EXPECT_EQ(orphan.categoryName, "") << "a category row that is gone";

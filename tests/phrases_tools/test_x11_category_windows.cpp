@@ -108,8 +108,7 @@ protected:
         worked = true;
     }
 
-
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
     std::unique_ptr<frmSimpleType> manager;
     bool worked = false;

@@ -211,6 +211,7 @@ protected:
                                          {"filedesc", "d1"}, {"typeid", work}, {"username", "first"}});
         quoted = InsertRowShared("file", {{"name", "it's.v2"}, {"file", AllBytes()}, {"extname", "docx"},
                                           {"filedesc", "d2"}, {"typeid", home}, {"username", "first"}});
+        views.settings = &qvtest::DbConfig();  // a new row goes where the test's Sort puts it
         views.lvFile = &file;
         views.lvQuery = &query;
         views.barList = &bar;
@@ -473,11 +474,12 @@ TEST_F(FileLogicTest, StatementsMatchNamesLiterally)
         return t;
     };
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
-    EXPECT_EQ(names(FileListStatement()), (QStringList{"100% sure//", "it's.v2/报价/docx", "Plain/合同/txt"}));
-    EXPECT_EQ(names(FileQueryStatement(" % ")), QStringList{"100% sure//"});
-    EXPECT_EQ(names(FileQueryStatement("'")), QStringList{"it's.v2/报价/docx"});
-    EXPECT_EQ(names(FileQueryStatement("   ")).size(), 3);
-    EXPECT_EQ(names(FileQueryStatement("_")), QStringList{});
+    EXPECT_EQ(names(FileListStatement(qvtest::DbOrder())),
+              (QStringList{"100% sure//", "it's.v2/报价/docx", "Plain/合同/txt"}));
+    EXPECT_EQ(names(FileQueryStatement(" % ", qvtest::DbOrder())), QStringList{"100% sure//"});
+    EXPECT_EQ(names(FileQueryStatement("'", qvtest::DbOrder())), QStringList{"it's.v2/报价/docx"});
+    EXPECT_EQ(names(FileQueryStatement("   ", qvtest::DbOrder())).size(), 3);
+    EXPECT_EQ(names(FileQueryStatement("_", qvtest::DbOrder())), QStringList{});
     const FileItem row = ReadFileRow(quoted);
     EXPECT_EQ(row.name + "|" + row.extension + "|" + row.description + "|" + row.categoryName, "it's.v2|docx|d2|报价");
     EXPECT_THROW(ReadFileRow(quoted + 100), DbError);

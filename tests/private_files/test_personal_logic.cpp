@@ -76,6 +76,7 @@ protected:
                                                {"username", "first"}});
         withPic = InsertRowPersonal("personal", {{"name", "it's"}, {"description", "d2"}, {"typeid", home},
                                                  {"pic", jpg}, {"extname", "jpg"}, {"username", "first"}});
+        views.settings = &qvtest::DbConfig();  // a new row goes where the test's Sort puts it
         views.lvPersonal = &personal;
         views.lvQuery = &query;
         views.barList = &bar;
@@ -322,12 +323,13 @@ TEST_F(PersonalLogicTest, StatementsMatchTitlesLiterallyAndByCategory)
         return t;
     };
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
-    EXPECT_EQ(titles(PersonalListStatement()), (QStringList{"100% sure", "it's", "Plain"}));
-    EXPECT_EQ(titles(PersonalQueryStatement(" % ", "")), QStringList{"100% sure"});
-    EXPECT_EQ(titles(PersonalQueryStatement("'", "")), QStringList{"it's"});
-    EXPECT_EQ(titles(PersonalQueryStatement("   ", QString::number(work))), (QStringList{"100% sure", "Plain"}));
-    EXPECT_EQ(titles(PersonalQueryStatement("s", QString::number(home))), QStringList{"it's"});
-    EXPECT_EQ(titles(PersonalLiveSearchStatement("")).size(), 3);
+    EXPECT_EQ(titles(PersonalListStatement(qvtest::DbOrder())), (QStringList{"100% sure", "it's", "Plain"}));
+    EXPECT_EQ(titles(PersonalQueryStatement(" % ", "", qvtest::DbOrder())), QStringList{"100% sure"});
+    EXPECT_EQ(titles(PersonalQueryStatement("'", "", qvtest::DbOrder())), QStringList{"it's"});
+    EXPECT_EQ(titles(PersonalQueryStatement("   ", QString::number(work), qvtest::DbOrder())),
+              (QStringList{"100% sure", "Plain"}));
+    EXPECT_EQ(titles(PersonalQueryStatement("s", QString::number(home), qvtest::DbOrder())), QStringList{"it's"});
+    EXPECT_EQ(titles(PersonalLiveSearchStatement("", qvtest::DbOrder())).size(), 3);
 }
 
 TEST_F(PersonalLogicTest, TheExportWritesEachMissingCopyOnceAndCountsEveryPicture)

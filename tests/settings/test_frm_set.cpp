@@ -2,9 +2,13 @@
 // services and, where the hot keys matter, the real main window on the recording desktop.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <memory>
@@ -205,6 +209,36 @@ TEST_F(FrmSetTest, OkWritesTheKeysInOrderCopiesThemAndCloses)
     EXPECT_EQ(ts.config.Text(SettingKey::XiFuMainShowPos), "2");
     EXPECT_FALSE(g_ChatWindowTable.isEmpty()) << "the chat-window table was rebuilt";
     EXPECT_EQ(ts.config.Text(SettingKey::StartLoadQuery), "0") << "acts at the next start only";
+}
+
+// A saved DatabasePath is the folder the very next open of the shared database goes to, without a
+// new start; saving it empty again brings back the program folder's file.
+TEST_F(FrmSetTest, ASavedDatabasePathIsWhereTheNextOpenGoes)
+{
+    InsertRowShared("simple", {{"name", "here"}});
+    QDir(folder.path()).mkdir("shared");
+    ASSERT_TRUE(QFile::copy(folder.file("corvix.dll"), folder.file("shared/corvix.dll")));
+    ExecuteSharedSql("update simple set name=?", {"only here"});
+    const auto names = [] {
+        QStringList list;
+        for (const QSqlRecord& r : QueryRowsShared("select name from simple"))
+            list << r.value(0).toString();
+        return list;
+    };
+    ASSERT_EQ(names(), QStringList{"only here"});
+
+    for (const QString& path : {folder.file("shared") + "/", QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        folder.write("config.ini", "[Set]\r\n");
+        ts.messages.messages.clear();
+        auto w = Open();
+        Child<QLineEdit>(w.get(), "txtDatabasePath")->setText(path);
+        Click(w.get(), "btnComfirm");
+        ASSERT_EQ(ts.messages.messages, QStringList{"设置成功!"});
+        EXPECT_EQ(QFileInfo(SharedDbPath()).absoluteFilePath(),
+                  QFileInfo(folder.file(path.isEmpty() ? "corvix.dll" : "shared/corvix.dll")).absoluteFilePath());
+        EXPECT_EQ(names(), QStringList{path.isEmpty() ? "only here" : "here"});
+    }
 }
 
 // OK on the file a first start wrote keeps it byte for byte; ticking one box changes that line only.

@@ -1,6 +1,8 @@
-// Module state of qv_data: how long an open waits for another workstation's lock, and the
-// settings it reads.
+// Module state of qv_data: how long an open waits for another workstation's lock, and the shared
+// file's folder it was handed. With them the settings the tests of the layer's users list with
+// (db_settings.h): a test's own settings end with the test.
 #include "data/database.h"
+#include "db_settings.h"
 #include "module_state.h"
 
 namespace {
@@ -8,7 +10,9 @@ namespace {
 void Save(qvtest::StateSnapshot& s)
 {
     s.onRestore([saved = CurrentDbBusyTimeouts()] { SetDbBusyTimeouts(saved); });
-    s.onRestore([saved = DbSettingsInUse()] { UseDbSettings(saved); });
+    s.onRestore([saved = SharedDbFolder()] { SetSharedDbFolder(saved); });
+    s.keep(qvtest::TheDbConfigHeld().live);
+    s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 
 const bool registered = qvtest::RegisterModuleState("qv_data", Save);

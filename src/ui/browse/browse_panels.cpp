@@ -333,7 +333,7 @@ bool BrowsePanels::fill(const QList<QueryStatement>& statements)
 
 void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)
 {
-    FillQueryList({CategoryKnowledgeStatement(smallCategory, categoryId)});
+    FillQueryList({CategoryKnowledgeStatement(smallCategory, categoryId, m_services.config->Order())});
 }
 
 void BrowsePanels::txtName_Click()

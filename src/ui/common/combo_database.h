@@ -17,14 +17,14 @@
 
 // Clears the combo box, adds firstEntry ("请选择分类", "请选择大类", "请选择小类"), then the column of
 // every row of "select column from table" + where (for example " where itemid=?" with params {2},
-// or empty), ordered by AppendOrderBy(..., "serialnum"), and selects entry 0: currentIndexChanged
-// is emitted once, after the last entry was added. Null gives "".
+// or empty), in `order` (AppendOrderBy(..., "serialnum", order)), and selects entry 0:
+// currentIndexChanged is emitted once, after the last entry was added. Null gives "".
 inline void FillComboShared(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
-                            const QString& where = {}, const QVariantList& params = {});
+                            ListOrder order, const QString& where = {}, const QVariantList& params = {});
 inline void FillComboPersonal(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
-                              const QString& where = {}, const QVariantList& params = {});
+                              ListOrder order, const QString& where = {}, const QVariantList& params = {});
 inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
-                      QComboBox* combo, const QString& where = {}, const QVariantList& params = {});
+                      QComboBox* combo, ListOrder order, const QString& where = {}, const QVariantList& params = {});
 
 // The id, as text, of the first row of table whose column equals the selected entry (letter case
 // ignored for names) + extra (for example " and itemid=?" with params {2}). "" without opening the
@@ -51,9 +51,9 @@ inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const
 inline void SelectComboItemByText(QComboBox* combo, const QString& text);
 
 inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& column, const QString& table,
-                      QComboBox* combo, const QString& where, const QVariantList& params)
+                      QComboBox* combo, ListOrder order, const QString& where, const QVariantList& params)
 {
-    const QString sql = CategoryNamesSql(kind, column, table, where);
+    const QString sql = CategoryNamesSql(kind, column, table, where, order);
     {
         // Filled silently, so that the selection of entry 0 below is signalled once, with every
         // entry in place.
@@ -67,15 +67,15 @@ inline void FillCombo(DbKind kind, const QString& firstEntry, const QString& col
 }
 
 inline void FillComboShared(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
-                            const QString& where, const QVariantList& params)
+                            ListOrder order, const QString& where, const QVariantList& params)
 {
-    FillCombo(DbKind::Shared, firstEntry, column, table, combo, where, params);
+    FillCombo(DbKind::Shared, firstEntry, column, table, combo, order, where, params);
 }
 
 inline void FillComboPersonal(const QString& firstEntry, const QString& column, const QString& table, QComboBox* combo,
-                              const QString& where, const QVariantList& params)
+                              ListOrder order, const QString& where, const QVariantList& params)
 {
-    FillCombo(DbKind::Personal, firstEntry, column, table, combo, where, params);
+    FillCombo(DbKind::Personal, firstEntry, column, table, combo, order, where, params);
 }
 
 inline QString LookupComboId(DbKind kind, const QString& column, const QString& table, QComboBox* combo,

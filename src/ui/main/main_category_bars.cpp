@@ -6,16 +6,17 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/typed_settings.h"
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
 #include "data/database.h"
+#include "main_logic/main_layout.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_browse_views.h"
-#include "main_logic/main_layout.h"
 
 namespace {
 
@@ -259,7 +260,8 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
         return;
     }
     QStringList names, ids;
-    for (const QSqlRecord& r : QueryRows(Names(bar).db, AppendOrderBy(Names(bar).rowsSql, QStringLiteral("serialnum"))))
+    for (const QSqlRecord& r :
+         QueryRows(Names(bar).db, AppendOrderBy(Names(bar).rowsSql, QStringLiteral("serialnum"), m_config.Order())))
         ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, bar, names, ids);
     applyBarGeometry(window, bar, layout);
@@ -318,7 +320,8 @@ void MainCategoryBars::LoadBigType(MainHost& window)
         return;
     }
     QStringList names, ids;
-    for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy(Names(CategoryBar::Big).rowsSql, "serialnum")))
+    for (const QSqlRecord& r :
+         QueryRowsShared(AppendOrderBy(Names(CategoryBar::Big).rowsSql, "serialnum", m_config.Order())))
         ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, CategoryBar::Big, names, ids);
     applyBarGeometry(window, CategoryBar::Big, layout);
@@ -354,7 +357,8 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
     }
     QString marker = clearBar(CategoryBar::Little);
     QStringList names, ids;
-    for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy(Names(CategoryBar::Little).rowsSql, "serialnum"), {bigId}))
+    for (const QSqlRecord& r :
+         QueryRowsShared(AppendOrderBy(Names(CategoryBar::Little).rowsSql, "serialnum", m_config.Order()), {bigId}))
         ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, CategoryBar::Little, names, ids);
     applyBarGeometry(window, CategoryBar::Little, layout);
@@ -470,7 +474,7 @@ void MainCategoryBars::FillList(MainHost& window, const QString& panel, const Pa
         return;
     CatalogueResult result;
     try {
-        result = SearchCatalogue({PanelListStatement(PanelKindOf(*bar), fill)});
+        result = SearchCatalogue({PanelListStatement(PanelKindOf(*bar), fill, m_config.Order())});
     } catch (const DbError& e) {
         // The list keeps its rows.
         ShowProgramMessage(e.message());

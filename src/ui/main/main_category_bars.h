@@ -18,13 +18,15 @@
 #include "browse/category_bar_layout.h"
 #include "ui/common/services.h"
 
+class Settings;
 class XButton;
 
 class MainCategoryBars : public QObject, public CategoryBars {
     Q_OBJECT
 public:
-    // run: the run's shared state, whose bar flags the builders read and clear.
-    explicit MainCategoryBars(RunState& run) : m_run(run) {}
+    // run: the run's shared state, whose bar flags the builders read and clear; config: the
+    // settings whose Sort orders the bars' buttons and the panel lists.
+    MainCategoryBars(RunState& run, const Settings& config) : m_run(run), m_config(config) {}
 
     // ---- CategoryBars ----
     // "Big", "Little" (with the id in txtBigid), "Simple", "File", "Tools", "Personal".
@@ -59,6 +61,7 @@ private:
 
     std::array<QList<QPointer<XButton>>, kCategoryBarCount> m_buttons;
     RunState& m_run;
+    const Settings& m_config;
     QString m_SavedLittleId;
     int m_buildsRun = 0;
 };

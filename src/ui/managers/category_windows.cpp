@@ -210,7 +210,7 @@ void CategoryManagerWindow::LoadOwn()
     SetChoiceButtons(true);
     m_btnNew->setEnabled(true);
     m_btnQuery->setEnabled(true);
-    const CategoryStatement all = CategoryListStatement(m_kind.tables);
+    const CategoryStatement all = CategoryListStatement(m_kind.tables, services().config->Order());
     LoadList(m_kind.tables.db, all.sql, all.params, ReadCategoryListRow);
 }
 
@@ -315,6 +315,7 @@ CategoryManagerWindow::ChosenDelete CategoryManagerWindow::DeleteChosen(qint64 i
 
 void CategoryManagerWindow::btnQuery_Click()
 {
-    const CategoryStatement query = CategoryQueryStatement(m_kind.tables, m_txtName->text().trimmed());
+    const CategoryStatement query =
+        CategoryQueryStatement(m_kind.tables, m_txtName->text().trimmed(), services().config->Order());
     LoadList(m_kind.tables.db, query.sql, query.params, ReadCategoryListRow);
 }

@@ -66,7 +66,7 @@ public:
     QTemporaryDir m_dir;
     qint64 big = 0;
     qvtest::TestServices ts;
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     std::unique_ptr<frmMain> w;
     QLineEdit* txtSimple = nullptr;
     BrowseListView* lvSimple = nullptr;

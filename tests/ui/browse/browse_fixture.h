@@ -33,8 +33,9 @@ protected:
         SetMessageHandlers({});
     }
 
-    // The settings the code under test reads; a fixture with settings of its own returns those.
-    virtual Settings& Config() { return m_config; }
+    // The settings the code under test reads (the test's own, qvtest::DbConfig(), which also
+    // order the lists); a fixture with settings of its own returns those.
+    virtual Settings& Config() { return qvtest::DbConfig(); }
     // The switches that unfold the tree's levels at start.
     static constexpr SettingKey kTreeFolds[] = {SettingKey::StartCommon,    SettingKey::StartProductKnowledge,
                                                 SettingKey::StartGoodsType, SettingKey::StartProduct,
@@ -102,7 +103,6 @@ protected:
     static QString N(const char* prefix, qint64 id) { return QString::fromLatin1(prefix) + QString::number(id); }
 
     qvtest::TempProgramFolder folder;
-    Settings m_config;
     QStringList messages;
     qint64 bigX = 0, bigY = 0, bigZ = 0, affair0 = 0, affair1 = 0, express0 = 0, express1 = 0;
     qint64 goods1 = 0, goods2 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;

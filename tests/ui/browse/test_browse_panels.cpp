@@ -149,8 +149,7 @@ protected:
     // Declared before the window: the panels, a child of the window, forget their views when it
     // destroys them.
     MainViewSet views;
-    Settings config;
-    Settings& Config() override { return config; }
+    Settings& config = qvtest::DbConfig();
     RunState run;
     RecordingHost host;
     QWidget window;
@@ -459,7 +458,7 @@ TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
     ListRowData w;
     w.key = "W500";
     w.title = "new";
-    AddListRow(views.lvQuery, w);
+    AddListRow(views.lvQuery, w, qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_EQ(Row(0)->text(1), "W500");
     EXPECT_EQ(Row(RowCount() - 1)->text(2), QStringLiteral("数量：13"));
     EXPECT_FALSE(RemoveListRow(views.lvQuery, "W501"));

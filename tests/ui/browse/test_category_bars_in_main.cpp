@@ -2,7 +2,8 @@
 // fills and searches (quotes, "%", "_", initials, empty), the entry and bar menus, category clicks
 // that filter and count, a rebuild that keeps the selection, a category deleted from its own
 // button's menu (the popup rebuilds the bar inside the button's release), the big bar's gate, no
-// stale small bar, the header answers and the wheel capture of the views.
+// stale small bar, the header answers, the wheel capture of the views, and a Sort changed while
+// the program runs.
 #include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -11,9 +12,11 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "browse/pointer_rules.h"
 #include "browse_fixture.h"
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
@@ -23,7 +26,6 @@
 #include "ui/browse/list_model.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
-#include "browse/pointer_rules.h"
 #include "ui/common/header_hook.h"
 #include "ui/common/wheel_filter.h"
 #include "ui/main/frm_main.h"
@@ -84,7 +86,7 @@ protected:
     qvtest::TestServices ts;
     Settings& Config() override { return ts.config; }
     RecordingMenus menus;
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     MouseWheelHook wheel;
     MainListHeaderHooks headers;
 };
@@ -115,6 +117,42 @@ TEST_F(BarsInMainTest, PanelListFillsAndSearchesLiterally)
     const ListRowData row = w.List("lvSimple")->listModel()->at(0);
     EXPECT_EQ(row.key, N("S", simple1));
     EXPECT_EQ(row.icon, 7);
+}
+
+// The panel list and its category bar go in the order of the Sort setting as it is when they are
+// filled: a Sort the settings window saves while the program runs orders the next fill.
+TEST_F(BarsInMainTest, PanelListAndBarFollowASortSavedWhileRunning)
+{
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
+    frmMain w(ts.services);
+    w.Form_Load();
+    auto* box = qobject_cast<QLineEdit*>(w.Control("txtSimple"));
+    ASSERT_NE(box, nullptr);
+    const auto listed = [&] {
+        box->setText("xyz");  // a fill of no rows, then the whole table again
+        box->setText("");
+        QStringList keys;
+        for (int i = 0; i + 1 < rows(w, "lvSimple"); ++i)  // the last row counts
+            keys << w.List("lvSimple")->listModel()->at(i).key;
+        return keys;
+    };
+    const auto captions = [&] {
+        bars.LoadPanelBar(w, CategoryBar::Simple);
+        QStringList texts;
+        for (XButton* b : bars.Buttons(CategoryBar::Simple))
+            texts << b->Caption();
+        return texts;
+    };
+    const QStringList byId = listed();
+    ASSERT_EQ(byId.size(), 4);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("问候"), QStringLiteral("售后")}));
+
+    ts.config.SetText(SettingKey::Sort, "2");  // what the settings window's save leaves in the settings
+    QStringList reversed = byId;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(listed(), reversed);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("售后"), QStringLiteral("问候")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
 TEST_F(BarsInMainTest, CategoryClickFiltersCountsAndARebuildKeepsTheSelection)

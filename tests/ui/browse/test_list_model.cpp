@@ -161,14 +161,14 @@ TEST(ListModel, MainViewPatchesOnTheModel)
     BrowseListModel model(kHeaders, {}, true);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     // A list never filled gets its first entry and a count row.
-    AddListRow(&model, Row("W1"));
+    AddListRow(&model, Row("W1"), qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_EQ(Keys(model), (QStringList{"W1", "数量：1"}));
     model.setRows({Row("W1"), Row("W2"), Row("W3"), MakeCountRow(3)});
 
     // Sort "1" adds at the end (before the count row), any other Sort at the top.
-    AddListRow(&model, Row("W4"));
+    AddListRow(&model, Row("W4"), qvtest::DbConfig().NewRowsAtEnd());
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
-    AddListRow(&model, Row("W0"));
+    AddListRow(&model, Row("W0"), qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_EQ(Keys(model), (QStringList{"W0", "W1", "W2", "W3", "W4", "数量：5"}));
     EXPECT_EQ(FindListItemIndex("W3", &model, 0), 4);
 
@@ -297,7 +297,7 @@ TEST(ListModel, MainViewPatchesOnACatalogueResult)
     EXPECT_EQ(Keys(model), (QStringList{"W1", "C111", "S3", "数量：3"}));
     EXPECT_EQ(model.index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
 
-    AddListRow(&model, Row("W40"));
+    AddListRow(&model, Row("W40"), qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_TRUE(UpdateListRow(&model, "C111", Row("C011", "改过")));
     EXPECT_TRUE(RemoveListRow(&model, "W1"));
     EXPECT_FALSE(RemoveListRow(&model, "W1"));

@@ -88,10 +88,10 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
 {
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     FakeList l = MainList({"W1", "W2"});
-    AddListRow(&l, Row("W3"));  // Sort "1": at the end, before the count row
+    AddListRow(&l, Row("W3"), qvtest::DbConfig().NewRowsAtEnd());  // Sort "1": at the end, before the count row
     EXPECT_EQ(l.texts(), (QStringList{"W1", "W2", "W3", QStringLiteral("数量：3")}));
     qvtest::DbConfig().SetText(SettingKey::Sort, "3");
-    AddListRow(&l, Row("W4"));  // any other Sort: at the top
+    AddListRow(&l, Row("W4"), qvtest::DbConfig().NewRowsAtEnd());  // any other Sort: at the top
     EXPECT_EQ(l.texts(), (QStringList{"W4", "W1", "W2", "W3", QStringLiteral("数量：4")}));
 
     EXPECT_TRUE(UpdateListRow(&l, "W2", Row("W2b")));
@@ -106,18 +106,18 @@ TEST(MainViewPatches, ListAddUpdateRemoveRewriteCountRow)
     FakeList empty(true);
     RebuildCountRow(&empty);
     EXPECT_EQ(empty.texts(), QStringList{QStringLiteral("数量：0")});
-    AddListRow(&empty, Row("S1"));
+    AddListRow(&empty, Row("S1"), qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_EQ(empty.texts(), (QStringList{"S1", QStringLiteral("数量：1")}));
     // A list that was never filled (no count row yet) keeps the new entry and gets its count row,
     // at either end.
     for (const char* sort : {"1", "2"}) {
         qvtest::DbConfig().SetText(SettingKey::Sort, sort);
         FakeList neverFilled(true);
-        AddListRow(&neverFilled, Row("S2"));
+        AddListRow(&neverFilled, Row("S2"), qvtest::DbConfig().NewRowsAtEnd());
         EXPECT_EQ(neverFilled.texts(), (QStringList{"S2", QStringLiteral("数量：1")})) << sort;
     }
     FakeList bar(false);
-    AddListRow(&bar, Row("W1"));
+    AddListRow(&bar, Row("W1"), qvtest::DbConfig().NewRowsAtEnd());
     EXPECT_TRUE(RemoveListRow(&bar, "W1"));
     EXPECT_TRUE(bar.rows.isEmpty());
 }

@@ -88,7 +88,7 @@ protected:
     }
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     MouseWheelHook wheel;
     MainListHeaderHooks headers;
 };

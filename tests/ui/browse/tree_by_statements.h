@@ -70,7 +70,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements(const Settings& config
 
         if (id == QLatin1String("1")) {
             QSqlQuery k = db.exec(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where commonflag=1",
-                                                QStringLiteral("commonserialnum")));
+                                                QStringLiteral("commonserialnum"), config.Order()));
             while (k.next())
                 nodes.append(KnowledgeNode(k, QChar('C'), rootKey));
             continue;
@@ -82,7 +82,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements(const Settings& config
         QList<TypeRow> types;
         {
             QSqlQuery t = db.exec(AppendOrderBy(QStringLiteral("select id,name,flag,url from type where itemid=?"),
-                                                QStringLiteral("serialnum")),
+                                                QStringLiteral("serialnum"), config.Order()),
                                   {id.toLongLong()});
             while (t.next())
                 types.append({Trimmed(t, 0), Trimmed(t, 1), Trimmed(t, 2), t.value(3).toString()});
@@ -106,7 +106,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements(const Settings& config
 
             QList<std::pair<QString, QString>> goods;  // id, name
             for (QSqlQuery g = db.exec(AppendOrderBy(QStringLiteral("select id,name from goods where typeid=?"),
-                                                     QStringLiteral("serialnum")),
+                                                     QStringLiteral("serialnum"), config.Order()),
                                        {tid.toLongLong()});
                  g.next();)
                 goods.append({Trimmed(g, 0), Trimmed(g, 1)});
@@ -120,7 +120,7 @@ inline QList<TreeNodeData> BuildKnowledgeTreeByStatements(const Settings& config
                 nodes.append(gn);
 
                 QSqlQuery k = db.exec(AppendOrderBy(QLatin1String(kKnowledgeColumns) + " where goodsid=?",
-                                                    QStringLiteral("littleserialnum")),
+                                                    QStringLiteral("littleserialnum"), config.Order()),
                                       {gid.toLongLong()});
                 while (k.next())
                     nodes.append(KnowledgeNode(k, QChar('K'), gn.key));

@@ -106,7 +106,7 @@ void BM_StartToWindow(benchmark::State& state)
     for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
                            SettingKey::StartLoadPersonal, SettingKey::StartProductKnowledge, SettingKey::StartCommon})
         ts.config.SetText(key, "1");
-    MainCategoryBars bars{ts.run};
+    MainCategoryBars bars{ts.run, ts.config};
     ts.services.categoryBars = &bars;
     bool complete = true;
     for (auto _ : state) {

@@ -51,7 +51,8 @@ void Fill(benchmark::State& state, bool selectAll)
     DbWithPictures();
     qvtest::DbConfig().SetText(SettingKey::Sort, "4");
     const QString sql =
-        AppendOrderBy(selectAll ? QStringLiteral("select * from v_knowledge") : KnowledgeManagerSelect(), "serialnum");
+        AppendOrderBy(selectAll ? QStringLiteral("select * from v_knowledge") : KnowledgeManagerSelect(), "serialnum",
+                      qvtest::DbOrder());
     const ManagerRowReader read =
         selectAll ? ManagerRowReader(ReadSelectAllRow) : ManagerRowReader(ReadKnowledgeManagerRow);
     QWidget window;

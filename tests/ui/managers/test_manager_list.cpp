@@ -199,7 +199,7 @@ TEST_F(ManagerListTest, PatchesFindRowsByIdAfterInsertsAndRemovals)
     for (const Step& s : steps) {
         qvtest::DbConfig().SetText(SettingKey::Sort, s.sort);
         if (s.add)
-            AddListRow(model, MakeKnowledgeManagerRow(Item(s.add)).ToListRow());
+            AddListRow(model, MakeKnowledgeManagerRow(Item(s.add)).ToListRow(), qvtest::DbConfig().NewRowsAtEnd());
         if (s.remove) {
             EXPECT_TRUE(RemoveListRow(model, QString::number(s.remove)));
         }
@@ -263,7 +263,8 @@ int PagesRead(F run)
 TEST_F(ManagerListTest, FillingReadsRowsButNoPicturePage)
 {
     KnowledgeDb fixture;
-    const QString sql = AppendOrderBy(KnowledgeManagerSelect() + " where name like ? escape '\\'", "serialnum");
+    const QString sql =
+        AppendOrderBy(KnowledgeManagerSelect() + " where name like ? escape '\\'", "serialnum", qvtest::DbOrder());
     int rows = 0;
     const int pages =
         PagesRead([&] { rows = FillManagerList(model, DbKind::Shared, sql, {"%条目%"}, ReadKnowledgeManagerRow); });

@@ -86,10 +86,12 @@ TEST_F(ManagerListingsTest, PhraseManagerRowsEqualTheStatementsRows)
                                    {"usetime", i.useTime}, {"pycode", "zz"}});
     for (const char* sort : kSorts) {
         qvtest::DbConfig().SetText(SettingKey::Sort, sort);
-        QList<Listed> cases = {{"all", DbKind::Shared, PhraseListStatement(), PhraseListListing()}};
+        QList<Listed> cases = {
+            {"all", DbKind::Shared, PhraseListStatement(qvtest::DbOrder()), PhraseListListing(qvtest::DbOrder())}};
         for (const char* text : kTexts)
-            cases << Listed{QStringLiteral("search [%1]").arg(text), DbKind::Shared, PhraseSearchStatement(text),
-                            PhraseSearchListing(text)};
+            cases << Listed{QStringLiteral("search [%1]").arg(text), DbKind::Shared,
+                            PhraseSearchStatement(text, qvtest::DbOrder()),
+                            PhraseSearchListing(text, qvtest::DbOrder())};
         for (const Listed& l : cases)
             Compare(l, ReadPhraseRow, PhraseManagerFormat(), 2, {1, 2, 3});
     }
@@ -113,13 +115,15 @@ TEST_F(ManagerListingsTest, PersonalManagerRowsEqualTheStatementsRows)
     const auto read = [](const QSqlQuery& q) { return PersonalManagerRow(ReadPersonalItem(q)); };
     for (const char* sort : kSorts) {
         qvtest::DbConfig().SetText(SettingKey::Sort, sort);
-        QList<Listed> cases = {{"all", DbKind::Personal, PersonalListStatement(), PersonalListListing()}};
+        QList<Listed> cases = {{"all", DbKind::Personal, PersonalListStatement(qvtest::DbOrder()),
+                                PersonalListListing(qvtest::DbOrder())}};
         for (const char* text : kTexts) {
-            cases << Listed{QStringLiteral("live [%1]").arg(text), DbKind::Personal, PersonalLiveSearchStatement(text),
-                            PersonalLiveSearchListing(text)};
+            cases << Listed{QStringLiteral("live [%1]").arg(text), DbKind::Personal,
+                            PersonalLiveSearchStatement(text, qvtest::DbOrder()),
+                            PersonalLiveSearchListing(text, qvtest::DbOrder())};
             cases << Listed{QStringLiteral("query [%1] in a category").arg(text), DbKind::Personal,
-                            PersonalQueryStatement(text, QString::number(mine)),
-                            PersonalQueryListing(text, QString::number(mine))};
+                            PersonalQueryStatement(text, QString::number(mine), qvtest::DbOrder()),
+                            PersonalQueryListing(text, QString::number(mine), qvtest::DbOrder())};
         }
         for (const Listed& l : cases)
             Compare(l, read, PersonalManagerFormat(), 3, {1, 2, 4});
