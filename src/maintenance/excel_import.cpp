@@ -117,6 +117,9 @@ public:
             return std::nullopt;
         return *it;
     }
+    // Room for `more` names besides those held: growing the table moves every name held, which
+    // for a worksheet of many rows would hold the window at one row for far longer than the rest.
+    void Reserve(qsizetype more) { m_ids.reserve(m_ids.size() + more); }
     // The first id of a name stays: a later row of the same name is never found by it.
     void Add(const QString& name, qint64 id, qint64 scope = 0)
     {
@@ -139,7 +142,8 @@ QString CellOf(const QStringList& cells, int column)
 // row is stored unless its name is there already.
 class SheetImporter {
 public:
-    SheetImporter(ImportSheet kind, DbSession& db, const ExcelImportContext& context)
+    // `rows`: how many rows the worksheet holds below its header row.
+    SheetImporter(ImportSheet kind, DbSession& db, const ExcelImportContext& context, int rows)
         : m_kind(kind), m_db(db), m_context(context)
     {
         switch (kind) {
@@ -166,6 +170,7 @@ public:
             m_categories.Load(m_db, QStringLiteral("select id, name from personaltype order by id"));
             break;
         }
+        m_names.Reserve(qMax(rows, 0));
     }
 
     // Stores the row unless its name is stored; true when it was added.
@@ -378,7 +383,8 @@ public:
         m_row = 1;
         m_progress.SetStatus(m_layout[index].name);
         m_progress.ShowProgress(0);
-        m_importer.emplace(SheetAt(m_kind, index), *session, m_context);
+        m_importer.emplace(SheetAt(m_kind, index), *session, m_context,
+                           index < m_lastRows.size() ? m_lastRows[index] - 1 : 0);
     }
 
     void Row(int row, const QStringList& cells) override { Through(row, &cells); }
