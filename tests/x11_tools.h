@@ -84,6 +84,29 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
     return u >= 0 && l >= 0 && u > l;
 }
 
+// Sees a property notice of one window of ours: a change of any property (atom none) or of one,
+// to a new value or deleted. The X server queues the notice behind every earlier event, and the
+// window manager answers its requests in order, so seeing it is a mark in either queue.
+class PropertyMark : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (p->window == window && (atom == XCB_ATOM_NONE || p->atom == atom) && p->state == state)
+                seen = true;
+        }
+        return false;
+    }
+    xcb_window_t window = 0;
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    uint8_t state = XCB_PROPERTY_NEW_VALUE;
+    bool seen = false;
+};
+
 // True once the program has handled every event the X server had sent it when this was called.
 // The program learns of a move by the window manager from a notice in its event queue; until it
 // has handled the notices before it, Qt's geometry of the window may be an older place, and what
@@ -93,32 +116,16 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
 // ours that nothing else touches; the X server queues that notice behind all earlier ones.
 [[nodiscard]] inline bool CaughtUpWithServer()
 {
-    class Mark : public QAbstractNativeEventFilter {
-    public:
-        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-        {
-            if (type != "xcb_generic_event_t")
-                return false;
-            const auto* e = static_cast<const xcb_generic_event_t*>(message);
-            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-                if (p->window == window && p->state == XCB_PROPERTY_DELETE)
-                    deleted = true;
-            }
-            return false;
-        }
-        WId window = 0;
-        bool deleted = false;
-    };
     QWindow target;  // created on the X server, never mapped
     target.create();
-    Mark mark;
-    mark.window = target.winId();
+    PropertyMark mark;
+    mark.window = xcb_window_t(target.winId());
+    mark.state = XCB_PROPERTY_DELETE;
     QGuiApplication::instance()->installNativeEventFilter(&mark);
     const QString id = QString::number(mark.window);
     const bool done = QProcess::execute("xprop", {"-id", id, "-f", "_QV_MARK", "8s", "-set", "_QV_MARK", "1"}) == 0 &&
                       QProcess::execute("xprop", {"-id", id, "-remove", "_QV_MARK"}) == 0 &&
-                      WaitUntil([&] { return mark.deleted; });
+                      WaitUntil([&] { return mark.seen; });
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }
@@ -143,31 +150,14 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
         free(r);
         return a;
     };
-    class Mark : public QAbstractNativeEventFilter {
-    public:
-        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-        {
-            if (type != "xcb_generic_event_t")
-                return false;
-            const auto* e = static_cast<const xcb_generic_event_t*>(message);
-            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-                if (p->window == window && p->atom == extents && p->state == XCB_PROPERTY_NEW_VALUE)
-                    answered = true;
-            }
-            return false;
-        }
-        xcb_window_t window = 0;
-        xcb_atom_t extents = XCB_ATOM_NONE;
-        bool answered = false;
-    };
     QWindow target;  // created on the X server, never mapped
     target.create();
-    Mark mark;
+    PropertyMark mark;
     mark.window = xcb_window_t(target.winId());
-    mark.extents = atom("_NET_FRAME_EXTENTS");
+    mark.atom = atom("_NET_FRAME_EXTENTS");
+    mark.state = XCB_PROPERTY_NEW_VALUE;
     const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
-    if (mark.extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE)
+    if (mark.atom == XCB_ATOM_NONE || request == XCB_ATOM_NONE)
         return false;
     QGuiApplication::instance()->installNativeEventFilter(&mark);
     xcb_client_message_event_t e{};
@@ -179,7 +169,7 @@ inline bool IsStackedAbove(quint64 upper, quint64 lower)
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
-    const bool done = WaitUntil([&] { return mark.answered; });
+    const bool done = WaitUntil([&] { return mark.seen; });
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }

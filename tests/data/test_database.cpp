@@ -898,42 +898,69 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);
 }
 
-// A reader on another connection holds its lock, so the commit cannot end until the reader lets
-// go; the reader lets go only from an event handled while the commit waits. That event then uses
-// the session's connection, which must wait for the commit: the reader's next look finds the row
-// already committed.
+// Another connection in a read transaction on the shared file: while it holds its lock, no
+// commit there can end.
+class ReadingConnection {
+public:
+    ReadingConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+        db.setDatabaseName(SharedDbPath());
+        if (db.open()) {
+            look = QSqlQuery(db);
+            reading = look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next();
+        }
+    }
+    ~ReadingConnection()
+    {
+        LetGo();
+        look = QSqlQuery();
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool LetGo()
+    {
+        look.finish();
+        return look.exec("COMMIT");
+    }
+    // The rows of simple with this name, as this connection reads them now (-1: it cannot read).
+    int Count(const QString& name)
+    {
+        look.prepare("SELECT count(0) FROM simple WHERE name=?");
+        look.addBindValue(name);
+        const int n = look.exec() && look.next() ? look.value(0).toInt() : -1;
+        look.finish();
+        return n;
+    }
+    static constexpr const char* kName = "reader";
+    QSqlQuery look;
+    bool reading = false;
+};
+
+// The commit cannot end until the reader lets go, and the reader lets go only from an event
+// handled while the commit waits. That event then uses the session's connection, which must wait
+// for the commit: the reader's next look finds the row already committed.
 TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
     bool eventRan = false;
-    bool committedBeforeTheNestedUse = false;
+    int seenAfterTheNestedUse = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
-        db.setDatabaseName(SharedDbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery look(db);
-        ASSERT_TRUE(look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next());
-        {
-            DbSession session = OpenSharedDb();
-            session.beginTransaction();
-            session.insertRow("simple", {{"name", "甲"}});
-            QTimer::singleShot(0, [&] {
-                eventRan = true;
-                look.finish();
-                EXPECT_TRUE(look.exec("COMMIT"));
-                EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
-                committedBeforeTheNestedUse = look.exec("SELECT count(0) FROM simple WHERE name='甲'") && look.next() &&
-                                              look.value(0).toInt() == 1;
-                look.finish();
-            });
-            EXPECT_NO_THROW(session.commitAside());
-        }
-        look = QSqlQuery();
-        db.close();
+        ReadingConnection reader;
+        ASSERT_TRUE(reader.reading);
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        session.insertRow("simple", {{"name", "甲"}});
+        QTimer::singleShot(0, [&] {
+            eventRan = true;
+            EXPECT_TRUE(reader.LetGo());
+            EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
+            seenAfterTheNestedUse = reader.Count("甲");
+        });
+        EXPECT_NO_THROW(session.commitAside());
     }
-    QSqlDatabase::removeDatabase("reader");
     EXPECT_TRUE(eventRan);
-    EXPECT_TRUE(committedBeforeTheNestedUse) << "the event used the connection while its commit ran";
+    EXPECT_EQ(seenAfterTheNestedUse, 1) << "the event used the connection while its commit ran";
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
 }
 
@@ -941,29 +968,19 @@ TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 50});
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reader");
-        db.setDatabaseName(SharedDbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery look(db);
-        ASSERT_TRUE(look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next());
-        {
-            DbSession session = OpenSharedDb();
-            session.beginTransaction();
-            session.insertRow("simple", {{"name", "乙"}});
-            try {
-                session.commitAside();
-                ADD_FAILURE() << "the commit ended while another connection read";
-            } catch (const DbError& e) {
-                EXPECT_EQ(e.number() & 0xFF, 5);
-                EXPECT_EQ(e.sql(), "COMMIT");
-            }
+        ReadingConnection reader;
+        ASSERT_TRUE(reader.reading);
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        session.insertRow("simple", {{"name", "乙"}});
+        try {
+            session.commitAside();
+            ADD_FAILURE() << "the commit ended while another connection read";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number() & 0xFF, 5);
+            EXPECT_EQ(e.sql(), "COMMIT");
         }
-        look.finish();
-        look.exec("COMMIT");
-        look = QSqlQuery();
-        db.close();
     }
-    QSqlDatabase::removeDatabase("reader");
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"乙"}), 0);
 }
 
