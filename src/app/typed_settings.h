@@ -1,7 +1,8 @@
 #pragma once
 // The settings of config.ini as one typed object: a key for every setting, and one table that says
-// where each one lives, what it holds and which value it takes in each situation. Readers ask it for a typed value (a switch is on, a size in twips, the
-// text of an option) instead of comparing text. Plain logic: Qt Core.
+// where each one lives, what it holds and which value it takes in each situation. Readers ask it
+// for a typed value (a switch is on, a size in twips, the text of an option) instead of comparing
+// text. Plain logic: Qt Core.
 #include <QLatin1String>
 #include <QString>
 #include <cstdint>

@@ -42,9 +42,6 @@ QList<QueryStatement> SearchStatements(QueryMode mode, const QString& searchText
 // typeid (big) or goodsid (small) equal to id, in `order` by bigserialnum / littleserialnum.
 QueryStatement CategoryKnowledgeStatement(bool smallCategory, int64_t categoryId, ListOrder order);
 
-// The statement of a panel list (kind Simple, File, Tool or Personal): the whole table ordered by
-// serialnum, one category (typeid bound) ordered by typeserialnum, or a search of the trimmed text
-// in name or pycode (bound, matched literally) ordered by serialnum.
 // What a panel list shows: the whole table, the entries of one category (bound id) or the
 // entries whose name or initials contain a text (bound, matched literally).
 struct PanelFill {
@@ -58,6 +55,9 @@ struct PanelFill {
     QString text;
 };
 
+// The statement of a panel list (kind Simple, File, Tool or Personal): the whole table in `order`
+// by serialnum, one category (typeid bound) by typeserialnum, or a search of the trimmed text in
+// name or pycode (bound, matched literally) by serialnum.
 QueryStatement PanelListStatement(QueryRowKind kind, const PanelFill& fill, ListOrder order);
 
 // Runs the statements in order (one open connection per run of statements on the same database)

@@ -75,6 +75,16 @@ void WaitForCommitAside(DbKind kind)
         State(kind).aside.wait();
 }
 
+// Raises the write counters of the tables the transaction wrote, before its COMMIT: a commit that
+// fails may still have written part of its work.
+void CountCommittedWrites(DbKind kind)
+{
+    const uint32_t written = State(kind).writtenInTransaction;
+    State(kind).writtenInTransaction = 0;
+    if (written)
+        dbdetail::RaiseWriteCounts(kind, written);
+}
+
 QSqlDatabase Connection(DbKind kind)
 {
     WaitForCommitAside(kind);
@@ -567,11 +577,7 @@ void DbSession::commit()
 {
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
-    const uint32_t written = State(m_kind).writtenInTransaction;
-    State(m_kind).writtenInTransaction = 0;
-    // Counted before the check: a commit that fails may still have written part of its work.
-    if (written)
-        dbdetail::RaiseWriteCounts(m_kind, written);
+    CountCommittedWrites(m_kind);
     if (!db.commit())
         throw DbErrorOf(db.lastError(), QStringLiteral("COMMIT"));
     m_inTransaction = false;
@@ -589,10 +595,7 @@ void DbSession::commitAside()
     }
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     KindState& state = State(m_kind);
-    const uint32_t written = state.writtenInTransaction;
-    state.writtenInTransaction = 0;
-    if (written)
-        dbdetail::RaiseWriteCounts(m_kind, written);
+    CountCommittedWrites(m_kind);
 
     int rc = SQLITE_OK;
     QString text;
