@@ -385,8 +385,9 @@ TEST_F(LoadSettingsTest, HandEditedSizesAndSendKeyAreWrittenInTheProgramsForm)
             EXPECT_EQ(folder.read("config.ini"), expected) << (ofTheValueRead ? "the value read" : "the text");
             EXPECT_EQ(settings.Text(c.key), c.written);
             EXPECT_EQ(settings.KeyAfterPaste(), key) << "the program acts on the written value as on the read";
-            if (InfoOf(c.key).type == SettingType::Size)
+            if (InfoOf(c.key).type == SettingType::Size) {
                 EXPECT_EQ(settings.Size(c.key), size);
+            }
         }
     }
 }
