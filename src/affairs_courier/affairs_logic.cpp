@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
+#include "browse/item_writes.h"
 #include "browse/main_views.h"
 #include "browse/view_rows.h"
 
@@ -31,7 +32,36 @@ bool FlagOn(const QVariant& flag)
     return flag.toString().trimmed() != QLatin1String("0");
 }
 
+void AffairAdded(MainViewSet& views, const AffairItem& item)
+{
+    AddEntryNode(views, AffairNode(item));
+}
+
+void AffairChanged(MainViewSet& views, const AffairItem& item)
+{
+    if (const int i = FindTypeNodeIndex(views.tree, kAffairItemId, item.id); i > 0)
+        RekeyTreeNode(views.tree, views.tree->node(i).key, AffairNode(item));
+    const ListRowData row = AffairQueryRow(item);
+    if (const int i = FindFlaggedRowIndex(views.lvQuery, QChar('C'), item.id, 0); i > 0)
+        RewriteEntryRow(views.lvQuery, views.lvQuery->row(i).key, row, row.icon);
+    if (const int i = FindFlaggedRowIndex(views.barList, QChar('C'), item.id, 1); i > 0)
+        RewriteEntryRow(views.barList, views.barList->row(i).key, row, AffairBarIcon(item.urlOn, item.url));
+}
+
+void AffairRemoved(MainViewSet& views, qint64 id)
+{
+    RemoveTypeEntry(views, kAffairItemId, QChar('C'), id);
+}
+
 }  // namespace
+
+const ItemWrites<AffairItem>& AffairWrites()
+{
+    static const ItemWrites<AffairItem> writes{DbKind::Shared,
+                                               QStringLiteral("delete from type where id=? and itemid=3"),
+                                               AffairAdded, AffairChanged, AffairRemoved};
+    return writes;
+}
 
 QString AffairNodeKey(bool urlOn, qint64 id)
 {
@@ -136,40 +166,9 @@ AffairSave SaveAffair(AffairWriter writer, const AffairForm& form, qint64 id, co
                                                              {QStringLiteral("username"), g_UserName}});
     }
 
-    const AffairItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList)
-        own->SavedRow(item, rules.existing);
-    if (!views)
-        return result;
-    const TreeNodeData node = AffairNode(item);
-    if (!rules.existing) {
-        if (AddTreeNode(views->tree, node))
-            MakeTreeNodeVisible(views->tree, node.key);
-        return result;
-    }
-    if (const int i = FindTypeNodeIndex(views->tree, kAffairItemId, item.id); i > 0)
-        RekeyTreeNode(views->tree, views->tree->node(i).key, node);
-    const ListRowData row = AffairQueryRow(item);
-    if (const int i = FindFlaggedRowIndex(views->lvQuery, QChar('C'), item.id, 0); i > 0)
-        RewriteEntryRow(views->lvQuery, views->lvQuery->row(i).key, row, row.icon);
-    if (const int i = FindFlaggedRowIndex(views->barList, QChar('C'), item.id, 1); i > 0)
-        RewriteEntryRow(views->barList, views->barList->row(i).key, row, AffairBarIcon(item.urlOn, item.url));
+    PatchSavedItem(AffairWrites(), ItemOf(form, result.id), rules.existing, rules.patchesOwnList ? own : nullptr,
+                   views);
     return result;
-}
-
-void DeleteAffair(qint64 id, AffairManagerList* own, MainViewSet* views)
-{
-    ExecuteSharedSql(QStringLiteral("delete from type where id=? and itemid=3"), {id});
-    if (own)
-        own->RemoveRow(id);
-    if (!views)
-        return;
-    if (const int i = FindTypeNodeIndex(views->tree, kAffairItemId, id); i > 0)
-        views->tree->removeNode(i);
-    if (const int i = FindFlaggedRowIndex(views->lvQuery, QChar('C'), id, 0); i > 0)
-        RemoveListRow(views->lvQuery, views->lvQuery->row(i).key);
-    if (const int i = FindFlaggedRowIndex(views->barList, QChar('C'), id, 1); i > 0)
-        RemoveListRow(views->barList, views->barList->row(i).key);
 }
 
 AffairItem ReadAffairItem(const QSqlQuery& q)

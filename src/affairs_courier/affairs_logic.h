@@ -18,6 +18,7 @@
 
 #include "data/database.h"
 #include "browse/catalogue_format.h"
+#include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -130,9 +131,10 @@ struct AffairSave {
 AffairSave SaveAffair(AffairWriter writer, const AffairForm& form, qint64 id, const clsPYLib& pinyin,
                       AffairManagerList* own, MainViewSet* views);
 
-// The manager's "删除" of the company affair id: the delete, then its row of the own list, its
-// node and its rows of the main query list (count row rewritten) and of the bar's list.
-void DeleteAffair(qint64 id, AffairManagerList* own, MainViewSet* views);
+// The company affairs' writes (item_writes.h): the manager's "删除" (DeleteItem) deletes the row of
+// itemid 3, then takes out its row of the own list, its node and its rows of the main query list
+// (count row rewritten) and of the bar's list.
+const ItemWrites<AffairItem>& AffairWrites();
 
 // ---- reading ------------------------------------------------------------------------------------
 // The company affair id as the Edit and View windows load it, texts trimmed (Null as ""), the

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
+#include "browse/item_writes.h"
 #include "browse/main_views.h"
 #include "browse/view_rows.h"
 
@@ -31,7 +32,38 @@ void RewriteCourierRow(ListViewPatch* list, int16_t mode, const CourierItem& ite
     list->setRow(i, row);
 }
 
+void CourierAdded(MainViewSet& views, const CourierItem& item)
+{
+    AddEntryNode(views, CourierNode(item));
+}
+
+// The link's node takes the name and the address; its key, picture and place stay.
+void CourierChanged(MainViewSet& views, const CourierItem& item)
+{
+    if (const int i = FindTypeNodeIndex(views.tree, kCourierItemId, item.id); i > 0) {
+        TreeNodeData node = views.tree->node(i);
+        node.text = item.name;
+        node.tag = item.url;
+        views.tree->setNode(i, node);
+    }
+    RewriteCourierRow(views.lvQuery, 0, item);
+    RewriteCourierRow(views.barList, 1, item);
+}
+
+void CourierRemoved(MainViewSet& views, qint64 id)
+{
+    RemoveTypeEntry(views, kCourierItemId, QChar('E'), id);
+}
+
 }  // namespace
+
+const ItemWrites<CourierItem>& CourierWrites()
+{
+    static const ItemWrites<CourierItem> writes{DbKind::Shared,
+                                                QStringLiteral("delete from type where id=? and itemid=4"),
+                                                CourierAdded, CourierChanged, CourierRemoved};
+    return writes;
+}
 
 TreeNodeData CourierNode(const CourierItem& item)
 {
@@ -100,41 +132,9 @@ CourierSave SaveCourier(CourierWriter writer, const CourierForm& form, qint64 id
                                                              {QStringLiteral("username"), g_UserName}});
     }
 
-    const CourierItem saved{result.id, item.name, item.url};
-    if (own && rules.patchesOwnList)
-        own->SavedRow(saved, rules.existing);
-    if (!views)
-        return result;
-    if (!rules.existing) {
-        const TreeNodeData node = CourierNode(saved);
-        if (AddTreeNode(views->tree, node))
-            MakeTreeNodeVisible(views->tree, node.key);
-        return result;
-    }
-    if (const int i = FindTypeNodeIndex(views->tree, kCourierItemId, saved.id); i > 0) {
-        TreeNodeData node = views->tree->node(i);
-        node.text = saved.name;
-        node.tag = saved.url;
-        views->tree->setNode(i, node);
-    }
-    RewriteCourierRow(views->lvQuery, 0, saved);
-    RewriteCourierRow(views->barList, 1, saved);
+    PatchSavedItem(CourierWrites(), CourierItem{result.id, item.name, item.url}, rules.existing,
+                   rules.patchesOwnList ? own : nullptr, views);
     return result;
-}
-
-void DeleteCourier(qint64 id, CourierManagerList* own, MainViewSet* views)
-{
-    ExecuteSharedSql(QStringLiteral("delete from type where id=? and itemid=4"), {id});
-    if (own)
-        own->RemoveRow(id);
-    if (!views)
-        return;
-    if (const int i = FindTypeNodeIndex(views->tree, kCourierItemId, id); i > 0)
-        views->tree->removeNode(i);
-    if (const int i = FindFlaggedRowIndex(views->lvQuery, QChar('E'), id, 0); i > 0)
-        RemoveListRow(views->lvQuery, views->lvQuery->row(i).key);
-    if (const int i = FindFlaggedRowIndex(views->barList, QChar('E'), id, 1); i > 0)
-        RemoveListRow(views->barList, views->barList->row(i).key);
 }
 
 CourierItem ReadCourierItem(const QSqlQuery& q)

@@ -16,6 +16,7 @@
 
 #include "data/database.h"
 #include "browse/catalogue_format.h"
+#include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -108,9 +109,10 @@ struct CourierSave {
 CourierSave SaveCourier(CourierWriter writer, const CourierForm& form, qint64 id, const clsPYLib& pinyin,
                         CourierManagerList* own, MainViewSet* views);
 
-// The manager's "删除" of the courier link id: the delete, then its row of the own list, its node
-// and its rows of the main query list (count row rewritten) and of the bar's list.
-void DeleteCourier(qint64 id, CourierManagerList* own, MainViewSet* views);
+// The courier links' writes (item_writes.h): the manager's "删除" (DeleteItem) deletes the row of
+// itemid 4, then takes out its row of the own list, its node and its rows of the main query list
+// (count row rewritten) and of the bar's list.
+const ItemWrites<CourierItem>& CourierWrites();
 
 // ---- reading ------------------------------------------------------------------------------------
 // The courier link id, texts trimmed (Null as ""), the address whole. A row that is gone or not

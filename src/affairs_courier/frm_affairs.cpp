@@ -174,7 +174,7 @@ void frmAffairs::EditClick()
 
 void frmAffairs::DelClick()
 {
-    const auto remove = [this](qint64 id) { DeleteAffair(id, &m_patches, services().views); };
+    const auto remove = [this](qint64 id) { DeleteItem(AffairWrites(), id, &m_patches, services().views); };
     if (DeleteLoadedRow(
             {.selectMessage = kAffairSelectDeleteMessage, .question = kAffairDeleteQuestion, .remove = remove}))
         ClearForNext();

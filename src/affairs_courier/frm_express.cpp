@@ -138,7 +138,7 @@ void frmExpress::EditClick()
 
 void frmExpress::DelClick()
 {
-    const auto remove = [this](qint64 id) { DeleteCourier(id, &m_patches, services().views); };
+    const auto remove = [this](qint64 id) { DeleteItem(CourierWrites(), id, &m_patches, services().views); };
     if (DeleteLoadedRow(
             {.selectMessage = kCourierSelectDeleteMessage, .question = kCourierDeleteQuestion, .remove = remove}))
         ClearForNext();

@@ -14,8 +14,12 @@
 //   - app/system_hooks.h SetSystemMessageHandler / SetEndProgramHandler: the plain system box
 //                        and ending at once, for failures before or beneath any window.
 //   - app/paths.h        the program folder (--folder), which every path is built from.
-// Besides these, g_TargetWindow / g_TargetNeedsFocus (chat/paste_sequence.h) and g_ConfirmTitle
-// (ui/common/message_boxes.h) are module variables kept next to their code.
+//   - data/database.h    SetSharedDbFolder: the folder of the shared database (the DatabasePath
+//                        setting), handed over at start-up and by the settings window's save;
+//                        SetDbBusyTimeouts: how long an open or a statement waits for a lock
+//                        (the program keeps the defaults; tests set their own).
+// Besides these, g_TargetWindow / g_TargetNeedsFocus / g_TargetIdentity (chat/paste_sequence.h)
+// and g_ConfirmTitle (ui/common/message_boxes.h) are module variables kept next to their code.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

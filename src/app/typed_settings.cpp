@@ -105,10 +105,29 @@ int32_t ParseSizeSetting(const QString& text, int32_t fallback)
     return ok ? static_cast<int32_t>(value) : fallback;
 }
 
+QString SendKeyText(const QString& flag, const QString& name)
+{
+    const bool known = name == QLatin1String("Enter") || name == QLatin1String("CtrlEnter");
+    return QLatin1String(flag == QLatin1String("1") ? "1|" : "0|") + (known ? name : QStringLiteral("0"));
+}
+
+QString StoredText(SettingKey key, const QString& text)
+{
+    const SettingInfo& info = InfoOf(key);
+    if (info.type == SettingType::Size)
+        return QString::number(ParseSizeSetting(text, ParseSizeSetting(QLatin1String(info.missingValue), 0)));
+    if (info.type == SettingType::SendKey) {
+        QString flag, name;
+        SplitAutoPressSendKey(text, &flag, &name);
+        return SendKeyText(flag, name);
+    }
+    return text;
+}
+
 QString Settings::Text(SettingKey key) const
 {
     if (key == SettingKey::AutoPressSendKey)
-        return SendKeyFlag() + QLatin1Char('|') + SendKeyName();
+        return SendKeyText(SendKeyFlag(), SendKeyName());
     if (InfoOf(key).type == SettingType::Size)
         return QString::number(m_size[size_t(key)]);
     return m_text[size_t(key)];
@@ -285,6 +304,7 @@ void Settings::Save(SettingsStore* store, SettingKey key, const QString& text)
 void Settings::Save(SettingsStore& store, SettingKey key, const QString& text)
 {
     const SettingInfo& info = InfoOf(key);
-    store.Write(QLatin1String(info.section), QLatin1String(info.name), text);
-    SetText(key, text);
+    const QString stored = StoredText(key, text);
+    store.Write(QLatin1String(info.section), QLatin1String(info.name), stored);
+    SetText(key, stored);
 }

@@ -103,10 +103,12 @@ const SettingInfo& InfoOf(SettingKey key);
 const SettingInfo* FindSetting(const QString& name);  // by its name in the file (exact spelling)
 
 // The settings as the program runs with them. Values are the texts of config.ini, kept as they
-// were read or written, so that saving a value writes back exactly what the file held.
+// were read or written, so that saving a value writes back exactly what the file held; the sizes
+// and AutoPressSendKey are kept as the program reads them (StoredText).
 class Settings {
 public:
-    // The stored text: what the file holds, for the settings window and for writing back.
+    // The stored text: what the file holds, for the settings window and for writing back; a size
+    // and AutoPressSendKey in the form the program writes them.
     QString Text(SettingKey key) const;
     // A switch that is on for exactly "1"; every other text (also " 1", "2" or empty) is off.
     bool IsOn(SettingKey key) const;
@@ -212,7 +214,7 @@ public:
     // have been read and before XiFuMainShowPos.
     void Load(SettingsStore& store, const std::function<void()>& afterChatSwitches = {});
     // Writes one key's text into the store and takes it as the value; the file changes in that
-    // key's line only.
+    // key's line only. A size or AutoPressSendKey is written as StoredText gives it.
     void Save(SettingsStore& store, SettingKey key, const QString& text);
     // The same where a store may be missing (a window without a settings file): the value only.
     void Save(SettingsStore* store, SettingKey key, const QString& text);
@@ -233,3 +235,11 @@ private:
 // A size setting in twips as a 32-bit integer; fallback when the text is empty, not a whole
 // number or out of range.
 int32_t ParseSizeSetting(const QString& text, int32_t fallback);
+
+// The text a key's value is written as: a size as the decimal number the program reads from
+// `text` (the key's missing value for a text that is no whole number), AutoPressSendKey as
+// SendKeyText of its two fields, every other key `text` unchanged.
+QString StoredText(SettingKey key, const QString& text);
+// AutoPressSendKey as the program writes it and acts on it: "1" for the flag "1" and "0" for every
+// other flag, "|", then "Enter" or "CtrlEnter" as named and "0" for any other key ("yes" → "0|0").
+QString SendKeyText(const QString& flag, const QString& name);

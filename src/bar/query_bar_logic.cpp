@@ -110,7 +110,7 @@ bool SelectResultItem(const RunState& run, BarSelection& fields, BrowseSelection
     fields.txtLvid = selected->subItem(1);
     fields.txtLvCaption = selected->subItem(2);
     fields.txtLvDescribe = selected->subItem(3);
-    sources.g_TreeItemOpenFrom = QStringLiteral("3");
-    sources.g_PanelItemOpenFrom = QStringLiteral("3");
+    sources.g_TreeItemOpenFrom = OpenFrom::Bar;
+    sources.g_PanelItemOpenFrom = OpenFrom::Bar;
     return true;
 }

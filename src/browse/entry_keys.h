@@ -130,7 +130,7 @@ std::optional<int64_t> ParseItemId(const QString& key, KeyKinds allowed);
 // Null or empty, otherwise 1 (a set flag), so that every key built from it parses again.
 int FlagDigit(const QString& trimmedFlag);
 
-// ---- CountRow ----
+// ---- the count row ----
 // "数量：" followed by the number of entry rows.
 QString CountRowText(int entryRows);
 // &H984E00: the fore colour of the count row's title (red 0, green 78, blue 152).

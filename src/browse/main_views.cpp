@@ -320,3 +320,30 @@ void RemoveItemsFromMainViews(MainViewSet& views, const QString& prefix, const Q
     RemoveListRows(views.lvQuery, keys);
     RemoveListRows(views.barList, keys);
 }
+
+void AddEntryNode(MainViewSet& views, const TreeNodeData& node)
+{
+    if (AddTreeNode(views.tree, node))
+        MakeTreeNodeVisible(views.tree, node.key);
+}
+
+void RemoveTypeEntry(MainViewSet& views, int itemKind, QChar prefix, qint64 id)
+{
+    if (const int i = FindTypeNodeIndex(views.tree, itemKind, id); i > 0)
+        views.tree->removeNode(i);
+    if (const int i = FindFlaggedRowIndex(views.lvQuery, prefix, id, 0); i > 0)
+        RemoveListRow(views.lvQuery, views.lvQuery->row(i).key);
+    if (const int i = FindFlaggedRowIndex(views.barList, prefix, id, 1); i > 0)
+        RemoveListRow(views.barList, views.barList->row(i).key);
+}
+
+void AddPanelRow(MainViewSet& views, BrowseList panelList, const ListRowData& row)
+{
+    AddListRow(views.list(panelList), row, views.NewRowsAtEnd());
+}
+
+void UpdatePanelEntry(MainViewSet& views, BrowseList panelList, const ListRowData& row, int barIcon)
+{
+    UpdateListRow(views.list(panelList), row.key, row);
+    UpdateEntryRows(views, row.key, row, row.icon, barIcon);
+}

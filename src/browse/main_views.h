@@ -175,3 +175,18 @@ void RemoveItemFromMainViews(MainViewSet& views, const QString& prefix, const QS
 // The same for many entries of one kind at once (a category deleted with its records): each list's
 // rows found before any goes, its count row rewritten once.
 void RemoveItemsFromMainViews(MainViewSet& views, const QString& prefix, const QStringList& ids, BrowseList panelList);
+
+// The patches an item kind's writes share (item_writes.h).
+// A new company affair's or courier link's node: added to the tree and brought into view.
+void AddEntryNode(MainViewSet& views, const TreeNodeData& node);
+// Takes a deleted company affair or courier link out: its node (of `itemKind`) and its rows (of
+// `prefix`) in the main query list, count row rewritten, and in the bar's list, found by id
+// whatever their flag digit (FindTypeNodeIndex, FindFlaggedRowIndex).
+void RemoveTypeEntry(MainViewSet& views, int itemKind, QChar prefix, qint64 id);
+// A new entry's row of the panel list `panelList`, placed by the Sort setting, whatever category
+// or search the list shows; the query list and the bar are left alone.
+void AddPanelRow(MainViewSet& views, BrowseList panelList, const ListRowData& row);
+// After an entry was edited: its row of the panel list `panelList` becomes `row`, and its rows in
+// the main query list (with row.icon) and the bar's list (with barIcon) take its key and cells
+// (UpdateEntryRows).
+void UpdatePanelEntry(MainViewSet& views, BrowseList panelList, const ListRowData& row, int barIcon);

@@ -20,8 +20,8 @@ void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeDat
 {
     if (run.bottomEditForm != 0)
         return;
-    sel.g_TreeItemOpenFrom = QStringLiteral("1");
-    sel.g_GoodsOpenFrom = QStringLiteral("1");
+    sel.g_TreeItemOpenFrom = OpenFrom::Own;
+    sel.g_GoodsOpenFrom = CategoryFrom::Tree;
     sel.txtKey = node.key;
     const QString key = sel.txtKey.trimmed();
     const QChar prefix = key.isEmpty() ? QChar() : key[0];
@@ -47,7 +47,7 @@ void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeDat
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
     }
-    sel.g_CurrentPanel = QStringLiteral("1");
+    sel.g_CurrentPanel = BrowsePanel::Tree;
 }
 
 void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount)
@@ -60,40 +60,40 @@ void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, 
         sel.txtLvid = k;
         sel.txtLvCaption = t;
         sel.txtLvDescribe = d;
-        sel.g_TreeItemOpenFrom = QStringLiteral("2");
-        sel.g_PanelItemOpenFrom = QStringLiteral("2");
-        sel.g_CurrentPanel = QStringLiteral("2");
+        sel.g_TreeItemOpenFrom = OpenFrom::Query;
+        sel.g_PanelItemOpenFrom = OpenFrom::Query;
+        sel.g_CurrentPanel = BrowsePanel::Query;
         break;
     case BrowseList::Simple:
         sel.txtLv2id = k;
         sel.txtLv2Caption = t;
-        sel.g_PanelItemOpenFrom = QStringLiteral("1");
-        sel.g_SimpleNewFrom = QStringLiteral("2");
-        sel.g_CurrentPanel = QStringLiteral("3");
+        sel.g_PanelItemOpenFrom = OpenFrom::Own;
+        sel.g_SimpleNewFrom = NewFrom::Entry;
+        sel.g_CurrentPanel = BrowsePanel::Simple;
         break;
     case BrowseList::File:
         sel.txtLvFileid = k;
         sel.txtLvFileName = t;
         sel.txtLvExtName = d;
-        sel.g_PanelItemOpenFrom = QStringLiteral("1");
-        sel.g_FileNewFrom = QStringLiteral("2");
-        sel.g_CurrentPanel = QStringLiteral("4");
+        sel.g_PanelItemOpenFrom = OpenFrom::Own;
+        sel.g_FileNewFrom = NewFrom::Entry;
+        sel.g_CurrentPanel = BrowsePanel::File;
         break;
     case BrowseList::Tools:
         sel.txtLvToolid = k;
         sel.txtLvToolsCaption = t;
         sel.txtLvToolsPath = d;
-        sel.g_PanelItemOpenFrom = QStringLiteral("1");
-        sel.g_ToolsNewFrom = QStringLiteral("2");
-        sel.g_CurrentPanel = QStringLiteral("5");
+        sel.g_PanelItemOpenFrom = OpenFrom::Own;
+        sel.g_ToolsNewFrom = NewFrom::Entry;
+        sel.g_CurrentPanel = BrowsePanel::Tools;
         break;
     case BrowseList::Personal:
         sel.txtPersonalId = k;
         sel.txtPersonalCaption = t;
         sel.txtPersonalDesc = d;
-        sel.g_PanelItemOpenFrom = QStringLiteral("1");
-        sel.g_PersonalNewFrom = QStringLiteral("2");
-        sel.g_CurrentPanel = QStringLiteral("6");
+        sel.g_PanelItemOpenFrom = OpenFrom::Own;
+        sel.g_PersonalNewFrom = NewFrom::Entry;
+        sel.g_CurrentPanel = BrowsePanel::Personal;
         break;
     }
 }

@@ -20,13 +20,47 @@ struct BarSelection {
     QString txtLvid, txtLvCaption, txtLvDescribe;
 };
 
+// The panel of the main window the last selection was made in (g_CurrentPanel): Enter sends its
+// entry, and the private picture commands read the key of the query list's or the private panel's.
+enum class BrowsePanel {
+    None,  // nothing selected yet
+    Tree,
+    Query,
+    Simple,
+    File,
+    Tools,
+    Personal,
+};
+
+// Where a view or edit window takes its entry from (g_TreeItemOpenFrom, g_PanelItemOpenFrom).
+enum class OpenFrom {
+    None,   // nothing selected yet
+    Own,    // the tree (for a tree item) or the entry's own panel list
+    Query,  // the main window's query list
+    Bar,    // the quick-search bar's result list
+};
+
+// Where a category window takes the category it works on (g_GoodsOpenFrom).
+enum class CategoryFrom {
+    None,         // never set
+    Tree,         // the tree's selected node (txtKey); every tree selection sets it
+    CategoryBar,  // the category bars' id boxes
+};
+
+// Where a New window takes the category it preselects (g_SimpleNewFrom ... g_PersonalNewFrom).
+enum class NewFrom {
+    None,         // never set
+    CategoryBar,  // the category button last clicked
+    Entry,        // the entry last selected in the panel list
+};
+
 struct BrowseSelection {
     // ---- tree (SelectTreeNode) ----
     QString txtKey;      // NodeKey of the selected node
     QString txtCaption;  // its text, or "" (see SelectTreeNode)
     QString txtTag;      // its tag (description or web address), or ""
     QString txtIcon;     // its image index as text (kept on a left click)
-    // ---- query list (SelectQueryItem) ----
+    // ---- query list (SelectListItem with BrowseList::Query) ----
     QString txtLvid, txtLvCaption, txtLvDescribe;
     // ---- panel lists ----
     QString txtLv2id, txtLv2Caption;                             // lvSimple
@@ -39,11 +73,12 @@ struct BrowseSelection {
     QString txtWinTitle;
 
     // ---- opener variables ----
-    QString g_CurrentPanel;       // "1" tree, "2" query list, "3" phrases, "4" files, "5" tools, "6" private
-    QString g_TreeItemOpenFrom;   // "1" tree, "2" query list, "3" quick-search bar
-    QString g_PanelItemOpenFrom;  // "1" the entry's own panel list, "2" query list, "3" quick-search bar
-    QString g_GoodsOpenFrom;      // "1" the tree (set by every tree selection, never set back)
-    QString g_SimpleNewFrom, g_FileNewFrom, g_ToolsNewFrom, g_PersonalNewFrom;  // "1" bar, "2" entry
+    BrowsePanel g_CurrentPanel = BrowsePanel::None;
+    OpenFrom g_TreeItemOpenFrom = OpenFrom::None;   // Own: the tree
+    OpenFrom g_PanelItemOpenFrom = OpenFrom::None;  // Own: the entry's own panel list
+    CategoryFrom g_GoodsOpenFrom = CategoryFrom::None;  // Tree after every tree selection, never set back
+    NewFrom g_SimpleNewFrom = NewFrom::None, g_FileNewFrom = NewFrom::None, g_ToolsNewFrom = NewFrom::None,
+            g_PersonalNewFrom = NewFrom::None;
 
     // ---- mouse buttons (1 left, 2 right, 4 middle; 0 none yet) ----
     int16_t m_TreeButton = 0;  // last MouseDown on TreeView1
@@ -61,13 +96,14 @@ enum class BrowseList {
 
 // SelectTreeNode: copies the node into txtKey/txtCaption/txtTag/txtIcon by the rules of the
 // button last pressed on the tree (m_TreeButton), sets g_TreeItemOpenFrom, g_GoodsOpenFrom and
-// g_CurrentPanel to "1" and counts one use of a "T" (table type) or "G" (table goods) node. A
+// g_CurrentPanel to the tree and counts one use of a "T" (table type) or "G" (table goods) node. A
 // failing use-count statement is reported in the message box; the selection stands.
 void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node);
 
-// SelectQueryItem, SelectSimpleItem, SelectFileItem, SelectToolsItem, SelectPersonalItem in one:
-// `row` is the list's selected row (nullptr: none selected, nothing changes), rowCount the
-// number of rows of the list including its count row (0: nothing changes).
+// SelectListItem: copies the row into the selection fields of `list` and sets the opener
+// variables and g_CurrentPanel for it. `row` is the list's selected row (nullptr: none selected,
+// nothing changes), rowCount the number of rows of the list including its count row (0: nothing
+// changes).
 void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, const ListRowData* row, int rowCount);
 // The same for row `index` (1-based) of a list: the row is read whole (a catalogue row's
 // description by id) only when the selection takes it. A failing read is reported in the message

@@ -58,7 +58,7 @@ struct CategoryKind {
     int nameLimit = 20;  // characters the name box takes
     CategoryTexts texts = {};
     // Set for a kind shown in the main tree: adds and renames patch its node; the Edit dialog
-    // opened from the tree (g_GoodsOpenFrom "1") reads its id from the tree's txtKey.
+    // opened from the tree (g_GoodsOpenFrom Tree) reads its id from the tree's txtKey.
     std::optional<CategoryNode> node = std::nullopt;
     // The bar is shown only while the query panel shows knowledge (the run's query mode Knowledge): rebuilt only then.
     bool barInKnowledgeModeOnly = false;

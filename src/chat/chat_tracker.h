@@ -67,7 +67,7 @@ struct TrackerState {
     qv::WindowIdentity tracked;     // the tracked window (tracked.id), with what identified it
     QRect trackedRect;              // its frame at the last successful read
     bool trackedMinimised = false;  // the last read found it minimised (the -32000 position)
-    QString className;              // txtClassName
+    QString className;              // its window class
     QString title;                  // txtTitle
     int ticksWithoutWindow = 0;     // ticks in a row at which the window manager named no window
 };

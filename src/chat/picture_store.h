@@ -78,10 +78,10 @@ constexpr int kPictureCacheWriteError = 75;
 StoredPicture CacheStoredPicture(const PictureStore& store, qint64 id, bool hasPicture, const QString& extname);
 
 // The picture of the row a window works on: what is stored (loaded with the row) and what the
-// next save does with it, in place of loose text fields (txtPhoto, txtFlag, txtExtName) and a path:
-//   shownPath()      txtPhoto: the file the box shows (the chosen file, the cached copy, or "")
-//   writesPicture()  txtFlag "1": the update writes the picture and its extension
-//   storedExtname()  txtExtName: names the cached copy deleted after an update
+// next save does with it, in one object rather than loose text fields and a path:
+//   shownPath()      the file the box shows (the chosen file, the cached copy, or "")
+//   writesPicture()  the update writes the picture and its extension
+//   storedExtname()  the extension loaded with the row: names the cached copy deleted after an update
 //   cachedPath()     the cached copy of the stored picture ("" when none)
 class PendingPicture {
 public:

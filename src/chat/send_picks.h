@@ -39,11 +39,11 @@ enum class SendAction {
 
 enum class UseCounter {
     None,
-    Use,            // IncrementUseCount
-    Tree,           // IncrementTreeUseCount
-    Picture,        // IncrementPictureUseCount
-    Result,         // IncrementResultUseCount (bar)
-    ResultPicture,  // IncrementResultPictureUseCount (bar)
+    Use,            // the entry's row: knowledge, affair, link, phrase, document, tool, private item
+    Tree,           // the node: a knowledge item, an affair or a link
+    Picture,        // the picture of a knowledge item, a tool or a private item
+    Result,         // the bar's row: as Use, affairs and links left out
+    ResultPicture,  // the bar's row's picture: knowledge item, tool, private item
 };
 
 struct PickInput {

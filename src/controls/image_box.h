@@ -32,7 +32,7 @@ public:
     // null pixmap shows the placeholder of SetPlaceholder.
     void ShowPicture(const QPixmap& picture);
 
-    // The picture shown when nothing else is (picPhoto); DefaultPlaceholder() until set.
+    // The picture shown when nothing else is (placeholder()); DefaultPlaceholder() until set.
     void SetPlaceholder(const QPixmap& picture);
     const QPixmap& placeholder() const { return m_placeholder; }
 

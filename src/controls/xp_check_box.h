@@ -37,7 +37,7 @@ public:
     QSize sizeHint() const override;
 
     // Positions in twips of the glyph's top and the caption's top and left for a control
-    // H twips high with a caption captionH twips high.
+    // heightTwips high with a caption captionHeightTwips high.
     struct LayoutTwips {
         int glyphTop;
         int captionTop;

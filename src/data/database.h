@@ -74,7 +74,7 @@ private:
     QString m_sql;
 };
 
-// Column values for InsertRow/UpdateRow, in order: {{"name", name}, {"typeid", id}}.
+// Column values for insertRow/updateRow, in order: {{"name", name}, {"typeid", id}}.
 using DbValues = QList<std::pair<QString, QVariant>>;
 
 // ---- settings ----------------------------------------------------------------------------------

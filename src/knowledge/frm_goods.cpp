@@ -241,7 +241,7 @@ void GoodsDialog::LoadOwn()
         return;
     }
     const std::optional<qint64> id =
-        ItemIdOf(sel->g_GoodsOpenFrom == QLatin1String("1") ? sel->txtKey : sel->txtLittleid);
+        ItemIdOf(sel->g_GoodsOpenFrom == CategoryFrom::Tree ? sel->txtKey : sel->txtLittleid);
     if (!id)
         throw DbError(kDbErrorNoRow, QStringLiteral("没有选中的小类"));
     // Everything is read before anything is shown: a failed load leaves no category loaded.
@@ -255,10 +255,10 @@ void GoodsDialog::PreselectNew(const BrowseSelection& sel)
 {
     const QString key = sel.txtKey.trimmed();
     QString bigName;
-    if (sel.g_GoodsOpenFrom == QLatin1String("1") && key.startsWith(QLatin1Char('G'))) {
+    if (sel.g_GoodsOpenFrom == CategoryFrom::Tree && key.startsWith(QLatin1Char('G'))) {
         bigName = LoadGoodsRow(key.mid(1).toLongLong()).bigName;
     } else {
-        const QString big = sel.g_GoodsOpenFrom == QLatin1String("1")
+        const QString big = sel.g_GoodsOpenFrom == CategoryFrom::Tree
                                 ? (key.startsWith(QLatin1String("T2")) ? key.mid(3) : QString())
                                 : sel.txtBigid.trimmed();
         if (big.isEmpty())

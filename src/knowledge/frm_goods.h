@@ -76,7 +76,7 @@ public:
     QComboBox* cbGoodsType() const { return m_fields.cbGoodsType(); }
     QString BigId() const { return m_fields.BigId(); }
     XPCmdButton* btnConfirm() const { return m_btnConfirm; }
-    // The small category being edited (txtId): none in a New dialog or after a failed load.
+    // The small category being edited: none in a New dialog or after a failed load.
     std::optional<qint64> GoodsId() const { return m_id; }
 
     void btnConfirm_Click();

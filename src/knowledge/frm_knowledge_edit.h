@@ -1,7 +1,7 @@
 #pragma once
 // frmKnowledgeEdit: changes one knowledge item: title, description, categories, "常用" and picture.
-// The key comes from the selection g_TreeItemOpenFrom names ("1" the tree, "2" the main query
-// list, "3" the quick-search bar, which makes it the bar edit window: shorter, above the bar, main
+// The key comes from the selection g_TreeItemOpenFrom names (the tree, the main query list, or
+// the quick-search bar, which makes it the bar edit window: shorter, above the bar, main
 // window and bar disabled while it is open). Load reads the row once (a row that is gone leaves
 // the window empty after the error message) and shows its stored picture from the cached copy.
 // "确定" checks the input, updates exactly that row (a row deleted meanwhile is reported and

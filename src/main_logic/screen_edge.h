@@ -41,7 +41,7 @@ EdgeScreen ScreenHoldingWindow(const QRect& windowPx, const QList<QRect>& screen
 
 struct PosTickInput {
     bool docked = false;     // the run's dock mode "1"
-    bool minimised = false;  // WindowState 1
+    bool minimised = false;  // the main window minimised
     bool visible = true;
     QPoint cursor;               // pixels
     PixelRect windowPx;          // the window rectangle read back, pixels

@@ -72,12 +72,12 @@ QString TreeKey(MenuCommandContext& ctx)
 }
 
 // Opens a small- or big-category window that reads its category from `source`: g_GoodsOpenFrom
-// says which while the window is open ("1" the tree, "2" the bars) and is given back afterwards,
+// says which while the window is open (the tree or the bars) and is given back afterwards,
 // so a bar's window never takes the category of the tree's last selection.
 void OpenCategoryWindow(MenuCommandContext& ctx, const QString& window, Source source)
 {
-    const QString former = ctx.sel.g_GoodsOpenFrom;
-    ctx.sel.g_GoodsOpenFrom = source == Source::Tree ? QStringLiteral("1") : QStringLiteral("2");
+    const CategoryFrom former = ctx.sel.g_GoodsOpenFrom;
+    ctx.sel.g_GoodsOpenFrom = source == Source::Tree ? CategoryFrom::Tree : CategoryFrom::CategoryBar;
     ctx.host.OpenWindow(window);
     ctx.sel.g_GoodsOpenFrom = former;
 }

@@ -372,11 +372,11 @@ const PanelMenu kPanelMenus[] = {
 // for this menu: the entry commands then do nothing.
 bool FromPanel(const MenuCommandContext& ctx)
 {
-    return ctx.sel.g_PanelItemOpenFrom == QLatin1String("1");
+    return ctx.sel.g_PanelItemOpenFrom == OpenFrom::Own;
 }
 bool SourceKnown(const MenuCommandContext& ctx)
 {
-    return FromPanel(ctx) || ctx.sel.g_PanelItemOpenFrom == QLatin1String("2");
+    return FromPanel(ctx) || ctx.sel.g_PanelItemOpenFrom == OpenFrom::Query;
 }
 const QString& SelectedKey(const MenuCommandContext& ctx, const PanelMenu& m)
 {
@@ -443,9 +443,9 @@ bool PanelCopy(MenuCommandContext& ctx, const QString& item)
     const bool picture = item == QLatin1String("mnuPersonalCopyPic");
     if (picture || item == QLatin1String("mnuPersonalCopyPicFile")) {
         // The private pictures go by the panel last selected in: the query list or the private panel.
-        const QString* from = sel.g_CurrentPanel == QLatin1String("2")   ? &sel.txtLvid
-                              : sel.g_CurrentPanel == QLatin1String("6") ? &sel.txtPersonalId
-                                                                          : nullptr;
+        const QString* from = sel.g_CurrentPanel == BrowsePanel::Query      ? &sel.txtLvid
+                              : sel.g_CurrentPanel == BrowsePanel::Personal ? &sel.txtPersonalId
+                                                                            : nullptr;
         if (from) {
             const QString key = TakeKey(ctx, *from);
             if (ParseItemId(key, KeyKind::RowPersonal))

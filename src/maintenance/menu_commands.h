@@ -12,7 +12,7 @@
 //   Keys and ids go through the one key parser (entry_keys.h); a key or id that is not one deletes
 //   nothing.
 // - Every command that adds, changes or deletes shared material refuses a user of grade 0 with
-//   kNoRightText and changes nothing; private material (tools, private items and their
+//   NoRightText() and changes nothing; private material (tools, private items and their
 //   categories) stays open to every user.
 // - A delete runs all its statements in one transaction; the views are patched and bars rebuilt
 //   only after the commit. A failure rolls back, leaves the views as they were and is reported in

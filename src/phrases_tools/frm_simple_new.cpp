@@ -32,7 +32,7 @@ void frmSimpleNew::LoadOwn()
         if (const std::optional<qint64> id = BareId(sel->txtSimpleTypeId))
             SelectComboByIdShared(*id, QStringLiteral("name"), QStringLiteral("simpletype"), fields().cbType());
     };
-    if (sel->g_SimpleNewFrom == QLatin1String("1")) {
+    if (sel->g_SimpleNewFrom == NewFrom::CategoryBar) {
         byCategoryField();
     } else if (!sel->txtLv2id.trimmed().isEmpty()) {
         if (const std::optional<qint64> id = ItemIdOf(sel->txtLv2id.trimmed()))

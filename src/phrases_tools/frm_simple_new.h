@@ -1,7 +1,7 @@
 #pragma once
 // frmSimpleNew "简洁-新增": adds a quick phrase, opened from the phrase list's menu or a phrase
 // category button's menu. Load preselects a category: from a category button (g_SimpleNewFrom
-// "1") the one of txtSimpleTypeId; otherwise the selected phrase's (txtLv2id), or when none is
+// CategoryBar) the one of txtSimpleTypeId; otherwise the selected phrase's (txtLv2id), or when none is
 // selected the last category button's, or nothing. "确定" checks (an empty phrase "内容不能为空!",
 // a duplicate before the category), inserts the phrase with the user's name and adds its row to
 // the main window's phrase list; then the family's ending: "新增成功!" by CloseMainNewEditPrompt,

@@ -59,9 +59,9 @@ void frmSimpleView::LoadOwn()
     if (!sel)
         return;
     // The text is the selected row's text as the main window holds it.
-    if (sel->g_PanelItemOpenFrom == QLatin1String("1"))
+    if (sel->g_PanelItemOpenFrom == OpenFrom::Own)
         m_txtContent->setPlainText(sel->txtLv2Caption.trimmed());
-    else if (sel->g_PanelItemOpenFrom == QLatin1String("2"))
+    else if (sel->g_PanelItemOpenFrom == OpenFrom::Query)
         m_txtContent->setPlainText(sel->txtLvCaption.trimmed());
     if (const std::optional<qint64> id = ItemId())
         SelectComboByIdShared(*id, QStringLiteral("typename"), QStringLiteral("v_simple"), m_cbType);

@@ -125,7 +125,7 @@ void frmTools::EditClick()
 
 void frmTools::DelClick()
 {
-    const auto remove = [this](qint64 id) { DeleteTool(id, &m_patches, services().views); };
+    const auto remove = [this](qint64 id) { DeleteItem(ToolWrites(), id, &m_patches, services().views); };
     if (DeleteLoadedRow({.selectMessage = kToolSelectDeleteMessage, .question = kToolDeleteQuestion, .remove = remove}))
         m_fields->ClearTexts();
 }

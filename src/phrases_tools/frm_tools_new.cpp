@@ -22,7 +22,7 @@ void frmToolsNew::LoadOwn()
                 SelectComboByIdPersonal(categoryId.toLongLong(), QStringLiteral("name"), QStringLiteral("toolstype"),
                                         fields().cbType());
         };
-        if (sel->g_ToolsNewFrom == QLatin1String("1"))
+        if (sel->g_ToolsNewFrom == NewFrom::CategoryBar)
             byCategory();
         else if (toolId)
             SelectComboByIdPersonal(*toolId, QStringLiteral("typename"), QStringLiteral("v_tools"), fields().cbType());

@@ -13,6 +13,7 @@
 #include "data/pylib.h"
 #include "platform/desktop.h"
 #include "browse/entry_keys.h"
+#include "browse/item_writes.h"
 #include "browse/main_views.h"
 
 namespace {
@@ -53,7 +54,32 @@ ListRowData MainToolRow(const ToolItem& item)
 
 const QString kSelectTools = QStringLiteral("select id,name,path,tooldesc,type,TypeName from v_tools");
 
+void ToolAdded(MainViewSet& views, const ToolItem& item)
+{
+    AddPanelRow(views, BrowseList::Tools, MainToolRow(item));
+}
+
+// The rows take the picture, the name and the path; their other cells stay.
+void ToolChanged(MainViewSet& views, const ToolItem& item)
+{
+    UpdateToolRow(views.lvTools, item.id, ToolMainIcon(item.type), 0, item.name, item.path);
+    UpdateToolRow(views.lvQuery, item.id, ToolMainIcon(item.type), 0, item.name, item.path);
+    UpdateToolRow(views.barList, item.id, ToolBarIcon(item.type), 1, item.name, item.path);
+}
+
+void ToolRemoved(MainViewSet& views, qint64 id)
+{
+    RemoveItemFromMainViews(views, QStringLiteral("L"), QString::number(id), BrowseList::Tools);
+}
+
 }  // namespace
+
+const ItemWrites<ToolItem>& ToolWrites()
+{
+    static const ItemWrites<ToolItem> writes{DbKind::Personal, QStringLiteral("delete from tools where id=?"),
+                                             ToolAdded, ToolChanged, ToolRemoved};
+    return writes;
+}
 
 int ToolMainIcon(int type)
 {
@@ -124,29 +150,8 @@ ToolSave SaveTool(ToolWriter writer, const ToolForm& form, qint64 id, const clsP
         result.id = InsertRowPersonal(QStringLiteral("tools"), values);
     }
 
-    const ToolItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList)
-        own->SavedRow(item, rules.existing);
-    if (!views)
-        return result;
-    if (rules.existing) {
-        UpdateToolRow(views->lvTools, item.id, ToolMainIcon(item.type), 0, item.name, item.path);
-        UpdateToolRow(views->lvQuery, item.id, ToolMainIcon(item.type), 0, item.name, item.path);
-        UpdateToolRow(views->barList, item.id, ToolBarIcon(item.type), 1, item.name, item.path);
-    } else {
-        // Whatever category the tools panel shows.
-        AddListRow(views->lvTools, MainToolRow(item), views->NewRowsAtEnd());
-    }
+    PatchSavedItem(ToolWrites(), ItemOf(form, result.id), rules.existing, rules.patchesOwnList ? own : nullptr, views);
     return result;
-}
-
-void DeleteTool(qint64 id, ToolManagerList* own, MainViewSet* views)
-{
-    ExecutePersonalSql(QStringLiteral("delete from tools where id=?"), {id});
-    if (own)
-        own->RemoveRow(id);
-    if (views)
-        RemoveItemFromMainViews(*views, QStringLiteral("L"), QString::number(id), BrowseList::Tools);
 }
 
 bool UpdateToolRow(ListViewPatch* list, qint64 id, int picture, int16_t mode, const QString& name, const QString& path)

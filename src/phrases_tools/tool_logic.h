@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include "data/database.h"
+#include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -130,9 +131,9 @@ struct ToolSave {
 ToolSave SaveTool(ToolWriter writer, const ToolForm& form, qint64 id, const clsPYLib& pinyin, ToolManagerList* own,
                   MainViewSet* views);
 
-// The manager's "删除" of row id: the delete, then its row in the own list and the rows "L" id of
-// the main views (RemoveItemFromMainViews).
-void DeleteTool(qint64 id, ToolManagerList* own, MainViewSet* views);
+// The tools' writes (item_writes.h): the manager's "删除" (DeleteItem) deletes the row, then its
+// row in the own list and the rows "L" id of the main views (RemoveItemFromMainViews).
+const ItemWrites<ToolItem>& ToolWrites();
 
 // The row "L" id of a main-window list (mode 0: the count row left out) or of the bar's list
 // (mode 1: every row) takes the picture, the name and the path (sub-items 2 and 3); its other

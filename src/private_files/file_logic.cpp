@@ -12,6 +12,7 @@
 #include "data/own_connection.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
+#include "browse/item_writes.h"
 #include "browse/main_views.h"
 
 namespace {
@@ -70,7 +71,29 @@ QByteArray ReadDocument(const QString& path, FileRead& outcome)
     return std::move(read.bytes);
 }
 
+void FileAdded(MainViewSet& views, const FileItem& item)
+{
+    AddPanelRow(views, BrowseList::File, MainRow(item));
+}
+
+void FileChanged(MainViewSet& views, const FileItem& item)
+{
+    UpdatePanelEntry(views, BrowseList::File, MainRow(item), FileBarIcon());
+}
+
+void FileRemoved(MainViewSet& views, qint64 id)
+{
+    RemoveItemFromMainViews(views, QStringLiteral("F"), QString::number(id), BrowseList::File);
+}
+
 }  // namespace
+
+const ItemWrites<FileItem>& FileWrites()
+{
+    static const ItemWrites<FileItem> writes{DbKind::Shared, QStringLiteral("delete from file where id=?"), FileAdded,
+                                             FileChanged, FileRemoved};
+    return writes;
+}
 
 int FileMainIcon()
 {
@@ -242,19 +265,7 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
     }
     document = QByteArray();
 
-    const FileItem item = ItemOf(form, result.id);
-    if (own && rules.patchesOwnList)
-        own->SavedRow(item, rules.existing);
-    if (!views)
-        return result;
-    const ListRowData row = MainRow(item);
-    if (rules.existing) {
-        UpdateListRow(views->lvFile, row.key, row);
-        UpdateEntryRows(*views, row.key, row, FileMainIcon(), FileBarIcon());
-    } else {
-        // Whatever category the file panel shows; the query list and the bar are left alone.
-        AddListRow(views->lvFile, row, views->NewRowsAtEnd());
-    }
+    PatchSavedItem(FileWrites(), ItemOf(form, result.id), rules.existing, rules.patchesOwnList ? own : nullptr, views);
     return result;
 }
 
@@ -269,15 +280,6 @@ QString FileReadMessage(FileWriter writer, FileRead read, int maxMb)
     case FileRead::Read: break;
     }
     return {};
-}
-
-void DeleteStoredFile(qint64 id, FileManagerList* own, MainViewSet* views)
-{
-    ExecuteSharedSql(QStringLiteral("delete from file where id=?"), {id});
-    if (own)
-        own->RemoveRow(id);
-    if (views)
-        RemoveItemFromMainViews(*views, QStringLiteral("F"), QString::number(id), BrowseList::File);
 }
 
 FileItem ReadFileRow(qint64 id)

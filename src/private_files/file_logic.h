@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include "data/database.h"
+#include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -198,9 +199,9 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
 // The message for a FileRead that stopped the save ("" for None and Read).
 QString FileReadMessage(FileWriter writer, FileRead read, int maxMb);
 
-// The manager's "删除" of row id: the delete, then its row in the own list and the rows "F" id of
-// the main views (RemoveItemFromMainViews).
-void DeleteStoredFile(qint64 id, FileManagerList* own, MainViewSet* views);
+// The stored files' writes (item_writes.h): the manager's "删除" (DeleteItem) deletes the row, then
+// its row in the own list and the rows "F" id of the main views (RemoveItemFromMainViews).
+const ItemWrites<FileItem>& FileWrites();
 
 // ---- reading ------------------------------------------------------------------------------------
 // One row of v_file as the Edit and View windows load it, texts as stored ("" for Null), without

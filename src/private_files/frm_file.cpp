@@ -134,7 +134,7 @@ void frmFile::EditClick()
 
 void frmFile::DelClick()
 {
-    const auto remove = [this](qint64 id) { DeleteStoredFile(id, &m_patches, services().views); };
+    const auto remove = [this](qint64 id) { DeleteItem(FileWrites(), id, &m_patches, services().views); };
     if (DeleteLoadedRow({.selectMessage = kFileSelectDeleteMessage, .question = kFileDeleteQuestion, .remove = remove}))
         m_fields->ClearForNext();
 }

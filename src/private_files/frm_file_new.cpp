@@ -18,7 +18,7 @@ void frmFileNew::LoadOwn()
     const BrowseSelection* sel = MainSelection();
     if (!sel)
         return;
-    if (sel->g_FileNewFrom != QStringLiteral("1")) {
+    if (sel->g_FileNewFrom != NewFrom::CategoryBar) {
         if (const std::optional<qint64> item = ItemIdOf(sel->txtLvFileid)) {
             // A document whose row or category is gone preselects nothing.
             const QList<QSqlRecord> rows =

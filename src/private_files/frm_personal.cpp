@@ -177,7 +177,7 @@ void frmPersonal::EditClick()
 
 void frmPersonal::DelClick()
 {
-    const auto remove = [this](qint64 id) { DeletePersonal(id, &m_patches, services().views); };
+    const auto remove = [this](qint64 id) { DeleteItem(PersonalWrites(), id, &m_patches, services().views); };
     if (!DeleteLoadedRow({.selectMessage = kPersonalSelectDeleteMessage,
                           .question = kPersonalDeleteQuestion,
                           .remove = remove,

@@ -23,7 +23,7 @@ void frmPersonalNew::LoadOwn()
         return;
     bool isId = false;
     const qint64 typeId = sel->txtPersonalTypeid.trimmed().toLongLong(&isId);
-    if (sel->g_PersonalNewFrom != QStringLiteral("1")) {
+    if (sel->g_PersonalNewFrom != NewFrom::CategoryBar) {
         if (const std::optional<qint64> item = ItemIdOf(sel->txtPersonalId)) {
             // An item whose row or category is gone preselects nothing.
             const QList<QSqlRecord> rows =

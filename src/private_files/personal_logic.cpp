@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
+#include "browse/item_writes.h"
 #include "browse/main_views.h"
 
 namespace {
@@ -56,7 +57,30 @@ PersonalStatement Ordered(const QString& sql, QVariantList params, ListOrder ord
     return {AppendOrderBy(sql, QStringLiteral("serialnum"), order), std::move(params)};
 }
 
+void PersonalAdded(MainViewSet& views, const PersonalItem& item)
+{
+    AddPanelRow(views, BrowseList::Personal, MainRow(item));
+}
+
+void PersonalChanged(MainViewSet& views, const PersonalItem& item)
+{
+    UpdatePanelEntry(views, BrowseList::Personal, MainRow(item), PersonalBarIcon(item.hasPicture));
+}
+
+// The cached copy of its picture stays for later sends.
+void PersonalRemoved(MainViewSet& views, qint64 id)
+{
+    RemoveItemFromMainViews(views, QStringLiteral("P"), QString::number(id), BrowseList::Personal);
+}
+
 }  // namespace
+
+const ItemWrites<PersonalItem>& PersonalWrites()
+{
+    static const ItemWrites<PersonalItem> writes{DbKind::Personal, QStringLiteral("delete from personal where id=?"),
+                                                 PersonalAdded, PersonalChanged, PersonalRemoved};
+    return writes;
+}
 
 int PersonalMainIcon(bool hasPicture)
 {
@@ -178,29 +202,9 @@ PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const
     }
     result.hasPicture = hasPicture;
 
-    const PersonalItem item = ItemOf(form, result.id, hasPicture);
-    if (own && rules.patchesOwnList)
-        own->SavedRow(item, rules.existing);
-    if (!views)
-        return result;
-    const ListRowData row = MainRow(item);
-    if (rules.existing) {
-        UpdateListRow(views->lvPersonal, row.key, row);
-        UpdateEntryRows(*views, row.key, row, PersonalMainIcon(hasPicture), PersonalBarIcon(hasPicture));
-    } else {
-        // Whatever category or search the private list shows.
-        AddListRow(views->lvPersonal, row, views->NewRowsAtEnd());
-    }
+    PatchSavedItem(PersonalWrites(), ItemOf(form, result.id, hasPicture), rules.existing,
+                   rules.patchesOwnList ? own : nullptr, views);
     return result;
-}
-
-void DeletePersonal(qint64 id, PersonalManagerList* own, MainViewSet* views)
-{
-    ExecutePersonalSql(QStringLiteral("delete from personal where id=?"), {id});
-    if (own)
-        own->RemoveRow(id);
-    if (views)
-        RemoveItemFromMainViews(*views, QStringLiteral("P"), QString::number(id), BrowseList::Personal);
 }
 
 PersonalRow ReadPersonalRow(qint64 id)

@@ -25,6 +25,7 @@
 #include "chat/picture_store.h"
 #include "knowledge/knowledge_rules.h"
 #include "knowledge/knowledge_store.h"
+#include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
 class clsPYLib;
@@ -131,9 +132,10 @@ struct PersonalSave {
 PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const PendingPicture& picture,
                           const clsPYLib& pinyin, PersonalManagerList* own, MainViewSet* views);
 
-// The manager's "删除" of row id: the delete, then its row in the own list and the rows "P" id of
-// the main views (RemoveItemFromMainViews). The cached copy stays for later sends.
-void DeletePersonal(qint64 id, PersonalManagerList* own, MainViewSet* views);
+// The private items' writes (item_writes.h): the manager's "删除" (DeleteItem) deletes the row, then
+// its row in the own list and the rows "P" id of the main views (RemoveItemFromMainViews). The
+// cached copy stays for later sends.
+const ItemWrites<PersonalItem>& PersonalWrites();
 
 // ---- reading ------------------------------------------------------------------------------------
 // One row of v_personal as the windows load it, texts as stored ("" for Null), without the

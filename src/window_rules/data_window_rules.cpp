@@ -48,8 +48,8 @@ DataWindowDescriptor WithKeys(DataWindowDescriptor d, KeySource source, KeyField
     return d;
 }
 
-// An edit window names its row by the main window's own key field when opened from the main
-// window ("1"), by the query list's ("2") or by the bar's ("3").
+// An edit window names its row by the main window's own key field when opened from the tree or
+// the entry's own list (OpenFrom::Own), by the query list's (Query) or by the bar's (Bar).
 DataWindowDescriptor EditKeys(DataWindowDescriptor d, KeySource source, KeyField fromMain)
 {
     return WithKeys(std::move(d), source, fromMain, KeyField::MainTxtLvid, KeyField::BarTxtLvid);
@@ -322,23 +322,23 @@ int ManagerHeightTwips(const DataWindowDescriptor& d, int mainHeightTwips, const
     return std::max(mainHeightTwips, kManagerMinHeightTwips) + (VersionNumber(osVersion, d.versionRule) >= 10 ? 30 : 0);
 }
 
-Mode DataWindowMode(const DataWindowDescriptor& d, const QString& source)
+Mode DataWindowMode(const DataWindowDescriptor& d, OpenFrom source)
 {
-    if (!d.HasBarMode() || source == "1" || source == "2")
+    if (!d.HasBarMode() || source == OpenFrom::Own || source == OpenFrom::Query)
         return Mode::Normal;
     return Mode::Bar;
 }
 
-KeyField ResolveKeyField(const DataWindowDescriptor& d, const QString& source)
+KeyField ResolveKeyField(const DataWindowDescriptor& d, OpenFrom source)
 {
     if (d.keySource == KeySource::None)
         return KeyField::None;
-    if (source == "1")
-        return d.keyFrom1;
-    if (source == "2")
-        return d.keyFrom2;
-    if (source == "3")
-        return d.keyFrom3;
+    switch (source) {
+    case OpenFrom::Own: return d.keyFrom1;
+    case OpenFrom::Query: return d.keyFrom2;
+    case OpenFrom::Bar: return d.keyFrom3;
+    case OpenFrom::None: break;
+    }
     return KeyField::None;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/run_state.h"
 #include "browse/entry_keys.h"
+#include "browse/selection.h"
 
 namespace qvdw {
 
@@ -80,9 +81,9 @@ struct DataWindowDescriptor {
 
     // ---- Edit and View windows: where the key comes from ----
     KeySource keySource = KeySource::None;
-    KeyField keyFrom1 = KeyField::None;  // source "1"
-    KeyField keyFrom2 = KeyField::None;  // source "2"
-    KeyField keyFrom3 = KeyField::None;  // source "3" (Edit windows with a bar mode)
+    KeyField keyFrom1 = KeyField::None;  // source OpenFrom::Own
+    KeyField keyFrom2 = KeyField::None;  // source OpenFrom::Query
+    KeyField keyFrom3 = KeyField::None;  // source OpenFrom::Bar (Edit windows with a bar mode)
     KeyKinds keyKinds;                   // the kinds of key the window reads its id from
 
     // ---- bar mode (Edit windows opened from the quick-search bar) ----
@@ -121,11 +122,12 @@ enum class Mode {
     Normal,
     Bar,
 };
-// Bar mode only for a window with a bar mode whose source is neither "1" nor "2".
-Mode DataWindowMode(const DataWindowDescriptor& d, const QString& source);
-// The selection field the key is read from for that source value; None when the window reads
-// no key for it.
-KeyField ResolveKeyField(const DataWindowDescriptor& d, const QString& source);
+// Bar mode only for a window with a bar mode whose source is neither its own list nor the query
+// list (the bar, or nothing selected yet).
+Mode DataWindowMode(const DataWindowDescriptor& d, OpenFrom source);
+// The selection field the key is read from for that source; None when the window reads no key
+// for it.
+KeyField ResolveKeyField(const DataWindowDescriptor& d, OpenFrom source);
 // The id in a key of one of the window's kinds (ParseItemId); nothing for any other key.
 std::optional<qint64> KeyItemId(const DataWindowDescriptor& d, const QString& key);
 // The caption for a mode.

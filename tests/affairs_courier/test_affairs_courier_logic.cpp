@@ -200,9 +200,9 @@ TEST_F(AffairsLogicTest, EditOfAGoneRowOrAnotherKindsRowWritesAndPatchesNothing)
 TEST_F(AffairsLogicTest, DeleteRemovesRowNodeAndRowsOfEitherFlagAndRewritesTheCount)
 {
     ownAffairs.rows = {{affairOff, "请假", "流程", false, ""}, {affairOn, "报销", "单据", true, ""}};
-    DeleteAffair(affairOff, &ownAffairs, &views);
-    DeleteAffair(affairOn, &ownAffairs, &views);
-    DeleteAffair(big, &ownAffairs, &views);  // not an affair: stays
+    DeleteItem(AffairWrites(), affairOff, &ownAffairs, &views);
+    DeleteItem(AffairWrites(), affairOn, &ownAffairs, &views);
+    DeleteItem(AffairWrites(), big, &ownAffairs, &views);  // not an affair: stays
     EXPECT_TRUE(Stored(affairOff).isEmpty());
     EXPECT_TRUE(Stored(affairOn).isEmpty());
     EXPECT_FALSE(Stored(big).isEmpty());
@@ -314,9 +314,9 @@ TEST_F(AffairsLogicTest, CourierEditOfAnotherKindOrGoneRowAndDeleteOfEitherFlag)
     EXPECT_EQ(Table(), table);
     EXPECT_THROW(ReadCourier(affairOn), DbError);
 
-    DeleteCourier(linkOff, nullptr, &views);
-    DeleteCourier(linkOn, nullptr, &views);
-    DeleteCourier(affairOn, nullptr, &views);  // not a link: stays
+    DeleteItem(CourierWrites(), linkOff, nullptr, &views);
+    DeleteItem(CourierWrites(), linkOn, nullptr, &views);
+    DeleteItem(CourierWrites(), affairOn, nullptr, &views);  // not a link: stays
     EXPECT_FALSE(Stored(affairOn).isEmpty());
     EXPECT_TRUE(Stored(linkOff).isEmpty());
     EXPECT_EQ(tree.keys(), (QStringList{"I2", Key("T20", big), "I3", Key("T30", affairOff), Key("T31", affairOn), "I4"}));

@@ -55,8 +55,8 @@ protected:
         w->Load();
         return w;
     }
-    // Opened from the tree ("1"), the query list ("2") or the bar ("3") with this key.
-    void From(const char* source, const QString& key)
+    // Opened from the tree, the query list or the bar with this key.
+    void From(OpenFrom source, const QString& key)
     {
         ts.dataHost.selection.g_TreeItemOpenFrom = source;
         ts.dataHost.selection.txtKey = key;
@@ -94,7 +94,7 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
 {
     main.show();
     bar_.show();
-    From("3", Key("C0", affairOff));
+    From(OpenFrom::Bar, Key("C0", affairOff));
     auto w = Open<frmAffairsEdit>();
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "公司事务-底部查询-编辑");
@@ -128,7 +128,7 @@ TEST_F(AffairWindowsTest, AffairEditFromTheBarSitsAboveItDisablesMainAndBarAndRe
     EXPECT_EQ(Lines(bar).at(1), QString("C1%1 3 请假|流程|1|www.example.com/leave").arg(affairOff));
 
     // From the tree: the normal caption and place, the dialog-open flag.
-    From("1", Key("T31", affairOn));
+    From(OpenFrom::Own, Key("T31", affairOn));
     auto normal = Open<frmAffairsEdit>();
     EXPECT_EQ(normal->windowTitle(), "公司事务-编辑");
     EXPECT_EQ(normal->lblTitle()->text(), "公司事务-编辑");
@@ -145,9 +145,12 @@ TEST_F(AffairWindowsTest, EditWindowsTakeOnlyKeysOfTheirKindAndRefuseBlanks)
 {
     const QStringList table = Table();
     struct Case {
-        const char* source;
+        OpenFrom source;
         QString key;
-    } cases[] = {{"1", Key("T20", big)}, {"2", Key("E1", linkOn)}, {"1", Key("T41", linkOn)}, {"4", Key("C0", affairOff)}};
+    } cases[] = {{OpenFrom::Own, Key("T20", big)},
+                 {OpenFrom::Query, Key("E1", linkOn)},
+                 {OpenFrom::Own, Key("T41", linkOn)},
+                 {OpenFrom(4), Key("C0", affairOff)}};  // a value no opener sets
     for (const Case& c : cases) {
         From(c.source, c.key);
         auto w = Open<frmAffairsEdit>();
@@ -159,7 +162,7 @@ TEST_F(AffairWindowsTest, EditWindowsTakeOnlyKeysOfTheirKindAndRefuseBlanks)
         EXPECT_EQ(ts.messages.messages, QStringList{"请选择要编辑的记录!"}) << c.key.toStdString();
         w->close();
     }
-    From("2", Key("C1", affairOn));
+    From(OpenFrom::Query, Key("C1", affairOn));
     auto w = Open<frmAffairsEdit>();
     w->txtAffairsDescribe()->setPlainText("  ");
     ts.messages.messages.clear();
@@ -189,7 +192,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
     ExecuteSharedSql("update type set url=? where id=?", {url, linkOff});
     main.show();
     bar_.show();
-    From("3", Key("E0", linkOff));
+    From(OpenFrom::Bar, Key("E0", linkOff));
     auto w = Open<frmExpressEdit>();
     EXPECT_EQ(w->windowTitle(), "快递-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "快递-编辑");
@@ -207,7 +210,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 
-    From("1", Key("T31", affairOn));  // an affair's key in a courier window
+    From(OpenFrom::Own, Key("T31", affairOn));  // an affair's key in a courier window
     auto other = Open<frmExpressEdit>();
     EXPECT_TRUE(other->txtExpressName()->text().isEmpty());
     other->close();
@@ -216,7 +219,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
 TEST_F(AffairWindowsTest, ViewWindowsCopyTrimmedFieldsAndEmptyFieldsDoNothing)
 {
     ExecuteSharedSql("update type set description='   ' where id=?", {affairOn});
-    From("1", Key("T31", affairOn));
+    From(OpenFrom::Own, Key("T31", affairOn));
     auto v = Open<frmAffairsView>();
     EXPECT_EQ(v->txtCaption()->text(), "报销");
     EXPECT_EQ(v->chkUseUrl()->Value(), 1);
@@ -231,13 +234,13 @@ TEST_F(AffairWindowsTest, ViewWindowsCopyTrimmedFieldsAndEmptyFieldsDoNothing)
     EXPECT_EQ(ts.messages.messages, QStringList{"网址复制成功!"});
     EXPECT_FALSE(v->isVisible());
 
-    From("2", Key("C0", affairOff));
+    From(OpenFrom::Query, Key("C0", affairOff));
     auto both = Open<frmAffairsView>();
     both->CopyCaptionDescribeClick();
     EXPECT_EQ(ts.desktop.clipboardText, "请假\r\n流程");
     EXPECT_EQ(ts.messages.messages.last(), "标题和描述复制成功!");
 
-    From("2", Key("E0", linkOff));
+    From(OpenFrom::Query, Key("E0", linkOff));
     auto link = Open<frmExpressView>();
     EXPECT_EQ(link->txtExpressName()->text(), "圆通");
     link->CopyNameUrlClick();
@@ -245,7 +248,7 @@ TEST_F(AffairWindowsTest, ViewWindowsCopyTrimmedFieldsAndEmptyFieldsDoNothing)
     EXPECT_EQ(ts.messages.messages.last(), "名称和网址复制成功!");
 
     ExecuteSharedSql("update type set url=' ' where id=?", {linkOn});
-    From("1", Key("T41", linkOn));
+    From(OpenFrom::Own, Key("T41", linkOn));
     auto noUrl = Open<frmExpressView>();
     const int messages = ts.messages.messages.size();
     noUrl->CopyUrlClick();

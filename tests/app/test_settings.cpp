@@ -342,6 +342,56 @@ TEST_F(LoadSettingsTest, OddTextsActByTheirRuleAndStayInTheFile)
     }
 }
 
+// The keys the program reads in a form of its own (the sizes, AutoPressSendKey) are written back
+// in that form, whatever a hand-edited file held: saving the value read, or the hand-edited text
+// itself, writes what the program acts on, and the program acts on it unchanged.
+TEST_F(LoadSettingsTest, HandEditedSizesAndSendKeyAreWrittenInTheProgramsForm)
+{
+    using K = SettingKey;
+    using SK = Settings::SendKey;
+    struct Case {
+        K key;
+        const char* text;     // as the file holds it
+        const char* written;  // as a save writes it
+    };
+    const Case cases[] = {
+        {K::AutoPressSendKey, "yes", "0|0"},
+        {K::AutoPressSendKey, "", "0|0"},
+        {K::AutoPressSendKey, "1", "1|0"},
+        {K::AutoPressSendKey, " 1 | Enter ", "1|Enter"},
+        {K::AutoPressSendKey, "2|Enter", "0|Enter"},
+        {K::AutoPressSendKey, "1|enter", "1|0"},
+        {K::AutoPressSendKey, "1|CtrlEnter|Enter", "1|CtrlEnter"},
+        {K::AutoPressSendKey, "0|CtrlEnter", "0|CtrlEnter"},
+        {K::StartMainWidth, "04500", "4500"},
+        {K::StartMainWidth, " 5205 ", "5205"},
+        {K::StartMainWidth, "wide", "4500"},
+        {K::StartMainHeight, "99999999999", "7380"},
+        {K::MainStartTopSize, "", "80"},
+        {K::MainStartTopSize, "-15", "-15"},
+    };
+    IniSettingsStore store;
+    for (const Case& c : cases) {
+        const QByteArray name = InfoOf(c.key).name;
+        SCOPED_TRACE(name.toStdString() + "=\"" + c.text + "\"");
+        const QByteArray file = "[Set]\r\n" + name + "=" + c.text + "\r\nEndNewLineOne=1\r\n";
+        const QByteArray expected = "[Set]\r\n" + name + "=" + c.written + "\r\nEndNewLineOne=1\r\n";
+        for (const bool ofTheValueRead : {true, false}) {
+            folder.write("config.ini", file);
+            settings.Load(store);
+            const SK key = settings.KeyAfterPaste();
+            const int32_t size = settings.Size(c.key);
+            settings.Save(store, c.key, ofTheValueRead ? settings.Text(c.key) : QString::fromUtf8(c.text));
+            EXPECT_EQ(folder.read("config.ini"), expected) << (ofTheValueRead ? "the value read" : "the text");
+            EXPECT_EQ(settings.Text(c.key), c.written);
+            EXPECT_EQ(settings.KeyAfterPaste(), key) << "the program acts on the written value as on the read";
+            if (InfoOf(c.key).type == SettingType::Size) {
+                EXPECT_EQ(settings.Size(c.key), size);
+            }
+        }
+    }
+}
+
 // The table: every key once, by its name, with the situations whose values differ on purpose.
 TEST(SettingTable, KeysNamesAndTheColumnsThatDiffer)
 {

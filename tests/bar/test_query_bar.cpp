@@ -114,7 +114,7 @@ TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpe
     BrowseSelection sources;
     EXPECT_FALSE(SelectResultItem(run, fields, sources, nullptr));
     EXPECT_EQ(fields.txtLvid, "W1");
-    EXPECT_TRUE(sources.g_TreeItemOpenFrom.isEmpty());
+    EXPECT_EQ(sources.g_TreeItemOpenFrom, OpenFrom::None);
 
     ListRowData row;
     row.key = "L7";
@@ -128,8 +128,8 @@ TEST(QueryBarLogic, SelectResultItemCopiesOnlyASelectedRowWhileNoEditWindowIsOpe
     EXPECT_EQ(fields.txtLvid, "L7");
     EXPECT_EQ(fields.txtLvCaption, "计算器");
     EXPECT_EQ(fields.txtLvDescribe, "/usr/bin/bc");
-    EXPECT_EQ(sources.g_TreeItemOpenFrom, "3");
-    EXPECT_EQ(sources.g_PanelItemOpenFrom, "3");
+    EXPECT_EQ(sources.g_TreeItemOpenFrom, OpenFrom::Bar);
+    EXPECT_EQ(sources.g_PanelItemOpenFrom, OpenFrom::Bar);
 }
 
 // ---- on the database ----

@@ -297,9 +297,9 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
     EXPECT_EQ(sel.txtKey, N("K", k2));
     EXPECT_EQ(sel.txtCaption, QStringLiteral("100% 保修"));
     EXPECT_EQ(sel.txtIcon, "8");
-    EXPECT_EQ(sel.g_TreeItemOpenFrom, "1");
-    EXPECT_EQ(sel.g_GoodsOpenFrom, "1");
-    EXPECT_EQ(sel.g_CurrentPanel, "1");
+    EXPECT_EQ(sel.g_TreeItemOpenFrom, OpenFrom::Own);
+    EXPECT_EQ(sel.g_GoodsOpenFrom, CategoryFrom::Tree);
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Tree);
 
     // Left clicks: a root empties caption and tag and keeps the icon; a big category has no tag;
     // an affair gives its web address and no caption.
@@ -331,10 +331,10 @@ TEST_F(BrowseDbTest, SelectTreeNodeFieldsVariablesAndUseCounts)
 
     // While an edit window of the quick-search bar is open nothing changes.
     run.bottomEditForm = 3;
-    sel.g_CurrentPanel = "2";
+    sel.g_CurrentPanel = BrowsePanel::Query;
     SelectTreeNode(run, sel, big);
     EXPECT_EQ(sel.txtKey, N("G", goods1));
-    EXPECT_EQ(sel.g_CurrentPanel, "2");
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
     EXPECT_EQ(UseTime("type", bigX), 6);
     run.bottomEditForm = 0;
     EXPECT_TRUE(messages.isEmpty());
@@ -368,9 +368,9 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
     EXPECT_EQ(sel.txtLvid, N("L", tool0));
     EXPECT_EQ(sel.txtLvCaption, QStringLiteral("记事本"));
     EXPECT_EQ(sel.txtLvDescribe, "/usr/bin/ed");
-    EXPECT_EQ(sel.g_TreeItemOpenFrom, "2");
-    EXPECT_EQ(sel.g_PanelItemOpenFrom, "2");
-    EXPECT_EQ(sel.g_CurrentPanel, "2");
+    EXPECT_EQ(sel.g_TreeItemOpenFrom, OpenFrom::Query);
+    EXPECT_EQ(sel.g_PanelItemOpenFrom, OpenFrom::Query);
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
 
     // The count row empties the key and puts its text into the title.
     SelectListItem(run, sel, BrowseList::Query, &rows.last(), rows.size());
@@ -379,25 +379,26 @@ TEST_F(BrowseDbTest, SelectListItemPerList)
 
     struct Case {
         BrowseList list;
-        const char* panel;
+        BrowsePanel panel;
         QString BrowseSelection::*id;
-        QString BrowseSelection::*newFrom;
+        NewFrom BrowseSelection::*newFrom;
     };
     for (const Case& c :
-         {Case{BrowseList::Simple, "3", &BrowseSelection::txtLv2id, &BrowseSelection::g_SimpleNewFrom},
-          Case{BrowseList::File, "4", &BrowseSelection::txtLvFileid, &BrowseSelection::g_FileNewFrom},
-          Case{BrowseList::Tools, "5", &BrowseSelection::txtLvToolid, &BrowseSelection::g_ToolsNewFrom},
-          Case{BrowseList::Personal, "6", &BrowseSelection::txtPersonalId, &BrowseSelection::g_PersonalNewFrom}}) {
-        SCOPED_TRACE(c.panel);
+         {Case{BrowseList::Simple, BrowsePanel::Simple, &BrowseSelection::txtLv2id, &BrowseSelection::g_SimpleNewFrom},
+          Case{BrowseList::File, BrowsePanel::File, &BrowseSelection::txtLvFileid, &BrowseSelection::g_FileNewFrom},
+          Case{BrowseList::Tools, BrowsePanel::Tools, &BrowseSelection::txtLvToolid, &BrowseSelection::g_ToolsNewFrom},
+          Case{BrowseList::Personal, BrowsePanel::Personal, &BrowseSelection::txtPersonalId,
+               &BrowseSelection::g_PersonalNewFrom}}) {
+        SCOPED_TRACE(int(c.panel));
         SelectListItem(run, sel, c.list, &tool, 2);
         EXPECT_EQ(sel.*c.id, N("L", tool0));
-        EXPECT_EQ(sel.*c.newFrom, "2");
-        EXPECT_EQ(sel.g_PanelItemOpenFrom, "1");
+        EXPECT_EQ(sel.*c.newFrom, NewFrom::Entry);
+        EXPECT_EQ(sel.g_PanelItemOpenFrom, OpenFrom::Own);
         EXPECT_EQ(sel.g_CurrentPanel, c.panel);
         EXPECT_EQ(sel.txtLvid, "");  // other panels' fields stay
     }
     EXPECT_EQ(sel.txtLvToolsPath, "/usr/bin/ed");
-    EXPECT_EQ(sel.g_TreeItemOpenFrom, "2");
+    EXPECT_EQ(sel.g_TreeItemOpenFrom, OpenFrom::Query);
 
     // No rows, no selected row, or an edit window of the bar: nothing changes.
     BrowseSelection before = sel;

@@ -156,7 +156,7 @@ TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
 TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
 {
     BrowseSelection& s = w->Selection();
-    s.g_CurrentPanel = "3";
+    s.g_CurrentPanel = BrowsePanel::Simple;
     s.txtLv2id = N("S", simple1);
     s.txtLv2Caption = " 您好 ";
     s.m_ListButton = 1;
@@ -169,7 +169,7 @@ TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
     QTest::keyClick(w.get(), Qt::Key_Return);
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 
-    s.g_CurrentPanel = "7";  // no such panel
+    s.g_CurrentPanel = BrowsePanel(7);  // no such panel
     QTest::keyClick(w.get(), Qt::Key_Enter);
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 }

@@ -186,7 +186,7 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
     ASSERT_TRUE(pointer.Click(1));
     QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
     QV_WAIT_FOR(w->Selection().txtLvid == QString("W%1").arg(item), "the row selected");
-    ASSERT_EQ(w->Selection().g_CurrentPanel, "2");
+    ASSERT_EQ(w->Selection().g_CurrentPanel, BrowsePanel::Query);
     EXPECT_EQ(g_TargetWindow, chat.id);
     ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Return"}) == 0);
     EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();

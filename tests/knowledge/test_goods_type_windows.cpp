@@ -112,7 +112,7 @@ TEST_F(GoodsTypeWindowsTest, AddAndRenamePatchTreeAndBarOnlyForKnowledge)
         EXPECT_EQ(NodeText(id), "I2 新大类" + mode + " 5");
         EXPECT_EQ(CountShared("select count(0) from type where id=? and itemid=2 and username='tester'", {id}), 1);
         // Renamed from the tree's node.
-        ts.dataHost.selection.g_GoodsOpenFrom = "1";
+        ts.dataHost.selection.g_GoodsOpenFrom = CategoryFrom::Tree;
         ts.dataHost.selection.txtKey = "T20" + QString::number(id);
         ts.dataHost.selection.txtBigid = QString::number(abc);
         frmGoodsTypeEdit d(ts.services);

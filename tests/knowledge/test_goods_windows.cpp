@@ -95,7 +95,7 @@ TEST_F(GoodsWindowsTest, NameAndBigCategoryChecks)
         ExecuteSharedSql("update goods set name='Xiao' where id=?", {xiao});
         ts.messages.messages.clear();
         const QStringList before = Goods();
-        ts.dataHost.selection.g_GoodsOpenFrom = "0";
+        ts.dataHost.selection.g_GoodsOpenFrom = CategoryFrom::CategoryBar;
         ts.dataHost.selection.txtLittleid = QString::number(xiao);
         ts.dataHost.selection.txtBigid = "";
         std::unique_ptr<GoodsDialog> d;
@@ -125,7 +125,7 @@ TEST_F(GoodsWindowsTest, AddFromTheTreeGoesUnderItsBigCategory)
 {
     for (const QString& key : {Small(other), Big(big2)}) {
         SCOPED_TRACE(key.toStdString());
-        ts.dataHost.selection.g_GoodsOpenFrom = "1";
+        ts.dataHost.selection.g_GoodsOpenFrom = CategoryFrom::Tree;
         ts.dataHost.selection.txtKey = key;
         ts.dataHost.selection.txtBigid = QString::number(big2);
         ts.dataHost.rebuilt.clear();
@@ -147,7 +147,7 @@ TEST_F(GoodsWindowsTest, AddFromTheTreeGoesUnderItsBigCategory)
 
 TEST_F(GoodsWindowsTest, MovingTakesItsItemsAndNodeAlong)
 {
-    ts.dataHost.selection.g_GoodsOpenFrom = "1";
+    ts.dataHost.selection.g_GoodsOpenFrom = CategoryFrom::Tree;
     ts.dataHost.selection.txtKey = Small(xiao);
     ts.dataHost.selection.txtBigid = QString::number(big1);  // the former one is shown
     frmGoodsEdit d(ts.services);

@@ -56,16 +56,16 @@ protected:
         chkTop->setObjectName("chkTop");
         main.setGeometry(500, 20, 250, 400);
         ts.dataHost.main = &main;
-        Select("1", "K", jpgItem);
+        Select(OpenFrom::Own, "K", jpgItem);
     }
     void TearDown() override { EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared)); }
 
-    // The main window's selection names the item: source "1" the tree's txtKey, "2" lvQuery's txtLvid.
-    void Select(const QString& source, const QString& letter, qint64 id)
+    // The main window's selection names the item: from the tree its txtKey, from lvQuery its txtLvid.
+    void Select(OpenFrom source, const QString& letter, qint64 id)
     {
         BrowseSelection& sel = ts.dataHost.selection;
         sel.g_TreeItemOpenFrom = source;
-        (source == "1" ? sel.txtKey : sel.txtLvid) = letter + QString::number(id);
+        (source == OpenFrom::Own ? sel.txtKey : sel.txtLvid) = letter + QString::number(id);
     }
     std::unique_ptr<frmKnowledgeView> Open()
     {
@@ -85,11 +85,11 @@ protected:
 TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
 {
     struct Case {
-        const char* source;
+        OpenFrom source;
         const char* letter;
     };
-    for (const Case& c : {Case{"1", "K"}, Case{"1", "C"}, Case{"2", "W"}}) {
-        SCOPED_TRACE(c.source + std::string(" ") + c.letter);
+    for (const Case& c : {Case{OpenFrom::Own, "K"}, Case{OpenFrom::Own, "C"}, Case{OpenFrom::Query, "W"}}) {
+        SCOPED_TRACE(std::to_string(int(c.source)) + " " + c.letter);
         QFile::remove(CachePath(jpgItem, "jpg"));
         ts.dataHost.selection = {};
         Select(c.source, c.letter, jpgItem);
@@ -124,7 +124,7 @@ TEST_F(KnowledgeViewTest, ShowsTheItemOfEitherSourceAndCachesItsPicture)
 TEST_F(KnowledgeViewTest, AnItemWithoutPictureHasNoCopyPictureAndViewOnlyDropsTopmost)
 {
     chkTop->setChecked(true);
-    Select("2", "W", plainItem);
+    Select(OpenFrom::Query, "W", plainItem);
     auto w = Open();
     EXPECT_EQ(Caption(*w), "It's plain");
     EXPECT_EQ(Description(*w), "") << "a Null description shows empty";
@@ -196,7 +196,7 @@ TEST_F(KnowledgeViewTest, CopyButtonsPutTheirFieldOnTheClipboardAndClose)
 
 TEST_F(KnowledgeViewTest, APngPictureIsCopiedAsTheCachedFile)
 {
-    Select("1", "K", pngItem);
+    Select(OpenFrom::Own, "K", pngItem);
     auto w = Open();
     emit w->fields().btnCopyPic()->Click();
     EXPECT_EQ(ts.desktop.clipboardKind, "files");
@@ -207,7 +207,7 @@ TEST_F(KnowledgeViewTest, APngPictureIsCopiedAsTheCachedFile)
 
 TEST_F(KnowledgeViewTest, ADamagedPictureFileGivesAMessageAndNothingOnTheClipboard)
 {
-    Select("1", "K", damagedItem);
+    Select(OpenFrom::Own, "K", damagedItem);
     auto w = Open();
     EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture()) << "the placeholder instead";
     ASSERT_FALSE(w->fields().btnCopyPic()->isHidden());

@@ -112,13 +112,13 @@ protected:
         w->Load();
         return w;
     }
-    // Opened from the tree ("1"), the main query list ("2") or the bar ("3").
-    std::unique_ptr<frmKnowledgeEdit> OpenEdit(const QString& source, const QString& key)
+    // Opened from the tree, the main query list or the bar.
+    std::unique_ptr<frmKnowledgeEdit> OpenEdit(OpenFrom source, const QString& key)
     {
         ts.dataHost.selection.g_TreeItemOpenFrom = source;
-        if (source == "1")
+        if (source == OpenFrom::Own)
             ts.dataHost.selection.txtKey = key;
-        else if (source == "2")
+        else if (source == OpenFrom::Query)
             ts.dataHost.selection.txtLvid = key;
         else {
             ts.dataHost.bar = &bar;
@@ -382,9 +382,9 @@ TEST_F(KnowledgeWindowsTest, ViewOpensTheChosenFileAndDropsTheAboveState)
 
 TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
 {
-    for (const QString source : {"1", "2"}) {
-        SCOPED_TRACE(source.toStdString());
-        const QString key = (source == "1" ? "C" : "W") + QString::number(apple);
+    for (const OpenFrom source : {OpenFrom::Own, OpenFrom::Query}) {
+        SCOPED_TRACE(int(source));
+        const QString key = (source == OpenFrom::Own ? "C" : "W") + QString::number(apple);
         auto w = OpenEdit(source, key);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("知识库-编辑"));
         EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
@@ -402,14 +402,14 @@ TEST_F(KnowledgeWindowsTest, EditLoadsTheItemAndCachesItsPictureOnce)
         EXPECT_FALSE(ts.run.subWindowOpen);
     }
     // Another letter loads nothing, and "确定" then stops at the title.
-    auto w = OpenEdit("1", "G" + QString::number(phone));
+    auto w = OpenEdit(OpenFrom::Own, "G" + QString::number(phone));
     EXPECT_TRUE(w->fields().txtCaption()->text().isEmpty());
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("请输入标题!")});
     w->close();
     ts.messages.messages.clear();
     // No selection: "确定" asks for one.
-    w = OpenEdit("1", "");
+    w = OpenEdit(OpenFrom::Own, "");
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("请选择要编辑的记录!")});
 }
@@ -419,7 +419,7 @@ TEST_F(KnowledgeWindowsTest, EditRewritesACachedCopyOfTheSameLengthWithOtherByte
     QByteArray other = jpg;
     other[other.size() / 2] = char(other[other.size() / 2] ^ 0x5A);
     WritePicture(QStringLiteral("pic/%1.jpg").arg(apple), other);
-    auto w = OpenEdit("1", "K" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(apple));
     EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), jpg);
     EXPECT_EQ(w->pictureArea().picture().shownPath(), CachePath(apple, "jpg"));
     EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture());
@@ -427,7 +427,7 @@ TEST_F(KnowledgeWindowsTest, EditRewritesACachedCopyOfTheSameLengthWithOtherByte
 
 TEST_F(KnowledgeWindowsTest, EditKeepsItsOwnTitleButNotAnothers)
 {
-    auto w = OpenEdit("1", "K" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(apple));
     w->fields().txtCaption()->setText("plain ");
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("此标题已经存在!")});
@@ -463,7 +463,7 @@ TEST_F(KnowledgeWindowsTest, EditPictureKeepReplaceRemoveAndTheCacheGoesAfterThe
         SCOPED_TRACE(c.name);
         ExecuteSharedSql("update knowledge set name='Apple',pic=?,extname='jpg' where id=?", {jpg, apple});
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, "1");
-        auto w = OpenEdit("2", "W" + QString::number(apple));
+        auto w = OpenEdit(OpenFrom::Query, "W" + QString::number(apple));
         ASSERT_TRUE(QFileInfo::exists(CachePath(apple, "jpg")));
         c.act(*w);
         w->fields().txtCaption()->setText(" Apple2 ");
@@ -488,7 +488,7 @@ TEST_F(KnowledgeWindowsTest, EditPictureKeepReplaceRemoveAndTheCacheGoesAfterThe
 
 TEST_F(KnowledgeWindowsTest, EditClearThenViewStillOpensTheCachedCopy)
 {
-    auto w = OpenEdit("1", "K" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(apple));
     w->pictureArea().ClearClick();
     EXPECT_FALSE(w->pictureArea().imgPhoto()->showsLoadedPicture());
     w->pictureArea().ViewClick();
@@ -497,7 +497,7 @@ TEST_F(KnowledgeWindowsTest, EditClearThenViewStillOpensTheCachedCopy)
     // "清除" on an item without a picture still writes Null and "".
     w->close();
     ExecuteSharedSql("update knowledge set extname='old' where id=?", {plain});
-    w = OpenEdit("1", "K" + QString::number(plain));
+    w = OpenEdit(OpenFrom::Own, "K" + QString::number(plain));
     w->pictureArea().ClearClick();
     w->ConfirmClick();
     EXPECT_EQ(DbRow(plain).value("extname").toString(), "");
@@ -505,7 +505,7 @@ TEST_F(KnowledgeWindowsTest, EditClearThenViewStillOpensTheCachedCopy)
 
 TEST_F(KnowledgeWindowsTest, EditMovesAndUnticksCommonInTheTree)
 {
-    auto w = OpenEdit("1", "K" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(apple));
     Choose(*w, "家电", "冰箱");
     w->fields().chkCommon()->setValue(0);
     w->fields().txtDescribe()->setPlainText("  moved  ");
@@ -524,7 +524,7 @@ TEST_F(KnowledgeWindowsTest, EditOfARowGoneLeavesTheWindowEmptyOrPatchesNothing)
 {
     // Gone before the window opens: the error message, empty fields, no cached file.
     ExecuteSharedSql("delete from knowledge where id=?", {plain});
-    auto w = OpenEdit("1", "K" + QString::number(plain));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(plain));
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：")));
     EXPECT_TRUE(w->fields().txtCaption()->text().isEmpty());
@@ -536,7 +536,7 @@ TEST_F(KnowledgeWindowsTest, EditOfARowGoneLeavesTheWindowEmptyOrPatchesNothing)
     // Gone while the window is open: the save reports it and patches nothing.
     ts.messages.messages.clear();
     const QStringList treeBefore = TreeLines(tree);
-    w = OpenEdit("3", "W" + QString::number(apple));
+    w = OpenEdit(OpenFrom::Bar, "W" + QString::number(apple));
     ExecuteSharedSql("delete from knowledge where id=?", {apple});
     w->fields().txtCaption()->setText("Gone");
     w->ConfirmClick();
@@ -553,7 +553,7 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
     main.show();
     bar.show();
     ts.run.subWindowOpen = false;
-    auto w = OpenEdit("3", "W" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Bar, "W" + QString::number(apple));
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->height(), TwipsToPixels(4800));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("知识库-底部查询-编辑"));
@@ -584,7 +584,7 @@ TEST_F(KnowledgeWindowsTest, EditOpenedFromTheBarIsTheShortBarWindow)
 TEST_F(KnowledgeWindowsTest, EditShowsAPictureWhoseExtnameIsNoPlainNameFromMemory)
 {
     ExecuteSharedSql("update knowledge set extname='../../x' where id=?", {apple});
-    auto w = OpenEdit("1", "K" + QString::number(apple));
+    auto w = OpenEdit(OpenFrom::Own, "K" + QString::number(apple));
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
     EXPECT_TRUE(w->pictureArea().imgPhoto()->showsLoadedPicture()) << "shown from the stored bytes";
     EXPECT_TRUE(w->pictureArea().picture().cachedPath().isEmpty());
@@ -607,7 +607,7 @@ TEST_F(KnowledgeWindowsTest, OpeningFunctionsReturnWhenTheWindowHasClosed)
         {"frmKnowledgeNew", [this] { OpenDataWindow<frmKnowledgeNew>(ts.services); }},
         {"frmKnowledgeEdit", [this] { OpenDataWindow<frmKnowledgeEdit>(ts.services); }},
     };
-    ts.dataHost.selection.g_TreeItemOpenFrom = "1";
+    ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtKey = "K" + QString::number(apple);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);

@@ -75,7 +75,7 @@ TEST_F(KnowledgeEditX11, FromTheBarItSitsAboveItStaysEditableAndPatchesTheBarRow
     ASSERT_TRUE(ts.views.barList);
     ts.views.barList->insertRow(1, row);
     host->barFields->txtLvid = key;
-    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
+    w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;  // the bar's "编辑"
 
     edit = std::make_unique<frmKnowledgeEdit>(ts.services);
     edit->Load();
@@ -156,7 +156,7 @@ TEST_F(KnowledgeEditX11, ShownAgainRightAfterBeingHiddenWhileActiveItStillTakesT
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     ASSERT_NO_FATAL_FAILURE(WaitForBar());
     host->barFields->txtLvid = "W" + QString::number(item);
-    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's "编辑"
+    w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;  // the bar's "编辑"
     edit = std::make_unique<frmKnowledgeEdit>(ts.services);
     edit->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(edit.get()));

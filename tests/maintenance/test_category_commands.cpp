@@ -45,7 +45,11 @@ struct CategoryHost : RecordingMenuHost {
     bool OpenWindow(const QString& name) override
     {
         const bool built = RecordingMenuHost::OpenWindow(name);
-        log.last() += QStringLiteral(" from ") + sel->g_GoodsOpenFrom;
+        // The source as the log names it: 1 the tree, 2 the bars.
+        const CategoryFrom from = sel->g_GoodsOpenFrom;
+        log.last() += QStringLiteral(" from ") + (from == CategoryFrom::Tree          ? QStringLiteral("1")
+                                                  : from == CategoryFrom::CategoryBar ? QStringLiteral("2")
+                                                                                      : QString());
         return built;
     }
     void RebuildCategoryBar(CategoryBar bar, qint64 bigId = 0) override
@@ -121,7 +125,7 @@ protected:
             lists[k].rows << MakeCountRow(2);
         }
         lvQuery.rows << MakeCountRow(lvQuery.rows.size());
-        sel.g_GoodsOpenFrom = "1";
+        sel.g_GoodsOpenFrom = CategoryFrom::Tree;
     }
 
     static qint64 Insert(DbKind db, const QString& table, const DbValues& values)
@@ -558,40 +562,40 @@ TEST_F(CategoryCommandTest, GradeZeroRefusedForSharedCategoriesOnly)
 
 // The windows the items open, and where the small- and big-category windows take their category
 // from while open: the tree's items from the tree ("1", also when a bar's menu emptied the value
-// before), the bars' items from the bars ("2", also after a tree selection set "1"). The value
+// before), the bars' items from the bars ("2", also after a tree selection set the tree). The value
 // comes back when the window closes. Tree items open only for a key of their kind.
 TEST_F(CategoryCommandTest, ItemsOpenTheirWindowsWithTheirSource)
 {
     struct Case {
         QString item;
         QString key;
-        QString before;  // g_GoodsOpenFrom before the command
+        CategoryFrom before;  // g_GoodsOpenFrom before the command
         QString opened;  // the host's log; "" nothing
     };
     const Case cases[] = {
-        {"mnuRightGoodsAdd", "G:甲一", "1", "open frmGoodsNew from 1"},
-        {"mnuRightGoodsAdd", "G:甲一", "", "open frmGoodsNew from 1"},
-        {"mnuRightGoodsAdd", "T20:甲", "1", ""},
-        {"mnuRightGoodsEdit", "G:甲一", "", "open frmGoodsEdit from 1"},
-        {"mnuRightGoodsEdit", "K:k1", "1", ""},
-        {"mnuRightGoodsTypeAddGoods", "T20:甲", "", "open frmGoodsNew from 1"},
-        {"mnuRightGoodsTypeAddGoods", "G:甲一", "1", ""},
-        {"mnuRightGoodsTypeAdd", "I2", "1", "open frmGoodsTypeNew from 1"},
-        {"mnuRightGoodsTypeAdd", "T20:甲", "1", "open frmGoodsTypeNew from 1"},
-        {"mnuRightGoodsTypeAdd", "I1", "1", ""},
-        {"mnuRightGoodsTypeEdit", "T20:甲", "", "open frmGoodsTypeEdit from 1"},
-        {"mnuRightGoodsTypeEdit", "I2", "1", ""},
-        {"mnuLvBigTypeNewLittle", "G:甲一", "1", "open frmGoodsNew from 2"},
-        {"mnuLvBigTypeNew", "G:甲一", "1", "open frmGoodsTypeNew from 2"},
-        {"mnuLvBigTypeEdit", "G:甲一", "1", "open frmGoodsTypeEdit from 2"},
-        {"mnuLvLittleTypeNew", "G:甲一", "1", "open frmGoodsNew from 2"},
-        {"mnuLvLittleTypeEdit", "G:甲一", "1", "open frmGoodsEdit from 2"},
-        {"mnuSimpleTypeNewSimple", "", "1", "open frmSimpleNew from 1"},
-        {"mnuSimpleTypeNew", "", "1", "open frmSimpleTypeNew from 1"},
-        {"mnuSimpleTypeEdit", "", "1", "open frmSimpleTypeEdit from 1"},
-        {"mnuFileTypeNewFile", "", "1", "open frmFileNew from 1"},
-        {"mnuFileTypeNew", "", "1", "open frmFileTypeNew from 1"},
-        {"mnuFileTypeEdit", "", "1", "open frmFileTypeEdit from 1"},
+        {"mnuRightGoodsAdd", "G:甲一", CategoryFrom::Tree, "open frmGoodsNew from 1"},
+        {"mnuRightGoodsAdd", "G:甲一", CategoryFrom::None, "open frmGoodsNew from 1"},
+        {"mnuRightGoodsAdd", "T20:甲", CategoryFrom::Tree, ""},
+        {"mnuRightGoodsEdit", "G:甲一", CategoryFrom::None, "open frmGoodsEdit from 1"},
+        {"mnuRightGoodsEdit", "K:k1", CategoryFrom::Tree, ""},
+        {"mnuRightGoodsTypeAddGoods", "T20:甲", CategoryFrom::None, "open frmGoodsNew from 1"},
+        {"mnuRightGoodsTypeAddGoods", "G:甲一", CategoryFrom::Tree, ""},
+        {"mnuRightGoodsTypeAdd", "I2", CategoryFrom::Tree, "open frmGoodsTypeNew from 1"},
+        {"mnuRightGoodsTypeAdd", "T20:甲", CategoryFrom::Tree, "open frmGoodsTypeNew from 1"},
+        {"mnuRightGoodsTypeAdd", "I1", CategoryFrom::Tree, ""},
+        {"mnuRightGoodsTypeEdit", "T20:甲", CategoryFrom::None, "open frmGoodsTypeEdit from 1"},
+        {"mnuRightGoodsTypeEdit", "I2", CategoryFrom::Tree, ""},
+        {"mnuLvBigTypeNewLittle", "G:甲一", CategoryFrom::Tree, "open frmGoodsNew from 2"},
+        {"mnuLvBigTypeNew", "G:甲一", CategoryFrom::Tree, "open frmGoodsTypeNew from 2"},
+        {"mnuLvBigTypeEdit", "G:甲一", CategoryFrom::Tree, "open frmGoodsTypeEdit from 2"},
+        {"mnuLvLittleTypeNew", "G:甲一", CategoryFrom::Tree, "open frmGoodsNew from 2"},
+        {"mnuLvLittleTypeEdit", "G:甲一", CategoryFrom::Tree, "open frmGoodsEdit from 2"},
+        {"mnuSimpleTypeNewSimple", "", CategoryFrom::Tree, "open frmSimpleNew from 1"},
+        {"mnuSimpleTypeNew", "", CategoryFrom::Tree, "open frmSimpleTypeNew from 1"},
+        {"mnuSimpleTypeEdit", "", CategoryFrom::Tree, "open frmSimpleTypeEdit from 1"},
+        {"mnuFileTypeNewFile", "", CategoryFrom::Tree, "open frmFileNew from 1"},
+        {"mnuFileTypeNew", "", CategoryFrom::Tree, "open frmFileTypeNew from 1"},
+        {"mnuFileTypeEdit", "", CategoryFrom::Tree, "open frmFileTypeEdit from 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.item + " " + c.key).toStdString());

@@ -48,10 +48,17 @@ void SetField(BrowseSelection& sel, BarSelection& bar, const QString& field, con
         {"txtLvToolid", &BrowseSelection::txtLvToolid},
         {"txtLvToolsPath", &BrowseSelection::txtLvToolsPath},
         {"txtPersonalId", &BrowseSelection::txtPersonalId},
-        {"source", &BrowseSelection::g_PanelItemOpenFrom},
-        {"panel", &BrowseSelection::g_CurrentPanel},
     };
-    if (field == "bar")
+    // The opener values by the numbers the cases give them.
+    static const QMap<QString, OpenFrom> kSources{{"1", OpenFrom::Own}, {"2", OpenFrom::Query}, {"3", OpenFrom::Bar}};
+    static const QMap<QString, BrowsePanel> kPanels{{"1", BrowsePanel::Tree},   {"2", BrowsePanel::Query},
+                                                    {"3", BrowsePanel::Simple}, {"4", BrowsePanel::File},
+                                                    {"5", BrowsePanel::Tools},  {"6", BrowsePanel::Personal}};
+    if (field == "source")
+        sel.g_PanelItemOpenFrom = kSources.value(value, OpenFrom::None);
+    else if (field == "panel")
+        sel.g_CurrentPanel = kPanels.value(value, BrowsePanel::None);
+    else if (field == "bar")
         bar.txtLvid = value;
     else if (field == "barDescribe")
         bar.txtLvDescribe = value;
@@ -225,7 +232,7 @@ struct DeleteCase {
     const char* field;   // the selection field the menu was prepared from
     const char* entity;  // whose key it holds
     KeyOf key;
-    const char* source;  // g_PanelItemOpenFrom
+    OpenFrom source;  // g_PanelItemOpenFrom
     QStringList gone, uncommon;
     QString question;
     QString reselect;  // the host's one log line, "" for none
@@ -236,22 +243,22 @@ void PrintTo(const DeleteCase& c, std::ostream* os)
 }
 
 const DeleteCase kDeletes[] = {
-    {"TreeKnowledge", "mnuRightDel", "txtKey", "k1", kItemNode, "1", {"k1"}, {}, kConfirmLong, ""},
-    {"QueryKnowledge", "mnuRightQueryDel", "txtLvid", "k1", kRowKey, "2", {"k1"}, {}, kConfirmLong, "reselect Query"},
-    {"TreeCommonEntry", "mnuRightDel", "txtKey", "k1", kCommonNode, "1", {}, {"k1"}, kConfirmUncommon, ""},
-    {"TreeAffair", "mnuRightDel", "txtKey", "a1", kItemNode, "1", {"a1"}, {}, kConfirmLong, ""},
-    {"QueryAffair", "mnuRightQueryDel", "txtLvid", "a1", kRowKey, "2", {"a1"}, {}, kConfirmLong, "reselect Query"},
-    {"TreeCourier", "mnuRightDel", "txtKey", "e1", kItemNode, "1", {"e1"}, {}, kConfirmLong, ""},
-    {"QueryCourier", "mnuRightQueryDel", "txtLvid", "e1", kRowKey, "2", {"e1"}, {}, kConfirmLong, "reselect Query"},
-    {"PanelPhrase", "mnuSimpleDel", "txtLv2id", "s1", kRowKey, "1", {"s1"}, {}, kConfirmShort, "reselect Simple"},
-    {"QueryPhrase", "mnuSimpleDel", "txtLvid", "s1", kRowKey, "2", {"s1"}, {}, kConfirmShort, "reselect Query"},
-    {"PanelTool", "mnuToolsPlusDel", "txtLvToolid", "t1", kRowKey, "1", {"t1"}, {}, kConfirmLong, "reselect Tools"},
-    {"QueryTool", "mnuToolsPlusDel", "txtLvid", "t1", kRowKey, "2", {"t1"}, {}, kConfirmLong, "reselect Query"},
-    {"PanelPrivate", "mnuPersonalDel", "txtPersonalId", "p1", kRowKey, "1", {"p1"}, {}, kConfirmShort,
+    {"TreeKnowledge", "mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own, {"k1"}, {}, kConfirmLong, ""},
+    {"QueryKnowledge", "mnuRightQueryDel", "txtLvid", "k1", kRowKey, OpenFrom::Query, {"k1"}, {}, kConfirmLong, "reselect Query"},
+    {"TreeCommonEntry", "mnuRightDel", "txtKey", "k1", kCommonNode, OpenFrom::Own, {}, {"k1"}, kConfirmUncommon, ""},
+    {"TreeAffair", "mnuRightDel", "txtKey", "a1", kItemNode, OpenFrom::Own, {"a1"}, {}, kConfirmLong, ""},
+    {"QueryAffair", "mnuRightQueryDel", "txtLvid", "a1", kRowKey, OpenFrom::Query, {"a1"}, {}, kConfirmLong, "reselect Query"},
+    {"TreeCourier", "mnuRightDel", "txtKey", "e1", kItemNode, OpenFrom::Own, {"e1"}, {}, kConfirmLong, ""},
+    {"QueryCourier", "mnuRightQueryDel", "txtLvid", "e1", kRowKey, OpenFrom::Query, {"e1"}, {}, kConfirmLong, "reselect Query"},
+    {"PanelPhrase", "mnuSimpleDel", "txtLv2id", "s1", kRowKey, OpenFrom::Own, {"s1"}, {}, kConfirmShort, "reselect Simple"},
+    {"QueryPhrase", "mnuSimpleDel", "txtLvid", "s1", kRowKey, OpenFrom::Query, {"s1"}, {}, kConfirmShort, "reselect Query"},
+    {"PanelTool", "mnuToolsPlusDel", "txtLvToolid", "t1", kRowKey, OpenFrom::Own, {"t1"}, {}, kConfirmLong, "reselect Tools"},
+    {"QueryTool", "mnuToolsPlusDel", "txtLvid", "t1", kRowKey, OpenFrom::Query, {"t1"}, {}, kConfirmLong, "reselect Query"},
+    {"PanelPrivate", "mnuPersonalDel", "txtPersonalId", "p1", kRowKey, OpenFrom::Own, {"p1"}, {}, kConfirmShort,
      "reselect Personal"},
-    {"QueryPrivate", "mnuPersonalDel", "txtLvid", "p1", kRowKey, "2", {"p1"}, {}, kConfirmShort, "reselect Query"},
-    {"PanelFile", "mnuRightFileDel", "txtLvFileid", "f1", kRowKey, "1", {"f1"}, {}, kConfirmLong, "reselect File"},
-    {"QueryFile", "mnuRightFileDel", "txtLvid", "f1", kRowKey, "2", {"f1"}, {}, kConfirmLong, "reselect Query"},
+    {"QueryPrivate", "mnuPersonalDel", "txtLvid", "p1", kRowKey, OpenFrom::Query, {"p1"}, {}, kConfirmShort, "reselect Query"},
+    {"PanelFile", "mnuRightFileDel", "txtLvFileid", "f1", kRowKey, OpenFrom::Own, {"f1"}, {}, kConfirmLong, "reselect File"},
+    {"QueryFile", "mnuRightFileDel", "txtLvid", "f1", kRowKey, OpenFrom::Query, {"f1"}, {}, kConfirmLong, "reselect Query"},
 };
 
 class DeleteTable : public ListCommandsTest, public ::testing::WithParamInterface<std::tuple<DeleteCase, bool>> {};
@@ -291,7 +298,7 @@ TEST_F(ListCommandsTest, MissingTreeNodesAreSkippedAndTheListsStillPatched)
         for (const QString& node : Of(name).nodes)
             ASSERT_TRUE(RemoveTreeNode(&tree, node));
     tree0 = tree.keys();
-    sel.g_PanelItemOpenFrom = "2";
+    sel.g_PanelItemOpenFrom = OpenFrom::Query;
     for (const char* name : {"k1", "a1"}) {
         sel.txtLvid = Of(name).row;
         boxes.answer("yes");
@@ -320,17 +327,17 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
         const char* field;
         const char* entity;
         KeyOf key;
-        const char* source;
+        OpenFrom source;
     } cases[] = {
-        {"mnuRightDel", "txtKey", "k1", kItemNode, "1"},
-        {"mnuRightQueryDel", "txtLvid", "k1", kRowKey, "2"},
-        {"mnuRightDel", "txtKey", "k1", kCommonNode, "1"},
-        {"mnuRightSendCommon", "txtKey", "k2", kItemNode, "1"},
-        {"mnuRightDel", "txtKey", "a1", kItemNode, "1"},
-        {"mnuRightQueryDel", "txtLvid", "e1", kRowKey, "2"},
-        {"mnuSimpleDel", "txtLv2id", "s1", kRowKey, "1"},
-        {"mnuRightFileDel", "txtLvid", "f1", kRowKey, "2"},
-        {"mnuToolsPlusDel", "txtLvToolid", "t1", kRowKey, "1"},
+        {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
+        {"mnuRightQueryDel", "txtLvid", "k1", kRowKey, OpenFrom::Query},
+        {"mnuRightDel", "txtKey", "k1", kCommonNode, OpenFrom::Own},
+        {"mnuRightSendCommon", "txtKey", "k2", kItemNode, OpenFrom::Own},
+        {"mnuRightDel", "txtKey", "a1", kItemNode, OpenFrom::Own},
+        {"mnuRightQueryDel", "txtLvid", "e1", kRowKey, OpenFrom::Query},
+        {"mnuSimpleDel", "txtLv2id", "s1", kRowKey, OpenFrom::Own},
+        {"mnuRightFileDel", "txtLvid", "f1", kRowKey, OpenFrom::Query},
+        {"mnuToolsPlusDel", "txtLvToolid", "t1", kRowKey, OpenFrom::Own},
     };
     const QRegularExpression errorFormat(QStringLiteral("^错误号为：-?\\d+\r\n错误描述为：.*refused"));
     for (const auto& c : cases) {
@@ -392,8 +399,8 @@ TEST_F(ListCommandsTest, GradeZeroIsRefusedSharedChangesOnly)
     sel.txtLvFileid = Of("f1").row;
     sel.txtLvToolid = Of("t1").row;
     sel.txtPersonalId = Of("p1").row;
-    sel.g_PanelItemOpenFrom = "1";
-    sel.g_CurrentPanel = "6";
+    sel.g_PanelItemOpenFrom = OpenFrom::Own;
+    sel.g_CurrentPanel = BrowsePanel::Personal;
     f.barFields.txtLvid = Of("s1").row;
     boxes.answer("yes");
     for (const char* item :
@@ -447,13 +454,13 @@ TEST_F(ListCommandsTest, StaleSelectionSourceDoesNothing)
     sel.txtLvToolsPath = "/bin/true";
     sel.txtPersonalId = Of("p1").row;
     sel.txtLvid = sel.txtLvCaption = Of("s2").row;
-    for (const char* source : {"3", ""}) {
+    for (const OpenFrom source : {OpenFrom::Bar, OpenFrom::None}) {
         sel.g_PanelItemOpenFrom = source;
         for (const char* item : {"mnuSimpleView", "mnuSimpleCopy", "mnuSimpleEdit", "mnuSimpleDel", "mnuRightFileView",
                                  "mnuRightFileCopyFile", "mnuRightFileEdit", "mnuRightFileDel", "mnuToolsPlusView",
                                  "mnuToolsPlusCopyFile", "mnuToolsPlusEdit", "mnuToolsPlusDel", "mnuPersonalView",
                                  "mnuPersonalEdit", "mnuPersonalDel"}) {
-            SCOPED_TRACE(std::string(item) + " source '" + source + "'");
+            SCOPED_TRACE(std::string(item) + " source " + std::to_string(int(source)));
             f.txtKey = "earlier";
             boxes.answer("yes");
             ASSERT_TRUE(Run(item));
@@ -474,23 +481,23 @@ TEST_F(ListCommandsTest, KeysThatAreNotKeysDeleteNothing)
         const char* item;
         const char* field;
         const char* key;
-        const char* source;
+        OpenFrom source;
         QStringList messages, log;
     } cases[] = {
-        {"mnuRightQueryDel", "txtLvid", "W", "2", {kNoRecord}, {}},
-        {"mnuRightQueryDel", "txtLvid", "C0", "2", {kNoRecord}, {}},
-        {"mnuRightQueryDel", "txtLvid", "W1 or 1=1", "2", {}, {"reselect Query"}},
-        {"mnuRightQueryDel", "txtLvid", "E1x", "2", {}, {"reselect Query"}},
-        {"mnuRightDel", "txtKey", "K", "1", {kNoRecord}, {}},
-        {"mnuRightDel", "txtKey", "T30", "1", {kNoRecord}, {}},
-        {"mnuRightDel", "txtKey", "K1;", "1", {}, {}},
-        {"mnuRightDel", "txtKey", "T3a1", "1", {}, {}},
-        {"mnuRightDel", "txtKey", "C-1", "1", {}, {}},
-        {"mnuSimpleDel", "txtLv2id", "S", "1", {kNoRecord}, {}},
-        {"mnuSimpleDel", "txtLv2id", "S0x1", "1", {}, {"reselect Simple"}},
-        {"mnuSimpleDel", "txtLvid", "W1", "2", {}, {"reselect Query"}},
-        {"mnuRightFileDel", "txtLvid", "F1.5", "2", {}, {"reselect Query"}},
-        {"mnuPersonalDel", "txtPersonalId", "P+1", "1", {}, {"reselect Personal"}},
+        {"mnuRightQueryDel", "txtLvid", "W", OpenFrom::Query, {kNoRecord}, {}},
+        {"mnuRightQueryDel", "txtLvid", "C0", OpenFrom::Query, {kNoRecord}, {}},
+        {"mnuRightQueryDel", "txtLvid", "W1 or 1=1", OpenFrom::Query, {}, {"reselect Query"}},
+        {"mnuRightQueryDel", "txtLvid", "E1x", OpenFrom::Query, {}, {"reselect Query"}},
+        {"mnuRightDel", "txtKey", "K", OpenFrom::Own, {kNoRecord}, {}},
+        {"mnuRightDel", "txtKey", "T30", OpenFrom::Own, {kNoRecord}, {}},
+        {"mnuRightDel", "txtKey", "K1;", OpenFrom::Own, {}, {}},
+        {"mnuRightDel", "txtKey", "T3a1", OpenFrom::Own, {}, {}},
+        {"mnuRightDel", "txtKey", "C-1", OpenFrom::Own, {}, {}},
+        {"mnuSimpleDel", "txtLv2id", "S", OpenFrom::Own, {kNoRecord}, {}},
+        {"mnuSimpleDel", "txtLv2id", "S0x1", OpenFrom::Own, {}, {"reselect Simple"}},
+        {"mnuSimpleDel", "txtLvid", "W1", OpenFrom::Query, {}, {"reselect Query"}},
+        {"mnuRightFileDel", "txtLvid", "F1.5", OpenFrom::Query, {}, {"reselect Query"}},
+        {"mnuPersonalDel", "txtPersonalId", "P+1", OpenFrom::Own, {}, {"reselect Personal"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " " + c.key);

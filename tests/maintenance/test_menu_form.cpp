@@ -577,7 +577,7 @@ TEST_F(MenuFormTest, ProgramHostReselectsFromTheCurrentRowAndOpensWindowsByName)
     host.Reselect(BrowseList::Query);
     EXPECT_EQ(sel.txtLvid, "W" + QString::number(second));
     EXPECT_EQ(sel.txtLvCaption, QStringLiteral("乙"));
-    EXPECT_EQ(sel.g_TreeItemOpenFrom, "2");
+    EXPECT_EQ(sel.g_TreeItemOpenFrom, OpenFrom::Query);
 
     list->setCurrentRow(0);
     sel.txtLv2id = "S1";

@@ -43,7 +43,7 @@ protected:
 TEST_F(SimpleViewTest, ShowsTheSelectedTextAndTheCategoryFromTheDatabase)
 {
     struct Case {
-        const char* source;
+        OpenFrom source;
         QString key;
         QString text;  // the caption field the source names
         QString shown;
@@ -54,16 +54,16 @@ TEST_F(SimpleViewTest, ShowsTheSelectedTextAndTheCategoryFromTheDatabase)
     const qint64 gone = InsertRowShared("simple", {{"name", "已删"}, {"typeid", greetings}});
     ExecuteSharedSql("delete from simple where id=?", {gone});
     const Case cases[] = {
-        {"1", "S" + QString::number(bye), "  再见啦 \n", "再见啦", "告别"},
-        {"2", "S" + QString::number(hello), " 您好 ", "您好", "问候"},
-        {"2", "S" + QString::number(gone), "已删", "已删", "请选择分类"},
+        {OpenFrom::Own, "S" + QString::number(bye), "  再见啦 \n", "再见啦", "告别"},
+        {OpenFrom::Query, "S" + QString::number(hello), " 您好 ", "您好", "问候"},
+        {OpenFrom::Query, "S" + QString::number(gone), "已删", "已删", "请选择分类"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
         BrowseSelection& sel = ts.dataHost.selection;
         sel = {};
         sel.g_PanelItemOpenFrom = c.source;
-        if (QString(c.source) == "1") {
+        if (c.source == OpenFrom::Own) {
             sel.txtLv2id = c.key;
             sel.txtLv2Caption = c.text;
             sel.txtLvCaption = "other";
@@ -86,7 +86,7 @@ TEST_F(SimpleViewTest, ShowsTheSelectedTextAndTheCategoryFromTheDatabase)
 
 TEST_F(SimpleViewTest, CopyPutsTheTrimmedPhraseOnTheClipboardAndCloses)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLv2id = "S" + QString::number(hello);
     ts.dataHost.selection.txtLv2Caption = "  您好，请问有什么可以帮您？ ";
     auto w = Open();
@@ -100,7 +100,7 @@ TEST_F(SimpleViewTest, CopyPutsTheTrimmedPhraseOnTheClipboardAndCloses)
 
 TEST_F(SimpleViewTest, AnEmptyBoxCopiesNothing)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLv2id = "S" + QString::number(hello);
     ts.dataHost.selection.txtLv2Caption = "   ";
     auto w = Open();

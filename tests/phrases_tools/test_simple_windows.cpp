@@ -71,14 +71,14 @@ protected:
         w->Load();
         return w;
     }
-    // Opened from the phrase list ("1"), the main query list ("2") or the bar ("3").
-    std::unique_ptr<frmSimpleEdit> OpenEdit(const QString& source, const QString& key)
+    // Opened from the phrase list, the main query list or the bar.
+    std::unique_ptr<frmSimpleEdit> OpenEdit(OpenFrom source, const QString& key)
     {
         BrowseSelection& sel = ts.dataHost.selection;
         sel.g_PanelItemOpenFrom = source;
-        if (source == "1")
+        if (source == OpenFrom::Own)
             sel.txtLv2id = key;
-        else if (source == "2")
+        else if (source == OpenFrom::Query)
             sel.txtLvid = key;
         else {
             ts.dataHost.bar = &bar;
@@ -102,18 +102,18 @@ TEST_F(SimpleWindowsTest, NewPreselectsTheCategoryByWhereItWasOpenedFrom)
 {
     struct Case {
         const char* name;
-        const char* newFrom;
+        NewFrom newFrom;
         QString lv2id;
         QString typeId;
         const char* shown;
     };
     const QString g = QString::number(greetings), p = QString::number(partings);
     const Case cases[] = {
-        {"category button", "1", S(hello), p, "告别"},
-        {"selected phrase", "2", S(hello), p, "问候"},
-        {"no phrase: the last category button", "2", "", p, "告别"},
-        {"nothing", "2", "", "", "请选择分类"},
-        {"a phrase whose category is gone", "2", S(orphan), g, "请选择分类"},
+        {"category button", NewFrom::CategoryBar, S(hello), p, "告别"},
+        {"selected phrase", NewFrom::Entry, S(hello), p, "问候"},
+        {"no phrase: the last category button", NewFrom::Entry, "", p, "告别"},
+        {"nothing", NewFrom::Entry, "", "", "请选择分类"},
+        {"a phrase whose category is gone", NewFrom::Entry, S(orphan), g, "请选择分类"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +152,7 @@ TEST_F(SimpleWindowsTest, NewEndsByThePromptAndAfterAddSettings)
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, c.prompt);
         ts.config.SetText(SettingKey::MainNewAfterFlag, c.afterFlag);
         ts.messages.messages.clear();
-        ts.dataHost.selection.g_SimpleNewFrom = "1";
+        ts.dataHost.selection.g_SimpleNewFrom = NewFrom::CategoryBar;
         ts.dataHost.selection.txtSimpleTypeId = QString::number(partings);
         auto w = OpenNew();
         const QString text = QStringLiteral("Thanks %1%2").arg(c.prompt, c.afterFlag);
@@ -186,16 +186,16 @@ TEST_F(SimpleWindowsTest, NewRefusesABlankPhraseWithItsOwnText)
 TEST_F(SimpleWindowsTest, EditLoadsThePhraseOfItsSource)
 {
     struct Case {
-        const char* source;
+        OpenFrom source;
         qint64 id;
         const char* text;
         const char* category;
     };
     // A phrase whose category row is gone loads with the prompt and no message.
     const Case cases[] = {
-        {"1", 0, "Hello", "问候"},
-        {"2", 1, "Bye", "告别"},
-        {"2", 2, "Orphan", "请选择分类"},
+        {OpenFrom::Own, 0, "Hello", "问候"},
+        {OpenFrom::Query, 1, "Bye", "告别"},
+        {OpenFrom::Query, 2, "Orphan", "请选择分类"},
     };
     const qint64 ids[] = {hello, bye, orphan};
     for (const Case& c : cases) {
@@ -217,7 +217,7 @@ TEST_F(SimpleWindowsTest, EditSavesTheRowPatchesTheListsAndEndsByThePrompt)
         SCOPED_TRACE(prompt);
         ts.config.SetText(SettingKey::CloseMainNewEditPrompt, prompt);
         ts.messages.messages.clear();
-        auto w = OpenEdit("2", S(hello));
+        auto w = OpenEdit(OpenFrom::Query, S(hello));
         const QString text = QStringLiteral("Hi %1").arg(prompt);
         w->fields().txtContent()->setPlainText(text + "  ");
         w->fields().cbType()->setCurrentIndex(2);  // 告别
@@ -237,7 +237,7 @@ TEST_F(SimpleWindowsTest, EditReportsAPhraseGoneAndSavesNothingWithoutAKey)
     // Gone before Load: reported, the window stays open; its save is then reported too and
     // patches nothing.
     ExecuteSharedSql("delete from simple where id=?", {bye});
-    auto gone = OpenEdit("1", S(bye));
+    auto gone = OpenEdit(OpenFrom::Own, S(bye));
     ASSERT_EQ(ts.messages.messages.size(), 1);
     EXPECT_TRUE(ts.messages.messages[0].startsWith("错误号为：")) << ts.messages.messages[0].toStdString();
     EXPECT_TRUE(gone->isVisible());
@@ -251,7 +251,7 @@ TEST_F(SimpleWindowsTest, EditReportsAPhraseGoneAndSavesNothingWithoutAKey)
 
     ts.messages.messages.clear();
     ts.dataHost.selection = {};
-    auto none = OpenEdit("1", "");
+    auto none = OpenEdit(OpenFrom::Own, "");
     none->fields().txtContent()->setPlainText("Text");
     Confirm(*none);
     EXPECT_EQ(ts.messages.messages, QStringList{"请选择要编辑的记录!"});
@@ -262,7 +262,7 @@ TEST_F(SimpleWindowsTest, EditFromTheBarIsTheBarWindowWithValueFour)
     main.show();
     bar.show();
     ts.dataHost.main = &main;
-    auto w = OpenEdit("3", S(hello));
+    auto w = OpenEdit(OpenFrom::Bar, S(hello));
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
     EXPECT_EQ(w->windowTitle(), "简洁-底部查询-编辑");
     EXPECT_EQ(w->lblTitle()->text(), "简洁-编辑");

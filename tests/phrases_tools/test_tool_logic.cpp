@@ -243,7 +243,7 @@ TEST_F(ToolLogicTest, AChangeOfARowDeletedMeanwhileIsAnErrorAndPatchesNothing)
 TEST_F(ToolLogicTest, DeleteRemovesTheWorkingRowFromTheDatabaseAndEveryList)
 {
     own.rows = {{editor, "Editor", "/usr/bin/editor", "", 0, "办公"}, {sheet, "Sheet", "/home/a/s.xlsx", "", 1, "办公"}};
-    DeleteTool(editor, &own, &views);
+    DeleteItem(ToolWrites(), editor, &own, &views);
     EXPECT_EQ(CountPersonal("select count(0) from tools where id=?", {editor}), 0);
     EXPECT_EQ(CountPersonal("select count(0) from tools where id=?", {sheet}), 1);
     EXPECT_EQ(Lines(tools), (QStringList{Key(sheet) + " 12 Sheet /home/a/s.xlsx", "数量：1"}));

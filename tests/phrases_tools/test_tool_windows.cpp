@@ -202,15 +202,15 @@ TEST_F(ToolWindowsTest, ManagerAddsQueriesAndKeepsAChosenLongPathWholeUntilTheSa
 TEST_F(ToolWindowsTest, NewPreselectsFromThePanelAndEndsByTheSettings)
 {
     struct Case {
-        const char* from;
+        NewFrom from;
         QString categoryId;
         QString toolKey;
         const char* shown;
     } cases[] = {
-        {"1", QString::number(net), Key(editor), "网络"},
-        {"2", QString::number(net), Key(editor), "办公"},
-        {"2", QString::number(net), "", "网络"},
-        {"2", "", "", "请选择分类"},
+        {NewFrom::CategoryBar, QString::number(net), Key(editor), "网络"},
+        {NewFrom::Entry, QString::number(net), Key(editor), "办公"},
+        {NewFrom::Entry, QString::number(net), "", "网络"},
+        {NewFrom::Entry, "", "", "请选择分类"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -252,7 +252,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
 {
     main.show();
     bar_.show();
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = " " + Key(editor) + " ";
     auto w = Open<frmToolsEdit>();
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
@@ -277,7 +277,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvToolid = Key(sheet);
     auto normal = Open<frmToolsEdit>();
     EXPECT_EQ(normal->windowTitle(), "工具-编辑");
@@ -288,7 +288,7 @@ TEST_F(ToolWindowsTest, EditFromTheBarIsItsBarWindowAndSavesIntoEveryList)
 TEST_F(ToolWindowsTest, EditOfAToolWhoseCategoryIsGoneAsksForOneWithoutAnError)
 {
     ExecutePersonalSql("delete from toolstype where id=?", {net});
-    ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
     ts.dataHost.selection.txtLvid = Key(sheet);
     auto w = Open<frmToolsEdit>();
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
@@ -315,7 +315,7 @@ TEST_F(ToolWindowsTest, ViewCopiesTheTextOrTheFileAndOpensTheFolderWithoutStarti
     const QString file = folder.file("soft/setup.sh");
     QFile(file).open(QIODevice::WriteOnly);
     ExecutePersonalSql("update tools set path=?, tooldesc='' where id=?", {" " + file + " ", editor});
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvToolid = Key(editor);
     auto w = Open<frmToolsView>();
     EXPECT_EQ(w->windowTitle(), "工具-查看");
@@ -346,7 +346,7 @@ TEST_F(ToolWindowsTest, ViewCopiesTheTextOrTheFileAndOpensTheFolderWithoutStarti
     // A file that is not there: the message, the clipboard as it was.
     QFile::remove(file);
     ts.messages.messages.clear();
-    ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
     ts.dataHost.selection.txtLvid = Key(sheet);
     ts.desktop.clipboardKind.clear();
     w = Open<frmToolsView>();

@@ -68,7 +68,7 @@ TEST_F(SimpleEditX11, FromTheBarItSitsAboveWithMainAndBarDisabledUntilItCloses)
     ASSERT_TRUE(ts.views.barList);
     ts.views.barList->insertRow(1, row);
     host->barFields->txtLvid = key;
-    w->Selection().g_PanelItemOpenFrom = "3";  // the bar's "编辑"
+    w->Selection().g_PanelItemOpenFrom = OpenFrom::Bar;  // the bar's "编辑"
 
     edit = std::make_unique<frmSimpleEdit>(ts.services);
     edit->Load();

@@ -42,7 +42,7 @@ TEST(X11ToolView, ARealClickOnCopyFileLeavesAFileCopyAnotherProgramReads)
     ASSERT_TRUE(desktop.IsConnected());
     qvtest::TestServices ts;
     ts.services.desktop = &desktop;
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvToolid = "L" + QString::number(id);
 
     frmToolsView view(ts.services);

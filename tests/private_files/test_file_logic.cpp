@@ -452,7 +452,7 @@ TEST_F(FileLogicTest, AFileThatCannotBeReadAsksToCloseItAndWritesNothing)
 TEST_F(FileLogicTest, ADeleteTakesTheRowOutOfEveryListThatShowsIt)
 {
     own.rows = {FileItem{plain, "Plain", "d1", "合同", "txt"}, FileItem{quoted, "it's.v2", "d2", "报价", "docx"}};
-    DeleteStoredFile(quoted, &own, &views);
+    DeleteItem(FileWrites(), quoted, &own, &views);
     EXPECT_EQ(CountShared("select count(0) from file where id=?", {quoted}), 0);
     EXPECT_EQ(own.rows.size(), 1);
     EXPECT_EQ(file.texts(), (QStringList{Key(plain), "数量：1"}));

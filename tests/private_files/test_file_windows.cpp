@@ -190,7 +190,7 @@ TEST_F(FileWindowsTest, TheExtensionBoxIsWrittenToTheSettingsAtEachClickAndLeave
 
 TEST_F(FileWindowsTest, NewSavesTheDocumentAndStaysReadyForTheNextWithItsCategory)
 {
-    ts.dataHost.selection.g_FileNewFrom = "2";
+    ts.dataHost.selection.g_FileNewFrom = NewFrom::Entry;
     ts.dataHost.selection.txtLvFileid = Key(sheet);
     auto w = Open<frmFileNew>();
     FileFields& f = w->fields();
@@ -257,7 +257,7 @@ TEST_F(FileWindowsTest, EditFromTheBarKeepsTheDocumentRewritesTheRowsDropsTheCop
     bar_.show();
     QDir().mkpath(folder.file("file"));
     folder.write("file/报价.xlsx", QByteArray("sheet\0bytes", 11));  // the record's copy
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = Key(sheet);
     auto w = Open<frmFileEdit>();
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
@@ -288,7 +288,7 @@ TEST_F(FileWindowsTest, EditFromTheBarKeepsTheDocumentRewritesTheRowsDropsTheCop
 
 TEST_F(FileWindowsTest, EditOfARecordDeletedMeanwhileReportsTheErrorAndChangesNothing)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvFileid = Key(plain);
     auto w = Open<frmFileEdit>();
     EXPECT_EQ(w->windowTitle(), "文件-编辑");
@@ -407,7 +407,7 @@ TEST_F(FileWindowsTest, ACopyNeverReplacesAnotherDocumentOfTheSameName)
     ASSERT_TRUE(folder.read("file/report.docx") == first);
 
     auto copy = [&](qint64 id) {
-        ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+        ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
         ts.dataHost.selection.txtLvid = Key(id);
         auto w = Open<frmFileView>();
         emit w->btnCopyFile()->Click();
@@ -423,7 +423,7 @@ TEST_F(FileWindowsTest, ACopyNeverReplacesAnotherDocumentOfTheSameName)
     EXPECT_EQ(copy(withExtension), QStringList{folder.file("file/report.docx")}) << "its own export is reused";
     EXPECT_TRUE(folder.read("file/report.docx") == first);
 
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvFileid = Key(without);
     auto edit = Open<frmFileEdit>();
     edit->fields().txtDesc()->setPlainText("changed");
@@ -442,7 +442,7 @@ TEST_F(FileWindowsTest, TheViewCopiesTheDocumentAsAFileWithTheExtensionItShows)
     };
     for (const Case& c : {Case{sheet, "xlsx", "file/报价.xlsx", QByteArray("sheet\0bytes", 11)},
                           Case{plain, "", "file/" + longName, QByteArray("plain bytes")}}) {
-        ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+        ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
         ts.dataHost.selection.txtLvid = Key(c.id);
         auto w = Open<frmFileView>();
         EXPECT_EQ(w->fields().lblExtName()->text(), c.label);

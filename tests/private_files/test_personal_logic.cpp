@@ -303,7 +303,7 @@ TEST_F(PersonalLogicTest, ALinkAtTheCacheNameIsNeitherFollowedNorReplaced)
 TEST_F(PersonalLogicTest, ADeleteTakesTheRowOutOfEveryListThatShowsIt)
 {
     own.rows = {PersonalItem{plain, "Plain", "d1", "工作", false}, PersonalItem{withPic, "it's", "d2", "家庭", true}};
-    DeletePersonal(withPic, &own, &views);
+    DeleteItem(PersonalWrites(), withPic, &own, &views);
     EXPECT_EQ(CountPersonal("select count(0) from personal where id=?", {withPic}), 0);
     EXPECT_EQ(own.rows.size(), 1);
     EXPECT_EQ(personal.texts(), (QStringList{Key(plain), "数量：1"}));

@@ -122,7 +122,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
 {
     main.show();
     bar_.show();
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = " " + Key(plain) + " ";
     auto w = Open<frmPersonalEdit>();
     EXPECT_EQ(w->LoadMode(), qvdw::Mode::Bar);
@@ -152,7 +152,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(bar_.isEnabled());
 
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtPersonalId = Key(withPic);
     auto normal = Open<frmPersonalEdit>();
     EXPECT_EQ(normal->windowTitle(), "私人知识-编辑");
@@ -164,7 +164,7 @@ TEST_F(PersonalWindowsTest, EditFromTheBarShrinksDisablesTheMainWindowAndBarAndG
 
 TEST_F(PersonalWindowsTest, EditRefusalsAndErrorsWriteNothingAndLeaveTheButtonsOn)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtPersonalId = Key(withPic);
     auto w = Open<frmPersonalEdit>();
     const QString before = Stored(withPic);
@@ -203,19 +203,20 @@ TEST_F(PersonalWindowsTest, EditRefusalsAndErrorsWriteNothingAndLeaveTheButtonsO
 TEST_F(PersonalWindowsTest, NewPreselectsTheCategoryByTheOpenerAndAddsToThePrivateList)
 {
     struct Case {
-        const char* from;
+        NewFrom from;
         QString typeId;
         QString itemKey;
         QString expected;
     };
-    for (const Case& c : {Case{"1", QString::number(home), Key(plain), "家庭"}, Case{"2", QString::number(home), Key(plain), "工作"},
-                          Case{"2", QString::number(home), "", "家庭"}, Case{"1", "", Key(plain), "请选择分类"},
-                          Case{"2", "", "P999", "请选择分类"}}) {
+    const NewFrom bar = NewFrom::CategoryBar, entry = NewFrom::Entry;
+    for (const Case& c : {Case{bar, QString::number(home), Key(plain), "家庭"}, Case{entry, QString::number(home), Key(plain), "工作"},
+                          Case{entry, QString::number(home), "", "家庭"}, Case{bar, "", Key(plain), "请选择分类"},
+                          Case{entry, "", "P999", "请选择分类"}}) {
         ts.dataHost.selection.g_PersonalNewFrom = c.from;
         ts.dataHost.selection.txtPersonalTypeid = c.typeId;
         ts.dataHost.selection.txtPersonalId = c.itemKey;
         auto w = Open<frmPersonalNew>();
-        EXPECT_EQ(w->fields().cbType()->currentText(), c.expected) << c.from << " " << qPrintable(c.itemKey);
+        EXPECT_EQ(w->fields().cbType()->currentText(), c.expected) << int(c.from) << " " << qPrintable(c.itemKey);
         w->close();
     }
     auto w = Open<frmPersonalNew>();  // the last case: nothing preselected
@@ -242,7 +243,7 @@ TEST_F(PersonalWindowsTest, ViewCopiesTextsAndThePictureAndViewDropsTopmost)
     auto* chkTop = new QCheckBox(&main);  // the main window's always-on-top box, ticked
     chkTop->setObjectName("chkTop");
     chkTop->setChecked(true);
-    ts.dataHost.selection.g_PanelItemOpenFrom = "2";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Query;
     ts.dataHost.selection.txtLvid = Key(withPic);
     auto w = Open<frmPersonalView>();
     EXPECT_EQ(w->PicPath(), folder.file(QString("ppic/%1.png").arg(withPic)));

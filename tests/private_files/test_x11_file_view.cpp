@@ -39,7 +39,7 @@ TEST(X11FileView, ARealClickOnCopyFileLeavesTheStoredDocumentAsAFileCopyAnotherP
     ASSERT_TRUE(desktop.IsConnected());
     qvtest::TestServices ts;
     ts.services.desktop = &desktop;
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLvFileid = "F" + QString::number(id);
 
     frmFileView view(ts.services);

@@ -33,7 +33,7 @@ TEST(X11PersonalView, ARealClickOnCopyPictureLeavesThePictureForAnotherProgram)
     ASSERT_TRUE(desktop.IsConnected());
     qvtest::TestServices ts;
     ts.services.desktop = &desktop;
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtPersonalId = "P" + QString::number(id);
 
     frmPersonalView view(ts.services);

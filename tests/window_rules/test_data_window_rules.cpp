@@ -223,10 +223,10 @@ TEST(DataWindowTable, ViewWindowsReadTheirKeyOnlyFromTheMainWindow)
         SCOPED_TRACE(r.name);
         const DataWindowDescriptor& d = W(r.name);
         EXPECT_EQ(d.keySource, r.source);
-        EXPECT_EQ(ResolveKeyField(d, "1"), r.one);
-        EXPECT_EQ(ResolveKeyField(d, "2"), r.two);
-        EXPECT_EQ(ResolveKeyField(d, "3"), KeyField::None) << "the bar offers no view";
-        EXPECT_EQ(DataWindowMode(d, "3"), Mode::Normal);
+        EXPECT_EQ(ResolveKeyField(d, OpenFrom::Own), r.one);
+        EXPECT_EQ(ResolveKeyField(d, OpenFrom::Query), r.two);
+        EXPECT_EQ(ResolveKeyField(d, OpenFrom::Bar), KeyField::None) << "the bar offers no view";
+        EXPECT_EQ(DataWindowMode(d, OpenFrom::Bar), Mode::Normal);
     }
 }
 
@@ -308,26 +308,26 @@ TEST(DataWindowRules, ModeAndKeyFollowTheSourceValue)
 {
     const DataWindowDescriptor& edit = W("frmToolsEdit");
     struct Row {
-        const char* source;
+        OpenFrom source;
         Mode mode;
         KeyField field;
     } rows[] = {
-        {"1", Mode::Normal, KeyField::MainTxtLvToolid},
-        {"2", Mode::Normal, KeyField::MainTxtLvid},
-        {"3", Mode::Bar, KeyField::BarTxtLvid},
-        {"", Mode::Bar, KeyField::None},
-        {"4", Mode::Bar, KeyField::None},
+        {OpenFrom::Own, Mode::Normal, KeyField::MainTxtLvToolid},
+        {OpenFrom::Query, Mode::Normal, KeyField::MainTxtLvid},
+        {OpenFrom::Bar, Mode::Bar, KeyField::BarTxtLvid},
+        {OpenFrom::None, Mode::Bar, KeyField::None},
+        {OpenFrom(4), Mode::Bar, KeyField::None},  // a value no opener sets
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.source);
+        SCOPED_TRACE(int(r.source));
         EXPECT_EQ(DataWindowMode(edit, r.source), r.mode);
         EXPECT_EQ(ResolveKeyField(edit, r.source), r.field);
     }
     EXPECT_EQ(CaptionFor(edit, Mode::Normal), QStringLiteral("工具-编辑"));
     EXPECT_EQ(CaptionFor(edit, Mode::Bar), QStringLiteral("工具-底部查询-编辑"));
     // Windows without a bar mode are never in it and read no key of their own.
-    EXPECT_EQ(DataWindowMode(W("frmGoodsEdit"), "3"), Mode::Normal);
-    EXPECT_EQ(ResolveKeyField(W("frmGoodsEdit"), "1"), KeyField::None);
+    EXPECT_EQ(DataWindowMode(W("frmGoodsEdit"), OpenFrom::Bar), Mode::Normal);
+    EXPECT_EQ(ResolveKeyField(W("frmGoodsEdit"), OpenFrom::Own), KeyField::None);
 }
 
 // Every window reads its id through the descriptor's key kinds: the kind letter, the flag of a

@@ -41,7 +41,7 @@ public:
     virtual ~BrowsePanelHost() = default;
     // Colour the five mode buttons for a mode (&H80C0FF current, &HFFD1AD the others).
     virtual void colourModeButtons(QueryMode mode) = 0;
-    // ShowQueryListOnly: hide both category bars and the fold button; the list takes their place.
+    // The query list alone: hide both category bars and the fold button; the list takes their place.
     virtual void showQueryListOnly() = 0;
     // LoadBigType: build and show the big-category bar (mode Knowledge).
     virtual void loadBigType() = 0;

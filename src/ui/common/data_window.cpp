@@ -229,7 +229,7 @@ void DataWindow::LoadBarEdit()
     ShowLogo();
     if (m_services.wheel)
         m_services.wheel->Remove();
-    const QString source = SourceValue();
+    const OpenFrom source = SourceValue();
     m_mode = qvdw::DataWindowMode(m_d, source);
     ReadKey(source);
     if (m_mode == qvdw::Mode::Bar && m_d.barHeightTwips > 0) {
@@ -316,20 +316,20 @@ void DataWindow::showEvent(QShowEvent* event)
     m_shownOnce = true;
 }
 
-QString DataWindow::SourceValue() const
+OpenFrom DataWindow::SourceValue() const
 {
     const BrowseSelection* sel = MainSelection();
     if (!sel)
-        return QString();
+        return OpenFrom::None;
     switch (m_d.keySource) {
     case qvdw::KeySource::TreeItemOpenFrom: return sel->g_TreeItemOpenFrom;
     case qvdw::KeySource::PanelItemOpenFrom: return sel->g_PanelItemOpenFrom;
     case qvdw::KeySource::None: break;
     }
-    return QString();
+    return OpenFrom::None;
 }
 
-void DataWindow::ReadKey(const QString& source)
+void DataWindow::ReadKey(OpenFrom source)
 {
     m_key.clear();
     const qvdw::KeyField field = qvdw::ResolveKeyField(m_d, source);

@@ -162,8 +162,8 @@ private:
     void Unload();
     void ShowLogo();
     void TopmostStep(bool always);
-    void ReadKey(const QString& source);
-    QString SourceValue() const;
+    void ReadKey(OpenFrom source);
+    OpenFrom SourceValue() const;
     bool GiveWayToOpenBarWindow();
 
     // The one open bar-mode window: set by its Load, cleared by its Unload.

@@ -112,7 +112,7 @@ PanelKind MenuPanelOf(CategoryBar bar)
     }
 }
 
-QString& NewFrom(BrowseSelection& s, CategoryBar bar)
+NewFrom& NewFromOf(BrowseSelection& s, CategoryBar bar)
 {
     switch (bar) {
     case CategoryBar::File: return s.g_FileNewFrom;
@@ -456,7 +456,7 @@ void MainCategoryBars::ButtonMouseUp(MainHost& window, CategoryBar bar, int inde
     if (index < 1 || index > buttons.size())
         return;
     BrowseSelection& sel = window.Selection();
-    NewFrom(sel, bar) = QStringLiteral("1");
+    NewFromOf(sel, bar) = NewFrom::CategoryBar;
     IdBox(sel, bar) = buttons[index - 1]->Tag();
     // The popup may rebuild this bar (a category deleted): the button is not touched afterwards.
     window.PopupMenuSetup(BarButtonMenuSetup(MenuPanelOf(bar), g_UserGrade), QCursor::pos());

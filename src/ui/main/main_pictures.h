@@ -29,7 +29,7 @@ enum class TitleButton {
     GoUp,
     Close
 };
-// look 1 normal, 2 hover, 3 pressed (imgMin1 .. imgClose3): 25 x 17 or 33 x 17 pixels.
+// look 1 normal, 2 hover, 3 pressed: 25 x 17 pixels, 33 x 17 for Close.
 QPixmap TitleButtonPicture(TitleButton which, int look);
 
 // imgLogo, at the left of the title bar: 20 x 20 pixels.

@@ -104,14 +104,18 @@ void MainEntrySending::ListDblClick(BrowseSelection& selection, BrowseList list,
 void MainEntrySending::EnterPressed(MainHost& window)
 {
     const BrowseSelection& s = window.Selection();
-    const QString& panel = s.g_CurrentPanel;
-    static const PickSource sources[] = {PickSource::Tree, PickSource::Query, PickSource::Simple,
-                                         PickSource::File, PickSource::Tools, PickSource::Personal};
-    bool ok = false;
-    const int n = panel.toInt(&ok);
-    if (!ok || n < 1 || n > 6 || panel != QString::number(n))
-        return;
-    Pick(s, &window.Widget(), sources[n - 1], true, PickHit::Label);
+    PickSource source;
+    switch (s.g_CurrentPanel) {
+    case BrowsePanel::Tree: source = PickSource::Tree; break;
+    case BrowsePanel::Query: source = PickSource::Query; break;
+    case BrowsePanel::Simple: source = PickSource::Simple; break;
+    case BrowsePanel::File: source = PickSource::File; break;
+    case BrowsePanel::Tools: source = PickSource::Tools; break;
+    case BrowsePanel::Personal: source = PickSource::Personal; break;
+    case BrowsePanel::None:
+    default: return;
+    }
+    Pick(s, &window.Widget(), source, true, PickHit::Label);
 }
 
 void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSource source, bool enter, PickHit hit,

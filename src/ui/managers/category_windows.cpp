@@ -113,7 +113,7 @@ void CategoryDialog::LoadOwn()
     const BrowseSelection* sel = MainSelection();
     if (!sel)
         m_id.reset();
-    else if (m_kind.node && sel->g_GoodsOpenFrom == QLatin1String("1"))
+    else if (m_kind.node && sel->g_GoodsOpenFrom == CategoryFrom::Tree)
         m_id = ItemIdOf(sel->txtKey);  // opened from the tree: its selected node
     else
         m_id = ItemIdOf(sel->*m_kind.categoryIdBox);

@@ -14,7 +14,7 @@
 //             connect(this, &ManagerWindow::RowChosen, this, [this](const ManagerRow& r) { ... });
 //         }
 //     protected:
-//         void LoadOwn() override { LoadList(DbKind::Shared, sql, {}, ReadRow); }
+//         void LoadOwn() override { LoadList(DbKind::Shared, sql, {}, ReadCategoryListRow); }
 //     };
 //
 // Count: an item manager writes "查询-N" into frameQuery's caption; a category manager writes N
@@ -161,7 +161,7 @@ protected:
     // An empty list only puts the focus into the main text box; then the steps above; after the
     // delete nothing is loaded. True when the row is deleted: the member then clears its edit
     // area. A delete that failed has been reported and leaves the row loaded.
-    //     const auto remove = [this](qint64 id) { DeleteAffair(id, &m_patches, services().views); };
+    //     const auto remove = [this](qint64 id) { DeleteItem(AffairWrites(), id, &m_patches, services().views); };
     //     if (DeleteLoadedRow({.selectMessage = ..., .question = ..., .remove = remove}))
     //         ClearForNext();
     bool DeleteLoadedRow(const LoadedRowDelete& steps);

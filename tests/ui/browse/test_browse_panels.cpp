@@ -400,7 +400,7 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     ClickItem(list, ListItem(N("L", tool1)), Qt::RightButton);
     EXPECT_EQ(sel.txtLvid, N("L", tool1));
     EXPECT_EQ(sel.txtLvDescribe, "/usr/bin/bc");
-    EXPECT_EQ(sel.g_CurrentPanel, "2");
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0].menu, "mnuToolsPlus");
 

@@ -199,7 +199,7 @@ TEST_F(BarsInMainTest, DeletingACategoryFromItsOwnButtonsMenuRebuildsInsideTheRe
     QTest::mouseRelease(first, Qt::RightButton, {}, QPoint(3, 3));
     EXPECT_EQ(menus.popups, QStringList{"mnuSimpleType"});
     EXPECT_TRUE(menus.states.state("mnuSimpleTypeDel").enabled);
-    EXPECT_EQ(w.Selection().g_SimpleNewFrom, "1");
+    EXPECT_EQ(w.Selection().g_SimpleNewFrom, NewFrom::CategoryBar);
     ASSERT_EQ(bars.Buttons(CategoryBar::Simple).size(), 1);
     EXPECT_EQ(bars.Buttons(CategoryBar::Simple).at(0)->Tag(), QString::number(typeB));
     // The old buttons go once the release has returned.
@@ -290,13 +290,13 @@ TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
         const char* menu;
         const char* view;
         QString BrowseSelection::*field;
-        const char* currentPanel;
+        BrowsePanel currentPanel;
     };
     const Panel panels[] = {
-        {3, "lvSimple", "mnuSimple", "mnuSimpleView", &BrowseSelection::txtLv2id, "3"},
-        {4, "lvFile", "mnuRightFile", "mnuRightFileView", &BrowseSelection::txtLvFileid, "4"},
-        {5, "lvTools", "mnuToolsPlus", "mnuToolsPlusView", &BrowseSelection::txtLvToolid, "5"},
-        {6, "lvPersonal", "mnuPersonal", "mnuPersonalView", &BrowseSelection::txtPersonalId, "6"},
+        {3, "lvSimple", "mnuSimple", "mnuSimpleView", &BrowseSelection::txtLv2id, BrowsePanel::Simple},
+        {4, "lvFile", "mnuRightFile", "mnuRightFileView", &BrowseSelection::txtLvFileid, BrowsePanel::File},
+        {5, "lvTools", "mnuToolsPlus", "mnuToolsPlusView", &BrowseSelection::txtLvToolid, BrowsePanel::Tools},
+        {6, "lvPersonal", "mnuPersonal", "mnuPersonalView", &BrowseSelection::txtPersonalId, BrowsePanel::Personal},
     };
     for (const Panel& p : panels) {
         SCOPED_TRACE(p.list);
@@ -312,12 +312,12 @@ TEST_F(BarsInMainTest, ARightPressTakesTheRowItsMenuActsOn)
             QTest::mouseRelease(lv->viewport(), button, {}, at);
         };
         // Left over from a query-list row: the panel's commands must not read that one.
-        w.Selection().g_PanelItemOpenFrom = "2";
-        w.Selection().g_CurrentPanel = "2";
+        w.Selection().g_PanelItemOpenFrom = OpenFrom::Query;
+        w.Selection().g_CurrentPanel = BrowsePanel::Query;
         menus.popups.clear();
         menus.during = [&](MainHost& win) {
             EXPECT_EQ(win.Selection().*p.field, key(1)) << "while the menu is open";
-            EXPECT_EQ(win.Selection().g_PanelItemOpenFrom, "1");
+            EXPECT_EQ(win.Selection().g_PanelItemOpenFrom, OpenFrom::Own);
             EXPECT_EQ(win.Selection().g_CurrentPanel, p.currentPanel);
         };
         click(1, Qt::RightButton);  // before any left click

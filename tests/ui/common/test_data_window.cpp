@@ -284,7 +284,7 @@ TEST_F(DataWindowTest, GoodsEditAndFileViewTakeTheTopmostStepToo)
 
 TEST_F(DataWindowTest, ViewReadsItsKeyFromTheMainSelection)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     ts.dataHost.selection.txtLv2id = " S42 ";
     ts.dataHost.selection.txtLvid = "S7";
     auto w = Make("frmSimpleView");
@@ -292,7 +292,7 @@ TEST_F(DataWindowTest, ViewReadsItsKeyFromTheMainSelection)
     EXPECT_EQ(w->Key(), "S42");
     EXPECT_EQ(w->ItemId().value_or(-1), 42);
     w->close();
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";  // the bar offers no view: no key
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;  // the bar offers no view: no key
     auto v = Make("frmSimpleView");
     v->Load();
     EXPECT_EQ(v->Key(), "");
@@ -300,7 +300,7 @@ TEST_F(DataWindowTest, ViewReadsItsKeyFromTheMainSelection)
 
 TEST_F(DataWindowTest, EditFromTheMainWindowSitsBesideItWithItsNormalCaption)
 {
-    ts.dataHost.selection.g_TreeItemOpenFrom = "2";
+    ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Query;
     ts.dataHost.selection.txtLvid = "W9";
     auto w = Make("frmKnowledgeEdit");
     w->Load();
@@ -325,7 +325,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         ts.run.subWindowOpen = subWindowOpen;
         t.log.clear();
         ts.desktop.log.clear();
-        ts.dataHost.selection.g_TreeItemOpenFrom = "3";
+        ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Bar;
         ts.dataHost.barFields.txtLvid = " W15 ";
         auto w = Make("frmKnowledgeEdit");
         w->Load();
@@ -346,7 +346,7 @@ TEST_F(DataWindowTest, BarModeEditSitsAboveTheBarTopmostAndDisablesMainAndBar)
         EXPECT_EQ(t.log, (QStringList{"Wheel Remove", QString("LayoutForBar %1").arg(TwipsToPixels(4800)),
                                       "LoadOwn key=W15", "Register 1 frmKnowledgeEdit"}));
         // The opener variable may change meanwhile: the mode recorded at Load decides.
-        ts.dataHost.selection.g_TreeItemOpenFrom = "1";
+        ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Own;
         w->close();
         EXPECT_EQ(ts.run.bottomEditForm, 0);
         EXPECT_TRUE(main.isEnabled());
@@ -367,7 +367,7 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsDisablesMainAndBarUntilC
         {"frmAffairsEdit", 2, 4800, "公司事务-底部查询-编辑"},
         {"frmExpressEdit", 3, 3510, "快递-编辑"},
     };
-    ts.dataHost.selection.g_TreeItemOpenFrom = "3";
+    ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = "C112";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -389,8 +389,8 @@ TEST_F(DataWindowTest, BarModeOfAffairsAndCourierWindowsDisablesMainAndBarUntilC
 TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNothing)
 {
     // Another road (a hot key, the tracker showing the bar) may still ask for a second.
-    ts.dataHost.selection.g_TreeItemOpenFrom = "3";
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Bar;
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = "C112";
     for (const char* second : {"frmAffairsEdit", "frmExpressEdit", "frmKnowledgeEdit", "frmSimpleEdit"}) {
         SCOPED_TRACE(second);
@@ -436,7 +436,7 @@ TEST_F(DataWindowTest, WhileABarWindowIsOpenAnotherFromTheBarRaisesItAndOpensNot
 
 TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
 {
-    ts.dataHost.selection.g_TreeItemOpenFrom = "3";
+    ts.dataHost.selection.g_TreeItemOpenFrom = OpenFrom::Bar;
     ts.dataHost.barFields.txtLvid = "E42";
     auto first = Make("frmExpressEdit");
     first->Load();
@@ -455,7 +455,7 @@ TEST_F(DataWindowTest, WindowsOutsideBarModeStillOpenBesideABarWindow)
 
 TEST_F(DataWindowTest, BarModeWindowDestroyedWithoutClosingGivesEverythingBack)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     auto w = Make("frmFileEdit");
     w->Load();
     EXPECT_EQ(ts.run.bottomEditForm, 5);
@@ -469,7 +469,7 @@ TEST_F(DataWindowTest, BarModeWindowDestroyedWithoutClosingGivesEverythingBack)
 
 TEST_F(DataWindowTest, OpenReturnsWhenClosedAndNotWhenTheTrackerHidesABarWindow)
 {
-    ts.dataHost.selection.g_PanelItemOpenFrom = "3";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Bar;
     auto w = Make("frmSimpleEdit");
     bool returned = false;
     bool stillOpenWhileHidden = false;
@@ -491,7 +491,7 @@ TEST_F(DataWindowTest, OpenReturnsWhenClosedAndNotWhenTheTrackerHidesABarWindow)
 TEST_F(DataWindowTest, OwnLoadFailingStillRunsTheFamilySteps)
 {
     chkTop->setChecked(true);
-    ts.dataHost.selection.g_PanelItemOpenFrom = "1";
+    ts.dataHost.selection.g_PanelItemOpenFrom = OpenFrom::Own;
     auto w = Make("frmToolsEdit");
     w->own = [] { throw DbError(kDbErrorNoRow, "no row"); };
     w->Load();

@@ -56,7 +56,7 @@ TEST_F(DataWindowBarX11, OpenedFromTheBarItIsAboveWithMainAndBarTakingNoInput)
     ASSERT_NO_FATAL_FAILURE(WaitForBar());
     frmQuery& bar = tracker.Bar();
 
-    w->Selection().g_TreeItemOpenFrom = "3";  // the bar's edit command
+    w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;  // the bar's edit command
     member = std::make_unique<BarMember>(ts.services);
     member->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
@@ -116,7 +116,7 @@ TEST_F(DataWindowBarX11, ASecondWindowFromTheBarActivatesTheOpenOneAndOpensNothi
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     ASSERT_NO_FATAL_FAILURE(WaitForBar());
 
-    w->Selection().g_TreeItemOpenFrom = "3";
+    w->Selection().g_TreeItemOpenFrom = OpenFrom::Bar;
     member = std::make_unique<BarMember>(ts.services);
     member->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(member.get()));
