@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <sys/stat.h>
@@ -155,6 +156,52 @@ TEST_F(ExcelExportTest, FullWorkbookHoldsEverySheetAsTextInTheSortOrder)
     EXPECT_EQ(result.cut[0].row, 2);
     EXPECT_EQ(result.cut[0].column, 2);
     EXPECT_TRUE(CutCellsMessage(result.cut).contains("私人知识库第2行第2列"));
+}
+
+// A text under the cell's limit whose letters read as escapes grows past it once they are escaped:
+// it is cut after escaping, at no escape's middle, named like any cut text, and reads back as the
+// text's start.
+TEST_F(ExcelExportTest, ATextLongOnlyByItsEscapesIsCutBetweenEscapes)
+{
+    // 5 letters, 1,765 runs "_x0041_" each with 9 letters after it, and letters up to 30,000
+    // characters, which the escapes make 40,590; the cell's limit falls inside the added escape of
+    // a run.
+    QString text(5, QChar('a'));
+    for (int run = 0; run < 1765; ++run)
+        text += QStringLiteral("_x0041_一二三四五六七八九");
+    text += QString(30000 - text.size(), QChar('b'));
+    ASSERT_EQ(text.count(QStringLiteral("_x0041_")), 1765);
+    const qint64 type = InsertRowPersonal("toolstype", {{"name", "工具类"}});
+    InsertRowPersonal("tools", {{"name", "long"}, {"path", "p"}, {"tooldesc", text}, {"typeid", type}});
+
+    RecordingProgress progress;
+    ExcelExportResult result;
+    const QString path = Export(ExcelWorkbookKind::Private, progress, &result);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(CutCellsMessage(result.cut).contains("工具第2行第3列")) << CutCellsMessage(result.cut).toStdString();
+
+    // The cell as stored, escapes undecoded.
+    QString stored;
+    QXmlStreamReader strings(qvtest::ZipPartBytes(path, "xl/sharedStrings.xml"));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t")) {
+            const QString t = strings.readElementText();
+            if (t.size() > stored.size())
+                stored = t;
+        }
+    }
+    ASSERT_FALSE(strings.hasError()) << strings.errorString().toStdString();
+    EXPECT_LE(stored.size(), kExcelCellMaxChars);
+    EXPECT_GT(stored.size(), kExcelCellMaxChars - 7);  // no more than the escape that did not fit
+    // Its end is no part of an escape: "_", "_x", "_x0" ... "_x005F".
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("_(x[0-9A-Fa-f]{0,4})?$")).match(stored).hasMatch())
+        << stored.right(12).toStdString();
+
+    const WorkbookReadResult r = ReadWorkbookTexts(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QString read = r.book.sheets[0].Cell(2, 3);
+    EXPECT_GT(read.size(), 20000);
+    EXPECT_TRUE(text.startsWith(read)) << read.right(12).toStdString();
 }
 
 TEST_F(ExcelExportTest, HeaderBoldDataLeftTextFormatAndWidthsOnlyWhereTheLayoutSays)
