@@ -11,12 +11,12 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
@@ -264,7 +264,7 @@ public:
             if (errno != EEXIST)
                 break;
         }
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = FileErrorText(errno);
     }
     ~UnfinishedFile()
     {
@@ -323,7 +323,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             book.Close();
         }
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-            throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法写入文件：") + path};
+            throw WriteFailure{kWorkbookWriteError, FileErrorText(errno) + QStringLiteral("：") + path};
         temporary.Keep();
     } catch (const NumberedError& e) {
         result.error = FormatErrorMessage(e.number(), e.description());

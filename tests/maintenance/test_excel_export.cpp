@@ -11,8 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <sys/stat.h>
 
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "data/database.h"
 #include "db_settings.h"
@@ -257,6 +259,32 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(progress.shown);
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+}
+
+// A file that cannot be made is named in Chinese with its path, and nothing is left behind.
+TEST_F(ExcelExportTest, AFileThatCannotBeMadeIsReportedInChinese)
+{
+    ASSERT_TRUE(QDir(out_dir.path()).mkdir("taken.xlsx"));
+    struct Case {
+        const char* what;
+        QString path;
+        int error;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", out_dir.filePath("missing/x.xlsx"), ENOENT},
+        {"a folder in place of the file", out_dir.filePath("taken.xlsx"), EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingProgress progress;
+        const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.endsWith(FileErrorText(c.error) + QStringLiteral("：") + c.path)) << r.error.toStdString();
+        EXPECT_FALSE(QString(r.error).remove(c.path).contains(QRegularExpression("[A-Za-z]"))) << r.error.toStdString();
+        EXPECT_EQ(FilesInOutDir(), QStringList{}) << FilesInOutDir().join(' ').toStdString();
+        EXPECT_FALSE(progress.shown);
+    }
 }
 
 // A workbook is made as every other file of the program: readable and writable for all, less the
