@@ -30,10 +30,16 @@ TEST(FileErrorText, TheErrorsUsersMeetReadInChineseAndOthersKeepTheSystemsText)
         int error;
     };
     const Case known[] = {
-        {"no such file or folder", ENOENT}, {"a file on the way", ENOTDIR}, {"no permission", EACCES},
-        {"not permitted", EPERM},           {"disk full", ENOSPC},          {"quota used up", EDQUOT},
-        {"read-only disk", EROFS},          {"a folder in place of the file", EISDIR},
-        {"name too long", ENAMETOOLONG},    {"input/output error", EIO},
+        {"no such file or folder", ENOENT},
+        {"a file on the way", ENOTDIR},
+        {"no permission", EACCES},
+        {"not permitted", EPERM},
+        {"disk full", ENOSPC},
+        {"quota used up", EDQUOT},
+        {"read-only disk", EROFS},
+        {"a folder in place of the file", EISDIR},
+        {"name too long", ENAMETOOLONG},
+        {"input/output error", EIO},
     };
     for (const Case& c : known) {
         SCOPED_TRACE(c.what);

@@ -277,7 +277,8 @@ TEST_F(ExcelExportTest, AFileThatCannotBeMadeIsReportedInChinese)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingProgress progress;
-        const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
+        const ExcelExportResult r =
+            ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
         EXPECT_TRUE(r.error.endsWith(FileErrorText(c.error) + QStringLiteral("：") + c.path)) << r.error.toStdString();
