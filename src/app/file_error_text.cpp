@@ -18,6 +18,7 @@ constexpr ErrorText kErrorTexts[] = {
     {EDQUOT, u"磁盘空间配额已用完"},            // Disk quota exceeded
     {EROFS, u"磁盘为只读，无法写入"},           // Read-only file system
     {EISDIR, u"该位置是一个文件夹，不是文件"},  // Is a directory
+    {EFBIG, u"文件超过了允许的大小"},           // File too large
     {ENAMETOOLONG, u"文件名或路径过长"},        // File name too long
     {EIO, u"磁盘读写错误"},                     // Input/output error
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the user reads of a failed file operation. The system's texts are English; in the
 // program's Chinese messages the errors users meet (a missing folder, no permission, a full or
-// read-only disk, a folder where the file should be, a name too long) read in Chinese, and any
+// read-only disk, a folder where the file should be, a file or a name too long) read in Chinese, and any
 // other error keeps the system's text after a Chinese lead-in. The message's error number stays
 // whatever its caller reports.
 #include <QString>

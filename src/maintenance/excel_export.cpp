@@ -125,12 +125,22 @@ public:
             throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法添加工作表：") + name};
         return sheet;
     }
-    // Writes the file; the workbook is gone afterwards.
-    void Close()
+    // Writes the file (named `shownPath` in a message); the workbook is gone afterwards. A failure
+    // of the file itself (the writer keeps the system's error in errno for these) is described as
+    // every other file error is.
+    void Close(const QString& shownPath)
     {
         lxw_workbook* book = m_book;
         m_book = nullptr;
-        Check(Lxw().close(book));
+        errno = 0;
+        const lxw_error error = Lxw().close(book);
+        const int systemError = errno;
+        const bool fileFailed = error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE ||
+                                error == LXW_ERROR_CREATING_TMPFILE;
+        if (fileFailed && systemError != 0)
+            throw WriteFailure{kWorkbookWriteError + int(error),
+                               FileErrorText(systemError) + QStringLiteral("：") + shownPath};
+        Check(error);
     }
 
     lxw_format* m_header = nullptr;
@@ -320,7 +330,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             if (db)
                 db->commit();
             db.reset();
-            book.Close();
+            book.Close(path);
         }
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
             throw WriteFailure{kWorkbookWriteError, FileErrorText(errno) + QStringLiteral("：") + path};

@@ -38,6 +38,7 @@ TEST(FileErrorText, TheErrorsUsersMeetReadInChineseAndOthersKeepTheSystemsText)
         {"quota used up", EDQUOT},
         {"read-only disk", EROFS},
         {"a folder in place of the file", EISDIR},
+        {"file too large", EFBIG},
         {"name too long", ENAMETOOLONG},
         {"input/output error", EIO},
     };

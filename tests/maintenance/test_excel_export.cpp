@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cerrno>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app/file_error_text.h"
@@ -261,24 +264,52 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
 }
 
-// A file that cannot be made is named in Chinese with its path, and nothing is left behind.
-TEST_F(ExcelExportTest, AFileThatCannotBeMadeIsReportedInChinese)
+// While it lives, a write of this process past `bytes` into any file fails with EFBIG (the
+// signal that would end the process is ignored).
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, handler);
+    }
+    rlimit previous{};
+    void (*handler)(int) = nullptr;
+};
+
+// A file that cannot be made or written is named in Chinese with its path, and nothing is left
+// behind.
+TEST_F(ExcelExportTest, AFileThatCannotBeWrittenIsReportedInChinese)
 {
     ASSERT_TRUE(QDir(out_dir.path()).mkdir("taken.xlsx"));
     struct Case {
         const char* what;
         QString path;
         int error;
+        rlim_t sizeLimit;  // 0: none
     };
     const Case cases[] = {
-        {"a folder that does not exist", out_dir.filePath("missing/x.xlsx"), ENOENT},
-        {"a folder in place of the file", out_dir.filePath("taken.xlsx"), EISDIR},
+        {"a folder that does not exist", out_dir.filePath("missing/x.xlsx"), ENOENT, 0},
+        {"a folder in place of the file", out_dir.filePath("taken.xlsx"), EISDIR, 0},
+        {"no room for the whole file", out_dir.filePath("big.xlsx"), EFBIG, 2048},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingProgress progress;
-        const ExcelExportResult r =
-            ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
+        ExcelExportResult r;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            r = ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
+        }
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
         EXPECT_TRUE(r.error.endsWith(FileErrorText(c.error) + QStringLiteral("：") + c.path)) << r.error.toStdString();
