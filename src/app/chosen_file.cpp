@@ -3,11 +3,12 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "app/file_error_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int NumberOf(ChosenFileStatus status)
 
 QString SystemError(int error, const QString& path)
 {
-    return QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("：") + path;
+    return FileErrorText(error) + QStringLiteral("：") + path;
 }
 
 }  // namespace

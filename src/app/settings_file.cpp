@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/file_error_text.h"
 #include "app/file_utils.h"
 #include "app/globals.h"
 #include "app/paths.h"
@@ -387,11 +388,11 @@ bool WriteIniKeys(const QString& section, const QList<std::pair<QString, QString
         return true;  // nothing changes
     QSaveFile file(g_IniPath);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(FileErrorText(file));
     if (file.write(out) != out.size())
-        return fail(file.errorString());  // the temporary file is discarded; the target stays as it was
+        return fail(FileErrorText(file));  // the temporary file is discarded; the target stays as it was
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorText(file));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/file_error_text.h"
 #include "app/paths.h"
 #include "data/own_connection.h"
 
@@ -141,18 +142,18 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
+        return fail(FileErrorText(out));
     // The part that matched, from the old file.
     if (same > 0) {
         if (!existing.seek(0))
-            return fail(existing.errorString());
+            return fail(FileErrorText(existing));
         std::vector<char> copy(size_t(std::min(same, kCacheChunkBytes)));
         for (qint64 at = 0; at < same;) {
             const qint64 n = std::min(qint64(copy.size()), same - at);
             if (existing.read(copy.data(), n) != n)
-                return fail(existing.errorString());
+                return fail(FileErrorText(existing));
             if (out.write(copy.data(), n) != n)
-                return fail(out.errorString());
+                return fail(FileErrorText(out));
             at += n;
         }
     }
@@ -160,7 +161,7 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     qint64 at = same;
     if (held > 0) {
         if (out.write(chunk.data(), held) != held)
-            return fail(out.errorString());
+            return fail(FileErrorText(out));
         at += held;
     }
     while (at < size) {
@@ -168,11 +169,11 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
         if (!source.read(at, chunk.data(), n, error))
             return false;  // the temporary file is dropped with `out`
         if (out.write(chunk.data(), n) != n)
-            return fail(out.errorString());
+            return fail(FileErrorText(out));
         at += n;
     }
     if (!out.commit())
-        return fail(out.errorString());
+        return fail(FileErrorText(out));
     return true;
 }
 
@@ -273,18 +274,18 @@ NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QSt
         return fail(QStringLiteral("无法创建文件夹：") + info.absolutePath());
     QTemporaryFile out(info.absolutePath() + QStringLiteral("/.export-XXXXXX"));
     if (!out.open())
-        return fail(out.errorString());
+        return fail(FileErrorText(out));
     std::vector<char> chunk(size_t(std::min(source.size, kCacheChunkBytes)));
     for (qint64 at = 0; at < source.size;) {
         const qint64 n = std::min(kCacheChunkBytes, source.size - at);
         if (!source.read(at, chunk.data(), n, error))
             return NewCacheFile::Failed;  // the temporary file goes with `out`
         if (out.write(chunk.data(), n) != n)
-            return fail(out.errorString());
+            return fail(FileErrorText(out));
         at += n;
     }
     if (!out.flush())
-        return fail(out.errorString());
+        return fail(FileErrorText(out));
     // The temporary file is made for the owner alone; the document is readable as any other.
     ::fchmod(out.handle(), 0644);
     out.close();
@@ -294,7 +295,7 @@ NewCacheFile CreateCacheFile(const QString& path, const ChunkSource& source, QSt
     }
     if (errno == EEXIST)
         return Existing(path, source, error);  // made by someone else meanwhile
-    return fail(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("：") + path);
+    return fail(FileErrorText(errno) + QStringLiteral("：") + path);
 }
 
 namespace {

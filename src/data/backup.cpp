@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/file_error_text.h"
 #include "app/paths.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
@@ -259,7 +260,7 @@ public:
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (m_fd < 0) {
             const int e = errno;
-            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+            throw DbError(e, Described(FileErrorText(e), m_path));
         }
         struct flock lock {};
         lock.l_type = F_WRLCK;
@@ -278,7 +279,7 @@ public:
         if (::ftruncate(m_fd, 0) != 0) {
             const int e = errno;
             ::close(m_fd);
-            throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), m_path));
+            throw DbError(e, Described(FileErrorText(e), m_path));
         }
         removeJournals();
     }
@@ -360,7 +361,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         const int e = errno;
-        throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), path));
+        throw DbError(e, Described(FileErrorText(e), path));
     }
     const auto fail = [&](int code, const QString& text) {
         ::close(out);
@@ -381,7 +382,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
-                fail(e, QString::fromLocal8Bit(std::strerror(e)));
+                fail(e, FileErrorText(e));
             }
             done += int(w);
         }
@@ -394,7 +395,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     }
     if (::close(out) != 0) {
         const int e = errno;
-        throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), path));
+        throw DbError(e, Described(FileErrorText(e), path));
     }
     return true;
 }
@@ -583,7 +584,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
-        throw DbError(e, Described(QString::fromLocal8Bit(std::strerror(e)), target));
+        throw DbError(e, Described(FileErrorText(e), target));
     }
     temp.keep();
     SyncPath(folder, O_RDONLY | O_DIRECTORY);

@@ -11,12 +11,12 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
@@ -125,12 +125,22 @@ public:
             throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法添加工作表：") + name};
         return sheet;
     }
-    // Writes the file; the workbook is gone afterwards.
-    void Close()
+    // Writes the file (named `shownPath` in a message); the workbook is gone afterwards. A failure
+    // of the file itself (the writer keeps the system's error in errno for these) is described as
+    // every other file error is.
+    void Close(const QString& shownPath)
     {
         lxw_workbook* book = m_book;
         m_book = nullptr;
-        Check(Lxw().close(book));
+        errno = 0;
+        const lxw_error error = Lxw().close(book);
+        const int systemError = errno;
+        const bool fileFailed = error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE ||
+                                error == LXW_ERROR_CREATING_TMPFILE;
+        if (fileFailed && systemError != 0)
+            throw WriteFailure{kWorkbookWriteError + int(error),
+                               FileErrorText(systemError) + QStringLiteral("：") + shownPath};
+        Check(error);
     }
 
     lxw_format* m_header = nullptr;
@@ -142,44 +152,63 @@ private:
     lxw_workbook* m_book = nullptr;
 };
 
-// The text a cell receives: "" for Null, else the value's text without leading and trailing
-// spaces, cut to what a cell holds (never between the halves of a surrogate pair).
+// The text a cell receives, as the writer is handed it: "" for Null, else the value's text
+// without leading and trailing spaces, in the format's escapes where the writer sets none, and cut
+// to what a cell holds.
+//
+// The writer escapes control characters and CR as "_xHHHH_" but not letters of the text that read
+// as such an escape: "_x0041_" would come back as "A". Their "_" gets the format's own escape
+// ("_x005F_"), so every reader that decodes escapes gets the text back. U+FFFE and U+FFFF, which
+// XML cannot carry, are written as their escapes too. The writer refuses a text longer than a cell
+// holds, escapes included, so the cut comes after escaping: at a character's edge, never inside an
+// escape or between the halves of a surrogate pair; what is kept reads back as the text's start.
 QString CellText(const QVariant& value, bool* cut)
 {
     *cut = false;
     if (value.isNull())
         return QString();
     QString text = TrimSpaces(value.toString());
-    if (text.size() > kExcelCellMaxChars) {
-        qsizetype keep = kExcelCellMaxChars;
-        if (text[keep - 1].isHighSurrogate())
-            --keep;
-        text.truncate(keep);
-        *cut = true;
+    if (!text.contains(u"_x") && !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF))) {
+        // Nothing to escape (nearly every text).
+        if (text.size() > kExcelCellMaxChars) {
+            qsizetype keep = kExcelCellMaxChars;
+            if (text[keep - 1].isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+            *cut = true;
+        }
+        return text;
     }
-    return text;
-}
-
-// The text as the cell stores it. The writer escapes control characters and CR as "_xHHHH_" but
-// not letters of the text that read as such an escape: "_x0041_" would come back as "A". Their
-// "_" gets the format's own escape ("_x005F_"), so every reader that decodes escapes gets the
-// text back. (U+FFFE and U+FFFF, which XML cannot carry either, never get here: SQLite hands
-// them to Qt as U+FFFD.)
-QString EscapedCellText(const QString& text)
-{
     auto isHex = [](QChar ch) {
         return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
     };
-    if (!text.contains(u"_x"))
-        return text;
+    auto literalEscapeAt = [&](qsizetype i) {
+        return text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) &&
+               isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_';
+    };
     QString out;
-    out.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3]) &&
-            isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_')
-            out += QStringLiteral("_x005F_");  // in place of this "_"; the rest follows as it is
-        else
-            out += text[i];
+    out.reserve(qMin<qsizetype>(text.size(), kExcelCellMaxChars));
+    for (qsizetype i = 0; i < text.size();) {
+        QStringView piece;  // the escaped form of the character (or surrogate pair) at i
+        qsizetype length = 1;
+        const QChar ch = text[i];
+        if (ch == u'\uFFFE')
+            piece = u"_xFFFE_";
+        else if (ch == u'\uFFFF')
+            piece = u"_xFFFF_";
+        else if (literalEscapeAt(i))
+            piece = u"_x005F_";  // in place of this "_"; the rest follows as it is
+        else {
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                length = 2;
+            piece = QStringView(text).mid(i, length);
+        }
+        if (out.size() + piece.size() > kExcelCellMaxChars) {
+            *cut = true;
+            break;
+        }
+        out += piece;
+        i += length;
     }
     return out;
 }
@@ -195,14 +224,19 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
 
     const qint64 total = db.scalarText(layout.count).toLongLong();
     progress.ShowProgress(0);
-    QSqlQuery rows = db.exec(layout.OrderedSelect(order));
-    QList<int> fields;
+    // The columns the statement gives (a column it lacks leaves its cells empty).
+    const QSqlRecord record =
+        db.exec(QStringLiteral("select * from (") + layout.select + QStringLiteral(") limit 0")).record();
+    QList<bool> present;
+    QList<int> fields;  // each column's place in the rows, -1 when absent
+    for (const ExcelColumn& column : layout.columns) {
+        present.append(record.indexOf(column.field) >= 0);
+        fields.append(present.last() ? int(present.count(true)) - 1 : -1);
+    }
+    QSqlQuery rows = db.exec(layout.OrderedSelect(order, present));
     int row = 0;
     while (rows.next()) {
         if (row == 0) {
-            const QSqlRecord record = rows.record();
-            for (const ExcelColumn& column : layout.columns)
-                fields.append(record.indexOf(column.field));
             for (int c = 0; c < layout.columns.size(); ++c)
                 Check(Lxw().setColumn(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
         }
@@ -212,7 +246,7 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
             const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
             if (wasCut)
                 cut.append({layout.name, row + 1, c + 1});
-            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), EscapedCellText(text).toUtf8().constData(),
+            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
                                     layout.columns[c].textFormat ? book.m_textData : book.m_data));
         }
         progress.ShowProgress(ProgressPercent(row, total));
@@ -240,7 +274,7 @@ public:
             if (errno != EEXIST)
                 break;
         }
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = FileErrorText(errno);
     }
     ~UnfinishedFile()
     {
@@ -296,10 +330,10 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             if (db)
                 db->commit();
             db.reset();
-            book.Close();
+            book.Close(path);
         }
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-            throw WriteFailure{kWorkbookWriteError, QStringLiteral("无法写入文件：") + path};
+            throw WriteFailure{kWorkbookWriteError, FileErrorText(errno) + QStringLiteral("：") + path};
         temporary.Keep();
     } catch (const NumberedError& e) {
         result.error = FormatErrorMessage(e.number(), e.description());

@@ -8,7 +8,8 @@
 //   worksheets of one database agree with each other.
 // - The file is written under a temporary name in the chosen folder and renamed when complete;
 //   a failure leaves neither a partial file nor the temporary one.
-// - A text longer than a cell holds is cut to the limit and named in a message after the export.
+// - A text longer than a cell holds (its escapes included) is cut to the limit and named in a
+//   message after the export.
 // - The export only reads the databases.
 #include <QDateTime>
 #include <QList>

@@ -46,9 +46,20 @@ QList<ExcelSheetLayout> PrivateSheets()
 
 }  // namespace
 
-QString ExcelSheetLayout::OrderedSelect(ListOrder order) const
+QString ExcelSheetLayout::OrderedSelect(ListOrder order, const QList<bool>& present) const
 {
-    return AppendOrderBy(select, QStringLiteral("serialnum"), order);
+    QStringList cells;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!present.value(c))
+            continue;
+        const QString name = QLatin1Char('"') + columns[c].field + QLatin1Char('"');
+        cells << QStringLiteral("case when typeof(%1)='text' then cast(%1 as blob) else %1 end").arg(name);
+    }
+    if (cells.isEmpty())
+        cells << QStringLiteral("null");
+    return AppendOrderBy(QStringLiteral("select ") + cells.join(QLatin1Char(',')) + QStringLiteral(" from (") + select +
+                             QLatin1Char(')'),
+                         QStringLiteral("serialnum"), order);
 }
 
 const QList<ExcelSheetLayout>& ExcelWorkbookLayout(ExcelWorkbookKind kind)

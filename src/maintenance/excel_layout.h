@@ -26,8 +26,11 @@ struct ExcelSheetLayout {
     QString count;       // the count statement for the progress display
     QList<ExcelColumn> columns;
 
-    // The statement with the ordering clause of `order` (the Sort setting's; custom column serialnum).
-    QString OrderedSelect(ListOrder order) const;
+    // The statement of the worksheet's cells: one column for each of `columns` that `present`
+    // marks (in their order; the others are left out), over `select` with the ordering clause of
+    // `order` (the Sort setting's; custom column serialnum). A text comes as its stored UTF-8
+    // bytes: SQLite's conversion to UTF-16 makes U+FFFE and U+FFFF into U+FFFD.
+    QString OrderedSelect(ListOrder order, const QList<bool>& present) const;
 };
 
 enum class ExcelWorkbookKind {

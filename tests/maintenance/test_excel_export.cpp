@@ -8,10 +8,16 @@
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "data/database.h"
 #include "db_settings.h"
@@ -157,6 +163,52 @@ TEST_F(ExcelExportTest, FullWorkbookHoldsEverySheetAsTextInTheSortOrder)
     EXPECT_TRUE(CutCellsMessage(result.cut).contains("私人知识库第2行第2列"));
 }
 
+// A text under the cell's limit whose letters read as escapes grows past it once they are escaped:
+// it is cut after escaping, at no escape's middle, named like any cut text, and reads back as the
+// text's start.
+TEST_F(ExcelExportTest, ATextLongOnlyByItsEscapesIsCutBetweenEscapes)
+{
+    // 5 letters, 1,765 runs "_x0041_" each with 9 letters after it, and letters up to 30,000
+    // characters, which the escapes make 40,590; the cell's limit falls inside the added escape of
+    // a run.
+    QString text(5, QChar('a'));
+    for (int run = 0; run < 1765; ++run)
+        text += QStringLiteral("_x0041_一二三四五六七八九");
+    text += QString(30000 - text.size(), QChar('b'));
+    ASSERT_EQ(text.count(QStringLiteral("_x0041_")), 1765);
+    const qint64 type = InsertRowPersonal("toolstype", {{"name", "工具类"}});
+    InsertRowPersonal("tools", {{"name", "long"}, {"path", "p"}, {"tooldesc", text}, {"typeid", type}});
+
+    RecordingProgress progress;
+    ExcelExportResult result;
+    const QString path = Export(ExcelWorkbookKind::Private, progress, &result);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(CutCellsMessage(result.cut).contains("工具第2行第3列")) << CutCellsMessage(result.cut).toStdString();
+
+    // The cell as stored, escapes undecoded.
+    QString stored;
+    QXmlStreamReader strings(qvtest::ZipPartBytes(path, "xl/sharedStrings.xml"));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t")) {
+            const QString t = strings.readElementText();
+            if (t.size() > stored.size())
+                stored = t;
+        }
+    }
+    ASSERT_FALSE(strings.hasError()) << strings.errorString().toStdString();
+    EXPECT_LE(stored.size(), kExcelCellMaxChars);
+    EXPECT_GT(stored.size(), kExcelCellMaxChars - 7);  // no more than the escape that did not fit
+    // Its end is no part of an escape: "_", "_x", "_x0" ... "_x005F".
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("_(x[0-9A-Fa-f]{0,4})?$")).match(stored).hasMatch())
+        << stored.right(12).toStdString();
+
+    const WorkbookReadResult r = ReadWorkbookTexts(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QString read = r.book.sheets[0].Cell(2, 3);
+    EXPECT_GT(read.size(), 20000);
+    EXPECT_TRUE(text.startsWith(read)) << read.right(12).toStdString();
+}
+
 TEST_F(ExcelExportTest, HeaderBoldDataLeftTextFormatAndWidthsOnlyWhereTheLayoutSays)
 {
     RecordingProgress progress;
@@ -210,6 +262,61 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(progress.shown);
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+}
+
+// While it lives, a write of this process past `bytes` into any file fails with EFBIG (the
+// signal that would end the process is ignored).
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, handler);
+    }
+    rlimit previous{};
+    void (*handler)(int) = nullptr;
+};
+
+// A file that cannot be made or written is named in Chinese with its path, and nothing is left
+// behind.
+TEST_F(ExcelExportTest, AFileThatCannotBeWrittenIsReportedInChinese)
+{
+    ASSERT_TRUE(QDir(out_dir.path()).mkdir("taken.xlsx"));
+    struct Case {
+        const char* what;
+        QString path;
+        int error;
+        rlim_t sizeLimit;  // 0: none
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", out_dir.filePath("missing/x.xlsx"), ENOENT, 0},
+        {"a folder in place of the file", out_dir.filePath("taken.xlsx"), EISDIR, 0},
+        {"no room for the whole file", out_dir.filePath("big.xlsx"), EFBIG, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingProgress progress;
+        ExcelExportResult r;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            r = ExportExcelWorkbook(ExcelWorkbookKind::Private, c.path, qvtest::DbOrder(), progress);
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为："))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.endsWith(FileErrorText(c.error) + QStringLiteral("：") + c.path)) << r.error.toStdString();
+        EXPECT_FALSE(QString(r.error).remove(c.path).contains(QRegularExpression("[A-Za-z]"))) << r.error.toStdString();
+        EXPECT_EQ(FilesInOutDir(), QStringList{}) << FilesInOutDir().join(' ').toStdString();
+        EXPECT_FALSE(progress.shown);
+    }
 }
 
 // A workbook is made as every other file of the program: readable and writable for all, less the

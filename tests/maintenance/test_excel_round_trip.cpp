@@ -54,6 +54,7 @@ TEST(ExcelRoundTripTest, AwkwardTextsComeBackWithTheSameBytes)
         {"U+0001", QStringLiteral("控制") + QChar(0x01) + QStringLiteral("字符")},
         {"U+001F and DEL", QStringLiteral("x") + QChar(0x1f) + QChar(0x7f) + QStringLiteral("y")},
         {"U+FFFD and U+FFFC", QStringLiteral("a") + QChar(0xfffd) + QChar(0xfffc) + QStringLiteral("b")},
+        {"U+FFFE and U+FFFF", QStringLiteral("c") + QChar(0xfffe) + QStringLiteral("d") + QChar(0xffff)},
         {"U+10000", QStringLiteral("e") + QString::fromUcs4(U"\U00010000") + QStringLiteral("f")},
         {"an escape's letters", QStringLiteral("_x0041_")},
         {"the escape of an underscore", QStringLiteral("_x005F_")},
