@@ -83,8 +83,17 @@ private:
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();
-    // Hides the result list and gives the bar back the height of its search row.
+    // Shows the result list under the search row, or above it where the screen ends under the
+    // row, and grows the bar by the list's height.
+    void OpenList();
+    // Hides the result list and gives the bar back the height and the place of its search row.
     void CloseList();
+    // The search row's top on the screen, pixels.
+    int RowTop() const;
+    // Whether the list opens above a search row at that place (the screen under centreX).
+    bool ListOpensAboveAt(int centreX, int rowTop) const;
+    // Moves the search row's controls and the list to the places of the list's side.
+    void ApplyListSide();
     static int ListGrowPixels();
 
     const Services& m_services;
@@ -95,6 +104,8 @@ private:
     qv::WindowIdentity m_chatWindow;
     int m_BarListMouseButton = 0;
     bool m_ListCaptured = false;  // the wheel hook serves the list
+    bool m_listAbove = false;     // the open list is above the search row
+    std::optional<int> m_placedTop;  // the search row's top where the tracker last placed it, pixels
     QLabel* m_lblQuery = nullptr;
     QFrame* m_picQuery = nullptr;
     QLineEdit* m_txtName = nullptr;
