@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <cstring>
@@ -79,13 +80,13 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     QFont bold(QStringLiteral("Tahoma"), 12);
     bold.setBold(true);
     m_lblQuery->setFont(bold);
-    m_lblQuery->setGeometry(TwipsRect(60, 50, 550, 270));
+    m_lblQuery->setGeometry(TwipsRect(60, querybar::kLabelTop, 550, 270));
     m_lblQuery->installEventFilter(this);
 
     m_picQuery = new QFrame(this);
     m_picQuery->setObjectName(QStringLiteral("picQuery"));
     m_picQuery->setFrameShape(QFrame::StyledPanel);
-    m_picQuery->setGeometry(TwipsRect(querybar::kPicQueryLeft, 20, 8060, 380));
+    m_picQuery->setGeometry(TwipsRect(querybar::kPicQueryLeft, querybar::kPicQueryTop, 8060, 380));
 
     m_txtName = new QLineEdit(m_picQuery);
     m_txtName->setObjectName(QStringLiteral("txtName"));
@@ -196,12 +197,20 @@ int frmQuery::HeightTwips() const
 void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width)
 {
     QRect g = geometry();
-    if (top)
-        g.moveTop(TwipsToPixels(*top));
     if (left)
         g.moveLeft(TwipsToPixels(*left));
     if (width)
         g.setWidth(TwipsToPixels(*width));
+    if (top) {
+        m_placedTop = TwipsToPixels(*top);
+        // An open list takes the side that fits at the row's new place.
+        const bool above = !m_lvQuery->isHidden() && ListOpensAboveAt(g.center().x(), *m_placedTop);
+        if (above != m_listAbove) {
+            m_listAbove = above;
+            ApplyListSide();
+        }
+        g.moveTop(*m_placedTop - (m_listAbove ? ListGrowPixels() : 0));
+    }
     if (g == geometry())
         return;
     const bool resized = g.size() != size();
@@ -266,10 +275,7 @@ void frmQuery::txtName_Change()
         return;
     }
     switch (BarListAfterSearch(text, listModel()->rowCount(), !m_lvQuery->isHidden())) {
-    case BarListChange::Open:
-        resize(width(), height() + ListGrowPixels());
-        m_lvQuery->show();
-        break;
+    case BarListChange::Open: OpenList(); break;
     case BarListChange::Close: CloseList(); break;
     case BarListChange::Keep: break;
     }
@@ -277,15 +283,56 @@ void frmQuery::txtName_Change()
 
 int frmQuery::ListGrowPixels()
 {
-    return TwipsToPixels(querybar::kListHeight + 10);
+    return TwipsToPixels(querybar::kListGrow);
+}
+
+int frmQuery::RowTop() const
+{
+    return y() + (m_listAbove ? ListGrowPixels() : 0);
+}
+
+bool frmQuery::ListOpensAboveAt(int centreX, int rowTop) const
+{
+    QScreen* s = QGuiApplication::screenAt(QPoint(centreX, rowTop));
+    if (!s)
+        s = screen();
+    if (!s)
+        return false;
+    const QRect area = s->availableGeometry();
+    return BarListOpensAbove(rowTop * kTwipsPerPixel, area.top() * kTwipsPerPixel,
+                             (area.bottom() + 1) * kTwipsPerPixel);
+}
+
+void frmQuery::ApplyListSide()
+{
+    const BarListSideLayout side = BarListSide(m_listAbove);
+    const int shift = TwipsToPixels(side.rowShift);
+    m_lblQuery->move(m_lblQuery->x(), TwipsToPixels(querybar::kLabelTop) + shift);
+    m_picQuery->move(m_picQuery->x(), TwipsToPixels(querybar::kPicQueryTop) + shift);
+    m_lvQuery->move(m_lvQuery->x(), TwipsToPixels(side.listTop));
+}
+
+void frmQuery::OpenList()
+{
+    // The search row stays where it is; the bar grows on the side the list takes.
+    const int row = RowTop();
+    m_listAbove = ListOpensAboveAt(geometry().center().x(), row);
+    ApplyListSide();
+    setGeometry(x(), row - (m_listAbove ? ListGrowPixels() : 0), width(), height() + ListGrowPixels());
+    m_lvQuery->show();
 }
 
 void frmQuery::CloseList()
 {
     if (m_lvQuery->isHidden())
         return;
-    resize(width(), height() - ListGrowPixels());
+    // Back where the tracker placed the row: the tracker does not place the bar while it is in
+    // front, and a bar the window manager pushed up would stay over the chat window.
+    const int row = m_placedTop.value_or(RowTop());
     m_lvQuery->hide();
+    m_listAbove = false;
+    ApplyListSide();
+    setGeometry(x(), row, width(), height() - ListGrowPixels());
 }
 
 void frmQuery::SelectResultItem()

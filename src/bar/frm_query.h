@@ -3,7 +3,8 @@
 // tracker lays along the bottom of the chat window. Clicks on it leave the chat window active;
 // only the prompt and the search box take the typing. Every keystroke searches and refills its
 // result list (a view of a BrowseListModel, registered as the bar's list in the main views),
-// which opens under the search row while there are results.
+// which opens under the search row while there are results (above it where the screen ends under
+// the row; the row stays where the tracker placed it).
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -83,8 +84,17 @@ private:
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();
-    // Hides the result list and gives the bar back the height of its search row.
+    // Shows the result list under the search row, or above it where the screen ends under the
+    // row, and grows the bar by the list's height.
+    void OpenList();
+    // Hides the result list and gives the bar back the height and the place of its search row.
     void CloseList();
+    // The search row's top on the screen, pixels.
+    int RowTop() const;
+    // Whether the list opens above a search row at that place (the screen under centreX).
+    bool ListOpensAboveAt(int centreX, int rowTop) const;
+    // Moves the search row's controls and the list to the places of the list's side.
+    void ApplyListSide();
     static int ListGrowPixels();
 
     const Services& m_services;
@@ -95,6 +105,8 @@ private:
     qv::WindowIdentity m_chatWindow;
     int m_BarListMouseButton = 0;
     bool m_ListCaptured = false;  // the wheel hook serves the list
+    bool m_listAbove = false;     // the open list is above the search row
+    std::optional<int> m_placedTop;  // the search row's top where the tracker last placed it, pixels
     QLabel* m_lblQuery = nullptr;
     QFrame* m_picQuery = nullptr;
     QLineEdit* m_txtName = nullptr;

@@ -67,6 +67,24 @@ BarListChange BarListAfterSearch(const QString& untrimmedText, int rows, bool li
     return rows > 0 && !listVisible ? BarListChange::Open : BarListChange::Keep;
 }
 
+bool BarListOpensAbove(int rowTop, int areaTop, int areaBottom)
+{
+    using namespace querybar;
+    const int rowBottom = rowTop + kSearchRowHeight;
+    if (rowBottom + kListGrow <= areaBottom)
+        return false;
+    return rowTop - areaTop > areaBottom - rowBottom;
+}
+
+BarListSideLayout BarListSide(bool above)
+{
+    using namespace querybar;
+    // Above: the design's layout turned upside down, the list's margin to the bar's edge kept.
+    if (above)
+        return {kListGrow, kDesignHeight - kListTop - kListHeight};
+    return {0, kListTop};
+}
+
 BarMenuStates BarPopupStates(QChar kind, int grade, bool hasPicture)
 {
     BarMenuStates m;

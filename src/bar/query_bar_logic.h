@@ -21,8 +21,12 @@ constexpr int kListHeight = 1800;  // lvQuery
 constexpr int kListTop = 405;
 constexpr int kListLeft = 20;
 constexpr int kPicQueryLeft = 620;
+constexpr int kPicQueryTop = 20;
+constexpr int kLabelTop = 50;  // lblQuery
 // The bar with only its search row: the full height (kDesignHeight) less the list and 10 twips.
 constexpr int kSearchRowHeight = kDesignHeight - kListHeight - 10;
+// What the open list adds to the bar's height.
+constexpr int kListGrow = kListHeight + 10;
 }  // namespace querybar
 
 // The bar's sizes for the main font size (QueryBarSizesFor): "small", "middle", "big"; any other
@@ -71,6 +75,19 @@ enum class BarListChange {
     Close
 };
 BarListChange BarListAfterSearch(const QString& untrimmedText, int rows, bool listVisible);
+
+// The side of the search row the open list takes: under it, unless the grown bar would then reach
+// past the bottom of the screen's work area (where the window manager would push it up over the
+// chat window) and there is more room above the row than under it. The row itself stays where
+// the tracker placed it either way. All in twips, screen coordinates.
+bool BarListOpensAbove(int rowTop, int areaTop, int areaBottom);
+// The vertical places of the bar's parts with the list open on that side: how far the search
+// row's controls sit below their design places, and the list's top.
+struct BarListSideLayout {
+    int rowShift, listTop;
+    bool operator==(const BarListSideLayout&) const = default;
+};
+BarListSideLayout BarListSide(bool above);
 
 // The items of mnuRightBottomQuery as the bar sets them before popping it up. An unset value
 // leaves the item as it was.

@@ -83,6 +83,29 @@ TEST(QueryBarLogic, ListOpensAndClosesAfterASearch)
             << '"' << c.text << "\" " << c.rows << " " << c.visible;
 }
 
+// The row is 410 twips high and the open list adds 1810: below while the grown bar ends inside the
+// work area, else on the side with more room; the row's own place never moves.
+TEST(QueryBarLogic, TheListOpensBelowTheRowUnlessTheWorkAreaEndsFirst)
+{
+    struct Case {
+        int rowTop, areaTop, areaBottom;
+        bool above;
+    } cases[] = {
+        {2000, 0, 4220, false},      // just fits
+        {2000, 0, 4219, true},       // one twip short; more room above
+        {10000, 0, 12219, true},     // low on the screen
+        {1000, 0, 3000, false},      // past the bottom, but less room above than below
+        {16000, 0, 15000, true},     // the row itself under the work area
+        {19000, 18000, 21220, false},  // just fits on a screen below another
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BarListOpensAbove(c.rowTop, c.areaTop, c.areaBottom), c.above)
+            << c.rowTop << " in " << c.areaTop << ".." << c.areaBottom;
+    // Above, the design turned upside down: the row under the list, the list's 15-twip margin kept.
+    EXPECT_EQ(BarListSide(false), (BarListSideLayout{0, 405}));
+    EXPECT_EQ(BarListSide(true), (BarListSideLayout{1810, 15}));
+}
+
 TEST(QueryBarLogic, PopupItemStatesByKindGradeAndPicture)
 {
     const QString file = QStringLiteral("复制文件"), picture = QStringLiteral("复制图片");

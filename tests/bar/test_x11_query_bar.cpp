@@ -2,7 +2,9 @@
 // windows in child processes: the bar under the chat window while typing still reaches it, its
 // following, hiding and returning, the docked main window beside it, a chat window closed
 // while minimised, and a reply from the bar that goes to the chat window it stands under, not to
-// one captured earlier. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// one captured earlier; low on the screen the result list opens above the search row and the bar
+// returns under the chat window when it closes. A picture of the bar with results goes to
+// QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -261,6 +263,48 @@ TEST_F(QueryBarX11, EscapeClosesTheResultListAndTheNextKeystrokeOpensItAgain)
     EXPECT_EQ(bar.txtName()->text(), "tk");
     EXPECT_TRUE(bar.isVisible());
     EXPECT_TRUE(chat.text.isEmpty());
+}
+
+// With the chat window low on the screen there is no room for the list under the search row: the
+// list opens above the row, which stays under the chat window, and after Escape the bar is its
+// search row alone under the chat window again, clear of it. The next keystroke opens the list
+// the same way.
+TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndEscapeLeavesTheChatWindowClear)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    // The chat window's bottom edge 40 pixels above the screen's: room for the row, not the list.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int top = screen.bottom() + 1 - 40 - Frame(chat.id).height();
+    chat.Send("MOVE 200 " + QByteArray::number(top));
+    QV_WAIT_FOR(Frame(chat.id).top() == top && BarUnder(chat.id), "the chat window low on the screen, the bar under it");
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    const qv::WindowId barId(bar.windowHandle()->winId());
+    const QRect row = Frame(barId);
+    ASSERT_EQ(row.top(), Frame(chat.id).bottom() + 1);
+    const std::optional<QPoint> box = OnScreen(bar.txtName());
+    ASSERT_TRUE(box);
+
+    for (const char* key : {"t", "k"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(Xdo({"type", key}));
+        QV_WAIT_FOR(!bar.lvQuery()->isHidden() && Frame(barId).height() > row.height(), "the result list open");
+        ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
+        QV_WAIT_FOR(OnScreen(bar.txtName()) == box, "the search box where it was");
+        EXPECT_EQ(Frame(barId).bottom(), row.bottom()) << "the bar grew upwards";
+        const std::optional<QPoint> list = OnScreen(bar.lvQuery(), QPoint(0, bar.lvQuery()->height() - 1));
+        ASSERT_TRUE(list);
+        EXPECT_LT(list->y(), row.top()) << "the list above the search row";
+        EXPECT_TRUE(screen.contains(Frame(barId)));
+
+        ASSERT_TRUE(Xdo({"key", "Escape"}));
+        QV_WAIT_FOR(bar.lvQuery()->isHidden() && Frame(barId) == row, "the bar back at its place under the chat window");
+        EXPECT_FALSE(Frame(barId).intersects(Frame(chat.id)));
+        EXPECT_TRUE(chat.text.isEmpty());
+    }
 }
 
 TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)

@@ -4,7 +4,9 @@
 // the chat window that had the focus before; with DbClickChat "0" the double-click opens the view
 // window. Enter reaches the main window the way a user gets it there: with KeepInputFocus "0" a
 // click on the list remembers the chat window and activates the main window, and Return, typed
-// on the keyboard (xdotool), sends the selected row into the chat window.
+// on the keyboard (xdotool), sends the selected row into the chat window. A double-click as a hand
+// makes it, on the tree, the query list and a panel list, leaves the chat window with the keyboard
+// afterwards, with KeepInputFocus "0" as with "1".
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -28,7 +30,9 @@
 #include "ui/browse/list_access.h"
 #include "browse/main_views.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
+#include "x11_tools.h"
 #include "ui/main/main_sending.h"
 #include "chat/entry_sender.h"
 
@@ -193,5 +197,78 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
     QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
     EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
 }
+
+// A double-click made as people make it, each press held a moment, on the tree, the query list and
+// the phrase list. With KeepInputFocus "0" the click of the first press remembers the chat window
+// and brings the main window to the front; the double-click pastes into the chat window, and the
+// release that ends it is no click: the chat window keeps the keyboard, and the next key typed
+// reaches it. With "1" no click takes the activation at all.
+struct HeldDoubleClick {
+    const char* view;       // "tree", "lvQuery" or "lvSimple"
+    const char* keepFocus;  // KeepInputFocus
+};
+void PrintTo(const HeldDoubleClick& c, std::ostream* os)
+{
+    *os << c.view << " with KeepInputFocus " << c.keepFocus;
+}
+
+class HeldDoubleClickX11 : public MainSendX11, public ::testing::WithParamInterface<HeldDoubleClick> {
+protected:
+    MainCategoryBars bars{ts.run, ts.config};
+};
+
+TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
+{
+    const HeldDoubleClick c = GetParam();
+    const QString view = QString::fromLatin1(c.view);
+    ts.config.SetText(SettingKey::KeepInputFocus, c.keepFocus);
+    QString expected = kSent;
+    if (view == "tree") {
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        ts.config.SetText(SettingKey::StartCommon, "1");
+    } else if (view == "lvSimple") {
+        InsertRowShared("simple", {{"name", "请稍等"}, {"pycode", "QSD"}});
+        ts.config.SetText(SettingKey::StartInterface, "3");
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
+        ts.services.categoryBars = &bars;
+        expected = QStringLiteral("请稍等\n\n");
+    }
+    OpenMain();
+    ChatInFront();
+    QPoint at;
+    if (view == "tree") {
+        at = NodeText();
+    } else if (view == "lvQuery") {
+        at = RowText();
+    } else {
+        BrowseListView* list = w->List("lvSimple");
+        ASSERT_TRUE(list && list->isVisible());
+        QV_WAIT_FOR(list->listModel()->rowCount() == 2, "the phrase and the count row");
+        const QRect cell = list->visualRect(list->model()->index(0, 2));
+        at = list->viewport()->mapToGlobal(cell.center());
+    }
+    ASSERT_TRUE(pointer.MoveTo(at));
+    ASSERT_TRUE(pointer.HandClick(1, 2));
+    ASSERT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+    // Whatever the releases started has run and the window manager has answered it.
+    ASSERT_TRUE(qvtest::CaughtUpWithServer());
+    ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
+    EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the chat window lost the activation after the send";
+    // Qt hears of the loss of the focus a moment after the X server.
+    QV_EXPECT_WAIT_FOR(!w->isActiveWindow(), "the main window no longer active");
+    ASSERT_TRUE(QProcess::execute("xdotool", {"type", "x"}) == 0);
+    EXPECT_TRUE(chat.WaitText(expected + "x")) << chat.text.toStdString();
+    if (QString::fromLatin1(c.keepFocus) == "0") {
+        EXPECT_EQ(g_TargetWindow, chat.id) << "the first press's click remembers the chat window";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, HeldDoubleClickX11,
+    ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"}, HeldDoubleClick{"lvSimple", "0"},
+                      HeldDoubleClick{"tree", "1"}, HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"}),
+    [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
+        return std::string(info.param.view) + "_KeepInputFocus" + info.param.keepFocus;
+    });
 
 }  // namespace

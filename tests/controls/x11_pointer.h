@@ -40,6 +40,25 @@ public:
         args << QString::number(button);
         return Run(args) && qvtest::WaitUntil([&] { return m_releases >= target; });
     }
+    // `count` clicks as a hand makes them: each press held `holdMs`, `gapMs` from a release to the
+    // next press (inside the double-click interval for a double-click), while the program handles
+    // them as they come.
+    bool HandClick(int button, int count, int holdMs = 100, int gapMs = 60)
+    {
+        const int target = m_releases + count;
+        const QString b = QString::number(button);
+        QStringList args;
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                args << "sleep" << QString::number(gapMs / 1000.0);
+            args << "mousedown" << b << "sleep" << QString::number(holdMs / 1000.0) << "mouseup" << b;
+        }
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"), args);
+        return qvtest::WaitUntil([&] { return xdo.state() == QProcess::NotRunning; }) &&
+               xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0 &&
+               qvtest::WaitUntil([&] { return m_releases >= target; });
+    }
     bool Down(int button)
     {
         const int target = m_presses + 1;

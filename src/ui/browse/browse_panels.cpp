@@ -404,6 +404,11 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        if (watched == m_treeViewport)
+            m_treeClicks.Pressed(doubleClick);
+        else if (watched == m_listViewport)
+            m_listClicks.Pressed(doubleClick);
         if (onTree)
             TreeView1_MouseDown(ButtonCode(me->button()));
         else if (onList)
@@ -438,17 +443,18 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         if (onTree && watched == m_treeViewport) {
             const QPoint global = me->globalPosition().toPoint();
             const int button = ButtonCode(me->button());
-            // After the view has handled the release (its selection is final).
-            QTimer::singleShot(0, this, [this, global, button] {
-                TreeView1_Click();
+            m_treeClicks.Released([this, global, button](bool click) {
+                if (click)
+                    TreeView1_Click();
                 TreeView1_MouseUp(button, global);
             });
         } else if (onList && watched == m_listViewport) {
             const QPoint global = me->globalPosition().toPoint();
             const QPoint local = me->position().toPoint();
             const int button = ButtonCode(me->button());
-            QTimer::singleShot(0, this, [this, global, local, button] {
-                lvQuery_Click();
+            m_listClicks.Released([this, global, local, button](bool click) {
+                if (click)
+                    lvQuery_Click();
                 lvQuery_MouseUp(button, local, global);
             });
         }

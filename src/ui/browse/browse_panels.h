@@ -21,6 +21,7 @@
 #include "browse/query_list.h"
 #include "browse/selection.h"
 #include "ui/browse/browse_views.h"
+#include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 
 class QAbstractButton;
@@ -143,6 +144,8 @@ private:
     Widgets m_w;  // each pointer is cleared when its widget is destroyed
     QWidget* m_treeViewport = nullptr;
     QWidget* m_listViewport = nullptr;
+    ReleaseClicks m_treeClicks{this};
+    ReleaseClicks m_listClicks{this};
     BrowseIconProvider m_icons;
     BrowsePanelHost* m_host;
     BrowseSelection& m_sel;

@@ -185,6 +185,7 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         if (!onViewport)
             break;
+        m_clicks[size_t(panel)].Pressed(event->type() == QEvent::MouseButtonDblClick);
         lv_MouseDown(panel, Code(me->button()));
         // Sent from the press that makes the double-click, on the row under it (see
         // BrowsePanels::eventFilter).
@@ -204,8 +205,9 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         const QPoint global = me->globalPosition().toPoint();
         const QPoint local = me->position().toPoint();
         const int button = Code(me->button());
-        QTimer::singleShot(0, this, [this, panel, global, local, button] {
-            lv_Click(panel);
+        m_clicks[size_t(panel)].Released([this, panel, global, local, button](bool click) {
+            if (click)
+                lv_Click(panel);
             lv_MouseUp(panel, button, local, global);
         });
         break;

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "browse/selection.h"
+#include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 
 class QLineEdit;
@@ -48,6 +49,8 @@ protected:
 private:
     Widgets m_w;
     std::array<QWidget*, 4> m_viewports{};
+    std::array<ReleaseClicks, 4> m_clicks{ReleaseClicks(this), ReleaseClicks(this), ReleaseClicks(this),
+                                          ReleaseClicks(this)};
     BrowsePanelHost* m_host;
     BrowseSelection& m_sel;
     Services m_services;
