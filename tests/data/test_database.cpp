@@ -964,6 +964,33 @@ TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnectio
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
 }
 
+// An event handled while a commit aside waits commits aside on the same database itself (its
+// session waits for the first commit, then writes and commits its own row): both commits end
+// without an error and both rows are stored.
+TEST_F(DatabaseTest, ACommitAsideMadeByAnEventDuringAnotherEndsAndSoDoesTheOther)
+{
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
+    bool nestedEnded = false;
+    {
+        ReadingConnection reader;
+        ASSERT_TRUE(reader.reading);
+        DbSession session = OpenSharedDb();
+        session.beginTransaction();
+        session.insertRow("simple", {{"name", "甲"}});
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(reader.LetGo());
+            DbSession nested = OpenSharedDb();
+            nested.beginTransaction();
+            nested.insertRow("simple", {{"name", "丙"}});
+            EXPECT_NO_THROW(nested.commitAside());
+            nestedEnded = true;
+        });
+        EXPECT_NO_THROW(session.commitAside());
+    }
+    EXPECT_TRUE(nestedEnded);
+    EXPECT_EQ(CountShared("select count(0) from simple where name in (?, ?)", {"甲", "丙"}), 2);
+}
+
 TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 50});
