@@ -29,6 +29,7 @@
 #include "data/sqlite_error_text.h"
 #include "db_settings.h"
 #include "qstring_print.h"
+#include "reading_connection.h"
 #include "test_support.h"
 #include "ui/common/combo_database.h"
 
@@ -898,44 +899,7 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);
 }
 
-// Another connection in a read transaction on the shared file: while it holds its lock, no
-// commit there can end.
-class ReadingConnection {
-public:
-    ReadingConnection()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(SharedDbPath());
-        if (db.open()) {
-            look = QSqlQuery(db);
-            reading = look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next();
-        }
-    }
-    ~ReadingConnection()
-    {
-        LetGo();
-        look = QSqlQuery();
-        QSqlDatabase::database(kName, false).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool LetGo()
-    {
-        look.finish();
-        return look.exec("COMMIT");
-    }
-    // The rows of simple with this name, as this connection reads them now (-1: it cannot read).
-    int Count(const QString& name)
-    {
-        look.prepare("SELECT count(0) FROM simple WHERE name=?");
-        look.addBindValue(name);
-        const int n = look.exec() && look.next() ? look.value(0).toInt() : -1;
-        look.finish();
-        return n;
-    }
-    static constexpr const char* kName = "reader";
-    QSqlQuery look;
-    bool reading = false;
-};
+using qvtest::ReadingConnection;
 
 // The commit cannot end until the reader lets go, and the reader lets go only from an event
 // handled while the commit waits. That event then uses the session's connection, which must wait
