@@ -1,8 +1,8 @@
 // The Excel import as a user reaches it on a real X display with openbox: the management menu's
 // item picked with the real pointer, the workbook imported while the main window takes no input,
 // the count message answered with a real click; the progress window's 取消 clicked with the real
-// pointer while a stand-in reader stalls, and refused with Esc and the close while the import
-// commits; for a user of grade 0 the About menu offers the private import only.
+// pointer while a stand-in reader stalls, and refused with Esc and the close image while the
+// import commits; for a user of grade 0 the About menu offers the private import only.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -155,9 +155,10 @@ TEST_F(ExcelImportX11, CancelInTheProgressWindowEndsTheReaderAndStoresNothing)
 }
 
 // While the import commits (the shared file's commit held by another connection reading it), the
-// progress window says that it saves: 取消 clicked with the real pointer, Esc and the window
-// manager's close (Alt+F4) pressed on the real keyboard change nothing, and the window stays
-// modal until the commits have ended; the count message follows, every row stored.
+// progress window says that it saves: 取消 and the close image clicked with the real pointer and
+// Esc pressed on the real keyboard change nothing (the window manager's close is refused as in
+// every window whose close is off), and the window stays modal until the commits have ended; the
+// count message follows, every row stored.
 TEST_F(ExcelImportX11, WhileTheImportCommitsTheProgressWindowTakesNoCancelOrClose)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
@@ -166,7 +167,7 @@ TEST_F(ExcelImportX11, WhileTheImportCommitsTheProgressWindowTakesNoCancelOrClos
     frmImportProgress* progress = nullptr;
     // What reached the program of the user's tries to end the window.
     struct Tries : QObject {
-        bool clicked = false, escaped = false, closed = false;
+        bool cancelled = false, escaped = false, closed = false;
         frmImportProgress** window;
         explicit Tries(frmImportProgress** w) : window(w) {}
         bool eventFilter(QObject* watched, QEvent* event) override
@@ -175,10 +176,10 @@ TEST_F(ExcelImportX11, WhileTheImportCommitsTheProgressWindowTakesNoCancelOrClos
             if (!*window || !widget || widget->window() != *window)
                 return false;
             if (event->type() == QEvent::MouseButtonRelease && widget->objectName() == "btnCancel")
-                clicked = true;
+                cancelled = true;
             else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 escaped = true;
-            else if (event->type() == QEvent::Close && widget == *window)
+            else if (event->type() == QEvent::MouseButtonRelease && widget->objectName() == "imgClose")
                 closed = true;
             return false;
         }
@@ -195,18 +196,18 @@ TEST_F(ExcelImportX11, WhileTheImportCommitsTheProgressWindowTakesNoCancelOrClos
         [&] {
             EXPECT_TRUE(ClickOn(progress->findChild<XPCmdButton*>("btnCancel")));
             EXPECT_TRUE(qvtest::Xdo({"key", "Escape"}));
-            EXPECT_TRUE(qvtest::Xdo({"key", "alt+F4"}));
+            EXPECT_TRUE(ClickOn(progress->findChild<QLabel*>("imgClose")));
         },
         "the progress window saving");
     bool stayed = false;
     Step letGo(
-        [&] { return tryToEnd.done() && tries.clicked && tries.escaped && tries.closed && qvtest::CaughtUpWithServer(); },
+        [&] { return tryToEnd.done() && tries.cancelled && tries.escaped && tries.closed && qvtest::CaughtUpWithServer(); },
         [&] {
             stayed = progress->isVisible() && QApplication::activeModalWidget() == progress &&
                      progress->findChild<QLabel*>("lblWork")->text() == frmImportProgress::SavingText();
             EXPECT_TRUE(reading.LetGo());
         },
-        "取消, Esc and the close handled");
+        "取消, Esc and the close image handled");
     BoxAnswer answer(desktop, "frmMessage");
     ASSERT_TRUE(Click(ButtonCenter("btnManage"), 1));
     QV_WAIT_FOR(pick.done() && letGo.done() && answer.answered() && AllClosed(), "the count message answered");
