@@ -903,56 +903,51 @@ using qvtest::ReadingConnection;
 
 // The commit cannot end until the reader lets go, and the reader lets go only from an event
 // handled while the commit waits. That event then uses the session's connection, which must wait
-// for the commit: the reader's next look finds the row already committed.
+// for the commit: the reader's next look finds the row already committed. An event that commits
+// aside on the same database itself waits for the first commit in the same way, and both commits
+// end without an error.
 TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
-    bool eventRan = false;
-    int seenAfterTheNestedUse = 0;
-    {
-        ReadingConnection reader;
-        ASSERT_TRUE(reader.reading);
-        DbSession session = OpenSharedDb();
-        session.beginTransaction();
-        session.insertRow("simple", {{"name", "甲"}});
-        QTimer::singleShot(0, [&] {
-            eventRan = true;
-            EXPECT_TRUE(reader.LetGo());
-            EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
-            seenAfterTheNestedUse = reader.Count("甲");
-        });
-        EXPECT_NO_THROW(session.commitAside());
+    struct Case {
+        const char* what;
+        QString row;     // the row of the commit aside
+        QString nested;  // the row the event stores and commits aside itself ("": none)
+    };
+    const QList<Case> cases{
+        {"the event reads", "甲", ""},
+        {"the event commits aside itself", "乙", "丙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool eventRan = false;
+        int seenAfterTheNestedUse = 0;
+        {
+            ReadingConnection reader;
+            ASSERT_TRUE(reader.reading);
+            DbSession session = OpenSharedDb();
+            session.beginTransaction();
+            session.insertRow("simple", {{"name", c.row}});
+            QTimer::singleShot(0, [&] {
+                eventRan = true;
+                EXPECT_TRUE(reader.LetGo());
+                if (!c.nested.isEmpty()) {
+                    DbSession nested = OpenSharedDb();
+                    nested.beginTransaction();
+                    nested.insertRow("simple", {{"name", c.nested}});
+                    EXPECT_NO_THROW(nested.commitAside());
+                }
+                EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.row}), 1);
+                seenAfterTheNestedUse = reader.Count(c.row);
+            });
+            EXPECT_NO_THROW(session.commitAside());
+        }
+        EXPECT_TRUE(eventRan);
+        EXPECT_EQ(seenAfterTheNestedUse, 1) << "the event used the connection while its commit ran";
+        EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.row}), 1);
+        if (!c.nested.isEmpty())
+            EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.nested}), 1);
     }
-    EXPECT_TRUE(eventRan);
-    EXPECT_EQ(seenAfterTheNestedUse, 1) << "the event used the connection while its commit ran";
-    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
-}
-
-// An event handled while a commit aside waits commits aside on the same database itself (its
-// session waits for the first commit, then writes and commits its own row): both commits end
-// without an error and both rows are stored.
-TEST_F(DatabaseTest, ACommitAsideMadeByAnEventDuringAnotherEndsAndSoDoesTheOther)
-{
-    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
-    bool nestedEnded = false;
-    {
-        ReadingConnection reader;
-        ASSERT_TRUE(reader.reading);
-        DbSession session = OpenSharedDb();
-        session.beginTransaction();
-        session.insertRow("simple", {{"name", "甲"}});
-        QTimer::singleShot(0, [&] {
-            EXPECT_TRUE(reader.LetGo());
-            DbSession nested = OpenSharedDb();
-            nested.beginTransaction();
-            nested.insertRow("simple", {{"name", "丙"}});
-            EXPECT_NO_THROW(nested.commitAside());
-            nestedEnded = true;
-        });
-        EXPECT_NO_THROW(session.commitAside());
-    }
-    EXPECT_TRUE(nestedEnded);
-    EXPECT_EQ(CountShared("select count(0) from simple where name in (?, ?)", {"甲", "丙"}), 2);
 }
 
 TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack)
