@@ -18,8 +18,8 @@ public:
     virtual void ShowProgress(int percent) = 0;
     // Sets the bar back to 0 and hides it.
     virtual void HideProgress() = 0;
-    // The import has stored every row and now commits them for good: from here the work can no
-    // longer be cancelled.
+    // The import now commits what it stored for good (every row, or after a failure the rows of the
+    // databases finished before it): from here the work can no longer be cancelled.
     virtual void BeginSaving() {}
 };
 
