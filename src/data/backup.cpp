@@ -73,11 +73,17 @@ public:
     }
     sqlite3* handle() const { return m_db; }
     const QString& path() const { return m_path; }
+    // The file is a faithful copy of `source`, made by this program only to be checked: a damage
+    // found in it is the source's, and the errors saying so name the source.
+    void SetCopyOf(const QString& source) { m_copyOf = source; }
+    // The file a damage found here is named by.
+    const QString& DamagedFile() const { return m_copyOf.isEmpty() ? m_path : m_copyOf; }
 
     DbError error(int rc, const QString& sql = {}) const
     {
         const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        return DbError(rc, Described(SqliteErrorText(rc, text), m_path), sql);
+        const bool damaged = (rc & 0xFF) == SQLITE_CORRUPT;
+        return DbError(rc, Described(SqliteErrorText(rc, text), damaged ? DamagedFile() : m_path), sql);
     }
     // Runs statements that return no rows the caller needs.
     void exec(const char* sql)
@@ -122,6 +128,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_copyOf;
 };
 
 // The files SQLite keeps beside a database while it writes it.
@@ -407,7 +414,7 @@ void RequireIntact(SqliteFile& db)
     if (result != QStringList{QStringLiteral("ok")})
         throw DbError(
             SQLITE_CORRUPT,
-            Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")), db.path()));
+            Described(QStringLiteral("数据库文件已损坏：") + result.mid(0, 3).join(QStringLiteral("；")), db.DamagedFile()));
 }
 
 // What of the format of `kind` the file lacks ("" when nothing): every table and view with every
@@ -545,6 +552,16 @@ QString LivePath(DbKind kind)
     return path;
 }
 
+// CheckBackupCopy of the file at `path`, a copy of `source` (the file itself when it is the one
+// checked): a damage found in it names the source.
+void CheckCopyOf(DbKind kind, const QString& path, const QString& source)
+{
+    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
+    db.SetCopyOf(source);
+    db.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheBytes / 1024)).constData());
+    RequireWholeCopy(db, kind);
+}
+
 // The live file copied into `target` through a temporary file in the target's folder, which is
 // checked, written to disk and renamed over the target.
 void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const DbProgress& progress, int busyMs)
@@ -569,6 +586,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
             // (it is written to disk whole before it is renamed into place, and a copy cut short is
             // a leftover that is removed). The pages copied stay in the cache for the check.
             SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
+            to.SetCopyOf(live);
             to.exec("PRAGMA journal_mode=OFF");
             to.exec("PRAGMA synchronous=OFF");
             const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
@@ -580,7 +598,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     }
     // The live file is free for others again: the copy of its bytes is checked on its own.
     if (copied)
-        CheckBackupCopy(kind, temp.path());
+        CheckCopyOf(kind, temp.path(), live);
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
@@ -686,10 +704,7 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
 
 void CheckBackupCopy(DbKind kind, const QString& path)
 {
-    using namespace dbcopy;
-    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
-    db.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheBytes / 1024)).constData());
-    RequireWholeCopy(db, kind);
+    dbcopy::CheckCopyOf(kind, path, path);
 }
 
 void ValidateBackupSource(DbKind kind, const QString& path)

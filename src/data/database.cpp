@@ -21,6 +21,7 @@
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
+#include <utility>
 #include <unistd.h>
 
 #include "app/file_utils.h"
@@ -52,7 +53,9 @@ struct KindState {
     int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
     int opens = 0;                      // connections opened or tried
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
-    std::future<void> aside;            // a commit running on a thread of its own (commitAside)
+    // The commit running on a thread of its own (commitAside), held by the commitAside call that
+    // waits for it; null when none runs.
+    std::future<void>* aside = nullptr;
 };
 
 KindState& State(DbKind kind)
@@ -71,8 +74,8 @@ QString ConnectionName(DbKind kind)
 // connections may change threads, but never be used by two at once.
 void WaitForCommitAside(DbKind kind)
 {
-    if (State(kind).aside.valid())
-        State(kind).aside.wait();
+    if (State(kind).aside)
+        State(kind).aside->wait();
 }
 
 // Raises the write counters of the tables the transaction wrote, before its COMMIT: a commit that
@@ -600,7 +603,7 @@ void DbSession::commitAside()
     int rc = SQLITE_OK;
     QString text;
     QEventLoop loop;
-    state.aside = std::async(std::launch::async, [&] {
+    std::future<void> running = std::async(std::launch::async, [&] {
         rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             rc = sqlite3_extended_errcode(connection);
@@ -608,11 +611,15 @@ void DbSession::commitAside()
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // An event handled meanwhile may commit this kind aside again (its session waits for this
+    // commit first): that commit runs and ends inside this one's loop, and gives the record of
+    // the running commit back when it ends.
+    std::future<void>* const outer = std::exchange(state.aside, &running);
     // The loop ends when the commit has ended; should the program be told to quit meanwhile, the
     // commit still ends before anything else uses the connection.
     loop.exec();
-    state.aside.wait();
-    state.aside = {};
+    running.wait();
+    state.aside = outer;
     if (rc != SQLITE_OK)
         throw DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT"));
     m_inTransaction = false;

@@ -161,7 +161,8 @@ public:
     // Commits like commit(), but the COMMIT itself (which writes a large transaction through to the
     // disk, and on a busy disk takes long) runs on a thread of its own while this thread handles its
     // events, so the windows keep painting. Until it ends, any other use of this kind's connection
-    // on this thread (a session opened by an event handled meanwhile) waits for it. Without an
+    // on this thread (a session opened by an event handled meanwhile) waits for it; a commit aside
+    // such an event makes then runs inside this one, and both end as each would alone. Without an
     // application object it commits as commit() does.
     void commitAside();
     void rollback();

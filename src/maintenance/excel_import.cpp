@@ -442,6 +442,11 @@ private:
         std::optional<DbSession>& session = SessionOf(database);
         if (!session)
             return;
+        // What is committed stays: from the first commit on, the import cannot be cancelled.
+        if (!m_saving) {
+            m_saving = true;
+            m_progress.BeginSaving();
+        }
         // Writing a large import through to the disk takes a while: the windows paint meanwhile.
         session->commitAside();
         m_committed << database;
@@ -487,6 +492,7 @@ private:
     int m_sheetsDone = 0;
     ExcelImportCounts m_counts;
     QList<DbKind> m_committed;
+    bool m_saving = false;  // a commit has begun
 };
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,

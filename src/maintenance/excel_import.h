@@ -111,7 +111,8 @@ struct ExcelImportContext {
 };
 
 // The import pass over a workbook that passed the check, showing each worksheet's status text and
-// progress (the bar is hidden again on every way out; the status is the caller's to restore).
+// progress (the bar is hidden again on every way out; the status is the caller's to restore), and
+// telling the display (BeginSaving) when the first commit begins.
 ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookTexts& book,
                                       const ExcelImportContext& context, ExcelProgress& progress);
 

@@ -28,6 +28,7 @@ public:
     }
     void ShowProgress(int percent) override { m_main.ShowProgress(percent); }
     void HideProgress() override { m_main.HideProgress(); }
+    void BeginSaving() override { m_window.BeginSaving(); }
 
 private:
     MainWindowProgress& m_main;

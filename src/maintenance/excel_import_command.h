@@ -11,7 +11,10 @@
 //
 // While the workbook is read (both passes) the program's windows keep painting: the modal
 // progress window frmImportProgress shows the work and the rows read so far, and its 取消 ends
-// the reading program and leaves both databases as they were (no message follows).
+// the reading program and leaves both databases as they were (no message follows). Once the rows
+// are committed the import can no longer be undone: the window says that it saves, takes no
+// 取消 or close and stays modal until both commits have ended, and the message then tells what
+// was stored.
 #include <QString>
 
 #include "maintenance/excel_read.h"

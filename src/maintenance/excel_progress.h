@@ -18,6 +18,9 @@ public:
     virtual void ShowProgress(int percent) = 0;
     // Sets the bar back to 0 and hides it.
     virtual void HideProgress() = 0;
+    // The import now commits what it stored for good (every row, or after a failure the rows of the
+    // databases finished before it): from here the work can no longer be cancelled.
+    virtual void BeginSaving() {}
 };
 
 // The percentage of `done` of `total` records as the bar shows it: the share rounded to two

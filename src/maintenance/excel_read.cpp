@@ -208,6 +208,9 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
             0, 0
         };
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // Nothing else the program holds goes over into the reader: every descriptor above the
+        // workbook's closes when the reader starts.
+        ::close_range(kReaderDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     });
     if (control && control->Cancelled())
         return Cancelled();

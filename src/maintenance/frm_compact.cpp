@@ -73,16 +73,6 @@ frmCompactPer::frmCompactPer(const Services& services, QWidget* parent)
     : frmCompact(DbKind::Personal, services, parent)
 {}
 
-void frmCompact::SetCloseEnabled(bool enabled)
-{
-    if (QLabel* close = findChild<QLabel*>(QStringLiteral("imgClose")))
-        close->setEnabled(enabled);
-    if (enabled)
-        EnableCloseMenu(this);
-    else
-        DisableCloseMenu(this);
-}
-
 void frmCompact::PlacePrompt(int leftTwips, const QString& text)
 {
     m_prompt->setText(text);
@@ -104,7 +94,7 @@ void frmCompact::RunCompaction()
 {
     PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩中......"));
     m_prompt->setEnabled(false);
-    SetCloseEnabled(false);
+    SetDialogCloseEnabled(this, false);
     // One pass of the pending messages, so the new text is painted before the run blocks.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString failure;
@@ -114,7 +104,7 @@ void frmCompact::RunCompaction()
         failure = FormatErrorMessage(e.number(), e.description());
     }
     m_prompt->setEnabled(true);
-    SetCloseEnabled(true);
+    SetDialogCloseEnabled(this, true);
     if (!failure.isEmpty()) {
         PlacePrompt(kPromptLeftAtRest, StartText());
         if (m_services.messages)

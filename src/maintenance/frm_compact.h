@@ -32,8 +32,6 @@ protected:
 
 private:
     void PlacePrompt(int leftTwips, const QString& text);
-    // The frame's close image and every other way to close: off while a run goes.
-    void SetCloseEnabled(bool enabled);
 
     DbKind m_kind;
     const Services& m_services;

@@ -6,6 +6,7 @@
 #include "app/twips.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
+#include "ui/common/window_utils.h"
 
 namespace {
 
@@ -48,6 +49,18 @@ frmImportProgress::frmImportProgress(const Services& services, const QString& ti
 QString frmImportProgress::RowsText(qint64 rows)
 {
     return QStringLiteral("已读取%1行").arg(rows);
+}
+
+QString frmImportProgress::SavingText()
+{
+    return QStringLiteral("数据保存中...");
+}
+
+void frmImportProgress::BeginSaving()
+{
+    SetWork(SavingText());
+    m_cancel->setEnabled(false);
+    SetDialogCloseEnabled(this, false);
 }
 
 void frmImportProgress::SetWork(const QString& text)

@@ -7,7 +7,9 @@
 // It is application-modal, so nothing else changes the material while the import runs; the
 // import keeps the event loop running, so the program's windows paint meanwhile. 取消, Esc, the
 // close image and the window manager's close all reject the window: the import ends its reader
-// and leaves both databases as they were.
+// and leaves both databases as they were. Once the import stores for good (BeginSaving) it can
+// no longer be undone: the window says so (lblWork "数据保存中..."), 取消 and the close are off
+// and the window stays until the import hides it.
 #include <QDialog>
 
 #include "ui/common/services.h"
@@ -24,7 +26,10 @@ public:
 
     void SetWork(const QString& text);
     void SetRows(qint64 rows);
+    // The import commits what it stored: from now on nothing rejects the window.
+    void BeginSaving();
     static QString RowsText(qint64 rows);
+    static QString SavingText();
 
 private:
     QLabel* m_work = nullptr;

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 #include "app/globals.h"
@@ -90,13 +91,15 @@ TEST_F(BackupTest, BackupHoldsTheCommittedRowsInEveryJournalMode)
 }
 
 // The copy is checked before it replaces anything: a live file that is damaged gives no backup,
-// the file chosen keeps what it held and nothing is left beside it.
+// the file chosen keeps what it held and nothing is left beside it. The message names the live
+// file, not the temporary copy it found the damage in.
 TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
 {
     struct Case {
         const char* what;
         std::function<void()> damage;
     };
+    std::optional<qvtest::SqliteHandle> walWriter;
     const std::vector<Case> cases{
         {"a page overwritten",
          [&] {
@@ -113,6 +116,18 @@ TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
                                                 "'CREATE INDEX ix_knowledge_typeid ON knowledge(goodsid)' "
                                                 "WHERE name = 'ix_knowledge_typeid'");
          }},
+        // A file in WAL mode (kept so by a writer that stays open) is copied page by page through
+        // SQLite rather than as bytes.
+        {"a page overwritten in a file kept in WAL mode",
+         [&] {
+             walWriter.emplace(SharedDbPath());
+             walWriter->exec("PRAGMA journal_mode=WAL");
+             walWriter->exec("SELECT count(*) FROM sqlite_master");
+             QFile f(SharedDbPath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(4096 * 3);
+             f.write(QByteArray(4096, '\x5A'));
+         }},
     };
     const QByteArray intact = FileBytes(SharedDbPath());
     for (const Case& c : cases) {
@@ -127,9 +142,13 @@ TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
             ADD_FAILURE() << "backed up";
         } catch (const DbError& e) {
             EXPECT_EQ(e.number(), 11) << e.message().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("数据库文件已损坏"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral("（%1）").arg(QDir::toNativeSeparators(SharedDbPath()))))
+                << e.description().toStdString();
         }
         EXPECT_EQ(FileBytes(folder.file("Corvix.bak")), "an older file");
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+        walWriter.reset();
     }
 }
 

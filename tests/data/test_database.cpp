@@ -29,6 +29,7 @@
 #include "data/sqlite_error_text.h"
 #include "db_settings.h"
 #include "qstring_print.h"
+#include "reading_connection.h"
 #include "test_support.h"
 #include "ui/common/combo_database.h"
 
@@ -898,70 +899,55 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);
 }
 
-// Another connection in a read transaction on the shared file: while it holds its lock, no
-// commit there can end.
-class ReadingConnection {
-public:
-    ReadingConnection()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(SharedDbPath());
-        if (db.open()) {
-            look = QSqlQuery(db);
-            reading = look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next();
-        }
-    }
-    ~ReadingConnection()
-    {
-        LetGo();
-        look = QSqlQuery();
-        QSqlDatabase::database(kName, false).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool LetGo()
-    {
-        look.finish();
-        return look.exec("COMMIT");
-    }
-    // The rows of simple with this name, as this connection reads them now (-1: it cannot read).
-    int Count(const QString& name)
-    {
-        look.prepare("SELECT count(0) FROM simple WHERE name=?");
-        look.addBindValue(name);
-        const int n = look.exec() && look.next() ? look.value(0).toInt() : -1;
-        look.finish();
-        return n;
-    }
-    static constexpr const char* kName = "reader";
-    QSqlQuery look;
-    bool reading = false;
-};
+using qvtest::ReadingConnection;
 
 // The commit cannot end until the reader lets go, and the reader lets go only from an event
 // handled while the commit waits. That event then uses the session's connection, which must wait
-// for the commit: the reader's next look finds the row already committed.
+// for the commit: the reader's next look finds the row already committed. An event that commits
+// aside on the same database itself waits for the first commit in the same way, and both commits
+// end without an error.
 TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
-    bool eventRan = false;
-    int seenAfterTheNestedUse = 0;
-    {
-        ReadingConnection reader;
-        ASSERT_TRUE(reader.reading);
-        DbSession session = OpenSharedDb();
-        session.beginTransaction();
-        session.insertRow("simple", {{"name", "甲"}});
-        QTimer::singleShot(0, [&] {
-            eventRan = true;
-            EXPECT_TRUE(reader.LetGo());
-            EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
-            seenAfterTheNestedUse = reader.Count("甲");
-        });
-        EXPECT_NO_THROW(session.commitAside());
+    struct Case {
+        const char* what;
+        QString row;     // the row of the commit aside
+        QString nested;  // the row the event stores and commits aside itself ("": none)
+    };
+    const QList<Case> cases{
+        {"the event reads", "甲", ""},
+        {"the event commits aside itself", "乙", "丙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool eventRan = false;
+        int seenAfterTheNestedUse = 0;
+        {
+            ReadingConnection reader;
+            ASSERT_TRUE(reader.reading);
+            DbSession session = OpenSharedDb();
+            session.beginTransaction();
+            session.insertRow("simple", {{"name", c.row}});
+            QTimer::singleShot(0, [&] {
+                eventRan = true;
+                EXPECT_TRUE(reader.LetGo());
+                if (!c.nested.isEmpty()) {
+                    DbSession nested = OpenSharedDb();
+                    nested.beginTransaction();
+                    nested.insertRow("simple", {{"name", c.nested}});
+                    EXPECT_NO_THROW(nested.commitAside());
+                }
+                EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.row}), 1);
+                seenAfterTheNestedUse = reader.Count(c.row);
+            });
+            EXPECT_NO_THROW(session.commitAside());
+        }
+        EXPECT_TRUE(eventRan);
+        EXPECT_EQ(seenAfterTheNestedUse, 1) << "the event used the connection while its commit ran";
+        EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.row}), 1);
+        if (!c.nested.isEmpty())
+            EXPECT_EQ(CountShared("select count(0) from simple where name=?", {c.nested}), 1);
     }
-    EXPECT_TRUE(eventRan);
-    EXPECT_EQ(seenAfterTheNestedUse, 1) << "the event used the connection while its commit ran";
-    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"甲"}), 1);
 }
 
 TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack)

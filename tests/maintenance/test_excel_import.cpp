@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 #include "app/globals.h"
 #include "controls/xp_cmd_button.h"
@@ -26,6 +28,7 @@
 #include "maintenance/frm_skin_menu.h"
 #include "menu_command_fakes.h"
 #include "qstring_print.h"
+#include "reading_connection.h"
 #include "reader_stand_in.h"
 #include "test_services.h"
 #include "test_fifo.h"
@@ -657,7 +660,10 @@ void ValidBookRecords(PipeRowWriter& w, int stallAt = -1)
 
 // 取消 in the progress window, clicked while the check pass reads or while the import pass has
 // stored the shared worksheets and begun the private ones, ends the reader at once; no message
-// follows, neither database keeps a row and the main window is at rest.
+// follows, neither database keeps a row and the main window is at rest. Once the import commits
+// (the shared file's commit held by another connection reading it), the window says that it
+// saves: 取消, Esc and the close change nothing, the window stays modal until both commits have
+// ended, and the message then counts the rows, which are stored.
 TEST_F(ExcelImportCommandTest, CancelInTheProgressWindowEndsTheReaderAndLeavesBothDatabasesAsTheyWere)
 {
     struct Case {
@@ -666,11 +672,14 @@ TEST_F(ExcelImportCommandTest, CancelInTheProgressWindowEndsTheReaderAndLeavesBo
         int importStall;  // the import pass's reader stalls at this worksheet
         QString work;     // what the progress window shows when 取消 is clicked
         qint64 rows;      // and the rows read by then
+        bool saving;      // the import commits then, and is no longer undone
     };
     const QList<Case> cases{
-        {"in the check pass", 1, -1, "文件检查中...", 4},
-        {"in the import pass, the private worksheets begun", -1, 4, "工具", 10},
+        {"in the check pass", 1, -1, "文件检查中...", 4, false},
+        {"in the import pass, the private worksheets begun", -1, 4, "工具", 10, false},
+        {"while the import commits", -1, -1, frmImportProgress::SavingText(), 12, true},
     };
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
     const QString path = Workbook("book.xlsx", {{kValidRows[0]}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -692,18 +701,32 @@ TEST_F(ExcelImportCommandTest, CancelInTheProgressWindowEndsTheReaderAndLeavesBo
                                         qvtest::ShellPath(check) + "\n" + tail(c.checkStall));
         ts.filePicker.chosen = path;
         ts.messages.messages.clear();
+        std::optional<qvtest::ReadingConnection> reading;
+        if (c.saving) {
+            reading.emplace();
+            ASSERT_TRUE(reading->reading);
+        }
 
-        // Clicks 取消 from inside the import's event loop once the window shows what is awaited.
+        // Clicks 取消 from inside the import's event loop once the window shows what is awaited;
+        // while it saves, also presses Esc and closes the window, and at the next turn checks that
+        // the window is still there and modal, then lets the commit end.
         QString sawWork, sawRows;
-        bool clicked = false;
+        bool clicked = false, stayed = false;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->objectName() != "frmImportProgress" || !top->isVisible() || clicked)
+                if (top->objectName() != "frmImportProgress" || !top->isVisible() || stayed)
                     continue;
                 EXPECT_TRUE(top->isModal());
                 sawWork = top->findChild<QLabel*>("lblWork")->text();
                 sawRows = top->findChild<QLabel*>("lblRows")->text();
+                if (clicked) {
+                    EXPECT_EQ(QApplication::activeModalWidget(), top);
+                    EXPECT_EQ(sawWork, c.work);
+                    stayed = true;
+                    EXPECT_TRUE(reading->LetGo());
+                    continue;
+                }
                 if (sawWork != c.work || sawRows != frmImportProgress::RowsText(c.rows))
                     continue;
                 auto* cancel = top->findChild<XPCmdButton*>("btnCancel");
@@ -717,23 +740,35 @@ TEST_F(ExcelImportCommandTest, CancelInTheProgressWindowEndsTheReaderAndLeavesBo
                 QCoreApplication::sendEvent(cancel, &press);
                 QCoreApplication::sendEvent(cancel, &release);
                 clicked = true;
+                if (!c.saving) {
+                    stayed = true;
+                    continue;
+                }
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(top->focusWidget() ? top->focusWidget() : top, &escape);
+                top->close();
             }
         });
         look.start(1);
         EXPECT_TRUE(RunExcelImportItem("mnuAboutImport", ts.services, full, privateChooser, reader));
         look.stop();
-        EXPECT_TRUE(clicked) << "the progress window showed " << sawWork.toStdString() << " / " << sawRows.toStdString();
+        EXPECT_TRUE(clicked && stayed) << "the progress window showed " << sawWork.toStdString() << " / "
+                                       << sawRows.toStdString();
         EXPECT_TRUE(qvtest::ProcessGone(qvtest::ReaderPid(pid))) << "the reader still runs";
-        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("/").toStdString();
-        EXPECT_EQ(CountShared("select count(0) from knowledge"), 0);
-        EXPECT_EQ(CountShared("select count(0) from simple"), 0);
-        EXPECT_EQ(CountPersonal("select count(0) from tools"), 0);
+        const int stored = c.saving ? 1 : 0;
+        EXPECT_EQ(ts.messages.messages,
+                  c.saving ? QStringList{ImportCountMessage(ExcelWorkbookKind::Full, {1, 1, 1, 1, 1, 1})} : QStringList{});
+        reading.reset();
+        EXPECT_EQ(CountShared("select count(0) from knowledge"), stored);
+        EXPECT_EQ(CountShared("select count(0) from simple"), stored);
+        EXPECT_EQ(CountPersonal("select count(0) from tools"), stored);
         EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
         EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
         EXPECT_FALSE(ts.run.subWindowOpen);
         ExpectAtRest();
         for (QWidget* top : QApplication::topLevelWidgets())
             EXPECT_FALSE(top->objectName() == "frmImportProgress" && top->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 

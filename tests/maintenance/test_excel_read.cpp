@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "maintenance/excel_pipe.h"
@@ -407,6 +409,48 @@ TEST_F(ExcelReadTest, AFailingReaderProgramEndsTheReadWithAMessage)
     const WorkbookReadResult r = ReadWorkbookTexts(path);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.book.sheets[0].Cell(1, 1), "1");
+}
+
+// The reading program starts with its standard descriptors (the rows pipe as its output) and the
+// workbook on descriptor 3, and nothing else the program holds: a descriptor the program opened
+// without closing it on exec stays out of it.
+TEST_F(ExcelReadTest, TheReaderHoldsNoDescriptorOfTheProgramButItsOwn)
+{
+    const QString path = Write(MinimalWorkbook({SheetXml("")}));
+    const QString marker = dir.filePath("held by the program");
+    ASSERT_TRUE(WriteFileBytes(marker, "x"));
+    const int inherited = ::open(QFile::encodeName(marker).constData(), O_RDONLY);
+    ASSERT_GE(inherited, 0);
+    const QString records = dir.filePath("records");
+    ASSERT_TRUE(WriteReaderRecords(records, [](PipeRowWriter& w) {
+        w.Book(1);
+        w.SheetStart(0, "Sheet1");
+        w.SheetEnd(0);
+        w.Finish({});
+    }));
+    // The stand-in lists what each of its descriptors leads to, then sends its records.
+    const QString listed = dir.filePath("descriptors");
+    WorkbookReaderProcess lists;
+    lists.program = WriteReaderScript(dir.filePath("lists"),
+                                      "for fd in /proc/$$/fd/*; do to=$(readlink \"$fd\"); echo \"${fd##*/} $to\" >> " +
+                                          ShellPath(listed) + "; done\nexec cat " + ShellPath(records));
+    const WorkbookReadResult r = ReadWorkbookTexts(path, {}, lists);
+    ::close(inherited);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    QFile list(listed);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QMap<int, QString> leadsTo;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0)
+            leadsTo.insert(line.left(space).toInt(), QFile::decodeName(line.mid(space + 1)));
+    }
+    EXPECT_EQ(leadsTo.value(0), "/dev/null");
+    EXPECT_TRUE(leadsTo.value(1).startsWith("pipe:")) << leadsTo.value(1).toStdString();
+    EXPECT_EQ(leadsTo.value(3), QFileInfo(path).canonicalFilePath());
+    const QString held = QFileInfo(marker).canonicalFilePath();
+    for (auto it = leadsTo.cbegin(); it != leadsTo.cend(); ++it)
+        EXPECT_NE(it.value(), held) << "descriptor " << it.key() << " of the reader is the program's";
 }
 
 // The reading program with a probe (reader_probe.cpp) that makes one call once the filter is on.

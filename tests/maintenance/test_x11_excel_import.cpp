@@ -1,10 +1,11 @@
 // The Excel import as a user reaches it on a real X display with openbox: the management menu's
 // item picked with the real pointer, the workbook imported while the main window takes no input,
 // the count message answered with a real click; the progress window's 取消 clicked with the real
-// pointer while a stand-in reader stalls; for a user of grade 0 the About menu offers the private
-// import only.
+// pointer while a stand-in reader stalls, and refused with Esc and the close image while the
+// import commits; for a user of grade 0 the About menu offers the private import only.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "ui/main/jc_button.h"
 #include "x11_box_answer.h"
 #include "reader_stand_in.h"
+#include "reading_connection.h"
 #include "test_support.h"
 #include "x11_menu_steps.h"
 #include "xlsx_fixture.h"
@@ -150,6 +152,70 @@ TEST_F(ExcelImportX11, CancelInTheProgressWindowEndsTheReaderAndStoresNothing)
     EXPECT_EQ(CountPersonal("select count(0) from personal"), 0);
     EXPECT_EQ(status->text(), resting);
     EXPECT_TRUE(bar->isHidden());
+}
+
+// While the import commits (the shared file's commit held by another connection reading it), the
+// progress window says that it saves: 取消 and the close image clicked with the real pointer and
+// Esc pressed on the real keyboard change nothing (the window manager's close is refused as in
+// every window whose close is off), and the window stays modal until the commits have ended; the
+// count message follows, every row stored.
+TEST_F(ExcelImportX11, WhileTheImportCommitsTheProgressWindowTakesNoCancelOrClose)
+{
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});
+    qvtest::ReadingConnection reading;
+    ASSERT_TRUE(reading.reading);
+    frmImportProgress* progress = nullptr;
+    // What reached the program of the user's tries to end the window.
+    struct Tries : QObject {
+        bool cancelled = false, escaped = false, closed = false;
+        frmImportProgress** window;
+        explicit Tries(frmImportProgress** w) : window(w) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!*window || !widget || widget->window() != *window)
+                return false;
+            if (event->type() == QEvent::MouseButtonRelease && widget->objectName() == "btnCancel")
+                cancelled = true;
+            else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                escaped = true;
+            else if (event->type() == QEvent::MouseButtonRelease && widget->objectName() == "imgClose")
+                closed = true;
+            return false;
+        }
+    } tries(&progress);
+    qApp->installEventFilter(&tries);
+
+    Step pick([this] { return Showing("mnuManage"); }, [this] { PickItem("mnuManageImport"); }, "the management menu");
+    Step tryToEnd(
+        [&] {
+            progress = Shown<frmImportProgress>();
+            return progress && progress->findChild<QLabel*>("lblWork")->text() == frmImportProgress::SavingText() &&
+                   qvtest::ActiveWindow() == quint64(progress->winId()) && qvtest::CaughtUpWithServer();
+        },
+        [&] {
+            EXPECT_TRUE(ClickOn(progress->findChild<XPCmdButton*>("btnCancel")));
+            EXPECT_TRUE(qvtest::Xdo({"key", "Escape"}));
+            EXPECT_TRUE(ClickOn(progress->findChild<QLabel*>("imgClose")));
+        },
+        "the progress window saving");
+    bool stayed = false;
+    Step letGo(
+        [&] { return tryToEnd.done() && tries.cancelled && tries.escaped && tries.closed && qvtest::CaughtUpWithServer(); },
+        [&] {
+            stayed = progress->isVisible() && QApplication::activeModalWidget() == progress &&
+                     progress->findChild<QLabel*>("lblWork")->text() == frmImportProgress::SavingText();
+            EXPECT_TRUE(reading.LetGo());
+        },
+        "取消, Esc and the close image handled");
+    BoxAnswer answer(desktop, "frmMessage");
+    ASSERT_TRUE(Click(ButtonCenter("btnManage"), 1));
+    QV_WAIT_FOR(pick.done() && letGo.done() && answer.answered() && AllClosed(), "the count message answered");
+    qApp->removeEventFilter(&tries);
+    EXPECT_TRUE(stayed) << "the progress window was ended while the import committed";
+    EXPECT_TRUE(answer.text().startsWith(QStringLiteral("成功导入知识库：1条,"))) << answer.text().toStdString();
+    EXPECT_EQ(CountShared("select count(0) from knowledge where name='保修'"), 1);
+    EXPECT_EQ(CountPersonal("select count(0) from personal where name='私事' and username='alice'"), 1);
 }
 
 class ExcelImportGradeZeroX11 : public ExcelImportX11 {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -251,6 +252,18 @@ bool IsCloseMenuEnabled(const QWidget* window)
 {
     CloseGuard* guard = CloseGuard::Of(window);
     return !guard || !guard->disabled;
+}
+
+void SetDialogCloseEnabled(QWidget* dialog, bool enabled)
+{
+    if (!dialog)
+        return;
+    if (QLabel* close = dialog->findChild<QLabel*>(QStringLiteral("imgClose")))
+        close->setEnabled(enabled);
+    if (enabled)
+        EnableCloseMenu(dialog);
+    else
+        DisableCloseMenu(dialog);
 }
 
 bool ShowsWholeText(const QLineEdit* edit)

@@ -68,6 +68,9 @@ void KeepActivationOnShow(QWidget* window);
 void DisableCloseMenu(QWidget* window);
 void EnableCloseMenu(QWidget* window);
 bool IsCloseMenuEnabled(const QWidget* window);
+// The close of a dialog with the common frame (controls/dialog_frame.h) on or off: off, its close
+// image imgClose is greyed and the close is switched off as above.
+void SetDialogCloseEnabled(QWidget* dialog, bool enabled);
 
 // Sets the height, in pixels, that the combo box and its drop-down list take together.
 void SetComboDropHeight(QComboBox* combo, int heightPixels);
