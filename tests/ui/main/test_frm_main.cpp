@@ -345,6 +345,9 @@ TEST_F(FrmMainTest, TheStartsFillsAfterThePaintLetTheEventLoopTurnAndASendGoFirs
             EXPECT_EQ(filledNow(), QStringList()) << "a fill ran before the chat window had fetched the text";
             ts.desktop.clipboardFetched = true;
             QV_WAIT_FOR(pasted, "the end of the send");
+            // The send is whole and once: its text, Ctrl+V.
+            EXPECT_EQ(ts.desktop.clipboardText, "您好");
+            EXPECT_EQ(ts.desktop.KeyLog(), QStringList({"KeyDown 17", "KeyDown 86", "KeyUp 86", "KeyUp 17"}));
         }
         QV_WAIT_FOR(filledNow() == fills, "the fills after the first paint");
         // One fill per turn: a turn of the event loop between each two.
