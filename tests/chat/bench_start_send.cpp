@@ -117,17 +117,17 @@ public:
         timer.start();
         process.start(program, {"--folder", folder});
         bool ok = process.waitForStarted(10000);
+        // The main window is the one of its size (the quick-search bar may come first).
         double mappedMs = 0;
-        Window window = 0;
-        if (ok && !m_watch.waitForMap(process.processId(), process, timer, 30000, &mappedMs, &window)) {
-            std::fprintf(stderr, "no main window mapped\n");
-            ok = false;
-        }
         QRect frame, client;
-        if (ok && (!m_desktop.WindowRect(qv::WindowId(window), &frame, &client) || client.size() != m_size)) {
-            std::fprintf(stderr, "the mapped window (%dx%d) is not the main window of %dx%d\n", client.width(),
-                         client.height(), m_size.width(), m_size.height());
-            ok = false;
+        while (ok) {
+            Window window = 0;
+            if (!m_watch.waitForMap(process.processId(), process, timer, 30000, &mappedMs, &window)) {
+                std::fprintf(stderr, "no main window of %dx%d mapped\n", m_size.width(), m_size.height());
+                ok = false;
+            } else if (m_desktop.WindowRect(qv::WindowId(window), &frame, &client) && client.size() == m_size) {
+                break;
+            }
         }
         const QPoint at = client.topLeft() + m_row;
         double first = ok ? Send(at) : -1;
