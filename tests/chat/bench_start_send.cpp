@@ -273,18 +273,12 @@ int main(int argc, char** argv)
     }
     // The stand-in's own first paste of Chinese lines and the window manager's first click are paid
     // before the starts (see bench_main_send.cpp): a user's chat window and desktop have long paid them.
+    qvbench::WarmChatWindow(chat);
     {
-        standin::ClipboardHolder other;
-        qvbench::BareXPaste paste(chat.id);
-        const QString warm = QStringLiteral("已发货\n谢谢");
-        if (!other.Start(warm))
-            std::fprintf(stderr, "the third program did not take the clipboard\n");
-        paste.Run(true);
-        if (!chat.WaitText(warm))
-            std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
+        qvbench::BareXPaste pointer(chat.id);
         QRect frame, client;
         if (desktop.WindowRect(chat.id, &frame, &client))
-            paste.ClickAt(client.center().x(), client.center().y());
+            pointer.ClickAt(client.center().x(), client.center().y());
     }
     const QString program = qEnvironmentVariable("QV_START_PROGRAM", QStringLiteral(QV_QUORVEL_EXE));
     Run run(desktop, chat, row, size, item);
