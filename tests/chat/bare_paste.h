@@ -5,6 +5,9 @@
 // clipboard. The clipboard is set by the caller. Include it after the program's headers: Xlib's
 // macros (None, Bool) clash with their names.
 #include <QCoreApplication>
+#include <cstdio>
+
+#include "test_x11_standin.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -98,5 +101,20 @@ private:
     Atom m_active;
     KeyCode m_ctrl, m_v;
 };
+
+// The stand-in chat window's own first paste of Chinese lines, from a third program: a fresh
+// stand-in pays for its first key press, clipboard conversion and Chinese font there, which a
+// user's chat window has long paid for (bench_main_send.cpp gives the figures).
+inline void WarmChatWindow(standin::ChatWindow& chat)
+{
+    standin::ClipboardHolder other;
+    BareXPaste paste(chat.id);
+    const QString warm = QStringLiteral("已发货\n谢谢");
+    if (!other.Start(warm))
+        std::fprintf(stderr, "the third program did not take the clipboard\n");
+    paste.Run(true);
+    if (!chat.WaitText(warm))
+        std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
+}
 
 }  // namespace qvbench

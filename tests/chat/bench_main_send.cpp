@@ -492,16 +492,7 @@ int main(int argc, char** argv)
     // text has been fetched, where a messenger has long shown the conversation. Paid here with a
     // paste of Chinese lines from a third program, they stay out of the first send, which then
     // meets a chat window as the user's is.
-    {
-        standin::ClipboardHolder other;
-        qvbench::BareXPaste paste(chat.id);
-        const QString warm = QStringLiteral("已发货\n谢谢");
-        if (!other.Start(warm))
-            std::fprintf(stderr, "the third program did not take the clipboard\n");
-        paste.Run(true);
-        if (!chat.WaitText(warm))
-            std::fprintf(stderr, "the stand-in's warming paste did not arrive\n");
-    }
+    qvbench::WarmChatWindow(chat);
     // A desktop's window manager has handled many clicks before the program starts. This one is
     // fresh: the first click of its session costs it 1-7 ms more than later ones (it holds each
     // press under its grab on the window until it lets it through), before the press reaches us.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/heap_release.h"
 #include "app/messages.h"
@@ -250,6 +251,7 @@ public:
     TreeParents parents;
     BrowseIconProvider icons;
     QList<QTreeWidgetItem*> expandedBefore;  // expanded items already in the tree
+    std::optional<QList<TreeNodeData>> read;  // the list `whole` gave, once ReadTreeFill has asked
 };
 
 PendingTreeFill* PendingFill(QTreeWidget* tree)
@@ -373,7 +375,7 @@ void CompleteTreeFill(QTreeWidget* tree)
         return;
     std::unique_ptr<PendingTreeFill> fill(pending);
     fill->setParent(nullptr);
-    const QList<TreeNodeData> nodes = fill->whole();
+    const QList<TreeNodeData> nodes = fill->read ? *std::move(fill->read) : fill->whole();
     // The whole list may have been read after the first nodes (another workstation changed the
     // rows in between): when it does not begin with them, the tree is filled with it anew.
     if (nodes.size() < fill->first.size() || !std::equal(fill->first.begin(), fill->first.end(), nodes.begin())) {
@@ -421,6 +423,13 @@ void CompleteTreeFill(QTreeWidget* tree)
         item->setExpanded(true);
     tree->setUpdatesEnabled(true);
     ReleaseHeapWhenIdle();
+}
+
+void ReadTreeFill(QTreeWidget* tree)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (pending && !pending->read)
+        pending->read = pending->whole();
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)

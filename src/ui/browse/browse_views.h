@@ -24,6 +24,10 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
                     std::function<QList<TreeNodeData>()> whole = {});
 // Makes the nodes a FillTreeWidget left for later; nothing when none wait.
 void CompleteTreeFill(QTreeWidget* tree);
+// Reads the whole list of a fill that waits, without making its nodes yet: CompleteTreeFill then
+// only makes them. The two halves of the work, each in an event-loop turn of its own. Nothing when
+// no fill waits or its list is read already.
+void ReadTreeFill(QTreeWidget* tree);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

@@ -294,7 +294,7 @@ void frmMain::paintEvent(QPaintEvent*)
     // The window is on screen: what the start left for later follows once this paint is done.
     if (!m_startLoads.empty() && !m_startLoadsQueued) {
         m_startLoadsQueued = true;
-        QTimer::singleShot(0, this, [this] { FinishStartLoads(); });
+        m_tmrStartLoads->start(0);
     }
 }
 

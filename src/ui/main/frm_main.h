@@ -61,8 +61,10 @@ public:
     // The set-up; call once before the window is first shown.
     void Form_Load();
     // The program's start: the set-up of what the window shows at once, then the window shown.
-    // The lists and category bars of the panels it does not show are filled right after its first
-    // paint, in the set-up's order, or earlier when a tab change or a refresh needs them.
+    // The lists and category bars of the panels it does not show, the rest of the tree and the
+    // first paste's one-time costs follow its first paint, in the set-up's order, one step per
+    // event-loop turn (the user's input is handled between them, and a send in progress goes
+    // before them), or all at once earlier when a tab change or a refresh needs them.
     void Start();
     // Runs the start's fills that still wait (none after the first).
     void FinishStartLoads();
@@ -270,6 +272,9 @@ private:
     void formLoad(bool deferHidden);
     std::vector<std::function<void()>> m_startLoads;
     bool m_startLoadsQueued = false;
+    // The next step of m_startLoads after the first paint.
+    QTimer* m_tmrStartLoads = nullptr;
+    void StartLoadStep();
     bool m_ReloadBigBar = false;
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;

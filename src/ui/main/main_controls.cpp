@@ -315,6 +315,9 @@ void frmMain::createTimers()
         if (ChatWindowTracker* tracker = m_services.tracker)
             tracker->QueryTick(*this);
     });
+    m_tmrStartLoads = new QTimer(this);
+    m_tmrStartLoads->setSingleShot(true);
+    connect(m_tmrStartLoads, &QTimer::timeout, this, [this] { StartLoadStep(); });
     m_tmrPos = new QTimer(this);
     m_tmrPos->setObjectName("tmrPos");
     m_tmrPos->setInterval(300);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -38,6 +39,7 @@
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
 #include "browse/query_list.h"
+#include "chat/paste_sequence.h"
 
 // ---- set-up ----------------------------------------------------------------------------------
 
@@ -59,6 +61,24 @@ void frmMain::FinishStartLoads()
     loads.swap(m_startLoads);
     for (const auto& load : loads)
         load();
+}
+
+void frmMain::StartLoadStep()
+{
+    if (m_startLoads.empty())
+        return;
+    // A send in progress goes first: the chat window fetches the clipboard from this thread, and
+    // a step run between the paste keys and that fetch would hold the text back.
+    if (m_services.paste && m_services.paste->Busy()) {
+        m_tmrStartLoads->start(m_services.paste->timings().pollMs);
+        return;
+    }
+    // Taken out first: a step that ends in a tab change runs the rest itself.
+    const std::function<void()> load = std::move(m_startLoads.front());
+    m_startLoads.erase(m_startLoads.begin());
+    load();
+    if (!m_startLoads.empty())
+        m_tmrStartLoads->start(0);
 }
 
 void frmMain::formLoad(bool deferHidden)
@@ -122,9 +142,11 @@ void frmMain::formLoad(bool deferHidden)
         if (m_services.desktop)
             m_services.desktop->PrepareSending();
     });
-    // The tree's rows that show in the window now; the rest after the first paint.
+    // The tree's rows that show in the window now; the rest after the first paint, read in one
+    // step and made in the next.
     if (deferHidden) {
         m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
+        m_startLoads.push_back([this] { ReadTreeFill(m_tree); });
         m_startLoads.push_back([this] { CompleteTreeFill(m_tree); });
     } else {
         m_browse->LoadTree();

@@ -168,18 +168,31 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
     EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
                                          "h>i", "h>o", "->n", "->p+"}));
 
-    for (int first : {0, 1, 3, 6, 12, 16}) {
-        SCOPED_TRACE("first nodes " + std::to_string(first));
-        QTreeWidget tree;
-        FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] { return nodes; });
-        QTreeWidget prefix;
-        FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
-        EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
-        CompleteTreeFill(&tree);
-        EXPECT_EQ(shape(tree), shape(whole));
-        CompleteTreeFill(&tree);  // nothing left to make
-        EXPECT_EQ(shape(tree), shape(whole));
-    }
+    // The completion in one step, or read in one and made in the next: the whole list is read once.
+    for (bool readFirst : {false, true})
+        for (int first : {0, 1, 3, 6, 12, 16}) {
+            SCOPED_TRACE("first nodes " + std::to_string(first) + (readFirst ? ", read first" : ""));
+            QTreeWidget tree;
+            int reads = 0;
+            FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] {
+                ++reads;
+                return nodes;
+            });
+            QTreeWidget prefix;
+            FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
+            EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
+            if (readFirst) {
+                ReadTreeFill(&tree);
+                ReadTreeFill(&tree);
+                EXPECT_EQ(shape(tree), shape(prefix));
+            }
+            CompleteTreeFill(&tree);
+            EXPECT_EQ(shape(tree), shape(whole));
+            CompleteTreeFill(&tree);  // nothing left to make
+            ReadTreeFill(&tree);
+            EXPECT_EQ(shape(tree), shape(whole));
+            EXPECT_EQ(reads, 1);
+        }
     // The patch interface sees the whole tree right after a partial fill.
     QTreeWidget patched;
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });

@@ -20,14 +20,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 #include <vector>
 
 #include "../browse/big_database.h"
 #include "app/paths.h"
 
-#include <X11/Xatom.h>  // after Qt: their macros clash with Qt names
-#include <X11/Xlib.h>
+#include "x11_map_watch.h"  // after Qt: Xlib's macros clash with Qt names
 
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program measured"
@@ -45,91 +43,8 @@ struct Subject {
     std::vector<double> ms;
 };
 
-// The X connection that watches windows appear and map.
-class MapWatch {
-public:
-    MapWatch() : m_dpy(XOpenDisplay(nullptr))
-    {
-        if (!m_dpy)
-            return;
-        m_pidAtom = XInternAtom(m_dpy, "_NET_WM_PID", False);
-        XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
-        XSync(m_dpy, False);
-    }
-    ~MapWatch()
-    {
-        if (m_dpy)
-            XCloseDisplay(m_dpy);
-    }
-    bool ok() const { return m_dpy != nullptr; }
-
-    // Drops every event so far (windows of earlier starts).
-    void drain()
-    {
-        XSync(m_dpy, False);
-        while (XPending(m_dpy)) {
-            XEvent e;
-            XNextEvent(m_dpy, &e);
-        }
-    }
-
-    // Waits until a top-level window of `pid` is mapped; its title goes to `title`. False when
-    // `timer` passes `timeoutMs` or the process ends first.
-    bool waitForMap(qint64 pid, QProcess& process, const QElapsedTimer& timer, int timeoutMs, double* ms)
-    {
-        const int fd = ConnectionNumber(m_dpy);
-        while (timer.elapsed() < timeoutMs) {
-            while (XPending(m_dpy)) {
-                XEvent e;
-                XNextEvent(m_dpy, &e);
-                if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) {
-                    const Window w = e.xcreatewindow.window;
-                    XSelectInput(m_dpy, w, StructureNotifyMask);
-                    // A window mapped before the selection reached the server counts from now.
-                    XWindowAttributes a;
-                    if (XGetWindowAttributes(m_dpy, w, &a) && a.map_state != IsUnmapped && PidOf(w) == pid) {
-                        *ms = double(timer.nsecsElapsed()) / 1e6;
-                        return true;
-                    }
-                } else if (e.type == MapNotify && e.xmap.event == e.xmap.window) {
-                    const double at = double(timer.nsecsElapsed()) / 1e6;
-                    if (PidOf(e.xmap.window) == pid) {
-                        *ms = at;
-                        return true;
-                    }
-                }
-            }
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        return false;
-    }
-
-private:
-    qint64 PidOf(Window w)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        qint64 pid = -1;
-        if (XGetWindowProperty(m_dpy, w, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
-                Success &&
-            data && n == 1 && format == 32)
-            pid = qint64(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
-    }
-
-    Display* m_dpy;
-    Atom m_pidAtom = None;
-};
-
 // One start of `s`: milliseconds from the process start to its first mapped window, or -1.
-double StartOnce(MapWatch& watch, const Subject& s)
+double StartOnce(qvbench::MapWatch& watch, const Subject& s)
 {
     watch.drain();
     QProcess process;
@@ -166,7 +81,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    MapWatch watch;
+    qvbench::MapWatch watch;
     if (!watch.ok()) {
         std::fprintf(stderr, "needs an X display with a window manager\n");
         return 1;

@@ -22,6 +22,7 @@
 #include "data/database.h"
 #include "hotkeys/rk_hotkey.h"
 #include "platform/recording_desktop.h"
+#include "qstring_print.h"
 #include "settings_text.h"
 #include "test_services.h"
 #include "test_support.h"
@@ -284,6 +285,81 @@ TEST_F(FrmMainTest, TheStartShowsTheWindowBeforeFillingThePanelsItDoesNotShow)
         w.tmrQuery()->stop();
         loaded.tmrPos()->stop();
         loaded.tmrQuery()->stop();
+    }
+}
+
+// The fills after the first paint hold the window's thread one at a time: the event loop turns
+// between them (the user's input is handled there), and while a send is in progress (the chat
+// window fetches the clipboard from this thread) none of them runs.
+TEST_F(FrmMainTest, TheStartsFillsAfterThePaintLetTheEventLoopTurnAndASendGoFirst)
+{
+    struct Case {
+        const char* what;
+        bool sendInProgress;
+    };
+    const Case cases[] = {{"nothing sent", false}, {"a send waiting for the chat window's fetch", true}};
+    const QStringList fills{"LoadSimpleType", "LoadFileType", "LoadPersonalType"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingParts parts;
+        parts.plugInto(ts.services);
+        QStringList& calls = parts.calls;
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadPersonal})
+            ts.config.SetText(key, "1");
+        ts.config.SetText(SettingKey::StartLoadTools, "0");
+        ts.config.SetText(SettingKey::StartHotKey, "0");
+        g_TargetWindow = 0;  // the keys go to the window in front
+        ts.desktop.clipboardFetched = false;
+        ts.paste.timings().fetchTimeoutMs = qvtest::kWaitMs;
+        bool pasted = false;
+        if (c.sendInProgress) {
+            ts.paste.PasteToTarget(PasteJob{0, ClipboardContent::Text("您好")}, [&](PasteOutcome) { pasted = true; });
+            QV_WAIT_FOR(!ts.desktop.clipboardKind.isEmpty(), "the paste keys, the fetch awaited");
+        }
+        // Every turn of the event loop leaves a mark among the calls.
+        QTimer turns;
+        int turnCount = 0;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            ++turnCount;
+            if (calls.isEmpty() || calls.last() != "turn")
+                calls << "turn";
+        });
+        turns.start(0);
+        frmMain w(ts.services);
+        w.Start();
+        w.repaint();  // the first paint
+        QStringList filled;
+        auto filledNow = [&] {
+            filled.clear();
+            for (const QString& call : calls)
+                if (fills.contains(call))
+                    filled << call;
+            return filled;
+        };
+        if (c.sendInProgress) {
+            // Many turns after the paint, none of the fills has run.
+            const int after = turnCount + 50;
+            QV_WAIT_FOR(turnCount > after, "turns of the event loop");
+            EXPECT_FALSE(pasted);
+            EXPECT_EQ(filledNow(), QStringList()) << "a fill ran before the chat window had fetched the text";
+            ts.desktop.clipboardFetched = true;
+            QV_WAIT_FOR(pasted, "the end of the send");
+            // The send is whole and once: its text, Ctrl+V.
+            EXPECT_EQ(ts.desktop.clipboardText, "您好");
+            EXPECT_EQ(ts.desktop.KeyLog(), QStringList({"KeyDown 17", "KeyDown 86", "KeyUp 86", "KeyUp 17"}));
+        }
+        QV_WAIT_FOR(filledNow() == fills, "the fills after the first paint");
+        // One fill per turn: a turn of the event loop between each two.
+        QStringList order;
+        for (const QString& call : calls)
+            if (fills.contains(call) || (call == "turn" && !order.isEmpty() && order.last() != "turn"))
+                order << call;
+        while (!order.isEmpty() && order.last() == "turn")
+            order.removeLast();
+        EXPECT_EQ(order, QStringList({"LoadSimpleType", "turn", "LoadFileType", "turn", "LoadPersonalType"}));
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
     }
 }
 
