@@ -58,6 +58,12 @@ const std::vector<DataTexts> kDataTexts = {
     // The knowledge windows' big category, named as users name theirs: a brand, the kind of goods
     // and a number.
     {{"frmKnowledge", "frmKnowledgeNew", "frmKnowledgeEdit", "frmKnowledgeView"}, "cbGoodsType", {"飞利浦热水器专区0"}},
+    // The longest name each category box takes, in every window that shows one: a big category
+    // and the other kinds' categories take 20 characters, a small category 30. A box too narrow
+    // shows such a name elided, never cut through a glyph.
+    {{}, "cbGoodsType", {"飞利浦热水器全自动滚筒洗衣机配件专区售后"}},
+    {{}, "cbGoods", {"飞利浦热水器全自动滚筒洗衣机配件专区售后服务中心第十二号窗口"}},
+    {{}, "cbType", {"飞利浦热水器全自动滚筒洗衣机配件专区售后"}},
 };
 
 // A label or a drop-down showing a text of the data for as long as it lives; a drop-down takes it
@@ -275,6 +281,18 @@ TEST_P(WindowFitTest, EveryCheckBoxShowsItsWindowsBackgroundWithItsCaptionCentre
     for (const QString& name : names)
         CheckOpened(name, check);
     EXPECT_GT(looked, 0);
+}
+
+TEST_P(WindowFitTest, EveryLabelBesideABoxIsLevelWithIt)
+{
+    QStringList names = ProgramDataWindowOpeners().Names();
+    names.sort();
+    for (const QString& name : names)
+        CheckOpened(name, [&](QWidget* window) {
+            QApplication::processEvents();
+            for (const QString& f : qvtest::LabelRowFaults(window))
+                ADD_FAILURE() << GetParam() << ": " << f.toStdString();
+        });
 }
 
 // Each kind of fault the check looks for, made in a small window: it is reported, naming the
