@@ -29,6 +29,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/elided_combo_box.h"
+#include "ui/common/limited_edit.h"
 
 namespace qvtest {
 
@@ -198,9 +199,11 @@ std::optional<TextPlace> ButtonText(const QWidget* w)
 // The text a box shows as QLineEdit lays it out: inside the style's contents rectangle less the
 // text margins, two pixels of air at either side, vertically centred on a line at least one font
 // height tall. The whole text must be there; a box that scrolls its text shows only part of it.
+// The program's read-only box without the focus shows a long text elided to that line.
 std::optional<TextPlace> LineEditText(const QLineEdit* edit)
 {
-    const QString shown = edit->displayText();
+    const auto* limited = qobject_cast<const LimitedLineEdit*>(edit);
+    const QString shown = limited ? limited->shownText() : edit->displayText();
     if (shown.isEmpty())
         return std::nullopt;
     constexpr int kAirX = 2;  // QLineEdit's horizontal margin

@@ -24,6 +24,7 @@
 #include "platform/vk_codes.h"
 #include "settings/frm_select_content.h"
 #include "hotkeys/rk_hotkey.h"
+#include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"
@@ -72,7 +73,8 @@ frmHotKey::frmHotKey(const Services& services, DataWindowOpeners openers)
         auto* content = new QLabel(QStringLiteral("内容："), m_frame);
         content->setObjectName(ArrayName("lblContent", i));
         content->setGeometry(TwipsRectToPixels({3300, top + kBoxTop, 600, kBoxHeight}));
-        r.content = new QLineEdit(m_frame);
+        // Shows the chosen entry's title, elided when it is longer than the box.
+        r.content = new LimitedLineEdit(m_frame);
         r.content->setObjectName(ArrayName("T", i));
         r.content->setGeometry(TwipsRectToPixels({3850, top + kBoxTop, 1750, kBoxHeight}));
         r.content->setReadOnly(true);

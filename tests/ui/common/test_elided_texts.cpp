@@ -1,6 +1,7 @@
 // The program's drop-down: a current text that fits is drawn whole; one that does not is drawn
 // cut after a whole character and ended with "…" inside the room beside the arrow (and the item's
-// icon), exactly as a plain drop-down draws that shorter text.
+// icon), exactly as a plain drop-down draws that shorter text. The program's text box, read-only
+// and without the focus, shows a long text the same way; focused or editable, as every box does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QStyleOptionComboBox>
 
 #include "qstring_print.h"
+#include "test_wait.h"
 #include "ui/common/elided_combo_box.h"
+#include "ui/common/limited_edit.h"
 
 namespace {
 
@@ -70,6 +73,62 @@ TEST(ElidedComboBox, ShowsAWholeTextOrOneElidedToTheRoomBesideTheArrow)
         else
             plain.addItem(shown);
         EXPECT_TRUE(Picture(box) == Picture(plain));
+    }
+}
+
+TEST(LimitedLineEdit, AReadOnlyBoxWithoutTheFocusShowsALongTextElided)
+{
+    const QString name = QStringLiteral("飞利浦热水器全自动滚筒洗衣机配件专区售后");
+    struct Case {
+        const char* what;
+        QString text;
+        bool readOnly;
+        bool focused;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"a short text", QStringLiteral("洗衣机"), true, false, false},
+        {"a long text, read-only", name, true, false, true},
+        {"a long text, read-only with the focus", name, true, true, false},
+        {"a long text in a box that takes typing", name, false, false, false},
+    };
+    QWidget window;
+    window.resize(300, 60);
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* box = new LimitedLineEdit(&window);
+        box->setGeometry(10, 10, 140, 22);
+        box->setText(c.text);
+        box->setReadOnly(c.readOnly);
+        box->setCursorPosition(0);
+        box->show();
+        if (c.focused) {
+            QApplication::setActiveWindow(&window);
+            box->setFocus();
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return box->hasFocus(); }));
+        }
+        const QString shown = box->shownText();
+        if (c.elided) {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+            // Drawn as a plain box beside it draws the shown text.
+            QLineEdit plain(&window);
+            plain.setGeometry(150, 10, 140, 22);
+            plain.setText(shown);
+            plain.setReadOnly(true);
+            plain.setCursorPosition(0);
+            plain.show();
+            const QImage a = box->grab().toImage(), b = plain.grab().toImage();
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    differing += a.pixel(x, y) != b.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
+        delete box;
     }
 }
 
