@@ -28,6 +28,8 @@
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
+#include "ui/common/elided_combo_box.h"
+#include "ui/common/limited_edit.h"
 
 namespace qvtest {
 
@@ -197,9 +199,11 @@ std::optional<TextPlace> ButtonText(const QWidget* w)
 // The text a box shows as QLineEdit lays it out: inside the style's contents rectangle less the
 // text margins, two pixels of air at either side, vertically centred on a line at least one font
 // height tall. The whole text must be there; a box that scrolls its text shows only part of it.
+// The program's read-only box without the focus shows a long text elided to that line.
 std::optional<TextPlace> LineEditText(const QLineEdit* edit)
 {
-    const QString shown = edit->displayText();
+    const auto* limited = qobject_cast<const LimitedLineEdit*>(edit);
+    const QString shown = limited ? limited->shownText() : edit->displayText();
     if (shown.isEmpty())
         return std::nullopt;
     constexpr int kAirX = 2;  // QLineEdit's horizontal margin
@@ -224,10 +228,12 @@ std::optional<TextPlace> LineEditText(const QLineEdit* edit)
 }
 
 // A drop-down's current text: a closed list draws it into the style's edit field, clipped there,
-// one pixel in from either side; an editable one shows it in its line edit over that field.
+// one pixel in from either side (a plain one the whole text, one of the program's the text elided
+// to that room); an editable one shows it in its line edit over that field.
 std::optional<TextPlace> ComboText(const QComboBox* combo)
 {
-    const QString text = combo->currentText();
+    const auto* elided = qobject_cast<const ElidedComboBox*>(combo);
+    const QString text = elided ? elided->shownText() : combo->currentText();
     if (text.isEmpty())
         return std::nullopt;
     QStyleOptionComboBox opt;
@@ -438,6 +444,48 @@ QStringList CheckBoxLookFaults(QWidget* window)
                           QStringLiteral(": %1 pixels beside its box and caption differ from the window's").arg(stray);
         else if (inkBottom >= 0 && std::abs(inkTop - (t->height() - 1 - inkBottom)) > 1)
             faults << where + QStringLiteral(": caption rows %1..%2 of %3").arg(inkTop).arg(inkBottom).arg(t->height());
+    }
+    return faults;
+}
+
+// The box a label names: the nearest box that starts at most a few characters right of the label's
+// text and spans its line's middle.
+QStringList LabelRowFaults(QWidget* window)
+{
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!Shown(label, window) || label->wordWrap() || IsRichLabel(label))
+            continue;
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        // The label's line of text as it lays it out (a box lays out its own line centred on its
+        // height): the glyphs of both stand level when the lines do.
+        const QFontMetrics fm(label->font());
+        const QRect room = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+        const QRect text = QStyle::alignedRect(label->layoutDirection(), QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
+                                               QSize(fm.horizontalAdvance(label->text()), fm.height()), room)
+                               .translated(label->pos());
+        const int reach = 3 * fm.height();
+        const QWidget* box = nullptr;
+        for (QWidget* sibling : ShownChildren(label->parentWidget(), window)) {
+            if (!qobject_cast<QLineEdit*>(sibling) && !qobject_cast<QComboBox*>(sibling) &&
+                !qobject_cast<QAbstractSpinBox*>(sibling))
+                continue;
+            const QRect g = sibling->geometry();
+            const int middle = text.center().y();
+            if (g.left() < text.right() || g.left() - text.right() > reach || g.top() > middle || g.bottom() < middle)
+                continue;
+            if (!box || g.left() < box->x())
+                box = sibling;
+        }
+        if (!box)
+            continue;
+        // In half pixels: the line's middle row against the box's.
+        const int lineMiddle = text.top() + text.bottom();
+        const int boxMiddle = box->geometry().top() + box->geometry().bottom();
+        if (std::abs(lineMiddle - boxMiddle) > 2)
+            faults << Name(window) + QLatin1Char('/') + Name(label) + QStringLiteral(" \"") + label->text() +
+                          QStringLiteral("\": its line's middle %1 px below %2's").arg((lineMiddle - boxMiddle) / 2.0).arg(Name(box));
     }
     return faults;
 }

@@ -36,4 +36,9 @@ QStringList TextFitFaults(QWidget* control);
 // without the control: every pixel it changes lies in its box or its caption's columns.
 QStringList CheckBoxLookFaults(QWidget* window);
 
+// Each label that names the box beside it (a text box, drop-down or spin box on its row, to its
+// right) has its line of text centred on the box's height, as the box centres its own, but for a
+// pixel of rounding.
+QStringList LabelRowFaults(QWidget* window);
+
 }  // namespace qvtest

@@ -68,10 +68,7 @@ AffairEditWindow::AffairEditWindow(const Services& services, const QString& name
         m_chkUseUrlFix = NewAffairCheck(m_frame, "chkUseUrlFix", QStringLiteral("启用网址不变"), QRect());
         m_chkUseUrlFix->hide();
     }
-    AffairEditLayout design = AffairEditDesignLayout();
-    if (name != QLatin1String("frmAffairsEdit"))
-        design.chkUseUrl.moveTop(5520);  // the New window's box sits a little lower
-    ApplyLayout(design);
+    ApplyLayout(AffairEditDesignLayout());
     setTabOrder(m_txtAffairsName, m_txtAffairsDescribe);
     setTabOrder(m_txtAffairsDescribe, m_chkUseUrl);
     setTabOrder(m_chkUseUrl, m_txtAffairsUrl);

@@ -18,7 +18,7 @@ class XPCmdButton;
 // A skinned check box on the dialog's background, named and placed in twips.
 XPCheckBox* NewAffairCheck(QWidget* parent, const char* name, const QString& caption, const QRect& twips);
 
-// ---- the Edit window's places, in twips ----
+// ---- the New and Edit windows' places, in twips (the View window's address row too) ----
 // The frame, the description box, the two check boxes, the address box and the buttons (the
 // check boxes, box and buttons as rectangles of their parents: the frame, or the window for the
 // buttons).

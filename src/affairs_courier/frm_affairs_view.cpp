@@ -20,9 +20,11 @@ frmAffairsView::frmAffairsView(const Services& services, QWidget* parent)
     NewLabel(frame, "Label2", QStringLiteral("描述："), {120, 900, 1065, 330});
     m_txtDescribe = Placed(new LimitedPlainTextEdit(frame), "txtDescribe", {120, 1190, 6500, 4260});
     m_txtDescribe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_chkUseUrl = NewAffairCheck(frame, "chkUseUrl", QStringLiteral("启用网址"), {135, 5560, 1065, 330});
+    // The address row where the New and Edit windows have it.
+    const AffairEditLayout row = AffairEditDesignLayout();
+    m_chkUseUrl = NewAffairCheck(frame, "chkUseUrl", QStringLiteral("启用网址"), row.chkUseUrl);
     m_chkUseUrl->setEnabled(false);
-    m_txtAffairsUrl = Placed(new LimitedLineEdit(frame), "txtAffairsUrl", {120, 5900, 6500, 330});
+    m_txtAffairsUrl = Placed(new LimitedLineEdit(frame), "txtAffairsUrl", row.txtAffairsUrl);
     m_txtCaption->setReadOnly(true);
     m_txtDescribe->setReadOnly(true);
     m_txtAffairsUrl->setReadOnly(true);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 #include "controls/dialog_skin.h"
 
@@ -83,7 +84,11 @@ private:
             const int W = size.width() * kTwipsPerPixel, H = size.height() * kTwipsPerPixel;
             const int PW = m_skin.width() * kTwipsPerPixel, PH = m_skin.height() * kTwipsPerPixel;
             const QRect skinRect = m_skin.rect();
-            for (const SkinFramePiece& piece : SkinFramePieces(W, H, PW, PH)) {
+            // The bottom band goes first: on a window shorter than both bands the title band lies
+            // over it across the whole width, as its corners do.
+            auto pieces = SkinFramePieces(W, H, PW, PH);
+            std::swap(pieces[0], pieces[1]);
+            for (const SkinFramePiece& piece : pieces) {
                 QRect d = TwipsRectToPixels(piece.destination);
                 QRect s = TwipsRectToPixels(piece.source).intersected(skinRect);
                 if (d.width() <= 0 || d.height() <= 0 || s.isEmpty())

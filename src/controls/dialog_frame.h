@@ -33,9 +33,10 @@ struct SkinFramePiece {
     QRect destination;
     QRect source;
 };
-// The eight slices for a window of W x H twips and a skin picture of PW x PH twips, in painting
-// order: top edge, bottom band, top-left, top-right, left edge, right edge, bottom-left,
-// bottom-right.
+// The eight slices for a window of W x H twips and a skin picture of PW x PH twips: top edge,
+// bottom band, top-left, top-right, left edge, right edge, bottom-left, bottom-right. They are
+// painted in this order but for the bottom band, which goes first: where a short window's bands
+// overlap, the title band lies over the bottom band.
 std::array<SkinFramePiece, 8> SkinFramePieces(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
 
 // Makes `key` the window's transparent colour: from now on every pixel of the window's painted

@@ -155,7 +155,7 @@ GoodsFields::GoodsFields(DataWindow& window, QWidget* parent, const QRect& nameT
 {
     m_name = qvui::Placed(new LimitedLineEdit(parent), "txtGoodsName", nameTwips);
     m_name->setTypingLimit(kNameLimit);
-    m_combo = qvui::Placed(new QComboBox(parent), "cbGoodsType", comboTwips);
+    m_combo = qvui::NewComboBox(parent, "cbGoodsType", comboTwips);
     m_combo->setEditable(false);
     m_combo->setMaxVisibleItems(350 / 20);
     m_id = qvui::Named(new QLineEdit(parent), "txtGoodsTypeid");

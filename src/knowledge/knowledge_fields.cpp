@@ -136,9 +136,9 @@ void KnowledgeFields::CreateFields(QWidget* host)
     m_txtDescribe->setGeometry(TwipsRectToPixels(at(kTxtDescribe)));
 
     m_lblGoodsType = NewLabel(host, "lblGoodsType", QStringLiteral("大类："), at(kLblGoodsType));
-    m_cbGoodsType = Placed(new QComboBox(host), "cbGoodsType", at(kCbGoodsType));
+    m_cbGoodsType = qvui::NewComboBox(host, "cbGoodsType", at(kCbGoodsType));
     m_lblGoods = NewLabel(host, "lblGoods", QStringLiteral("小类："), at(kLblGoods));
-    m_cbGoods = Placed(new QComboBox(host), "cbGoods", at(kCbGoods));
+    m_cbGoods = qvui::NewComboBox(host, "cbGoods", at(kCbGoods));
     m_cbGoods->addItem(QStringLiteral("请选择小类"));
     m_cbGoods->setEnabled(false);
     for (QComboBox* combo : {m_cbGoodsType, m_cbGoods})

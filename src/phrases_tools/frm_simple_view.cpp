@@ -18,7 +18,8 @@ namespace {
 constexpr QRect kFrame1(120, 480, 5080, 2460);
 constexpr QRect kLabel2(120, 240, 600, 255);
 constexpr QRect kTxtContent(720, 200, 4200, 1560);
-constexpr QRect kLblGoods(120, 1950, 600, 255);
+// On the drop-down's row, its height: the text stands level with the drop-down's.
+constexpr QRect kLblGoods(120, 1890, 600, 315);
 constexpr QRect kCbType(720, 1890, 2400, 315);
 constexpr QRect kBtnCopy(3960, 3090, 1200, 330);
 
@@ -38,7 +39,7 @@ frmSimpleView::frmSimpleView(const Services& services, QWidget* parent)
     m_txtContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     m_lblGoods = NewLabel(m_Frame1, "lblGoods", QStringLiteral("分类："), kLblGoods);
-    m_cbType = Placed(new QComboBox(m_Frame1), "cbType", kCbType);
+    m_cbType = qvui::NewComboBox(m_Frame1, "cbType", kCbType);
     // It shows the phrase's category; the user cannot change it.
     m_cbType->setEnabled(false);
 

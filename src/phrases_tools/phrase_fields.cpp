@@ -14,7 +14,8 @@ namespace {
 // Places in twips inside Frame1.
 constexpr QRect kPhraseLabel2(120, 240, 600, 255);
 constexpr QRect kPhraseTxtContent(720, 200, 4200, 1560);
-constexpr QRect kPhraseLblGoods(120, 1950, 600, 255);
+// On the drop-down's row, its height: the text stands level with the drop-down's.
+constexpr QRect kPhraseLblGoods(120, 1890, 600, 315);
 constexpr QRect kPhraseCbType(720, 1890, 2400, 315);
 
 }  // namespace
@@ -31,7 +32,7 @@ PhraseFields::PhraseFields(QWidget* window, const Settings& config, const QRect&
     m_txtContent->setTypingLimit(kPhraseTypingLimit);
     m_txtContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_lblGoods = NewLabel(m_Frame1, "lblGoods", QStringLiteral("分类："), kPhraseLblGoods);
-    m_cbType = Placed(new QComboBox(m_Frame1), "cbType", kPhraseCbType);
+    m_cbType = qvui::NewComboBox(m_Frame1, "cbType", kPhraseCbType);
     connect(m_cbType, &QComboBox::currentIndexChanged, this, [this] { m_guard([this] { CategoryChosen(); }); });
 }
 

@@ -68,7 +68,7 @@ ToolFields::ToolFields(DataWindow* window, ToolWindowKind kind, const QRect& fra
     m_txtDesc->setTypingLimit(kToolDescMaxLength);
     m_txtDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     NewLabel(m_frame, "Label4", QStringLiteral("分类："), kLabelType);
-    m_cbType = Placed(new QComboBox(m_frame), "cbType", kCbType);
+    m_cbType = qvui::NewComboBox(m_frame, "cbType", kCbType);
 
     if (view) {
         m_txtName->setReadOnly(true);

@@ -72,7 +72,7 @@ FileFields::FileFields(DataWindow* window, FileWindowKind kind) : QObject(window
     m_txtDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NewLabel(m_frame, "lblGoods", QStringLiteral("分类："), at.lblGoods);
-    m_cbType = Placed(new QComboBox(m_frame), "cbType", at.cbType);
+    m_cbType = qvui::NewComboBox(m_frame, "cbType", at.cbType);
     // Only the user's choices come through the signal; code runs the handling itself.
     connect(m_cbType, &QComboBox::activated, this,
             [this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); });

@@ -105,7 +105,7 @@ PersonalFields::PersonalFields(DataWindow* window, PersonalWindowKind kind)
     m_txtDescribe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDescribe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lblType = NewLabel(host, "lblType", QStringLiteral("分类："), place(at.lblType));
-    m_cbType = Placed(new QComboBox(host), "cbType", place(at.cbType));
+    m_cbType = qvui::NewComboBox(host, "cbType", place(at.cbType));
     SetComboDropHeight(m_cbType, kComboDropPixels);
     // Only the user's choices come through the signal; code runs the handling itself.
     connect(m_cbType, &QComboBox::activated, this,

@@ -24,6 +24,7 @@
 #include "platform/vk_codes.h"
 #include "settings/frm_select_content.h"
 #include "hotkeys/rk_hotkey.h"
+#include "ui/common/limited_edit.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"
@@ -35,7 +36,7 @@ constexpr int kHotKeyHeightTwips = 7380;
 // frameHK and the rows in it.
 constexpr QRect kFrame{120, 450, 7065, 6350};
 constexpr int kBoxTop = 225;
-constexpr int kLabelTop = 285;
+constexpr int kBoxHeight = 300;
 constexpr int kCheckTop = 240;
 constexpr int kRowStep = 515;
 constexpr int kButtonsTop = kFrame.y() + kFrame.height() + 100;
@@ -62,18 +63,20 @@ frmHotKey::frmHotKey(const Services& services, DataWindowOpeners openers)
         const int top = i * kRowStep;
         auto* label = new QLabel(QStringLiteral("K%1热键：").arg(i + 1), m_frame);
         label->setObjectName(ArrayName("lblK", i));
-        label->setGeometry(TwipsRectToPixels({120, top + kLabelTop, 900, 255}));
+        // The labels take their box's height, so that their text is centred on its row.
+        label->setGeometry(TwipsRectToPixels({120, top + kBoxTop, 900, kBoxHeight}));
         r.box = new QLineEdit(QStringLiteral("无"), m_frame);
         r.box->setObjectName(ArrayName("K", i));
-        r.box->setGeometry(TwipsRectToPixels({1050, top + kBoxTop, 2100, 300}));
+        r.box->setGeometry(TwipsRectToPixels({1050, top + kBoxTop, 2100, kBoxHeight}));
         r.box->setContextMenuPolicy(Qt::NoContextMenu);
         r.box->installEventFilter(this);
         auto* content = new QLabel(QStringLiteral("内容："), m_frame);
         content->setObjectName(ArrayName("lblContent", i));
-        content->setGeometry(TwipsRectToPixels({3300, top + kLabelTop, 600, 255}));
-        r.content = new QLineEdit(m_frame);
+        content->setGeometry(TwipsRectToPixels({3300, top + kBoxTop, 600, kBoxHeight}));
+        // Shows the chosen entry's title, elided when it is longer than the box.
+        r.content = new LimitedLineEdit(m_frame);
         r.content->setObjectName(ArrayName("T", i));
-        r.content->setGeometry(TwipsRectToPixels({3850, top + kBoxTop, 1750, 300}));
+        r.content->setGeometry(TwipsRectToPixels({3850, top + kBoxTop, 1750, kBoxHeight}));
         r.content->setReadOnly(true);
         r.content->setCursor(Qt::PointingHandCursor);
         r.content->setContextMenuPolicy(Qt::NoContextMenu);

@@ -23,7 +23,7 @@ frmLogin::frmLogin(const Services& services, QWidget* parent) : PlacedDialog(par
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
     NewLabel(this, "lblUserName", QStringLiteral("用户名:"), {120, 510, 800, 300});
-    m_cboUserName = Placed(new QComboBox(this), "cboUserName", {960, 480, 2250, 330});
+    m_cboUserName = qvui::NewComboBox(this, "cboUserName", {960, 480, 2250, 330});
     NewLabel(this, "lblPassWord", QStringLiteral("密码:"), {120, 960, 800, 300});
     m_txtPassWord = Placed(new QLineEdit(this), "txtPassWord", {960, 930, 2250, 330});
     m_txtPassWord->setEchoMode(QLineEdit::Password);

@@ -132,8 +132,8 @@ frmSelectContent::frmSelectContent(const Services& services, QLineEdit* target)
     m_title = Placed(new QLineEdit(this), "txtTitle", {120, 480, 1900, 300});
     m_title->setMaxLength(40);
     m_title->setPlaceholderText(QStringLiteral("请输入标题"));
-    m_big = Placed(new QComboBox(this), "cbGoodsType", {2100, 480, 1500, 300});
-    m_small = Placed(new QComboBox(this), "cbGoods", {3700, 480, 1500, 300});
+    m_big = qvui::NewComboBox(this, "cbGoodsType", {2100, 480, 1500, 300});
+    m_small = qvui::NewComboBox(this, "cbGoods", {3700, 480, 1500, 300});
     m_small->setEnabled(false);
     m_bigId = Named(new QLineEdit(this), "txtGoodsTypeid");
     m_bigId->hide();

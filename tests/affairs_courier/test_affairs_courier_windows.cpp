@@ -216,6 +216,20 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
     other->close();
 }
 
+TEST_F(AffairWindowsTest, TheNewEditAndViewWindowsPlaceTheAddressRowAlike)
+{
+    From("1", Key("T31", affairOn));
+    auto place = [](QWidget* control) { return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size()); };
+    auto view = Open<frmAffairsView>();
+    auto edit = Open<frmAffairsEdit>();
+    auto add = Open<frmAffairsNew>();
+    for (AffairEditWindow* w : {static_cast<AffairEditWindow*>(edit.get()), static_cast<AffairEditWindow*>(add.get())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(place(w->chkUseUrl()).top(), place(view->chkUseUrl()).top());
+        EXPECT_EQ(place(w->txtAffairsUrl()), place(view->txtAffairsUrl()));
+    }
+}
+
 TEST_F(AffairWindowsTest, ViewWindowsCopyTrimmedFieldsAndEmptyFieldsDoNothing)
 {
     ExecuteSharedSql("update type set description='   ' where id=?", {affairOn});

@@ -226,6 +226,26 @@ TEST(DialogSkin, PicturesHaveTheirSizesAndKeyedCorners)
     EXPECT_EQ(qvskin::DialogInfoIcon().size(), QSize(32, 32));
 }
 
+TEST(DialogSkin, AWindowShorterThanBothBandsShowsTheWholeTitleBand)
+{
+    // 150 pixels wide: the compaction windows. The title band (the skin's top 950 twips) looks the
+    // same whatever the window's height, though the bottom band of a short one starts inside it.
+    auto band = [](int heightTwips) {
+        QWidget window;
+        SetupDialogWindow(&window, 2250, heightTwips);
+        return SkinBackgroundOf(&window).toImage().copy(0, 0, 150, TwipsToPixels(950));
+    };
+    const QImage tall = band(3000);
+    for (int height : {1420, 1800}) {
+        const QImage shortOne = band(height);
+        int differing = 0;
+        for (int y = 0; y < tall.height(); ++y)
+            for (int x = 0; x < tall.width(); ++x)
+                differing += shortOne.pixel(x, y) != tall.pixel(x, y);
+        EXPECT_EQ(differing, 0) << height << " twips high";
+    }
+}
+
 TEST(DialogSkin, SlicesMeetWithoutGapsInPixels)
 {
     // Neighbouring slices of a window must meet exactly once the twips are rounded to pixels.

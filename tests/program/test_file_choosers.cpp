@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -42,11 +46,24 @@ struct ChooserSight {
     QStringList names;           // the files listed, in the list's order
     QList<QStringList> details;  // the detail view's rows: name, size, type, date
     QStringList headers;         // the detail view's column titles
+    QStringList cut;             // the titles of the size, type and date columns narrower than a text they show
 };
+
+// The columns after the name whose width leaves some text of theirs cut.
+QStringList CutColumns(const QTreeView* view)
+{
+    QStringList cut;
+    const QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+        if (!header->isSectionHidden(column) && header->sectionSize(column) < static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column))
+            cut << view->model()->headerData(column, Qt::Horizontal).toString();
+    return cut;
+}
 
 // Runs `open` (one of the program's choosers, which waits in its dialog) and, once the dialog is
 // up, turns it to `folder`, switches it to its detail view by the view's button (as the user does)
-// and waits until it lists and describes `entries` files. Then notes what it shows and cancels it.
+// and waits until it lists and describes `entries` files and shows their details whole. Then notes
+// what it shows and cancels it.
 ChooserSight LookIntoChooser(const std::function<void()>& open, const QString& folder, int entries)
 {
     ChooserSight sight;
@@ -68,7 +85,8 @@ ChooserSight LookIntoChooser(const std::function<void()>& open, const QString& f
         const QAbstractItemModel* model = view->model();
         // The file types are read in the background after the names.
         const bool described = view->isVisible() && model->rowCount(root) == entries &&
-                               !model->index(entries - 1, 2, root).data().toString().isEmpty();
+                               !model->index(entries - 1, 2, root).data().toString().isEmpty() &&
+                               CutColumns(view).isEmpty();
         if (!described && !deadline.hasExpired())
             return;
         poll.stop();
@@ -86,6 +104,7 @@ ChooserSight LookIntoChooser(const std::function<void()>& open, const QString& f
         }
         for (int column = 0; column < 4; ++column)
             sight.headers << model->headerData(column, Qt::Horizontal).toString();
+        sight.cut = CutColumns(view);
         dialog->reject();
     });
     poll.start(10);
@@ -101,10 +120,19 @@ protected:
         for (const char* name : {"a.JPG", "b.jpg", "c.Jpeg", "d.png", "e.GIF", "notes.txt", "run", "tool.EXE",
                                  "old.BAK", "new.bak", "list.xlsx", "list.XLS"})
             folder.write(QStringLiteral("files/") + name, "x");
+        // The dialog keeps its column widths and modes among the user's settings: each test starts
+        // from none, as a first start does.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    }
+    void TearDown() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
     QString Files() const { return folder.file(QStringLiteral("files")); }
 
     qvtest::TempProgramFolder folder;
+    QTemporaryDir config;
     Settings settings;
     qvui::DialogFilePicker picker;
 };
@@ -189,6 +217,7 @@ TEST_F(FileChoosers, TheTypeBoxShowsTheProgramsLabelsAndTheListTakesAnyLetterCas
         QStringList expected = c.names;
         expected.sort(Qt::CaseInsensitive);
         EXPECT_EQ(names, expected);
+        EXPECT_EQ(sight.cut, QStringList()) << "the detail view's columns show their texts whole";
     }
 }
 
@@ -213,10 +242,11 @@ int ChooserLocaleChildIfAsked()
     Settings settings;
     qvui::DialogFilePicker picker;
     const ChooserSight sight =
-        LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 1);
+        LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 2);
     lines << "headers " + sight.headers.join('|');
     for (const QStringList& row : sight.details)
         lines << "row " + row.join('|');
+    lines << "cut " + sight.cut.join('|');
     lines << "children LC_ALL=" + qEnvironmentVariable("LC_ALL") + " LANGUAGE=" + qEnvironmentVariable("LANGUAGE");
     std::fputs(qPrintable(lines.join('\n') + '\n'), stdout);
     std::fflush(stdout);
@@ -228,10 +258,12 @@ const int kChooserLocaleChild = ChooserLocaleChildIfAsked();
 TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
 {
     qvtest::TempProgramFolder folder;
+    // Sizes, types and dates as wide as users meet them, in a dialog's first size.
     folder.write("corvix20261215.bak", QByteArray(100, '\0'));
+    folder.write("corvix20261216.bak", QByteArray(34000, '\0'));
     const QDateTime modified(QDate(2026, 12, 15), QTime(9, 5));
-    {
-        QFile file(folder.file("corvix20261215.bak"));
+    for (const char* name : {"corvix20261215.bak", "corvix20261216.bak"}) {
+        QFile file(folder.file(name));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
@@ -242,6 +274,8 @@ TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
     env.insert("LC_ALL", "en_US.UTF-8");
     env.insert("LANGUAGE", "en_US");
     env.insert("QV_CHOOSER_LOCALE_FOLDER", folder.path());
+    const QTemporaryDir config;
+    env.insert("XDG_CONFIG_HOME", config.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("/proc/self/exe"), {});
@@ -250,6 +284,8 @@ TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{"headers 名称|体积|类型|修改日期",
                                   "row corvix20261215.bak|100 字节|备份文件|2026/12/15 09:05",
+                                  "row corvix20261216.bak|33.20 KiB|备份文件|2026/12/15 09:05",
+                                  "cut ",
                                   "children LC_ALL=en_US.UTF-8 LANGUAGE=en_US"}));
 }
 

@@ -58,18 +58,32 @@ const std::vector<DataTexts> kDataTexts = {
     // The knowledge windows' big category, named as users name theirs: a brand, the kind of goods
     // and a number.
     {{"frmKnowledge", "frmKnowledgeNew", "frmKnowledgeEdit", "frmKnowledgeView"}, "cbGoodsType", {"飞利浦热水器专区0"}},
+    // The longest name each category box takes, in every window that shows one: a big category
+    // and the other kinds' categories take 20 characters, a small category 30. A box too narrow
+    // shows such a name elided, never cut through a glyph.
+    {{}, "cbGoodsType", {"飞利浦热水器全自动滚筒洗衣机配件专区售后"}},
+    {{}, "cbGoods", {"飞利浦热水器全自动滚筒洗衣机配件专区售后服务中心第十二号窗口"}},
+    {{}, "cbType", {"飞利浦热水器全自动滚筒洗衣机配件专区售后"}},
+    // The hot-key window's content boxes show the chosen entry's title.
+    {{"frmHotKey"}, "T(0)", {"飞利浦热水器全自动滚筒洗衣机配件专区售后的安装说明"}},
 };
 
-// A label or a drop-down showing a text of the data for as long as it lives; a drop-down takes it
-// as an entry of its own, chosen without its signals (nothing of the window runs).
+// A label, text box or drop-down showing a text of the data for as long as it lives; a drop-down
+// takes it as an entry of its own, chosen without its signals (nothing of the window runs).
 class ShownText {
 public:
     ShownText(QWidget* control, const QString& text)
-        : m_label(qobject_cast<QLabel*>(control)), m_combo(qobject_cast<QComboBox*>(control))
+        : m_label(qobject_cast<QLabel*>(control)), m_edit(qobject_cast<QLineEdit*>(control)),
+          m_combo(qobject_cast<QComboBox*>(control))
     {
         if (m_label) {
             m_before = m_label->text();
             m_label->setText(text);
+        } else if (m_edit) {
+            const QSignalBlocker quiet(m_edit);
+            m_before = m_edit->text();
+            m_edit->setText(text);
+            m_edit->setCursorPosition(0);
         } else if (m_combo) {
             const QSignalBlocker quiet(m_combo);
             m_index = m_combo->currentIndex();
@@ -81,6 +95,9 @@ public:
     {
         if (m_label) {
             m_label->setText(m_before);
+        } else if (m_edit) {
+            const QSignalBlocker quiet(m_edit);
+            m_edit->setText(m_before);
         } else if (m_combo) {
             const QSignalBlocker quiet(m_combo);
             m_combo->removeItem(m_combo->count() - 1);
@@ -92,6 +109,7 @@ public:
 
 private:
     QLabel* m_label;
+    QLineEdit* m_edit;
     QComboBox* m_combo;
     QString m_before;
     int m_index = -1;
@@ -275,6 +293,18 @@ TEST_P(WindowFitTest, EveryCheckBoxShowsItsWindowsBackgroundWithItsCaptionCentre
     for (const QString& name : names)
         CheckOpened(name, check);
     EXPECT_GT(looked, 0);
+}
+
+TEST_P(WindowFitTest, EveryLabelBesideABoxIsLevelWithIt)
+{
+    QStringList names = ProgramDataWindowOpeners().Names();
+    names.sort();
+    for (const QString& name : names)
+        CheckOpened(name, [&](QWidget* window) {
+            QApplication::processEvents();
+            for (const QString& f : qvtest::LabelRowFaults(window))
+                ADD_FAILURE() << GetParam() << ": " << f.toStdString();
+        });
 }
 
 // Each kind of fault the check looks for, made in a small window: it is reported, naming the

@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <climits>
 
@@ -57,6 +60,47 @@ void DeliverFitting(QInputMethodEvent* e, int room, F deliver)
 LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAcceptDrops(false);
+}
+
+QRect LimitedLineEdit::LineRect() const
+{
+    // As QLineEdit: the style's contents less the text margins, two pixels of air at either side,
+    // a line at least a font high centred on the height.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r =
+        style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    const QFontMetrics fm(font());
+    const int height = qMax(fm.boundingRect(text()).height(), fm.height());
+    return QRect(r.x() + 2, r.y() + (r.height() - height + 1) / 2, r.width() - 4, height);
+}
+
+QString LimitedLineEdit::shownText() const
+{
+    const bool plain = !isReadOnly() || hasFocus() || echoMode() != QLineEdit::Normal || !actions().isEmpty() ||
+                       (alignment() & Qt::AlignVertical_Mask & ~Qt::AlignVCenter);
+    if (plain)
+        return displayText();
+    const QFontMetrics fm(font());
+    const int room = LineRect().width();
+    return fm.horizontalAdvance(text()) <= room ? text() : fm.elidedText(text(), Qt::ElideRight, room);
+}
+
+void LimitedLineEdit::paintEvent(QPaintEvent* e)
+{
+    const QString shown = shownText();
+    if (shown == displayText()) {
+        QLineEdit::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    const QRect line = LineRect();
+    p.setClipRect(style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins()));
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(line, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine), shown);
 }
 
 void LimitedLineEdit::setTypingLimit(int limit)

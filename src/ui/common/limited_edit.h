@@ -13,14 +13,19 @@ namespace qvui {
 QString FittingText(const QString& text, int room);
 }  // namespace qvui
 
+// A read-only box without the focus shows a text too long for it cut after a whole character and
+// ended with "…"; with the focus it shows it as every box does, to be scrolled and selected.
 class LimitedLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit LimitedLineEdit(QWidget* parent = nullptr);
     int typingLimit() const { return m_limit; }
     void setTypingLimit(int limit);  // 0 or less: no limit
+    // The text the box draws.
+    QString shownText() const;
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -29,6 +34,8 @@ protected:
 private:
     int Room() const;
     void InsertFitting(const QString& text);
+    // Where QLineEdit lays out its line of text.
+    QRect LineRect() const;
     int m_limit = 0;
 };
 

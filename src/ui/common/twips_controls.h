@@ -7,6 +7,7 @@
 
 #include "app/twips.h"
 #include "controls/xp_cmd_button.h"
+#include "ui/common/elided_combo_box.h"
 
 namespace qvui {
 
@@ -27,6 +28,12 @@ W* Placed(W* w, const char* name, const QRect& twips)
 inline QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, const QRect& twips)
 {
     return Placed(new QLabel(caption, parent), name, twips);
+}
+
+// A drop-down of a window: a current text longer than its box is shown elided with "…".
+inline ElidedComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& twips)
+{
+    return Placed(new ElidedComboBox(parent), name, twips);
 }
 
 inline XPCmdButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& twips)

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -326,6 +328,21 @@ QString GroupWithSeparatePatterns(const QString& group)
     return group + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+// The detail view shows its size, type and date columns whole, sized to what they show as the
+// folder's rows and their types arrive, and the name column takes the rest of the width (Qt sizes
+// them for short English texts and stretches the date).
+void FitDetailColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // Runs an open dialog; the chosen file's path, "" for a cancel.
 QString ChosenFile(QFileDialog& dialog)
 {
@@ -340,6 +357,7 @@ void qvui::SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QSt
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    FitDetailColumns(dialog);
     QStringList groups = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     for (QString& group : groups)
         group = GroupWithSeparatePatterns(group);
@@ -354,6 +372,7 @@ QString qvui::DialogFolderPicker::ChooseFolder(QWidget* owner, const QString& ti
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    FitDetailColumns(dialog);
     return ChosenFile(dialog);
 }
 

@@ -117,6 +117,7 @@ struct FileDialogSetup {
 // ("图片文件(*.jpg;*.jpeg)"), never by the patterns that match: a group "label (patterns)" shows
 // its label; a group with one pair of parentheses ("备份文件(*.bak)") shows whole and matches the
 // patterns inside them. selectedFilter (one group as written in filter) is chosen when it opens.
+// The detail view shows sizes, types and dates whole; the names take the rest of its width.
 void SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QString& selectedFilter = QString());
 
 // Lets the user pick a file to open (Services::filePicker); tests answer with a fake.

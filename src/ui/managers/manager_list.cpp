@@ -88,6 +88,12 @@ void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns
         if (lockedColumns.contains(header->visualIndex(i) + 1))
             header->setSectionResizeMode(i, QHeaderView::Fixed);
     }
+    QList<int> shown;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).widthTwips > 0)
+            shown << i;
+    if (shown.size() == 1 && header->sectionResizeMode(shown.first()) != QHeaderView::Fixed)
+        header->setSectionResizeMode(shown.first(), QHeaderView::Stretch);
 }
 
 int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const QVariantList& params,

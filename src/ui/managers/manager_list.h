@@ -81,7 +81,8 @@ struct ManagerColumn {
 BrowseListView* CreateManagerList(QWidget* parent, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns,
                                   BrowseIconProvider icons);
 // Lays out an existing list by these columns: headers, the sub-item of each column, widths at 15
-// twips per pixel, alignment, zero-width columns hidden, locked ones fixed, the others resizable.
+// twips per pixel, alignment, zero-width columns hidden, locked ones fixed, the others resizable;
+// a list that shows one column only (a category manager's names) gives it its whole width.
 void SetManagerColumns(BrowseListView* list, const QList<ManagerColumn>& columns, const QList<int>& lockedColumns);
 
 // Reads one result row into a manager row (by column index, in the order of the statement's

@@ -4,6 +4,7 @@
 // and the rows taken while it is on; the steps of an item manager's "删除" and where each one stops.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,25 @@ TEST_F(ManagerWindowTest, CountFollowsEveryFillAddChangeAndRemoval)
         EXPECT_EQ(w->Query("%无%"), 0);
         EXPECT_EQ(w->Count(), CountText(*w, 0));
         EXPECT_TRUE(ts.messages.messages.isEmpty());
+    }
+}
+
+TEST_F(ManagerWindowTest, ACategoryManagersOneColumnTakesTheListsWidth)
+{
+    ManagerDb db(40);
+    auto w = Open("frmSimpleType");
+    w->show();
+    BrowseListView* list = w->ListView1();
+    // With the rows past the list's height, beside the scroll bar as well as without it.
+    for (int rows : {40, 2}) {
+        SCOPED_TRACE(rows);
+        if (rows == 2)
+            w->Query("%分类4%");
+        ASSERT_TRUE(qvtest::WaitUntil([&] {
+            QApplication::processEvents();
+            return list->verticalScrollBar()->isVisible() == (rows == 40);
+        }));
+        EXPECT_EQ(list->header()->sectionSize(1), list->viewport()->width());
     }
 }
 
