@@ -218,7 +218,7 @@ TEST_F(AffairWindowsTest, CourierEditFromTheBarLoadsALongAddressWholeAndPatchesA
 
 TEST_F(AffairWindowsTest, TheNewEditAndViewWindowsPlaceTheAddressRowAlike)
 {
-    From("1", Key("T31", affairOn));
+    From(OpenFrom::Own, Key("T31", affairOn));
     auto place = [](QWidget* control) { return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size()); };
     auto view = Open<frmAffairsView>();
     auto edit = Open<frmAffairsEdit>();
