@@ -244,8 +244,12 @@ int ChooserLocaleChildIfAsked()
     const ChooserSight sight =
         LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 2);
     lines << "headers " + sight.headers.join('|');
+    // The rows in name order: the folder's model may hand them over before it has sorted them.
+    QStringList rows;
     for (const QStringList& row : sight.details)
-        lines << "row " + row.join('|');
+        rows << "row " + row.join('|');
+    rows.sort();
+    lines << rows;
     lines << "cut " + sight.cut.join('|');
     lines << "children LC_ALL=" + qEnvironmentVariable("LC_ALL") + " LANGUAGE=" + qEnvironmentVariable("LANGUAGE");
     std::fputs(qPrintable(lines.join('\n') + '\n'), stdout);
