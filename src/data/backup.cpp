@@ -76,6 +76,7 @@ public:
     // The file is a faithful copy of `source`, made by this program only to be checked: a damage
     // found in it is the source's, and the errors saying so name the source.
     void SetCopyOf(const QString& source) { m_copyOf = source; }
+    bool IsCopy() const { return !m_copyOf.isEmpty(); }
     // The file a damage found here is named by.
     const QString& DamagedFile() const { return m_copyOf.isEmpty() ? m_path : m_copyOf; }
 
@@ -449,7 +450,9 @@ void RequireWholeCopy(SqliteFile& db, DbKind kind)
     RequireIntact(db);
     const QString missing = MissingFromSchema(db, kind);
     if (!missing.isEmpty())
-        throw DbError(kDbErrorBadSchema, Described(QStringLiteral("备份文件不完整：") + missing, db.path()));
+        throw DbError(kDbErrorBadSchema,
+                      db.IsCopy() ? Described(QStringLiteral("数据库文件不完整：") + missing, db.DamagedFile())
+                                  : Described(QStringLiteral("备份文件不完整：") + missing, db.path()));
 }
 
 // One object of a file's schema as SQLite stores it in sqlite_master.

@@ -152,6 +152,22 @@ TEST_F(BackupTest, ADamagedLiveFileGivesNoBackupAndReplacesNothing)
     }
 }
 
+// A live file that lacks part of its schema is named as it is: the temporary copy that showed it is
+// already gone.
+TEST_F(BackupTest, ALiveFileMissingATableIsNamedAndGivesNoBackup)
+{
+    qvtest::ExecOnFile(SharedDbPath(), "DROP VIEW v_knowledge; DROP TABLE knowledge");
+    try {
+        BackupDatabase(DbKind::Shared, folder.file("Corvix.bak"));
+        ADD_FAILURE() << "backed up";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), kDbErrorBadSchema) << e.message().toStdString();
+        EXPECT_EQ(e.description(), QStringLiteral("数据库文件不完整：缺少表 knowledge（%1）")
+                                       .arg(QDir::toNativeSeparators(SharedDbPath())));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Corvix.bak")));
+}
+
 TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
 {
     // Other spellings of the live files: a symbolic link to the folder and to the file, a hard link.
