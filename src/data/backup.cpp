@@ -371,9 +371,9 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
         const int e = errno;
         throw DbError(e, Described(FileErrorText(e), path));
     }
-    const auto fail = [&](int code, const QString& text) {
+    const auto fail = [&](int code, const QString& text, const QString& named) {
         ::close(out);
-        throw DbError(code, Described(text, path));
+        throw DbError(code, Described(text, named));
     };
     const qint64 total = pages * pageSize;
     const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
@@ -382,7 +382,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
         const int n = int(std::min(chunk, total - at));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
         if (rc != SQLITE_OK)
-            fail(rc, QStringLiteral("读取数据库文件失败"));
+            fail(rc, QStringLiteral("读取数据库文件失败"), from.path());
         const char* bytes = buffer.data();
         for (int done = 0; done < n;) {
             const ssize_t w = ::write(out, bytes + done, size_t(n - done));
@@ -390,7 +390,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
-                fail(e, FileErrorText(e));
+                fail(e, FileErrorText(e), path);
             }
             done += int(w);
         }
