@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -45,6 +46,21 @@ inline bool StaysTrue(const std::function<bool()>& condition, int windowMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return condition();
+}
+
+// Looks at `condition` WITHOUT running the event loop until it holds or `timeoutMs` passes; true
+// when it held. The program handles nothing meanwhile: what the X server sends it in between waits
+// in its queue and is handled all together afterwards, as by a program busy for that long. The
+// condition must learn what it waits for by itself (asking the X server on a connection of its own).
+inline bool WaitHoldingEvents(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 }  // namespace qvtest

@@ -130,6 +130,19 @@ public:
     return done;
 }
 
+// True once the X server has handled every request the program has sent it (a round trip on the
+// program's own connection). The program's events are not handled here.
+[[nodiscard]] inline bool ServerHandledProgramRequests()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    free(r);
+    return r != nullptr;
+}
+
 // True once the window manager has handled every request that had reached the X server when this
 // was called. A request another program sent it (a window asking for the activation) may wait in
 // its queue while the test goes on; handled after a click of the test was made, it can undo that

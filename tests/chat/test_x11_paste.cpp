@@ -203,12 +203,21 @@ TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
 
 // Once the sending is prepared (after the main window's first paint), the first paste into the
 // chat window in front asks the server no more than the next one: what a paste reads only the
-// first time (the key mapping, the window's state) has been read ahead.
+// first time (the key mapping, the window's state) has been read ahead. The requests are counted
+// by the connection itself (its request numbers): every question to the server is one, whoever
+// sends it.
 TEST_F(X11Paste, FirstPasteAfterPreparingAsksNoMoreThanTheNext)
 {
+    // The first key sent makes the key-sending device the keyboard the server last used; the
+    // server tells every client that the keyboard changed, and Xlib reads the key mapping anew at
+    // the next key it looks up. A key sent before preparing lets both pastes start alike, as
+    // after the user's own typing.
+    desktop.Keys({{qv::kVkShift, true}, {qv::kVkShift, false}});
     desktop.PrepareSending();
+    Display* dpy = desktop.XDisplay();
     const QString text = QStringLiteral("您好，亲！订单已发货");
     std::vector<quint64> trips;
+    std::vector<unsigned long> requests;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(chat.Clear());
@@ -216,11 +225,14 @@ TEST_F(X11Paste, FirstPasteAfterPreparingAsksNoMoreThanTheNext)
         ASSERT_EQ(g_TargetWindow, chat.id);
         desktop.SetClipboardText(text);
         const quint64 before = desktop.RoundTrips();
+        const unsigned long sent = XNextRequest(dpy);
         EXPECT_EQ(Paste(), PasteOutcome::Pasted);
+        requests.push_back(XNextRequest(dpy) - sent);
         trips.push_back(desktop.RoundTrips() - before);
         EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
     }
     EXPECT_EQ(trips[0], trips[1]);
+    EXPECT_EQ(requests[0], requests[1]);
 }
 
 TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)

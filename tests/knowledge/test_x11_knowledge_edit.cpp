@@ -164,11 +164,23 @@ TEST_F(KnowledgeEditX11, ShownAgainRightAfterBeingHiddenWhileActiveItStillTakesT
     ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
     QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()) && edit->isActiveWindow(), "the edit window active");
 
+    // Hidden and shown again, and the program held from handling anything until the window
+    // manager has given the window the focus again: the program then hears of the focus leaving
+    // and coming back at once.
+    const qv::WindowId id = edit->winId();
     edit->hide();
     edit->show();
-    QV_WAIT_FOR(desktop.IsWindowVisible(edit->winId()), "the edit window mapped again");
-    ASSERT_TRUE(desktop.ActivateWindow(edit->winId()));
-    QV_WAIT_FOR(desktop.IsWindowActive(edit->winId()), "the edit window active again");
+    ASSERT_TRUE(qvtest::ServerHandledProgramRequests());
+    ASSERT_TRUE(qvtest::WaitHoldingEvents([&] {
+        if (desktop.IsWindowActive(id))
+            return true;
+        if (desktop.IsWindowVisible(id))  // asked for until the window manager has taken the window back
+            desktop.ActivateWindow(id);
+        return false;
+    })) << "the edit window active again before the program heard it leave";
+    QV_WAIT_FOR(desktop.IsWindowVisible(id), "the edit window mapped again");
+    ASSERT_TRUE(desktop.ActivateWindow(id));
+    QV_WAIT_FOR(desktop.IsWindowActive(id), "the edit window active again");
     QV_WAIT_FOR(InPlace(*edit) && qvtest::CaughtUpWithWindowManager(), "the program caught up with the desktop");
     qvtest::PressesReaching presses(*edit);
     ASSERT_TRUE(ClickAt(edit->fields().txtCaption()));
