@@ -112,6 +112,12 @@ protected:
                g.width() == TwipsToPixels(f.width() * 15 - 2 * insetTwips);
     }
     bool BarHidden() { return !tracker.HasBar() || !tracker.Bar().isVisible(); }
+    // What a send of a knowledge entry puts into the stand-in chat window's text.
+    QString ReplyAsTyped(const QString& title, const QString& description)
+    {
+        QString reply = ComposeSendText(ts.config, QLatin1Char('W'), title, description);
+        return reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
     // The bar and the main window both shown, as the X server has them.
     bool BothOnScreen()
     {
@@ -291,9 +297,7 @@ TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndClosingItLeavesTheChatWind
     ASSERT_EQ(row.top(), Frame(chat.id).bottom() + 1);
     const std::optional<QPoint> box = OnScreen(bar.txtName());
     ASSERT_TRUE(box);
-    QString reply = ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("退款到账"),
-                                    QStringLiteral("亲，退款三天内到账"));
-    reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString reply = ReplyAsTyped(QStringLiteral("退款到账"), QStringLiteral("亲，退款三天内到账"));
     ASSERT_TRUE(reply.contains(QStringLiteral("三天内")));
     xptest::XPointer pointer;
 
@@ -450,9 +454,7 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
                      "--delay", "40", "1"}));
-    QString reply =
-        ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
-    reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString reply = ReplyAsTyped(QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
     EXPECT_TRUE(first.text.isEmpty()) << "the reply went to the earlier chat window: " << first.text.toStdString();
