@@ -329,10 +329,24 @@ void frmQuery::CloseList()
     // Back where the tracker placed the row: the tracker does not place the bar while it is in
     // front, and a bar the window manager pushed up would stay over the chat window.
     const int row = m_placedTop.value_or(RowTop());
+    const bool listHadFocus = m_lvQuery->hasFocus();
     m_lvQuery->hide();
+    if (listHadFocus)
+        m_txtName->setFocus();
     m_listAbove = false;
     ApplyListSide();
     setGeometry(x(), row, width(), height() - ListGrowPixels());
+}
+
+void frmQuery::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A list open above the search row covers the bottom of the chat window, where its input box
+    // is: once another window takes the activation (the chat window after a send from the bar, or
+    // a click into it), the list closes as Escape closes it. A list under the row covers nothing
+    // of the chat window and stays open.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_listAbove)
+        CloseList();
 }
 
 void frmQuery::SelectResultItem()
@@ -458,10 +472,7 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
         // Escape closes the open list as it closes any drop-down; the search text stays and the
         // next keystroke searches again.
         if (ke->key() == Qt::Key_Escape && !m_lvQuery->isHidden()) {
-            const bool listHadFocus = m_lvQuery->hasFocus();
             CloseList();
-            if (listHadFocus)
-                m_txtName->setFocus();
             return true;
         }
     }

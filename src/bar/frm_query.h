@@ -4,7 +4,8 @@
 // only the prompt and the search box take the typing. Every keystroke searches and refills its
 // result list (a view of a BrowseListModel, registered as the bar's list in the main views),
 // which opens under the search row while there are results (above it where the screen ends under
-// the row; the row stays where the tracker placed it).
+// the row; the row stays where the tracker placed it, and a list above closes once another
+// window takes the activation).
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -69,6 +70,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -87,7 +89,8 @@ private:
     // Shows the result list under the search row, or above it where the screen ends under the
     // row, and grows the bar by the list's height.
     void OpenList();
-    // Hides the result list and gives the bar back the height and the place of its search row.
+    // Hides the result list and gives the bar back the height and the place of its search row;
+    // the search box takes the focus the list had.
     void CloseList();
     // The search row's top on the screen, pixels.
     int RowTop() const;

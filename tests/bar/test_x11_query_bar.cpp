@@ -3,8 +3,8 @@
 // following, hiding and returning, the docked main window beside it, a chat window closed
 // while minimised, and a reply from the bar that goes to the chat window it stands under, not to
 // one captured earlier; low on the screen the result list opens above the search row and the bar
-// returns under the chat window when it closes. A picture of the bar with results goes to
-// QV_SHOT_DIR when it is set.
+// returns under the chat window when it closes, by Escape, a send or a click into the chat
+// window. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,6 +31,7 @@
 #include "chat/paste_sequence.h"
 #include "chat/send_text.h"
 #include "chat/test_x11_standin.h"
+#include "controls/x11_pointer.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
@@ -111,6 +112,12 @@ protected:
                g.width() == TwipsToPixels(f.width() * 15 - 2 * insetTwips);
     }
     bool BarHidden() { return !tracker.HasBar() || !tracker.Bar().isVisible(); }
+    // What a send of a knowledge entry puts into the stand-in chat window's text.
+    QString ReplyAsTyped(const QString& title, const QString& description)
+    {
+        QString reply = ComposeSendText(ts.config, QLatin1Char('W'), title, description);
+        return reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
     // The bar and the main window both shown, as the X server has them.
     bool BothOnScreen()
     {
@@ -266,11 +273,14 @@ TEST_F(QueryBarX11, EscapeClosesTheResultListAndTheNextKeystrokeOpensItAgain)
 }
 
 // With the chat window low on the screen there is no room for the list under the search row: the
-// list opens above the row, which stays under the chat window, and after Escape the bar is its
-// search row alone under the chat window again, clear of it. The next keystroke opens the list
-// the same way.
-TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndEscapeLeavesTheChatWindowClear)
+// list opens above the row, which stays under the chat window, and covers the bottom of the chat
+// window, where its input box is. Escape, a reply sent from the list and a click into the chat
+// window each close it: the bar is its search row alone under the chat window again, clear of it,
+// with the typed text kept. The next keystroke opens the list the same way.
+TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndClosingItLeavesTheChatWindowClear)
 {
+    ts.services.paste = &paste;
+    InsertRowShared("knowledge", {{"name", "退款到账"}, {"description", "亲，退款三天内到账"}, {"pycode", "TKDZ"}});
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
@@ -287,11 +297,29 @@ TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndEscapeLeavesTheChatWindowC
     ASSERT_EQ(row.top(), Frame(chat.id).bottom() + 1);
     const std::optional<QPoint> box = OnScreen(bar.txtName());
     ASSERT_TRUE(box);
+    const QString reply = ReplyAsTyped(QStringLiteral("退款到账"), QStringLiteral("亲，退款三天内到账"));
+    ASSERT_TRUE(reply.contains(QStringLiteral("三天内")));
+    xptest::XPointer pointer;
 
-    for (const char* key : {"t", "k"}) {
-        SCOPED_TRACE(key);
-        ASSERT_TRUE(Xdo({"type", key}));
-        QV_WAIT_FOR(!bar.lvQuery()->isHidden() && Frame(barId).height() > row.height(), "the result list open");
+    enum class Close { Escape, SendFromTheList, ClickIntoTheChatWindow };
+    const struct {
+        const char* key;  // typed into the search box
+        const char* text;  // the search box's text after it
+        Close close;
+    } cases[] = {
+        {"t", "t", Close::Escape},
+        {"k", "tk", Close::Escape},
+        {"d", "tkd", Close::SendFromTheList},  // 退款到账 alone
+        {"BackSpace", "tk", Close::ClickIntoTheChatWindow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!SearchBoxTakesTyping(bar)) {
+            ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+        }
+        ASSERT_TRUE(Xdo({"key", c.key}));
+        QV_WAIT_FOR(bar.txtName()->text() == c.text && !bar.lvQuery()->isHidden() && Frame(barId).height() > row.height(),
+                    "the result list open");
         ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
         QV_WAIT_FOR(OnScreen(bar.txtName()) == box, "the search box where it was");
         EXPECT_EQ(Frame(barId).bottom(), row.bottom()) << "the bar grew upwards";
@@ -300,10 +328,36 @@ TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndEscapeLeavesTheChatWindowC
         EXPECT_LT(list->y(), row.top()) << "the list above the search row";
         EXPECT_TRUE(screen.contains(Frame(barId)));
 
-        ASSERT_TRUE(Xdo({"key", "Escape"}));
+        switch (c.close) {
+        case Close::Escape:
+            ASSERT_TRUE(Xdo({"key", "Escape"}));
+            break;
+        case Close::SendFromTheList: {
+            ASSERT_EQ(bar.listModel()->rowCount(), 1);
+            const std::optional<QPoint> result =
+                OnScreen(bar.lvQuery()->viewport(), QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
+            ASSERT_TRUE(result);
+            ASSERT_TRUE(pointer.MoveTo(*result));
+            ASSERT_TRUE(pointer.HandClick(1, 2));
+            EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
+            break;
+        }
+        case Close::ClickIntoTheChatWindow: {
+            // Where the list leaves the chat window uncovered.
+            const QPoint at(Frame(chat.id).center().x(), Frame(chat.id).top() + 40);
+            ASSERT_LT(at.y(), Frame(barId).top());
+            ASSERT_TRUE(Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+            break;
+        }
+        }
         QV_WAIT_FOR(bar.lvQuery()->isHidden() && Frame(barId) == row, "the bar back at its place under the chat window");
         EXPECT_FALSE(Frame(barId).intersects(Frame(chat.id)));
-        EXPECT_TRUE(chat.text.isEmpty());
+        EXPECT_EQ(bar.txtName()->text(), c.text);
+        if (c.close == Close::Escape) {
+            EXPECT_TRUE(chat.text.isEmpty());
+        } else {
+            QV_WAIT_FOR(desktop.IsWindowActive(chat.id) && !bar.isActiveWindow(), "the chat window has the keyboard");
+        }
     }
 }
 
@@ -400,9 +454,7 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
     ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
                      "--delay", "40", "1"}));
-    QString reply =
-        ComposeSendText(ts.config, QLatin1Char('W'), QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
-    reply.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString reply = ReplyAsTyped(QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();
     EXPECT_TRUE(first.text.isEmpty()) << "the reply went to the earlier chat window: " << first.text.toStdString();
