@@ -37,6 +37,13 @@ void QueryBarTracker::QueryTick(MainHost& window)
     m_bar->SetChatWindow(m_state.tracked);
 }
 
+void QueryBarTracker::Prepare(MainHost& window)
+{
+    m_main = &window;
+    if (m_services.desktop)
+        Bar();
+}
+
 void QueryBarTracker::CaptureTargetWindow()
 {
     if (!m_main || !m_services.desktop)
