@@ -40,8 +40,11 @@ void QueryBarTracker::QueryTick(MainHost& window)
 void QueryBarTracker::Prepare(MainHost& window)
 {
     m_main = &window;
-    if (m_services.desktop)
-        Bar();
+    if (!m_services.desktop)
+        return;
+    // Styled and given its window now, hidden: the tick that first shows it has less to do.
+    Bar().ensurePolished();
+    m_bar->winId();
 }
 
 void QueryBarTracker::CaptureTargetWindow()
