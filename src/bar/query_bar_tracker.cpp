@@ -37,6 +37,16 @@ void QueryBarTracker::QueryTick(MainHost& window)
     m_bar->SetChatWindow(m_state.tracked);
 }
 
+void QueryBarTracker::Prepare(MainHost& window)
+{
+    m_main = &window;
+    if (!m_services.desktop)
+        return;
+    // Styled and given its window now, hidden: the tick that first shows it has less to do.
+    Bar().ensurePolished();
+    m_bar->winId();
+}
+
 void QueryBarTracker::CaptureTargetWindow()
 {
     if (!m_main || !m_services.desktop)

@@ -18,6 +18,7 @@ public:
     ~QueryBarTracker() override;
 
     void QueryTick(MainHost& window) override;
+    void Prepare(MainHost& window) override;
     void CaptureTargetWindow() override;
     void RegisterBottomEditForm(int form, QWidget* window) override;
 

@@ -344,6 +344,12 @@ void BrowseListModel::buildKeyIndex() const
     m_keysBuilt = true;
 }
 
+void BrowseListModel::PrepareKeyIndex() const
+{
+    if (!m_keysBuilt)
+        buildKeyIndex();
+}
+
 int BrowseListModel::indexOfKey(const QString& key) const
 {
     // Never a scan of row(i): that would read every catalogue row's description.

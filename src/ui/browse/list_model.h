@@ -90,6 +90,8 @@ public:
     void removeRow(int index) override;
     bool hasCountRow() const override { return m_countRow; }
     int indexOfKey(const QString& key) const override;
+    // The index of the rows' keys, made now instead of at the first look-up (a send's).
+    void PrepareKeyIndex() const;
 
 private:
     // A row: a CatalogueRef, or (kind bits all set, which no kind uses) a row of m_own.

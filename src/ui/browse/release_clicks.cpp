@@ -2,9 +2,17 @@
 
 #include <QTimer>
 
+void ReleaseClicks::Pressed(bool doubleClick)
+{
+    m_endsDoubleClick = doubleClick;
+    if (doubleClick && m_waitingClick)
+        *m_waitingClick = false;
+}
+
 void ReleaseClicks::Released(std::function<void(bool click)> handler)
 {
-    const bool click = !m_endsDoubleClick;
+    auto click = std::make_shared<bool>(!m_endsDoubleClick);
     m_endsDoubleClick = false;
-    QTimer::singleShot(0, m_owner, [handler = std::move(handler), click] { handler(click); });
+    m_waitingClick = click;
+    QTimer::singleShot(0, m_owner, [handler = std::move(handler), click] { handler(*click); });
 }

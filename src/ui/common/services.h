@@ -133,6 +133,9 @@ class ChatWindowTracker {
 public:
     virtual ~ChatWindowTracker() = default;
     virtual void QueryTick(MainHost& window) = 0;
+    // What the first tick would make (the quick-search bar, hidden), made while the main window
+    // starts, before it is shown: the first tick then falls on a window already on screen.
+    virtual void Prepare(MainHost& /*window*/) {}
     // Remembers the foreground window as paste target and brings our window to the front.
     virtual void CaptureTargetWindow() = 0;
     // The edit window opened from the quick-search bar (the run's bottomEditForm 1..7) registers itself

@@ -200,6 +200,16 @@ void frmMain::formLoad(bool deferHidden)
 
     if (m_services.settingsWindows)
         m_services.settingsWindows->CheckForUpdate();
+    // What the first turns of the event loop would otherwise make while the window just shown
+    // waits for its first click, made now, before it shows: the tracker's first tick makes the
+    // quick-search bar, and a send finds its row through the keys' index of the list filled now.
+    if (deferHidden) {
+        if (m_services.tracker)
+            m_services.tracker->Prepare(*this);
+        for (BrowseListView* list : m_lists)
+            if (list)
+                list->listModel()->PrepareKeyIndex();
+    }
 }
 
 

@@ -19,6 +19,7 @@
 #include "app/typed_settings.h"
 #include "browse_fixture.h"
 #include "list_access.h"
+#include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "db_settings.h"
 
@@ -427,6 +428,49 @@ TEST_F(BrowsePanelsTest, ListClicksSelectAndPopTheRowsMenu)
     QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, list->visualRect(row.index()).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(host.listDblClicks.size(), 1);
+}
+
+// With KeepInputFocus "0" a click captures the target and brings the main window to the front; a
+// double-click gives that click for its first press only. A window that was busy reads the whole
+// double-click at once: its press then comes before the first release's click has run, which would
+// run after the send and take the activation from the chat window, so no click is made at all.
+TEST_F(BrowsePanelsTest, ADoubleClickReadAllAtOnceMakesNoClick)
+{
+    config.SetText(SettingKey::KeepInputFocus, "0");
+    config.SetText(SettingKey::StartProductKnowledge, "1");
+    panels->LoadTree();
+    panels->btnFull_Click();
+    QTreeWidgetItem* node = TreeItem(N("K", k1));
+    ASSERT_NE(node, nullptr);
+    const qvtest::ListItemRef row = ListItem(N("W", k3));
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        const char* view;
+        QWidget* viewport;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"tree", tree->viewport(), tree->visualItemRect(node).center()},
+        {"query list", list->viewport(), list->visualRect(row.index()).center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        // A click read on its own captures once.
+        host.captures = 0;
+        QTest::mousePress(c.viewport, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(c.viewport, Qt::LeftButton, {}, c.at);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return host.captures == 1; }));
+        // The double-click's four events handled before any handler waiting for a turn.
+        host.captures = 0;
+        QTest::mousePress(c.viewport, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(c.viewport, Qt::LeftButton, {}, c.at);
+        QTest::mouseDClick(c.viewport, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(c.viewport, Qt::LeftButton, {}, c.at);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.captures, 0);
+    }
+    EXPECT_EQ(host.listDblClicks, QList<BrowseList>{BrowseList::Query});
 }
 
 TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
