@@ -1,5 +1,8 @@
 #include "bar/query_bar_tracker.h"
 
+#include <QApplication>
+#include <QWindow>
+
 #include "app/globals.h"
 #include "app/twips.h"
 #include "bar/frm_query.h"
@@ -52,7 +55,16 @@ void QueryBarTracker::CaptureTargetWindow()
     if (!m_main || !m_services.desktop)
         return;
     m_main->Selection().txtWinTitle = ::CaptureTargetWindow(frmMain::Caption(), *m_services.desktop);
-    ActivateForTyping(&m_main->Widget(), nullptr);
+    QWidget* main = &m_main->Widget();
+    g_OwnActivationPending = !main->isActiveWindow();
+    ActivateForTyping(main, nullptr);
+    if (g_OwnActivationPending && !m_activationWatch) {
+        // Cleared once the main window is active: the manager has handled the request.
+        m_activationWatch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, main, [main](QWindow* w) {
+            if (w && w == main->windowHandle())
+                g_OwnActivationPending = false;
+        });
+    }
 }
 
 void QueryBarTracker::RegisterBottomEditForm(int form, QWidget* window)

@@ -44,6 +44,7 @@ private:
 
     const Services& m_services;
     MainHost* m_main = nullptr;
+    QMetaObject::Connection m_activationWatch;
     std::unique_ptr<frmQuery> m_bar;
     TrackerState m_state;
     std::array<QPointer<QWidget>, 8> m_editForms;  // the run's bottomEditForm 1..7

@@ -19,6 +19,7 @@
 
 qv::WindowId g_TargetWindow = 0;
 bool g_TargetNeedsFocus = false;
+bool g_OwnActivationPending = false;
 qv::WindowIdentity g_TargetIdentity;
 
 
@@ -161,6 +162,8 @@ void PasteRun::Start()
         return;
     }
     g_TargetNeedsFocus = false;
+    const bool ownActivationPending = g_OwnActivationPending;
+    g_OwnActivationPending = false;
     m_target = g_TargetWindow;
     m_identity = g_TargetIdentity;
     if (m_chatWindow.id) {
@@ -180,6 +183,10 @@ void PasteRun::Start()
         return;
     }
     if (TargetTakesKeys()) {
+        // Still in front because the manager has not yet handled the activation of our window
+        // that the capture's click asked for: asked now, the target's comes after it.
+        if (ownActivationPending && m_desktop.HasWindowManager())
+            m_desktop.ActivateWindow(m_target);
         m_checkedNow = true;
         AfterActivation();
         return;

@@ -39,6 +39,11 @@ extern bool g_TargetNeedsFocus;      // the next PasteToTarget activates g_Targe
 // destruction). A paste activates and types only into that window: a window that merely got the
 // same id counts as the target gone.
 extern qv::WindowIdentity g_TargetIdentity;
+// Set by a capture whose caller then asked the window manager to bring one of our windows to the
+// front, until that window is active or a paste starts. A paste that starts meanwhile and finds the
+// target still active asks for the target's activation all the same: the manager handles the
+// requests in turn, so ours cannot end after the paste and leave our window in front.
+extern bool g_OwnActivationPending;
 
 // The own captions the capture compares with.
 inline const QString kMainWindowCaption = QStringLiteral("Quorvel(Tandemyx)");

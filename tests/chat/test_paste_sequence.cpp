@@ -213,6 +213,22 @@ TEST_F(PasteFixture, OnlyTheFirstPasteAfterACaptureActivatesTheTarget)
     EXPECT_EQ(desk.KeyLog(), kCtrlV);
 }
 
+// A click captured the chat window and asked the window manager to bring our window to the front;
+// the double-click's paste starts before the manager has done so, the chat window still active.
+// The paste asks for the chat window's activation all the same, before its keys, so that the
+// manager ends with the chat window in front; the flag is taken by the paste.
+TEST_F(PasteFixture, APasteBeforeOurOwnActivationIsHandledAsksForTheTargetsAfterIt)
+{
+    desk.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desk);
+    g_OwnActivationPending = true;
+    desk.log.clear();
+    EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+    EXPECT_EQ(desk.Calls("ActivateWindow"), QStringList{"ActivateWindow " + QString::number(chat)});
+    EXPECT_EQ(From("ActivateWindow").filter(QRegularExpression("^Key(Down|Up) ")), kCtrlV);
+    EXPECT_FALSE(g_OwnActivationPending);
+}
+
 TEST_F(PasteFixture, MinimisedTargetIsRestoredAndBeforeAnyCaptureNothingIsActivated)
 {
     desk.log.clear();

@@ -8,6 +8,7 @@ void Save(qvtest::StateSnapshot& s)
 {
     s.keep(g_TargetWindow);
     s.keep(g_TargetNeedsFocus);
+    s.keep(g_OwnActivationPending);
     s.keep(g_TargetIdentity);
 }
 
