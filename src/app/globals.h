@@ -18,8 +18,9 @@
 //                        setting), handed over at start-up and by the settings window's save;
 //                        SetDbBusyTimeouts: how long an open or a statement waits for a lock
 //                        (the program keeps the defaults; tests set their own).
-// Besides these, g_TargetWindow / g_TargetNeedsFocus / g_TargetIdentity (chat/paste_sequence.h)
-// and g_ConfirmTitle (ui/common/message_boxes.h) are module variables kept next to their code.
+// Besides these, g_TargetWindow / g_TargetNeedsFocus / g_TargetIdentity / g_OwnActivationPending
+// (chat/paste_sequence.h) and g_ConfirmTitle (ui/common/message_boxes.h) are module variables kept
+// next to their code.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

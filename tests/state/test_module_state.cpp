@@ -34,6 +34,7 @@ std::vector<std::string> Observe()
         "program folder " + ProgramFolder(),
         "g_TargetWindow " + QString::number(g_TargetWindow),
         "g_TargetNeedsFocus " + QString::number(g_TargetNeedsFocus),
+        "g_OwnActivationPending " + QString::number(g_OwnActivationPending),
         "busy wait at work " + QString::number(CurrentDbBusyTimeouts().atWorkMs),
         "g_ConfirmTitle " + g_ConfirmTitle,
         "quit on last window closed " + QString::number(QGuiApplication::quitOnLastWindowClosed()),
@@ -54,6 +55,7 @@ void ChangeEverything()
     SetProgramFolder(QDir::tempPath() + "/elsewhere");
     g_TargetWindow = 42;
     g_TargetNeedsFocus = !g_TargetNeedsFocus;
+    g_OwnActivationPending = !g_OwnActivationPending;
     DbBusyTimeouts busy = CurrentDbBusyTimeouts();
     busy.atWorkMs += 7;
     SetDbBusyTimeouts(busy);
