@@ -168,17 +168,10 @@ QString CellText(const QVariant& value, bool* cut)
     if (value.isNull())
         return QString();
     QString text = TrimSpaces(value.toString());
-    if (!text.contains(u"_x") && !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF))) {
-        // Nothing to escape (nearly every text).
-        if (text.size() > kExcelCellMaxChars) {
-            qsizetype keep = kExcelCellMaxChars;
-            if (text[keep - 1].isHighSurrogate())
-                --keep;
-            text.truncate(keep);
-            *cut = true;
-        }
+    // Nearly every text: short enough, with nothing to escape.
+    if (text.size() <= kExcelCellMaxChars && !text.contains(u"_x") && !text.contains(QChar(0xFFFE)) &&
+        !text.contains(QChar(0xFFFF)))
         return text;
-    }
     auto isHex = [](QChar ch) {
         return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F') || (ch >= u'a' && ch <= u'f');
     };
