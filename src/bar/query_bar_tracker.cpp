@@ -35,6 +35,17 @@ void QueryBarTracker::QueryTick(MainHost& window)
     m_main = &window;
     if (!m_services.desktop)
         return;
+    // A tick between the paste keys and the chat window's fetch of the clipboard (which is served
+    // from this thread) holds the text back: its questions to the X server, and the first showing
+    // of the bar, take milliseconds while the desktop is busy. While a paste is under way the tick
+    // waits, as our repaints do, and no longer than they do.
+    if (const PasteQueue* paste = m_services.paste; paste && paste->Busy()) {
+        if (!m_heldSince.isValid())
+            m_heldSince.start();
+        if (m_heldSince.elapsed() < paste->timings().paintHoldMs)
+            return;
+    }
+    m_heldSince.invalidate();
     Bar();  // the first tick loads the bar, hidden
     ::QueryTick(m_state, *m_services.desktop, *this, CurrentTrackerSettings(*m_services.config, *m_services.run));
     m_bar->SetChatWindow(m_state.tracked);

@@ -2,6 +2,7 @@
 // The chat-window tracker of the running program: the tmrQuery tick over the quick-search bar
 // (created, hidden, by the first tick) and the main window, and the capture of the paste target
 // for the main window's clicks.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <array>
 #include <memory>
@@ -48,4 +49,5 @@ private:
     std::unique_ptr<frmQuery> m_bar;
     TrackerState m_state;
     std::array<QPointer<QWidget>, 8> m_editForms;  // the run's bottomEditForm 1..7
+    QElapsedTimer m_heldSince;  // the first tick held by a paste under way
 };

@@ -107,7 +107,8 @@ struct PasteTimings {
     // clipboard from our event loop within tens of milliseconds of the keys, and a database
     // statement in between would hold that up.
     int counterDelayMs = 250;
-    // Our windows' repaints wait for the runs at most this long (0: they never wait).
+    // Our windows' repaints, and the tracker's tick, wait for the runs at most this long (0: they
+    // never wait).
     int paintHoldMs = 300;
 };
 

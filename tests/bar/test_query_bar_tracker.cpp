@@ -3,6 +3,7 @@
 // again after it, the docked main window placed beside the chat window.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -123,6 +124,47 @@ TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHid
 }  // namespace
 
 namespace {
+
+// The chat window fetches the pasted text from our event loop: a tick between the paste keys and
+// that fetch (its questions to the X server, the bar's first showing) would hold the text back.
+// While a paste is under way the tick waits, as the repaints do, at most as long as they do.
+TEST_F(QueryBarTrackerTest, WhileAPasteIsUnderWayTheTickWaitsNoLongerThanTheRepaints)
+{
+    ts.desktop.SetForeground(chat);
+    ts.desktop.clipboardFetched = false;
+    ts.paste.timings().fetchTimeoutMs = 3 * qvtest::kWaitMs;  // busy until the test lets it fetch
+    g_TargetWindow = 0;  // the keys go to the window in front
+    int pasted = 0;
+    auto paste = [&] {
+        ts.desktop.clipboardKind.clear();
+        ts.paste.PasteToTarget(PasteJob{0, ClipboardContent::Text("您好")}, [&](PasteOutcome) { ++pasted; });
+        QV_WAIT_FOR(!ts.desktop.clipboardKind.isEmpty(), "the paste keys, the fetch awaited");
+    };
+
+    paste();
+    ts.desktop.log.clear();
+    Tick();
+    EXPECT_TRUE(ts.desktop.log.isEmpty()) << ts.desktop.log.join(" ; ").toStdString();
+    EXPECT_FALSE(tracker.HasBar() && tracker.Bar().isVisible());
+    ts.desktop.clipboardFetched = true;
+    QV_WAIT_FOR(pasted == 1, "the end of the paste");
+    Tick();
+    ASSERT_TRUE(tracker.Bar().isVisible()) << "the first tick after the paste shows the bar";
+    EXPECT_EQ(tracker.Bar().geometry().topLeft(), QPoint(100, 500));
+
+    // A paste the chat window does not fetch holds the ticks only as long as it holds the repaints:
+    // then the bar follows the chat window again.
+    ts.desktop.clipboardFetched = false;
+    paste();
+    ts.desktop.Window(chat)->frame = ts.desktop.Window(chat)->client = QRect(200, 150, 500, 400);
+    QElapsedTimer held;
+    held.start();
+    QV_WAIT_FOR((Tick(), tracker.Bar().geometry().topLeft() == QPoint(200, 550)), "the bar under the moved chat window");
+    EXPECT_GE(held.elapsed(), ts.paste.timings().paintHoldMs);
+    EXPECT_TRUE(ts.paste.Busy());
+    ts.desktop.clipboardFetched = true;
+    QV_WAIT_FOR(pasted == 2, "the end of the paste");
+}
 
 TEST_F(QueryBarTrackerTest, TheBarSendsIntoTheChatWindowItStandsUnderNotAnOlderCapture)
 {

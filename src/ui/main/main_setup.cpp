@@ -51,6 +51,11 @@ void frmMain::Form_Load()
 void frmMain::Start()
 {
     formLoad(true);
+    // The first paint shapes and rasterises every text of the window for the first time (about
+    // ten milliseconds on a calm machine), and a double-click made as the window appears waits
+    // behind it. Painted once off screen now, the window's first paint on screen draws from the
+    // font caches.
+    (void)grab();
     show();
 }
 

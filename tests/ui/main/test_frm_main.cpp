@@ -27,6 +27,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
@@ -361,6 +362,56 @@ TEST_F(FrmMainTest, TheStartsFillsAfterThePaintLetTheEventLoopTurnAndASendGoFirs
         w.tmrPos()->stop();
         w.tmrQuery()->stop();
     }
+}
+
+// A double-click made as the window appears waits behind its first paint: the texts of the
+// window are shaped before it shows, so that its first paint on screen draws them from the caches;
+// that paint off screen does not start the fills left for after the first paint on screen.
+TEST_F(FrmMainTest, TheStartShapesTheShownRowsBeforeTheWindowShows)
+{
+    qvtest::LoadQueryTabSendSettings(ts.config);
+    ts.config.SetText(SettingKey::StartHotKey, "0");
+    ts.config.SetText(SettingKey::StartLoadSimple, "1");
+    for (int i = 0; i < 5; ++i)
+        InsertRowShared("knowledge", {{"name", QString("发货通知%1").arg(i)}, {"description", "您好，亲！订单已发货"}});
+    RecordingParts parts;
+    parts.plugInto(ts.services);
+    frmMain w(ts.services);
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(list);
+    // The rows shaped when the window is about to show; the window's own paints on screen are
+    // held back until the test lets them through.
+    struct Spy : QObject {
+        frmMain* w;
+        BrowseListView* list;
+        int shapedAtShow = -1;
+        bool holdPaints = true;
+        Spy(frmMain* window, BrowseListView* l) : w(window), list(l) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && shapedAtShow < 0)
+                shapedAtShow = list->textDelegate()->cache().shapes();
+            return e->type() == QEvent::Paint && w->isVisible() && holdPaints;
+        }
+    } spy(&w, list);
+    w.installEventFilter(&spy);
+    w.Start();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_GE(spy.shapedAtShow, 5) << "the rows shown at start were shaped only by the paint on screen";
+    // Many turns of the event loop while the window has not been painted on screen: no fill.
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    QV_WAIT_FOR(turns > 50, "turns of the event loop");
+    EXPECT_EQ(parts.calls, QStringList{"CheckForUpdate"}) << "a fill ran before the window was painted on screen";
+    const int shaped = list->textDelegate()->cache().shapes();
+    spy.holdPaints = false;
+    w.repaint();  // the first paint on screen
+    EXPECT_EQ(list->textDelegate()->cache().shapes(), shaped) << "the paint on screen shaped the rows again";
+    QV_WAIT_FOR(parts.calls.contains("FillSimple:0"), "the fills after the first paint");
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
 }
 
 TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
