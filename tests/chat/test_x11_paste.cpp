@@ -201,11 +201,10 @@ TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
     EXPECT_TRUE(chat.WaitText(QStringLiteral("aVa"))) << chat.text.toStdString();
 }
 
-// Once the sending is prepared (after the main window's first paint), the first paste into the
-// chat window in front asks the server no more than the next one: what a paste reads only the
-// first time (the key mapping, the window's state) has been read ahead. The requests are counted
-// by the connection itself (its request numbers): every question to the server is one, whoever
-// sends it.
+// Once the sending is prepared (before the main window shows), the first paste into the chat
+// window in front asks the server no more than the next one: what a paste reads only the first
+// time (the key mapping, the window's state) has been read ahead. The requests are counted by the
+// connection itself (its request numbers): every question to the server is one, whoever sends it.
 TEST_F(X11Paste, FirstPasteAfterPreparingAsksNoMoreThanTheNext)
 {
     // The first key sent makes the key-sending device the keyboard the server last used; the

@@ -88,6 +88,9 @@ public:
     void SetClipboardImage(const QImage& image) override;
     void SetClipboardFiles(const QStringList& paths) override;
     bool ClipboardFetched() override { return clipboardFetched && !clipboardKind.isEmpty(); }
+    // Counted, not logged: it changes nothing the user sees.
+    void PrepareSending() override { ++sendingPrepared; }
+    int sendingPrepared = 0;
     // clipboardText while the clipboard holds text, else "". Not logged (it is read, not done).
     QString ClipboardText() override { return clipboardKind == QLatin1String("text") ? clipboardText : QString(); }
     bool OpenUrl(const QString& url) override;

@@ -57,6 +57,9 @@ void frmMain::Start()
     // font caches.
     (void)grab();
     show();
+    // The tracker's first tick (the bar's first showing among it) comes a whole interval after the
+    // window shows, not while the desktop is still busy showing it and its first paint is due.
+    m_tmrQuery->start();
 }
 
 void frmMain::FinishStartLoads()
@@ -92,7 +95,8 @@ void frmMain::formLoad(bool deferHidden)
     // reached also from the tray's exit item): a box or dialog that closes while the docked
     // main window and the bar are hidden must not end it as the last window closed.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_tmrQuery->start();
+    if (!deferHidden)
+        m_tmrQuery->start();  // the start's own comes once the window shows
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
     {
@@ -141,12 +145,12 @@ void frmMain::formLoad(bool deferHidden)
     m_layout.Resize();
     ApplyLayout();
 
-    // The first paste's one-time costs are paid once the window is on screen, so that the first
-    // double-click sends as fast as the later ones.
-    m_startLoads.push_back([this] {
-        if (m_services.desktop)
-            m_services.desktop->PrepareSending();
-    });
+    // The first paste's one-time costs (its X atoms, the key map, the key-sending extension) are
+    // paid now, so that the first double-click sends as fast as the later ones. Before the window
+    // shows: while the X server and the window manager are busy mapping it, each of these round
+    // trips takes milliseconds, just when that double-click may come.
+    if (m_services.desktop)
+        m_services.desktop->PrepareSending();
     // The tree's rows that show in the window now; the rest after the first paint, read in one
     // step and made in the next.
     if (deferHidden) {

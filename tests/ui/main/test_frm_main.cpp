@@ -364,10 +364,11 @@ TEST_F(FrmMainTest, TheStartsFillsAfterThePaintLetTheEventLoopTurnAndASendGoFirs
     }
 }
 
-// A double-click made as the window appears waits behind its first paint: the texts of the
-// window are shaped before it shows, so that its first paint on screen draws them from the caches;
-// that paint off screen does not start the fills left for after the first paint on screen.
-TEST_F(FrmMainTest, TheStartShapesTheShownRowsBeforeTheWindowShows)
+// A double-click made as the window appears waits behind whatever the window's thread does
+// then. Before the window shows: the texts of its rows are shaped (so that its first paint on
+// screen draws them from the caches; that paint off screen starts none of the fills left for after
+// the first paint on screen) and the sending is prepared; the tracker's ticks start once it shows.
+TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowShows)
 {
     qvtest::LoadQueryTabSendSettings(ts.config);
     ts.config.SetText(SettingKey::StartHotKey, "0");
@@ -379,25 +380,34 @@ TEST_F(FrmMainTest, TheStartShapesTheShownRowsBeforeTheWindowShows)
     frmMain w(ts.services);
     BrowseListView* list = w.List("lvQuery");
     ASSERT_TRUE(list);
-    // The rows shaped when the window is about to show; the window's own paints on screen are
-    // held back until the test lets them through.
+    // What is done when the window is about to show; the window's own paints on screen are held
+    // back until the test lets them through.
     struct Spy : QObject {
         frmMain* w;
         BrowseListView* list;
+        qv::RecordingDesktop* desktop;
         int shapedAtShow = -1;
+        int preparedAtShow = -1;
+        bool tickingAtShow = true;
         bool holdPaints = true;
-        Spy(frmMain* window, BrowseListView* l) : w(window), list(l) {}
+        Spy(frmMain* window, BrowseListView* l, qv::RecordingDesktop* d) : w(window), list(l), desktop(d) {}
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::Show && shapedAtShow < 0)
+            if (e->type() == QEvent::Show && shapedAtShow < 0) {
                 shapedAtShow = list->textDelegate()->cache().shapes();
+                preparedAtShow = desktop->sendingPrepared;
+                tickingAtShow = w->tmrQuery()->isActive();
+            }
             return e->type() == QEvent::Paint && w->isVisible() && holdPaints;
         }
-    } spy(&w, list);
+    } spy(&w, list, &ts.desktop);
     w.installEventFilter(&spy);
     w.Start();
     ASSERT_TRUE(w.isVisible());
     EXPECT_GE(spy.shapedAtShow, 5) << "the rows shown at start were shaped only by the paint on screen";
+    EXPECT_EQ(spy.preparedAtShow, 1);
+    EXPECT_FALSE(spy.tickingAtShow);
+    EXPECT_TRUE(w.tmrQuery()->isActive());
     // Many turns of the event loop while the window has not been painted on screen: no fill.
     int turns = 0;
     QTimer turn;
@@ -410,6 +420,7 @@ TEST_F(FrmMainTest, TheStartShapesTheShownRowsBeforeTheWindowShows)
     w.repaint();  // the first paint on screen
     EXPECT_EQ(list->textDelegate()->cache().shapes(), shaped) << "the paint on screen shaped the rows again";
     QV_WAIT_FOR(parts.calls.contains("FillSimple:0"), "the fills after the first paint");
+    EXPECT_EQ(ts.desktop.sendingPrepared, 1);
     w.tmrPos()->stop();
     w.tmrQuery()->stop();
 }
