@@ -244,9 +244,14 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
 
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 {
-    const auto snapshot = TheCatalogue().Snapshot(
+    return KnowledgeTreeBuilding(config)();
+}
+
+std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)
+{
+    std::shared_ptr<const CatalogueSnapshot> snapshot = TheCatalogue().Snapshot(
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-    return BuildKnowledgeTree(*snapshot, config);
+    return [snapshot = std::move(snapshot), config] { return BuildKnowledgeTree(*snapshot, config); };
 }
 
 QString TreeNodeTag(const TreeNodeData& node)

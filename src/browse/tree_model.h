@@ -5,6 +5,7 @@
 // those its knowledge items. Every level but the roots follows the Sort setting (AppendOrderBy's
 // order with the list's serial column); expansion follows the Start* switches of `config`.
 #include <QList>
+#include <functional>
 
 #include "app/typed_settings.h"
 
@@ -31,6 +32,10 @@ void PrefetchKnowledgeTreeStart();
 // The same from TheCatalogue() made current for the four tables. Throws DbError when a table
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
+// The same in two halves: the catalogue is made current and the settings are taken now (throws
+// DbError as above); the returned building holds its own snapshot and settings and may run on any
+// thread, while the window's thread goes on.
+std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config);
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

@@ -198,10 +198,10 @@ void BrowsePanels::LoadTree(int rowsNow)
     // The rest once the whole knowledge table is read; a failed read leaves the first rows.
     FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes, config = m_services.config] {
         try {
-            return BuildKnowledgeTree(*config);
+            return KnowledgeTreeBuilding(*config);
         } catch (const DbError& e) {
             ShowProgramMessage(e.message());
-            return first;
+            return std::function<QList<TreeNodeData>()>([first] { return first; });
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -9,7 +10,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -235,23 +238,27 @@ class PendingTreeFill : public QObject {
     Q_OBJECT
 
 public:
-    PendingTreeFill(QTreeWidget* tree, std::function<QList<TreeNodeData>()> whole, QList<TreeNodeData> first,
-                    TreeParents parents, BrowseIconProvider icons)
+    PendingTreeFill(QTreeWidget* tree, TreeFillSource whole, QList<TreeNodeData> first, TreeParents parents,
+                    BrowseIconProvider icons, const QList<QTreeWidgetItem*>& expanded)
         : QObject(tree),
           whole(std::move(whole)),
           first(std::move(first)),
           next(this->first.size()),
           parents(std::move(parents)),
-          icons(std::move(icons))
+          icons(std::move(icons)),
+          expanded(expanded.cbegin(), expanded.cend())
     {
     }
-    std::function<QList<TreeNodeData>()> whole;
-    QList<TreeNodeData> first;  // the nodes in the tree
+    TreeFillSource whole;
+    QList<TreeNodeData> first;  // the nodes in the tree when the fill began
     qsizetype next;
     TreeParents parents;
     BrowseIconProvider icons;
-    QList<QTreeWidgetItem*> expandedBefore;  // expanded items already in the tree
-    std::optional<QList<TreeNodeData>> read;  // the list `whole` gave, once ReadTreeFill has asked
+    QSet<QTreeWidgetItem*> expanded;          // the expanded items in the tree
+    std::optional<QList<TreeNodeData>> read;  // the list `whole` gave
+    // The list being made on a thread of its own (ReadTreeFill). Waited for, also when the fill
+    // is dropped: the making holds nothing of the tree.
+    std::future<QList<TreeNodeData>> making;
 };
 
 PendingTreeFill* PendingFill(QTreeWidget* tree)
@@ -326,7 +333,7 @@ void ShowTreeLines(QTreeWidget* tree)
 }
 
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
-                    std::function<QList<TreeNodeData>()> whole)
+                    TreeFillSource whole)
 {
     delete PendingFill(tree);  // a fill still waiting is replaced by this one
     tree->setUpdatesEnabled(false);
@@ -364,39 +371,53 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     // The replaced items and the fill's own lists are freed: handed back once the program is idle.
     ReleaseHeapWhenIdle();
     if (whole)
-        (new PendingTreeFill(tree, std::move(whole), nodes, std::move(parents), icons))->expandedBefore =
-            expansion;
+        new PendingTreeFill(tree, std::move(whole), nodes, std::move(parents), icons, expansion);
 }
 
-void CompleteTreeFill(QTreeWidget* tree)
+namespace {
+
+// The whole list of the fill, made now or waited for when it is being made aside.
+void ReadWholeList(PendingTreeFill& fill)
 {
-    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    if (!pending)
+    if (fill.read)
         return;
+    fill.read = fill.making.valid() ? fill.making.get() : fill.whole()();
+}
+
+// The whole list may have been read after the first nodes (another workstation changed the rows
+// in between): when it does not begin with them, the tree is filled with it anew, at once, and
+// true is returned.
+bool RefilledAnew(QTreeWidget* tree, PendingTreeFill* pending)
+{
+    const QList<TreeNodeData>& nodes = *pending->read;
+    if (nodes.size() >= pending->first.size() &&
+        std::equal(pending->first.begin(), pending->first.end(), nodes.begin()))
+        return false;
     std::unique_ptr<PendingTreeFill> fill(pending);
     fill->setParent(nullptr);
-    const QList<TreeNodeData> nodes = fill->read ? *std::move(fill->read) : fill->whole();
-    // The whole list may have been read after the first nodes (another workstation changed the
-    // rows in between): when it does not begin with them, the tree is filled with it anew.
-    if (nodes.size() < fill->first.size() || !std::equal(fill->first.begin(), fill->first.end(), nodes.begin())) {
-        FillTreeWidget(tree, nodes, fill->icons);
-        return;
-    }
+    FillTreeWidget(tree, *fill->read, fill->icons);
+    return true;
+}
+
+// Makes the nodes of the whole list from `next` up to `end` and puts them into the tree.
+void MakeNodes(QTreeWidget* tree, PendingTreeFill& fill, qsizetype end)
+{
+    const QList<TreeNodeData>& nodes = *fill.read;
     tree->setUpdatesEnabled(false);
     // New children of items already in the tree join them in one step per item, in order; new
     // items under new items are attached before they go in.
     QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
     QHash<QTreeWidgetItem*, qsizetype> joiningAt;
     QList<QTreeWidgetItem*> expansion;
-    for (qsizetype i = fill->next; i < nodes.size(); ++i) {
+    for (qsizetype i = fill.next; i < end; ++i) {
         const TreeNodeData& n = nodes[i];
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
-            parent = fill->parents.find(n.parentKey);
+            parent = fill.parents.find(n.parentKey);
             if (!parent)
                 continue;
         }
-        QTreeWidgetItem* item = MakeTreeItem(n, fill->icons);
+        QTreeWidgetItem* item = MakeTreeItem(n, fill.icons);
         QTreeWidgetItem* under = parent ? parent->item : nullptr;
         if (under && !under->treeWidget()) {
             under->addChild(item);
@@ -408,10 +429,11 @@ void CompleteTreeFill(QTreeWidget* tree)
             }
             joining[at.value()].second.append(item);
         }
-        fill->parents.add({n.key, item}, !parent);
+        fill.parents.add({n.key, item}, !parent);
         if (n.expanded)
             expansion.append(item);
     }
+    fill.next = end;
     for (auto& [under, items] : joining) {
         if (under)
             under->addChildren(items);
@@ -419,17 +441,63 @@ void CompleteTreeFill(QTreeWidget* tree)
             tree->addTopLevelItems(items);
     }
     // Items expanded before their children came are expanded again, as the new ones are.
-    for (QTreeWidgetItem* item : fill->expandedBefore + expansion)
+    for (const auto& joined : joining)
+        if (joined.first && fill.expanded.contains(joined.first))
+            joined.first->setExpanded(true);
+    for (QTreeWidgetItem* item : expansion) {
         item->setExpanded(true);
+        fill.expanded.insert(item);
+    }
     tree->setUpdatesEnabled(true);
+}
+
+}  // namespace
+
+void CompleteTreeFill(QTreeWidget* tree)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (!pending)
+        return;
+    ReadWholeList(*pending);
+    if (RefilledAnew(tree, pending))
+        return;
+    std::unique_ptr<PendingTreeFill> fill(pending);
+    fill->setParent(nullptr);
+    MakeNodes(tree, *fill, fill->read->size());
     ReleaseHeapWhenIdle();
 }
 
 void ReadTreeFill(QTreeWidget* tree)
 {
     PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    if (pending && !pending->read)
-        pending->read = pending->whole();
+    if (!pending || pending->read || pending->making.valid())
+        return;
+    pending->making = std::async(std::launch::async, pending->whole());
+}
+
+TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (!pending)
+        return TreeFillLeft::Nothing;
+    if (!pending->read) {
+        if (!pending->making.valid()) {
+            ReadTreeFill(tree);
+            return TreeFillLeft::ListBeingMade;
+        }
+        if (pending->making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return TreeFillLeft::ListBeingMade;
+        ReadWholeList(*pending);
+        if (RefilledAnew(tree, pending))
+            return TreeFillLeft::Nothing;
+    }
+    const qsizetype end = std::min(pending->read->size(), pending->next + qsizetype(std::max(1, count)));
+    MakeNodes(tree, *pending, end);
+    if (end < pending->read->size())
+        return TreeFillLeft::Nodes;
+    delete pending;
+    ReleaseHeapWhenIdle();
+    return TreeFillLeft::Nothing;
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)

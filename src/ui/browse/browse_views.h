@@ -16,18 +16,26 @@ class QTreeWidgetItem;
 // The tree's line style: dotted lines between each node and its parent and siblings, also between
 // the roots, with the expand arrows.
 void ShowTreeLines(QTreeWidget* tree);
+// The whole list of a fill, in two halves: called in the window's thread, it takes what the list
+// is made from and returns the making of the list, which may run on another thread.
+using TreeFillSource = std::function<std::function<QList<TreeNodeData>()>()>;
 // Clears the tree and fills it with the nodes (parents before children); no node is selected
 // afterwards. A node whose parent is missing is left out. With `whole`, the nodes are the first of
 // the list `whole` gives (a window's first rows): the rest of it is made at CompleteTreeFill,
 // which the patch interface and a new fill also run first.
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
-                    std::function<QList<TreeNodeData>()> whole = {});
-// Makes the nodes a FillTreeWidget left for later; nothing when none wait.
+                    TreeFillSource whole = {});
+// Makes the nodes a FillTreeWidget left for later, all now (waiting for a list being made aside);
+// nothing when none wait.
 void CompleteTreeFill(QTreeWidget* tree);
-// Reads the whole list of a fill that waits, without making its nodes yet: CompleteTreeFill then
-// only makes them. The two halves of the work, each in an event-loop turn of its own. Nothing when
-// no fill waits or its list is read already.
+// Starts making the whole list of a fill that waits on a thread of its own; nothing when no fill
+// waits or its list is made or being made already.
 void ReadTreeFill(QTreeWidget* tree);
+// Makes at most `count` more of the nodes a FillTreeWidget left for later, once its whole list is
+// there (its making started as ReadTreeFill starts it): a part of the work that holds the window's
+// thread briefly. Says what is left.
+enum class TreeFillLeft { Nothing, Nodes, ListBeingMade };
+TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

@@ -68,6 +68,8 @@ public:
     void Start();
     // Runs the start's fills that still wait (none after the first).
     void FinishStartLoads();
+    // A part of the tree's fill left for after the first paint (StartLoadStep).
+    void TreeFillStep();
 
     // ---- geometry ----
     // The twip model of every control. Change it, then ApplyLayout() to show the change.
@@ -272,6 +274,7 @@ private:
     void formLoad(bool deferHidden);
     std::vector<std::function<void()>> m_startLoads;
     bool m_startLoadsQueued = false;
+    int m_startLoadWaitMs = 0;  // until the next step, as the step just run asked
     // The next step of m_startLoads after the first paint.
     QTimer* m_tmrStartLoads = nullptr;
     void StartLoadStep();

@@ -64,6 +64,7 @@ void frmMain::Start()
 
 void frmMain::FinishStartLoads()
 {
+    CompleteTreeFill(m_tree);  // whole, not a part: its step then finds nothing left
     // Taken out first: a fill that ends in a tab change must not run the rest twice.
     std::vector<std::function<void()>> loads;
     loads.swap(m_startLoads);
@@ -84,9 +85,23 @@ void frmMain::StartLoadStep()
     // Taken out first: a step that ends in a tab change runs the rest itself.
     const std::function<void()> load = std::move(m_startLoads.front());
     m_startLoads.erase(m_startLoads.begin());
+    m_startLoadWaitMs = 0;
     load();
     if (!m_startLoads.empty())
-        m_tmrStartLoads->start(0);
+        m_tmrStartLoads->start(m_startLoadWaitMs);
+}
+
+void frmMain::TreeFillStep()
+{
+    // About a millisecond's work: the step comes again until the tree is whole, at once while
+    // nodes are left, a little later while the list is still being made.
+    constexpr int kNodesAtATime = 1500;
+    const TreeFillLeft left = CompleteTreeFillPart(m_tree, kNodesAtATime);
+    if (left == TreeFillLeft::Nothing)
+        return;
+    m_startLoads.insert(m_startLoads.begin(), [this] { TreeFillStep(); });
+    if (left == TreeFillLeft::ListBeingMade)
+        m_startLoadWaitMs = m_services.paste ? m_services.paste->timings().pollMs : 2;
 }
 
 void frmMain::formLoad(bool deferHidden)
@@ -151,12 +166,12 @@ void frmMain::formLoad(bool deferHidden)
     // trips takes milliseconds, just when that double-click may come.
     if (m_services.desktop)
         m_services.desktop->PrepareSending();
-    // The tree's rows that show in the window now; the rest after the first paint, read in one
-    // step and made in the next.
+    // The tree's rows that show in the window now; the rest after the first paint: its list made
+    // on a thread of its own, its nodes made a part at a time (TreeFillStep).
     if (deferHidden) {
         m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
         m_startLoads.push_back([this] { ReadTreeFill(m_tree); });
-        m_startLoads.push_back([this] { CompleteTreeFill(m_tree); });
+        m_startLoads.push_back([this] { TreeFillStep(); });
     } else {
         m_browse->LoadTree();
     }

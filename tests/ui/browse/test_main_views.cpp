@@ -168,39 +168,68 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
     EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
                                          "h>i", "h>o", "->n", "->p+"}));
 
-    // The completion in one step, or read in one and made in the next: the whole list is read once.
-    for (bool readFirst : {false, true})
+    // The completion in one step; or the list started (on a thread of its own) in one and made in
+    // the next; or made a few nodes at a time: the whole list is made once, and the tree is the same.
+    enum class Completion { OneStep, ListFirst, Parts };
+    auto completeInParts = [](QTreeWidget& tree, int count, int* parts) {
+        return qvtest::WaitUntil([&] {
+            const TreeFillLeft left = CompleteTreeFillPart(&tree, count);
+            if (left == TreeFillLeft::Nodes)
+                ++*parts;
+            return left == TreeFillLeft::Nothing;
+        });
+    };
+    for (Completion completion : {Completion::OneStep, Completion::ListFirst, Completion::Parts})
         for (int first : {0, 1, 3, 6, 12, 16}) {
-            SCOPED_TRACE("first nodes " + std::to_string(first) + (readFirst ? ", read first" : ""));
+            SCOPED_TRACE("first nodes " + std::to_string(first) + ", completion " + std::to_string(int(completion)));
             QTreeWidget tree;
             int reads = 0;
             FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] {
-                ++reads;
-                return nodes;
+                return [&] {
+                    ++reads;
+                    return nodes;
+                };
             });
             QTreeWidget prefix;
             FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
             EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
-            if (readFirst) {
+            if (completion == Completion::ListFirst) {
                 ReadTreeFill(&tree);
                 ReadTreeFill(&tree);
                 EXPECT_EQ(shape(tree), shape(prefix));
             }
-            CompleteTreeFill(&tree);
+            if (completion == Completion::Parts) {
+                int parts = 0;
+                EXPECT_TRUE(completeInParts(tree, 2, &parts));
+                EXPECT_EQ(parts, (int(nodes.size()) - first - 1) / 2);  // every part but the last left nodes
+                EXPECT_EQ(CompleteTreeFillPart(&tree, 2), TreeFillLeft::Nothing);
+            } else {
+                CompleteTreeFill(&tree);
+            }
             EXPECT_EQ(shape(tree), shape(whole));
             CompleteTreeFill(&tree);  // nothing left to make
             ReadTreeFill(&tree);
             EXPECT_EQ(shape(tree), shape(whole));
             EXPECT_EQ(reads, 1);
         }
+    // Every way of cutting the list into parts gives the same tree.
+    for (int count : {1, 3, 5, 7}) {
+        SCOPED_TRACE("nodes at a time " + std::to_string(count));
+        QTreeWidget tree;
+        FillTreeWidget(&tree, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
+        int parts = 0;
+        EXPECT_TRUE(completeInParts(tree, count, &parts));
+        EXPECT_EQ(shape(tree), shape(whole));
+    }
     // The patch interface sees the whole tree right after a partial fill.
     QTreeWidget patched;
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
     TreeWidgetPatch patch(&patched, noIcon);
     EXPECT_EQ(patch.nodeCount(), int(shape(whole).size()));
     EXPECT_EQ(shape(patched), shape(whole));
     // A new fill replaces one still waiting.
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return nodes; });
+    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
+    ReadTreeFill(&patched);  // its list being made when the new fill comes
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
     CompleteTreeFill(&patched);
     EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
@@ -210,12 +239,19 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
         SCOPED_TRACE("changed node " + std::to_string(changed));
         QList<TreeNodeData> later = nodes;
         later[changed].text = "z";
-        QTreeWidget tree;
-        FillTreeWidget(&tree, nodes.mid(0, 6), noIcon, [&] { return later; });
-        CompleteTreeFill(&tree);
         QTreeWidget expected;
         FillTreeWidget(&expected, later, noIcon);
-        EXPECT_EQ(shape(tree), shape(expected));
+        for (bool inParts : {false, true}) {
+            QTreeWidget tree;
+            FillTreeWidget(&tree, nodes.mid(0, 6), noIcon, [&] { return [&] { return later; }; });
+            int parts = 0;
+            if (inParts)
+                EXPECT_TRUE(completeInParts(tree, 2, &parts));
+            else
+                CompleteTreeFill(&tree);
+            EXPECT_EQ(shape(tree), shape(expected));
+            EXPECT_EQ(parts, 0);
+        }
     }
 }
 
