@@ -475,6 +475,12 @@ void ReadTreeFill(QTreeWidget* tree)
     pending->making = std::async(std::launch::async, pending->whole());
 }
 
+bool TreeFillListStarted(QTreeWidget* tree)
+{
+    const PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    return pending && (pending->read || pending->making.valid());
+}
+
 TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count)
 {
     PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;

@@ -31,6 +31,8 @@ void CompleteTreeFill(QTreeWidget* tree);
 // Starts making the whole list of a fill that waits on a thread of its own; nothing when no fill
 // waits or its list is made or being made already.
 void ReadTreeFill(QTreeWidget* tree);
+// Whether the whole list of a fill that waits is made or being made; false when no fill waits.
+bool TreeFillListStarted(QTreeWidget* tree);
 // Makes at most `count` more of the nodes a FillTreeWidget left for later, once its whole list is
 // there (its making started as ReadTreeFill starts it): a part of the work that holds the window's
 // thread briefly. Says what is left.

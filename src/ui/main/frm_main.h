@@ -60,11 +60,12 @@ public:
 
     // The set-up; call once before the window is first shown.
     void Form_Load();
-    // The program's start: the set-up of what the window shows at once, then the window shown.
-    // The lists and category bars of the panels it does not show, the rest of the tree and the
-    // first paste's one-time costs follow its first paint, in the set-up's order, one step per
-    // event-loop turn (the user's input is handled between them, and a send in progress goes
-    // before them), or all at once earlier when a tab change or a refresh needs them.
+    // The program's start: the set-up of what the window shows at once (and the first paste's
+    // one-time costs), the window painted once off screen, then shown. The lists and category bars
+    // of the panels it does not show and the rest of the tree (its list made meanwhile on a thread
+    // of its own) follow its first paint, in the set-up's order, one short step per event-loop
+    // turn (the user's input is handled between them, and a send in progress goes before them),
+    // or all at once earlier when a tab change or a refresh needs them.
     void Start();
     // Runs the start's fills that still wait (none after the first).
     void FinishStartLoads();

@@ -166,11 +166,11 @@ void frmMain::formLoad(bool deferHidden)
     // trips takes milliseconds, just when that double-click may come.
     if (m_services.desktop)
         m_services.desktop->PrepareSending();
-    // The tree's rows that show in the window now; the rest after the first paint: its list made
-    // on a thread of its own, its nodes made a part at a time (TreeFillStep).
+    // The tree's rows that show in the window now; the rest after the first paint, its nodes made
+    // a part at a time (TreeFillStep) from the list made meanwhile on a thread of its own (started
+    // below, once the window's own fills are done).
     if (deferHidden) {
         m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
-        m_startLoads.push_back([this] { ReadTreeFill(m_tree); });
         m_startLoads.push_back([this] { TreeFillStep(); });
     } else {
         m_browse->LoadTree();
@@ -233,6 +233,10 @@ void frmMain::formLoad(bool deferHidden)
         for (BrowseListView* list : m_lists)
             if (list)
                 list->listModel()->PrepareKeyIndex();
+        // The tree's whole list is made while the window is painted and shown, not after it
+        // appears: made then, on its own thread, it slows the chat window's fetch of the first
+        // text sent (the window's thread waits on it for memory).
+        ReadTreeFill(m_tree);
     }
 }
 

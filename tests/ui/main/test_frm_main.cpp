@@ -27,6 +27,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/browse_views.h"
 #include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
@@ -367,7 +368,8 @@ TEST_F(FrmMainTest, TheStartsFillsAfterThePaintLetTheEventLoopTurnAndASendGoFirs
 // A double-click made as the window appears waits behind whatever the window's thread does
 // then. Before the window shows: the texts of its rows are shaped (so that its first paint on
 // screen draws them from the caches; that paint off screen starts none of the fills left for after
-// the first paint on screen) and the sending is prepared; the tracker's ticks start once it shows.
+// the first paint on screen), the sending is prepared and the making of the tree's whole list has
+// begun; the tracker's ticks start once it shows.
 TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowShows)
 {
     qvtest::LoadQueryTabSendSettings(ts.config);
@@ -389,6 +391,7 @@ TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowSho
         int shapedAtShow = -1;
         int preparedAtShow = -1;
         bool tickingAtShow = true;
+        bool treeListAtShow = false;
         bool holdPaints = true;
         Spy(frmMain* window, BrowseListView* l, qv::RecordingDesktop* d) : w(window), list(l), desktop(d) {}
         bool eventFilter(QObject*, QEvent* e) override
@@ -397,6 +400,7 @@ TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowSho
                 shapedAtShow = list->textDelegate()->cache().shapes();
                 preparedAtShow = desktop->sendingPrepared;
                 tickingAtShow = w->tmrQuery()->isActive();
+                treeListAtShow = TreeFillListStarted(w->findChild<QTreeWidget*>("TreeView1"));
             }
             return e->type() == QEvent::Paint && w->isVisible() && holdPaints;
         }
@@ -407,6 +411,7 @@ TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowSho
     EXPECT_GE(spy.shapedAtShow, 5) << "the rows shown at start were shaped only by the paint on screen";
     EXPECT_EQ(spy.preparedAtShow, 1);
     EXPECT_FALSE(spy.tickingAtShow);
+    EXPECT_TRUE(spy.treeListAtShow) << "the tree's whole list is made only after the window shows";
     EXPECT_TRUE(w.tmrQuery()->isActive());
     // Many turns of the event loop while the window has not been painted on screen: no fill.
     int turns = 0;
