@@ -247,6 +247,12 @@ QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
     return KnowledgeTreeBuilding(config)();
 }
 
+bool KnowledgeTreeHeld()
+{
+    return TheCatalogue().Holds(
+        {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+}
+
 std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)
 {
     std::shared_ptr<const CatalogueSnapshot> snapshot = TheCatalogue().Snapshot(

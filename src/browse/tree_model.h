@@ -36,6 +36,9 @@ QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
 // DbError as above); the returned building holds its own snapshot and settings and may run on any
 // thread, while the window's thread goes on.
 std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config);
+// Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
+// four tables as their file has them).
+bool KnowledgeTreeHeld();
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

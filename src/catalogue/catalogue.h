@@ -302,6 +302,10 @@ public:
     // cannot be read (the previous snapshot stays).
     std::shared_ptr<const CatalogueSnapshot> Snapshot(std::initializer_list<CatalogueTable> tables);
     std::shared_ptr<const CatalogueSnapshot> Snapshot(const std::vector<CatalogueTable>& tables);
+    // Whether the current snapshot holds these tables as they are in their files now, so that a
+    // Snapshot of them reads nothing: asks each file only whether it changed. False also when a
+    // file cannot be asked (the Snapshot then tells why).
+    bool Holds(std::initializer_list<CatalogueTable> tables);
     // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
     CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
 

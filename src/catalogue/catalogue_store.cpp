@@ -418,6 +418,30 @@ struct Catalogue::State {
         f.version = prepare(f, "PRAGMA data_version");
     }
 
+    // Whether the tables (those of one file) are held as the file has them now: the file is the
+    // one read, no connection has committed to it since, and no write of this program named them.
+    bool holds(File& f, const std::vector<CatalogueTable>& wanted)
+    {
+        const QString path = QFileInfo(DbPath(f.kind)).absoluteFilePath();
+        struct stat st {};
+        if (!f.db || f.path != path || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+            f.device != st.st_dev || f.inode != st.st_ino)
+            return false;
+        sqlite3_reset(f.version);
+        const bool asked = sqlite3_step(f.version) == SQLITE_ROW;
+        const sqlite3_int64 version = asked ? sqlite3_column_int64(f.version, 0) : -1;
+        sqlite3_reset(f.version);
+        if (!asked || version != f.dataVersion)
+            return false;
+        for (CatalogueTable t : wanted) {
+            const Table& state = tables[int(t)];
+            if (state.stale || !current->m_tables[int(t)] ||
+                DbTableWriteCount(f.kind, QLatin1String(Info(t).name)) != state.writes)
+                return false;
+        }
+        return true;
+    }
+
     // Makes the tables current (those of one file), each read with one statement.
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next)
     {
@@ -538,6 +562,19 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(const std::vector<C
     if (!same)
         m->current = std::move(next);
     return m->current;
+}
+
+bool Catalogue::Holds(std::initializer_list<CatalogueTable> tables)
+{
+    for (State::File& f : m->files) {
+        std::vector<CatalogueTable> wanted;
+        for (CatalogueTable t : tables)
+            if (Info(t).db == f.kind)
+                wanted.push_back(t);
+        if (!wanted.empty() && !m->holds(f, wanted))
+            return false;
+    }
+    return true;
 }
 
 std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column column,

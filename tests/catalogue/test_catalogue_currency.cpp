@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <QFile>
 
 #include "catalogue_fixture.h"
@@ -194,6 +195,51 @@ TEST_F(CatalogueCurrencyTest, AnotherFolderOrAReplacedFileIsReadAnew)
     const qint64 t = InsertRowPersonal("tools", {{"name", "别的"}});
     EXPECT_TRUE(CatalogueKeys(Phrases()).isEmpty());
     EXPECT_EQ(CatalogueKeys(Tools()), QStringList{"L" + QString::number(t)});
+}
+
+// Holds says whether a snapshot of the tables would read nothing: only after they were read, and
+// no longer once anything may have changed them (another connection's commit, this program's own
+// write, another file in the same place).
+TEST_F(CatalogueCurrencyTest, HoldsOnlyWhatASnapshotWouldNotReadAgain)
+{
+    Catalogue& c = TheCatalogue();
+    const auto phrases = {CatalogueTable::Simple};
+    const auto both = {CatalogueTable::Simple, CatalogueTable::Tools};
+    EXPECT_FALSE(c.Holds(phrases)) << "nothing read yet";
+    c.Snapshot(phrases);
+    EXPECT_TRUE(c.Holds(phrases));
+    EXPECT_FALSE(c.Holds(both)) << "the private file's table was not read";
+    c.Snapshot(both);
+    const int reads = c.TableReads();
+    EXPECT_TRUE(c.Holds(both));
+    EXPECT_EQ(c.TableReads(), reads) << "asking reads no table";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another connection's commit",
+         [&] {
+             OtherConnection other(shared());
+             ASSERT_EQ(other.run("insert into simple (id, name) values (60, '乙')"), "");
+         }},
+        {"this program's write", [&] { UpdateRowShared("simple", a, {{"name", "丙"}}); }},
+        {"another file in its place",
+         [&] {
+             const QString copy = folder.file("copy.dll");
+             ASSERT_TRUE(QFile::copy(shared(), copy));
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(shared()).constData()), 0);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_FALSE(c.Holds(phrases));
+        EXPECT_TRUE(c.Holds({CatalogueTable::Tools})) << "the private file did not change";
+        c.Snapshot(phrases);
+        EXPECT_TRUE(c.Holds(both));
+    }
 }
 
 TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)

@@ -39,6 +39,7 @@
 #include "ui/main/main_toolbar.h"
 #include "ui/main/main_window_parts.h"
 #include "browse/query_list.h"
+#include "browse/tree_model.h"
 #include "chat/paste_sequence.h"
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -235,8 +236,11 @@ void frmMain::formLoad(bool deferHidden)
                 list->listModel()->PrepareKeyIndex();
         // The tree's whole list is made while the window is painted and shown, not after it
         // appears: made then, on its own thread, it slows the chat window's fetch of the first
-        // text sent (the window's thread waits on it for memory).
-        ReadTreeFill(m_tree);
+        // text sent (the window's thread waits on it for memory). Only when the catalogue holds
+        // its rows already (the query list filled now read them): a read of the knowledge table
+        // here would make the window appear that much later; it is left to the tree's first step.
+        if (KnowledgeTreeHeld())
+            ReadTreeFill(m_tree);
     }
 }
 

@@ -430,6 +430,40 @@ TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowSho
     w.tmrQuery()->stop();
 }
 
+// The tree's whole list is made before the window shows only from rows read already: a read of the
+// knowledge table for it alone would make the window appear later. Without the query list filled
+// at start, it is made after the first paint, and the tree is whole then.
+TEST_F(FrmMainTest, WithoutTheQueryListTheTreesListIsMadeAfterTheFirstPaint)
+{
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery, SettingKey::StartHotKey})
+        ts.config.SetText(key, "0");
+    ts.config.SetText(SettingKey::StartInterface, "1");
+    ts.config.SetText(SettingKey::StartCommon, "1");
+    for (int i = 0; i < 40; ++i)
+        InsertRowShared("knowledge", {{"name", QString("常用%1").arg(i)}, {"commonflag", 1}});
+    frmMain w(ts.services);
+    QTreeWidget* tree = w.findChild<QTreeWidget*>("TreeView1");
+    ASSERT_TRUE(tree);
+    struct AtShow : QObject {
+        QTreeWidget* tree;
+        int started = -1;
+        explicit AtShow(QTreeWidget* t) : tree(t) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && started < 0)
+                started = TreeFillListStarted(tree) ? 1 : 0;
+            return false;
+        }
+    } atShow(tree);
+    w.installEventFilter(&atShow);
+    w.Start();
+    EXPECT_EQ(atShow.started, 0) << "the knowledge table was read for the tree before the window showed";
+    QV_WAIT_FOR(tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() == 40, "the common rows whole");
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
 TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
 {
     RecordingParts parts;
