@@ -1,12 +1,12 @@
 #include "ui/browse/pointer_hover.h"
 
 #include <QChildEvent>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QtMath>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -119,17 +119,18 @@ void PointerHover::ListViewHover(int list, double x, double y)
         capture(m_ListWheelCaptured, lv->viewport(), ListWheelTarget(lv->objectName()));
     if (m_h.config->WinToolTipsOff())
         return;
-    balloon(list);
+    // The move's own place: asking the X server where the pointer is would cost a round trip at
+    // every move (a millisecond while the desktop is busy, as when the window has just appeared).
+    balloon(list, lv->viewport()->mapFrom(lv, QPoint(qFloor(x / kTwips), qFloor(y / kTwips))));
 }
 
-void PointerHover::balloon(int list)
+void PointerHover::balloon(int list, const QPoint& p)
 {
     QTreeView* lv = m_v.lists[size_t(list)];
     clsTooltip* tip = m_h.tooltip;
     if (!tip)
         return;
-    const QPoint p = lv->viewport()->mapFromGlobal(QCursor::pos());
-    const QModelIndex index = lv->indexAt(p);
+    const QModelIndex index = lv->viewport()->rect().contains(p) ? lv->indexAt(p) : QModelIndex();
     if (!index.isValid()) {
         tip->Destroy();
         return;

@@ -68,7 +68,8 @@ private:
     int panelOfChild(QWidget* w) const;
     void release(bool& flag);
     void capture(bool& flag, QWidget* window, int target);
-    void balloon(int list);
+    // The balloon of the list's row at `p` (the list's viewport's coordinates).
+    void balloon(int list, const QPoint& p);
 
     Views m_v;
     Host m_h;

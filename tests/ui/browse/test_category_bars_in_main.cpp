@@ -414,13 +414,15 @@ TEST_F(BarsInMainTest, BalloonFollowsLongTitlesAndGoesBelowTheRows)
     ASSERT_EQ(lv->listModel()->rowCount(), 4);
     clsTooltip* tip = w.Tooltip();
     PointerHover* hover = w.Hover();
-    // Point at the title cell of row r and run the hover as the list's mouse move does.
+    // Point at the title cell of row r and run the hover as the list's mouse move does. The
+    // balloon goes by the move's own place, not by asking where the pointer is now (the pointer
+    // is left far from the list).
+    QCursor::setPos(lv->viewport()->mapToGlobal(QPoint(-500, -500)));
     auto hoverRow = [&](int r) {
         const QRect cell = lv->visualRect(lv->model()->index(r, 2));
         const QPoint p = cell.isValid()
                              ? cell.center()
                              : QPoint(lv->header()->sectionViewportPosition(2) + 10, lv->viewport()->height() - 2);
-        QCursor::setPos(lv->viewport()->mapToGlobal(p));
         const QPoint inList = lv->viewport()->mapTo(lv, p);
         hover->ListViewHover(1, inList.x() * 15.0, inList.y() * 15.0);
     };
