@@ -434,16 +434,20 @@ void MakeNodes(QTreeWidget* tree, PendingTreeFill& fill, qsizetype end)
             expansion.append(item);
     }
     fill.next = end;
+    // Items expanded while they had no children do not show so: they are expanded again once
+    // their first children come, as the new ones are. One that had children already is as the
+    // user left it (perhaps collapsed since).
+    QList<QTreeWidgetItem*> reexpand;
     for (auto& [under, items] : joining) {
+        if (under && under->childCount() == 0 && fill.expanded.contains(under))
+            reexpand.append(under);
         if (under)
             under->addChildren(items);
         else
             tree->addTopLevelItems(items);
     }
-    // Items expanded before their children came are expanded again, as the new ones are.
-    for (const auto& joined : joining)
-        if (joined.first && fill.expanded.contains(joined.first))
-            joined.first->setExpanded(true);
+    for (QTreeWidgetItem* item : reexpand)
+        item->setExpanded(true);
     for (QTreeWidgetItem* item : expansion) {
         item->setExpanded(true);
         fill.expanded.insert(item);

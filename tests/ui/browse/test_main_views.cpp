@@ -221,6 +221,25 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
         EXPECT_TRUE(completeInParts(tree, count, &parts));
         EXPECT_EQ(shape(tree), shape(whole));
     }
+    // A node the user collapses while the rest comes stays collapsed; one expanded while it had no
+    // children shows expanded once they come.
+    for (bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "in parts" : "at once");
+        QTreeWidget tree;
+        FillTreeWidget(&tree, nodes.mid(0, 5), noIcon, [&] { return [&] { return nodes; }; });
+        QTreeWidgetItem* d = tree.topLevelItem(1)->child(0);  // its children come later too
+        ASSERT_EQ(d->text(0), "d");
+        ASSERT_TRUE(d->isExpanded());
+        d->setExpanded(false);
+        int parts = 0;
+        if (inParts)
+            EXPECT_TRUE(completeInParts(tree, 1, &parts));
+        else
+            CompleteTreeFill(&tree);
+        QStringList expected = shape(whole);
+        expected.replaceInStrings("c>d+", "c>d");
+        EXPECT_EQ(shape(tree), expected);
+    }
     // The patch interface sees the whole tree right after a partial fill.
     QTreeWidget patched;
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
