@@ -253,6 +253,20 @@ bool KnowledgeTreeHeld()
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
 }
 
+void ReadKnowledgeTreeAhead()
+{
+    try {
+        TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
+    } catch (const DbError&) {
+        // The building's own read reports it.
+    }
+}
+
+bool KnowledgeTreeReadingAhead()
+{
+    return TheCatalogue().ReadingAhead();
+}
+
 std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)
 {
     std::shared_ptr<const CatalogueSnapshot> snapshot = TheCatalogue().Snapshot(

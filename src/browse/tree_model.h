@@ -39,6 +39,11 @@ std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& confi
 // Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
 // four tables as their file has them).
 bool KnowledgeTreeHeld();
+// Starts reading the knowledge table on a thread of its own, for a KnowledgeTreeBuilding that
+// follows (a read that cannot begin or fails is left to that building, which reports it).
+void ReadKnowledgeTreeAhead();
+// Whether that read is still under way.
+bool KnowledgeTreeReadingAhead();
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

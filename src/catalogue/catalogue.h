@@ -323,6 +323,14 @@ public:
     // failed is made again by RowsWhere, which reports the failure). Only the last one is kept.
     void PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values);
 
+    // Starts reading the table whole on a thread and a connection of its own. The next Snapshot
+    // that reads the table takes those rows (waiting for the read) when the file has not changed
+    // since the read began, and reads the table itself otherwise. Only the last one is kept.
+    // Throws DbError when the file cannot be opened.
+    void ReadAhead(CatalogueTable table);
+    // Whether a read ahead is still under way.
+    bool ReadingAhead() const;
+
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
     QString Description(QueryRowKind kind, int64_t id);

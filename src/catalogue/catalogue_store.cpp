@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -294,6 +295,64 @@ std::vector<CatalogueEntry> ReadRowsWhereAlone(const QString& path, int busyMs, 
     return rows;
 }
 
+// A whole table, read with one statement on `db`, in the table's order; SQLite's result code.
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows)
+{
+    // Room for the rows before they are read, so that the entries are not moved while it grows
+    // (SQLite counts the rows from its smallest index, without reading the rows).
+    size_t expected = 16;
+    {
+        const QByteArray sql = QByteArray("select count(*) from ") + Info(t).name;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            expected = size_t(std::max<sqlite3_int64>(sqlite3_column_int64(s, 0), 16));
+        sqlite3_finalize(s);
+    }
+    sqlite3_stmt* s = nullptr;
+    const char* sql = LoadSql(t);
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return rc;
+    }
+    rows.reserve(expected);
+    // The rows' texts go into one string of the table, shared out once every row is read.
+    CatalogueTableTexts tableTexts;
+    tableTexts.reserve(expected);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rows.emplace_back();
+        CatalogueEntryTexts texts;
+        ReadEntry(t, s, rows.back(), texts);
+        tableTexts.add(texts, rows.back());
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return rc;
+    tableTexts.share(rows);
+    return SQLITE_OK;
+}
+
+// The same on a connection of its own, in a read transaction, opened and closed here: what a read
+// ahead runs on its thread. Throws on any failure.
+std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
+{
+    const QByteArray file = QFile::encodeName(path);
+    sqlite3* db = nullptr;
+    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyMs);
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = LoadTableRows(db, t, *rows);
+    sqlite3_close_v2(db);  // ends the transaction
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("read failed");
+    return rows;
+}
+
 }  // namespace
 
 // ---- the catalogue's state ---------------------------------------------------------------------
@@ -334,6 +393,16 @@ struct Catalogue::State {
         std::future<std::vector<CatalogueEntry>> rows;
     };
     std::optional<Prefetch> prefetch;
+    // A whole table being read on a thread and a connection of its own (ReadAhead), and the file's
+    // state when it began: its rows are taken only while the file is still in that state.
+    struct Ahead {
+        CatalogueTable table;
+        QString path;
+        sqlite3_int64 dataVersion;
+        uint64_t writes;
+        std::future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+    };
+    std::optional<Ahead> ahead;
 
     File& file(DbKind kind) { return files[kind == DbKind::Shared ? 0 : 1]; }
 
@@ -469,7 +538,9 @@ struct Catalogue::State {
                     state.stale = true;
                 if (!state.stale && next->m_tables[int(t)])
                     continue;
-                next->m_tables[int(t)] = load(f, t);
+                next->m_tables[int(t)] = takeAhead(f, t, version, writes);
+                if (!next->m_tables[int(t)])
+                    next->m_tables[int(t)] = load(f, t);
                 read = true;
                 state.stale = false;
                 state.writes = writes;
@@ -488,47 +559,32 @@ struct Catalogue::State {
 
     std::shared_ptr<const std::vector<CatalogueEntry>> load(File& f, CatalogueTable t)
     {
-        sqlite3_stmt* s = nullptr;
-        const char* sql = LoadSql(t);
-        if (sqlite3_prepare_v2(f.db, sql, -1, &s, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(s);
-            fail(f, QString::fromUtf8(sql));
-        }
         auto rows = std::make_shared<std::vector<CatalogueEntry>>();
-        const size_t expected = expectedRows(f, t);
-        rows->reserve(expected);
-        // The rows' texts go into one string of the table, shared out once every row is read.
-        CatalogueTableTexts tableTexts;
-        tableTexts.reserve(expected);
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            rows->emplace_back();
-            CatalogueEntryTexts texts;
-            ReadEntry(t, s, rows->back(), texts);
-            tableTexts.add(texts, rows->back());
-        }
-        if (rc != SQLITE_DONE) {
-            sqlite3_finalize(s);
-            fail(f, QString::fromUtf8(sql));
-        }
-        sqlite3_finalize(s);
-        tableTexts.share(*rows);
+        if (LoadTableRows(f.db, t, *rows) != SQLITE_OK)
+            fail(f, QString::fromUtf8(LoadSql(t)));
         ++reads;
         return rows;
     }
 
-    // Room for the rows of a table before it is read, so that the entries are not moved while it
-    // grows (SQLite counts the rows from its smallest index, without reading the rows).
-    size_t expectedRows(File& f, CatalogueTable t)
+    // The rows a read ahead made of the table, when the file is still as it was when the read
+    // began (no connection has committed to it and no write of this program named the table since:
+    // the read saw what a read now would see); nullptr otherwise, or when it failed.
+    std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t,
+                                                                 sqlite3_int64 version, uint64_t writes)
     {
-        const QByteArray sql = QByteArray("select count(*) from ") + Info(t).name;
-        sqlite3_stmt* s = nullptr;
-        sqlite3_int64 n = 0;
-        if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        return size_t(std::max<sqlite3_int64>(n, 16));
+        if (!ahead || ahead->table != t)
+            return nullptr;
+        Ahead a = std::move(*ahead);
+        ahead.reset();
+        if (a.path != f.path || a.dataVersion != version || a.writes != writes)
+            return nullptr;  // waited for and dropped
+        try {
+            std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
+            ++reads;
+            return rows;
+        } catch (...) {
+            return nullptr;  // read again here, where a failure is reported as every read's is
+        }
     }
 };
 
@@ -604,6 +660,29 @@ std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column co
     return rows;
 }
 
+void Catalogue::ReadAhead(CatalogueTable table)
+{
+    State::File& f = m->file(Info(table).db);
+    m->open(f);
+    sqlite3_reset(f.version);
+    if (sqlite3_step(f.version) != SQLITE_ROW)
+        m->fail(f, QStringLiteral("PRAGMA data_version"));
+    const sqlite3_int64 version = sqlite3_column_int64(f.version, 0);
+    sqlite3_reset(f.version);
+    const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(table).name));
+    const QString path = f.path;
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    m->ahead.reset();  // one at a time: one not taken is waited for and dropped
+    m->ahead = State::Ahead{table, path, version, writes, std::async(std::launch::async, [path, busyMs, table] {
+                                return LoadTableAlone(path, busyMs, table);
+                            })};
+}
+
+bool Catalogue::ReadingAhead() const
+{
+    return m->ahead && m->ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 void Catalogue::PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values)
 {
     const QString path = QFileInfo(DbPath(Info(table).db)).absoluteFilePath();
@@ -647,6 +726,7 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
 void Catalogue::Reset()
 {
     m->prefetch.reset();
+    m->ahead.reset();
     for (State::File& f : m->files) {
         m->close(f);
         f.path.clear();

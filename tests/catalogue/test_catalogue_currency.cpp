@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "catalogue_fixture.h"
+#include "test_wait.h"
 #include "data/own_connection.h"
 #include "db_settings.h"
 
@@ -239,6 +240,44 @@ TEST_F(CatalogueCurrencyTest, HoldsOnlyWhatASnapshotWouldNotReadAgain)
         EXPECT_TRUE(c.Holds({CatalogueTable::Tools})) << "the private file did not change";
         c.Snapshot(phrases);
         EXPECT_TRUE(c.Holds(both));
+    }
+}
+
+// A table read ahead on a thread of its own gives a snapshot the rows a read now would give: they
+// are taken only while the file is as it was when the read began.
+TEST_F(CatalogueCurrencyTest, ATableReadAheadIsTakenOnlyWhileTheFileIsUnchanged)
+{
+    Catalogue& c = TheCatalogue();
+    auto knowledgeIds = [&] {
+        std::vector<int64_t> ids;
+        for (const CatalogueEntry& e : c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge))
+            ids.push_back(e.id);
+        return ids;
+    };
+    c.ReadAhead(CatalogueTable::Knowledge);
+    QV_WAIT_FOR(!c.ReadingAhead(), "the read ahead");
+    EXPECT_EQ(knowledgeIds(), std::vector<int64_t>{k});
+
+    struct Change {
+        const char* what;
+        std::function<qint64()> make;  // the id of the row it adds
+    };
+    const Change changes[] = {
+        {"another connection's commit",
+         [&] {
+             OtherConnection other(shared());
+             EXPECT_EQ(other.run("insert into knowledge (id, name) values (70, '甲')"), "");
+             return qint64(70);
+         }},
+        {"this program's write", [&] { return InsertRowShared("knowledge", {{"name", "乙"}}); }},
+    };
+    std::vector<int64_t> expected{k};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        c.ReadAhead(CatalogueTable::Knowledge);
+        QV_WAIT_FOR(!c.ReadingAhead(), "the read ahead, made before the change");
+        expected.push_back(change.make());
+        EXPECT_EQ(knowledgeIds(), expected);
     }
 }
 

@@ -276,6 +276,7 @@ private:
     std::vector<std::function<void()>> m_startLoads;
     bool m_startLoadsQueued = false;
     int m_startLoadWaitMs = 0;  // until the next step, as the step just run asked
+    bool m_treeTableAsked = false;  // TreeFillStep has had the knowledge table read if needed
     // The next step of m_startLoads after the first paint.
     QTimer* m_tmrStartLoads = nullptr;
     void StartLoadStep();

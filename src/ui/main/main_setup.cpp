@@ -95,9 +95,16 @@ void frmMain::StartLoadStep()
 void frmMain::TreeFillStep()
 {
     // About a millisecond's work: the step comes again until the tree is whole, at once while
-    // nodes are left, a little later while the list is still being made.
+    // nodes are left, a little later while the knowledge table is read (when the catalogue did
+    // not hold it yet: on a thread of its own) or the list is still being made.
     constexpr int kNodesAtATime = 1500;
-    const TreeFillLeft left = CompleteTreeFillPart(m_tree, kNodesAtATime);
+    if (!m_treeTableAsked) {
+        m_treeTableAsked = true;
+        if (!TreeFillListStarted(m_tree) && !KnowledgeTreeHeld())
+            ReadKnowledgeTreeAhead();
+    }
+    const TreeFillLeft left =
+        KnowledgeTreeReadingAhead() ? TreeFillLeft::ListBeingMade : CompleteTreeFillPart(m_tree, kNodesAtATime);
     if (left == TreeFillLeft::Nothing)
         return;
     m_startLoads.insert(m_startLoads.begin(), [this] { TreeFillStep(); });
@@ -238,7 +245,8 @@ void frmMain::formLoad(bool deferHidden)
         // appears: made then, on its own thread, it slows the chat window's fetch of the first
         // text sent (the window's thread waits on it for memory). Only when the catalogue holds
         // its rows already (the query list filled now read them): a read of the knowledge table
-        // here would make the window appear that much later; it is left to the tree's first step.
+        // here would make the window appear that much later; the tree's first step has it read
+        // on a thread of its own.
         if (KnowledgeTreeHeld())
             ReadTreeFill(m_tree);
     }
