@@ -9,8 +9,10 @@
 // afterwards, with KeepInputFocus "0" as with "1".
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -69,6 +71,7 @@ protected:
     // The main window on the start tab StartInterface names.
     void OpenMain()
     {
+        ASSERT_TRUE(NoClickOfTheTestBefore());
         w = std::make_unique<frmMain>(ts.services);
         w->Form_Load();
         w->move(700, 50);
@@ -79,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        SinceLastTest().start();
         w.reset();
         sending.reset();
         chat.Stop();
@@ -89,6 +93,19 @@ protected:
         ts.config.SetText(SettingKey::DbClickChat, QString());
         ts.config.SetText(SettingKey::KeepInputFocus, QString());
         ts.config.SetText(SettingKey::StartCommon, QString());
+    }
+    // Since the end of the test before in this program: the toolkit times a double-click for the
+    // whole application, so a press within its interval of that test's last click, at the same
+    // place, would be the second press of a double-click even in a newly opened main window.
+    static QElapsedTimer& SinceLastTest()
+    {
+        static QElapsedTimer timer;
+        return timer;
+    }
+    [[nodiscard]] static bool NoClickOfTheTestBefore()
+    {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        return qvtest::WaitUntil([&] { return !SinceLastTest().isValid() || SinceLastTest().elapsed() > interval; });
     }
     // The chat window has the focus, as where the user works.
     void ChatInFront()
