@@ -459,6 +459,24 @@ struct Catalogue::State {
             fail(f, QString::fromUtf8(sql));
     }
 
+    // The connection is open on this file: the one of this name that was read, not another put
+    // in its place.
+    static bool openOn(const File& f, const QString& path, const struct stat& st)
+    {
+        return f.db && f.path == path && f.device == st.st_dev && f.inode == st.st_ino;
+    }
+
+    // PRAGMA data_version of the file's open connection; false when it cannot be asked.
+    static bool askVersion(File& f, sqlite3_int64* version)
+    {
+        sqlite3_reset(f.version);
+        const bool asked = sqlite3_step(f.version) == SQLITE_ROW;
+        if (asked)
+            *version = sqlite3_column_int64(f.version, 0);
+        sqlite3_reset(f.version);
+        return asked;
+    }
+
     // The file as it is named now, opened; a renamed, replaced or moved file is opened anew and
     // everything read from it is stale. A missing file is an error (never created).
     void open(File& f)
@@ -470,7 +488,7 @@ struct Catalogue::State {
             f.path = path;
             throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), path));
         }
-        if (f.db && f.path == path && f.device == st.st_dev && f.inode == st.st_ino)
+        if (openOn(f, path, st))
             return;
         close(f);
         f.path = path;
@@ -493,14 +511,9 @@ struct Catalogue::State {
     {
         const QString path = QFileInfo(DbPath(f.kind)).absoluteFilePath();
         struct stat st {};
-        if (!f.db || f.path != path || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-            f.device != st.st_dev || f.inode != st.st_ino)
-            return false;
-        sqlite3_reset(f.version);
-        const bool asked = sqlite3_step(f.version) == SQLITE_ROW;
-        const sqlite3_int64 version = asked ? sqlite3_column_int64(f.version, 0) : -1;
-        sqlite3_reset(f.version);
-        if (!asked || version != f.dataVersion)
+        sqlite3_int64 version = -1;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !openOn(f, path, st) ||
+            !askVersion(f, &version) || version != f.dataVersion)
             return false;
         for (CatalogueTable t : wanted) {
             const Table& state = tables[int(t)];
@@ -520,11 +533,9 @@ struct Catalogue::State {
         // version of the file; it ends before this returns.
         exec(f, "BEGIN");
         try {
-            sqlite3_reset(f.version);
-            if (sqlite3_step(f.version) != SQLITE_ROW)
+            sqlite3_int64 version = -1;
+            if (!askVersion(f, &version))
                 fail(f, QStringLiteral("PRAGMA data_version"));
-            const sqlite3_int64 version = sqlite3_column_int64(f.version, 0);
-            sqlite3_reset(f.version);
             // A commit by any other connection (another workstation, or this program's own): we
             // cannot tell which table it wrote.
             if (version != f.dataVersion)
@@ -664,11 +675,9 @@ void Catalogue::ReadAhead(CatalogueTable table)
 {
     State::File& f = m->file(Info(table).db);
     m->open(f);
-    sqlite3_reset(f.version);
-    if (sqlite3_step(f.version) != SQLITE_ROW)
+    sqlite3_int64 version = -1;
+    if (!State::askVersion(f, &version))
         m->fail(f, QStringLiteral("PRAGMA data_version"));
-    const sqlite3_int64 version = sqlite3_column_int64(f.version, 0);
-    sqlite3_reset(f.version);
     const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(table).name));
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
