@@ -136,9 +136,10 @@ private:
         const QString b = QString::number(button);
         switch (how) {
         case Gesture::Quick: return {"click", "--repeat", "2", "--delay", "60", b};
-        case Gesture::Held:
-            return {"mousedown", b,           "sleep", "0.1",   "mouseup", b,         "sleep",
-                    "0.06",      "mousedown", b,       "sleep", "0.1",     "mouseup", b};
+        case Gesture::Held: {
+            const QStringList held{"mousedown", b, "sleep", "0.1", "mouseup", b};
+            return held + QStringList{"sleep", "0.06"} + held;
+        }
         case Gesture::SecondHeld: return {"click", b, "mousedown", b};
         }
         return {};
