@@ -7,6 +7,8 @@
 // Plain logic: Qt Core and Qt Sql (no widgets).
 #include <QString>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "browse/item_forms.h"
 #include "browse/item_writes.h"
