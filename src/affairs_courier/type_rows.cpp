@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/globals.h"
+#include "data/db_schema.h"
 
 bool TypeNameTaken(int itemKind, const QString& name, std::optional<qint64> exceptId)
 {
@@ -15,11 +16,13 @@ bool TypeNameTaken(int itemKind, const QString& name, std::optional<qint64> exce
 qint64 WriteTypeRow(const TypeRowWrite& write, bool existing, qint64 id)
 {
     if (existing) {
-        // Column names come from the writers' code, never from input.
+        // Column names come from the writers' code, and are checked against the schema as the
+        // insert checks them.
+        const DbTableDef& table = RequireSchemaTable(DbKind::Shared, QStringLiteral("type"), false);
         QStringList sets;
         QVariantList params;
         for (const auto& [column, value] : write.values) {
-            sets << column + QStringLiteral("=?");
+            sets << RequireSchemaColumn(table, column) + QStringLiteral("=?");
             params << value;
         }
         params << id << write.itemKind;
