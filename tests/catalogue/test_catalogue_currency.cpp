@@ -12,6 +12,7 @@
 #include "test_wait.h"
 #include "data/own_connection.h"
 #include "db_settings.h"
+#include "many_rows.h"
 
 namespace {
 
@@ -290,13 +291,7 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     Catalogue& c = TheCatalogue();
     const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
     const int many = int(Catalogue::kReadHereRows) + 10;
-    {
-        OtherConnection other(shared());
-        ASSERT_EQ(other.run("insert into simple (name) select '短语' || x from (with recursive n(x) as "
-                            "(select 1 union all select x + 1 from n where x < ?) select x from n)",
-                            {many}),
-                  "");
-    }
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", many);
     EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Tools})) << "a small table";
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     {
