@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -574,6 +575,8 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
     }
     // After a patch: the nodes in the tree are those made from the earlier lists and those the
     // patches put in; the new list gives the rest.
+    if (fill.madeBefore.empty())
+        fill.madeBefore.push_back({fill.first, fill.first.size()});
     if (fill.rest) {
         fill.madeBefore.push_back({std::move(fill.rest->nodes), fill.next});
         fill.rest.reset();
@@ -587,30 +590,27 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
 }
 
 // Takes the list made aside, when it is there (waiting for it with `wait`); true when the fill has
-// a current list to make nodes from.
+// a current list to make nodes from. A list begun before the last patch may not have the patch's
+// change: another is made.
 bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
 {
     if (fill.rest && fill.patches == fill.patchesAtMaking)
         return true;
-    if (fill.rest) {
-        // A patch came after the list was begun: its rows may not have the patch's change.
-        StartMaking(fill, true);
-        if (!wait)
-            return false;
-    }
     if (!StartMaking(fill, wait))
         return false;
     if (!wait && fill.making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
     TreeFillRest rest = fill.making.get();
     if (fill.patches != fill.patchesAtMaking)
-        return TakeList(tree, fill, wait);  // made again, from rows that have the patch's change
+        return TakeList(tree, fill, wait);
     if (!rest.continues) {
         // Filled anew: the nodes of the first rows go, and the whole list comes in parts.
         tree->setCurrentItem(nullptr);
         qDeleteAll(tree->invisibleRootItem()->takeChildren());
         fill.parents = TreeParents();
         fill.expanded.clear();
+        fill.madeBefore.clear();
+        fill.first.clear();
     }
     fill.rest = std::move(rest);
     fill.next = 0;
@@ -624,9 +624,13 @@ bool MakeMore(QTreeWidget* tree, PendingTreeFill& fill, qsizetype count)
     const QList<TreeNodeData>& nodes = fill.rest->nodes;
     const qsizetype end = count < 0 ? nodes.size() : std::min(nodes.size(), fill.next + std::max<qsizetype>(1, count));
     tree->setUpdatesEnabled(false);
+    // An item closed and opened again for its new children would pull the view up meanwhile.
+    QScrollBar* bar = tree->verticalScrollBar();
+    const int at = bar->value();
     fill.madeCount +=
         MakeNodes(tree, nodes, fill.next, end, fill.parents, fill.icons, fill.expanded, &fill.rest->parentKeys);
     fill.next = end;
+    bar->setValue(at);
     tree->setUpdatesEnabled(true);
     return end >= nodes.size();
 }
