@@ -1,12 +1,13 @@
 #include "ui/browse/browse_views.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHash>
-#include <QSet>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -19,8 +20,8 @@
 
 #include "app/heap_release.h"
 #include "app/messages.h"
-#include "data/database.h"
 #include "browse/tree_model.h"
+#include "data/database.h"
 
 namespace {
 
@@ -276,8 +277,8 @@ struct MadeNodes {
 
 // The nodes of `whole` not in the tree yet, in the order they are made: the roots first, then
 // the nodes under each root, the roots with fewer nodes before those with more (a root of a dozen
-// rows is whole at once, not behind a million knowledge rows), each root's nodes in the list's
-// order. `made`: the nodes in the tree already; without it, the tree holds `first`, which the
+// rows is whole at once, not behind a million knowledge rows), each root's nodes a level at a
+// time, in the list's order. `made`: the nodes in the tree already; without it, the tree holds `first`, which the
 // whole list is expected to begin with.
 TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& first,
                          const std::vector<MadeNodes>* made, const QSet<QString>& patchedIn = {})
@@ -299,35 +300,45 @@ TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& f
     for (const TreeNodeData& n : whole)
         if (!n.parentKey.isEmpty())
             rest.parentKeys.insert(n.parentKey);
-    // Each node's root: a node's is its parent's (parents come first). -1: a root itself;
-    // -2: its parent is missing (the maker leaves it out).
+    // Each node's root and depth: a node's root is its parent's (parents come first). -1: a root
+    // itself; -2: its parent is missing (the maker leaves it out).
     constexpr int kRoot = -1;
     constexpr int kOrphan = -2;
-    QHash<QString, int> rootOfParent;
+    struct Place {
+        int root;
+        int depth;
+    };
+    QHash<QString, Place> placeOfParent;
     std::vector<int> root(size_t(whole.size()));
+    std::vector<int> depth(size_t(whole.size()), 0);
     std::vector<std::vector<uint32_t>> under;  // per root, the nodes kept
     for (qsizetype i = 0; i < whole.size(); ++i) {
         const TreeNodeData& n = whole[i];
-        int r;
+        Place place{kRoot, 0};
         if (n.parentKey.isEmpty()) {
-            r = int(under.size());
+            place.root = int(under.size());
             under.emplace_back();
             root[size_t(i)] = kRoot;
         } else {
-            const auto it = rootOfParent.constFind(n.parentKey);
-            r = it == rootOfParent.cend() ? kOrphan : it.value();
-            root[size_t(i)] = r;
-            if (r >= 0 && keep[size_t(i)])
-                under[size_t(r)].push_back(uint32_t(i));
+            const auto it = placeOfParent.constFind(n.parentKey);
+            place = it == placeOfParent.cend() ? Place{kOrphan, 0} : Place{it->root, it->depth + 1};
+            root[size_t(i)] = place.root;
+            depth[size_t(i)] = place.depth;
+            if (place.root >= 0 && keep[size_t(i)])
+                under[size_t(place.root)].push_back(uint32_t(i));
         }
-        if (r != kOrphan && rest.parentKeys.contains(n.key))
-            rootOfParent.insert(n.key, r);
+        if (place.root != kOrphan && rest.parentKeys.contains(n.key))
+            placeOfParent.insert(n.key, place);
     }
+    // Under a root, a level at a time (siblings keep their order): the nodes that take children
+    // join the view while it shows few rows, and the many rows of the last level join items
+    // that hold only their own rows (the view lays out such an item's rows, not the root's).
+    for (std::vector<uint32_t>& nodes : under)
+        std::stable_sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) { return depth[a] < depth[b]; });
     std::vector<size_t> order(under.size());
     for (size_t r = 0; r < order.size(); ++r)
         order[r] = r;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
     rest.nodes.reserve(qsizetype(std::count(keep.begin(), keep.end(), true)));
     for (qsizetype i = 0; i < whole.size(); ++i)
         if (root[size_t(i)] == kRoot && keep[size_t(i)])
@@ -343,16 +354,18 @@ TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& f
     return rest;
 }
 
-// Lists being made for fills that were dropped (a new fill, the tree gone): the window's thread
-// does not wait for them; they finish on their own threads and are let go here.
-void LetGo(std::future<TreeFillRest> making)
+// Work aside that nobody waits for: a list being made for a fill that was dropped (a new fill,
+// the tree gone), the freeing of a finished fill's lists. The window's thread does not wait for
+// it; it ends on its own thread and is let go here.
+template <class T>
+void LetGo(std::future<T> work)
 {
-    static std::vector<std::future<TreeFillRest>> dropped;
-    std::erase_if(dropped, [](const std::future<TreeFillRest>& f) {
+    static std::vector<std::future<T>> going;
+    std::erase_if(going, [](const std::future<T>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    if (making.valid())
-        dropped.push_back(std::move(making));
+    if (work.valid())
+        going.push_back(std::move(work));
 }
 
 // The part of a fill that waits: the nodes its whole list has beyond those in the tree, made a
@@ -370,15 +383,14 @@ public:
           parents(std::move(parents)),
           icons(std::move(icons)),
           expanded(expanded.cbegin(), expanded.cend())
-    {
-    }
+    {}
     ~PendingTreeFill() override { LetGo(std::move(making)); }
     TreeFillSource whole;
     std::function<bool()> ready;  // whether `whole` reads nothing on the window's thread now
     QList<TreeNodeData> first;    // the nodes in the tree when the fill began
     TreeParents parents;
     BrowseIconProvider icons;
-    QSet<QTreeWidgetItem*> expanded;  // the expanded items in the tree
+    QSet<QTreeWidgetItem*> expanded;   // the expanded items in the tree
     std::optional<TreeFillRest> rest;  // what is left to make, once the list is made
     qsizetype next = 0;                // the next node of `rest` to make
     // The list being made on a thread of its own.
@@ -387,10 +399,9 @@ public:
     // begun before the last patch may miss its change: it is made again.
     int patches = 0;
     int patchesAtMaking = 0;
-    std::vector<MadeNodes> madeBefore;  // the nodes made from earlier lists
-    QSet<QString> patchedIn;            // keys a patch put into the tree (or gave an item)
+    std::vector<MadeNodes> madeBefore;             // the nodes made from earlier lists
+    QSet<QString> patchedIn;                       // keys a patch put into the tree (or gave an item)
     QHash<QTreeWidgetItem*, QString> rekeyedFrom;  // the key an item was made with
-    qsizetype madeCount = 0;                        // nodes made by the fill so far
 };
 
 PendingTreeFill* PendingFill(QTreeWidget* tree)
@@ -466,20 +477,25 @@ void ShowTreeLines(QTreeWidget* tree)
 
 namespace {
 
-// Makes nodes[from, end) and puts them into the tree; returns how many were made. New children of
+// Makes nodes[from, end) and puts them into the tree. New children of
 // items already in the tree join them in one step per item, in order; new items under new items
 // are attached before they go in. An item already in the tree that shows its children is closed
 // while its new ones join and opened again after: the view then lays out that item's rows, not
 // the whole tree (a join under an open item has the view lay out every row again).
-qsizetype MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizetype from, qsizetype end,
-                    TreeParents& parents, const BrowseIconProvider& icons, QSet<QTreeWidgetItem*>& expanded,
-                    const QSet<QString>* parentKeys)
+// With a `deadline`, it stops early once that has passed (the part's time is up) and returns how far
+// it came in `end`.
+void MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizetype from, qsizetype& end,
+               TreeParents& parents, const BrowseIconProvider& icons, QSet<QTreeWidgetItem*>& expanded,
+               const QSet<QString>* parentKeys, const QDeadlineTimer* deadline = nullptr)
 {
     QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
     QHash<QTreeWidgetItem*, qsizetype> joiningAt;
     QList<QTreeWidgetItem*> expansion;
-    qsizetype made = 0;
     for (qsizetype i = from; i < end; ++i) {
+        if (deadline && (i - from) % 256 == 255 && deadline->hasExpired()) {
+            end = i;
+            break;
+        }
         const TreeNodeData& n = nodes[i];
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
@@ -488,7 +504,6 @@ qsizetype MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizety
                 continue;
         }
         QTreeWidgetItem* item = MakeTreeItem(n, icons);
-        ++made;
         QTreeWidgetItem* under = parent ? parent->item : nullptr;
         if (under && !under->treeWidget()) {
             under->addChild(item);
@@ -509,10 +524,10 @@ qsizetype MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizety
     // user left it (perhaps collapsed since).
     QList<QTreeWidgetItem*> reopen;
     for (auto& [under, items] : joining) {
-        if (under && under->childCount() == 0 && expanded.contains(under)) {
-            reopen.append(under);
-        } else if (under && under->isExpanded()) {
+        if (under && under->isExpanded()) {
             under->setExpanded(false);
+            reopen.append(under);
+        } else if (under && under->childCount() == 0 && expanded.contains(under)) {
             reopen.append(under);
         }
         if (under)
@@ -526,7 +541,6 @@ qsizetype MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizety
     }
     for (QTreeWidgetItem* item : reopen)
         item->setExpanded(true);
-    return made;
 }
 
 }  // namespace
@@ -541,10 +555,14 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->setCurrentItem(nullptr);
     qDeleteAll(tree->invisibleRootItem()->takeChildren());
     ShowTreeLines(tree);  // root lines, lines also between the roots
+    // Every row is one line of text beside an icon of one size: the view takes the first row's
+    // height for all, and its scroll range and paint need no pass over a million rows' heights.
+    tree->setUniformRowHeights(true);
     TreeParents parents;
     QSet<QTreeWidgetItem*> expanded;
     // Children are attached before the roots go into the widget, so the widget lays out once.
-    MakeNodes(tree, nodes, 0, nodes.size(), parents, icons, expanded, nullptr);
+    qsizetype all = nodes.size();
+    MakeNodes(tree, nodes, 0, all, parents, icons, expanded, nullptr);
     tree->setCurrentItem(nullptr);
     tree->clearSelection();
     tree->setUpdatesEnabled(true);
@@ -582,10 +600,10 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
         fill.rest.reset();
         fill.next = 0;
     }
-    fill.making = std::async(std::launch::async, [make = std::move(make), made = fill.madeBefore,
-                                                  patchedIn = fill.patchedIn] {
-        return PrepareRest(make(), {}, &made, patchedIn);
-    });
+    fill.making =
+        std::async(std::launch::async, [make = std::move(make), made = fill.madeBefore, patchedIn = fill.patchedIn] {
+            return PrepareRest(make(), {}, &made, patchedIn);
+        });
     return true;
 }
 
@@ -617,22 +635,42 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
     return true;
 }
 
-// Makes up to `count` more nodes of the fill's list (all with a negative count); true when the
-// list is then whole.
-bool MakeMore(QTreeWidget* tree, PendingTreeFill& fill, qsizetype count)
+// Makes up to `count` more nodes of the fill's list (all with a negative count), stopping early
+// once `deadline` has passed; true when the list is then whole.
+bool MakeMore(QTreeWidget* tree, PendingTreeFill& fill, qsizetype count, const QDeadlineTimer* deadline = nullptr)
 {
     const QList<TreeNodeData>& nodes = fill.rest->nodes;
-    const qsizetype end = count < 0 ? nodes.size() : std::min(nodes.size(), fill.next + std::max<qsizetype>(1, count));
+    qsizetype end = count < 0 ? nodes.size() : std::min(nodes.size(), fill.next + std::max<qsizetype>(1, count));
     tree->setUpdatesEnabled(false);
     // An item closed and opened again for its new children would pull the view up meanwhile.
     QScrollBar* bar = tree->verticalScrollBar();
     const int at = bar->value();
-    fill.madeCount +=
-        MakeNodes(tree, nodes, fill.next, end, fill.parents, fill.icons, fill.expanded, &fill.rest->parentKeys);
+    MakeNodes(tree, nodes, fill.next, end, fill.parents, fill.icons, fill.expanded, &fill.rest->parentKeys, deadline);
     fill.next = end;
     bar->setValue(at);
     tree->setUpdatesEnabled(true);
     return end >= nodes.size();
+}
+
+// Makes the nodes of the fill's list once it is there; says what is left.
+TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* deadline)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (!pending)
+        return TreeFillLeft::Nothing;
+    if (!TakeList(tree, *pending, false))
+        return TreeFillLeft::ListBeingMade;
+    if (!MakeMore(tree, *pending, count, deadline))
+        return TreeFillLeft::Nodes;
+    // A million nodes' data is freed on a thread of its own (their texts stay with the items).
+    LetGo(std::async(std::launch::async,
+                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore)]() mutable {
+                         rest.reset();
+                         made.clear();
+                     }));
+    delete pending;
+    ReleaseHeapWhenIdle();
+    return TreeFillLeft::Nothing;
 }
 
 }  // namespace
@@ -668,26 +706,16 @@ bool TreeFillWaiting(QTreeWidget* tree)
 
 TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count)
 {
-    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    if (!pending)
-        return TreeFillLeft::Nothing;
-    if (!TakeList(tree, *pending, false))
-        return TreeFillLeft::ListBeingMade;
-    if (!MakeMore(tree, *pending, count))
-        return TreeFillLeft::Nodes;
-    delete pending;
-    ReleaseHeapWhenIdle();
-    return TreeFillLeft::Nothing;
+    return MakePart(tree, count, nullptr);
 }
 
 TreeFillLeft ContinueTreeFill(QTreeWidget* tree)
 {
-    // About ten milliseconds of making nodes, at least; more while the tree grows, since the
-    // view lays out what changed once per part.
-    constexpr qsizetype kLeastNodes = 1500;
-    const PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    const qsizetype made = pending ? pending->madeCount : 0;
-    return CompleteTreeFillPart(tree, int(std::min<qsizetype>(std::max(kLeastNodes, made / 8), 1 << 20)));
+    // Nodes for about eight milliseconds (their joining takes about as long again); the view then
+    // lays out only the items that took new children, and paints.
+    constexpr int kPartMs = 8;
+    const QDeadlineTimer deadline(kPartMs);
+    return MakePart(tree, -1, &deadline);
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)

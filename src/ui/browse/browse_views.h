@@ -5,9 +5,9 @@
 #include <QList>
 #include <functional>
 
-#include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "browse/view_rows.h"
+#include "ui/browse/list_model.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,10 +44,15 @@ bool TreeFillWaiting(QTreeWidget* tree);
 // there (its making started here when `ready` allows): a part of the work that holds the window's
 // thread briefly. The roots come first, then the nodes of the roots with fewer nodes before those
 // of the roots with more. Says what is left.
-enum class TreeFillLeft { Nothing, Nodes, ListBeingMade };
+enum class TreeFillLeft {
+    Nothing,
+    Nodes,
+    ListBeingMade
+};
 TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count);
-// A part as the window makes them: its size grows with the nodes made (the view lays out once per
-// part, each time longer as the tree grows).
+// A part as the window makes them: the nodes made in about eight milliseconds. Each part lays
+// out only the items that took new children (an open one is closed while they join), not the
+// whole tree.
 TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows

@@ -6,18 +6,18 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTreeWidget>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
-#include <benchmark/benchmark.h>
 
 #include "app/globals.h"
 #include "bench_support.h"
+#include "browse/tree_model.h"
+#include "db_settings.h"
 #include "test_support.h"
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_views.h"
-#include "browse/tree_model.h"
-#include "db_settings.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ void TreeFillInParts(benchmark::State& state)
     add("I4", "", "快递查询", true);
     for (int t = 0; t < 6; ++t)
         add(QString("T4%1").arg(t), "I4", QString("快递%1").arg(t), false);
-    double worstMs = 0;
+    double worstMs = 0, worstPartMs = 0, worstEventsMs = 0;
     int parts = 0;
     for (auto _ : state) {
         QTreeWidget tree;
@@ -229,21 +229,23 @@ void TreeFillInParts(benchmark::State& state)
         for (;;) {
             turn.start();
             const TreeFillLeft left = ContinueTreeFill(&tree);
-            worstMs = std::max(worstMs, turn.nsecsElapsed() / 1e6);
+            worstPartMs = std::max(worstPartMs, turn.nsecsElapsed() / 1e6);
             if (left == TreeFillLeft::Nodes)
                 ++parts;
             turn.start();
             QCoreApplication::processEvents();  // the layout and paint the part leads to
-            worstMs = std::max(worstMs, turn.nsecsElapsed() / 1e6);
+            worstEventsMs = std::max(worstEventsMs, turn.nsecsElapsed() / 1e6);
             if (left == TreeFillLeft::Nothing)
                 break;
             if (left == TreeFillLeft::ListBeingMade)
                 QThread::msleep(1);
         }
     }
+    worstMs = std::max(worstPartMs, worstEventsMs);
     state.counters["worst_turn_ms"] = worstMs;
     state.counters["parts"] = parts;
-    std::printf("%d rows: longest turn %.1f ms, %d parts\n", knowledge, worstMs, parts);
+    std::printf("%d rows: longest turn %.1f ms (a part %.1f ms, the layout and paint after one %.1f ms), %d parts\n",
+                knowledge, worstMs, worstPartMs, worstEventsMs, parts);
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
