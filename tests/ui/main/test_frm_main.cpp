@@ -550,10 +550,13 @@ TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
     frmMain w(ts.services);
     QTreeWidget* tree = w.TreeView1();
     w.Start();
+    const int first = TreeWidgetPatch(tree, {}).nodeCount();
     w.repaint();
-    ASSERT_TRUE(TreeFillWaiting(tree));
     TreeViewPatch* patch = ts.services.views->tree;
     ASSERT_TRUE(patch);
+    // Once the rest has begun to come, made from a list read before the change.
+    QV_WAIT_FOR(patch->nodeCount() > first, "the first part of the rest");
+    ASSERT_TRUE(TreeFillWaiting(tree));
     // The last knowledge row (not made yet) deleted; a new one saved under the first small
     // category (shown at once).
     const qint64 last = QueryStringShared("select max(id) from knowledge").toLongLong();
