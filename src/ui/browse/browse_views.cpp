@@ -368,6 +368,15 @@ void LetGo(std::future<T> work)
         going.push_back(std::move(work));
 }
 
+// Frees items that belong to no view (taken out of their tree) on a thread of their own: a
+// large tree's items take the window's thread a while to free.
+std::future<void> FreeAside(QList<QTreeWidgetItem*> items)
+{
+    if (items.isEmpty())
+        return {};
+    return std::async(std::launch::async, [items = std::move(items)] { qDeleteAll(items); });
+}
+
 // The part of a fill that waits: the nodes its whole list has beyond those in the tree, made a
 // part at a time.
 class PendingTreeFill : public QObject {
@@ -384,7 +393,11 @@ public:
           icons(std::move(icons)),
           expanded(expanded.cbegin(), expanded.cend())
     {}
-    ~PendingTreeFill() override { LetGo(std::move(making)); }
+    ~PendingTreeFill() override
+    {
+        LetGo(std::move(making));
+        LetGo(std::move(freeing));
+    }
     TreeFillSource whole;
     std::function<bool()> ready;  // whether `whole` reads nothing on the window's thread now
     QList<TreeNodeData> first;    // the nodes in the tree when the fill began
@@ -395,6 +408,9 @@ public:
     qsizetype next = 0;                // the next node of `rest` to make
     // The list being made on a thread of its own.
     std::future<TreeFillRest> making;
+    // The items of the tree before the fill, being freed on a thread of their own: the list is
+    // made once they are gone.
+    std::future<void> freeing;
     // Patches since the fill began, and when the list being made (or made) was begun. A list
     // begun before the last patch may miss its change: it is made again.
     int patches = 0;
@@ -550,10 +566,16 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
 {
     delete PendingFill(tree);  // a fill still waiting is replaced by this one
     tree->setUpdatesEnabled(false);
-    // The old items leave the widget in one step and are freed before the new ones are made:
-    // freed inside it, each would first be taken out of the model on its own.
+    // The old items leave the widget in one step: freed inside it, each would first be taken out
+    // of the model on its own. Out of it they belong to no view: for a fill in parts they are
+    // freed on a thread of their own (a million take a while), before its whole list is made.
     tree->setCurrentItem(nullptr);
-    qDeleteAll(tree->invisibleRootItem()->takeChildren());
+    QList<QTreeWidgetItem*> old = tree->invisibleRootItem()->takeChildren();
+    std::future<void> freeing;
+    if (whole)
+        freeing = FreeAside(std::move(old));
+    else
+        qDeleteAll(old);
     ShowTreeLines(tree);  // root lines, lines also between the roots
     // Every row is one line of text beside an icon of one size: the view takes the first row's
     // height for all, and its scroll range and paint need no pass over a million rows' heights.
@@ -568,9 +590,11 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->setUpdatesEnabled(true);
     // The replaced items and the fill's own lists are freed: handed back once the program is idle.
     ReleaseHeapWhenIdle();
-    if (whole)
-        new PendingTreeFill(tree, std::move(whole), std::move(ready), nodes, std::move(parents), icons,
-                            QList<QTreeWidgetItem*>(expanded.cbegin(), expanded.cend()));
+    if (!whole)
+        return;
+    auto* pending = new PendingTreeFill(tree, std::move(whole), std::move(ready), nodes, std::move(parents), icons,
+                                        QList<QTreeWidgetItem*>(expanded.cbegin(), expanded.cend()));
+    pending->freeing = std::move(freeing);
 }
 
 namespace {
@@ -581,6 +605,8 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
 {
     if (fill.making.valid())
         return true;
+    if (!wait && fill.freeing.valid() && fill.freeing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
     if (!wait && fill.ready && !fill.ready())
         return false;
     fill.patchesAtMaking = fill.patches;

@@ -217,7 +217,7 @@ void TreeFillInParts(benchmark::State& state)
     add("I4", "", "快递查询", true);
     for (int t = 0; t < 6; ++t)
         add(QString("T4%1").arg(t), "I4", QString("快递%1").arg(t), false);
-    double worstMs = 0, worstPartMs = 0, worstEventsMs = 0;
+    double worstMs = 0, worstPartMs = 0, worstEventsMs = 0, refillMs = 0;
     int parts = 0;
     for (auto _ : state) {
         QTreeWidget tree;
@@ -240,12 +240,20 @@ void TreeFillInParts(benchmark::State& state)
             if (left == TreeFillLeft::ListBeingMade)
                 QThread::msleep(1);
         }
+        // 刷新: the first rows again, the whole tree before them let go.
+        QElapsedTimer refill;
+        refill.start();
+        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        QCoreApplication::processEvents();
+        refillMs = refill.nsecsElapsed() / 1e6;
     }
     worstMs = std::max(worstPartMs, worstEventsMs);
     state.counters["worst_turn_ms"] = worstMs;
     state.counters["parts"] = parts;
-    std::printf("%d rows: longest turn %.1f ms (a part %.1f ms, the layout and paint after one %.1f ms), %d parts\n",
-                knowledge, worstMs, worstPartMs, worstEventsMs, parts);
+    state.counters["refill_ms"] = refillMs;
+    std::printf("%d rows: longest turn %.1f ms (a part %.1f ms, the layout and paint after one %.1f ms), %d parts; "
+                "the first rows again over the whole tree %.1f ms\n",
+                knowledge, worstMs, worstPartMs, worstEventsMs, parts, refillMs);
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
