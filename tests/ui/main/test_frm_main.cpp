@@ -51,6 +51,15 @@ protected:
         // The window loads its tree and query list from the (empty) databases.
         EnsureDatabases();
     }
+    // 20,000 knowledge rows, the start on the tree with nothing else filled at start.
+    void StartOnTheTreeOfABigFolder()
+    {
+        FillBigDatabase(false);
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery, SettingKey::StartHotKey})
+            ts.config.SetText(key, "0");
+    }
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
 };
@@ -499,11 +508,7 @@ TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
 // whole.
 TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 {
-    FillBigDatabase(false);
-    ts.config.SetText(SettingKey::StartInterface, "1");
-    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
-                           SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery, SettingKey::StartHotKey})
-        ts.config.SetText(key, "0");
+    StartOnTheTreeOfABigFolder();
     const int whole = int(BuildKnowledgeTree(ts.config).size());
     ASSERT_GT(whole, 20000);
     struct Case {
@@ -542,11 +547,7 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 // deleted is not there, the row saved is, once), whether its node was made already or not.
 TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
 {
-    FillBigDatabase(false);
-    ts.config.SetText(SettingKey::StartInterface, "1");
-    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
-                           SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery, SettingKey::StartHotKey})
-        ts.config.SetText(key, "0");
+    StartOnTheTreeOfABigFolder();
     frmMain w(ts.services);
     QTreeWidget* tree = w.TreeView1();
     w.Start();
