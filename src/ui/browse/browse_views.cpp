@@ -356,16 +356,17 @@ TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& f
 
 // Work aside that nobody waits for: a list being made for a fill that was dropped (a new fill,
 // the tree gone), the freeing of a finished fill's lists. The window's thread does not wait for
-// it; it ends on its own thread and is let go here.
+// it; it ends on its own thread and is let go here. Nor does the program's end wait for it (the
+// list of it is never destroyed).
 template <class T>
 void LetGo(std::future<T> work)
 {
-    static std::vector<std::future<T>> going;
-    std::erase_if(going, [](const std::future<T>& f) {
+    static auto* going = new std::vector<std::future<T>>;
+    std::erase_if(*going, [](const std::future<T>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     if (work.valid())
-        going.push_back(std::move(work));
+        going->push_back(std::move(work));
 }
 
 // Frees items that belong to no view (taken out of their tree) on a thread of their own: a
