@@ -47,7 +47,8 @@
 // The program's start, its steps in order. Each runs once: before the window shows (what it shows
 // at once), after its first paint on screen (one step per turn of the event loop, or all at once
 // when a tab change or a refresh needs them: FinishStartLoads), or not at all (its switch is off).
-// A new step is one more line here.
+// A new step is one more line here. Before the window is made, main.cpp has the first read of
+// the tree's rows started on a thread of its own (PrefetchKnowledgeTreeStart).
 std::vector<frmMain::StartStep> frmMain::StartSteps()
 {
     using When = StartWhen;
