@@ -196,15 +196,31 @@ void BrowsePanels::LoadTree(int rowsNow)
         FillTreeWidget(m_w.tree, nodes, m_icons);
         return;
     }
-    // The rest once the whole knowledge table is read; a failed read leaves the first rows.
-    FillTreeWidget(m_w.tree, nodes, m_icons, [first = nodes, config = m_services.config] {
-        try {
-            return KnowledgeTreeBuilding(*config);
-        } catch (const DbError& e) {
-            ShowProgramMessage(e.message());
-            return std::function<QList<TreeNodeData>()>([first] { return first; });
-        }
-    });
+    // The rest once the whole knowledge table is read, on a thread of its own; a failed read
+    // leaves the first rows.
+    FillTreeWidget(
+        m_w.tree, nodes, m_icons,
+        [first = nodes, config = m_services.config] {
+            try {
+                return KnowledgeTreeBuilding(*config);
+            } catch (const DbError& e) {
+                ShowProgramMessage(e.message());
+                return std::function<QList<TreeNodeData>()>([first] { return first; });
+            }
+        },
+        [asked = false]() mutable {
+            // Held, or read aside and done (a read that failed is left to the building, which
+            // reports it); asked again for a list made again later.
+            if (KnowledgeTreeHeld() || (asked && !KnowledgeTreeReadingAhead())) {
+                asked = false;
+                return true;
+            }
+            if (!asked) {
+                asked = true;
+                ReadKnowledgeTreeAhead();
+            }
+            return false;
+        });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

@@ -1,11 +1,13 @@
 #include "ui/browse/browse_views.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHash>
-#include <QSet>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyleOption>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -18,8 +20,8 @@
 
 #include "app/heap_release.h"
 #include "app/messages.h"
-#include "data/database.h"
 #include "browse/tree_model.h"
+#include "data/database.h"
 
 namespace {
 
@@ -196,7 +198,9 @@ QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& i
 // The items made so far, for finding a node's parent by its key (a key names one row, so one
 // item). Nodes come with every parent before its children, mostly depth first: the parent is then
 // on the path of the last node made (its own parent or an ancestor of it), found without hashing
-// 20,000 keys. A parent off that path is looked up among every item made.
+// 20,000 keys. A parent off that path is looked up among every item made that may be a parent.
+// An item a patch took out of the tree is forgotten by its key; an item a patch put in (or gave a
+// new key) is known by its key from then on.
 class TreeParents {
 public:
     struct Made {
@@ -205,6 +209,8 @@ public:
     };
     const Made* find(const QString& key)
     {
+        if (!m_gone.isEmpty() && m_gone.contains(key))
+            return nullptr;
         while (!m_path.empty() && m_path.back().key != key)
             m_path.pop_back();
         if (!m_path.empty())
@@ -217,48 +223,202 @@ public:
         m_path.push_back(m_all[it.value()]);
         return &m_path.back();
     }
-    void add(const Made& made, bool root)
+    // A node just made; `parent` false for a node no other node names as its parent (it is then
+    // not kept for the lookups: a million knowledge rows need no room here).
+    void add(const Made& made, bool root, bool parent = true)
     {
         if (root)
             m_path.clear();
+        if (!parent)
+            return;
+        if (!m_gone.isEmpty())
+            m_gone.remove(made.key);
         m_path.push_back(made);
         m_all.push_back(made);
+    }
+    // An item a patch put into the tree, or gave another key, known from now on by `made.key`.
+    void known(const Made& made)
+    {
+        forget(made.key);
+        m_gone.remove(made.key);
+        m_all.push_back(made);
+    }
+    // An item taken out of the tree: no later node finds it by this key.
+    void forget(const QString& key)
+    {
+        m_gone.insert(key);
+        m_path.clear();
     }
 
 private:
     std::vector<Made> m_path;
     std::vector<Made> m_all;
-    QHash<QString, size_t> m_byKey;  // index in m_all
+    QHash<QString, size_t> m_byKey;  // index in m_all; a later item of a key replaces an earlier
     size_t m_hashed = 0;             // the items of m_all in m_byKey
+    QSet<QString> m_gone;
 };
 
-// The part of a fill that waits for CompleteTreeFill: the nodes from `next` on of the list
-// `whole` gives.
+// What a fill has left to make once its whole list is there, worked out on the thread that made
+// the list.
+struct TreeFillRest {
+    // False when the whole list does not begin with the nodes the fill began with (the rows
+    // changed in between): the tree is then filled anew with `nodes`.
+    bool continues = true;
+    QList<TreeNodeData> nodes;  // to be made, in this order
+    QSet<QString> parentKeys;   // the keys some node of the whole list names as its parent
+};
+
+// The keys of the nodes in the tree when a list is made again after a patch: the first
+// `made` nodes of each list.
+struct MadeNodes {
+    QList<TreeNodeData> nodes;
+    qsizetype made = 0;
+};
+
+// The nodes of `whole` not in the tree yet, in the order they are made: the roots first, then
+// the nodes under each root, the roots with fewer nodes before those with more (a root of a dozen
+// rows is whole at once, not behind a million knowledge rows), each root's nodes a level at a
+// time, in the list's order. `made`: the nodes in the tree already; without it, the tree holds `first`, which the
+// whole list is expected to begin with.
+TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& first,
+                         const std::vector<MadeNodes>* made, const QSet<QString>& patchedIn = {})
+{
+    TreeFillRest rest;
+    std::vector<bool> keep(size_t(whole.size()), true);
+    if (made) {
+        QSet<QString> there = patchedIn;
+        for (const MadeNodes& m : *made)
+            for (qsizetype i = 0; i < m.made && i < m.nodes.size(); ++i)
+                there.insert(m.nodes[i].key);
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            keep[size_t(i)] = !there.contains(whole[i].key);
+    } else if (whole.size() >= first.size() && std::equal(first.begin(), first.end(), whole.begin())) {
+        std::fill(keep.begin(), keep.begin() + first.size(), false);
+    } else {
+        rest.continues = false;
+    }
+    for (const TreeNodeData& n : whole)
+        if (!n.parentKey.isEmpty())
+            rest.parentKeys.insert(n.parentKey);
+    // Each node's root and depth: a node's root is its parent's (parents come first). -1: a root
+    // itself; -2: its parent is missing (the maker leaves it out).
+    constexpr int kRoot = -1;
+    constexpr int kOrphan = -2;
+    struct Place {
+        int root;
+        int depth;
+    };
+    QHash<QString, Place> placeOfParent;
+    std::vector<int> root(size_t(whole.size()));
+    std::vector<int> depth(size_t(whole.size()), 0);
+    std::vector<std::vector<uint32_t>> under;  // per root, the nodes kept
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const TreeNodeData& n = whole[i];
+        Place place{kRoot, 0};
+        if (n.parentKey.isEmpty()) {
+            place.root = int(under.size());
+            under.emplace_back();
+            root[size_t(i)] = kRoot;
+        } else {
+            const auto it = placeOfParent.constFind(n.parentKey);
+            place = it == placeOfParent.cend() ? Place{kOrphan, 0} : Place{it->root, it->depth + 1};
+            root[size_t(i)] = place.root;
+            depth[size_t(i)] = place.depth;
+            if (place.root >= 0 && keep[size_t(i)])
+                under[size_t(place.root)].push_back(uint32_t(i));
+        }
+        if (place.root != kOrphan && rest.parentKeys.contains(n.key))
+            placeOfParent.insert(n.key, place);
+    }
+    // Under a root, a level at a time (siblings keep their order): the nodes that take children
+    // join the view while it shows few rows, and the many rows of the last level join items
+    // that hold only their own rows (the view lays out such an item's rows, not the root's).
+    for (std::vector<uint32_t>& nodes : under)
+        std::stable_sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) { return depth[a] < depth[b]; });
+    std::vector<size_t> order(under.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
+    rest.nodes.reserve(qsizetype(std::count(keep.begin(), keep.end(), true)));
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (root[size_t(i)] == kRoot && keep[size_t(i)])
+            rest.nodes.append(std::move(whole[i]));
+    for (size_t r : order) {
+        for (uint32_t i : under[r])
+            rest.nodes.append(std::move(whole[i]));
+        std::vector<uint32_t>().swap(under[r]);
+    }
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (root[size_t(i)] == kOrphan && keep[size_t(i)])
+            rest.nodes.append(std::move(whole[i]));
+    return rest;
+}
+
+// Work aside that nobody waits for: a list being made for a fill that was dropped (a new fill,
+// the tree gone), the freeing of a finished fill's lists. The window's thread does not wait for
+// it; it ends on its own thread and is let go here. Nor does the program's end wait for it (the
+// list of it is never destroyed).
+template <class T>
+void LetGo(std::future<T> work)
+{
+    static auto* going = new std::vector<std::future<T>>;
+    std::erase_if(*going, [](const std::future<T>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (work.valid())
+        going->push_back(std::move(work));
+}
+
+// Frees items that belong to no view (taken out of their tree) on a thread of their own: a
+// large tree's items take the window's thread a while to free.
+std::future<void> FreeAside(QList<QTreeWidgetItem*> items)
+{
+    if (items.isEmpty())
+        return {};
+    return std::async(std::launch::async, [items = std::move(items)] { qDeleteAll(items); });
+}
+
+// The part of a fill that waits: the nodes its whole list has beyond those in the tree, made a
+// part at a time.
 class PendingTreeFill : public QObject {
     Q_OBJECT
 
 public:
-    PendingTreeFill(QTreeWidget* tree, TreeFillSource whole, QList<TreeNodeData> first, TreeParents parents,
-                    BrowseIconProvider icons, const QList<QTreeWidgetItem*>& expanded)
+    PendingTreeFill(QTreeWidget* tree, TreeFillSource whole, std::function<bool()> ready, QList<TreeNodeData> first,
+                    TreeParents parents, BrowseIconProvider icons, const QList<QTreeWidgetItem*>& expanded)
         : QObject(tree),
           whole(std::move(whole)),
+          ready(std::move(ready)),
           first(std::move(first)),
-          next(this->first.size()),
           parents(std::move(parents)),
           icons(std::move(icons)),
           expanded(expanded.cbegin(), expanded.cend())
+    {}
+    ~PendingTreeFill() override
     {
+        LetGo(std::move(making));
+        LetGo(std::move(freeing));
     }
     TreeFillSource whole;
-    QList<TreeNodeData> first;  // the nodes in the tree when the fill began
-    qsizetype next;
+    std::function<bool()> ready;  // whether `whole` reads nothing on the window's thread now
+    QList<TreeNodeData> first;    // the nodes in the tree when the fill began
     TreeParents parents;
     BrowseIconProvider icons;
-    QSet<QTreeWidgetItem*> expanded;          // the expanded items in the tree
-    std::optional<QList<TreeNodeData>> read;  // the list `whole` gave
-    // The list being made on a thread of its own (ReadTreeFill). Waited for, also when the fill
-    // is dropped: the making holds nothing of the tree.
-    std::future<QList<TreeNodeData>> making;
+    QSet<QTreeWidgetItem*> expanded;   // the expanded items in the tree
+    std::optional<TreeFillRest> rest;  // what is left to make, once the list is made
+    qsizetype next = 0;                // the next node of `rest` to make
+    // The list being made on a thread of its own.
+    std::future<TreeFillRest> making;
+    // The items of the tree before the fill, being freed on a thread of their own: the list is
+    // made once they are gone.
+    std::future<void> freeing;
+    // Patches since the fill began, and when the list being made (or made) was begun. A list
+    // begun before the last patch may miss its change: it is made again.
+    int patches = 0;
+    int patchesAtMaking = 0;
+    std::vector<MadeNodes> madeBefore;             // the nodes made from earlier lists
+    QSet<QString> patchedIn;                       // keys a patch put into the tree (or gave an item)
+    QHash<QTreeWidgetItem*, QString> rekeyedFrom;  // the key an item was made with
 };
 
 PendingTreeFill* PendingFill(QTreeWidget* tree)
@@ -332,20 +492,28 @@ void ShowTreeLines(QTreeWidget* tree)
         tree->setStyle(TreeLines());
 }
 
-void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
-                    TreeFillSource whole)
+namespace {
+
+// Makes nodes[from, end) and puts them into the tree. New children of
+// items already in the tree join them in one step per item, in order; new items under new items
+// are attached before they go in. An item already in the tree that shows its children is closed
+// while its new ones join and opened again after: the view then lays out that item's rows, not
+// the whole tree (a join under an open item has the view lay out every row again).
+// With a `deadline`, it stops early once that has passed (the part's time is up) and returns how far
+// it came in `end`.
+void MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizetype from, qsizetype& end,
+               TreeParents& parents, const BrowseIconProvider& icons, QSet<QTreeWidgetItem*>& expanded,
+               const QSet<QString>* parentKeys, const QDeadlineTimer* deadline = nullptr)
 {
-    delete PendingFill(tree);  // a fill still waiting is replaced by this one
-    tree->setUpdatesEnabled(false);
-    // The old items leave the widget in one step before they are freed: freed inside it, each
-    // would first be taken out of the model on its own.
-    tree->setCurrentItem(nullptr);
-    qDeleteAll(tree->invisibleRootItem()->takeChildren());
-    ShowTreeLines(tree);  // root lines, lines also between the roots
-    TreeParents parents;
-    QList<QTreeWidgetItem*> roots;
+    QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
+    QHash<QTreeWidgetItem*, qsizetype> joiningAt;
     QList<QTreeWidgetItem*> expansion;
-    for (const TreeNodeData& n : nodes) {
+    for (qsizetype i = from; i < end; ++i) {
+        if (deadline && (i - from) % 256 == 255 && deadline->hasExpired()) {
+            end = i;
+            break;
+        }
+        const TreeNodeData& n = nodes[i];
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
             parent = parents.find(n.parentKey);
@@ -353,71 +521,6 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
                 continue;
         }
         QTreeWidgetItem* item = MakeTreeItem(n, icons);
-        if (parent)
-            parent->item->addChild(item);
-        else
-            roots << item;
-        parents.add({n.key, item}, !parent);
-        if (n.expanded)
-            expansion.append(item);
-    }
-    // Children are attached before the roots go into the widget, so the widget lays out once.
-    tree->addTopLevelItems(roots);
-    for (QTreeWidgetItem* item : expansion)
-        item->setExpanded(true);
-    tree->setCurrentItem(nullptr);
-    tree->clearSelection();
-    tree->setUpdatesEnabled(true);
-    // The replaced items and the fill's own lists are freed: handed back once the program is idle.
-    ReleaseHeapWhenIdle();
-    if (whole)
-        new PendingTreeFill(tree, std::move(whole), nodes, std::move(parents), icons, expansion);
-}
-
-namespace {
-
-// The whole list of the fill, made now or waited for when it is being made aside.
-void ReadWholeList(PendingTreeFill& fill)
-{
-    if (fill.read)
-        return;
-    fill.read = fill.making.valid() ? fill.making.get() : fill.whole()();
-}
-
-// The whole list may have been read after the first nodes (another workstation changed the rows
-// in between): when it does not begin with them, the tree is filled with it anew, at once, and
-// true is returned.
-bool RefilledAnew(QTreeWidget* tree, PendingTreeFill* pending)
-{
-    const QList<TreeNodeData>& nodes = *pending->read;
-    if (nodes.size() >= pending->first.size() &&
-        std::equal(pending->first.begin(), pending->first.end(), nodes.begin()))
-        return false;
-    std::unique_ptr<PendingTreeFill> fill(pending);
-    fill->setParent(nullptr);
-    FillTreeWidget(tree, *fill->read, fill->icons);
-    return true;
-}
-
-// Makes the nodes of the whole list from `next` up to `end` and puts them into the tree.
-void MakeNodes(QTreeWidget* tree, PendingTreeFill& fill, qsizetype end)
-{
-    const QList<TreeNodeData>& nodes = *fill.read;
-    tree->setUpdatesEnabled(false);
-    // New children of items already in the tree join them in one step per item, in order; new
-    // items under new items are attached before they go in.
-    QList<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joining;  // nullptr: the top level
-    QHash<QTreeWidgetItem*, qsizetype> joiningAt;
-    QList<QTreeWidgetItem*> expansion;
-    for (qsizetype i = fill.next; i < end; ++i) {
-        const TreeNodeData& n = nodes[i];
-        const TreeParents::Made* parent = nullptr;
-        if (!n.parentKey.isEmpty()) {
-            parent = fill.parents.find(n.parentKey);
-            if (!parent)
-                continue;
-        }
-        QTreeWidgetItem* item = MakeTreeItem(n, fill.icons);
         QTreeWidgetItem* under = parent ? parent->item : nullptr;
         if (under && !under->treeWidget()) {
             under->addChild(item);
@@ -429,30 +532,172 @@ void MakeNodes(QTreeWidget* tree, PendingTreeFill& fill, qsizetype end)
             }
             joining[at.value()].second.append(item);
         }
-        fill.parents.add({n.key, item}, !parent);
+        parents.add({n.key, item}, !parent, !parentKeys || parentKeys->contains(n.key));
         if (n.expanded)
             expansion.append(item);
     }
-    fill.next = end;
     // Items expanded while they had no children do not show so: they are expanded again once
     // their first children come, as the new ones are. One that had children already is as the
     // user left it (perhaps collapsed since).
-    QList<QTreeWidgetItem*> reexpand;
+    QList<QTreeWidgetItem*> reopen;
     for (auto& [under, items] : joining) {
-        if (under && under->childCount() == 0 && fill.expanded.contains(under))
-            reexpand.append(under);
+        if (under && under->isExpanded()) {
+            under->setExpanded(false);
+            reopen.append(under);
+        } else if (under && under->childCount() == 0 && expanded.contains(under)) {
+            reopen.append(under);
+        }
         if (under)
             under->addChildren(items);
         else
             tree->addTopLevelItems(items);
     }
-    for (QTreeWidgetItem* item : reexpand)
-        item->setExpanded(true);
     for (QTreeWidgetItem* item : expansion) {
         item->setExpanded(true);
-        fill.expanded.insert(item);
+        expanded.insert(item);
     }
+    for (QTreeWidgetItem* item : reopen)
+        item->setExpanded(true);
+}
+
+}  // namespace
+
+void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
+                    TreeFillSource whole, std::function<bool()> ready)
+{
+    delete PendingFill(tree);  // a fill still waiting is replaced by this one
+    tree->setUpdatesEnabled(false);
+    // The old items leave the widget in one step: freed inside it, each would first be taken out
+    // of the model on its own. Out of it they belong to no view: for a fill in parts they are
+    // freed on a thread of their own (a million take a while), before its whole list is made.
+    tree->setCurrentItem(nullptr);
+    QList<QTreeWidgetItem*> old = tree->invisibleRootItem()->takeChildren();
+    std::future<void> freeing;
+    if (whole)
+        freeing = FreeAside(std::move(old));
+    else
+        qDeleteAll(old);
+    ShowTreeLines(tree);  // root lines, lines also between the roots
+    // Every row is one line of text beside an icon of one size: the view takes the first row's
+    // height for all, and its scroll range and paint need no pass over a million rows' heights.
+    tree->setUniformRowHeights(true);
+    TreeParents parents;
+    QSet<QTreeWidgetItem*> expanded;
+    // Children are attached before the roots go into the widget, so the widget lays out once.
+    qsizetype all = nodes.size();
+    MakeNodes(tree, nodes, 0, all, parents, icons, expanded, nullptr);
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
     tree->setUpdatesEnabled(true);
+    // The replaced items and the fill's own lists are freed: handed back once the program is idle.
+    ReleaseHeapWhenIdle();
+    if (!whole)
+        return;
+    auto* pending = new PendingTreeFill(tree, std::move(whole), std::move(ready), nodes, std::move(parents), icons,
+                                        QList<QTreeWidgetItem*>(expanded.cbegin(), expanded.cend()));
+    pending->freeing = std::move(freeing);
+}
+
+namespace {
+
+// Starts making the list when nothing is to be read on this thread first (or when `wait` says to
+// make it even so); true once it is made or being made.
+bool StartMaking(PendingTreeFill& fill, bool wait)
+{
+    if (fill.making.valid())
+        return true;
+    if (!wait && fill.freeing.valid() && fill.freeing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    if (!wait && fill.ready && !fill.ready())
+        return false;
+    fill.patchesAtMaking = fill.patches;
+    std::function<QList<TreeNodeData>()> make = fill.whole();
+    if (fill.patches == 0 && !fill.rest) {
+        fill.making = std::async(std::launch::async, [make = std::move(make), first = fill.first] {
+            return PrepareRest(make(), first, nullptr);
+        });
+        return true;
+    }
+    // After a patch: the nodes in the tree are those made from the earlier lists and those the
+    // patches put in; the new list gives the rest.
+    if (fill.madeBefore.empty())
+        fill.madeBefore.push_back({fill.first, fill.first.size()});
+    if (fill.rest) {
+        fill.madeBefore.push_back({std::move(fill.rest->nodes), fill.next});
+        fill.rest.reset();
+        fill.next = 0;
+    }
+    fill.making =
+        std::async(std::launch::async, [make = std::move(make), made = fill.madeBefore, patchedIn = fill.patchedIn] {
+            return PrepareRest(make(), {}, &made, patchedIn);
+        });
+    return true;
+}
+
+// Takes the list made aside, when it is there (waiting for it with `wait`); true when the fill has
+// a current list to make nodes from. A list begun before the last patch may not have the patch's
+// change: another is made.
+bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
+{
+    if (fill.rest && fill.patches == fill.patchesAtMaking)
+        return true;
+    if (!StartMaking(fill, wait))
+        return false;
+    if (!wait && fill.making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    TreeFillRest rest = fill.making.get();
+    if (fill.patches != fill.patchesAtMaking)
+        return TakeList(tree, fill, wait);
+    if (!rest.continues) {
+        // Filled anew: the nodes of the first rows go, and the whole list comes in parts.
+        tree->setCurrentItem(nullptr);
+        qDeleteAll(tree->invisibleRootItem()->takeChildren());
+        fill.parents = TreeParents();
+        fill.expanded.clear();
+        fill.madeBefore.clear();
+        fill.first.clear();
+    }
+    fill.rest = std::move(rest);
+    fill.next = 0;
+    return true;
+}
+
+// Makes up to `count` more nodes of the fill's list (all with a negative count), stopping early
+// once `deadline` has passed; true when the list is then whole.
+bool MakeMore(QTreeWidget* tree, PendingTreeFill& fill, qsizetype count, const QDeadlineTimer* deadline = nullptr)
+{
+    const QList<TreeNodeData>& nodes = fill.rest->nodes;
+    qsizetype end = count < 0 ? nodes.size() : std::min(nodes.size(), fill.next + std::max<qsizetype>(1, count));
+    tree->setUpdatesEnabled(false);
+    // An item closed and opened again for its new children would pull the view up meanwhile.
+    QScrollBar* bar = tree->verticalScrollBar();
+    const int at = bar->value();
+    MakeNodes(tree, nodes, fill.next, end, fill.parents, fill.icons, fill.expanded, &fill.rest->parentKeys, deadline);
+    fill.next = end;
+    bar->setValue(at);
+    tree->setUpdatesEnabled(true);
+    return end >= nodes.size();
+}
+
+// Makes the nodes of the fill's list once it is there; says what is left.
+TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* deadline)
+{
+    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
+    if (!pending)
+        return TreeFillLeft::Nothing;
+    if (!TakeList(tree, *pending, false))
+        return TreeFillLeft::ListBeingMade;
+    if (!MakeMore(tree, *pending, count, deadline))
+        return TreeFillLeft::Nodes;
+    // A million nodes' data is freed on a thread of its own (their texts stay with the items).
+    LetGo(std::async(std::launch::async,
+                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore)]() mutable {
+                         rest.reset();
+                         made.clear();
+                     }));
+    delete pending;
+    ReleaseHeapWhenIdle();
+    return TreeFillLeft::Nothing;
 }
 
 }  // namespace
@@ -462,52 +707,42 @@ void CompleteTreeFill(QTreeWidget* tree)
     PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
     if (!pending)
         return;
-    ReadWholeList(*pending);
-    if (RefilledAnew(tree, pending))
-        return;
     std::unique_ptr<PendingTreeFill> fill(pending);
-    fill->setParent(nullptr);
-    MakeNodes(tree, *fill, fill->read->size());
+    TakeList(tree, *fill, true);
+    MakeMore(tree, *fill, -1);
+    fill.reset();
     ReleaseHeapWhenIdle();
 }
 
 void ReadTreeFill(QTreeWidget* tree)
 {
-    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    if (!pending || pending->read || pending->making.valid())
-        return;
-    pending->making = std::async(std::launch::async, pending->whole());
+    if (PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr; pending && !pending->rest)
+        StartMaking(*pending, true);
 }
 
 bool TreeFillListStarted(QTreeWidget* tree)
 {
     const PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    return pending && (pending->read || pending->making.valid());
+    return pending && (pending->rest || pending->making.valid());
+}
+
+bool TreeFillWaiting(QTreeWidget* tree)
+{
+    return tree && PendingFill(tree);
 }
 
 TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count)
 {
-    PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
-    if (!pending)
-        return TreeFillLeft::Nothing;
-    if (!pending->read) {
-        if (!pending->making.valid()) {
-            ReadTreeFill(tree);
-            return TreeFillLeft::ListBeingMade;
-        }
-        if (pending->making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return TreeFillLeft::ListBeingMade;
-        ReadWholeList(*pending);
-        if (RefilledAnew(tree, pending))
-            return TreeFillLeft::Nothing;
-    }
-    const qsizetype end = std::min(pending->read->size(), pending->next + qsizetype(std::max(1, count)));
-    MakeNodes(tree, *pending, end);
-    if (end < pending->read->size())
-        return TreeFillLeft::Nodes;
-    delete pending;
-    ReleaseHeapWhenIdle();
-    return TreeFillLeft::Nothing;
+    return MakePart(tree, count, nullptr);
+}
+
+TreeFillLeft ContinueTreeFill(QTreeWidget* tree)
+{
+    // Nodes for about eight milliseconds (their joining takes about as long again); the view then
+    // lays out only the items that took new children, and paints.
+    constexpr int kPartMs = 8;
+    const QDeadlineTimer deadline(kPartMs);
+    return MakePart(tree, -1, &deadline);
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)
@@ -531,10 +766,26 @@ TreeNodeData TreeItemData(const QTreeWidgetItem* item)
 }
 
 // ---- patches -----------------------------------------------------------------------------------
+// While a fill still makes its nodes, a patch changes the items in the tree and skips the nodes
+// not made yet, as it skips any missing node; the fill then makes the rest from a list read again
+// after the patch (which has its change), leaving out the nodes in the tree.
+
+namespace {
+
+// A patch (or a look-up that found nothing: its caller may have meant a node not made yet) while
+// a fill waits.
+PendingTreeFill* NotePatch(QTreeWidget* tree)
+{
+    PendingTreeFill* pending = PendingFill(tree);
+    if (pending)
+        ++pending->patches;
+    return pending;
+}
+
+}  // namespace
 
 QTreeWidgetItem* TreeWidgetPatch::item(int index) const
 {
-    CompleteTreeFill(m_tree);
     if (index < 1)
         return nullptr;
     QTreeWidgetItemIterator it(m_tree);
@@ -546,7 +797,6 @@ QTreeWidgetItem* TreeWidgetPatch::item(int index) const
 
 int TreeWidgetPatch::nodeCount() const
 {
-    CompleteTreeFill(m_tree);
     int n = 0;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
         ++n;
@@ -560,7 +810,6 @@ TreeNodeData TreeWidgetPatch::node(int index) const
 
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
-    CompleteTreeFill(m_tree);
     const CompactKey compact = CompactForm(key);
     int i = 1;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i) {
@@ -569,12 +818,12 @@ int TreeWidgetPatch::indexOfKey(const QString& key) const
                                                 : item->data(0, kKeyRole).toString() == key)
             return i;
     }
+    NotePatch(m_tree);
     return 0;
 }
 
 bool TreeWidgetPatch::addNode(const TreeNodeData& n)
 {
-    CompleteTreeFill(m_tree);
     QTreeWidgetItem* parent = nullptr;
     if (!n.parentKey.isEmpty()) {
         const int p = FindTreeNodeIndex(n.parentKey, this);
@@ -589,12 +838,17 @@ bool TreeWidgetPatch::addNode(const TreeNodeData& n)
         m_tree->addTopLevelItem(it);
     if (n.expanded)
         it->setExpanded(true);
+    if (PendingTreeFill* pending = NotePatch(m_tree)) {
+        pending->parents.known({n.key, it});
+        pending->patchedIn.insert(n.key);
+    }
     return true;
 }
 
 void TreeWidgetPatch::setNode(int index, const TreeNodeData& n)
 {
     if (QTreeWidgetItem* it = item(index)) {
+        NotePatch(m_tree);
         it->setText(0, n.text);
         it->setIcon(0, Icon(m_icons, n.image));
         it->setData(0, kImageRole, n.image);
@@ -604,13 +858,42 @@ void TreeWidgetPatch::setNode(int index, const TreeNodeData& n)
 
 void TreeWidgetPatch::setNodeKey(int index, const QString& key)
 {
-    if (QTreeWidgetItem* it = item(index))
-        it->setData(0, kKeyRole, key);
+    QTreeWidgetItem* it = item(index);
+    if (!it)
+        return;
+    if (PendingTreeFill* pending = NotePatch(m_tree)) {
+        // Nodes still to come name their parent by the key it was made with: it stays known by
+        // that key too.
+        const QString old = it->data(0, kKeyRole).toString();
+        if (!pending->rekeyedFrom.contains(it))
+            pending->rekeyedFrom.insert(it, old);
+        pending->parents.known({key, it});
+        pending->patchedIn.insert(key);
+    }
+    it->setData(0, kKeyRole, key);
 }
 
 void TreeWidgetPatch::removeNode(int index)
 {
-    delete item(index);  // takes its children with it
+    QTreeWidgetItem* it = item(index);
+    if (!it)
+        return;
+    if (PendingTreeFill* pending = NotePatch(m_tree)) {
+        // The fill no longer finds the items that go (nor their keys) among its parents.
+        std::vector<QTreeWidgetItem*> going{it};
+        for (size_t i = 0; i < going.size(); ++i) {
+            QTreeWidgetItem* g = going[i];
+            pending->parents.forget(g->data(0, kKeyRole).toString());
+            if (const auto old = pending->rekeyedFrom.constFind(g); old != pending->rekeyedFrom.cend()) {
+                pending->parents.forget(old.value());
+                pending->rekeyedFrom.erase(old);
+            }
+            pending->expanded.remove(g);
+            for (int c = 0; c < g->childCount(); ++c)
+                going.push_back(g->child(c));
+        }
+    }
+    delete it;  // takes its children with it
 }
 
 void TreeWidgetPatch::makeVisible(int index)

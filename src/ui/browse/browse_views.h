@@ -5,9 +5,9 @@
 #include <QList>
 #include <functional>
 
-#include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "browse/view_rows.h"
+#include "ui/browse/list_model.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,25 +19,41 @@ void ShowTreeLines(QTreeWidget* tree);
 // The whole list of a fill, in two halves: called in the window's thread, it takes what the list
 // is made from and returns the making of the list, which may run on another thread.
 using TreeFillSource = std::function<std::function<QList<TreeNodeData>()>()>;
-// Clears the tree and fills it with the nodes (parents before children); no node is selected
-// afterwards. A node whose parent is missing is left out. With `whole`, the nodes are the first of
-// the list `whole` gives (a window's first rows): the rest of it is made at CompleteTreeFill,
-// which the patch interface and a new fill also run first.
+// Clears the tree (its old items are freed first) and fills it with the nodes (parents before
+// children); no node is selected afterwards. A node whose parent is missing is left out. With
+// `whole`, the nodes are the first of the list `whole` gives (a window's first rows): the rest of
+// it is made later, in parts (CompleteTreeFillPart) or at once (CompleteTreeFill), from a list made
+// on a thread of its own; a new fill drops it. `ready`, when given, says whether `whole` can be
+// called now without reading the database on the window's thread (it may start such a read on a
+// thread of its own); the list waits for it.
+// While the rest waits, the patch interface changes the items in the tree and skips the nodes not
+// made yet; the rest is then made from a list read again, and the tree ends as the rows are.
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
-                    TreeFillSource whole = {});
-// Makes the nodes a FillTreeWidget left for later, all now (waiting for a list being made aside);
-// nothing when none wait.
+                    TreeFillSource whole = {}, std::function<bool()> ready = {});
+// Makes the nodes a FillTreeWidget left for later, all now (waiting for their list); nothing when
+// none wait.
 void CompleteTreeFill(QTreeWidget* tree);
 // Starts making the whole list of a fill that waits on a thread of its own; nothing when no fill
 // waits or its list is made or being made already.
 void ReadTreeFill(QTreeWidget* tree);
 // Whether the whole list of a fill that waits is made or being made; false when no fill waits.
 bool TreeFillListStarted(QTreeWidget* tree);
+// Whether a fill waits (nodes left to make).
+bool TreeFillWaiting(QTreeWidget* tree);
 // Makes at most `count` more of the nodes a FillTreeWidget left for later, once its whole list is
-// there (its making started as ReadTreeFill starts it): a part of the work that holds the window's
-// thread briefly. Says what is left.
-enum class TreeFillLeft { Nothing, Nodes, ListBeingMade };
+// there (its making started here when `ready` allows): a part of the work that holds the window's
+// thread briefly. The roots come first, then the nodes of the roots with fewer nodes before those
+// of the roots with more. Says what is left.
+enum class TreeFillLeft {
+    Nothing,
+    Nodes,
+    ListBeingMade
+};
 TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count);
+// A part as the window makes them: the nodes made in about eight milliseconds. Each part lays
+// out only the items that took new children (an open one is closed while they join), not the
+// whole tree.
+TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

@@ -291,8 +291,8 @@ void frmMain::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!m_background.isNull())
         p.drawPixmap(0, 0, m_background);
-    // The window is on screen (not painted off screen before it shows): what the start left for
-    // later follows once this paint is done.
+    // The window is on screen (not painted off screen before it shows): the start's steps left
+    // for later follow once this paint is done.
     if (!m_startLoads.empty() && !m_startLoadsQueued && isVisible()) {
         m_startLoadsQueued = true;
         m_tmrStartLoads->start(0);

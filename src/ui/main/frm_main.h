@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -58,19 +59,28 @@ public:
     explicit frmMain(const Services& services, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The set-up; call once before the window is first shown.
+    // The set-up with every fill made now; call once before the window is first shown (it is
+    // not shown here).
     void Form_Load();
-    // The program's start: the set-up of what the window shows at once (and the first paste's
-    // one-time costs), the window painted once off screen, then shown. The lists and category bars
-    // of the panels it does not show and the rest of the tree (its list made meanwhile on a thread
-    // of its own) follow its first paint, in the set-up's order, one short step per event-loop
-    // turn (the user's input is handled between them, and a send in progress goes before them),
-    // or all at once earlier when a tab change or a refresh needs them.
+    // The program's start: its steps in order are StartSteps() (main_setup.cpp). Those before the
+    // window shows make what it shows at once (and pay the first paste's one-time costs), then the
+    // window is painted once off screen and shown; the rest follow its first paint, one short
+    // step per event-loop turn (the user's input is handled between them, and a send in progress
+    // goes before them), or all at once earlier when a tab change or a refresh needs them. The
+    // tree's nodes beyond its first rows come in parts of their own (TreeFillStep), which nothing
+    // waits for.
     void Start();
-    // Runs the start's fills that still wait (none after the first).
+    // Runs the start's steps that still wait (none after the first).
     void FinishStartLoads();
-    // A part of the tree's fill left for after the first paint (StartLoadStep).
+    // One part of the tree's nodes that a fill left for later; again, on its timer, until the
+    // tree is whole.
     void TreeFillStep();
+    // The names of the start's steps in the order they ran.
+    const QStringList& StartStepsRun() const { return m_startStepsRun; }
+    // Shows that a result is coming (the busy cursor over the window) while any caller that asked
+    // for it has not said it came: ShowComing(true) and ShowComing(false) in pairs.
+    void ShowComing(bool coming);
+    bool Coming() const { return m_coming > 0; }
 
     // ---- geometry ----
     // The twip model of every control. Change it, then ApplyLayout() to show the change.
@@ -270,16 +280,43 @@ private:
 
     bool m_unloading = false;
     bool m_posStoppedByMin = false;  // imgMin stopped tmrPos; the window's return starts it
-    // The set-up; with deferHidden the fills of panels the start tab does not show wait in
-    // m_startLoads for FinishStartLoads.
-    void formLoad(bool deferHidden);
-    std::vector<std::function<void()>> m_startLoads;
+    // ---- the start (main_setup.cpp) ----
+    enum class StartWhen { BeforeShow, AfterFirstPaint, Never };
+    struct StartStep {
+        const char* name;
+        StartWhen when;
+        std::function<void()> run;
+    };
+    std::vector<StartStep> StartSteps();
+    // Runs the start's steps; `show`: as the program's start (the window shown, the steps after
+    // the first paint left for it), else every step now and nothing shown (Form_Load).
+    void RunStartSteps(bool show);
+    void RunStartStep(StartStep& step);
+    // The set-up every start shares: settings, geometry, hot keys, tray, the start tab.
+    void SetUp();
+    // What follows the fills: tooltips, hover, hot keys, the pinyin table, the update check.
+    void SetUpAfterFills();
+    // The tree's rows that show in the window now.
+    int ShownTreeRows() const;
+    // Has the tree's nodes beyond its first rows made in parts (when a fill left any).
+    void StartTreeFill();
+    // A send in progress goes before a step: the step's timer is started again for a little later.
+    // The chat window fetches the clipboard from this thread, and a step run between the paste
+    // keys and that fetch would hold the text back.
+    bool WaitForSend(QTimer* step);
+    // A step that waits for work done aside polls again after this many milliseconds.
+    int StepPollMs() const;
+    bool m_showAtStart = false;
+    std::vector<StartStep> m_startLoads;  // the start's steps left for after the first paint
     bool m_startLoadsQueued = false;
-    int m_startLoadWaitMs = 0;  // until the next step, as the step just run asked
-    bool m_treeTableAsked = false;  // TreeFillStep has had the knowledge table read if needed
+    QStringList m_startStepsRun;
     // The next step of m_startLoads after the first paint.
     QTimer* m_tmrStartLoads = nullptr;
     void StartLoadStep();
+    // The next part of the tree's fill.
+    QTimer* m_tmrTreeFill = nullptr;
+    bool m_treeComing = false;  // the tree's fill shows that it is coming
+    int m_coming = 0;
     bool m_ReloadBigBar = false;
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;

@@ -318,6 +318,9 @@ void frmMain::createTimers()
     m_tmrStartLoads = new QTimer(this);
     m_tmrStartLoads->setSingleShot(true);
     connect(m_tmrStartLoads, &QTimer::timeout, this, [this] { StartLoadStep(); });
+    m_tmrTreeFill = new QTimer(this);
+    m_tmrTreeFill->setSingleShot(true);
+    connect(m_tmrTreeFill, &QTimer::timeout, this, [this] { TreeFillStep(); });
     m_tmrPos = new QTimer(this);
     m_tmrPos->setObjectName("tmrPos");
     m_tmrPos->setInterval(300);

@@ -1,5 +1,5 @@
-// frmMain's set-up: the start, the fills that wait for the first paint, the window's start size
-// and its font size; the refresh of what the current tab shows.
+// frmMain's start (its steps in order: StartSteps), its set-up, the window's start size and its
+// font size; the refresh of what the current tab shows.
 #include "ui/main/frm_main.h"
 
 #include <QFileInfo>
@@ -42,84 +42,200 @@
 #include "browse/tree_model.h"
 #include "chat/paste_sequence.h"
 
-// ---- set-up ----------------------------------------------------------------------------------
+// ---- the start -------------------------------------------------------------------------------
 
-void frmMain::Form_Load()
+// The program's start, its steps in order. Each runs once: before the window shows (what it shows
+// at once), after its first paint on screen (one step per turn of the event loop, or all at once
+// when a tab change or a refresh needs them: FinishStartLoads), or not at all (its switch is off).
+// A new step is one more line here. Before the window is made, main.cpp has the first read of
+// the tree's rows started on a thread of its own (PrefetchKnowledgeTreeStart).
+std::vector<frmMain::StartStep> frmMain::StartSteps()
 {
-    formLoad(false);
+    using When = StartWhen;
+    const Settings& config = *m_services.config;
+    const int startTab = config.StartTab();
+    const When before = When::BeforeShow;
+    // Only when the window is shown by the start; Form_Load shows nothing.
+    const When beforeShowing = m_showAtStart ? When::BeforeShow : When::Never;
+    // A fill of the start tab's panel before the window shows, of the other panels after its
+    // first paint; none when its switch is off.
+    auto panelFill = [&](int tab, bool on) {
+        return !on ? When::Never : tab == startTab ? When::BeforeShow : When::AfterFirstPaint;
+    };
+    auto panel = [&](const char* bar, int tab, SettingKey on) {
+        return StartStep{bar, panelFill(tab, config.IsOn(on) && m_services.categoryBars), [this, bar] {
+                             if (CategoryBars* bars = m_services.categoryBars) {
+                                 bars->LoadCategoryBar(*this, QString::fromLatin1(bar));
+                                 bars->FillList(*this, QString::fromLatin1(bar), PanelFill{});
+                             }
+                         }};
+    };
+    return {
+        {"set-up", before, [this] { SetUp(); }},
+        // The first paste's one-time costs (its X atoms, the key map, the key-sending extension)
+        // are paid now, so that the first double-click sends as fast as the later ones. Before
+        // the window shows: while the X server and the window manager are busy mapping it, each of
+        // these round trips takes milliseconds, just when that double-click may come.
+        {"sending prepared", before, [this] {
+             if (m_services.desktop)
+                 m_services.desktop->PrepareSending();
+         }},
+        // The tree's rows that show in the window now; the rest made in parts after the first
+        // paint from a list made on a thread of its own.
+        {"tree's first rows", before, [this] { m_browse->LoadTree(m_showAtStart ? ShownTreeRows() : -1); }},
+        {"tree's other rows", When::AfterFirstPaint, [this] { StartTreeFill(); }},
+        panel("Simple", 3, SettingKey::StartLoadSimple),
+        panel("File", 4, SettingKey::StartLoadFile),
+        panel("Tools", 5, SettingKey::StartLoadTools),
+        panel("Personal", 6, SettingKey::StartLoadPersonal),
+        {"query list", panelFill(2, config.IsOn(SettingKey::StartLoadQuery)), [this] { m_browse->btnFull_Click(); }},
+        {"hover, hot keys, pinyin, update check", before, [this] { SetUpAfterFills(); }},
+        // What the first turns of the event loop would otherwise make while the window just
+        // shown waits for its first click: the tracker's first tick makes the quick-search bar,
+        // and a send finds its row through the keys' index of the list filled now.
+        {"bar and key indexes", beforeShowing, [this] {
+             if (m_services.tracker)
+                 m_services.tracker->Prepare(*this);
+             for (BrowseListView* list : m_lists)
+                 if (list)
+                     list->listModel()->PrepareKeyIndex();
+         }},
+        // The tree's whole list is made while the window is painted and shown, not after it
+        // appears: made then, on its own thread, it slows the chat window's fetch of the first
+        // text sent (the window's thread waits on it for memory). Only when the catalogue holds
+        // its rows already (the query list filled now read them): a read of the knowledge table
+        // here would make the window appear that much later; the tree's fill has it read on a
+        // thread of its own after the first paint.
+        {"tree's list from rows held", beforeShowing, [this] {
+             if (KnowledgeTreeHeld())
+                 ReadTreeFill(m_tree);
+         }},
+        // The first paint shapes and rasterises every text of the window for the first time
+        // (about ten milliseconds on a calm machine), and a double-click made as the window
+        // appears waits behind it. Painted once off screen now, the window's first paint on
+        // screen draws from the font caches.
+        {"shown", beforeShowing, [this] {
+             (void)grab();
+             show();
+         }},
+        // The tracker's first tick (the bar's first showing among it) comes a whole interval
+        // after the window shows, not while the desktop is still busy showing it and its first
+        // paint is due.
+        {"tracker ticks", before, [this] { m_tmrQuery->start(); }},
+    };
 }
 
 void frmMain::Start()
 {
-    formLoad(true);
-    // The first paint shapes and rasterises every text of the window for the first time (about
-    // ten milliseconds on a calm machine), and a double-click made as the window appears waits
-    // behind it. Painted once off screen now, the window's first paint on screen draws from the
-    // font caches.
-    (void)grab();
-    show();
-    // The tracker's first tick (the bar's first showing among it) comes a whole interval after the
-    // window shows, not while the desktop is still busy showing it and its first paint is due.
-    m_tmrQuery->start();
+    RunStartSteps(true);
+}
+
+void frmMain::Form_Load()
+{
+    RunStartSteps(false);
+}
+
+void frmMain::RunStartSteps(bool show)
+{
+    m_showAtStart = show;
+    for (StartStep& step : StartSteps()) {
+        if (step.when == StartWhen::Never)
+            continue;
+        if (show && step.when == StartWhen::AfterFirstPaint)
+            m_startLoads.push_back(std::move(step));  // paintEvent queues the first
+        else
+            RunStartStep(step);
+    }
+}
+
+void frmMain::RunStartStep(StartStep& step)
+{
+    m_startStepsRun << QString::fromLatin1(step.name);
+    step.run();
 }
 
 void frmMain::FinishStartLoads()
 {
-    CompleteTreeFill(m_tree);  // whole, not a part: its step then finds nothing left
-    // Taken out first: a fill that ends in a tab change must not run the rest twice.
-    std::vector<std::function<void()>> loads;
-    loads.swap(m_startLoads);
-    for (const auto& load : loads)
-        load();
+    // Taken out first: a step that ends in a tab change must not run the rest twice.
+    std::vector<StartStep> steps;
+    steps.swap(m_startLoads);
+    for (StartStep& step : steps)
+        RunStartStep(step);
 }
 
 void frmMain::StartLoadStep()
 {
-    if (m_startLoads.empty())
+    if (m_startLoads.empty() || WaitForSend(m_tmrStartLoads))
         return;
-    // A send in progress goes first: the chat window fetches the clipboard from this thread, and
-    // a step run between the paste keys and that fetch would hold the text back.
-    if (m_services.paste && m_services.paste->Busy()) {
-        m_tmrStartLoads->start(m_services.paste->timings().pollMs);
-        return;
-    }
     // Taken out first: a step that ends in a tab change runs the rest itself.
-    const std::function<void()> load = std::move(m_startLoads.front());
+    StartStep step = std::move(m_startLoads.front());
     m_startLoads.erase(m_startLoads.begin());
-    m_startLoadWaitMs = 0;
-    load();
+    RunStartStep(step);
     if (!m_startLoads.empty())
-        m_tmrStartLoads->start(m_startLoadWaitMs);
+        m_tmrStartLoads->start(0);
+}
+
+bool frmMain::WaitForSend(QTimer* step)
+{
+    if (!m_services.paste || !m_services.paste->Busy())
+        return false;
+    step->start(StepPollMs());
+    return true;
+}
+
+int frmMain::StepPollMs() const
+{
+    return m_services.paste ? m_services.paste->timings().pollMs : 2;
+}
+
+int frmMain::ShownTreeRows() const
+{
+    return m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1;
+}
+
+void frmMain::StartTreeFill()
+{
+    if (!TreeFillWaiting(m_tree))
+        return;
+    if (!m_treeComing) {
+        m_treeComing = true;
+        ShowComing(true);
+    }
+    m_tmrTreeFill->start(0);
 }
 
 void frmMain::TreeFillStep()
 {
-    // About a millisecond's work: the step comes again until the tree is whole, at once while
-    // nodes are left, a little later while the knowledge table is read (when the catalogue did
-    // not hold it yet: on a thread of its own) or the list is still being made.
-    constexpr int kNodesAtATime = 1500;
-    if (!m_treeTableAsked) {
-        m_treeTableAsked = true;
-        if (!TreeFillListStarted(m_tree) && !KnowledgeTreeHeld())
-            ReadKnowledgeTreeAhead();
-    }
-    const TreeFillLeft left =
-        KnowledgeTreeReadingAhead() ? TreeFillLeft::ListBeingMade : CompleteTreeFillPart(m_tree, kNodesAtATime);
-    if (left == TreeFillLeft::Nothing)
+    if (WaitForSend(m_tmrTreeFill))
         return;
-    m_startLoads.insert(m_startLoads.begin(), [this] { TreeFillStep(); });
-    if (left == TreeFillLeft::ListBeingMade)
-        m_startLoadWaitMs = m_services.paste ? m_services.paste->timings().pollMs : 2;
+    switch (ContinueTreeFill(m_tree)) {
+    case TreeFillLeft::Nodes: m_tmrTreeFill->start(0); return;
+    case TreeFillLeft::ListBeingMade: m_tmrTreeFill->start(StepPollMs()); return;
+    case TreeFillLeft::Nothing: break;
+    }
+    if (m_treeComing) {
+        m_treeComing = false;
+        ShowComing(false);
+    }
 }
 
-void frmMain::formLoad(bool deferHidden)
+void frmMain::ShowComing(bool coming)
+{
+    m_coming = std::max(0, m_coming + (coming ? 1 : -1));
+    if (m_coming > 0)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+void frmMain::SetUp()
 {
     // The program ends only through its own exit (the close of this window with its question,
     // reached also from the tray's exit item): a box or dialog that closes while the docked
     // main window and the bar are hidden must not end it as the last window closed.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (!deferHidden)
-        m_tmrQuery->start();  // the start's own comes once the window shows
     m_tmrPos->start();
     // Each hot-key control reads its own key combination from [HotKey] as it loads.
     {
@@ -167,58 +283,13 @@ void frmMain::formLoad(bool deferHidden)
     // The resize that comes with the first showing: the columns take the font's widths.
     m_layout.Resize();
     ApplyLayout();
+}
 
-    // The first paste's one-time costs (its X atoms, the key map, the key-sending extension) are
-    // paid now, so that the first double-click sends as fast as the later ones. Before the window
-    // shows: while the X server and the window manager are busy mapping it, each of these round
-    // trips takes milliseconds, just when that double-click may come.
-    if (m_services.desktop)
-        m_services.desktop->PrepareSending();
-    // The tree's rows that show in the window now; the rest after the first paint, its nodes made
-    // a part at a time (TreeFillStep) from the list made meanwhile on a thread of its own (started
-    // below, once the window's own fills are done).
-    if (deferHidden) {
-        m_browse->LoadTree(m_tree->height() / std::max(1, m_tree->fontMetrics().height()) + 1);
-        m_startLoads.push_back([this] { TreeFillStep(); });
-    } else {
-        m_browse->LoadTree();
-    }
-    // A panel's bar and list, and the query list, are filled now when the start tab shows them
-    // (or when nothing waits for the first paint), after the first paint otherwise.
-    auto load = [&](int tab, std::function<void()> fill) {
-        if (deferHidden && tab != startTab)
-            m_startLoads.push_back(std::move(fill));
-        else
-            fill();
-    };
-    struct {
-        SettingKey setting;
-        const char* bar;
-        int tab;
-    } startLoads[] = {
-        {SettingKey::StartLoadSimple, "Simple", 3},
-        {SettingKey::StartLoadFile, "File", 4},
-        {SettingKey::StartLoadTools, "Tools", 5},
-        {SettingKey::StartLoadPersonal, "Personal", 6},
-    };
-    for (const auto& s : startLoads) {
-        if (!config.IsOn(s.setting))
-            continue;
-        if (!m_services.categoryBars)
-            continue;
-        const QString bar = QString::fromLatin1(s.bar);
-        load(s.tab, [this, bar] {
-            if (CategoryBars* bars = m_services.categoryBars) {
-                bars->LoadCategoryBar(*this, bar);
-                bars->FillList(*this, bar, PanelFill{});
-            }
-        });
-    }
-    if (m_services.config->IsOn(SettingKey::StartLoadQuery))
-        load(2, [this] { m_browse->btnFull_Click(); });
+void frmMain::SetUpAfterFills()
+{
     DisableTreeToolTips(m_tree);
     setUpHover();
-    if (config.IsOn(SettingKey::StartHotKey))
+    if (m_services.config->IsOn(SettingKey::StartHotKey))
         EnableHotKeys();
 
     // The pinyin table, read afresh. It ships next to the executable; a program folder named
@@ -232,26 +303,7 @@ void frmMain::formLoad(bool deferHidden)
 
     if (m_services.settingsWindows)
         m_services.settingsWindows->CheckForUpdate();
-    // What the first turns of the event loop would otherwise make while the window just shown
-    // waits for its first click, made now, before it shows: the tracker's first tick makes the
-    // quick-search bar, and a send finds its row through the keys' index of the list filled now.
-    if (deferHidden) {
-        if (m_services.tracker)
-            m_services.tracker->Prepare(*this);
-        for (BrowseListView* list : m_lists)
-            if (list)
-                list->listModel()->PrepareKeyIndex();
-        // The tree's whole list is made while the window is painted and shown, not after it
-        // appears: made then, on its own thread, it slows the chat window's fetch of the first
-        // text sent (the window's thread waits on it for memory). Only when the catalogue holds
-        // its rows already (the query list filled now read them): a read of the knowledge table
-        // here would make the window appear that much later; the tree's first step has it read
-        // on a thread of its own.
-        if (KnowledgeTreeHeld())
-            ReadTreeFill(m_tree);
-    }
 }
-
 
 void frmMain::ApplyWindowLayout()
 {
@@ -295,8 +347,12 @@ void frmMain::btnRefresh_Click()
     };
     const QString& tab = m_layout.currentTab;
     if (tab == "1") {
-        if (m_browse)
-            m_browse->LoadTree();
+        // The rows that show now, the rest in parts from a list made on a thread of its own;
+        // the old tree's items are freed before it is made.
+        if (m_browse) {
+            m_browse->LoadTree(ShownTreeRows());
+            StartTreeFill();
+        }
         return;
     }
     if (tab == "2") {

@@ -3,19 +3,21 @@
 // the nodes from a catalogue snapshot, filling the tree widget with them (shown, with nothing
 // and with everything expanded at start), and for comparison the statement-built tree with its
 // fill on the same entries in a database.
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTreeWidget>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
-#include <benchmark/benchmark.h>
 
 #include "app/globals.h"
 #include "bench_support.h"
+#include "browse/tree_model.h"
+#include "db_settings.h"
 #include "test_support.h"
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/browse_views.h"
-#include "browse/tree_model.h"
-#include "db_settings.h"
 
 namespace {
 
@@ -185,6 +187,75 @@ void TreeByStatementsAndFill(benchmark::State& state)
     }
 }
 BENCHMARK(TreeByStatementsAndFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The rest of a tree of `arg` knowledge rows (everything expanded: 100 big categories of 10
+// small ones each, and two small roots) made in parts in a shown tree, as the window makes it after
+// its first rows: the longest single turn (a part, or the layout and paint that follow it), the
+// number of parts and the whole time.
+void TreeFillInParts(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    QList<TreeNodeData> nodes;
+    auto add = [&](QString key, QString parent, QString text, bool expanded) {
+        nodes.append(TreeNodeData{std::move(key), std::move(parent), std::move(text), 0, {}, expanded});
+    };
+    add("I1", "", "常用列表", true);
+    add("I2", "", "产品知识", true);
+    int k = 0;
+    for (int t = 0; t < 100; ++t) {
+        add(QString("T2%1").arg(t), "I2", QString("大类%1").arg(t), true);
+        for (int g = 0; g < 10; ++g) {
+            const QString small = QString("G%1").arg(t * 10 + g);
+            add(small, QString("T2%1").arg(t), QString("小类%1").arg(g), true);
+            for (int i = 0; i < knowledge / 1000; ++i, ++k)
+                add(QString("K%1").arg(k + 1), small, QString("知识条目 %1 保修说明").arg(k), false);
+        }
+    }
+    add("I3", "", "公司事务", true);
+    for (int t = 0; t < 6; ++t)
+        add(QString("T3%1").arg(t), "I3", QString("事务%1").arg(t), false);
+    add("I4", "", "快递查询", true);
+    for (int t = 0; t < 6; ++t)
+        add(QString("T4%1").arg(t), "I4", QString("快递%1").arg(t), false);
+    double worstMs = 0, worstPartMs = 0, worstEventsMs = 0, refillMs = 0;
+    int parts = 0;
+    for (auto _ : state) {
+        QTreeWidget tree;
+        tree.resize(260, 700);
+        tree.show();
+        QCoreApplication::processEvents();
+        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        QElapsedTimer turn;
+        for (;;) {
+            turn.start();
+            const TreeFillLeft left = ContinueTreeFill(&tree);
+            worstPartMs = std::max(worstPartMs, turn.nsecsElapsed() / 1e6);
+            if (left == TreeFillLeft::Nodes)
+                ++parts;
+            turn.start();
+            QCoreApplication::processEvents();  // the layout and paint the part leads to
+            worstEventsMs = std::max(worstEventsMs, turn.nsecsElapsed() / 1e6);
+            if (left == TreeFillLeft::Nothing)
+                break;
+            if (left == TreeFillLeft::ListBeingMade)
+                QThread::msleep(1);
+        }
+        // 刷新: the first rows again, the whole tree before them let go.
+        QElapsedTimer refill;
+        refill.start();
+        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        QCoreApplication::processEvents();
+        refillMs = refill.nsecsElapsed() / 1e6;
+    }
+    worstMs = std::max(worstPartMs, worstEventsMs);
+    state.counters["worst_turn_ms"] = worstMs;
+    state.counters["parts"] = parts;
+    state.counters["refill_ms"] = refillMs;
+    std::printf("%d rows: longest turn %.1f ms (a part %.1f ms, the layout and paint after one %.1f ms), %d parts; "
+                "the first rows again over the whole tree %.1f ms\n",
+                knowledge, worstMs, worstPartMs, worstEventsMs, parts, refillMs);
+}
+BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "browse_fixture.h"
@@ -14,6 +15,7 @@
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "db_settings.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -240,12 +242,7 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
         expected.replaceInStrings("c>d+", "c>d");
         EXPECT_EQ(shape(tree), expected);
     }
-    // The patch interface sees the whole tree right after a partial fill.
     QTreeWidget patched;
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
-    TreeWidgetPatch patch(&patched, noIcon);
-    EXPECT_EQ(patch.nodeCount(), int(shape(whole).size()));
-    EXPECT_EQ(shape(patched), shape(whole));
     // A new fill replaces one still waiting.
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
     ReadTreeFill(&patched);  // its list being made when the new fill comes
@@ -253,7 +250,7 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
     CompleteTreeFill(&patched);
     EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
     // A whole list that does not begin with the nodes shown (read after them, the rows changed in
-    // between) fills the tree anew: every node once, as the whole list has it.
+    // between) fills the tree anew, in parts too: every node once, as the whole list has it.
     for (int changed : {0, 3}) {
         SCOPED_TRACE("changed node " + std::to_string(changed));
         QList<TreeNodeData> later = nodes;
@@ -269,9 +266,156 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
             else
                 CompleteTreeFill(&tree);
             EXPECT_EQ(shape(tree), shape(expected));
-            EXPECT_EQ(parts, 0);
         }
     }
+}
+
+namespace {
+
+TreeNodeData Node(const char* key, const char* parent, const char* text, bool expanded = false)
+{
+    return TreeNodeData{key, parent, text, 0, {}, expanded};
+}
+
+// Every item as parent's text > text, "+" when expanded, in the tree's order.
+QStringList Shape(QTreeWidget& tree)
+{
+    QStringList all;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        all << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0) +
+                   ((*it)->isExpanded() ? "+" : "");
+    return all;
+}
+
+// A list made on a thread of its own that waits until the test lets it finish (always, at the
+// latest when the gate goes).
+struct MakingGate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    bool isOpen = false;
+    void let()
+    {
+        if (!isOpen)
+            open.set_value();
+        isOpen = true;
+    }
+    ~MakingGate() { let(); }
+};
+
+}  // namespace
+
+// While the rest of a fill comes, the patches of a save or a delete change the nodes in the tree
+// and skip those not made yet; the rest then comes from the rows as the patch left them (a list
+// read again when the one being made or made was begun before the patch). The tree ends as a fill
+// of those rows: nothing deleted comes back, nothing changed comes old, nothing added is missing
+// or twice. Whether the patch comes before the list is begun, while it is made, or between parts.
+TEST(TreeWidgetFill, APatchWhileTheRestComesLeavesTheTreeOfTheRows)
+{
+    const QList<TreeNodeData> rows0 = {
+        Node("I1", "", "常用", true),     Node("C1", "I1", "c1"),          Node("C2", "I1", "c2"),
+        Node("I2", "", "产品", true),     Node("T201", "I2", "大类", true), Node("G1", "T201", "g1", true),
+        Node("K1", "G1", "k1"),           Node("K2", "G1", "k2"),          Node("G2", "T201", "g2", true),
+        Node("K3", "G2", "k3"),           Node("K4", "G2", "k4"),          Node("I3", "", "事务", true),
+        Node("T301", "I3", "t301"),
+    };
+    constexpr int kFirst = 4;  // I1, C1, C2, I2 shown at once
+    auto indexOf = [](const QList<TreeNodeData>& rows, const char* key) {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].key == key)
+                return i;
+        return qsizetype(-1);
+    };
+    // Each change: to the rows (the database), then as the program patches the tree.
+    struct Op {
+        const char* what;
+        std::function<void(QList<TreeNodeData>&)> rows;
+        std::function<void(TreeViewPatch&)> patch;
+    };
+    const Op ops[] = {
+        {"delete a node shown", [&](auto& r) { r.removeAt(indexOf(r, "C1")); },
+         [](TreeViewPatch& t) { EXPECT_TRUE(RemoveTreeNode(&t, "C1")); }},
+        {"delete a node not made yet", [&](auto& r) { r.removeAt(indexOf(r, "K3")); },
+         [](TreeViewPatch& t) { RemoveTreeNode(&t, "K3"); }},
+        {"delete a category not made yet with its rows",
+         [&](auto& r) {
+             r.remove(indexOf(r, "G2"), 3);
+         },
+         [](TreeViewPatch& t) { RemoveTreeNode(&t, "G2"); }},
+        {"change a node not made yet", [&](auto& r) { r[indexOf(r, "K4")].text = "k4 新"; },
+         [](TreeViewPatch& t) { UpdateTreeNode(&t, Node("K4", "", "k4 新")); }},
+        {"add under a node shown", [&](auto& r) { r.insert(indexOf(r, "C2") + 1, Node("C3", "I1", "c3")); },
+         [](TreeViewPatch& t) { EXPECT_TRUE(AddTreeNode(&t, Node("C3", "I1", "c3"))); }},
+        {"add under a node not made yet", [&](auto& r) { r.insert(indexOf(r, "K4") + 1, Node("K5", "G2", "k5")); },
+         [](TreeViewPatch& t) { AddTreeNode(&t, Node("K5", "G2", "k5")); }},
+        {"a new key for a node shown whose children come later",
+         [&](auto& r) {
+             r[indexOf(r, "I2")].key = "I9";
+             r[indexOf(r, "T201")].parentKey = "I9";
+         },
+         [](TreeViewPatch& t) { EXPECT_TRUE(RekeyTreeNode(&t, "I2", Node("I9", "", "产品", true))); }},
+    };
+    enum class When { BeforeTheList, WhileTheListIsMade, BetweenParts };
+    auto noIcon = [](int) { return QIcon(); };
+    for (When when : {When::BeforeTheList, When::WhileTheListIsMade, When::BetweenParts})
+        for (const Op& op : ops) {
+            SCOPED_TRACE(std::string(op.what) + ", when " + std::to_string(int(when)));
+            QList<TreeNodeData> rows = rows0;
+            MakingGate gate;
+            int reads = 0;
+            QTreeWidget tree;
+            FillTreeWidget(&tree, rows.mid(0, kFirst), noIcon, [&] {
+                ++reads;
+                return [snapshot = rows, opened = gate.opened] {
+                    opened.wait();
+                    return snapshot;
+                };
+            });
+            TreeWidgetPatch patch(&tree, noIcon);
+            if (when == When::WhileTheListIsMade) {
+                ReadTreeFill(&tree);
+                ASSERT_EQ(CompleteTreeFillPart(&tree, 3), TreeFillLeft::ListBeingMade);
+            }
+            if (when == When::BetweenParts) {
+                gate.let();
+                ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 3) == TreeFillLeft::Nodes; }));
+            }
+            op.rows(rows);
+            op.patch(patch);
+            gate.let();
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 3) == TreeFillLeft::Nothing; }));
+            QTreeWidget expected;
+            FillTreeWidget(&expected, rows, noIcon);
+            EXPECT_EQ(Shape(tree), Shape(expected));
+            EXPECT_EQ(reads, when == When::BeforeTheList ? 1 : 2);
+        }
+}
+
+// The roots come first, then the nodes under each root, the smaller roots whole before the larger:
+// a root of a few rows can be used at once, not after every knowledge row. The tree keeps the
+// roots' order.
+TEST(TreeWidgetFill, TheSmallRootsComeWholeBeforeTheKnowledgeRows)
+{
+    QList<TreeNodeData> rows = {Node("I1", "", "常用", true), Node("I2", "", "产品", true),
+                                Node("T201", "I2", "大类", true), Node("G1", "T201", "小类", true)};
+    for (int k = 0; k < 60; ++k)
+        rows << TreeNodeData{QString("K%1").arg(k + 1), "G1", QString("知识%1").arg(k), 0, {}, false};
+    rows << Node("I3", "", "公司事务", true) << Node("T301", "I3", "事务1") << Node("T302", "I3", "事务2")
+         << Node("I4", "", "快递查询", true) << Node("T401", "I4", "快递1");
+    auto noIcon = [](int) { return QIcon(); };
+    QTreeWidget tree;
+    FillTreeWidget(&tree, rows.mid(0, 1), noIcon, [&] { return [&] { return rows; }; });
+    // Three roots, then I4's one node and I3's two: six nodes.
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 6) != TreeFillLeft::ListBeingMade; }));
+    ASSERT_EQ(tree.topLevelItemCount(), 4);
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), "公司事务");
+    EXPECT_EQ(tree.topLevelItem(2)->childCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(3)->text(0), "快递查询");
+    EXPECT_EQ(tree.topLevelItem(3)->childCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 0) << "a knowledge row came before the small roots";
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 7) == TreeFillLeft::Nothing; }));
+    QTreeWidget whole;
+    FillTreeWidget(&whole, rows, noIcon);
+    EXPECT_EQ(Shape(tree), Shape(whole));
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the

@@ -10,7 +10,7 @@
 // Run under an X server with a window manager: tests/run-x11.sh build/bench/ui_main_bench_start
 // [rounds]. QV_START_PROGRAM=<path> measures that build of the program instead; QV_START_OTHER=<path>
 // measures a second build in the same rounds (an earlier one, to compare). For a profile of one
-// start: `ui_main_bench_start --fill DIR` fills DIR with the 25,500 rows and ends.
+// start: `ui_main_bench_start --fill DIR [SCALE]` fills DIR with the 25,500 rows (SCALE times as many) and ends.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,10 +74,12 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // --fill DIR [SCALE]: a program folder of 25,500 rows, every table SCALE times as large
+    // (10: 200,000 knowledge rows; 50: a million).
     if (argc > 2 && std::strcmp(argv[1], "--fill") == 0) {
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
         SetProgramFolder(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
-        FillBigDatabase(false);
+        FillBigDatabase(false, false, argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;

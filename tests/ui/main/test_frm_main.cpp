@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <functional>
 
 #include "app/globals.h"
@@ -35,7 +36,10 @@
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_pictures.h"
+#include "browse/main_views.h"
 #include "browse/query_list.h"
+#include "browse/tree_model.h"
+#include "../browse/big_database.h"
 
 namespace {
 
@@ -46,6 +50,15 @@ protected:
         qvtest::LoadMainSettings(ts.config);
         // The window loads its tree and query list from the (empty) databases.
         EnsureDatabases();
+    }
+    // 20,000 knowledge rows, the start on the tree with nothing else filled at start.
+    void StartOnTheTreeOfABigFolder()
+    {
+        FillBigDatabase(false);
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery, SettingKey::StartHotKey})
+            ts.config.SetText(key, "0");
     }
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
@@ -460,6 +473,107 @@ TEST_F(FrmMainTest, WithoutTheQueryListTheTreesListIsMadeAfterTheFirstPaint)
     w.Start();
     EXPECT_EQ(atShow.started, 0) << "the knowledge table was read for the tree before the window showed";
     QV_WAIT_FOR(tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() == 40, "the common rows whole");
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
+// The start's steps run in the order of its list: those before the window shows, the window
+// shown, then the others after its first paint, one by one.
+TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
+{
+    RecordingParts parts;
+    parts.plugInto(ts.services);
+    ts.config.SetText(SettingKey::StartInterface, "1");
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadPersonal, SettingKey::StartLoadQuery})
+        ts.config.SetText(key, "1");
+    for (SettingKey key : {SettingKey::StartLoadFile, SettingKey::StartLoadTools, SettingKey::StartHotKey})
+        ts.config.SetText(key, "0");
+    frmMain w(ts.services);
+    w.Start();
+    const QStringList beforeShow{"set-up",      "sending prepared",           "tree's first rows",
+                                 "hover, hot keys, pinyin, update check", "bar and key indexes",
+                                 "tree's list from rows held", "shown", "tracker ticks"};
+    EXPECT_EQ(w.StartStepsRun(), beforeShow);
+    w.repaint();  // the first paint on screen
+    const QStringList afterPaint{"tree's other rows", "Simple", "Personal", "query list"};
+    QV_WAIT_FOR(w.StartStepsRun().size() == beforeShow.size() + afterPaint.size(), "the steps after the first paint");
+    EXPECT_EQ(w.StartStepsRun(), beforeShow + afterPaint);
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
+// At start the tree shows its first rows and makes the rest in parts after the first paint; a tab
+// click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread: the
+// rows come in parts after it, the busy cursor shows that they are coming, and the tree ends
+// whole.
+TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
+{
+    StartOnTheTreeOfABigFolder();
+    const int whole = int(BuildKnowledgeTree(ts.config).size());
+    ASSERT_GT(whole, 20000);
+    struct Case {
+        const char* what;
+        bool afterTheStartsFill;
+        std::function<void(frmMain&)> act;
+    };
+    const Case cases[] = {
+        {"a tab click", false, [](frmMain& w) { w.TabStrip1_Click(2); }},
+        {"刷新 of the tree", false, [](frmMain& w) { w.btnRefresh_Click(); }},
+        {"刷新 of the tree once it is whole", true, [](frmMain& w) { w.btnRefresh_Click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMain w(ts.services);
+        QTreeWidget* tree = w.TreeView1();
+        w.Start();
+        w.repaint();  // the first paint on screen
+        if (c.afterTheStartsFill)
+            QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole after the start");
+        else
+            ASSERT_TRUE(TreeFillWaiting(tree));
+        c.act(w);
+        EXPECT_TRUE(TreeFillWaiting(tree)) << "the tree was made whole on the window's thread";
+        EXPECT_LT(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+        EXPECT_TRUE(w.Coming());
+        QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+        EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+        EXPECT_FALSE(w.Coming());
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+    }
+}
+
+// A delete or a save while the tree's rows still come: the tree ends as the rows are (the row
+// deleted is not there, the row saved is, once), whether its node was made already or not.
+TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
+{
+    StartOnTheTreeOfABigFolder();
+    frmMain w(ts.services);
+    QTreeWidget* tree = w.TreeView1();
+    w.Start();
+    const int first = TreeWidgetPatch(tree, {}).nodeCount();
+    w.repaint();
+    TreeViewPatch* patch = ts.services.views->tree;
+    ASSERT_TRUE(patch);
+    // Once the rest has begun to come, made from a list read before the change.
+    QV_WAIT_FOR(patch->nodeCount() > first, "the first part of the rest");
+    ASSERT_TRUE(TreeFillWaiting(tree));
+    // The last knowledge row (not made yet) deleted; a new one saved under the first small
+    // category (shown at once).
+    const qint64 last = QueryStringShared("select max(id) from knowledge").toLongLong();
+    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+    const qint64 big = QueryStringShared("select typeid from goods where id=?", {goods}).toLongLong();
+    ExecuteSharedSql("delete from knowledge where id=?", {last});
+    RemoveTreeNode(patch, "K" + QString::number(last));
+    const qint64 saved = InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}, {"typeid", big}});
+    AddTreeNode(patch, {"K" + QString::number(saved), "G" + QString::number(goods), "新知识", 0});
+    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+    EXPECT_EQ(FindTreeNodeIndex("K" + QString::number(last), patch), 0) << "the deleted row came back";
+    int savedNodes = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        savedNodes += (*it)->text(0) == "新知识";
+    EXPECT_EQ(savedNodes, 1);
+    EXPECT_EQ(patch->nodeCount(), int(BuildKnowledgeTree(ts.config).size()));
     w.tmrPos()->stop();
     w.tmrQuery()->stop();
 }
