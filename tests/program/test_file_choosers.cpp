@@ -254,9 +254,9 @@ void ChooseByName(QFileDialog& dialog, const QString& path)
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// The Excel import's and export's choosers are one kind: each opens where the last of them chose a
-// workbook while the program runs; a chooser of another kind neither follows nor moves them.
-TEST_F(FileChoosers, TheWorkbookChoosersOpenWhereTheLastOfThemChose)
+// Choosers of one kind open where the last of them chose a file while the program runs: the Excel
+// import's and export's are one kind; a chooser of another kind neither follows nor moves them.
+TEST_F(FileChoosers, ChoosersOfOneKindOpenWhereTheLastOfThemChose)
 {
     for (const char* sub : {"exports", "imports", "other"})
         QDir().mkpath(folder.file(sub));
@@ -284,6 +284,19 @@ TEST_F(FileChoosers, TheWorkbookChoosersOpenWhereTheLastOfThemChose)
     EXPECT_EQ(AnswerChooser(exportChooser, [](QFileDialog& d) { d.reject(); }), imports);
     // A cancel moves nothing.
     EXPECT_EQ(AnswerChooser(importChooser, [](QFileDialog& d) { d.reject(); }), imports);
+
+    // The picture choosers of every window are one kind, the tools' another: a picture chosen,
+    // then a tool in another folder, and the next picture chooser opens where the picture was.
+    folder.write("exports/photo.jpg", "x");
+    folder.write("other/run.exe", "x");
+    const auto pictureChooser = [&] { return picker.ChooseFile(nullptr, kPictureChooserTitle, PictureChooserFilter()); };
+    AnswerChooser([&] { chosen = pictureChooser(); },
+                  [&](QFileDialog& d) { ChooseByName(d, exports + "/photo.jpg"); });
+    EXPECT_EQ(chosen, exports + "/photo.jpg");
+    AnswerChooser([&] { chosen = picker.ChooseFileSelecting(nullptr, "选择工具", ToolChooserFilter(), ToolChooserSelectedFilter()); },
+                  [&](QFileDialog& d) { ChooseByName(d, folder.file("other/run.exe")); });
+    EXPECT_EQ(chosen, folder.file("other/run.exe"));
+    EXPECT_EQ(AnswerChooser(pictureChooser, [](QFileDialog& d) { d.reject(); }), exports);
 }
 
 // A name longer than the folder's file system takes: the dialog switches its accept button off and

@@ -424,10 +424,12 @@ QString qvui::DialogFilePicker::ChooseFile(QWidget* owner, const QString& title,
 QString qvui::DialogFilePicker::ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
                                                     const QString& selectedFilter)
 {
-    QFileDialog dialog(owner, title);
-    SetUpFileDialog(dialog, filter, selectedFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return ChosenFile(dialog);
+    FileDialogSetup setup;
+    setup.title = title;
+    setup.filter = filter;
+    setup.selectedFilter = selectedFilter;
+    setup.kind = filter;
+    return ChooseFileAs(owner, setup);
 }
 
 QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSetup& setup)
@@ -439,7 +441,7 @@ QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSet
             start = last;
     }
     QFileDialog dialog(owner, setup.title, start);
-    SetUpFileDialog(dialog, setup.filter);
+    SetUpFileDialog(dialog, setup.filter, setup.selectedFilter);
     dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (setup.save && !setup.defaultSuffix.isEmpty())

@@ -101,9 +101,9 @@ public:
     QString ChooseFolder(QWidget* owner, const QString& title) override;
 };
 
-// How a file chooser opens: to save or to open, its title and filter (Qt's form), the folder it
-// starts in ("" its own default), the file name it proposes, the suffix a name typed without one
-// gets (save only; "" none), and its kind.
+// How a file chooser opens: to save or to open, its title and filter (Qt's form) with the group
+// chosen when it opens ("" the first), the folder it starts in ("" its own default), the file name
+// it proposes, the suffix a name typed without one gets (save only; "" none), and its kind.
 //
 // Choosers of one kind (kind not ""; the Excel import's and export's are one kind) share a folder
 // while the program runs: each opens in the folder where the last of them chose a file, as long
@@ -112,6 +112,7 @@ struct FileDialogSetup {
     bool save = false;
     QString title;
     QString filter;
+    QString selectedFilter;
     QString startFolder;
     QString fileName;
     QString defaultSuffix;
@@ -151,7 +152,9 @@ public:
     }
 };
 // The program's picker: the open-file dialog. It keeps each kind's folder for as long as it lives
-// (the program makes one at its start).
+// (the program makes one at its start). A chooser asked for by ChooseFile or ChooseFileSelecting
+// is of the kind of its filter: the picture choosers of every window are one kind, the stored
+// documents' another.
 class DialogFilePicker : public FilePicker {
 public:
     QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) override;
