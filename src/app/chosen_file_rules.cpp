@@ -1,5 +1,6 @@
 #include "app/chosen_file_rules.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -65,6 +66,19 @@ bool IsPlainExtension(const QString& extension)
             return false;
     }
     return true;
+}
+
+bool FileNameTooLong(const QString& typed, qint64 maxBytes)
+{
+    if (maxBytes <= 0)
+        return false;
+    const QString name = typed.mid(typed.lastIndexOf(QLatin1Char('/')) + 1);
+    return QFile::encodeName(name).size() > maxBytes;
+}
+
+QString FileNameTooLongText(qint64 maxBytes)
+{
+    return QStringLiteral("文件名过长：最多%1个字节（一个汉字占3个字节）").arg(maxBytes);
 }
 
 QString AnyCaseFilter(const QString& label, const QStringList& extensions)

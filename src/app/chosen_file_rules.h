@@ -40,6 +40,13 @@ FileNameParts SplitFileName(const QString& path);
 constexpr int kPlainExtensionMaxLength = 16;
 bool IsPlainExtension(const QString& extension);
 
+// ---- names the file system refuses ---------------------------------------------------------------
+// Whether the name typed into a chooser (its part after the last "/") takes more than maxBytes
+// bytes as the file system stores it (UTF-8: a Chinese character takes 3). maxBytes <= 0: no limit.
+bool FileNameTooLong(const QString& typed, qint64 maxBytes);
+// What a chooser shows under such a name ("文件名过长：最多255个字节（一个汉字占3个字节）").
+QString FileNameTooLongText(qint64 maxBytes);
+
 // ---- the chooser's filter ----------------------------------------------------------------------
 // One group of a chooser's filter: "label (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])", each pattern matching
 // its extension in any letter case, also where the chooser compares names with case.

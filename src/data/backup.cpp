@@ -79,12 +79,16 @@ public:
     bool IsCopy() const { return !m_copyOf.isEmpty(); }
     // The file a damage found here is named by.
     const QString& DamagedFile() const { return m_copyOf.isEmpty() ? m_path : m_copyOf; }
+    // The file is a backup's temporary file that becomes `target`: every other error names the
+    // target, the file the user chose, never the temporary name.
+    void SetWrittenFor(const QString& target) { m_shownPath = target; }
+    const QString& ShownPath() const { return m_shownPath.isEmpty() ? m_path : m_shownPath; }
 
     DbError error(int rc, const QString& sql = {}) const
     {
         const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const bool damaged = (rc & 0xFF) == SQLITE_CORRUPT;
-        return DbError(rc, Described(SqliteErrorText(rc, text), damaged ? DamagedFile() : m_path), sql);
+        return DbError(rc, Described(SqliteErrorText(rc, text), damaged ? DamagedFile() : ShownPath()), sql);
     }
     // Runs statements that return no rows the caller needs.
     void exec(const char* sql)
@@ -130,6 +134,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_copyOf;
+    QString m_shownPath;
 };
 
 // The files SQLite keeps beside a database while it writes it.
@@ -263,12 +268,12 @@ void RemoveDeadLeftovers(const QString& folder)
 // sees it in use. Removed on every path out of a scope unless kept.
 class PartFile {
 public:
-    explicit PartFile(const QFileInfo& target) : m_path(PartName(target))
+    explicit PartFile(const QFileInfo& target) : m_path(PartName(target)), m_target(target.filePath())
     {
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (m_fd < 0) {
             const int e = errno;
-            throw DbError(e, Described(FileErrorText(e), m_path));
+            throw DbError(e, Described(FileErrorText(e), m_target));
         }
         struct flock lock {};
         lock.l_type = F_WRLCK;
@@ -279,7 +284,7 @@ public:
             // A backup of this process into the same name is still writing it.
             ::close(m_fd);
             m_fd = -1;
-            throw DbError(SQLITE_BUSY, Described(QStringLiteral("另一个备份正在写入此文件"), m_path));
+            throw DbError(SQLITE_BUSY, Described(QStringLiteral("另一个备份正在写入此文件"), m_target));
         }
         // Any other failure (a file system that takes no locks) leaves the name to protect the file:
         // this process lives, and only this machine takes its files for dead. What the name holds
@@ -287,7 +292,7 @@ public:
         if (::ftruncate(m_fd, 0) != 0) {
             const int e = errno;
             ::close(m_fd);
-            throw DbError(e, Described(FileErrorText(e), m_path));
+            throw DbError(e, Described(FileErrorText(e), m_target));
         }
         removeJournals();
     }
@@ -302,6 +307,8 @@ public:
         ::close(m_fd);  // the lock goes last, when the name no longer stands for an unfinished copy
     }
     const QString& path() const { return m_path; }
+    // The chosen name the file becomes, which every error about it names.
+    const QString& target() const { return m_target; }
     void keep() { m_kept = true; }
 
 private:
@@ -311,6 +318,7 @@ private:
             QFile::remove(m_path + QLatin1String(ending));
     }
     QString m_path;
+    QString m_target;
     int m_fd = -1;
     bool m_kept = false;
 };
@@ -347,7 +355,7 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
     }
 }
 
-// Copies `from`'s file, as its committed pages, into the new file `path` in large chunks,
+// Copies `from`'s file, as its committed pages, into the backup's temporary file in large chunks,
 // reporting progress; false (nothing written) when it cannot be copied so and the pages must go
 // through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
 // caller holds a read transaction on `from`: in rollback mode no writer changes the file before
@@ -355,7 +363,7 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
 // once closed, would drop the locks SQLite holds on it. Each chunk is read into a buffer and
 // written from there: a write straight from a mapping of the file faults its pages in one by one
 // inside the write, which costs more than the copy into the buffer.
-bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& progress)
+bool CopyFileBytes(SqliteFile& from, const PartFile& to, const DbProgress& progress)
 {
     const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
     if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
@@ -366,10 +374,10 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     if (sqlite3_file_control(from.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods || pageSize <= 0)
         return false;
-    const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         const int e = errno;
-        throw DbError(e, Described(FileErrorText(e), path));
+        throw DbError(e, Described(FileErrorText(e), to.target()));
     }
     const auto fail = [&](int code, const QString& text, const QString& named) {
         ::close(out);
@@ -390,7 +398,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
                 continue;
             if (w <= 0) {
                 const int e = w < 0 ? errno : EIO;
-                fail(e, FileErrorText(e), path);
+                fail(e, FileErrorText(e), to.target());
             }
             done += int(w);
         }
@@ -403,7 +411,7 @@ bool CopyFileBytes(SqliteFile& from, const QString& path, const DbProgress& prog
     }
     if (::close(out) != 0) {
         const int e = errno;
-        throw DbError(e, Described(FileErrorText(e), path));
+        throw DbError(e, Described(FileErrorText(e), to.target()));
     }
     return true;
 }
@@ -556,13 +564,30 @@ QString LivePath(DbKind kind)
 }
 
 // CheckBackupCopy of the file at `path`, a copy of `source` (the file itself when it is the one
-// checked): a damage found in it names the source.
-void CheckCopyOf(DbKind kind, const QString& path, const QString& source)
+// checked): a damage found in it names the source, any other error `shown` (the name the file
+// is written for).
+void CheckCopyOf(DbKind kind, const QString& path, const QString& source, const QString& shown)
 {
     SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
     db.SetCopyOf(source);
+    db.SetWrittenFor(shown);
     db.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheBytes / 1024)).constData());
     RequireWholeCopy(db, kind);
+}
+
+// Throws when the folder of `target` is not a folder a backup can be written into, naming the
+// target with the text every file operation of the program gives for the cause: missing, a file
+// on its way or in its place, a name longer than the system allows, no access.
+void RequireFolder(const QString& folder, const QString& target)
+{
+    struct stat st {};
+    int error = 0;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        error = errno;
+    else if (!S_ISDIR(st.st_mode))
+        error = ENOTDIR;
+    if (error != 0)
+        throw DbError(SQLITE_CANTOPEN, Described(FileErrorText(error), target));
 }
 
 // The live file copied into `target` through a temporary file in the target's folder, which is
@@ -572,8 +597,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     const QFileInfo targetInfo(target);
     RefuseFileInUse(target);
     const QString folder = targetInfo.absolutePath();
-    if (!QFileInfo(folder).isDir())
-        throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("找不到文件夹"), folder));
+    RequireFolder(folder, target);
     RemoveDeadLeftovers(folder);
     PartFile temp(targetInfo);
     bool copied = false;
@@ -583,13 +607,14 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         // and a writer elsewhere waits for the copy instead of making it start again.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        copied = CopyFileBytes(from, temp.path(), progress);
+        copied = CopyFileBytes(from, temp, progress);
         if (!copied) {
             // The copy is a new file no one else opens: it needs no journal and no syncs of its own
             // (it is written to disk whole before it is renamed into place, and a copy cut short is
             // a leftover that is removed). The pages copied stay in the cache for the check.
             SqliteFile to(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyMs);
             to.SetCopyOf(live);
+            to.SetWrittenFor(target);
             to.exec("PRAGMA journal_mode=OFF");
             to.exec("PRAGMA synchronous=OFF");
             const qint64 cacheKb = std::min(QFileInfo(live).size(), kCopyCacheBytes) / 1024 + 1024;
@@ -601,7 +626,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     }
     // The live file is free for others again: the copy of its bytes is checked on its own.
     if (copied)
-        CheckCopyOf(kind, temp.path(), live);
+        CheckCopyOf(kind, temp.path(), live, target);
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
@@ -707,7 +732,7 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
 
 void CheckBackupCopy(DbKind kind, const QString& path)
 {
-    dbcopy::CheckCopyOf(kind, path, path);
+    dbcopy::CheckCopyOf(kind, path, path, path);
 }
 
 void ValidateBackupSource(DbKind kind, const QString& path)

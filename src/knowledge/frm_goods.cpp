@@ -347,6 +347,7 @@ void frmGoods::DropChoice(bool clearName)
         m_fields.txtGoodsName()->clear();
     m_btnEdit->setEnabled(false);
     m_btnDel->setEnabled(false);
+    DropHighlight();
 }
 
 void frmGoods::Choose(const ManagerRow& row)

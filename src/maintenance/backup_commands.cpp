@@ -73,12 +73,7 @@ FileChooser& Chooser(DbKind kind, BackupCommandContext& ctx)
 // The file the chooser gives ("" for a cancel or without a picker), remembered by the chooser.
 QString Choose(DbKind kind, const qvui::FileDialogSetup& setup, BackupCommandContext& ctx)
 {
-    if (!ctx.services.filePicker)
-        return {};
-    const QString chosen = ctx.services.filePicker->ChooseFileAs(MainWindow(ctx), setup);
-    if (!chosen.isEmpty())
-        Chooser(kind, ctx).SetFileName(chosen);
-    return chosen;
+    return Chooser(kind, ctx).Choose(ctx.services.filePicker, MainWindow(ctx), setup);
 }
 
 void RunBackup(DbKind kind, BackupCommandContext& ctx)

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -340,13 +339,25 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
     return result;
 }
 
+namespace {
+
+// Why the cells were cut. The limit is on the cell's stored form, in which some characters take
+// several (their escapes): a text shorter than the limit can be cut as well.
+QString CutCellsLead()
+{
+    return QStringLiteral("以下单元格的内容按Excel的保存形式超过了%1个字符（部分字符保存为转义形式，占用更多字符），已截断：")
+        .arg(kExcelCellMaxChars);
+}
+
+}  // namespace
+
 QString CutCellsMessage(const QList<ExcelCutCell>& cut)
 {
     if (cut.isEmpty())
         return QString();
     constexpr int kListed = 30;
     QStringList lines;
-    lines << QStringLiteral("以下单元格的内容超过%1个字符，已截断：").arg(kExcelCellMaxChars);
+    lines << CutCellsLead();
     for (int i = 0; i < cut.size() && i < kListed; ++i)
         lines << QStringLiteral("%1第%2行第%3列").arg(cut[i].sheet).arg(cut[i].row).arg(cut[i].column);
     if (cut.size() > kListed)
@@ -360,17 +371,17 @@ QString ProposedExportFileName(ExcelWorkbookKind kind, const QDateTime& now)
     return stem + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".xlsx");
 }
 
-QString DialogExportFileChooser::ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath)
+qvui::FileDialogSetup ExportFileSetup(const QString& title, const QString& startFolder, const QString& fileName)
 {
-    QFileDialog dialog(owner, title, proposedPath);
-    dialog.setObjectName(QStringLiteral("CDialogExport"));
-    qvui::SetUpFileDialog(dialog, QStringLiteral("Excel文件(*.xlsx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.selectFile(proposedPath);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    qvui::FileDialogSetup setup;
+    setup.save = true;
+    setup.title = title;
+    setup.filter = QStringLiteral("Excel文件(*.xlsx)");
+    setup.startFolder = startFolder;
+    setup.fileName = fileName;
+    setup.defaultSuffix = QStringLiteral("xlsx");
+    setup.kind = kWorkbookChooserKind;
+    return setup;
 }
 
 namespace {
@@ -385,7 +396,7 @@ bool g_exportRunning = false;
 
 }  // namespace
 
-bool RunExcelExportItem(const QString& item, const Services& services, ExportFileChooser* chooser)
+bool RunExcelExportItem(const QString& item, const Services& services)
 {
     ExcelWorkbookKind kind;
     QString title;
@@ -408,10 +419,10 @@ bool RunExcelExportItem(const QString& item, const Services& services, ExportFil
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    DialogExportFileChooser dialog;
-    ExportFileChooser& ask = chooser ? *chooser : dialog;
-    QString path = ask.ChooseSaveFile(main, title,
-                                      QDir(folder).filePath(ProposedExportFileName(kind, QDateTime::currentDateTime())));
+    if (!services.filePicker)
+        return true;
+    QString path = services.filePicker->ChooseFileAs(
+        main, ExportFileSetup(title, folder, ProposedExportFileName(kind, QDateTime::currentDateTime())));
     if (path.isEmpty())
         return true;
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "maintenance/excel_layout.h"
+#include "ui/common/window_utils.h"
 
 class ExcelProgress;
 class QWidget;
@@ -42,27 +43,24 @@ struct ExcelExportResult {
 ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
                                       ExcelProgress& progress);
 
-// The message naming the cells that were cut ("" when none was).
+// The message naming the cells that were cut ("" when none was): why, then one line per cell.
 QString CutCellsMessage(const QList<ExcelCutCell>& cut);
 
 // The file name the save dialog proposes: a name with the date and time and ".xlsx".
 QString ProposedExportFileName(ExcelWorkbookKind kind, const QDateTime& now);
 
-// How the command asks for the file: the save dialog by default; tests answer it.
-class ExportFileChooser {
-public:
-    virtual ~ExportFileChooser() = default;
-    // The chosen path ("" when the user cancels).
-    virtual QString ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath) = 0;
-};
-class DialogExportFileChooser : public ExportFileChooser {
-public:
-    QString ChooseSaveFile(QWidget* owner, const QString& title, const QString& proposedPath) override;
-};
+// The kind the Excel export's and import's choosers share: each opens in the folder the last of
+// them chose a workbook in.
+inline const QString kWorkbookChooserKind = QStringLiteral("workbook");
+
+// How the save dialog opens: titled `title`, proposing `fileName` (ProposedExportFileName)
+// in the folder of the last workbook imported or exported while the program runs, at first in
+// `startFolder`; a name typed without a suffix gets ".xlsx".
+qvui::FileDialogSetup ExportFileSetup(const QString& title, const QString& startFolder, const QString& fileName);
 
 // The export items of the menu form: runs the export of `item` ("mnuManageExport" or
-// "mnuAboutExportPer") and returns true; false for any other item. The file is asked for first;
-// after a successful export the file is opened with the desktop's default program, or a message
-// says where it is. Errors are shown in the program's error format; progress and the status label
-// are at rest again afterwards. `chooser` null: the save dialog.
-bool RunExcelExportItem(const QString& item, const Services& services, ExportFileChooser* chooser = nullptr);
+// "mnuAboutExportPer") and returns true; false for any other item. The file is asked for first,
+// through the program's file picker (ExportFileSetup); after a successful export the file is
+// opened with the desktop's default program, or a message says where it is. Errors are shown in
+// the program's error format; progress and the status label are at rest again afterwards.
+bool RunExcelExportItem(const QString& item, const Services& services);

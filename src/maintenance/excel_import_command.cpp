@@ -8,7 +8,9 @@
 #include "data/pylib.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
+#include "maintenance/excel_export.h"
 #include "maintenance/excel_read.h"
+#include "maintenance/file_chooser.h"
 #include "maintenance/frm_import_progress.h"
 #include "maintenance/frm_skin_menu.h"
 #include "ui/common/services.h"
@@ -57,6 +59,15 @@ QString ImportDialogFilter()
     return QStringLiteral("Excel文件(*.xlsx);;Excel文件(*.xls)");
 }
 
+qvui::FileDialogSetup ImportFileSetup()
+{
+    qvui::FileDialogSetup setup;
+    setup.title = ImportDialogTitle();
+    setup.filter = ImportDialogFilter();
+    setup.kind = kWorkbookChooserKind;
+    return setup;
+}
+
 QString OldWorkbookFormatText()
 {
     return QStringLiteral("不能读取Excel 97-2003格式(xls)的文件，") + QStringLiteral("\r\n") +
@@ -84,7 +95,7 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
     }
     QWidget* main = services.dataHost ? services.dataHost->MainWindow() : nullptr;
     FileChooser& chooser = kind == ExcelWorkbookKind::Full ? fullChooser : privateChooser;
-    const QString path = chooser.Choose(services.filePicker, main, ImportDialogTitle(), ImportDialogFilter());
+    const QString path = chooser.Choose(services.filePicker, main, ImportFileSetup());
     if (path.isEmpty())
         return true;
     if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "maintenance/excel_read.h"
+#include "ui/common/window_utils.h"
 
 class FileChooser;
 struct Services;
@@ -30,4 +31,7 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
 // The texts of the command.
 QString ImportDialogTitle();      // the file dialog's title
 QString ImportDialogFilter();     // the file dialog's filter
+// How the file dialog opens: to open a workbook, in the folder of the last workbook imported or
+// exported while the program runs.
+qvui::FileDialogSetup ImportFileSetup();
 QString OldWorkbookFormatText();  // the message for a workbook in the old binary format (.xls)

@@ -1,12 +1,10 @@
 #include "maintenance/file_chooser.h"
 
-#include "ui/common/window_utils.h"
-
-QString FileChooser::Choose(qvui::FilePicker* picker, QWidget* owner, const QString& title, const QString& filter)
+QString FileChooser::Choose(qvui::FilePicker* picker, QWidget* owner, const qvui::FileDialogSetup& setup)
 {
     if (!picker)
         return {};
-    const QString chosen = picker->ChooseFile(owner, title, filter);
+    const QString chosen = picker->ChooseFileAs(owner, setup);
     if (!chosen.isEmpty())
         m_fileName = chosen;
     return chosen;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "ui/common/services.h"
+#include "ui/common/window_utils.h"
 
 class QWidget;
 
@@ -12,7 +13,7 @@ class QWidget;
 class FileChooser {
 public:
     // The chosen file's full path, "" for a cancel or without a picker.
-    QString Choose(qvui::FilePicker* picker, QWidget* owner, const QString& title, const QString& filter);
+    QString Choose(qvui::FilePicker* picker, QWidget* owner, const qvui::FileDialogSetup& setup);
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString& name) { m_fileName = name; }
 

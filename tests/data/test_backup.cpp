@@ -9,15 +9,18 @@
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <unistd.h>
 
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "backup_fixture.h"
 #include "data/backup.h"
 #include "data/database.h"
+#include "file_size_limit.h"
 #include "qstring_print.h"
 #include "test_support.h"
 
@@ -227,6 +230,52 @@ TEST_F(BackupTest, BackupNeverReplacesADatabaseTheProgramWorksWith)
     }
     EXPECT_EQ(qvtest::IntegrityOf(SharedDbPath()), "ok");
     EXPECT_EQ(qvtest::IntegrityOf(PersonalDbPath()), "ok");
+}
+
+// A backup that fails names the file the user chose, never the temporary file it writes first,
+// with the text the program gives that cause in every file operation (the export's as well), and
+// leaves nothing behind.
+TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
+{
+    folder.write("plain", "x");
+    struct Case {
+        const char* what;
+        QString target;
+        int error;            // the cause's system error; 0: a text of SQLite's
+        rlim_t sizeLimit = 0;  // the most a file of this process may hold (0: no limit)
+        const char* journalMode = "DELETE";
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", folder.file("missing/x.bak"), ENOENT},
+        {"a file in place of the folder", folder.file("plain/x.bak"), ENOTDIR},
+        {"a folder name longer than the system allows", folder.file(QString(300, 'd') + "/x.bak"), ENAMETOOLONG},
+        {"a file name longer than the system allows", folder.file(QString(300, 'n') + ".bak"), ENAMETOOLONG},
+        {"no room for the copy", folder.file("full.bak"), EFBIG, 65536},
+        {"no room for the copy through the pages", folder.file("full-wal.bak"), 0, 65536, "WAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::SqliteHandle writer(SharedDbPath());
+        writer.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.journalMode)));
+        QString message;
+        try {
+            std::optional<qvtest::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            BackupDatabase(DbKind::Shared, c.target);
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        writer.exec("PRAGMA journal_mode=DELETE");
+        ASSERT_FALSE(message.isEmpty()) << "written";
+        const QString named = QStringLiteral("（") + c.target + QStringLiteral("）");
+        EXPECT_TRUE(message.contains(named)) << message.toStdString();
+        if (c.error != 0)
+            EXPECT_TRUE(message.contains(FileErrorText(c.error) + named)) << message.toStdString();
+        EXPECT_FALSE(message.contains(".part-")) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_TRUE(QDir(folder.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 // The id of a process that has ended.

@@ -21,6 +21,7 @@
 #include "app/globals.h"
 #include "data/database.h"
 #include "db_settings.h"
+#include "file_size_limit.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
@@ -184,6 +185,9 @@ TEST_F(ExcelExportTest, ATextLongOnlyByItsEscapesIsCutBetweenEscapes)
     const QString path = Export(ExcelWorkbookKind::Private, progress, &result);
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(CutCellsMessage(result.cut).contains("工具第2行第3列")) << CutCellsMessage(result.cut).toStdString();
+    // The message says the stored form was too long, not that the text was: it had 30,000 characters.
+    EXPECT_EQ(CutCellsMessage(result.cut).split("\r\n").first(),
+              "以下单元格的内容按Excel的保存形式超过了32767个字符（部分字符保存为转义形式，占用更多字符），已截断：");
 
     // The cell as stored, escapes undecoded.
     QString stored;
@@ -264,25 +268,7 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
 }
 
-// While it lives, a write of this process past `bytes` into any file fails with EFBIG (the
-// signal that would end the process is ignored).
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, handler);
-    }
-    rlimit previous{};
-    void (*handler)(int) = nullptr;
-};
+using qvtest::FileSizeLimit;
 
 // A file that cannot be made or written is named in Chinese with its path, and nothing is left
 // behind.
@@ -350,16 +336,6 @@ TEST(ExcelProgressTest, PercentIsTheShareRoundedToTwoPlaces)
 // The menu command: the chosen file is written, opened, and the main window's bar and status
 // are at rest afterwards; a cancel writes nothing; without a program to open it a message says
 // where the file is.
-struct AnsweringChooser : ExportFileChooser {
-    QString answer;
-    QString proposed;
-    QString ChooseSaveFile(QWidget*, const QString&, const QString& proposedPath) override
-    {
-        proposed = proposedPath;
-        return answer;
-    }
-};
-
 TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
 {
     qvtest::TestServices ts;
@@ -373,17 +349,20 @@ TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
     ts.dataHost.main = &main;
     g_ExcelVersion = QStringLiteral("1.1.5");
 
-    AnsweringChooser chooser;
-    EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services, &chooser));  // cancelled
-    EXPECT_TRUE(chooser.proposed.endsWith(".xlsx"));
+    qvtest::FakeFilePicker& chooser = ts.filePicker;
+    EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services));  // cancelled
+    ASSERT_EQ(chooser.setups.size(), 1);
+    EXPECT_TRUE(chooser.setups[0].save);
+    EXPECT_TRUE(chooser.setups[0].fileName.endsWith(".xlsx"));
+    EXPECT_EQ(chooser.setups[0].kind, kWorkbookChooserKind);
     EXPECT_TRUE(ts.desktop.log.isEmpty());
 
-    chooser.answer = out_dir.filePath("mine");  // the suffix is added
+    chooser.chosen = out_dir.filePath("mine");  // the suffix is added
     for (bool opens : {true, false}) {
         SCOPED_TRACE(opens);
         ts.desktop.openDocumentResult = opens;
         ts.messages.messages.clear();
-        EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services, &chooser));
+        EXPECT_TRUE(RunExcelExportItem("mnuAboutExportPer", ts.services));
         EXPECT_EQ(ts.desktop.log.last(), "OpenDocument " + out_dir.filePath("mine.xlsx"));
         EXPECT_EQ(status->text(), QStringLiteral("就绪"));
         EXPECT_TRUE(bar->isHidden());
@@ -392,11 +371,11 @@ TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
         EXPECT_TRUE(ts.messages.messages[0].contains(QStringLiteral("已截断")));  // the cut description
         EXPECT_EQ(ts.messages.messages.size() == 2 && ts.messages.messages[1].contains(out_dir.filePath("mine.xlsx")), !opens);
     }
-    EXPECT_FALSE(RunExcelExportItem("mnuManageImport", ts.services, &chooser));
+    EXPECT_FALSE(RunExcelExportItem("mnuManageImport", ts.services));
 
     g_ExcelVersion = QStringLiteral("error");
     ts.messages.messages.clear();
-    EXPECT_TRUE(RunExcelExportItem("mnuManageExport", ts.services, &chooser));
+    EXPECT_TRUE(RunExcelExportItem("mnuManageExport", ts.services));
     EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("创建Excel对像错误，\r\n请检查Excel是否安装！")});
 }
 

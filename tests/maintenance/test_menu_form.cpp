@@ -312,14 +312,17 @@ TEST_F(MenuFormTest, FileChoosersRememberTheLastFileChosen)
 {
     frmSkinMenu form(ts.services);
     qvtest::FakeFilePicker& picker = ts.filePicker;
+    qvui::FileDialogSetup setup;
+    setup.title = "t";
+    setup.filter = "Excel (*.xls)";
     for (FileChooser* chooser :
          {&form.CDialogImport, &form.CDialogImportPer, &form.CDialogBackup, &form.CDialogBackupPer}) {
         picker.chosen = "/data/a.xls";
-        EXPECT_EQ(chooser->Choose(&picker, nullptr, "t", "Excel (*.xls)"), "/data/a.xls");
+        EXPECT_EQ(chooser->Choose(&picker, nullptr, setup), "/data/a.xls");
         picker.chosen.clear();  // a cancel keeps the name
-        EXPECT_EQ(chooser->Choose(&picker, nullptr, "t", "Excel (*.xls)"), "");
+        EXPECT_EQ(chooser->Choose(&picker, nullptr, setup), "");
         EXPECT_EQ(chooser->FileName(), "/data/a.xls");
-        EXPECT_EQ(chooser->Choose(nullptr, nullptr, "t", ""), "");
+        EXPECT_EQ(chooser->Choose(nullptr, nullptr, setup), "");
     }
     EXPECT_EQ(picker.filters.last(), "Excel (*.xls)");
     form.CDialogBackup.SetFileName("/b/corvix.dll");

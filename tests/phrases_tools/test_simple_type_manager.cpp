@@ -98,6 +98,16 @@ protected:
             names << r.value(0).toString();
         return names;
     }
+    // The name of the row the list highlights ("" none), checked against its current row.
+    static QString HighlightedName(const frmSimpleType& w)
+    {
+        BrowseListView* list = w.ListView1();
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        EXPECT_EQ(selected.isEmpty(), list->currentRow() == 0);
+        if (selected.isEmpty())
+            return {};
+        return ManagerRow::FromListRow(list->listModel()->rows().at(selected.first().row()), 1).cell(2);
+    }
     static QString Focused(const QWidget& w) { return w.focusWidget() ? w.focusWidget()->objectName() : QString(); }
     // Whether the window holds a choice: txtid and the two buttons.
     static bool HasChoice(const frmSimpleType& w)
@@ -310,6 +320,8 @@ TEST_F(SimpleTypeManagerTest, DeleteFollowsTypeDelMode)
         const bool refused = !c.message.isEmpty();
         EXPECT_EQ(HasChoice(*w), refused);
         EXPECT_EQ(w->txtName()->text(), refused ? name : "");
+        // The list highlights the chosen row, and none without a choice.
+        EXPECT_EQ(HighlightedName(*w), refused ? name : "");
         EXPECT_EQ(Focused(*w), (c.deleted && *c.mode == '0') ? "txtName" : "btnQuery");
     }
 }

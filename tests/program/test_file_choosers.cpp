@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -195,10 +198,7 @@ TEST_F(FileChoosers, TheTypeBoxShowsTheProgramsLabelsAndTheListTakesAnyLetterCas
          1,
          {"list.xlsx"}},
         {"export",
-         [&] {
-             DialogExportFileChooser chooser;
-             return chooser.ChooseSaveFile(nullptr, "导出", Files() + "/导出.xlsx");
-         },
+         [&] { return picker.ChooseFileAs(nullptr, ExportFileSetup("导出", Files(), "导出.xlsx")); },
          {"Excel文件(*.xlsx)"},
          "Excel文件(*.xlsx)",
          1,
@@ -219,6 +219,121 @@ TEST_F(FileChoosers, TheTypeBoxShowsTheProgramsLabelsAndTheListTakesAnyLetterCas
         EXPECT_EQ(names, expected);
         EXPECT_EQ(sight.cut, QStringList()) << "the detail view's columns show their texts whole";
     }
+}
+
+// Runs `open` (a chooser of the program, waiting in its dialog) and, once the dialog is up, notes
+// the folder it opened in and hands it to `answer`, which accepts or rejects it as the user does.
+QString AnswerChooser(const std::function<void()>& open, const std::function<void(QFileDialog&)>& answer)
+{
+    QString opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll.stop();
+            opened = dialog->directory().absolutePath();
+            answer(*dialog);
+            // An answer the dialog did not take ends in a cancel, which the test sees.
+            QTimer::singleShot(qvtest::kWaitMs, dialog, [dialog] { dialog->reject(); });
+            return;
+        }
+    });
+    poll.start(10);
+    open();
+    return opened;
+}
+
+// The user types a full path into the name box and presses Enter.
+void ChooseByName(QFileDialog& dialog, const QString& path)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// Choosers of one kind open where the last of them chose a file while the program runs: the Excel
+// import's and export's are one kind; a chooser of another kind neither follows nor moves them.
+TEST_F(FileChoosers, ChoosersOfOneKindOpenWhereTheLastOfThemChose)
+{
+    for (const char* sub : {"exports", "imports", "other"})
+        QDir().mkpath(folder.file(sub));
+    folder.write("imports/book.xlsx", "x");
+    folder.write("other/old.bak", "x");
+    const QString exports = folder.file("exports"), imports = folder.file("imports");
+    const auto exportChooser = [&] { return picker.ChooseFileAs(nullptr, ExportFileSetup("导出", Files(), "导出.xlsx")); };
+    const auto importChooser = [&] { return picker.ChooseFileAs(nullptr, ImportFileSetup()); };
+
+    // The first export opens where it is told; the file is chosen in another folder.
+    QString chosen;
+    EXPECT_EQ(AnswerChooser([&] { chosen = exportChooser(); },
+                            [&](QFileDialog& d) { ChooseByName(d, exports + "/out"); }),
+              Files());
+    EXPECT_EQ(chosen, exports + "/out.xlsx");
+    // The import opens there; a workbook chosen elsewhere moves the next export.
+    EXPECT_EQ(AnswerChooser([&] { chosen = importChooser(); },
+                            [&](QFileDialog& d) { ChooseByName(d, imports + "/book.xlsx"); }),
+              exports);
+    EXPECT_EQ(chosen, imports + "/book.xlsx");
+    // A restore chosen in a third folder is another kind.
+    AnswerChooser([&] { chosen = picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Personal, settings)); },
+                  [&](QFileDialog& d) { ChooseByName(d, folder.file("other/old.bak")); });
+    EXPECT_EQ(chosen, folder.file("other/old.bak"));
+    EXPECT_EQ(AnswerChooser(exportChooser, [](QFileDialog& d) { d.reject(); }), imports);
+    // A cancel moves nothing.
+    EXPECT_EQ(AnswerChooser(importChooser, [](QFileDialog& d) { d.reject(); }), imports);
+
+    // The picture choosers of every window are one kind, the tools' another: a picture chosen,
+    // then a tool in another folder, and the next picture chooser opens where the picture was.
+    folder.write("exports/photo.jpg", "x");
+    folder.write("other/run.exe", "x");
+    const auto pictureChooser = [&] { return picker.ChooseFile(nullptr, kPictureChooserTitle, PictureChooserFilter()); };
+    AnswerChooser([&] { chosen = pictureChooser(); },
+                  [&](QFileDialog& d) { ChooseByName(d, exports + "/photo.jpg"); });
+    EXPECT_EQ(chosen, exports + "/photo.jpg");
+    AnswerChooser([&] { chosen = picker.ChooseFileSelecting(nullptr, "选择工具", ToolChooserFilter(), ToolChooserSelectedFilter()); },
+                  [&](QFileDialog& d) { ChooseByName(d, folder.file("other/run.exe")); });
+    EXPECT_EQ(chosen, folder.file("other/run.exe"));
+    EXPECT_EQ(AnswerChooser(pictureChooser, [](QFileDialog& d) { d.reject(); }), exports);
+}
+
+// A name longer than the folder's file system takes: the dialog switches its accept button off and
+// a line under the name box says why; a name that fits takes the line away again.
+TEST_F(FileChoosers, ANameTooLongForTheFileSystemIsExplained)
+{
+    struct Typed {
+        const char* what;
+        QString name;
+        bool explained;
+    };
+    const Typed typed[] = {
+        {"256 letters", QString(256, 'n'), true},
+        {"86 Chinese characters (258 bytes)", QString(86, QChar(0x540D)), true},
+        {"255 letters", QString(255, 'n'), false},
+        {"a short name", "备份", false},
+    };
+    QStringList seen;
+    AnswerChooser([&] { picker.ChooseFileAs(nullptr, BackupFileSetup(DbKind::Shared, QDateTime::currentDateTime(), settings)); },
+                  [&](QFileDialog& d) {
+                      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                      auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                      ASSERT_TRUE(name && buttons);
+                      for (const Typed& t : typed) {
+                          name->setText(t.name);
+                          const auto* notice = d.findChild<QLabel*>(QStringLiteral("qvNameTooLong"));
+                          const bool shown = notice && !notice->isHidden();
+                          const bool saves = buttons->button(QDialogButtonBox::Save)->isEnabled();
+                          seen << QStringLiteral("%1: %2 %3")
+                                      .arg(t.what, shown ? notice->text() : QStringLiteral("-"),
+                                           saves ? QStringLiteral("保存") : QStringLiteral("greyed"));
+                      }
+                      d.reject();
+                  });
+    const QString why = QStringLiteral("文件名过长：最多255个字节（一个汉字占3个字节）");
+    EXPECT_EQ(seen, (QStringList{"256 letters: " + why + " greyed", "86 Chinese characters (258 bytes): " + why + " 保存",
+                                 "255 letters: - 保存", "a short name: - 保存"}));
 }
 
 // ---- the program's locale, in a program of its own -------------------------------------------------

@@ -4,7 +4,8 @@
 // window's hot-key hook once, and so does a Ctrl+Alt+Shift combination saved in row 2. And the
 // hand-over as the user meets it: the settings window from the main window's settings button,
 // "设置热键" on its second page, the save answered in the program's message box, the hot-key
-// window opened again and closed by its close image, the settings window back on page 2 each time.
+// window opened again and closed by its close image, the settings window back on page 2 each time,
+// holding the keyboard.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -187,6 +188,7 @@ TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesThe
         EXPECT_EQ(saved.text(), "保存成功！");
     }
     QV_WAIT_FOR(OnPageTwo(Settings()), "the settings window back on page 2 after the save");
+    QV_WAIT_FOR(desktop.IsWindowActive(Settings()->winId()), "the keyboard in the settings window after the save");
     EXPECT_EQ(Settings()->windowModality(), Qt::NonModal);
     EXPECT_FALSE(w->isEnabled());
 
@@ -195,6 +197,7 @@ TEST_F(X11SettingsHandOver, TheHotKeyWindowHandsBackToPageTwoAndItsKeyReachesThe
     ASSERT_TRUE(qvtest::ClickAt(window->findChild<QLabel*>("imgClose")));
     QV_WAIT_FOR(window.isNull(), "the hot-key window closed by its close image");
     QV_WAIT_FOR(OnPageTwo(Settings()), "the settings window back on page 2 after the close image");
+    QV_WAIT_FOR(desktop.IsWindowActive(Settings()->winId()), "the keyboard in the settings window after the close image");
     EXPECT_TRUE(ts.run.setWindowOpen);
     EXPECT_FALSE(w->isEnabled());
 

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +21,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+#include <unistd.h>
 
+#include "app/chosen_file_rules.h"
 #include "app/twips.h"
 
 namespace {
@@ -343,6 +348,40 @@ void FitDetailColumns(QFileDialog& dialog)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
+// The longest file name, in bytes, the file system of `folder` takes (0 when it does not say).
+long NameLimitOf(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData(),
+                                  _PC_NAME_MAX);
+    return limit > 0 ? limit : 0;
+}
+
+// The dialog switches its accept button off for a name longer than the folder's file system takes,
+// and says nothing. A line under the name box says why (objectName "qvNameTooLong"), while the
+// name typed is too long for the folder shown.
+void ExplainTooLongNames(QFileDialog& dialog)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* grid = dialog.findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+    if (!edit || !grid)
+        return;
+    auto* notice = new QLabel(&dialog);
+    notice->setObjectName(QStringLiteral("qvNameTooLong"));
+    notice->setStyleSheet(QStringLiteral("color: #c00000"));
+    notice->hide();
+    grid->addWidget(notice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+    QFileDialog* owner = &dialog;
+    const auto update = [owner, edit, notice] {
+        const long limit = NameLimitOf(owner->directory().absolutePath());
+        const bool tooLong = FileNameTooLong(edit->text(), limit);
+        if (tooLong)
+            notice->setText(FileNameTooLongText(limit));
+        notice->setVisible(tooLong);
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, notice, update);
+    QObject::connect(owner, &QFileDialog::directoryEntered, notice, update);
+}
+
 // Runs an open dialog; the chosen file's path, "" for a cancel.
 QString ChosenFile(QFileDialog& dialog)
 {
@@ -358,6 +397,7 @@ void qvui::SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QSt
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     FitDetailColumns(dialog);
+    ExplainTooLongNames(dialog);
     QStringList groups = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     for (QString& group : groups)
         group = GroupWithSeparatePatterns(group);
@@ -384,21 +424,34 @@ QString qvui::DialogFilePicker::ChooseFile(QWidget* owner, const QString& title,
 QString qvui::DialogFilePicker::ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
                                                     const QString& selectedFilter)
 {
-    QFileDialog dialog(owner, title);
-    SetUpFileDialog(dialog, filter, selectedFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return ChosenFile(dialog);
+    FileDialogSetup setup;
+    setup.title = title;
+    setup.filter = filter;
+    setup.selectedFilter = selectedFilter;
+    setup.kind = filter;
+    return ChooseFileAs(owner, setup);
 }
 
 QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSetup& setup)
 {
-    QFileDialog dialog(owner, setup.title, setup.startFolder);
-    SetUpFileDialog(dialog, setup.filter);
+    QString start = setup.startFolder;
+    if (!setup.kind.isEmpty()) {
+        const QString last = m_kindFolders.value(setup.kind);
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            start = last;
+    }
+    QFileDialog dialog(owner, setup.title, start);
+    SetUpFileDialog(dialog, setup.filter, setup.selectedFilter);
     dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (setup.save && !setup.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(setup.defaultSuffix);
     if (!setup.fileName.isEmpty())
         dialog.selectFile(setup.fileName);
-    return ChosenFile(dialog);
+    const QString chosen = ChosenFile(dialog);
+    if (!chosen.isEmpty() && !setup.kind.isEmpty())
+        m_kindFolders.insert(setup.kind, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 QString BrowseForFolder(qvui::FolderPicker& picker, QWidget* owner, const QString& title)

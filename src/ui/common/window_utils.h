@@ -4,6 +4,7 @@
 // height of combo boxes, switching off a tree's own tooltips, unloading every window, and the
 // folder picker. The skinned dialog set-up itself (SetupDialogWindow, PaintSkinFrame,
 // SetColorKeyWindow) lives in controls/dialog_frame.h, included here for convenience.
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -100,14 +101,22 @@ public:
     QString ChooseFolder(QWidget* owner, const QString& title) override;
 };
 
-// How a file chooser opens: to save or to open, its title and filter (Qt's form), the folder it
-// starts in ("" its own default) and the file name it proposes.
+// How a file chooser opens: to save or to open, its title and filter (Qt's form) with the group
+// chosen when it opens ("" the first), the folder it starts in ("" its own default), the file name
+// it proposes, the suffix a name typed without one gets (save only; "" none), and its kind.
+//
+// Choosers of one kind (kind not ""; the Excel import's and export's are one kind) share a folder
+// while the program runs: each opens in the folder where the last of them chose a file, as long
+// as that is still a folder; startFolder is where the first one opens.
 struct FileDialogSetup {
     bool save = false;
     QString title;
     QString filter;
+    QString selectedFilter;
     QString startFolder;
     QString fileName;
+    QString defaultSuffix;
+    QString kind;
 };
 
 // Sets up a file chooser of the program. It is always Qt's own dialog: it speaks the program's
@@ -117,7 +126,9 @@ struct FileDialogSetup {
 // ("图片文件(*.jpg;*.jpeg)"), never by the patterns that match: a group "label (patterns)" shows
 // its label; a group with one pair of parentheses ("备份文件(*.bak)") shows whole and matches the
 // patterns inside them. selectedFilter (one group as written in filter) is chosen when it opens.
-// The detail view shows sizes, types and dates whole; the names take the rest of its width.
+// The detail view shows sizes, types and dates whole; the names take the rest of its width. A name
+// typed longer than the folder's file system takes is explained under the name box (the dialog
+// only switches its accept button off).
 void SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QString& selectedFilter = QString());
 
 // Lets the user pick a file to open (Services::filePicker); tests answer with a fake.
@@ -140,13 +151,19 @@ public:
         return ChooseFile(owner, setup.title, setup.filter);
     }
 };
-// The program's picker: the open-file dialog.
+// The program's picker: the open-file dialog. It keeps each kind's folder for as long as it lives
+// (the program makes one at its start). A chooser asked for by ChooseFile or ChooseFileSelecting
+// is of the kind of its filter: the picture choosers of every window are one kind, the stored
+// documents' another.
 class DialogFilePicker : public FilePicker {
 public:
     QString ChooseFile(QWidget* owner, const QString& title, const QString& filter) override;
     QString ChooseFileSelecting(QWidget* owner, const QString& title, const QString& filter,
                                 const QString& selectedFilter) override;
     QString ChooseFileAs(QWidget* owner, const FileDialogSetup& setup) override;
+
+private:
+    QHash<QString, QString> m_kindFolders;  // kind -> the folder of the last file chosen
 };
 }  // namespace qvui
 

@@ -112,6 +112,8 @@ frmMain::frmMain(const Services& services, QWidget* parent)
     m_skin = mainpic::SkinPicture();
     m_formFont = DesignFont();
     m_panelHost = std::make_unique<PanelHost>(*this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_keyboardReturn = std::make_unique<qvui::KeyboardReturn>(*m_services.desktop);
     // Moves over the window body without a button reset the title-bar pictures.
     setMouseTracking(true);
     createControls();

@@ -25,6 +25,7 @@
 #include "main_logic/main_modes.h"
 #include "main_logic/screen_edge.h"
 #include "ui/browse/main_browse_views.h"
+#include "ui/common/keyboard_return.h"
 #include "ui/common/services.h"
 #include "ui/main/main_placement.h"
 
@@ -272,6 +273,9 @@ private:
     QTimer* m_tmrQuery = nullptr;
     QTimer* m_tmrPos = nullptr;
 
+    // While the window lives, a window of the program that closes gives the keyboard back to where
+    // it came from (on an X display; the offscreen platform has no keyboard to give back).
+    std::unique_ptr<qvui::KeyboardReturn> m_keyboardReturn;
     // The panels' view of this window; declared before the panels, which use it.
     std::unique_ptr<PanelHost> m_panelHost;
     std::unique_ptr<BrowsePanels> m_browse;

@@ -226,6 +226,7 @@ void CategoryManagerWindow::DropChoice(bool clearName)
     if (clearName)
         m_txtName->clear();
     SetChoiceButtons(false);
+    DropHighlight();
 }
 
 void CategoryManagerWindow::Choose(const ManagerRow& row)

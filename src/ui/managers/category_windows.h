@@ -122,7 +122,8 @@ protected:
 
 private:
     void Choose(const ManagerRow& row);
-    // Empties txtid (and the name box when asked) and switches "编辑" and "删除" off.
+    // Empties txtid (and the name box when asked), switches "编辑" and "删除" off and leaves no row
+    // highlighted.
     void DropChoice(bool clearName);
     void SetChoiceButtons(bool on);
 

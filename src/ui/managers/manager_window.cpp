@@ -1,6 +1,7 @@
 #include "ui/managers/manager_window.h"
 
 #include <QHideEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -155,8 +156,16 @@ bool ManagerWindow::RemoveRowById(const QString& id)
     if (i == 0)
         return false;
     model->removeRow(i);
+    // A row goes only by a delete, after which nothing is chosen: the list would otherwise move
+    // its highlight to the next row while the edit area is empty and "编辑" and "删除" are off.
+    DropHighlight();
     WriteCount();
     return true;
+}
+
+void ManagerWindow::DropHighlight()
+{
+    m_list->selectionModel()->clear();
 }
 
 void ManagerWindow::SetRowButtons(QWidget* edit, QWidget* del)

@@ -85,7 +85,8 @@ public:
     void AddRow(const ManagerRow& row) override;
     // Replaces the row with this id (its id may change with the new row). False when not there.
     bool UpdateRowById(const QString& id, const ManagerRow& row) override;
-    // Removes the row with this id and rewrites the count. False when not there.
+    // Removes the row with this id and rewrites the count; no row is highlighted afterwards. False
+    // when not there.
     bool RemoveRowById(const QString& id) override;
 
     int RowCount() const;
@@ -137,6 +138,8 @@ protected:
     {
         return LoadList(db, statement.sql, statement.params, reader);
     }
+    // No row of the list is highlighted (nor current): what a dropped choice shows.
+    void DropHighlight();
     // The buttons that act on the loaded row ("编辑", "删除").
     void SetRowButtons(QWidget* edit, QWidget* del);
     // Nothing is loaded: the id 0, both buttons off.

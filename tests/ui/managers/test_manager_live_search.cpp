@@ -1,5 +1,6 @@
 // Every manager with a live search, "查询" ticked: a row clicked with the pointer is loaded (its
-// title put into the search box searches nothing), "编辑" changes that row and "删除" deletes it.
+// title put into the search box searches nothing), "编辑" changes that row and "删除" deletes it,
+// after which no row is chosen nor highlighted.
 // On a temporary program folder with the databases and the test services.
 #include <gtest/gtest.h>
 
@@ -158,6 +159,13 @@ TEST_P(ManagerLiveSearchTest, WithQueryTickedAClickedRowIsEditedAndDeleted)
     EXPECT_EQ(Stored(first), (QStringList{"甲事", "旧"}));
     EXPECT_EQ(Stored(second), (QStringList{"乙事", "新"}));
     EXPECT_EQ(RowOf(third), -1);
+    // Nothing is chosen after the delete, and the list shows none: no row highlighted, the edit
+    // area empty, "编辑" and "删除" off.
+    EXPECT_EQ(w->ListView1()->currentRow(), 0);
+    EXPECT_TRUE(w->ListView1()->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(title->text(), "");
+    EXPECT_FALSE(w->findChild<XPCmdButton*>(c.editButton)->isEnabled());
+    EXPECT_FALSE(w->findChild<XPCmdButton*>(c.deleteButton)->isEnabled());
 
     // A search typed after the writes lists the rows as they are stored now.
     title->clear();
