@@ -375,9 +375,9 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
     const qv::WindowId barId(bar.windowHandle()->winId());
     const int rowHeight = Frame(barId).height();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const char* const typed[] = {"t", "k"};
     for (const int above : {0, 20}) {  // the chat window's bottom edge that far above the screen's
         SCOPED_TRACE(above);
+        const char* const key = above ? "k" : "t";
         const int top = area.bottom() + 1 - above - Frame(chat.id).height();
         chat.Send("MOVE 200 " + QByteArray::number(top));
         const QRect want(200, area.bottom() + 1 - rowHeight, Frame(chat.id).width(), rowHeight);
@@ -386,13 +386,16 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
                     "the bar whole on the screen's bottom edge over the chat window");
         ASSERT_TRUE(Frame(barId).intersects(Frame(chat.id)));
 
-        const std::optional<QPoint> prompt = OnScreen(bar.txtName()->isVisible() ? bar.txtName() : bar.txtPrompt());
-        ASSERT_TRUE(prompt);
-        ASSERT_TRUE(Xdo({"mousemove", QString::number(prompt->x()), QString::number(prompt->y()), "click", "1"}));
+        // A click at a new place each round: the previous round's click at the same place may be
+        // recent enough to make a double-click, which would select the text typed then.
+        QWidget* box = bar.txtName()->isVisible() ? bar.txtName() : bar.txtPrompt();
+        const std::optional<QPoint> at = OnScreen(box, QPoint(above ? 80 : 20, box->height() / 2));
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(Xdo({"mousemove", QString::number(at->x()), QString::number(at->y()), "click", "1"}));
         QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
         const QString before = bar.txtName()->text();
-        ASSERT_TRUE(Xdo({"key", typed[above ? 1 : 0]}));
-        QV_WAIT_FOR(bar.txtName()->text() == before + typed[above ? 1 : 0] && !bar.lvQuery()->isHidden() &&
+        ASSERT_TRUE(Xdo({"key", key}));
+        QV_WAIT_FOR(bar.txtName()->text() == before + key && !bar.lvQuery()->isHidden() &&
                         Frame(barId).height() > rowHeight,
                     "the typed key searched and opened the list");
         ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
