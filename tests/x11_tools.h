@@ -130,6 +130,58 @@ public:
     return done;
 }
 
+// The atom of a name, XCB_ATOM_NONE when the server cannot make it.
+inline xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// A panel along the bottom of the screen, as a desktop's task bar: a dock window reserving its
+// height there (its strut), which the window manager takes out of the work area it announces
+// (_NET_WORKAREA) for as long as the panel lives.
+class BottomPanel {
+public:
+    explicit BottomPanel(int height)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_c = x11 ? x11->connection() : nullptr;
+        if (!m_c)
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const uint32_t width = screen->width_in_pixels, bottom = screen->height_in_pixels;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, int16_t(bottom - height), uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const xcb_atom_t dock = Atom(m_c, "_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, Atom(m_c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &dock);
+        // left, right, top, bottom, then the start and end of each side's strip
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0, width - 1};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, Atom(m_c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                            32, 12, strut);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, Atom(m_c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                            strut);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~BottomPanel()
+    {
+        if (!m_window)
+            return;
+        xcb_destroy_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = 0;
+};
+
 // True once the X server has handled every request the program has sent it (a round trip on the
 // program's own connection). The program's events are not handled here.
 [[nodiscard]] inline bool ServerHandledProgramRequests()
@@ -156,13 +208,7 @@ public:
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
-    auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    };
+    auto atom = [c](const char* name) { return Atom(c, name); };
     QWindow target;  // created on the X server, never mapped
     target.create();
     PropertyMark mark;

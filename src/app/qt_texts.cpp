@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -45,17 +46,41 @@ void UseChineseLocale()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
+QString QtMissingTexts::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    if (!context || !sourceText || std::strcmp(context, "QAbstractFileIconProvider") != 0)
+        return QString();
+    static const struct {
+        const char* source;
+        const char* chinese;
+    } kTexts[] = {
+        {"Folder", "文件夹"},
+        {"Drive", "驱动器"},
+        {"Unknown", "未知"},
+    };
+    for (const auto& t : kTexts)
+        if (std::strcmp(sourceText, t.source) == 0)
+            return QString::fromUtf8(t.chinese);
+    return QString();
+}
+
 QtChineseTexts::QtChineseTexts()
 {
+    if (!QCoreApplication::instance())
+        return;
     // Qt's folder of catalogues (Debian: /usr/share/qt6/translations, package
     // qt6-translations-l10n).
-    if (QCoreApplication::instance() &&
-        m_translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (m_translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         m_installed = QCoreApplication::installTranslator(&m_translator);
+    m_missingInstalled = QCoreApplication::installTranslator(&m_missing);
 }
 
 QtChineseTexts::~QtChineseTexts()
 {
-    if (m_installed && QCoreApplication::instance())
+    if (!QCoreApplication::instance())
+        return;
+    if (m_missingInstalled)
+        QCoreApplication::removeTranslator(&m_missing);
+    if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
 }

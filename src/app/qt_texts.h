@@ -13,6 +13,17 @@
 // environment the program hands to the programs it starts stays the user's.
 void UseChineseLocale();
 
+// Qt's texts that its catalogue lacks, in Chinese: the type a file chooser's detail view writes
+// for a folder ("Folder") and the other names Qt's file-icon provider gives, whose translation
+// context the base module's catalogue does not carry.
+class QtMissingTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override { return false; }
+};
+
 class QtChineseTexts {
 public:
     QtChineseTexts();
@@ -25,5 +36,7 @@ public:
 
 private:
     QTranslator m_translator;
+    QtMissingTexts m_missing;
     bool m_installed = false;
+    bool m_missingInstalled = false;
 };

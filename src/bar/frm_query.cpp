@@ -195,13 +195,24 @@ int frmQuery::HeightTwips() const
     return height() * kTwipsPerPixel;
 }
 
-void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width)
+void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width,
+                          const QRect& workArea)
 {
     QRect g = geometry();
     if (left)
         g.moveLeft(TwipsToPixels(*left));
     if (width)
         g.setWidth(TwipsToPixels(*width));
+    if (!workArea.isEmpty()) {
+        const int rowHeight = height() - (m_lvQuery->isHidden() ? 0 : ListGrowPixels());
+        const QRect row(g.x(), top ? TwipsToPixels(*top) : RowTop(), g.width(), rowHeight);
+        const QRect fit = BarRowInWorkArea(QRect(row.topLeft() * kTwipsPerPixel, row.size() * kTwipsPerPixel),
+                                           QRect(workArea.topLeft() * kTwipsPerPixel, workArea.size() * kTwipsPerPixel));
+        g.moveLeft(TwipsToPixels(fit.x()));
+        g.setWidth(TwipsToPixels(fit.width()));
+        if (top)
+            top = fit.y();
+    }
     if (top) {
         m_placedTop = TwipsToPixels(*top);
         // An open list takes the side that fits at the row's new place.

@@ -36,8 +36,10 @@ public:
     int TopTwips() const;
     int WidthTwips() const;
     int HeightTwips() const;
-    // Sets what is given; sends nothing when the geometry stays as it is.
-    void PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width);
+    // Sets what is given; sends nothing when the geometry stays as it is. With a work area (pixels,
+    // the chat window's screen) the search row stays whole inside it (BarRowInWorkArea).
+    void PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width,
+                    const QRect& workArea = QRect());
 
     // ---- search ----
     // The change of txtName: searches, refills the list, opens or closes it.

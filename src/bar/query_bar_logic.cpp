@@ -2,6 +2,7 @@
 
 #include "app/run_state.h"
 #include "browse/selection.h"
+#include "ui/common/window_utils.h"
 
 QueryBarSizes QueryBarSizesFor(Settings::FontSize size)
 {
@@ -74,6 +75,14 @@ bool BarListOpensAbove(int rowTop, int areaTop, int areaBottom)
     if (rowBottom + kListGrow <= areaBottom)
         return false;
     return rowTop - areaTop > areaBottom - rowBottom;
+}
+
+QRect BarRowInWorkArea(const QRect& row, const QRect& area)
+{
+    if (area.isEmpty())
+        return row;
+    const QSize size(qMin(row.width(), area.width()), row.height());
+    return QRect(qvui::KeepOnScreen(row.topLeft(), size, area), size);
 }
 
 BarListSideLayout BarListSide(bool above)

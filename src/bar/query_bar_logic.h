@@ -4,6 +4,7 @@
 // when the result list opens and closes, the states of its popup menu and the copy of a row into
 // its selection fields. All sizes are in twips.
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -81,6 +82,13 @@ BarListChange BarListAfterSearch(const QString& untrimmedText, int rows, bool li
 // chat window) and there is more room above the row than under it. The row itself stays where
 // the tracker placed it either way. All in twips, screen coordinates.
 bool BarListOpensAbove(int rowTop, int areaTop, int areaBottom);
+// The search row's place (twips, screen coordinates) for the one the tracker asks for beside the
+// chat window: whole inside the work area of the chat window's screen. Where there is no room
+// under the chat window (a chat window reaching the bottom of the work area, as a maximised one
+// does) the row sits on the work area's bottom edge, over the chat window's lowest part; the
+// window manager would otherwise push all but a sliver of it off the screen. A row wider than
+// the work area is cut to its width. An empty area leaves the row as asked.
+QRect BarRowInWorkArea(const QRect& row, const QRect& area);
 // The vertical places of the bar's parts with the list open on that side: how far the search
 // row's controls sit below their design places, and the list's top.
 struct BarListSideLayout {

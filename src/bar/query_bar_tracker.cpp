@@ -1,6 +1,7 @@
 #include "bar/query_bar_tracker.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include "app/globals.h"
@@ -145,9 +146,13 @@ int QueryBarTracker::MainWidthTwips()
     return m_main ? m_main->WidthTwips() : 0;
 }
 
-void QueryBarTracker::Place(const DockPlacement& p)
+void QueryBarTracker::Place(const DockPlacement& p, const QRect& chatFrame)
 {
-    Bar().PlaceTwips(p.barTop, p.barLeft, p.barWidth);
+    // The work area of the chat window's screen (the screen under its centre, else the bar's).
+    QScreen* screen = QGuiApplication::screenAt(chatFrame.center());
+    if (!screen)
+        screen = Bar().screen();
+    Bar().PlaceTwips(p.barTop, p.barLeft, p.barWidth, screen ? screen->availableGeometry() : QRect());
     if (!m_main || !(p.mainTop || p.mainLeft || p.mainHeight))
         return;
     TwipRect r{m_main->LeftTwips(), m_main->TopTwips(), m_main->WidthTwips(), m_main->HeightTwips()};

@@ -40,7 +40,7 @@ private:
     void HideMain() override;
     bool MainClosing() override;
     int MainWidthTwips() override;
-    void Place(const DockPlacement& p) override;
+    void Place(const DockPlacement& p, const QRect& chatFrame) override;
     QWidget* BottomEditForm() const;
 
     const Services& m_services;

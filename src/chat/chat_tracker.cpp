@@ -202,7 +202,7 @@ void QueryTick(TrackerState& s, qv::Desktop& desktop, TrackerWindows& w, const T
                 w.ShowMain();
             track();
         }
-        w.Place(PlaceBesideChatWindow(kindName, r, cfg.docked, cfg.mainOnLeft, w.MainWidthTwips()));
+        w.Place(PlaceBesideChatWindow(kindName, r, cfg.docked, cfg.mainOnLeft, w.MainWidthTwips()), r);
         return;
     }
 

@@ -29,7 +29,8 @@ struct DockPlacement {
 // The placement of the bar (and, docked, the main window) beside a chat window of this kind name
 // ("qq", "qiyeweixin", or one of the kinds DockToChatWindow serves) with frame rectangle r in
 // pixels. A width or height below zero is refused by the window system: the QQ and WeCom
-// placements skip that one assignment, DockToChatWindow stops there. Nothing is clamped.
+// placements skip that one assignment, DockToChatWindow stops there. Nothing is clamped here: the
+// window that places the bar keeps it inside the screen's work area (TrackerWindows::Place).
 // mainOnLeft: XiFuMainShowPos is "1"; mainWidth: the main window's width in twips.
 DockPlacement PlaceBesideChatWindow(const QString& kindName, const QRect& r, bool docked, bool mainOnLeft,
                                     int mainWidth, int k = kTwipsPerPixel);
@@ -59,8 +60,10 @@ public:
     // The main window is closing (its exit confirmation is on the screen).
     virtual bool MainClosing() = 0;
     virtual int MainWidthTwips() = 0;
-    // Applies a placement; values equal to the current ones send nothing to the window system.
-    virtual void Place(const DockPlacement& placement) = 0;
+    // Applies a placement beside the chat window whose frame (pixels) is given; values equal to
+    // the current ones send nothing to the window system. The bar stays whole inside the work area
+    // of that window's screen.
+    virtual void Place(const DockPlacement& placement, const QRect& chatFrame) = 0;
 };
 
 struct TrackerState {

@@ -59,7 +59,7 @@ struct BarWindows : TrackerWindows {
     void HideMain() override {}
     bool MainClosing() override { return false; }
     int MainWidthTwips() override { return 4500; }
-    void Place(const DockPlacement& p) override { bar.PlaceTwips(p.barTop, p.barLeft, p.barWidth); }
+    void Place(const DockPlacement& p, const QRect&) override { bar.PlaceTwips(p.barTop, p.barLeft, p.barWidth); }
     frmQuery& bar;
 };
 

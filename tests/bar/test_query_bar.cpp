@@ -10,6 +10,7 @@
 #include "app/twips.h"
 #include "bar/frm_query.h"
 #include "bar/query_bar_logic.h"
+#include "chat/chat_tracker.h"
 #include "browse/selection.h"
 #include "many_rows.h"
 #include "settings_text.h"
@@ -106,6 +107,48 @@ TEST(QueryBarLogic, TheListOpensBelowTheRowUnlessTheWorkAreaEndsFirst)
     // Above, the design turned upside down: the row under the list, the list's 15-twip margin kept.
     EXPECT_EQ(BarListSide(false), (BarListSideLayout{0, 405}));
     EXPECT_EQ(BarListSide(true), (BarListSideLayout{1810, 15}));
+}
+
+// The search row beside a chat window is whole inside the work area of that window's screen: under
+// the chat window where there is room, else on the work area's bottom edge over the chat window's
+// lowest part, with the list then opening above it. In pixels on a 1366 x 768 screen; the row is
+// the window's 27 pixels high.
+TEST(QueryBarLogic, TheSearchRowStaysWholeInsideTheWorkArea)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QRect panelBelow(0, 0, 1366, 738);  // a panel reserving the screen's bottom 30 pixels
+    struct Case {
+        const char* what;
+        const char* kind;
+        QRect chat, area;
+        QRect row;       // where the row goes
+        bool listAbove;  // where a list opened there goes
+    } cases[] = {
+        {"room under the chat window", "weixin", {100, 100, 500, 400}, screen, {100, 500, 500, 27}, false},
+        {"just room for the row", "weixin", {100, 300, 500, 441}, screen, {100, 741, 500, 27}, true},
+        {"maximised: at the screen's bottom edge", "weixin", {0, 343, 1366, 425}, screen, {0, 741, 1366, 27}, true},
+        {"20 pixels above the bottom edge", "weixin", {200, 323, 600, 425}, screen, {200, 741, 600, 27}, true},
+        {"the QQ margins at the bottom edge", "qq", {0, 343, 1366, 425}, screen, {6, 741, 1354, 27}, true},
+        {"maximised above a panel", "weixin", {0, 0, 1366, 738}, panelBelow, {0, 711, 1366, 27}, true},
+        {"behind a panel to the screen's bottom", "weixin", {0, 343, 1366, 425}, panelBelow, {0, 711, 1366, 27}, true},
+        {"room under, above a panel", "weixin", {0, 0, 1366, 600}, panelBelow, {0, 600, 1366, 27}, true},
+        {"wider than the screen", "weixin", {-50, 100, 1500, 400}, screen, {0, 500, 1366, 27}, false},
+        {"off the right edge", "weixin", {1000, 100, 500, 400}, screen, {866, 500, 500, 27}, false},
+        {"a screen below another", "weixin", {0, 1111, 1366, 425}, {0, 768, 1366, 768}, {0, 1509, 1366, 27}, true},
+        {"no work area known", "weixin", {0, 343, 1366, 425}, QRect(), {0, 768, 1366, 27}, false},
+    };
+    auto twips = [](const QRect& px) { return QRect(px.topLeft() * 15, px.size() * 15); };
+    for (const Case& c : cases) {
+        const DockPlacement p = PlaceBesideChatWindow(QString::fromLatin1(c.kind), c.chat, false, false, 4500);
+        ASSERT_TRUE(p.barTop && p.barLeft && p.barWidth) << c.what;
+        const QRect row = BarRowInWorkArea(QRect(*p.barLeft, *p.barTop, *p.barWidth, 27 * 15), twips(c.area));
+        EXPECT_EQ(row, twips(c.row)) << c.what;
+        if (!c.area.isEmpty()) {
+            EXPECT_TRUE(twips(c.area).contains(row)) << c.what;
+            EXPECT_EQ(BarListOpensAbove(row.top(), c.area.top() * 15, (c.area.bottom() + 1) * 15), c.listAbove)
+                << c.what;
+        }
+    }
 }
 
 TEST(QueryBarLogic, PopupItemStatesByKindGradeAndPicture)

@@ -172,7 +172,7 @@ TEST_F(QueryBarTrackerTest, TheBarSendsIntoTheChatWindowItStandsUnderNotAnOlderC
     qv::FakeWindow second;
     second.className = "WeChatMainWndForPC";
     second.title = "微信";
-    second.frame = second.client = QRect(700, 100, 500, 400);
+    second.frame = second.client = QRect(280, 60, 500, 400);  // on the 800 x 600 screen, apart from the first
     const qv::WindowId other = ts.desktop.AddWindow(second);
     g_TargetWindow = 0;
     g_TargetIdentity = {};
@@ -192,7 +192,7 @@ TEST_F(QueryBarTrackerTest, TheBarSendsIntoTheChatWindowItStandsUnderNotAnOlderC
         ts.desktop.SetForeground(other);
         Tick();
         ASSERT_TRUE(bar.isVisible());
-        ASSERT_EQ(bar.geometry().topLeft(), QPoint(700, 500));
+        ASSERT_EQ(bar.geometry().topLeft(), QPoint(280, 460));
         BrowseListView* list = bar.lvQuery();
         list->setCurrentIndex(list->model()->index(0, 0));
         ts.desktop.log.clear();

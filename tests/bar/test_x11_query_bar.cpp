@@ -4,7 +4,8 @@
 // while minimised, and a reply from the bar that goes to the chat window it stands under, not to
 // one captured earlier; low on the screen the result list opens above the search row and the bar
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
-// window. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// window; under a chat window at the bottom of the screen the bar stands whole on the screen's
+// edge and takes the typing. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -368,6 +369,71 @@ TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndClosingItLeavesTheChatWind
         } else {
             QV_WAIT_FOR(desktop.IsWindowActive(chat.id) && !bar.isActiveWindow(), "the chat window has the keyboard");
         }
+    }
+}
+
+// A chat window reaching the bottom of the work area (as a maximised one does) leaves no room for
+// the bar under it: the bar stands on the work area's bottom edge over the chat window's lowest
+// part, whole on the screen (above a panel that reserves the screen's bottom), takes a click and
+// the typing there, and its list opens above it.
+TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    frmQuery& bar = tracker.Bar();
+    const qv::WindowId barId(bar.windowHandle()->winId());
+    const int rowHeight = Frame(barId).height();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect whole = screen->geometry();
+    const struct {
+        const char* what;
+        int panel;  // the height a panel reserves at the screen's bottom
+        int above;  // the chat window's bottom edge that far above the screen's
+        const char* key;
+        const char* text;  // the search box's text after the key
+    } rounds[] = {
+        {"at the screen's bottom edge", 0, 0, "t", "t"},
+        {"20 pixels above it", 0, 20, "k", "tk"},
+        {"behind a panel", 40, 0, "BackSpace", "t"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto& r = rounds[i];
+        SCOPED_TRACE(r.what);
+        std::optional<qvtest::BottomPanel> panel;
+        if (r.panel)
+            panel.emplace(r.panel);
+        QV_WAIT_FOR(screen->availableGeometry().bottom() == whole.bottom() - r.panel, "the work area above the panel");
+        const QRect area = screen->availableGeometry();
+        const int top = whole.bottom() + 1 - r.above - Frame(chat.id).height();
+        chat.Send("MOVE 200 " + QByteArray::number(top));
+        const QRect want(200, area.bottom() + 1 - rowHeight, Frame(chat.id).width(), rowHeight);
+        QV_WAIT_FOR(Frame(chat.id).top() == top && bar.lvQuery()->isHidden() && Frame(barId) == want &&
+                        bar.windowHandle()->isExposed(),
+                    "the bar whole on the work area's bottom edge over the chat window");
+        ASSERT_TRUE(Frame(barId).intersects(Frame(chat.id)));
+
+        // A click at a new place each round: the previous round's click at the same place may be
+        // recent enough to make a double-click, which would select the text typed then.
+        QWidget* box = bar.txtName()->isVisible() ? bar.txtName() : bar.txtPrompt();
+        const std::optional<QPoint> at = OnScreen(box, QPoint(20 + 60 * i, box->height() / 2));
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(Xdo({"mousemove", QString::number(at->x()), QString::number(at->y()), "click", "1"}));
+        QV_WAIT_FOR(SearchBoxTakesTyping(bar), "the search box takes the typing");
+        ASSERT_TRUE(Xdo({"key", r.key}));
+        QV_WAIT_FOR(bar.txtName()->text() == r.text && !bar.lvQuery()->isHidden() && Frame(barId).height() > rowHeight,
+                    "the typed key searched and opened the list");
+        ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
+        QV_WAIT_FOR(Frame(barId).bottom() == area.bottom(), "the bar grown upwards");
+        EXPECT_TRUE(area.contains(Frame(barId)));
+        EXPECT_TRUE(chat.text.isEmpty());
+        ASSERT_TRUE(Xdo({"key", "Escape"}));
+        QV_WAIT_FOR(bar.lvQuery()->isHidden() && Frame(barId) == want, "the list closed, the row where it was");
+        // The chat window in front again for the next place.
+        const QPoint inChat(Frame(chat.id).center().x(), Frame(chat.id).top() + 40);
+        ASSERT_TRUE(Xdo({"mousemove", QString::number(inChat.x()), QString::number(inChat.y()), "click", "1"}));
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     }
 }
 

@@ -38,7 +38,7 @@ struct QuietWindows : TrackerWindows {
     void HideMain() override {}
     bool MainClosing() override { return false; }
     int MainWidthTwips() override { return 4500; }
-    void Place(const DockPlacement&) override { ++places; }
+    void Place(const DockPlacement&, const QRect&) override { ++places; }
 };
 
 qv::X11Desktop* g_desktop = nullptr;

@@ -110,6 +110,7 @@ struct RecordingWindows : TrackerWindows {
     int mainWidth = 4500;
     QStringList log;
     QList<DockPlacement> placed;
+    QList<QRect> chatFrames;  // the frame each placement was made beside
     bool BarVisible() override { return bar; }
     void ShowBar() override { bar = true, log << "ShowBar"; }
     void HideBar() override { bar = false, log << "HideBar"; }
@@ -120,7 +121,7 @@ struct RecordingWindows : TrackerWindows {
     void HideMain() override { main = false, log << "HideMain"; }
     bool MainClosing() override { return closing; }
     int MainWidthTwips() override { return mainWidth; }
-    void Place(const DockPlacement& p) override { placed << p, log << "Place"; }
+    void Place(const DockPlacement& p, const QRect& chat) override { placed << p, chatFrames << chat, log << "Place"; }
 };
 
 class TrackerTick : public ::testing::Test {
@@ -168,6 +169,7 @@ TEST_F(TrackerTick, AChatWindowInFrontShowsTheBarThenItsEditWindowAndPlacesIt)
     EXPECT_EQ(state.className, "WeChatMainWndForPC");
     EXPECT_EQ(state.title, "微信");
     EXPECT_EQ(w.placed.last(), (DockPlacement{7500, 1500, 7500, O{}, O{}, O{}}));
+    EXPECT_EQ(w.chatFrames.last(), QRect(100, 100, 500, 400)) << "placed beside the chat window's frame";
     // Shown already: placed again on every tick, the window identified once.
     EXPECT_EQ(Tick(), QStringList{"Place"});
     EXPECT_EQ(desk.Calls("IdentifyWindow").size(), 1);
@@ -176,6 +178,7 @@ TEST_F(TrackerTick, AChatWindowInFrontShowsTheBarThenItsEditWindowAndPlacesIt)
     EXPECT_EQ(Tick(), QStringList{"Place"});
     EXPECT_EQ(state.tracked.id, qq);
     EXPECT_EQ(w.placed.last().barTop, O{400 * 15 - 90});
+    EXPECT_EQ(w.chatFrames.last(), QRect(700, 100, 400, 300));
 }
 
 // The tick runs ten times a second and every question may cost a trip to the display server: none

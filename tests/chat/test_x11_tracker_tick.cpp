@@ -130,7 +130,7 @@ struct FlagWindows : TrackerWindows {
     void HideMain() override {}
     bool MainClosing() override { return false; }
     int MainWidthTwips() override { return 4500; }
-    void Place(const DockPlacement& p) override { placed << p; }
+    void Place(const DockPlacement& p, const QRect&) override { placed << p; }
 };
 
 class TrackerTickX11 : public ::testing::Test {

@@ -1,7 +1,7 @@
 // The program's file choosers as the user meets them: Qt's own dialog, whose type box shows each
 // filter by the program's label (never by the patterns behind it) and lists the matching files in
 // any letter case; and, in a program started in an English environment, its detail view writes
-// type names, sizes and dates in Chinese while the programs it starts keep that environment.
+// type names (a folder's too), sizes and dates in Chinese while the programs it starts keep that environment.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <cstdio>
 #include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/qt_texts.h"
@@ -357,7 +359,7 @@ int ChooserLocaleChildIfAsked()
     Settings settings;
     qvui::DialogFilePicker picker;
     const ChooserSight sight =
-        LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 2);
+        LookIntoChooser([&] { picker.ChooseFileAs(nullptr, RestoreFileSetup(DbKind::Shared, settings)); }, folder, 3);
     lines << "headers " + sight.headers.join('|');
     // The rows in name order: the folder's model may hand them over before it has sorted them.
     QStringList rows;
@@ -386,6 +388,10 @@ TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
+    // A folder beside them: its type is a text of Qt's own too.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("旧备份")));
+    const timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder.file("旧备份")).constData(), times, 0), 0);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -404,6 +410,7 @@ TEST(FileChooserLocale, AProgramStartedInEnglishShowsChineseTypesSizesAndDates)
     EXPECT_EQ(lines, (QStringList{"headers 名称|体积|类型|修改日期",
                                   "row corvix20261215.bak|100 字节|备份文件|2026/12/15 09:05",
                                   "row corvix20261216.bak|33.20 KiB|备份文件|2026/12/15 09:05",
+                                  "row 旧备份||文件夹|2026/12/15 09:05",
                                   "cut ",
                                   "children LC_ALL=en_US.UTF-8 LANGUAGE=en_US"}));
 }

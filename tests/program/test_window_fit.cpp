@@ -2,7 +2,8 @@
 // bar, every window of the opener table opened through it, the sign-in dialog and update notice
 // shown before the main window, the About window, the hot-key content picker and the compaction
 // windows. In each, every label, button, check box and option button shows its whole
-// text, every drop-down and text box its current text, and no two visible sibling controls overlap
+// text, every drop-down and text box its current text (a read-only box also a long one while it has
+// the focus), and no two visible sibling controls overlap
 // unless the window draws them so on purpose (the table below). A picture of each window is written
 // under the shot folder. The check itself is shown to find each kind of fault in a small window.
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include "test_wait.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/common/data_window.h"
+#include "ui/common/limited_edit.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "program/view_windows.h"
@@ -117,6 +119,9 @@ private:
 
 const char* const kFontSizes[] = {"small", "middle", "big"};
 
+// The longest title an entry takes: 50 wide characters.
+const QString kLongestTitle = QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥金木水火土东南西北中天地玄黄宇宙洪荒日月盈昃辰宿列张寒来");
+
 // The data windows' host of the program: the real main window and its selection.
 struct MainWindowHost : ProgramWindowHost {
     frmMain* main = nullptr;
@@ -167,6 +172,7 @@ protected:
                 faults << qvtest::FitFaults(window, kAllowed);
             }
         }
+        faults << ReadOnlyBoxFaults(window, name);
         faults.removeDuplicates();
         for (const QString& f : faults)
             ADD_FAILURE() << GetParam() << ": " << f.toStdString();
@@ -176,6 +182,27 @@ protected:
             const QString file = pictureAtEverySize ? name + QLatin1Char('-') + ts.config.Text(SettingKey::MainFontSize) : name;
             window->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
         }
+    }
+
+    // Each read-only box of the window with the longest title an entry takes, with the focus (the
+    // view windows give it to their first box when they open): it shows its text whole or elided,
+    // never sliced at its edges.
+    QStringList ReadOnlyBoxFaults(QWidget* window, const QString& name)
+    {
+        QStringList faults;
+        QApplication::setActiveWindow(window);
+        for (LimitedLineEdit* box : window->findChildren<LimitedLineEdit*>()) {
+            if (!box->isReadOnly() || !box->isEnabled() || !box->isVisibleTo(window))
+                continue;
+            const ShownText shown(box, kLongestTitle);
+            box->setFocus();
+            if (!qvtest::WaitUntil([&] { return box->hasFocus(); })) {
+                faults << name + QLatin1Char('.') + box->objectName() + QStringLiteral(": never took the focus");
+                continue;
+            }
+            faults << qvtest::TextFitFaults(box);
+        }
+        return faults;
     }
 
     // Opens the named window through the program's opener table, checks it while it is open (the

@@ -77,7 +77,7 @@ QRect LimitedLineEdit::LineRect() const
 
 QString LimitedLineEdit::shownText() const
 {
-    const bool plain = !isReadOnly() || hasFocus() || echoMode() != QLineEdit::Normal || !actions().isEmpty() ||
+    const bool plain = !isReadOnly() || echoMode() != QLineEdit::Normal || !actions().isEmpty() ||
                        (alignment() & Qt::AlignVertical_Mask & ~Qt::AlignVCenter);
     if (plain)
         return displayText();
@@ -99,8 +99,22 @@ void LimitedLineEdit::paintEvent(QPaintEvent* e)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
     const QRect line = LineRect();
     p.setClipRect(style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins()));
+    constexpr int kFlags = int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
     p.setPen(palette().color(QPalette::Text));
-    p.drawText(line, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine), shown);
+    p.drawText(line, kFlags, shown);
+    // The selected characters of those shown (the "…" stands for the rest), in the selection's
+    // colours.
+    const qsizetype start = selectionStart();
+    const qsizetype end = qMin(start + selectedText().size(), shown.size() - 1);
+    if (!hasSelectedText() || end <= start)
+        return;
+    const QFontMetrics fm(font());
+    const int left = fm.horizontalAdvance(shown.left(start));
+    const QRect band(line.left() + left, line.top(), fm.horizontalAdvance(shown.left(end)) - left, line.height());
+    p.fillRect(band, palette().brush(QPalette::Highlight));
+    p.setClipRect(band, Qt::IntersectClip);
+    p.setPen(palette().color(QPalette::HighlightedText));
+    p.drawText(line, kFlags, shown);
 }
 
 void LimitedLineEdit::setTypingLimit(int limit)

@@ -13,8 +13,9 @@ namespace qvui {
 QString FittingText(const QString& text, int room);
 }  // namespace qvui
 
-// A read-only box without the focus shows a text too long for it cut after a whole character and
-// ended with "…"; with the focus it shows it as every box does, to be scrolled and selected.
+// A read-only box shows a text too long for it cut after a whole character and ended with "…",
+// with or without the focus: it cannot be edited, and the line a box scrolls to its cursor would
+// slice the glyphs at its edges. A selection shows on the part the box shows.
 class LimitedLineEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
 #include <QtMath>
 
@@ -105,6 +106,17 @@ void BuildBox(QDialog* box, const QString& name, QLabel*& icon, QLabel*& message
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+// The box's text, its long lines broken so that the box is no wider than the work area of its
+// screen (a message naming a long path would otherwise run off the screen).
+QString TextWithinScreen(const QWidget* box, const QString& text, const QFont& font)
+{
+    const QScreen* screen = box->screen();
+    if (!screen)
+        return text;
+    return qvui::WrapBoxText(text, font,
+                             screen->availableGeometry().width() * kTwipsPerPixel - qvui::kBoxTextMarginTwips);
+}
+
 // Sizes and lays out a box for its text and shows the text.
 void LayOutBox(QDialog* box, const qvui::BoxLayout& l, QLabel* icon, QLabel* message, QWidget* buttons,
                const QString& text)
@@ -133,10 +145,44 @@ QSize MeasureBoxText(const QString& text, const QFont& font)
     return QSize(qCeil(widest) * kTwipsPerPixel, int(lines.size()) * lineHeight * kTwipsPerPixel);
 }
 
+QString WrapBoxText(const QString& text, const QFont& font, int widthTwips)
+{
+    const QFontMetricsF fm(font);
+    auto fits = [&](const QString& line, qsizetype n) {
+        return qCeil(fm.horizontalAdvance(line.left(n))) * kTwipsPerPixel <= widthTwips;
+    };
+    QStringList out;
+    bool broken = false;
+    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        while (!fits(line, line.size())) {
+            broken = true;
+            // The longest start that fits: found by doubling, then halving the gap.
+            qsizetype good = 0, bad = 1;
+            while (bad < line.size() && fits(line, bad))
+                good = bad, bad = qMin(bad * 2, line.size());
+            while (bad - good > 1) {
+                const qsizetype mid = (good + bad) / 2;
+                (fits(line, mid) ? good : bad) = mid;
+            }
+            qsizetype cut = qMax<qsizetype>(good, 1);
+            if (line.at(cut - 1).isHighSurrogate())
+                cut = cut > 1 ? cut - 1 : cut + 1;
+            const qsizetype separator =
+                qMax(line.lastIndexOf(QLatin1Char('/'), cut - 1), line.lastIndexOf(QLatin1Char('\\'), cut - 1));
+            if (separator > 0)
+                cut = separator + 1;
+            out << line.left(cut);
+            line.remove(0, cut);
+        }
+        out << line;
+    }
+    return broken ? out.join(QLatin1Char('\n')) : text;
+}
+
 BoxLayout MessageBoxLayout(QSize text)
 {
     BoxLayout l;
-    l.window = QSize(ClampTwips(text.width() + 1480), ClampTwips(text.height() + 1530));
+    l.window = QSize(ClampTwips(text.width() + kBoxTextMarginTwips), ClampTwips(text.height() + 1530));
     l.label = QRect(1095, 750, text.width() + 300, text.height());
     l.icon = QRect(375, text.height() >= 420 ? l.label.top() + 10 : 610, 480, 480);
     const int buttonWidth = 1215;
@@ -147,7 +193,7 @@ BoxLayout MessageBoxLayout(QSize text)
 BoxLayout ConfirmBoxLayout(QSize text)
 {
     BoxLayout l;
-    l.window = QSize(ClampTwips(text.width() + 1480), ClampTwips(text.height() + 1530));
+    l.window = QSize(ClampTwips(text.width() + kBoxTextMarginTwips), ClampTwips(text.height() + 1530));
     l.label = QRect(1140, 700, text.width() + 300, text.height());
     l.icon = QRect(420, text.height() >= 420 ? l.label.top() + 10 : 560, 480, 480);
     const int rowWidth = 2325;
@@ -253,7 +299,7 @@ frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : Placed
 
 void frmMessage::Load(const qvui::BoxSupport& support)
 {
-    const QString text = g_MessageText;
+    const QString text = TextWithinScreen(this, g_MessageText, m_message->font());
     if (!g_MessageTitle.isEmpty())
         setWindowTitle(g_MessageTitle);
     const qvui::BoxLayout l = qvui::MessageBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
@@ -296,7 +342,7 @@ frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : Placed
 
 void frmComfirm::Load(const qvui::BoxSupport& support)
 {
-    const QString text = g_ConfirmText;
+    const QString text = TextWithinScreen(this, g_ConfirmText, m_message->font());
     if (!g_ConfirmTitle.isEmpty())
         setWindowTitle(g_ConfirmTitle);
     const qvui::BoxLayout l = qvui::ConfirmBoxLayout(qvui::MeasureBoxText(text, m_message->font()));
@@ -305,7 +351,7 @@ void frmComfirm::Load(const qvui::BoxSupport& support)
     if (support.mainShown() && support.mainWindowTopTicked())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_run = support.run;
-    if (text == ExitQuestion() && m_run)
+    if (g_ConfirmText == ExitQuestion() && m_run)
         m_run->subWindowOpen = true;
 }
 

@@ -60,6 +60,14 @@ QSize MeasureBoxText(const QString& text, const QFont& font);
 inline constexpr int kMaxBoxTwips = 32767;
 BoxLayout MessageBoxLayout(QSize textTwips);
 BoxLayout ConfirmBoxLayout(QSize textTwips);
+// What either box adds to its text's width: the window is this much wider than its text.
+inline constexpr int kBoxTextMarginTwips = 1480;
+// The text with each line too wide for `widthTwips` (as MeasureBoxText measures it in `font`)
+// broken into lines that fit: after the last path separator ('/' or '\\') that leaves a fitting
+// line, else after the last character that fits (at least one; a character outside the basic
+// plane stays whole). The lines of a text that was broken are joined by LF; a text whose lines
+// all fit comes back as it was.
+QString WrapBoxText(const QString& text, const QFont& font, int widthTwips);
 
 // ---- sound ----
 // Plays sound.wav for the boxes. Tests give the boxes a recording player.

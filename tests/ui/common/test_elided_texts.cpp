@@ -1,7 +1,8 @@
 // The program's drop-down: a current text that fits is drawn whole; one that does not is drawn
 // cut after a whole character and ended with "…" inside the room beside the arrow (and the item's
-// icon), exactly as a plain drop-down draws that shorter text. The program's text box, read-only
-// and without the focus, shows a long text the same way; focused or editable, as every box does.
+// icon), exactly as a plain drop-down draws that shorter text. The program's text box, read-only,
+// shows a long text the same way, with or without the focus, and a selection on the part it
+// shows; an editable one shows it as every box does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -76,7 +77,7 @@ TEST(ElidedComboBox, ShowsAWholeTextOrOneElidedToTheRoomBesideTheArrow)
     }
 }
 
-TEST(LimitedLineEdit, AReadOnlyBoxWithoutTheFocusShowsALongTextElided)
+TEST(LimitedLineEdit, AReadOnlyBoxShowsALongTextElidedWithOrWithoutTheFocus)
 {
     const QString name = QStringLiteral("飞利浦热水器全自动滚筒洗衣机配件专区售后");
     struct Case {
@@ -89,7 +90,7 @@ TEST(LimitedLineEdit, AReadOnlyBoxWithoutTheFocusShowsALongTextElided)
     const Case cases[] = {
         {"a short text", QStringLiteral("洗衣机"), true, false, false},
         {"a long text, read-only", name, true, false, true},
-        {"a long text, read-only with the focus", name, true, true, false},
+        {"a long text, read-only with the focus", name, true, true, true},
         {"a long text in a box that takes typing", name, false, false, false},
     };
     QWidget window;
@@ -120,11 +121,30 @@ TEST(LimitedLineEdit, AReadOnlyBoxWithoutTheFocusShowsALongTextElided)
             plain.setCursorPosition(0);
             plain.show();
             const QImage a = box->grab().toImage(), b = plain.grab().toImage();
+            // The focus frame aside: the box's inside.
+            const QRect inside = c.focused ? box->rect().adjusted(3, 3, -3, -3) : box->rect();
             int differing = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
                     differing += a.pixel(x, y) != b.pixel(x, y);
             EXPECT_EQ(differing, 0);
+            if (c.focused) {
+                // Everything selected: the shown characters in the selection's colour, the text
+                // still elided.
+                auto highlighted = [&] {
+                    const QImage img = box->grab().toImage();
+                    const QRgb colour = box->palette().color(QPalette::Highlight).rgb();
+                    int n = 0;
+                    for (int y = inside.top(); y <= inside.bottom(); ++y)
+                        for (int x = inside.left(); x <= inside.right(); ++x)
+                            n += img.pixel(x, y) == colour;
+                    return n;
+                };
+                EXPECT_EQ(highlighted(), 0);
+                box->selectAll();
+                EXPECT_EQ(box->shownText(), shown);
+                EXPECT_GT(highlighted(), inside.width() * 4) << "the selection shown";
+            }
         } else {
             EXPECT_EQ(shown, c.text);
         }

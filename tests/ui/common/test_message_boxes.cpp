@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +102,102 @@ TEST(BoxLayout, TextIsMeasuredByItsWidestLineAndLineCount)
     EXPECT_EQ(qvui::MeasureBoxText("请选择要删除的记录!", f), QSize(width("请选择要删除的记录!"), line * 15));
     EXPECT_EQ(qvui::MeasureBoxText("短\r\n这一行最长的文字\r\n中", f), QSize(width("这一行最长的文字"), 3 * line * 15));
     EXPECT_EQ(qvui::MeasureBoxText("a\nb", f).height(), 2 * line * 15);
+}
+
+// A line too wide for the box breaks into lines that fit, after a path separator where the line
+// holds one, else after the last character that fits; nothing of the text is lost or added.
+TEST(BoxText, LongLinesBreakAtPathSeparatorsIntoLinesThatFit)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPointSize(9);
+    const QString path = QStringLiteral("/home/kefu/文档/客服资料/共享数据库备份/2026年12月/第三周/corvix20261215-晚班.bak");
+    const struct {
+        const char* what;
+        QString text;
+        int widthPixels;
+        bool atSeparators;  // every broken line ends at a path separator
+    } cases[] = {
+        {"a path in a message", "磁盘已满（" + path + "）", 220, true},
+        {"a Windows path", QStringLiteral("找不到文件（D:\\客服资料\\共享数据库备份\\2026年12月\\corvix.dll）"), 120, true},
+        {"after a line that fits", "备份失败：\r\n" + path, 200, true},
+        {"no separator", QString(60, QChar(0x5BA2)), 150, false},
+        {"characters outside the basic plane", QString::fromUcs4(U"𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋𠀌𠀍𠀎𠀏"), 50, false},
+        {"narrower than one character", QStringLiteral("客服"), 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = c.widthPixels * kTwipsPerPixel;
+        const QString wrapped = qvui::WrapBoxText(c.text, f, width);
+        QString joined = wrapped;
+        EXPECT_EQ(joined.remove('\n'), QString(c.text).remove(QStringLiteral("\r\n")));
+        // Each given line in the pieces it was broken into.
+        QStringList lines = wrapped.split('\n');
+        const QStringList given = c.text.split(QStringLiteral("\r\n"));
+        EXPECT_GT(lines.size(), given.size()) << "broken";
+        for (const QString& whole : given) {
+            QStringList pieces;
+            while (!lines.isEmpty() && pieces.join(QString()) != whole)
+                pieces << lines.takeFirst();
+            ASSERT_EQ(pieces.join(QString()), whole);
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                const QString& piece = pieces[i];
+                SCOPED_TRACE(piece.toStdString());
+                ASSERT_FALSE(piece.isEmpty());
+                EXPECT_FALSE(piece.front().isLowSurrogate()) << "a character cut in half";
+                const bool oneCharacter = piece.size() == 1 || (piece.size() == 2 && piece.front().isHighSurrogate());
+                if (!oneCharacter)
+                    EXPECT_LE(qvui::MeasureBoxText(piece, f).width(), width);
+                if (i + 1 == pieces.size())
+                    continue;  // ends where the given line ends
+                if (c.atSeparators)
+                    EXPECT_TRUE(piece.endsWith('/') || piece.endsWith('\\'));
+                else if (!oneCharacter)  // as many characters as fit
+                    EXPECT_GT(qvui::MeasureBoxText(piece + pieces[i + 1].left(pieces[i + 1].front().isHighSurrogate() ? 2 : 1), f)
+                                  .width(),
+                              width);
+            }
+        }
+    }
+    EXPECT_EQ(qvui::WrapBoxText(QStringLiteral("保存成功！\r\n第二行"), f, 3000), QStringLiteral("保存成功！\r\n第二行"))
+        << "a text that fits comes back as it was";
+}
+
+// A message naming a long path: each box stays inside the work area of its screen, its label
+// holding the whole text in lines.
+TEST_F(BoxFixture, ABoxNamingALongPathIsNoWiderThanTheScreen)
+{
+    QString path = QStringLiteral("/home/kefu");
+    while (path.size() < 400)
+        path += QStringLiteral("/共享数据库备份文件夹");
+    const QString text = "无法写入文件（" + path + "/corvix.bak）";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "frmComfirm" : "frmMessage");
+        g_MessageText = g_ConfirmText = text;
+        std::unique_ptr<QDialog> box;
+        QLabel* label;
+        if (confirm) {
+            auto* b = new frmComfirm;
+            label = b->lblMessage();
+            box.reset(b);
+        } else {
+            auto* b = new frmMessage;
+            label = b->lblMessage();
+            box.reset(b);
+        }
+        EXPECT_LE(box->width(), area.width());
+        EXPECT_GT(box->width(), area.width() * 3 / 4) << "as wide as the lines need";
+        QString shown = label->text();
+        EXPECT_EQ(shown.remove('\n'), text);
+        const QFontMetrics fm(label->font());
+        EXPECT_LE(fm.boundingRect(QRect(0, 0, label->width(), 100000), Qt::AlignLeft | Qt::AlignTop, label->text()).width(),
+                  label->width());
+        EXPECT_TRUE(box->rect().contains(label->geometry()));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(area.contains(box->frameGeometry())) << "placed inside the work area";
+    }
 }
 
 TEST_F(BoxFixture, MessageBoxSizesItselfToItsText)
