@@ -280,6 +280,8 @@ private:
     // The next step of m_startLoads after the first paint.
     QTimer* m_tmrStartLoads = nullptr;
     void StartLoadStep();
+    // What btnRefresh_Click reads again for the current tab.
+    void RefreshCurrentTab();
     bool m_ReloadBigBar = false;
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;

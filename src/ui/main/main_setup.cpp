@@ -70,7 +70,7 @@ void frmMain::FinishStartLoads()
     std::vector<std::function<void()>> loads;
     loads.swap(m_startLoads);
     for (const auto& load : loads)
-        load();
+        RunReportingErrors(load);
 }
 
 void frmMain::StartLoadStep()
@@ -87,7 +87,7 @@ void frmMain::StartLoadStep()
     const std::function<void()> load = std::move(m_startLoads.front());
     m_startLoads.erase(m_startLoads.begin());
     m_startLoadWaitMs = 0;
-    load();
+    RunReportingErrors(load);
     if (!m_startLoads.empty())
         m_tmrStartLoads->start(m_startLoadWaitMs);
 }
@@ -189,7 +189,7 @@ void frmMain::formLoad(bool deferHidden)
         if (deferHidden && tab != startTab)
             m_startLoads.push_back(std::move(fill));
         else
-            fill();
+            RunReportingErrors(fill);
     };
     struct {
         SettingKey setting;
@@ -288,6 +288,12 @@ void frmMain::ApplyFontSize()
 void frmMain::btnRefresh_Click()
 {
     FinishStartLoads();
+    // A file another workstation keeps locked is reported; the next click reads again.
+    RunReportingErrors([this] { RefreshCurrentTab(); });
+}
+
+void frmMain::RefreshCurrentTab()
+{
     CategoryBars* bars = m_services.categoryBars;
     auto loadBar = [&](const char* bar) {
         if (bars)
