@@ -69,11 +69,11 @@ private:
 // Thrown by the test's end-of-program hook, so that a refused start unwinds.
 struct StartRefused {};
 
-class ReadsBesideAWriterTest : public CatalogueTest {
+class ReadsBesideAWriterTest : public qvtest::CatalogueTest {
 protected:
     void SetUp() override
     {
-        CatalogueTest::SetUp();
+        qvtest::CatalogueTest::SetUp();
         SetSystemMessageHandler([this](const QString& text, const QString&, SystemIcon) { systemMessages << text; });
         SetEndProgramHandler([](int) { throw StartRefused{}; });
         EnsureDatabases();
@@ -85,7 +85,7 @@ protected:
         SetSystemMessageHandler({});
         SetEndProgramHandler({});
         SetMessageHandlers({});
-        CatalogueTest::TearDown();
+        qvtest::CatalogueTest::TearDown();
     }
 
     qvtest::TempProgramFolder folder;

@@ -283,6 +283,7 @@ private:
     // What btnRefresh_Click reads again for the current tab.
     void RefreshCurrentTab();
     bool m_ReloadBigBar = false;
+    // Each panel's bar has been built once (a refresh then rebuilds it only while it shows).
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;
     bool m_ToolsBarBuilt = false;

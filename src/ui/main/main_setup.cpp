@@ -195,11 +195,12 @@ void frmMain::formLoad(bool deferHidden)
         SettingKey setting;
         const char* bar;
         int tab;
+        bool* built;
     } startLoads[] = {
-        {SettingKey::StartLoadSimple, "Simple", 3},
-        {SettingKey::StartLoadFile, "File", 4},
-        {SettingKey::StartLoadTools, "Tools", 5},
-        {SettingKey::StartLoadPersonal, "Personal", 6},
+        {SettingKey::StartLoadSimple, "Simple", 3, &m_SimpleBarBuilt},
+        {SettingKey::StartLoadFile, "File", 4, &m_FileBarBuilt},
+        {SettingKey::StartLoadTools, "Tools", 5, &m_ToolsBarBuilt},
+        {SettingKey::StartLoadPersonal, "Personal", 6, &m_PersonalBarBuilt},
     };
     for (const auto& s : startLoads) {
         if (!config.IsOn(s.setting))
@@ -207,9 +208,10 @@ void frmMain::formLoad(bool deferHidden)
         if (!m_services.categoryBars)
             continue;
         const QString bar = QString::fromLatin1(s.bar);
-        load(s.tab, [this, bar] {
+        load(s.tab, [this, bar, built = s.built] {
             if (CategoryBars* bars = m_services.categoryBars) {
                 bars->LoadCategoryBar(*this, bar);
+                *built = true;
                 bars->FillList(*this, bar, PanelFill{});
             }
         });
@@ -311,23 +313,24 @@ void frmMain::RefreshCurrentTab()
             loadBar("Big");
         return;
     }
+    // A bar built once (at the start when its StartLoad setting is on, or by an earlier refresh) is
+    // rebuilt while it shows; one whose build has not succeeded yet (a file kept locked) is built.
     struct {
         const char* tab;
-        SettingKey startSetting;
         const char* container;
         const char* bar;
         bool* built;
     } rows[] = {
-        {"3", SettingKey::StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
-        {"4", SettingKey::StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
-        {"5", SettingKey::StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
-        {"6", SettingKey::StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt},
+        {"4", "picContainerFile", "File", &m_FileBarBuilt},
+        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt},
+        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
-        if (m_services.config->IsOn(r.startSetting) || *r.built) {
+        if (*r.built) {
             if (containerVisible)
                 loadBar(r.bar);
         } else {

@@ -175,5 +175,6 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
         EXPECT_TRUE(c.shown(w));
         w.tmrPos()->stop();
         w.tmrQuery()->stop();
+        w.hide();
     }
 }
