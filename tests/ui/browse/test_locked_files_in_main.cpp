@@ -1,8 +1,8 @@
 // The main window while another workstation keeps a database file locked longer than the wait:
 // every road from an event, a timer or a start step that reads a file (the start's fills before
-// and after the first paint, each tab's 刷新, the category buttons, the mode button, the bars'
-// rebuild, the panel lists' search) reports the lock in Chinese with the file named, lets nothing
-// escape, and works again once the file is free.
+// and after the first paint or at a tab's click, each tab's 刷新, the category buttons, the mode
+// button, the bars' rebuild, the panel lists' search) reports the lock in Chinese with the file
+// named, lets nothing escape, and works again once the file is free.
 #include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -100,6 +100,12 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
         {"the start tab's bar, before the window shows", DbKind::Shared, {}, start("3", SettingKey::StartLoadSimple),
          [&](frmMain&) { return buttons(CategoryBar::Simple) == 1; }, refreshTab(3)},
         {"a bar after the first paint", DbKind::Personal, {}, start("1", SettingKey::StartLoadTools),
+         [&](frmMain&) { return buttons(CategoryBar::Tools) == 1; }, refreshTab(5)},
+        {"a tab clicked before the steps after the first paint", DbKind::Personal, {},
+         [&](frmMain& w) {
+             start("1", SettingKey::StartLoadTools)(w);
+             w.TabStrip1_Click(5);
+         },
          [&](frmMain&) { return buttons(CategoryBar::Tools) == 1; }, refreshTab(5)},
         {"刷新 of the tree", DbKind::Shared, formLoad, refreshTab(1),
          [](frmMain& w) { return w.TreeView1()->topLevelItemCount() > 0; }, {}},
