@@ -1,13 +1,15 @@
 // The main window while another workstation keeps a database file locked longer than the wait:
 // every road from an event, a timer or a start step that reads a file (the start's fills before
 // and after the first paint or at a tab's click, each tab's 刷新, the category buttons, the mode
-// button, the bars' rebuild, the panel lists' search) reports the lock in Chinese with the file
+// button, the bars' rebuild, the searches of the lists and of the quick-search bar) reports the lock in Chinese with the file
 // named, lets nothing escape, and works again once the file is free.
 #include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
+#include "bar/frm_query.h"
 #include "browse_fixture.h"
 #include "controls/xbutton.h"
 #include "list_access.h"
@@ -64,6 +66,7 @@ protected:
     qvtest::TestServices ts;
     NoMenus menus;
     MainCategoryBars bars{ts.run, ts.config};
+    std::unique_ptr<frmQuery> bar;
 };
 
 }  // namespace
@@ -144,6 +147,27 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
          },
          [](frmMain& w) { w.imgLogo_DblClick(); }, [&](frmMain&) { return buttons(CategoryBar::Personal) == 1; },
          {}},
+        {"the query list's search box", DbKind::Shared,
+         [](frmMain& w) {
+             w.Form_Load();
+             w.TabStrip1_Click(2);
+             w.Panels()->btnFull_Click();
+         },
+         [](frmMain& w) {
+             QLineEdit* box = w.txtName();
+             box->setText(box->text() == "保修" ? "保修 " : "保修");
+         },
+         [&](frmMain& w) {
+             return qvtest::WaitUntil([&] { return !w.Panels()->searchPending(); }) && rows(w, "lvQuery") == 3;
+         },
+         {}},
+        {"the quick-search bar's search", DbKind::Shared,
+         [&](frmMain& w) {
+             w.Form_Load();
+             bar = std::make_unique<frmQuery>(ts.services, &w.Selection());
+         },
+         [&](frmMain&) { bar->txtName()->setText(bar->txtName()->text() == "保修" ? "保修 " : "保修"); },
+         [&](frmMain&) { return bar->listModel()->rowCount() == 2; }, {}},
         {"the phrase list's search", DbKind::Shared, formLoad,
          [](frmMain& w) {
              w.TabStrip1_Click(3);
@@ -182,5 +206,6 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
         w.tmrPos()->stop();
         w.tmrQuery()->stop();
         w.hide();
+        bar.reset();
     }
 }
