@@ -1,6 +1,9 @@
 #include "app/messages.h"
 
 #include <cstdio>
+#include <exception>
+
+#include "app/numbered_error.h"
 
 namespace {
 MessageHandlers g_handlers;
@@ -43,4 +46,23 @@ QString FormatErrorMessage(int number, const QString& description)
 {
     return QStringLiteral("错误号为：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") +
            description;
+}
+
+bool RunReportingErrors(const std::function<void()>& fn, const std::function<void(const QString& text)>& report)
+{
+    QString text;
+    try {
+        fn();
+        return true;
+    } catch (const NumberedError& e) {
+        text = FormatErrorMessage(e.number(), e.description());
+    } catch (const std::exception& e) {
+        text = FormatErrorMessage(0, QString::fromLocal8Bit(e.what()));
+    }
+    // Reported once the exception is done with: the box runs an event loop of its own.
+    if (report)
+        report(text);
+    else
+        ShowProgramMessage(text);
+    return false;
 }

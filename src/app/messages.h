@@ -41,3 +41,12 @@ QString AskConfirmation(const QString& text);
 
 // "错误号为：" & number & CR LF & "错误描述为：" & description: how an unexpected error is reported.
 QString FormatErrorMessage(int number, const QString& description);
+
+// The error boundary of an event handler, a timer's function or a start step that has no window
+// of the data-window family around it: runs fn; a NumberedError it throws (a database's among
+// them: a file another workstation keeps locked, named in the text) is reported as
+// FormatErrorMessage gives it, any other exception with the number 0 and its what(), through
+// `report` (ShowProgramMessage when empty). Nothing goes further; the caller's window stays usable.
+// True when fn finished.
+bool RunReportingErrors(const std::function<void()>& fn,
+                        const std::function<void(const QString& text)>& report = {});

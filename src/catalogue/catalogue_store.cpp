@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "data/busy_wait.h"
 #include "data/database.h"
 #include "data/sqlite_error_text.h"
 
@@ -284,7 +285,7 @@ std::vector<CatalogueEntry> ReadRowsWhereAlone(const QString& path, int busyMs, 
     std::vector<CatalogueEntry> rows;
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyMs);
+        SetBusyWait(db, busyMs);
         rc = sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK)
@@ -356,7 +357,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
     auto rows = std::make_shared<std::vector<CatalogueEntry>>();
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyMs);
+        SetBusyWait(db, busyMs);
         rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK)
@@ -538,6 +539,7 @@ struct Catalogue::State {
         if (rc != SQLITE_OK)
             fail(f, {});
         sqlite3_extended_result_codes(f.db, 1);
+        SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
         exec(f, "PRAGMA query_only=1");
         f.version = prepare(f, "PRAGMA data_version");
     }
@@ -565,7 +567,7 @@ struct Catalogue::State {
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next)
     {
         open(f);
-        sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+        SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
         // One read transaction for the version check and every table read, so that they are of one
         // version of the file; it ends before this returns.
         exec(f, "BEGIN");
@@ -703,7 +705,7 @@ std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column co
     }
     State::File& f = m->file(Info(table).db);
     m->open(f);
-    sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
     const QByteArray sql = RowsWhereSql(table, column);
     if (ReadRowsWhere(f.db, table, sql, values, rows) != SQLITE_OK)
         m->fail(f, QString::fromUtf8(sql));  // closing the connection ends the transaction
@@ -788,7 +790,7 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
         return QString("");
     State::File& f = m->file(kind == QueryRowKind::Personal ? DbKind::Personal : DbKind::Shared);
     m->open(f);
-    sqlite3_busy_timeout(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
     const int slot = kind == QueryRowKind::Knowledge ? 0 : (kind == QueryRowKind::Personal ? 2 : 1);
     sqlite3_stmt*& s = f.description[slot];
     if (!s)

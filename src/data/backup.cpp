@@ -23,6 +23,7 @@
 
 #include "app/file_error_text.h"
 #include "app/paths.h"
+#include "data/busy_wait.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
 
@@ -62,7 +63,7 @@ public:
             throw e;
         }
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, busyMs);
+        SetBusyWait(m_db, busyMs);
     }
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;

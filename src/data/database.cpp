@@ -29,6 +29,7 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/system_hooks.h"
+#include "data/busy_wait.h"
 #include "data/db_internal.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
@@ -138,6 +139,15 @@ QString FileUri(const QString& path, const QString& mode)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + mode;
+}
+
+// SQLite's own handle of an open Qt SQL connection (null when the driver is not SQLite's).
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // Settings every connection needs: a rollback journal (which works on network folders, unlike a
@@ -255,6 +265,7 @@ void OpenConnection(DbKind kind, OpenPhase phase)
         db.setDatabaseName(FileUri(path, QStringLiteral("ro")));
         if (!db.open())
             fail(db.lastError());
+        SetBusyWait(SqliteHandle(db), busyMs);
         if (const auto e = check()) {
             if ((ErrorNumber(*e) & 0xFF) != kSqliteReadOnly)
                 fail(*e);
@@ -266,6 +277,7 @@ void OpenConnection(DbKind kind, OpenPhase phase)
     db.setDatabaseName(FileUri(path, QStringLiteral("rw")));
     if (!db.open())
         fail(db.lastError());
+    SetBusyWait(SqliteHandle(db), busyMs);
     if (auto e = PrepareConnection(db))
         fail(*e);
     if (!checked) {
@@ -337,6 +349,15 @@ void CreateDatabaseFile(DbKind kind, const QString& path)
         if (!QFileInfo(path).isFile())
             FailOpen(kSqliteCantOpen, DescribeFile(QStringLiteral("无法创建数据库文件"), path));
     }
+}
+
+// A failure of a statement on the file of `kind`: a lock names the file, so that the user knows
+// which one another workstation keeps locked.
+DbError Named(DbKind kind, DbError error)
+{
+    if (!IsBusy(error.number()))
+        return error;
+    return DbError(error.number(), DescribeFile(error.description(), DbPath(kind)), error.sql());
 }
 
 QVariant BindableValue(const QVariant& value)
@@ -478,11 +499,11 @@ QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(Connection(m_kind));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbErrorOf(q.lastError(), sql);
+        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     for (const QVariant& p : params)
         q.addBindValue(BindableValue(p));
     if (!q.exec())
-        throw DbErrorOf(q.lastError(), sql);
+        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     if (!dbdetail::IsReadStatement(sql)) {
         const uint32_t tables = dbdetail::WrittenTables(m_kind, sql);
         dbdetail::RaiseWriteCounts(m_kind, tables);
@@ -499,7 +520,7 @@ QList<QSqlRecord> DbSession::rows(const QString& sql, const QVariantList& params
     while (q.next())
         result.append(q.record());
     if (q.lastError().isValid())
-        throw DbErrorOf(q.lastError(), sql);
+        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     return result;
 }
 
@@ -559,7 +580,7 @@ void DbSession::beginTransaction()
     requireOpen(QStringLiteral("BEGIN"));
     QSqlDatabase db = Connection(m_kind);
     if (!db.transaction())
-        throw DbErrorOf(db.lastError(), QStringLiteral("BEGIN"));
+        throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("BEGIN")));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -571,7 +592,7 @@ void DbSession::beginWriteTransaction()
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     if (!q.exec(sql))
-        throw DbErrorOf(q.lastError(), sql);
+        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
 }
@@ -582,7 +603,7 @@ void DbSession::commit()
     QSqlDatabase db = Connection(m_kind);
     CountCommittedWrites(m_kind);
     if (!db.commit())
-        throw DbErrorOf(db.lastError(), QStringLiteral("COMMIT"));
+        throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("COMMIT")));
     m_inTransaction = false;
 }
 
@@ -590,13 +611,12 @@ void DbSession::commitAside()
 {
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* const connection = SqliteHandle(db);
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    if (!app || app->thread() != QThread::currentThread() || !connection) {
         commit();
         return;
     }
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     KindState& state = State(m_kind);
     CountCommittedWrites(m_kind);
 
@@ -623,7 +643,7 @@ void DbSession::commitAside()
     running.wait();
     state.aside = outer;
     if (rc != SQLITE_OK)
-        throw DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT"));
+        throw Named(m_kind, DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT")));
     m_inTransaction = false;
 }
 

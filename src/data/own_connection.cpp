@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include "data/busy_wait.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
 
@@ -41,7 +42,7 @@ sqlite3* OpenFile(const QByteArray& path, int flags, int busyMs, std::optional<D
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyMs);
+    SetBusyWait(db, busyMs);
     return db;
 }
 

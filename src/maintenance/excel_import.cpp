@@ -403,24 +403,32 @@ public:
     void Finish()
     {
         m_importer.reset();
+        m_rowsStored = true;
         for (DbKind database : m_opened)
             Commit(database);
     }
-    // On a failure: keeps the rows of the databases finished before it, rolls back the one being
-    // written.
-    void Abandon()
+    // On a failure. While rows were being stored: keeps the rows of the databases finished before
+    // it and rolls back the one being written. Once every row was stored, a failed commit (another
+    // workstation kept the file locked past the wait) is tried once more, in the same order, and
+    // then the rest: the import is whole when all of them succeed (true), and when one still fails
+    // the databases not committed yet are rolled back, so that none is stored without the one
+    // written before it.
+    bool Abandon()
     {
         m_importer.reset();
         for (DbKind database : m_opened) {
-            if (m_finished.contains(database) && !m_committed.contains(database)) {
-                try {
-                    Commit(database);
-                } catch (const std::exception&) {
-                    // Not committed: the message says so.
-                }
+            if (m_committed.contains(database) || !(m_rowsStored || m_finished.contains(database)))
+                continue;
+            try {
+                Commit(database);
+            } catch (const std::exception&) {
+                // Not committed: the message says so.
+                break;
             }
         }
+        const bool whole = m_rowsStored && m_committed.size() == m_opened.size();
         Cancel();
+        return whole;
     }
     // On a cancel: rolls back every database not committed.
     void Cancel()
@@ -493,6 +501,7 @@ private:
     ExcelImportCounts m_counts;
     QList<DbKind> m_committed;
     bool m_saving = false;  // a commit has begun
+    bool m_rowsStored = false;  // every row is stored; only the commits were left
 };
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
@@ -503,6 +512,7 @@ ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, 
     ExcelImportResult result;
     ProgressRest rest{progress};
     ImportWriter writer(kind, lastRows, context, progress, recheck);
+    QString failure;
     try {
         const WorkbookReadError error = read(writer);
         if (control && control->Cancelled()) {
@@ -515,15 +525,19 @@ ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, 
         writer.Finish();
         result.counts = writer.counts();
         result.complete = writer.complete();
+        return result;
     } catch (const NumberedError& e) {
-        writer.Abandon();
-        result.error =
-            FormatErrorMessage(e.number(), e.description()) + kLineEnd + DatabaseStateLines(kind, writer.committed());
+        failure = FormatErrorMessage(e.number(), e.description());
     } catch (const std::exception& e) {
-        writer.Abandon();
-        result.error = FormatErrorMessage(0, QString::fromUtf8(e.what())) + kLineEnd +
-                       DatabaseStateLines(kind, writer.committed());
+        failure = FormatErrorMessage(0, QString::fromUtf8(e.what()));
     }
+    // Outside the handlers: a commit made now lets the windows paint meanwhile.
+    if (writer.Abandon()) {
+        result.counts = writer.counts();
+        result.complete = writer.complete();
+        return result;
+    }
+    result.error = failure + kLineEnd + DatabaseStateLines(kind, writer.committed());
     return result;
 }
 

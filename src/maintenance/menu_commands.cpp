@@ -1,7 +1,6 @@
 #include "maintenance/menu_commands.h"
 
 #include "app/messages.h"
-#include "app/numbered_error.h"
 
 bool RefusedForGrade(MenuCommandContext& ctx)
 {
@@ -13,13 +12,7 @@ bool RefusedForGrade(MenuCommandContext& ctx)
 
 bool RunTrapped(MenuCommandContext& ctx, const std::function<void()>& fn)
 {
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        ctx.messages.Message(FormatErrorMessage(e.number(), e.description()));
-        return false;
-    }
+    return RunReportingErrors(fn, [&ctx](const QString& text) { ctx.messages.Message(text); });
 }
 
 bool RunMenuCommand(const QString& item, MenuCommandContext& ctx)

@@ -17,52 +17,10 @@
 #include "test_support.h"
 #include "browse/query_list.h"
 #include "db_settings.h"
+#include "other_connection.h"
 #include "ui/common/services.h"
 
 namespace qvtest {
-
-// A connection of the test's own to a database file: another workstation, as far as the program
-// can tell. Values are bound; a failure ends the test.
-class OtherConnection {
-public:
-    explicit OtherConnection(const QString& path)
-        : m_name(QStringLiteral("qv_test_other_%1").arg(++Serial()))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        m_ok = db.open();
-    }
-    ~OtherConnection()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    OtherConnection(const OtherConnection&) = delete;
-    OtherConnection& operator=(const OtherConnection&) = delete;
-
-    bool ok() const { return m_ok; }
-    // Runs one statement; "" when it worked, the error's text otherwise.
-    QString run(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.prepare(sql))
-            return q.lastError().text();
-        for (const QVariant& p : params)
-            q.addBindValue(p);
-        if (!q.exec())
-            return q.lastError().text();
-        return {};
-    }
-
-private:
-    static int& Serial()
-    {
-        static int n = 0;
-        return n;
-    }
-    QString m_name;
-    bool m_ok = false;
-};
 
 class CatalogueTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
 #include "db_settings.h"
+#include "other_connection.h"
 #include "qstring_print.h"
 #include "reading_connection.h"
 #include "test_support.h"
@@ -160,12 +161,22 @@ TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)
     }
     EXPECT_EQ(CountShared("select count(0) from sqlite_master where name in ('tools','personal')"), 0);
     EXPECT_EQ(CountPersonal("select count(0) from sqlite_master where name in ('knowledge','Users')"), 0);
+    // Work waits its own time for another workstation's lock (one second in the program), not the
+    // start-up's wait.
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({60000, 100});
     for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
         DbSession session(kind);
         EXPECT_EQ(session.scalarText("pragma journal_mode"), "delete");
-        // Work waits one second for another workstation's lock, not the five seconds of start-up.
-        EXPECT_EQ(session.scalarText("pragma busy_timeout"), "1000");
+        qvtest::OtherConnection other(DbPath(kind));
+        ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(session.scalarText("select count(0) from sqlite_master"), DbError);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(100));
+        EXPECT_LT(waited, std::chrono::milliseconds(60000));
     }
+    SetDbBusyTimeouts(saved);
 
     // A second start leaves existing files alone.
     InsertRowShared("simple", {{"name", "保留"}});

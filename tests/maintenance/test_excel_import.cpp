@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "app/globals.h"
@@ -52,9 +54,15 @@ struct RecordingProgress : ExcelProgress {
         shown = false;
         values << QList<int>{};
     }
+    void BeginSaving() override
+    {
+        if (saving)
+            saving();
+    }
     QStringList statuses;
     QList<QList<int>> values{{}};  // per stretch between two hides
     bool shown = false;
+    std::function<void()> saving;  // run as the commits begin
 };
 
 // A worksheet of a header row and these data rows.
@@ -344,6 +352,56 @@ TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWrit
               "成功导入知识库：1条,\r\n公司事务：2条,快递：3条,\r\n简洁：4条,工具：5条,\r\n私人知识库：6条!");
     EXPECT_EQ(ImportCountMessage(ExcelWorkbookKind::Private, {0, 0, 0, 0, 5, 6}),
               "成功导入工具：5条,\r\n私人知识库：6条!");
+}
+
+// The shared file's commit meets another workstation's read that lasts longer than the wait. The
+// import tries the commits once more: it stores both databases when that gets through, neither
+// when it does not, and the message names the file that stayed locked.
+TEST_F(ExcelImportTest, ACommitThatMeetsALockIsTriedAgainAndStoresBothDatabasesOrNeither)
+{
+    struct Case {
+        const char* what;
+        bool letGo;  // the reader lets go while the second try waits
+        int rows;    // knowledge and tool rows stored afterwards
+    };
+    const Case cases[] = {{"the reader lets go", true, 1}, {"the reader keeps reading", false, 0}};
+    constexpr int kWaitMs = 1000;
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, kWaitMs});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::TempProgramFolder fresh;
+        EnsureDatabases();
+        qvtest::ReadingConnection reader;
+        ASSERT_TRUE(reader.reading);
+        // Half a wait into the second try: the first has given up by then, and the second has
+        // half a wait left.
+        QTimer letGo;
+        letGo.setSingleShot(true);
+        QObject::connect(&letGo, &QTimer::timeout, [&] { reader.LetGo(); });
+        progress.saving = [&] {
+            if (c.letGo)
+                letGo.start(kWaitMs * 3 / 2);
+        };
+        const ExcelImportResult r = Import(ExcelWorkbookKind::Full, ValidFullBook());
+        progress.saving = nullptr;
+        reader.LetGo();
+        if (c.letGo) {
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_TRUE(r.complete);
+        } else {
+            EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定")))
+                << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(SharedDbPath()))) << r.error.toStdString();
+            EXPECT_TRUE(r.error.endsWith(QStringLiteral("共享数据库未导入任何内容。\r\n私人数据库未导入任何内容。")))
+                << r.error.toStdString();
+        }
+        EXPECT_EQ(CountShared("select count(0) from knowledge"), c.rows);
+        EXPECT_EQ(CountPersonal("select count(0) from tools"), c.rows);
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
+    }
+    SetDbBusyTimeouts(saved);
 }
 
 // The material of both databases as the workbook carries it, in a stable order.

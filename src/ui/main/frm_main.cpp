@@ -68,8 +68,9 @@ public:
     }
     void loadBigType() override
     {
+        // The query list is filled after this whatever the bar's read gives.
         if (CategoryBars* bars = m_w.m_services.categoryBars)
-            bars->LoadCategoryBar(m_w, QStringLiteral("Big"));
+            RunReportingErrors([&] { bars->LoadCategoryBar(m_w, QStringLiteral("Big")); });
     }
     void screenEdgeTimer(bool on) override
     {

@@ -321,7 +321,10 @@ private:
     QTimer* m_tmrTreeFill = nullptr;
     bool m_treeComing = false;  // the tree's fill shows that it is coming
     int m_coming = 0;
+    // What btnRefresh_Click reads again for the current tab.
+    void RefreshCurrentTab();
     bool m_ReloadBigBar = false;
+    // Each panel's bar has been built once (a refresh then rebuilds it only while it shows).
     bool m_SimpleBarBuilt = false;
     bool m_FileBarBuilt = false;
     bool m_ToolsBarBuilt = false;

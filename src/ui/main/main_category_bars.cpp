@@ -212,7 +212,7 @@ BarLayout MainCategoryBars::buildButtons(MainHost& window, CategoryBar bar, cons
         MainHost* w = &window;
         connect(b, &XButton::Click, this, [this, alive, w, bar, index] {
             if (alive)
-                ButtonClick(*w, bar, index);
+                RunReportingErrors([&] { ButtonClick(*w, bar, index); });
         });
         if (bar != CategoryBar::Big && bar != CategoryBar::Little)
             connect(b, &XButton::MouseUp, this, [this, alive, w, bar, index](short& button, short&, float&, float&) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/messages.h"
 #include "app/twips.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_window_parts.h"
@@ -263,8 +264,10 @@ void frmMain::RebuildVisibleBars()
     CategoryBars* bars = m_services.categoryBars;
     if (!bars)
         return;
-    for (const char* bar : {"Big", "Simple", "File", "Tools", "Personal"}) {
-        if (m_layout.at(QStringLiteral("picContainer") + bar).visible)
-            bars->LoadCategoryBar(*this, bar);
-    }
+    RunReportingErrors([&] {
+        for (const char* bar : {"Big", "Simple", "File", "Tools", "Personal"}) {
+            if (m_layout.at(QStringLiteral("picContainer") + bar).visible)
+                bars->LoadCategoryBar(*this, bar);
+        }
+    });
 }

@@ -62,10 +62,13 @@ std::vector<frmMain::StartStep> frmMain::StartSteps()
     auto panelFill = [&](int tab, bool on) {
         return !on ? When::Never : tab == startTab ? When::BeforeShow : When::AfterFirstPaint;
     };
-    auto panel = [&](const char* bar, int tab, SettingKey on) {
-        return StartStep{bar, panelFill(tab, config.IsOn(on) && m_services.categoryBars), [this, bar] {
+    // A bar counts as built only once its build succeeded: a refresh builds one a locked file
+    // kept from being built.
+    auto panel = [&](const char* bar, int tab, SettingKey on, bool* built) {
+        return StartStep{bar, panelFill(tab, config.IsOn(on) && m_services.categoryBars), [this, bar, built] {
                              if (CategoryBars* bars = m_services.categoryBars) {
                                  bars->LoadCategoryBar(*this, QString::fromLatin1(bar));
+                                 *built = true;
                                  bars->FillList(*this, QString::fromLatin1(bar), PanelFill{});
                              }
                          }};
@@ -84,10 +87,10 @@ std::vector<frmMain::StartStep> frmMain::StartSteps()
         // paint from a list made on a thread of its own.
         {"tree's first rows", before, [this] { m_browse->LoadTree(m_showAtStart ? ShownTreeRows() : -1); }},
         {"tree's other rows", When::AfterFirstPaint, [this] { StartTreeFill(); }},
-        panel("Simple", 3, SettingKey::StartLoadSimple),
-        panel("File", 4, SettingKey::StartLoadFile),
-        panel("Tools", 5, SettingKey::StartLoadTools),
-        panel("Personal", 6, SettingKey::StartLoadPersonal),
+        panel("Simple", 3, SettingKey::StartLoadSimple, &m_SimpleBarBuilt),
+        panel("File", 4, SettingKey::StartLoadFile, &m_FileBarBuilt),
+        panel("Tools", 5, SettingKey::StartLoadTools, &m_ToolsBarBuilt),
+        panel("Personal", 6, SettingKey::StartLoadPersonal, &m_PersonalBarBuilt),
         {"query list", panelFill(2, config.IsOn(SettingKey::StartLoadQuery)), [this] { m_browse->btnFull_Click(); }},
         {"hover, hot keys, pinyin, update check", before, [this] { SetUpAfterFills(); }},
         // What the first turns of the event loop would otherwise make while the window just
@@ -151,7 +154,8 @@ void frmMain::RunStartSteps(bool show)
 void frmMain::RunStartStep(StartStep& step)
 {
     m_startStepsRun << QString::fromLatin1(step.name);
-    step.run();
+    // A file another workstation keeps locked is reported; the window goes on.
+    RunReportingErrors(step.run);
 }
 
 void frmMain::FinishStartLoads()
@@ -340,6 +344,12 @@ void frmMain::ApplyFontSize()
 void frmMain::btnRefresh_Click()
 {
     FinishStartLoads();
+    // A file another workstation keeps locked is reported; the next click reads again.
+    RunReportingErrors([this] { RefreshCurrentTab(); });
+}
+
+void frmMain::RefreshCurrentTab()
+{
     CategoryBars* bars = m_services.categoryBars;
     auto loadBar = [&](const char* bar) {
         if (bars)
@@ -361,23 +371,24 @@ void frmMain::btnRefresh_Click()
             loadBar("Big");
         return;
     }
+    // A bar built once (at the start when its StartLoad setting is on, or by an earlier refresh) is
+    // rebuilt while it shows; one whose build has not succeeded yet (a file kept locked) is built.
     struct {
         const char* tab;
-        SettingKey startSetting;
         const char* container;
         const char* bar;
         bool* built;
     } rows[] = {
-        {"3", SettingKey::StartLoadSimple, "picContainerSimple", "Simple", &m_SimpleBarBuilt},
-        {"4", SettingKey::StartLoadFile, "picContainerFile", "File", &m_FileBarBuilt},
-        {"5", SettingKey::StartLoadTools, "picContainerTools", "Tools", &m_ToolsBarBuilt},
-        {"6", SettingKey::StartLoadPersonal, "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt},
+        {"4", "picContainerFile", "File", &m_FileBarBuilt},
+        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt},
+        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
-        if (m_services.config->IsOn(r.startSetting) || *r.built) {
+        if (*r.built) {
             if (containerVisible)
                 loadBar(r.bar);
         } else {

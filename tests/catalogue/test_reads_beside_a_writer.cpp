@@ -1,0 +1,165 @@
+// Reads beside another program that keeps the shared file locked nearly all the time, as the
+// teammates' programs on a shared folder do with their commits: the start's open and check, a
+// read of a session and the catalogue's refresh each get through the short free moments between
+// the writer's commits; a lock held past the wait still fails, with the file named.
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <chrono>
+#include <sqlite3.h>
+#include <thread>
+
+#include "app/system_hooks.h"
+#include "catalogue_fixture.h"
+#include "test_wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Another program's writer, on a thread and a connection of its own: takes the file exclusively,
+// inserts and deletes a row, keeps the lock `hold` in all, commits, and leaves the file free for
+// `pause` before it takes it again, until it is destroyed.
+class BusyWriter {
+public:
+    BusyWriter(const QString& path, std::chrono::microseconds hold, std::chrono::microseconds pause)
+        : m_thread([this, file = QFile::encodeName(path), hold, pause] { Run(file, hold, pause); })
+    {
+    }
+    ~BusyWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    BusyWriter(const BusyWriter&) = delete;
+    BusyWriter& operator=(const BusyWriter&) = delete;
+
+    int commits() const { return m_commits; }
+    bool failed() const { return m_failed; }
+
+private:
+    void Run(const QByteArray& file, std::chrono::microseconds hold, std::chrono::microseconds pause)
+    {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // The lock lasts as long as asked, not as long as the disk takes to sync.
+        ok = ok && sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(db, 60000);
+        while (ok && !m_stop) {
+            ok = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const Clock::time_point locked = Clock::now();
+            ok = ok && sqlite3_exec(db, "INSERT INTO simple (name) VALUES ('写入中')", nullptr, nullptr, nullptr) == SQLITE_OK;
+            ok = ok && sqlite3_exec(db, "DELETE FROM simple WHERE name='写入中'", nullptr, nullptr, nullptr) == SQLITE_OK;
+            std::this_thread::sleep_until(locked + hold);
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (ok)
+                ++m_commits;
+            std::this_thread::sleep_for(pause);
+        }
+        m_failed = !ok;
+        sqlite3_close_v2(db);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<int> m_commits{0};
+    std::thread m_thread;
+};
+
+// Thrown by the test's end-of-program hook, so that a refused start unwinds.
+struct StartRefused {};
+
+class ReadsBesideAWriterTest : public qvtest::CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        qvtest::CatalogueTest::SetUp();
+        SetSystemMessageHandler([this](const QString& text, const QString&, SystemIcon) { systemMessages << text; });
+        SetEndProgramHandler([](int) { throw StartRefused{}; });
+        EnsureDatabases();
+        InsertRowShared("simple", {{"name", "您好"}, {"pycode", "NH"}});
+    }
+    void TearDown() override
+    {
+        SetDbBusyTimeouts(saved);
+        SetSystemMessageHandler({});
+        SetEndProgramHandler({});
+        SetMessageHandlers({});
+        qvtest::CatalogueTest::TearDown();
+    }
+
+    qvtest::TempProgramFolder folder;
+    DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    QStringList systemMessages;
+};
+
+}  // namespace
+
+TEST_F(ReadsBesideAWriterTest, StartsAndRefreshesGetThroughAWriterThatHoldsTheFileTwentyOfEveryTwentyAndAHalfMs)
+{
+    // The program's own waits: 5 s at the start, 1 s during work.
+    SetDbBusyTimeouts(DbBusyTimeouts{});
+    BusyWriter writer(SharedDbPath(), std::chrono::milliseconds(20), std::chrono::microseconds(500));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return writer.commits() > 0 || writer.failed(); })) << "the writer's first commit";
+    ASSERT_FALSE(writer.failed());
+
+    int starts = 0;
+    for (int i = 0; i < 20; ++i) {
+        try {
+            EnsureDatabases();
+            ++starts;
+        } catch (const StartRefused&) {
+        }
+    }
+    EXPECT_EQ(starts, 20) << systemMessages.join("\n").toStdString();
+
+    // A refresh: a read of a session, and the catalogue's read of the table the writer changes.
+    int refreshes = 0;
+    for (int i = 0; i < 20; ++i) {
+        try {
+            const bool read = CountShared("select count(0) from simple where name=?", {"您好"}) == 1 &&
+                              TheCatalogue().Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple).size() >= 1;
+            refreshes += read ? 1 : 0;
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(refreshes, 20);
+    EXPECT_FALSE(writer.failed());
+}
+
+TEST_F(ReadsBesideAWriterTest, ALockHeldPastTheWaitFailsEachReadWithTheFileNamed)
+{
+    SetDbBusyTimeouts({100, 100});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    const QString file = QDir::toNativeSeparators(SharedDbPath());
+    struct Read {
+        const char* what;
+        std::function<void()> read;
+    };
+    const Read reads[] = {
+        {"a session's read", [] { CountShared("select count(0) from simple"); }},
+        {"the catalogue's refresh", [] { TheCatalogue().Snapshot({CatalogueTable::Simple}); }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        const Clock::time_point start = Clock::now();
+        try {
+            r.read();
+            ADD_FAILURE() << "read through the lock";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number() & 0xFF, 5);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("错误号为：5"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        // It waited for the lock before it gave up.
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+    }
+    // The start reports it and ends.
+    EXPECT_THROW(EnsureDatabases(), StartRefused);
+    ASSERT_EQ(systemMessages.size(), 1);
+    EXPECT_TRUE(systemMessages[0].contains(file)) << systemMessages[0].toStdString();
+    other.run("ROLLBACK");
+}

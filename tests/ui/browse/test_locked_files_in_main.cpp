@@ -1,0 +1,211 @@
+// The main window while another workstation keeps a database file locked longer than the wait:
+// every road from an event, a timer or a start step that reads a file (the start's fills before
+// and after the first paint or at a tab's click, each tab's 刷新, the category buttons, the mode
+// button, the bars' rebuild, the searches of the lists and of the quick-search bar) reports the lock in Chinese with the file
+// named, lets nothing escape, and works again once the file is free.
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "bar/frm_query.h"
+#include "browse_fixture.h"
+#include "controls/xbutton.h"
+#include "list_access.h"
+#include "other_connection.h"
+#include "test_services.h"
+#include "test_wait.h"
+#include "ui/browse/browse_panels.h"
+#include "ui/browse/list_model.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
+#include "ui/main/main_fixture.h"
+
+namespace {
+
+struct NoMenus : MainMenus {
+    void Popup(MainHost&, const QString&, const QPoint&) override {}
+    void SetItemEnabled(const QString&, bool) override {}
+    void Apply(const MenuSetup&) override {}
+};
+
+class LockedFilesInMainTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "1", "0");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
+            ts.config.SetText(key, "0");
+        ts.run.subWindowOpen = false;
+        ts.run.barRelayout = false;
+        BrowseDbTest::SetUp();
+        Shared("simpletype", {{"name", "问候"}});
+        Shared("filetype", {{"name", "手册"}});
+        Personal("toolstype", {{"name", "常用"}});
+        Personal("personaltype", {{"name", "私藏"}});
+        ts.services.menus = &menus;
+        ts.services.categoryBars = &bars;
+        // A lock held longer than this is another workstation's import or compaction.
+        SetDbBusyTimeouts({saved.atStartMs, 50});
+    }
+    void TearDown() override
+    {
+        SetDbBusyTimeouts(saved);
+        BrowseDbTest::TearDown();
+        ts.run.subWindowOpen = false;
+        ts.run.barRelayout = false;
+    }
+    Settings& Config() override { return ts.config; }
+    int buttons(CategoryBar bar) const { return int(bars.Buttons(bar).size()); }
+    int rows(frmMain& w, const char* list) { return qvtest::ListRowCount(w.List(list)); }
+
+    DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    qvtest::TestServices ts;
+    NoMenus menus;
+    MainCategoryBars bars{ts.run, ts.config};
+    std::unique_ptr<frmQuery> bar;
+};
+
+}  // namespace
+
+TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
+{
+    struct Case {
+        const char* road;
+        DbKind locked;
+        std::function<void(frmMain&)> prepare;  // with the file free
+        std::function<void(frmMain&)> act;      // with the file locked, and again once it is free
+        std::function<bool(frmMain&)> shown;    // what the road shows once the file is free
+        std::function<void(frmMain&)> again;    // what the user does then; `act` when empty
+    };
+    auto start = [&](const char* tab, SettingKey load) {
+        return [this, tab, load](frmMain& w) {
+            ts.config.SetText(SettingKey::StartInterface, tab);
+            ts.config.SetText(load, "1");
+            w.Start();
+        };
+    };
+    auto refreshTab = [](int tab) {
+        return [tab](frmMain& w) {
+            w.TabStrip1_Click(tab);
+            w.btnRefresh_Click();
+        };
+    };
+    auto formLoad = [](frmMain& w) { w.Form_Load(); };
+    auto knowledgeMode = [](frmMain& w) {
+        w.TabStrip1_Click(2);
+        w.Panels()->btnWKnowledge_Click();
+    };
+    const Case cases[] = {
+        {"the start tab's bar, before the window shows", DbKind::Shared, {}, start("3", SettingKey::StartLoadSimple),
+         [&](frmMain&) { return buttons(CategoryBar::Simple) == 1; }, refreshTab(3)},
+        {"a bar after the first paint", DbKind::Personal, {}, start("1", SettingKey::StartLoadTools),
+         [&](frmMain&) { return buttons(CategoryBar::Tools) == 1; }, refreshTab(5)},
+        {"a tab clicked before the steps after the first paint", DbKind::Personal, {},
+         [&](frmMain& w) {
+             start("1", SettingKey::StartLoadTools)(w);
+             w.TabStrip1_Click(5);
+         },
+         [&](frmMain&) { return buttons(CategoryBar::Tools) == 1; }, refreshTab(5)},
+        {"刷新 of the tree", DbKind::Shared, formLoad, refreshTab(1),
+         [](frmMain& w) { return w.TreeView1()->topLevelItemCount() > 0; }, {}},
+        {"刷新 of the query tab's bar", DbKind::Shared,
+         [&](frmMain& w) {
+             w.Form_Load();
+             knowledgeMode(w);
+         },
+         refreshTab(2), [&](frmMain&) { return buttons(CategoryBar::Big) == 3; }, {}},
+        {"刷新 of 简洁", DbKind::Shared, formLoad, refreshTab(3),
+         [&](frmMain& w) { return buttons(CategoryBar::Simple) == 1 && rows(w, "lvSimple") == 2; }, {}},
+        {"刷新 of 文件", DbKind::Shared, formLoad, refreshTab(4),
+         [&](frmMain& w) { return buttons(CategoryBar::File) == 1 && rows(w, "lvFile") == 2; }, {}},
+        {"刷新 of 工具", DbKind::Personal, formLoad, refreshTab(5),
+         [&](frmMain& w) { return buttons(CategoryBar::Tools) == 1 && rows(w, "lvTools") == 3; }, {}},
+        {"刷新 of 私人", DbKind::Personal, formLoad, refreshTab(6),
+         [&](frmMain& w) { return buttons(CategoryBar::Personal) == 1 && rows(w, "lvPersonal") == 2; }, {}},
+        {"the knowledge mode's button", DbKind::Shared, formLoad, knowledgeMode,
+         [&](frmMain&) { return buttons(CategoryBar::Big) == 3; }, {}},
+        {"a big category's button", DbKind::Shared,
+         [&](frmMain& w) {
+             w.Form_Load();
+             knowledgeMode(w);
+         },
+         [&](frmMain&) {
+             for (XButton* b : bars.Buttons(CategoryBar::Big))
+                 if (b->Tag() == QString::number(bigX))
+                     emit b->Click();
+         },
+         [&](frmMain&) { return buttons(CategoryBar::Little) == 2; }, {}},
+        {"the bars' rebuild after the logo's double-click", DbKind::Personal,
+         [&](frmMain& w) {
+             ts.config.SetText(SettingKey::StartLoadPersonal, "1");
+             w.Form_Load();
+             w.TabStrip1_Click(6);
+         },
+         [](frmMain& w) { w.imgLogo_DblClick(); }, [&](frmMain&) { return buttons(CategoryBar::Personal) == 1; },
+         {}},
+        {"the query list's search box", DbKind::Shared,
+         [](frmMain& w) {
+             w.Form_Load();
+             w.TabStrip1_Click(2);
+             w.Panels()->btnFull_Click();
+         },
+         [](frmMain& w) {
+             QLineEdit* box = w.txtName();
+             box->setText(box->text() == "保修" ? "保修 " : "保修");
+         },
+         [&](frmMain& w) {
+             return qvtest::WaitUntil([&] { return !w.Panels()->searchPending(); }) && rows(w, "lvQuery") == 3;
+         },
+         {}},
+        {"the quick-search bar's search", DbKind::Shared,
+         [&](frmMain& w) {
+             w.Form_Load();
+             bar = std::make_unique<frmQuery>(ts.services, &w.Selection());
+         },
+         [&](frmMain&) { bar->txtName()->setText(bar->txtName()->text() == "保修" ? "保修 " : "保修"); },
+         [&](frmMain&) { return bar->listModel()->rowCount() == 2; }, {}},
+        {"the phrase list's search", DbKind::Shared, formLoad,
+         [](frmMain& w) {
+             w.TabStrip1_Click(3);
+             auto* box = qobject_cast<QLineEdit*>(w.Control("txtSimple"));
+             box->setText(box->text() == "您" ? "您好" : "您");
+         },
+         [&](frmMain& w) { return rows(w, "lvSimple") == 2; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal})
+            ts.config.SetText(key, "0");
+        messages.clear();
+        frmMain w(ts.services);
+        if (c.prepare)
+            c.prepare(w);
+        ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        const QString file = QDir::toNativeSeparators(DbPath(c.locked));
+        {
+            qvtest::OtherConnection other(DbPath(c.locked));
+            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+            c.act(w);
+            // A step after the first paint comes from the event loop.
+            EXPECT_TRUE(qvtest::WaitUntil([&] { return !messages.isEmpty(); })) << "the lock's message";
+            for (const QString& m : messages) {
+                EXPECT_TRUE(m.startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定"))) << m.toStdString();
+                EXPECT_TRUE(m.contains(file)) << m.toStdString();
+            }
+        }
+        messages.clear();
+        (c.again ? c.again : c.act)(w);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        EXPECT_TRUE(c.shown(w));
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
+        bar.reset();
+    }
+}
