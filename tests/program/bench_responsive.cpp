@@ -5,11 +5,11 @@
 // benchmark clicks and types with the real pointer and keys (XTest) and gives per stage the worst
 // answer and the pings answered after more than 100 and 250 ms:
 //   - a start left alone, from the launch until the program has done its work (its processor time
-//     stays under 5% for a second), then each of the six tabs, 刷新, a knowledge item saved from
-//     新增知识 of a small category's menu, an item deleted from its menu, and a word typed into the
-//     quick-search bar under the chat window, each stage until the program is idle again;
-//   - a second start where the same steps come right after the window appears, each as soon as
-//     the window has answered since the step before;
+//     stays under 5% for a second), then each of the six tabs, 刷新, an item deleted from its menu
+//     in the tree, a knowledge item saved from 新增知识 of a small category's menu, and a word
+//     typed into the quick-search bar under the chat window, each stage until the program is idle;
+//   - a second start where the same steps come right after the window appears, each a quarter of
+//     a second after the one before, or once the window answers again when that is later;
 //   - the time from the launch to the mapped main window, with and without the query list loaded
 //     at start (the query tab shown either way), alternating starts;
 //   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -66,12 +67,6 @@ constexpr int kStageLimitMs = 240000;
 constexpr int kRefreshes = 15;
 constexpr int kMapRounds = 3;
 
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
-}
-
 // Runs the event loop (the stand-in's output, the clipboard) until `done` or `ms` pass.
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
@@ -95,18 +90,6 @@ double CpuMs(qint64 pid)
     const QByteArray s = f.readAll();
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-// A "<field> <n> kB" line of /proc/<pid>/status, in kB.
-long StatusKbOf(qint64 pid, const char* field)
-{
-    QFile f(QString("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // Waits until the process has used under 5% of a processor over the last second; false after `ms`.
@@ -410,16 +393,19 @@ private:
             WaitFor([&] { return m_probe->AnsweredSince(since); }, kStageLimitMs);
         QTest::qWait(300);
     }
-    // A new window of the program made active since the last step (a data window, a question).
+    // A new window of the program made active since the last step (a data window, a question);
+    // the window manager may still name one that just closed.
     bool NewWindow(Window* window)
     {
-        return WaitFor(
+        const bool found = WaitFor(
             [&] {
                 const quint64 active = qvtest::ActiveWindow();
                 *window = Window(active);
-                return active != 0 && active != m_main && active != m_chat.id;
+                return active != 0 && active != m_main && active != m_chat.id && !m_seen.contains(active);
             },
             kStageLimitMs / 4);
+        m_seen.insert(quint64(*window));
+        return found;
     }
 
     qv::X11Desktop& m_desktop;
@@ -432,6 +418,7 @@ private:
     QString m_folder;
     qvbench::PingProbe* m_probe = nullptr;
     int m_saves = 0;
+    QSet<quint64> m_seen;  // the windows earlier steps opened
     Window m_main = 0;
     QRect m_client;
 };
@@ -447,7 +434,7 @@ void PrintStages(const char* title, const std::vector<qvbench::PingProbe::Stage>
 }
 
 // The steps after the start, each followed by a wait until the program is idle (`idle`), or each
-// as soon as the window has answered since the previous one.
+// a quarter of a second after the previous one or once the window answers again.
 bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
 {
     const char* tabs[6] = {"树结构", "查询", "简洁", "文件", "工具", "私人"};
@@ -463,14 +450,23 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
     for (auto& [name, step] : steps) {
         std::fprintf(stderr, "%s\n", qPrintable(name));
         probe.SetStage(name);
-        const double since = qvbench::PingProbe::Now();
-        if (!step())
+        if (!step()) {
             std::fprintf(stderr, "step \"%s\" could not be taken\n", qPrintable(name));
-        if (idle)
+            // QV_BENCH_SHOTS=<folder> keeps the screen as the step left it (xwd's format).
+            const QString shots = qEnvironmentVariable("QV_BENCH_SHOTS");
+            if (!shots.isEmpty())
+                QProcess::execute("xwd", {"-root", "-silent", "-out",
+                                          QString("%1/%2-%3.xwd").arg(shots).arg(qvbench::PingProbe::Now(), 0, 'f', 0).arg(name)});
+        }
+        if (idle) {
             WaitIdle(bench.Pid());
-        else
-            WaitFor([&] { return probe.AnsweredSince(std::max(since, qvbench::PingProbe::Now() - 100)); },
-                    kStageLimitMs);
+        } else {
+            // The step's input reaches the window's thread behind what it was doing: the stage
+            // lasts a quarter of a second at least, then until the window answers again.
+            QTest::qWait(250);
+            const double answering = qvbench::PingProbe::Now();
+            WaitFor([&] { return probe.AnsweredSince(answering); }, kStageLimitMs);
+        }
     }
     return true;
 }
@@ -480,7 +476,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     const QString folder = BigFolder(rows);
     const double target = rows >= 1000000 ? 250 : 100;
     std::printf("\n=== %d knowledge rows, %d phrases; load average %s ===\n", rows, rows / 5,
-                qPrintable(LoadAverage()));
+                qPrintable(qvtest::LoadAverage()));
     // A start left alone, then each step with the program idle before it.
     WriteSettings(folder, "1", "0");
     {
@@ -554,7 +550,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
                 bench.Refresh();
                 WaitIdle(bench.Pid());
             }
-            programKb = StatusKbOf(bench.Pid(), "VmHWM:");
+            programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
         }
         bench.End();
     }
@@ -567,7 +563,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         if (floor.waitForStarted(10000)) {
             WaitFor([&] { return floor.readAllStandardOutput().contains("READY"); }, kStageLimitMs);
             WaitIdle(floor.processId());
-            floorKb = StatusKbOf(floor.processId(), "VmHWM:");
+            floorKb = qvtest::StatusKb("VmHWM:", floor.processId());
         }
         floor.kill();
         floor.waitForFinished(10000);
@@ -576,7 +572,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     std::printf("peak memory after %d refreshes: %.0f MB, a QListWidget of the same titles %.0f MB: %.2fx "
                 "(target 1.6x)%s\n",
                 kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.6 ? "  MISSED" : "");
-    std::printf("load average at the end %s\n", qPrintable(LoadAverage()));
+    std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
     std::fflush(stdout);
 }
 
