@@ -299,7 +299,6 @@ public:
         }
     }
     qint64 Pid() const { return m_process->processId(); }
-    void SetProbe(qvbench::PingProbe* probe) { m_probe = probe; }
     Window Main() const { return m_main; }
 
     // The steps; each returns false when it could not be taken.
@@ -380,18 +379,15 @@ private:
         m_pointer.ClickAt(m_client.x() + inWindow.x(), m_client.y() + inWindow.y());
         return true;
     }
-    // A right click; returns once the window has answered after it (the menu runs its own loop)
-    // and the menu has had time to take the keyboard.
+    // A right click; returns once the menu it opens is shown and has had time to take the keyboard.
     void RightClick(QPoint inWindow)
     {
         Click(inWindow);
         XTestFakeButtonEvent(m_keys.d, 3, True, CurrentTime);
         XTestFakeButtonEvent(m_keys.d, 3, False, CurrentTime);
         XSync(m_keys.d, False);
-        const double since = qvbench::PingProbe::Now();
-        if (m_probe)
-            WaitFor([&] { return m_probe->AnsweredSince(since); }, kStageLimitMs);
-        QTest::qWait(300);
+        WaitFor([&] { return m_watch.popupShown(Pid()); }, kStageLimitMs);
+        QTest::qWait(100);
     }
     // A new window of the program made active since the last step (a data window, a question);
     // the window manager may still name one that just closed.
@@ -416,7 +412,6 @@ private:
     qvbench::MapWatch m_watch;
     std::unique_ptr<QProcess> m_process;
     QString m_folder;
-    qvbench::PingProbe* m_probe = nullptr;
     int m_saves = 0;
     QSet<quint64> m_seen;  // the windows earlier steps opened
     Window m_main = 0;
@@ -438,7 +433,6 @@ void PrintStages(const char* title, const std::vector<qvbench::PingProbe::Stage>
 bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
 {
     const char* tabs[6] = {"树结构", "查询", "简洁", "文件", "工具", "私人"};
-    bench.SetProbe(&probe);
     std::vector<std::pair<QString, std::function<bool()>>> steps;
     for (int i : {1, 2, 3, 4, 5, 0})
         steps.push_back({QString("click tab %1 (%2)").arg(i + 1).arg(QString::fromUtf8(tabs[i])),
