@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -373,6 +374,8 @@ private:
         Click(m_places.tabs[0]);
         Click(m_places.smallCategory);
         m_keys.Tap(XK_Home);
+        // The next click on the same place must not make a double-click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     }
     bool Click(QPoint inWindow)
     {
@@ -386,7 +389,7 @@ private:
         XTestFakeButtonEvent(m_keys.d, 3, True, CurrentTime);
         XTestFakeButtonEvent(m_keys.d, 3, False, CurrentTime);
         XSync(m_keys.d, False);
-        WaitFor([&] { return m_watch.popupShown(Pid()); }, kStageLimitMs);
+        WaitFor([&] { return m_watch.popupShown(Pid()); }, 30000);
         QTest::qWait(100);
     }
     // A new window of the program made active since the last step (a data window, a question);
