@@ -300,6 +300,7 @@ public:
         }
     }
     qint64 Pid() const { return m_process->processId(); }
+    void SetProbe(qvbench::PingProbe* probe) { m_probe = probe; }
     Window Main() const { return m_main; }
 
     // The steps; each returns false when it could not be taken.
@@ -389,7 +390,14 @@ private:
         XTestFakeButtonEvent(m_keys.d, 3, True, CurrentTime);
         XTestFakeButtonEvent(m_keys.d, 3, False, CurrentTime);
         XSync(m_keys.d, False);
-        WaitFor([&] { return m_watch.popupShown(Pid()); }, 30000);
+        // The menu is seen on the screen, or else the window has handled the click (it answers a
+        // ping sent after it) and a moment has passed.
+        QElapsedTimer t;
+        t.start();
+        const double since = qvbench::PingProbe::Now();
+        WaitFor([&] {
+            return m_watch.popupShown(Pid()) || (t.elapsed() > 300 && m_probe && m_probe->AnsweredSince(since));
+        }, 30000);
         QTest::qWait(100);
     }
     // A new window of the program made active since the last step (a data window, a question);
@@ -415,6 +423,7 @@ private:
     qvbench::MapWatch m_watch;
     std::unique_ptr<QProcess> m_process;
     QString m_folder;
+    qvbench::PingProbe* m_probe = nullptr;
     int m_saves = 0;
     QSet<quint64> m_seen;  // the windows earlier steps opened
     Window m_main = 0;
@@ -436,6 +445,7 @@ void PrintStages(const char* title, const std::vector<qvbench::PingProbe::Stage>
 bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
 {
     const char* tabs[6] = {"树结构", "查询", "简洁", "文件", "工具", "私人"};
+    bench.SetProbe(&probe);
     std::vector<std::pair<QString, std::function<bool()>>> steps;
     for (int i : {1, 2, 3, 4, 5, 0})
         steps.push_back({QString("click tab %1 (%2)").arg(i + 1).arg(QString::fromUtf8(tabs[i])),
