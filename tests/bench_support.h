@@ -30,16 +30,24 @@ inline void LoadBenchSettings(Settings& config, const QString& startInterface, c
     config.SetText(SettingKey::StartLoadQuery, loadQuery);
 }
 
-// A "<field> <n> kB" line of /proc/self/status, in kB; -1 where it is missing.
-inline long StatusKb(const char* field)
+// A "<field> <n> kB" line of /proc/self/status (or of process `pid`'s), in kB; -1 where it is
+// missing.
+inline long StatusKb(const char* field, qint64 pid = 0)
 {
-    QFile f("/proc/self/status");
+    QFile f(pid > 0 ? QString("/proc/%1/status").arg(pid) : QString("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The machine's load average over 1, 5 and 15 minutes, for the figures of a shared machine.
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
 }
 
 // Starts a new peak (VmHWM) from the present resident size.

@@ -79,6 +79,26 @@ public:
         return false;
     }
 
+    // True while a pop-up window of `pid` (a menu: override-redirect, no window manager's frame)
+    // is shown.
+    bool popupShown(qint64 pid)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned n = 0;
+        bool shown = false;
+        if (XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !shown; ++i) {
+                XWindowAttributes a;
+                shown = XGetWindowAttributes(m_dpy, children[i], &a) && a.override_redirect &&
+                        a.map_state == IsViewable && PidOf(children[i]) == pid;
+            }
+            if (children)
+                XFree(children);
+        }
+        return shown;
+    }
+
 private:
     qint64 PidOf(Window w)
     {

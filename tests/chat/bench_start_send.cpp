@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "bench_support.h"
 #include "app/typed_settings.h"
 #include "browse/main_views.h"
 #include "data/database.h"
@@ -90,12 +91,6 @@ QPoint RowInWindow(qvtest::TestServices& ts, qint64 item, QSize* size)
         return {};
     *size = w.size();
     return list->viewport()->mapTo(&w, QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y()));
-}
-
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
 }
 
 class Run {
@@ -171,7 +166,7 @@ public:
                     m_first.size());
         std::printf("later sends: median %.1f ms over %zu sends\n", later, m_later.size());
         std::printf("first send %.2fx the later ones; load average %s\n", later > 0 ? first / later : 0.0,
-                    qPrintable(LoadAverage()));
+                    qPrintable(qvtest::LoadAverage()));
     }
 
 private:

@@ -5,6 +5,8 @@
 // with pictures, every tenth knowledge item carries a 40 KB picture; with words, the titles match
 // searches in the sizes a real knowledge base gives.
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -157,3 +159,62 @@ inline BigDatabase& Db()
 }
 
 }  // namespace
+
+// A folder of the size a large team's knowledge base reaches, for the benchmarks that start the
+// built program: `knowledge` items in categories of 100 (10 small categories to a big one) named
+// like "发票问题0000002" (five of them common items), `phrases` quick phrases, and a dozen company affairs and courier links
+// and a hundred files, tools and private entries. The program's own start-up creates the files
+// and their tables (EnsureDatabases); the rows go in through one prepared statement per table in
+// one transaction per file, which writes a million rows in seconds.
+inline void FillLargeFolder(int knowledge, int phrases)
+{
+    EnsureDatabases();
+    static const char* const topics[] = {"发票问题", "物流问题", "售后问题", "价格问题"};
+    static const char* const codes[] = {"FPWT", "WLWT", "SHWT", "JGWT"};
+    DbSession db = OpenSharedDb();
+    db.exec("PRAGMA synchronous=OFF");
+    db.beginTransaction();
+    QSqlQuery item = db.exec("select 1");
+    item.prepare("insert into knowledge (name,description,pycode,typeid,goodsid,commonflag,serialnum,bigserialnum,"
+                 "littleserialnum) values (?,?,?,?,?,?,?,?,?)");
+    qint64 big = 0, goods = 0;
+    for (int i = 0; i < knowledge; ++i) {
+        if (i % 1000 == 0)
+            big = db.insertRow("type", {{"name", QString("大类%1").arg(i / 1000)}, {"itemid", 2}});
+        if (i % 100 == 0)
+            goods = db.insertRow("goods", {{"name", QString("小类%1").arg(i / 100)}, {"typeid", big}});
+        const QString number = QString("%1").arg(i, 7, 10, QChar('0'));
+        for (const QVariant& v : {QVariant(QString::fromUtf8(topics[i % 4]) + number),
+                                  QVariant(QString("回复内容 %1").arg(i)), QVariant(codes[i % 4] + number),
+                                  QVariant(big), QVariant(goods), QVariant(i >= 10 && i < 15 ? 1 : 0), QVariant(i),
+                                  QVariant(i / 1000), QVariant(i % 100)})
+            item.addBindValue(v);
+        if (!item.exec())
+            throw DbError(-1, item.lastError().text());
+    }
+    for (int i = 0; i < 6; ++i) {
+        db.insertRow("type", {{"name", QString("事务%1").arg(i)}, {"itemid", 3}, {"flag", i % 2}, {"pycode", "SW"}});
+        db.insertRow("type", {{"name", QString("快递%1").arg(i)}, {"itemid", 4}, {"flag", 1}, {"pycode", "KD"}});
+    }
+    QSqlQuery phrase = db.exec("select 1");
+    phrase.prepare("insert into simple (name,pycode,serialnum) values (?,?,?)");
+    for (int i = 0; i < phrases; ++i) {
+        const QString number = QString("%1").arg(i, 7, 10, QChar('0'));
+        phrase.addBindValue(QString("常用语") + number);
+        phrase.addBindValue(QString("CYY") + number);
+        phrase.addBindValue(i);
+        if (!phrase.exec())
+            throw DbError(-1, phrase.lastError().text());
+    }
+    for (int i = 0; i < 100; ++i)
+        db.insertRow("file", {{"name", QString("文件%1").arg(i)}, {"extname", "pdf"}, {"pycode", "WJ"}});
+    db.commit();
+    db.close();
+    DbSession p = OpenPersonalDb();
+    p.beginTransaction();
+    for (int i = 0; i < 100; ++i) {
+        p.insertRow("tools", {{"name", QString("工具%1").arg(i)}, {"path", "/bin/true"}, {"pycode", "GJ"}});
+        p.insertRow("personal", {{"name", QString("私人%1").arg(i)}, {"pycode", "SR"}});
+    }
+    p.commit();
+}

@@ -5,9 +5,14 @@
 //   --list SHARED PERSONAL reads the titles of every kind from the two databases (the knowledge
 //                          items, phrases, categories, files, tools and private entries) and maps a
 //                          window listing them.
+//   --listwidget SHARED PERSONAL the same titles in a QListWidget, one item each; prints "READY" once
+//                          the window is shown (the memory yardstick of bench_responsive.cpp).
 // It links Qt Widgets and Qt Sql only, so its start loads what any such program loads.
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <cstdio>
 #include <QListView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,6 +45,22 @@ void ReadTitles(const QString& file, const QStringList& tables, QStringList* tit
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 3 && std::strcmp(argv[1], "--listwidget") == 0) {
+        QStringList titles;
+        ReadTitles(QString::fromLocal8Bit(argv[2]), {"knowledge", "simple", "type", "file"}, &titles);
+        ReadTitles(QString::fromLocal8Bit(argv[3]), {"tools", "personal"}, &titles);
+        QListWidget widget;
+        widget.setUniformItemSizes(true);
+        widget.addItems(titles);
+        titles.clear();
+        widget.resize(300, 560);
+        widget.show();
+        QTimer::singleShot(0, [] {
+            std::puts("READY");
+            std::fflush(stdout);
+        });
+        return app.exec();
+    }
     const bool list = argc > 3 && std::strcmp(argv[1], "--list") == 0;
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));

@@ -1,0 +1,620 @@
+// Whether the built program's window keeps answering on large folders, as a user meets it: the
+// program is started with --folder on a generated folder of 200,000 or 1,000,000 knowledge items
+// (and a fifth as many phrases) under an X server with a window manager, beside a stand-in chat
+// window, and a probe sends its main window a _NET_WM_PING every 50 ms (x11_ping_probe.h). The
+// benchmark clicks and types with the real pointer and keys (XTest) and gives per stage the worst
+// answer and the pings answered after more than 100 and 250 ms:
+//   - a start left alone, from the launch until the program has done its work (its processor time
+//     stays under 5% for a second), then each of the six tabs, 刷新, an item deleted from its menu
+//     in the tree, a knowledge item saved from 新增知识 of a small category's menu, and a word
+//     typed into the quick-search bar under the chat window, each stage until the program is idle;
+//   - a second start where the same steps come right after the window appears, each a quarter of
+//     a second after the one before, or once the window answers again when that is later;
+//   - the time from the launch to the mapped main window, with and without the query list loaded
+//     at start (the query tab shown either way), alternating starts;
+//   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
+//     (bench_start_floor --listwidget).
+// The folders are made once and kept in $TMPDIR/qv-bench-responsive-<rows>; each is about 100 MB a
+// 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). Run:
+// tests/run-x11.sh build/bench/program_bench_responsive [rows...] (default 200000 1000000);
+// QV_START_PROGRAM=<path> measures another build.
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStyleHints>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/paths.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "knowledge/frm_knowledge_new.h"
+#include "platform/x11_desktop.h"
+#include "test_services.h"
+#include "test_support.h"
+#include "test_wait.h"
+#include "ui/browse/big_database.h"
+#include "ui/common/message_boxes.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_fixture.h"
+// Last: Xlib's macros (None, Bool) would clash with the names above.
+#include "chat/bare_paste.h"
+#include "x11_keyboard.h"
+#include "x11_map_watch.h"
+#include "x11_tools.h"
+#include "x11_ping_probe.h"
+
+#ifndef QV_QUORVEL_EXE
+#error "QV_QUORVEL_EXE names the program measured"
+#endif
+#ifndef QV_START_FLOOR_EXE
+#error "QV_START_FLOOR_EXE names the floor program"
+#endif
+
+namespace {
+
+constexpr int kIdleWindowMs = 1000;  // the program counts as idle after this long under 5% of a processor
+constexpr int kStageLimitMs = 240000;
+constexpr int kRefreshes = 15;
+constexpr int kMapRounds = 3;
+
+// Runs the event loop (the stand-in's output, the clipboard) until `done` or `ms` pass.
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A process's processor time in ms (all its threads), -1 once it is gone.
+double CpuMs(qint64 pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has used under 5% of a processor over the last second; false after `ms`.
+bool WaitIdle(qint64 pid, int ms = kStageLimitMs)
+{
+    std::vector<std::pair<qint64, double>> samples;  // (elapsed, cpu)
+    QElapsedTimer t;
+    t.start();
+    return WaitFor(
+        [&] {
+            const double cpu = CpuMs(pid);
+            samples.emplace_back(t.elapsed(), cpu);
+            for (const auto& [at, was] : samples)
+                if (t.elapsed() - at >= kIdleWindowMs && t.elapsed() - at < kIdleWindowMs + 200)
+                    return cpu - was < kIdleWindowMs * 0.05;
+            return false;
+        },
+        ms);
+}
+
+// Where the steps click, from the main window's client corner; the program lays its window out
+// from the settings alone, so a main window of the same settings made here on a small folder of
+// the same shape has them at the same places.
+struct Places {
+    QSize size;
+    QPoint tabs[6];
+    QPoint refresh;
+    QPoint smallCategory;  // the first small category's node in the tree
+    QPoint item;           // a knowledge item's node under it
+    QPoint confirm;        // 确定 of the new-item window, from its client corner
+    QPoint cancel;         // 取消 of the same
+    QPoint deleteYes;      // 确定 of the question before a delete, from its client corner
+};
+
+void WriteSettings(Settings& config, const QString& folder, const QString& startTab, const QString& loadQuery);
+
+std::nullopt_t Missing(const char* what)
+{
+    std::fprintf(stderr, "measuring the places: %s\n", what);
+    return std::nullopt;
+}
+
+std::optional<Places> MeasurePlaces()
+{
+    qvtest::TempProgramFolder folder;
+    qvtest::TestServices ts;
+    WriteSettings(ts.config, folder.path(), "1", "0");
+    FillLargeFolder(3000, 600);
+    Places p;
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return Missing("the window not shown");
+    auto* tree = qobject_cast<QTreeWidget*>(w.Control("TreeView1"));
+    auto* tabs = qobject_cast<QTabBar*>(w.Control("TabStrip1"));
+    QWidget* refresh = w.Control("btnRefresh");
+    if (!tree || !tabs || !refresh)
+        return Missing("no tree, tabs or 刷新");
+    auto find = [&](const QString& text) {
+        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    if (!WaitFor([&] { return find(QStringLiteral("发票问题0000004")) != nullptr; }, 60000))
+        return Missing("the tree not filled");
+    QTest::qWait(200);
+    auto at = [&](QTreeWidgetItem* it) {
+        return tree->viewport()->mapTo(&w, tree->visualItemRect(it).center());
+    };
+    p.size = w.size();
+    for (int i = 0; i < 6; ++i)
+        p.tabs[i] = tabs->mapTo(&w, tabs->tabRect(i).center());
+    p.refresh = refresh->mapTo(&w, refresh->rect().center());
+    p.smallCategory = at(find(QStringLiteral("小类0")));
+    p.item = at(find(QStringLiteral("发票问题0000004")));
+    const QRect view = tree->viewport()->rect();
+    if (!view.contains(tree->viewport()->mapFrom(&w, p.smallCategory)) ||
+        !view.contains(tree->viewport()->mapFrom(&w, p.item)))
+        return Missing("the nodes out of sight");
+    frmKnowledgeNew added(ts.services);
+    added.show();
+    if (!QTest::qWaitForWindowExposed(&added))
+        return Missing("the new-item window not shown");
+    QWidget* confirm = added.findChild<QWidget*>("btnConfirm");
+    QWidget* cancel = added.findChild<QWidget*>("btnCancel");
+    if (!confirm || !cancel)
+        return Missing("no 确定");
+    p.confirm = confirm->mapTo(&added, confirm->rect().center());
+    p.cancel = cancel->mapTo(&added, cancel->rect().center());
+    g_ConfirmText = QStringLiteral("您确认要删除此条记录吗?");
+    frmComfirm question;
+    question.show();
+    if (!QTest::qWaitForWindowExposed(&question))
+        return Missing("the question not shown");
+    p.deleteYes = question.btnComfirm()->mapTo(&question, question.btnComfirm()->rect().center());
+    return p;
+}
+
+// The settings every start reads: the default file for a registered user, the tree first (or the
+// query tab), the query list loaded at start or not, the quick-search bar under a tracked chat
+// window, a new item's window closing without a message after its save.
+void WriteSettings(Settings& config, const QString& folder, const QString& startTab, const QString& loadQuery)
+{
+    SetProgramFolder(folder);
+    qvtest::LoadBenchSettings(config, startTab, loadQuery);
+    IniSettingsStore store;
+    for (const auto& [key, value] :
+         std::vector<std::pair<SettingKey, QString>>{{SettingKey::StartInterface, startTab},
+                                                     {SettingKey::StartLoadQuery, loadQuery},
+                                                     {SettingKey::Sort, "1"},
+                                                     {SettingKey::StartTop, "0"},
+                                                     {SettingKey::QueryBarShowFlag, "1"},
+                                                     {SettingKey::XiFuQQ, "1"},
+                                                     {SettingKey::XiFuWeiXin, "1"},
+                                                     {SettingKey::CloseMainNewEditPrompt, "1"},
+                                                     {SettingKey::MainNewAfterFlag, "1"}})
+        config.Save(store, key, value);
+    // The window's size in twips, as the program's first start writes it.
+    config.SetSize(SettingKey::StartMainWidth, 4500);
+    config.SetSize(SettingKey::StartMainHeight, 9450);
+    for (SettingKey key : {SettingKey::StartMainWidth, SettingKey::StartMainHeight})
+        config.Save(store, key, config.Text(key));
+}
+
+void WriteSettings(const QString& folder, const QString& startTab, const QString& loadQuery)
+{
+    Settings config;
+    WriteSettings(config, folder, startTab, loadQuery);
+}
+
+// The folder of `rows` knowledge items, made on the first run.
+QString BigFolder(int rows)
+{
+    const QString dir = QDir::tempPath() + QString("/qv-bench-responsive-%1").arg(rows);
+    if (QFile::exists(dir + "/filled"))
+        return dir;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    SetProgramFolder(dir);
+    QElapsedTimer t;
+    t.start();
+    FillLargeFolder(rows, rows / 5);
+    QFile mark(dir + "/filled");
+    mark.open(QIODevice::WriteOnly);
+    std::printf("made %s in %.1f s\n", qPrintable(dir), double(t.elapsed()) / 1000);
+    return dir;
+}
+
+// The knowledge items named `name`, or with no name those of the first small category (the first
+// 100 rows made), -1 when the file cannot be read.
+int CountRows(const QString& folder, const QString& name = {})
+{
+    SetProgramFolder(folder);
+    try {
+        DbSession db = OpenSharedDb();
+        if (name.isEmpty())
+            return db.scalarText("select count(*) from knowledge where id <= 100").toInt();
+        return db.scalarText("select count(*) from knowledge where name=?", {name}).toInt();
+    } catch (const DbError&) {
+        return -1;
+    }
+}
+
+class Bench {
+public:
+    Bench(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places)
+        : m_desktop(desktop), m_chat(chat), m_places(places), m_pointer(chat.id)
+    {}
+    ~Bench() { End(); }
+
+    // Starts the program; true once its main window is mapped (the milliseconds go to `mapMs`).
+    bool Launch(const QString& folder, double* mapMs = nullptr)
+    {
+        m_folder = folder;
+        m_watch.drain();
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        m_process->start(qEnvironmentVariable("QV_START_PROGRAM", QStringLiteral(QV_QUORVEL_EXE)),
+                         {"--folder", folder});
+        if (!m_process->waitForStarted(10000))
+            return false;
+        // The main window is the one of its size (the quick-search bar may come first).
+        for (;;) {
+            Window window = 0;
+            double ms = 0;
+            QRect frame, client;
+            if (!m_watch.waitForMap(m_process->processId(), *m_process, timer, 120000, &ms, &window))
+                return false;
+            if (m_desktop.WindowRect(qv::WindowId(window), &frame, &client) && client.size() == m_places.size) {
+                m_main = window;
+                m_client = client;
+                if (mapMs)
+                    *mapMs = ms;
+                return true;
+            }
+        }
+    }
+    void End()
+    {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished(10000);
+            m_process.reset();
+        }
+    }
+    qint64 Pid() const { return m_process->processId(); }
+    void SetProbe(qvbench::PingProbe* probe) { m_probe = probe; }
+    Window Main() const { return m_main; }
+
+    // The steps; each returns false when it could not be taken.
+    bool ClickTab(int i) { return Click(m_places.tabs[i]); }
+    bool Refresh() { return Click(m_places.refresh); }
+    bool Save()
+    {
+        ++m_saves;
+        TreeTop();
+        RightClick(m_places.smallCategory);
+        // The menu of a small category opens with 新增知识 first.
+        m_keys.Tap(XK_Down);
+        m_keys.Tap(XK_Return);
+        Window added = 0;
+        if (!NewWindow(&added))
+            return false;
+        QRect frame, client;
+        if (!m_desktop.WindowRect(qv::WindowId(added), &frame, &client))
+            return false;
+        // The caption box has the keyboard when the window opens.
+        // The description box comes next in the tab order; an item needs both.
+        const QString name = QString("bench%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(m_saves);
+        for (const QString& text : {name, QStringLiteral("\treply")})
+            for (QChar c : text)
+                m_keys.Tap(c == '\t' ? XK_Tab : KeySym(c.unicode()));
+        m_pointer.ClickAt(client.x() + m_places.confirm.x(), client.y() + m_places.confirm.y());
+        const bool saved = WaitFor([&] { return CountRows(m_folder, name) == 1; }, kStageLimitMs);
+        // The window stays open for the next item: 取消 closes it.
+        m_pointer.ClickAt(client.x() + m_places.cancel.x(), client.y() + m_places.cancel.y());
+        return saved;
+    }
+    bool Delete()
+    {
+        TreeTop();
+        // Whatever item has the place (an earlier run deleted the first one there).
+        const int before = CountRows(m_folder);
+        RightClick(m_places.item);
+        // An item's menu: 查看, the two picture entries (off without a picture), 新增知识, 编辑知识, 删除知识.
+        for (int i = 0; i < 4; ++i)
+            m_keys.Tap(XK_Down);
+        m_keys.Tap(XK_Return);
+        Window box = 0;
+        QRect frame, client;
+        if (!NewWindow(&box) || !m_desktop.WindowRect(qv::WindowId(box), &frame, &client))
+            return false;
+        m_pointer.ClickAt(client.x() + m_places.deleteYes.x(), client.y() + m_places.deleteYes.y());
+        return WaitFor([&] { return CountRows(m_folder) == before - 1; }, kStageLimitMs);
+    }
+    // The chat window in front brings the bar under it; a click into the bar and a word typed.
+    bool TypeInBar()
+    {
+        m_watch.drain();
+        if (!WaitFor([&] { return m_desktop.ActivateWindow(m_chat.id) && m_desktop.IsWindowActive(m_chat.id); },
+                     30000))
+            return false;
+        QRect chatFrame, chatClient;
+        if (!m_desktop.WindowRect(m_chat.id, &chatFrame, &chatClient))
+            return false;
+        // The bar sits under the chat window's frame: a click on its left part puts the caret in
+        // its search box.
+        QTest::qWait(500);
+        m_pointer.ClickAt(chatFrame.x() + 60, chatFrame.bottom() + 12);
+        for (const char* k : {"f", "p", "w", "t", "0", "0", "1"})
+            m_keys.Tap(XStringToKeysym(k));
+        return true;
+    }
+
+private:
+    // The tree tab shown with the tree scrolled to its top (a click gives the tree the keyboard).
+    void TreeTop()
+    {
+        Click(m_places.tabs[0]);
+        Click(m_places.smallCategory);
+        m_keys.Tap(XK_Home);
+        // The next click on the same place must not make a double-click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    }
+    bool Click(QPoint inWindow)
+    {
+        m_pointer.ClickAt(m_client.x() + inWindow.x(), m_client.y() + inWindow.y());
+        return true;
+    }
+    // A right click; returns once the menu it opens is shown and has had time to take the keyboard.
+    void RightClick(QPoint inWindow)
+    {
+        Click(inWindow);
+        XTestFakeButtonEvent(m_keys.d, 3, True, CurrentTime);
+        XTestFakeButtonEvent(m_keys.d, 3, False, CurrentTime);
+        XSync(m_keys.d, False);
+        // The menu is seen on the screen, or else the window has handled the click (it answers a
+        // ping sent after it) and a moment has passed.
+        QElapsedTimer t;
+        t.start();
+        const double since = qvbench::PingProbe::Now();
+        WaitFor([&] {
+            return m_watch.popupShown(Pid()) || (t.elapsed() > 300 && m_probe && m_probe->AnsweredSince(since));
+        }, 30000);
+        QTest::qWait(100);
+    }
+    // A new window of the program made active since the last step (a data window, a question);
+    // the window manager may still name one that just closed.
+    bool NewWindow(Window* window)
+    {
+        const bool found = WaitFor(
+            [&] {
+                const quint64 active = qvtest::ActiveWindow();
+                *window = Window(active);
+                return active != 0 && active != m_main && active != m_chat.id && !m_seen.contains(active);
+            },
+            kStageLimitMs / 4);
+        m_seen.insert(quint64(*window));
+        return found;
+    }
+
+    qv::X11Desktop& m_desktop;
+    standin::ChatWindow& m_chat;
+    Places m_places;
+    qvbench::BareXPaste m_pointer;
+    qvtest::XTestKeyboard m_keys;
+    qvbench::MapWatch m_watch;
+    std::unique_ptr<QProcess> m_process;
+    QString m_folder;
+    qvbench::PingProbe* m_probe = nullptr;
+    int m_saves = 0;
+    QSet<quint64> m_seen;  // the windows earlier steps opened
+    Window m_main = 0;
+    QRect m_client;
+};
+
+void PrintStages(const char* title, const std::vector<qvbench::PingProbe::Stage>& stages, double targetMs)
+{
+    std::printf("%s (target: every answer within %.0f ms)\n", title, targetMs);
+    std::printf("  %-34s %6s %10s %8s %8s\n", "stage", "pings", "worst ms", ">100ms", ">250ms");
+    for (const auto& s : stages)
+        std::printf("  %-34s %6d %10.0f %8d %8d%s\n", qPrintable(s.name), s.pings, s.worstMs, s.over100, s.over250,
+                    s.worstMs > targetMs ? "  MISSED" : "");
+    std::fflush(stdout);
+}
+
+// The steps after the start, each followed by a wait until the program is idle (`idle`), or each
+// a quarter of a second after the previous one or once the window answers again.
+bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
+{
+    const char* tabs[6] = {"树结构", "查询", "简洁", "文件", "工具", "私人"};
+    bench.SetProbe(&probe);
+    std::vector<std::pair<QString, std::function<bool()>>> steps;
+    for (int i : {1, 2, 3, 4, 5, 0})
+        steps.push_back({QString("click tab %1 (%2)").arg(i + 1).arg(QString::fromUtf8(tabs[i])),
+                         [&bench, i] { return bench.ClickTab(i); }});
+    steps.push_back({QStringLiteral("刷新"), [&] { return bench.Refresh(); }});
+    steps.push_back({QStringLiteral("delete an item"), [&] { return bench.Delete(); }});
+    steps.push_back({QStringLiteral("save from 新增知识"), [&] { return bench.Save(); }});
+    steps.push_back({QStringLiteral("type in the bar"), [&] { return bench.TypeInBar(); }});
+    for (auto& [name, step] : steps) {
+        std::fprintf(stderr, "%s\n", qPrintable(name));
+        probe.SetStage(name);
+        if (!step()) {
+            std::fprintf(stderr, "step \"%s\" could not be taken\n", qPrintable(name));
+            // QV_BENCH_SHOTS=<folder> keeps the screen as the step left it (xwd's format).
+            const QString shots = qEnvironmentVariable("QV_BENCH_SHOTS");
+            if (!shots.isEmpty())
+                QProcess::execute("xwd", {"-root", "-silent", "-out",
+                                          QString("%1/%2-%3.xwd").arg(shots).arg(qvbench::PingProbe::Now(), 0, 'f', 0).arg(name)});
+        }
+        if (idle) {
+            WaitIdle(bench.Pid());
+        } else {
+            // The step's input reaches the window's thread behind what it was doing: the stage
+            // lasts a quarter of a second at least, then until the window answers again.
+            QTest::qWait(250);
+            const double answering = qvbench::PingProbe::Now();
+            WaitFor([&] { return probe.AnsweredSince(answering); }, kStageLimitMs);
+        }
+    }
+    return true;
+}
+
+void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places, int rows)
+{
+    const QString folder = BigFolder(rows);
+    const double target = rows >= 1000000 ? 250 : 100;
+    std::printf("\n=== %d knowledge rows, %d phrases; load average %s ===\n", rows, rows / 5,
+                qPrintable(qvtest::LoadAverage()));
+    // A start left alone, then each step with the program idle before it.
+    WriteSettings(folder, "1", "0");
+    {
+        Bench bench(desktop, chat, places);
+        qvbench::PingProbe probe;
+        QElapsedTimer t;
+        t.start();
+        probe.SetStage(QStringLiteral("start, no input (map to idle)"));
+        if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
+            std::fprintf(stderr, "the main window did not appear\n");
+            return;
+        }
+        WaitIdle(bench.Pid());
+        const double idleS = double(t.elapsed()) / 1000;
+        Steps(bench, probe, true);
+        probe.Stop();
+        bench.End();
+        std::printf("start to idle: %.1f s after the launch\n", idleS);
+        PrintStages("steps after the start", probe.Report(), target);
+    }
+    // The same steps while the start's work is going on.
+    {
+        Bench bench(desktop, chat, places);
+        qvbench::PingProbe probe;
+        if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
+            std::fprintf(stderr, "the main window did not appear\n");
+            return;
+        }
+        Steps(bench, probe, false);
+        probe.SetStage(QStringLiteral("rest of the start (to idle)"));
+        WaitIdle(bench.Pid());
+        probe.Stop();
+        bench.End();
+        PrintStages("steps during the start", probe.Report(), target);
+    }
+    // The window's appearance with and without the query list loaded at start.
+    std::vector<double> with, without;
+    for (int r = 0; r < kMapRounds; ++r) {
+        for (const bool load : {false, true}) {
+            WriteSettings(folder, "2", load ? "1" : "0");
+            Bench bench(desktop, chat, places);
+            double ms = -1;
+            if (bench.Launch(folder, &ms))
+                (load ? with : without).push_back(ms);
+            bench.End();
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    auto list = [](const std::vector<double>& v) {
+        QString s;
+        for (double x : v)
+            s += QString(" %1").arg(x, 0, 'f', 0);
+        return s;
+    };
+    const double w = median(with), wo = median(without);
+    std::printf("window mapped, query tab: without the query list at start median %.0f ms (%s), with it %.0f ms "
+                "(%s): %.2fx (target 1.5x)%s\n",
+                wo, qPrintable(list(without)), w, qPrintable(list(with)), wo > 0 ? w / wo : 0.0,
+                wo > 0 && w / wo > 1.5 ? "  MISSED" : "");
+    // Peak memory after 15 refreshes, beside a QListWidget of the same titles.
+    WriteSettings(folder, "1", "0");
+    long programKb = -1;
+    {
+        Bench bench(desktop, chat, places);
+        if (bench.Launch(folder)) {
+            WaitIdle(bench.Pid());
+            for (int i = 0; i < kRefreshes; ++i) {
+                bench.Refresh();
+                WaitIdle(bench.Pid());
+            }
+            programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
+        }
+        bench.End();
+    }
+    long floorKb = -1;
+    {
+        QProcess floor;
+        floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        floor.start(QStringLiteral(QV_START_FLOOR_EXE),
+                    {"--listwidget", folder + "/corvix.dll", folder + "/personal.dll"});
+        if (floor.waitForStarted(10000)) {
+            WaitFor([&] { return floor.readAllStandardOutput().contains("READY"); }, kStageLimitMs);
+            WaitIdle(floor.processId());
+            floorKb = qvtest::StatusKb("VmHWM:", floor.processId());
+        }
+        floor.kill();
+        floor.waitForFinished(10000);
+    }
+    const double ratio = floorKb > 0 ? double(programKb) / double(floorKb) : 0;
+    std::printf("peak memory after %d refreshes: %.0f MB, a QListWidget of the same titles %.0f MB: %.2fx "
+                "(target 1.6x)%s\n",
+                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.6 ? "  MISSED" : "");
+    std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const bool fillOnly = argc > 1 && QByteArray(argv[1]) == "--fill";
+    std::vector<int> sizes;
+    for (int i = fillOnly ? 2 : 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {200000, 1000000};
+    if (fillOnly) {
+        for (int rows : sizes)
+            BigFolder(rows);
+        return 0;
+    }
+    qv::X11Desktop desktop;
+    if (!desktop.IsConnected()) {
+        std::fprintf(stderr, "needs an X display with a window manager\n");
+        return 1;
+    }
+    const std::optional<Places> places = MeasurePlaces();
+    if (!places) {
+        std::fprintf(stderr, "the places of the steps could not be measured\n");
+        return 1;
+    }
+    standin::ChatWindow chat;
+    if (!chat.Start()) {
+        std::fprintf(stderr, "the stand-in chat window did not start\n");
+        return 1;
+    }
+    for (int rows : sizes)
+        MeasureRows(desktop, chat, *places, rows);
+    return 0;
+}
