@@ -367,6 +367,9 @@ struct Catalogue::State {
         dev_t device = 0;
         ino_t inode = 0;
         sqlite3_int64 dataVersion = -1;
+        // Which of the catalogue's opens made the connection: data_version counts per connection
+        // (from 1 on every new one), so two versions compare only under the same number.
+        uint64_t connection = 0;
         sqlite3_stmt* version = nullptr;
         sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
     };
@@ -384,6 +387,7 @@ struct Catalogue::State {
     Table tables[kCatalogueTableCount];
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
+    uint64_t opens = 0;  // connections opened so far (File::connection)
     // A RowsWhere read running on a thread of its own, and what it reads.
     struct Prefetch {
         CatalogueTable table;
@@ -394,10 +398,12 @@ struct Catalogue::State {
     };
     std::optional<Prefetch> prefetch;
     // A whole table being read on a thread and a connection of its own (ReadAhead), and the file's
-    // state when it began: its rows are taken only while the file is still in that state.
+    // state when it began: its rows are taken only while the file is still in that state, as seen
+    // by the same connection.
     struct Ahead {
         CatalogueTable table;
         QString path;
+        uint64_t connection;
         sqlite3_int64 dataVersion;
         uint64_t writes;
         std::future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
@@ -494,6 +500,7 @@ struct Catalogue::State {
         f.path = path;
         f.device = st.st_dev;
         f.inode = st.st_ino;
+        f.connection = ++opens;
         // Read-write without create, so that a journal a crashed writer left behind can be rolled
         // back before reading; query_only keeps this connection from ever writing. A file the
         // user may not write is opened read-only by SQLite itself.
@@ -578,8 +585,9 @@ struct Catalogue::State {
     }
 
     // The rows a read ahead made of the table, when the file is still as it was when the read
-    // began (no connection has committed to it and no write of this program named the table since:
-    // the read saw what a read now would see); nullptr otherwise, or when it failed.
+    // began (the connection asked then is still open on it, no connection has committed to it and
+    // no write of this program named the table since: the read saw what a read now would see);
+    // nullptr otherwise, or when it failed.
     std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t,
                                                                  sqlite3_int64 version, uint64_t writes)
     {
@@ -587,7 +595,7 @@ struct Catalogue::State {
             return nullptr;
         Ahead a = std::move(*ahead);
         ahead.reset();
-        if (a.path != f.path || a.dataVersion != version || a.writes != writes)
+        if (a.path != f.path || a.connection != f.connection || a.dataVersion != version || a.writes != writes)
             return nullptr;  // waited for and dropped
         try {
             std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
@@ -682,7 +690,7 @@ void Catalogue::ReadAhead(CatalogueTable table)
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
     m->ahead.reset();  // one at a time: one not taken is waited for and dropped
-    m->ahead = State::Ahead{table, path, version, writes, std::async(std::launch::async, [path, busyMs, table] {
+    m->ahead = State::Ahead{table, path, f.connection, version, writes, std::async(std::launch::async, [path, busyMs, table] {
                                 return LoadTableAlone(path, busyMs, table);
                             })};
 }
