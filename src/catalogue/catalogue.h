@@ -340,6 +340,10 @@ public:
     void Reset();
     // How many tables were read since the catalogue was made (for tests of currency).
     int TableReads() const;
+    // How many times the table was read whole on the catalogue's own connection, that is on the
+    // thread that uses the catalogue (the rows of a read ahead, read on a thread of their own, are
+    // not counted); for tests of what the window's thread reads.
+    int TableReadsHere(CatalogueTable table) const;
 
 private:
     struct State;

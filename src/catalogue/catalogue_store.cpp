@@ -387,6 +387,7 @@ struct Catalogue::State {
     Table tables[kCatalogueTableCount];
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
+    int readsHere[kCatalogueTableCount] = {};  // by table: the reads of load(), on the calling thread
     uint64_t opens = 0;  // connections opened so far (File::connection)
     // A RowsWhere read running on a thread of its own, and what it reads.
     struct Prefetch {
@@ -581,6 +582,7 @@ struct Catalogue::State {
         if (LoadTableRows(f.db, t, *rows) != SQLITE_OK)
             fail(f, QString::fromUtf8(LoadSql(t)));
         ++reads;
+        ++readsHere[int(t)];
         return rows;
     }
 
@@ -757,6 +759,11 @@ void Catalogue::Reset()
 int Catalogue::TableReads() const
 {
     return m->reads;
+}
+
+int Catalogue::TableReadsHere(CatalogueTable table) const
+{
+    return m->readsHere[int(table)];
 }
 
 Catalogue& TheCatalogue()
