@@ -145,5 +145,11 @@ int main(int argc, char** argv)
     mainWindow.Start();
     const int code = app.exec();
     SetMessageHandlers(MessageHandlers{});
+    // Everything that must outlast the process is kept by now: the settings are written as they
+    // change, the quit ran the work the sends left (their use counters written) and no database
+    // connection stays open between events. The windows and the catalogue still hold every entry
+    // (up to a million and more): taking them apart one by one would keep the process running
+    // for seconds after the exit, so it ends at once.
+    EndProgram(code);
     return code;
 }

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include "app/globals.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
@@ -16,11 +15,6 @@ constexpr int kBarIconOn = 3;
 constexpr int kBarIconOff = 4;
 
 const QString kSelectAffairs = QStringLiteral("select id,name,description,flag,url from type where itemid=3");
-
-AffairCheck RefuseAffair(const QString& message, AffairField focus = AffairField::None)
-{
-    return {false, message, focus};
-}
 
 AffairItem ItemOf(const AffairForm& form, qint64 id)
 {
@@ -57,9 +51,11 @@ void AffairRemoved(MainViewSet& views, qint64 id)
 
 const ItemWrites<AffairItem>& AffairWrites()
 {
-    static const ItemWrites<AffairItem> writes{DbKind::Shared,
-                                               QStringLiteral("delete from type where id=? and itemid=3"),
-                                               AffairAdded, AffairChanged, AffairRemoved};
+    static const ItemWrites<AffairItem> writes{.db = DbKind::Shared,
+                                               .deleteSql = QStringLiteral("delete from type where id=? and itemid=3"),
+                                               .added = AffairAdded,
+                                               .changed = AffairChanged,
+                                               .removed = AffairRemoved};
     return writes;
 }
 
@@ -121,20 +117,16 @@ AffairCheck CheckAffair(AffairWriter writer, const AffairForm& form, qint64 id)
 {
     const AffairWriterRules rules = AffairWriterRulesOf(writer);
     if (rules.existing && id <= 0)
-        return RefuseAffair(kAffairSelectEditMessage);
+        return AffairCheck::Refused(kAffairSelectEditMessage);
     const QString title = form.title.trimmed();
     if (title.isEmpty())
-        return RefuseAffair(kAffairEnterTitleMessage, AffairField::Title);
+        return AffairCheck::Refused(kAffairEnterTitleMessage, AffairField::Title);
     if (form.description.trimmed().isEmpty())
-        return RefuseAffair(kAffairEnterDescribeMessage, AffairField::Description);
+        return AffairCheck::Refused(kAffairEnterDescribeMessage, AffairField::Description);
     if (form.useUrl && form.url.trimmed().isEmpty())
-        return RefuseAffair(kAffairUrlEmptyMessage, AffairField::Url);
-    const int taken =
-        rules.existing
-            ? CountShared(QStringLiteral("select count(0) from type where name=? and itemid=3 and id<>?"), {title, id})
-            : CountShared(QStringLiteral("select count(0) from type where name=? and itemid=3"), {title});
-    if (taken > 0)
-        return RefuseAffair(kAffairTitleExistsMessage);
+        return AffairCheck::Refused(kAffairUrlEmptyMessage, AffairField::Url);
+    if (TypeNameTaken(kAffairItemId, title, rules.existing ? std::optional<qint64>(id) : std::nullopt))
+        return AffairCheck::Refused(kAffairTitleExistsMessage);
     return {};
 }
 
@@ -142,33 +134,17 @@ AffairSave SaveAffair(AffairWriter writer, const AffairForm& form, qint64 id, co
                       AffairManagerList* own, MainViewSet* views)
 {
     const AffairWriterRules rules = AffairWriterRulesOf(writer);
-    AffairSave result;
-    result.check = CheckAffair(writer, form, id);
-    if (!result.check.ok)
-        return result;
-
     const QString title = form.title.trimmed();
-    const int flag = form.useUrl ? 1 : 0;
-    if (rules.existing) {
-        const int changed = ExecuteSharedSql(
-            QStringLiteral("update type set name=?,description=?,url=?,flag=?,pycode=? where id=? and itemid=3"),
-            {title, form.description.trimmed(), form.url.trimmed(), flag, pinyin.getPYEx(title), id});
-        if (changed != 1)
-            throw DbError(kDbErrorNoRow, kAffairGoneMessage);
-        result.id = id;
-    } else {
-        result.id = InsertRowShared(QStringLiteral("type"), {{QStringLiteral("name"), title},
-                                                             {QStringLiteral("description"), form.description.trimmed()},
-                                                             {QStringLiteral("flag"), flag},
-                                                             {QStringLiteral("url"), form.url.trimmed()},
-                                                             {QStringLiteral("pycode"), pinyin.getPYEx(title)},
-                                                             {QStringLiteral("itemid"), kAffairItemId},
-                                                             {QStringLiteral("username"), g_UserName}});
-    }
-
-    PatchSavedItem(AffairWrites(), ItemOf(form, result.id), rules.existing, rules.patchesOwnList ? own : nullptr,
-                   views);
-    return result;
+    const TypeRowWrite row{kAffairItemId,
+                           {{QStringLiteral("name"), title},
+                            {QStringLiteral("description"), form.description.trimmed()},
+                            {QStringLiteral("url"), form.url.trimmed()},
+                            {QStringLiteral("flag"), form.useUrl ? 1 : 0},
+                            {QStringLiteral("pycode"), pinyin.getPYEx(title)}},
+                           {},
+                           kAffairGoneMessage};
+    return SaveTypeRow(CheckAffair(writer, form, id), row, rules.existing, id, ItemOf(form, 0), AffairWrites(),
+                       rules.patchesOwnList ? own : nullptr, views);
 }
 
 AffairItem ReadAffairItem(const QSqlQuery& q)
@@ -184,11 +160,8 @@ AffairItem ReadAffairItem(const QSqlQuery& q)
 
 AffairItem ReadAffair(qint64 id)
 {
-    DbSession session = OpenSharedDb();
-    QSqlQuery q = session.exec(kSelectAffairs + QStringLiteral(" and id=?"), {id});
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, kAffairGoneMessage);
-    return ReadAffairItem(q);
+    return ReadItemRow(DbKind::Shared, kSelectAffairs + QStringLiteral(" and id=?"), id, kAffairGoneMessage,
+                       ReadAffairItem);
 }
 
 BoundStatement AffairListStatement(ListOrder order)

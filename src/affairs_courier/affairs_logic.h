@@ -20,6 +20,7 @@
 #include "browse/catalogue_format.h"
 #include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
+#include "affairs_courier/type_rows.h"
 
 class clsPYLib;
 class QSqlQuery;
@@ -102,11 +103,7 @@ enum class AffairField {
     Url,
 };
 
-struct AffairCheck {
-    bool ok = true;
-    QString message;
-    AffairField focus = AffairField::None;
-};
+using AffairCheck = FormCheck<AffairField>;
 
 // The checks of a writer, in order: the working id (changes only; 0 is none)
 // "请选择要编辑的记录!"; the title "请输入标题!" and the description "请输入描述!" (each empty
@@ -115,11 +112,7 @@ struct AffairCheck {
 // other kinds of `type` rows do not count). A database error throws DbError.
 AffairCheck CheckAffair(AffairWriter writer, const AffairForm& form, qint64 id);
 
-struct AffairSave {
-    AffairCheck check;
-    qint64 id = 0;  // the row written
-    bool written() const { return check.ok && id > 0; }
-};
+using AffairSave = TypeRowSave<AffairCheck>;
 
 // A writer: the checks; then the insert (with username) or the update of the company affair `id`
 // (exactly one row of itemid 3, username untouched; one gone meanwhile throws DbError

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include "app/globals.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
@@ -13,11 +12,6 @@
 namespace {
 
 const QString kSelectCouriers = QStringLiteral("select id,name,url from type where itemid=4");
-
-CourierCheck RefuseCourier(const QString& message, CourierField focus = CourierField::None)
-{
-    return {false, message, focus};
-}
 
 // The row of the link in a list of the main window (mode 0) or the bar (mode 1) takes the name
 // and the address; everything else of it stays.
@@ -59,9 +53,11 @@ void CourierRemoved(MainViewSet& views, qint64 id)
 
 const ItemWrites<CourierItem>& CourierWrites()
 {
-    static const ItemWrites<CourierItem> writes{DbKind::Shared,
-                                                QStringLiteral("delete from type where id=? and itemid=4"),
-                                                CourierAdded, CourierChanged, CourierRemoved};
+    static const ItemWrites<CourierItem> writes{.db = DbKind::Shared,
+                                                .deleteSql = QStringLiteral("delete from type where id=? and itemid=4"),
+                                                .added = CourierAdded,
+                                                .changed = CourierChanged,
+                                                .removed = CourierRemoved};
     return writes;
 }
 
@@ -91,18 +87,14 @@ CourierCheck CheckCourier(CourierWriter writer, const CourierForm& form, qint64 
 {
     const CourierWriterRules rules = CourierWriterRulesOf(writer);
     if (rules.existing && id <= 0)
-        return RefuseCourier(kCourierSelectEditMessage);
+        return CourierCheck::Refused(kCourierSelectEditMessage);
     const QString name = form.name.trimmed();
     if (name.isEmpty())
-        return RefuseCourier(kCourierEnterNameMessage, CourierField::Name);
+        return CourierCheck::Refused(kCourierEnterNameMessage, CourierField::Name);
     if (form.url.trimmed().isEmpty())
-        return RefuseCourier(rules.emptyUrlMessage, CourierField::Url);
-    const int taken =
-        rules.existing
-            ? CountShared(QStringLiteral("select count(0) from type where name=? and itemid=4 and id<>?"), {name, id})
-            : CountShared(QStringLiteral("select count(0) from type where name=? and itemid=4"), {name});
-    if (taken > 0)
-        return RefuseCourier(kCourierNameExistsMessage);
+        return CourierCheck::Refused(rules.emptyUrlMessage, CourierField::Url);
+    if (TypeNameTaken(kCourierItemId, name, rules.existing ? std::optional<qint64>(id) : std::nullopt))
+        return CourierCheck::Refused(kCourierNameExistsMessage);
     return {};
 }
 
@@ -110,31 +102,16 @@ CourierSave SaveCourier(CourierWriter writer, const CourierForm& form, qint64 id
                         CourierManagerList* own, MainViewSet* views)
 {
     const CourierWriterRules rules = CourierWriterRulesOf(writer);
-    CourierSave result;
-    result.check = CheckCourier(writer, form, id);
-    if (!result.check.ok)
-        return result;
-
     const CourierItem item{0, form.name.trimmed(), form.url.trimmed()};
-    if (rules.existing) {
-        const int changed =
-            ExecuteSharedSql(QStringLiteral("update type set name=?,url=?,pycode=? where id=? and itemid=4"),
-                             {item.name, item.url, pinyin.getPYEx(item.name), id});
-        if (changed != 1)
-            throw DbError(kDbErrorNoRow, kCourierGoneMessage);
-        result.id = id;
-    } else {
-        result.id = InsertRowShared(QStringLiteral("type"), {{QStringLiteral("name"), item.name},
-                                                             {QStringLiteral("url"), item.url},
-                                                             {QStringLiteral("flag"), 1},
-                                                             {QStringLiteral("pycode"), pinyin.getPYEx(item.name)},
-                                                             {QStringLiteral("itemid"), kCourierItemId},
-                                                             {QStringLiteral("username"), g_UserName}});
-    }
-
-    PatchSavedItem(CourierWrites(), CourierItem{result.id, item.name, item.url}, rules.existing,
-                   rules.patchesOwnList ? own : nullptr, views);
-    return result;
+    // A new link is stored switched on; a change leaves its flag as it is.
+    const TypeRowWrite row{kCourierItemId,
+                           {{QStringLiteral("name"), item.name},
+                            {QStringLiteral("url"), item.url},
+                            {QStringLiteral("pycode"), pinyin.getPYEx(item.name)}},
+                           {{QStringLiteral("flag"), 1}},
+                           kCourierGoneMessage};
+    return SaveTypeRow(CheckCourier(writer, form, id), row, rules.existing, id, item, CourierWrites(),
+                       rules.patchesOwnList ? own : nullptr, views);
 }
 
 CourierItem ReadCourierItem(const QSqlQuery& q)
@@ -144,11 +121,8 @@ CourierItem ReadCourierItem(const QSqlQuery& q)
 
 CourierItem ReadCourier(qint64 id)
 {
-    DbSession session = OpenSharedDb();
-    QSqlQuery q = session.exec(kSelectCouriers + QStringLiteral(" and id=?"), {id});
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, kCourierGoneMessage);
-    return ReadCourierItem(q);
+    return ReadItemRow(DbKind::Shared, kSelectCouriers + QStringLiteral(" and id=?"), id, kCourierGoneMessage,
+                       ReadCourierItem);
 }
 
 BoundStatement CourierListStatement(ListOrder order)

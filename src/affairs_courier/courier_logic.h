@@ -18,6 +18,7 @@
 #include "browse/catalogue_format.h"
 #include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
+#include "affairs_courier/type_rows.h"
 
 class clsPYLib;
 class QSqlQuery;
@@ -80,11 +81,7 @@ enum class CourierField {
     Url,
 };
 
-struct CourierCheck {
-    bool ok = true;
-    QString message;
-    CourierField focus = CourierField::None;
-};
+using CourierCheck = FormCheck<CourierField>;
 
 // The checks of a writer, in order: the working id (changes only; 0 is none)
 // "请选择要编辑的记录!"; the name "请输入名称!" and the address (the writer's text), each empty
@@ -93,11 +90,7 @@ struct CourierCheck {
 // DbError.
 CourierCheck CheckCourier(CourierWriter writer, const CourierForm& form, qint64 id);
 
-struct CourierSave {
-    CourierCheck check;
-    qint64 id = 0;
-    bool written() const { return check.ok && id > 0; }
-};
+using CourierSave = TypeRowSave<CourierCheck>;
 
 // A writer: the checks; then the insert (flag 1, username) or the update of the courier link
 // `id` (name, url and pycode of exactly one row of itemid 4; flag and username stay; one gone

@@ -24,6 +24,7 @@
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
 #include "data/database.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "browse/pointer_rules.h"
@@ -268,17 +269,15 @@ void frmQuery::lblQuery_Click()
 void frmQuery::txtName_Change()
 {
     const QString text = m_txtName->text();
-    try {
-        listModel()->setResult(BarSearchResult(text, *m_services.config));
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());  // the list keeps its rows
-        return;
-    }
-    switch (BarListAfterSearch(text, listModel()->rowCount(), !m_lvQuery->isHidden())) {
-    case BarListChange::Open: OpenList(); break;
-    case BarListChange::Close: CloseList(); break;
-    case BarListChange::Keep: break;
-    }
+    // Read aside while the catalogue lacks a table (the start reads the knowledge table): the
+    // typing goes on meanwhile, and the list follows the last text once the rows are there.
+    CatalogueFill::FillList(*m_lvQuery, BarSearchStatements(text, *m_services.config), [this, text] {
+        switch (BarListAfterSearch(text, listModel()->rowCount(), !m_lvQuery->isHidden())) {
+        case BarListChange::Open: OpenList(); break;
+        case BarListChange::Close: CloseList(); break;
+        case BarListChange::Keep: break;
+        }
+    });
 }
 
 int frmQuery::ListGrowPixels()

@@ -6,11 +6,15 @@
 //
 //     const ItemWrites<ToolItem>& ToolWrites()
 //     {
-//         static const ItemWrites<ToolItem> writes{DbKind::Personal, QStringLiteral("delete from tools where id=?"),
-//                                                  ToolAdded, ToolChanged, ToolRemoved};
+//         static const ItemWrites<ToolItem> writes{.db = DbKind::Personal,
+//                                                  .deleteSql = QStringLiteral("delete from tools where id=?"),
+//                                                  .added = ToolAdded,
+//                                                  .changed = ToolChanged,
+//                                                  .removed = ToolRemoved};
 //         return writes;
 //     }
 //
+// (the three patches have one type: naming each keeps `added` and `changed` from trading places),
 // its save ends with PatchSavedItem, and its manager's "删除" runs DeleteItem.
 #include <QString>
 #include <type_traits>

@@ -359,6 +359,15 @@ CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements)
     return TheCatalogue().Search(queries);
 }
 
+bool CatalogueReadyFor(const QList<QueryStatement>& statements)
+{
+    std::vector<CatalogueTable> tables;
+    tables.reserve(size_t(statements.size()));
+    for (const QueryStatement& s : statements)
+        tables.push_back(TableOf(s.query.kind));
+    return TheCatalogue().ReadyOrReadAhead(tables);
+}
+
 ListRowData CatalogueFullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
 {
     ListRowData row = CatalogueRow(snapshot, ref);

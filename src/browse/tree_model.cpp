@@ -264,7 +264,7 @@ void ReadKnowledgeTreeAhead()
 
 bool KnowledgeTreeReadingAhead()
 {
-    return TheCatalogue().ReadingAhead();
+    return TheCatalogue().ReadingAhead(CatalogueTable::Knowledge);
 }
 
 std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)

@@ -325,11 +325,21 @@ public:
 
     // Starts reading the table whole on a thread and a connection of its own. The next Snapshot
     // that reads the table takes those rows (waiting for the read) when the file has not changed
-    // since the read began, and reads the table itself otherwise. Only the last one is kept.
+    // since the read began, and reads the table itself otherwise. One a table is kept: a read of
+    // the table under way that still sees the file as it is goes on, any other is dropped.
     // Throws DbError when the file cannot be opened.
     void ReadAhead(CatalogueTable table);
-    // Whether a read ahead is still under way.
+    // Whether a read ahead (of any table, or of this one) is still under way.
     bool ReadingAhead() const;
+    bool ReadingAhead(CatalogueTable table) const;
+    // Whether a Snapshot of these tables would read none of them itself: each is held as its file
+    // has it now, or was read ahead while the file stayed as it is. For each table that is neither
+    // a read ahead is started, so that asking again (a moment later) comes to true without this
+    // thread ever reading a table. A table of at most kReadHereRows rows (by its highest row id)
+    // counts as ready: a Snapshot reads it in a few milliseconds. Throws DbError when a file cannot
+    // be opened.
+    bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables);
+    static constexpr int64_t kReadHereRows = 5000;
 
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
@@ -340,9 +350,7 @@ public:
     void Reset();
     // How many tables were read since the catalogue was made (for tests of currency).
     int TableReads() const;
-    // How many times the table was read whole on the catalogue's own connection, that is on the
-    // thread that uses the catalogue (the rows of a read ahead, read on a thread of their own, are
-    // not counted); for tests of what the window's thread reads.
+    // How many times a Snapshot read this table itself, on the thread that asked (not aside).
     int TableReadsHere(CatalogueTable table) const;
 
 private:

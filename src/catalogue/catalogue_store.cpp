@@ -333,6 +333,20 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
     return SQLITE_OK;
 }
 
+// The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
+// number of its rows (0 for an empty table); -1 when it cannot be asked.
+sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t)
+{
+    const QByteArray sql = QByteArray("select max(rowid) from ") + Info(t).name;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 last = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        last = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return last;
+}
+
 // The same on a connection of its own, in a read transaction, opened and closed here: what a read
 // ahead runs on its thread. Throws on any failure.
 std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
@@ -387,7 +401,7 @@ struct Catalogue::State {
     Table tables[kCatalogueTableCount];
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
-    int readsHere[kCatalogueTableCount] = {};  // by table: the reads of load(), on the calling thread
+    int readsHere[kCatalogueTableCount] = {};  // whole reads by a Snapshot itself, per table
     uint64_t opens = 0;  // connections opened so far (File::connection)
     // A RowsWhere read running on a thread of its own, and what it reads.
     struct Prefetch {
@@ -398,9 +412,9 @@ struct Catalogue::State {
         std::future<std::vector<CatalogueEntry>> rows;
     };
     std::optional<Prefetch> prefetch;
-    // A whole table being read on a thread and a connection of its own (ReadAhead), and the file's
-    // state when it began: its rows are taken only while the file is still in that state, as seen
-    // by the same connection.
+    // Whole tables being read on threads and connections of their own (ReadAhead), at most one a
+    // table, each with the file's state when it began: its rows are taken only while the file is
+    // still in that state, as the same connection sees it.
     struct Ahead {
         CatalogueTable table;
         QString path;
@@ -408,8 +422,30 @@ struct Catalogue::State {
         sqlite3_int64 dataVersion;
         uint64_t writes;
         std::future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+        // Whether a read that began now would see what this one sees: data_version counts per
+        // connection (from 1 on every new one), so versions compare only on the same connection.
+        bool current(const File& f, sqlite3_int64 version, uint64_t writes) const
+        {
+            return path == f.path && connection == f.connection && dataVersion == version && writes == this->writes;
+        }
+        bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
-    std::optional<Ahead> ahead;
+    std::optional<Ahead> ahead[kCatalogueTableCount];
+    // Reads ahead that were replaced while still running: left to end on their threads, never
+    // waited for on this one (but by Reset and the destructor).
+    std::vector<std::future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+
+    void drop(std::optional<Ahead>& slot)
+    {
+        dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                     [](const auto& r) {
+                                         return r.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                     }),
+                      dropped.end());
+        if (slot && !slot->done())
+            dropped.push_back(std::move(slot->rows));
+        slot.reset();
+    }
 
     File& file(DbKind kind) { return files[kind == DbKind::Shared ? 0 : 1]; }
 
@@ -593,11 +629,12 @@ struct Catalogue::State {
     std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t,
                                                                  sqlite3_int64 version, uint64_t writes)
     {
-        if (!ahead || ahead->table != t)
+        std::optional<Ahead>& slot = ahead[int(t)];
+        if (!slot)
             return nullptr;
-        Ahead a = std::move(*ahead);
-        ahead.reset();
-        if (a.path != f.path || a.connection != f.connection || a.dataVersion != version || a.writes != writes)
+        Ahead a = std::move(*slot);
+        slot.reset();
+        if (!a.current(f, version, writes))
             return nullptr;  // waited for and dropped
         try {
             std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
@@ -689,17 +726,55 @@ void Catalogue::ReadAhead(CatalogueTable table)
     if (!State::askVersion(f, &version))
         m->fail(f, QStringLiteral("PRAGMA data_version"));
     const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(table).name));
+    std::optional<State::Ahead>& slot = m->ahead[int(table)];
+    if (slot && slot->current(f, version, writes))
+        return;  // the read under way (or done) already sees the file as it is
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    m->ahead.reset();  // one at a time: one not taken is waited for and dropped
-    m->ahead = State::Ahead{table, path, f.connection, version, writes, std::async(std::launch::async, [path, busyMs, table] {
-                                return LoadTableAlone(path, busyMs, table);
-                            })};
+    m->drop(slot);  // one a table: one not taken is dropped, still running or not
+    slot = State::Ahead{table, path, f.connection, version, writes,
+                        std::async(std::launch::async,
+                                   [path, busyMs, table] { return LoadTableAlone(path, busyMs, table); })};
 }
 
 bool Catalogue::ReadingAhead() const
 {
-    return m->ahead && m->ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    for (const std::optional<State::Ahead>& a : m->ahead)
+        if (a && !a->done())
+            return true;
+    return false;
+}
+
+bool Catalogue::ReadingAhead(CatalogueTable table) const
+{
+    const std::optional<State::Ahead>& a = m->ahead[int(table)];
+    return a && !a->done();
+}
+
+bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables)
+{
+    bool ready = true;
+    for (CatalogueTable t : tables) {
+        State::File& f = m->file(Info(t).db);
+        if (m->holds(f, {t}))
+            continue;
+        m->open(f);
+        std::optional<State::Ahead>& slot = m->ahead[int(t)];
+        sqlite3_int64 version = -1;
+        if (!State::askVersion(f, &version))
+            m->fail(f, QStringLiteral("PRAGMA data_version"));
+        if (slot && slot->current(f, version, DbTableWriteCount(f.kind, QLatin1String(Info(t).name)))) {
+            ready = ready && slot->done();
+            continue;
+        }
+        // A small table is read where it is asked: a few milliseconds, less than the wait for a
+        // thread would cost. So is one that cannot be asked: the Snapshot's read reports why.
+        if (LastRowId(f.db, t) <= kReadHereRows)
+            continue;
+        ReadAhead(t);
+        ready = false;
+    }
+    return ready;
 }
 
 void Catalogue::PrefetchRowsWhere(CatalogueTable table, Column column, const std::vector<int64_t>& values)
@@ -745,7 +820,9 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
 void Catalogue::Reset()
 {
     m->prefetch.reset();
-    m->ahead.reset();
+    for (std::optional<State::Ahead>& a : m->ahead)
+        a.reset();
+    m->dropped.clear();
     for (State::File& f : m->files) {
         m->close(f);
         f.path.clear();

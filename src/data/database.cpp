@@ -611,9 +611,11 @@ void DbSession::commitAside()
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // An event handled meanwhile may commit this kind aside again (its session waits for this
-    // commit first): that commit runs and ends inside this one's loop, and gives the record of
-    // the running commit back when it ends.
+    // The record Connection() waits on while this commit runs. An event handled in the loop below
+    // may commit this kind aside again; that call first waits in Connection() until this commit has
+    // ended, so two never run at once. Putting `outer` back at the end is what keeps the record
+    // from pointing at this call's `running` once it is gone: a nested call leaves the record of
+    // the call around it, whose commit has already ended by then.
     std::future<void>* const outer = std::exchange(state.aside, &running);
     // The loop ends when the commit has ended; should the program be told to quit meanwhile, the
     // commit still ends before anything else uses the connection.

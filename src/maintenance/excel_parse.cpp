@@ -146,7 +146,8 @@ class PartXml {
 public:
     PartXml(Reader& reader, const ZipEntryInfo& entry);
     ~PartXml();
-    // The next token; false at the end of the part or on a fault (then Fault() says which).
+    // The next token; false at the end of the part or on a fault (then ArchiveFault() or
+    // XmlFault() says which).
     bool Next();
     QXmlStreamReader xml;
     // Why reading stopped early: the archive's message (zip damage or a limit) when the bytes

@@ -25,20 +25,11 @@ QString ToolKey(qint64 id)
     return RowKey::Tool(id).text();
 }
 
-ToolCheck Refuse(const QString& message, ToolField focus = ToolField::None)
-{
-    return {false, message, focus};
-}
-
 ToolItem ItemOf(const ToolForm& form, qint64 id)
 {
-    ToolItem item;
-    item.id = id;
-    item.name = form.name.trimmed();
+    ToolItem item = CategorisedItemOf<ToolItem>(form, id);
     item.path = form.path.trimmed();
-    item.description = form.description.trimmed();
     item.type = form.isFile ? 1 : 0;
-    item.categoryName = form.categoryName.trimmed();
     return item;
 }
 
@@ -76,8 +67,11 @@ void ToolRemoved(MainViewSet& views, qint64 id)
 
 const ItemWrites<ToolItem>& ToolWrites()
 {
-    static const ItemWrites<ToolItem> writes{DbKind::Personal, QStringLiteral("delete from tools where id=?"),
-                                             ToolAdded, ToolChanged, ToolRemoved};
+    static const ItemWrites<ToolItem> writes{.db = DbKind::Personal,
+                                             .deleteSql = QStringLiteral("delete from tools where id=?"),
+                                             .added = ToolAdded,
+                                             .changed = ToolChanged,
+                                             .removed = ToolRemoved};
     return writes;
 }
 
@@ -106,22 +100,22 @@ ToolCheck CheckTool(ToolWriter writer, const ToolForm& form, qint64 id)
 {
     const ToolWriterRules rules = ToolWriterRulesOf(writer);
     if (rules.existing && id <= 0)
-        return Refuse(kToolSelectEditMessage);
+        return ToolCheck::Refused(kToolSelectEditMessage);
     const QString name = form.name.trimmed();
     if (name.isEmpty())
-        return Refuse(rules.emptyNameMessage, ToolField::Name);
+        return ToolCheck::Refused(rules.emptyNameMessage, ToolField::Name);
     const int taken = rules.existing
                           ? CountPersonal(QStringLiteral("select count(0) from tools where name=? and id<>?"), {name, id})
                           : CountPersonal(QStringLiteral("select count(0) from tools where name=?"), {name});
     if (taken >= 1)
-        return Refuse(kToolNameExistsMessage);
+        return ToolCheck::Refused(kToolNameExistsMessage);
     const QString path = form.path.trimmed();
     if (path.isEmpty())
-        return Refuse(kToolEnterPathMessage, ToolField::Path);
+        return ToolCheck::Refused(kToolEnterPathMessage, ToolField::Path);
     if (path.size() > kToolPathMaxLength)
-        return Refuse(kToolPathTooLongMessage);
+        return ToolCheck::Refused(kToolPathTooLongMessage);
     if (form.categoryIndex <= 0)
-        return Refuse(kToolChooseCategoryMessage, ToolField::Category);
+        return ToolCheck::Refused(kToolChooseCategoryMessage, ToolField::Category);
     return {};
 }
 
@@ -183,11 +177,8 @@ ToolItem ReadToolItem(const QSqlQuery& q)
 
 ToolItem ReadTool(qint64 id)
 {
-    DbSession session = OpenPersonalDb();
-    QSqlQuery q = session.exec(kSelectTools + QStringLiteral(" where id=?"), {id});
-    if (!q.next())
-        throw DbError(kDbErrorNoRow, kToolGoneMessage);
-    return ReadToolItem(q);
+    return ReadItemRow(DbKind::Personal, kSelectTools + QStringLiteral(" where id=?"), id, kToolGoneMessage,
+                       ReadToolItem);
 }
 
 ToolStatement ToolListStatement(ListOrder order)

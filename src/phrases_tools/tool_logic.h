@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include "data/database.h"
+#include "browse/item_forms.h"
 #include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
@@ -104,11 +105,7 @@ enum class ToolField {
     Category,
 };
 
-struct ToolCheck {
-    bool ok = true;
-    QString message;
-    ToolField focus = ToolField::None;
-};
+using ToolCheck = FormCheck<ToolField>;
 
 // The checks of a writer, in order, on the trimmed texts: the working id (changes only; 0 is none)
 // "请选择要编辑的记录!"; the name empty (the writer's text); the name taken by another tool

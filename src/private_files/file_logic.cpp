@@ -31,18 +31,9 @@ QString StoredExtension(const QString& label)
     return ext == kFileNoExtension ? QString("") : ext;
 }
 
-FileCheck Refuse(const QString& message, FileField focus = FileField::None)
-{
-    return {false, message, focus};
-}
-
 FileItem ItemOf(const FileForm& form, qint64 id)
 {
-    FileItem item;
-    item.id = id;
-    item.name = form.name.trimmed();
-    item.description = form.description.trimmed();
-    item.categoryName = form.categoryName.trimmed();
+    FileItem item = CategorisedItemOf<FileItem>(form, id);
     item.extension = StoredExtension(form.extensionLabel);
     return item;
 }
@@ -90,8 +81,11 @@ void FileRemoved(MainViewSet& views, qint64 id)
 
 const ItemWrites<FileItem>& FileWrites()
 {
-    static const ItemWrites<FileItem> writes{DbKind::Shared, QStringLiteral("delete from file where id=?"), FileAdded,
-                                             FileChanged, FileRemoved};
+    static const ItemWrites<FileItem> writes{.db = DbKind::Shared,
+                                             .deleteSql = QStringLiteral("delete from file where id=?"),
+                                             .added = FileAdded,
+                                             .changed = FileChanged,
+                                             .removed = FileRemoved};
     return writes;
 }
 
@@ -200,22 +194,22 @@ FileCheck CheckFile(FileWriter writer, const FileForm& form, qint64 id)
     const bool chosen = !form.path.isEmpty();
     if (rules.existing) {
         if (id <= 0)
-            return Refuse(kFileSelectEditMessage);
+            return FileCheck::Refused(kFileSelectEditMessage);
         if (form.needsNewDocument && !chosen)
-            return Refuse(kFileChooseFileMessage, FileField::Name);
+            return FileCheck::Refused(kFileChooseFileMessage, FileField::Name);
     } else if (!chosen) {
-        return Refuse(kFileChooseFileMessage, FileField::Name);
+        return FileCheck::Refused(kFileChooseFileMessage, FileField::Name);
     }
     const QString name = form.name.trimmed();
     if (name.isEmpty())
-        return Refuse(kFileEnterNameMessage, FileField::Name);
+        return FileCheck::Refused(kFileEnterNameMessage, FileField::Name);
     const int taken = rules.existing
                           ? CountShared(QStringLiteral("select count(0) from file where name=? and id<>?"), {name, id})
                           : CountShared(QStringLiteral("select count(0) from file where name=?"), {name});
     if (taken > 0)
-        return Refuse(kFileNameExistsMessage);
+        return FileCheck::Refused(kFileNameExistsMessage);
     if (form.categoryIndex <= 0)
-        return Refuse(kFileChooseCategoryMessage, FileField::Category);
+        return FileCheck::Refused(kFileChooseCategoryMessage, FileField::Category);
     return {};
 }
 
@@ -284,18 +278,16 @@ QString FileReadMessage(FileWriter writer, FileRead read, int maxMb)
 
 FileItem ReadFileRow(qint64 id)
 {
-    const QString sql = kSelectItems + QStringLiteral(" where id=?");
-    const QList<QSqlRecord> rows = QueryRowsShared(sql, {id});
-    if (rows.isEmpty())
-        throw DbError(kDbErrorNoRow, kFileGoneMessage, sql);
-    const QSqlRecord& r = rows.first();
-    FileItem item;
-    item.id = r.value(0).toLongLong();
-    item.name = r.value(1).toString();
-    item.description = r.value(2).toString();
-    item.categoryName = r.value(3).toString();
-    item.extension = r.value(4).toString();
-    return item;
+    return ReadItemRow(DbKind::Shared, kSelectItems + QStringLiteral(" where id=?"), id, kFileGoneMessage,
+                       [](const QSqlQuery& r) {
+                           FileItem item;
+                           item.id = r.value(0).toLongLong();
+                           item.name = r.value(1).toString();
+                           item.description = r.value(2).toString();
+                           item.categoryName = r.value(3).toString();
+                           item.extension = r.value(4).toString();
+                           return item;
+                       });
 }
 
 FileStatement FileListStatement(ListOrder order)

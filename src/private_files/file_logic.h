@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include "data/database.h"
+#include "browse/item_forms.h"
 #include "browse/item_writes.h"
 #include "browse/manager_item_list.h"
 
@@ -151,11 +152,7 @@ enum class FileField {
     Category,
 };
 
-struct FileCheck {
-    bool ok = true;
-    QString message;
-    FileField focus = FileField::None;
-};
+using FileCheck = FormCheck<FileField>;
 
 // The checks of a writer, in order. An add: no file chosen "请选择文件!"; the trimmed name empty
 // "请输入名称!"; the name taken "名称已经存在!"; no category "请选择分类!". A change: no working id

@@ -1,7 +1,6 @@
 #include "private_files/personal_logic.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "app/chosen_file_rules.h"
 #include "app/globals.h"
@@ -9,6 +8,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "browse/entry_keys.h"
+#include "browse/item_forms.h"
 #include "browse/item_writes.h"
 #include "browse/main_views.h"
 
@@ -77,8 +77,11 @@ void PersonalRemoved(MainViewSet& views, qint64 id)
 
 const ItemWrites<PersonalItem>& PersonalWrites()
 {
-    static const ItemWrites<PersonalItem> writes{DbKind::Personal, QStringLiteral("delete from personal where id=?"),
-                                                 PersonalAdded, PersonalChanged, PersonalRemoved};
+    static const ItemWrites<PersonalItem> writes{.db = DbKind::Personal,
+                                                 .deleteSql = QStringLiteral("delete from personal where id=?"),
+                                                 .added = PersonalAdded,
+                                                 .changed = PersonalChanged,
+                                                 .removed = PersonalRemoved};
     return writes;
 }
 
@@ -211,20 +214,18 @@ PersonalRow ReadPersonalRow(qint64 id)
 {
     const QString sql = QStringLiteral(
         "select id,name,description,typeid,TypeName,typeof(pic)<>'null',extname from v_personal where id=?");
-    const QList<QSqlRecord> rows = QueryRowsPersonal(sql, {id});
-    if (rows.isEmpty())
-        throw DbError(kDbErrorNoRow, kPersonalGoneMessage, sql);
-    const QSqlRecord& r = rows.first();
-    PersonalRow row;
-    row.id = r.value(0).toLongLong();
-    row.title = r.value(1).toString();
-    row.description = r.value(2).toString();
-    row.categoryId = r.value(3).toLongLong();
-    row.categoryName = r.value(4).toString();
-    row.hasPicture = r.value(5).toInt() != 0;
-    if (row.hasPicture)
-        row.extname = r.value(6).toString();
-    return row;
+    return ReadItemRow(DbKind::Personal, sql, id, kPersonalGoneMessage, [](const QSqlQuery& r) {
+        PersonalRow row;
+        row.id = r.value(0).toLongLong();
+        row.title = r.value(1).toString();
+        row.description = r.value(2).toString();
+        row.categoryId = r.value(3).toLongLong();
+        row.categoryName = r.value(4).toString();
+        row.hasPicture = r.value(5).toInt() != 0;
+        if (row.hasPicture)
+            row.extname = r.value(6).toString();
+        return row;
+    });
 }
 
 PersonalLoad LoadPersonalRow(qint64 id)

@@ -11,9 +11,11 @@
 #include "bar/frm_query.h"
 #include "bar/query_bar_logic.h"
 #include "browse/selection.h"
+#include "many_rows.h"
 #include "settings_text.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 
 namespace {
@@ -242,6 +244,27 @@ TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailur
     // No selected row: the selection stays.
     bar.SelectResultItem();
     EXPECT_TRUE(bar.Fields().txtLvid.isEmpty());
+}
+
+// Typing in the bar while the catalogue lacks a large table (the start reads the knowledge table)
+// never waits for it on the window's thread: the list follows the last text once the table is
+// read aside.
+TEST_F(QueryBarSearch, TheBarsSearchWaitsAsideForALargeTable)
+{
+    qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, "1");
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "保修", int(Catalogue::kReadHereRows));
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    TheCatalogue().Reset();
+    frmQuery bar(ts.services, nullptr);
+    bar.txtName()->setText("保");
+    bar.txtName()->setText("保修");
+    EXPECT_TRUE(CatalogueFill::Waiting(*bar.lvQuery()));
+    EXPECT_TRUE(bar.lvQuery()->isHidden());
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*bar.lvQuery()) && !bar.lvQuery()->isHidden(), "the list open with its rows");
+    EXPECT_EQ(bar.listModel()->rowCount(), int(Catalogue::kReadHereRows) + 2) << "the fixture's two and the many";
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
+    EXPECT_TRUE(ts.messages.messages.isEmpty());
 }
 
 TEST_F(QueryBarSearch, TheWindowLaysOutItsControlsAtItsWidth)

@@ -29,6 +29,7 @@
 #include "bar/query_bar_tracker.h"
 #include "chat/chat_window_table.h"
 #include "chat/paste_sequence.h"
+#include "chat/remembered_paste_target.h"
 #include "chat/send_text.h"
 #include "chat/test_x11_standin.h"
 #include "controls/x11_pointer.h"
@@ -338,7 +339,16 @@ TEST_F(QueryBarX11, LowOnTheScreenTheListOpensAboveAndClosingItLeavesTheChatWind
                 OnScreen(bar.lvQuery()->viewport(), QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
             ASSERT_TRUE(result);
             ASSERT_TRUE(pointer.MoveTo(*result));
-            ASSERT_TRUE(pointer.HandClick(1, 2));
+            // Two clicks on the list send nothing and leave the list open; the next try starts
+            // from the paste target before them.
+            const qvtest::RememberedPasteTarget before;
+            ASSERT_TRUE(pointer.DoubleClick(
+                1,
+                [&] {
+                    before.PutBack();
+                    return chat.text.isEmpty() && !bar.lvQuery()->isHidden();
+                },
+                xptest::XPointer::Gesture::Held));
             EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
             break;
         }
@@ -452,8 +462,14 @@ TEST_F(QueryBarX11, TheBarRepliesToTheChatWindowItStandsUnderNotToAnEarlierOne)
     EXPECT_EQ(tracker.State().tracked.id, second.id);
     const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
     QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen under the second chat window");
-    ASSERT_TRUE(Xdo({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "--repeat", "2",
-                     "--delay", "40", "1"}));
+    xptest::XPointer pointer;
+    ASSERT_TRUE(pointer.MoveTo(row));
+    // Two clicks on the list send nothing; the next try starts from the paste target before them.
+    const qvtest::RememberedPasteTarget before;
+    ASSERT_TRUE(pointer.DoubleClick(1, [&] {
+        before.PutBack();
+        return first.text.isEmpty() && second.text.isEmpty();
+    }));
     const QString reply = ReplyAsTyped(QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
     ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
     EXPECT_TRUE(second.WaitText(reply)) << "second: " << second.text.toStdString();

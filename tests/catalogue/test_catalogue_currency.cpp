@@ -12,6 +12,7 @@
 #include "test_wait.h"
 #include "data/own_connection.h"
 #include "db_settings.h"
+#include "many_rows.h"
 
 namespace {
 
@@ -300,6 +301,30 @@ TEST_F(CatalogueCurrencyTest, ATableReadAheadIsTakenOnlyWhileTheFileIsUnchanged)
         expected.push_back(change.make());
         EXPECT_EQ(knowledgeIds(), expected);
     }
+}
+
+// A table too large to read on the asking thread in a moment is read on a thread of its own: the
+// catalogue is not ready for it until the rows are there, and the snapshot that follows reads
+// nothing itself. A commit by another connection while the read runs makes it start over: the rows
+// taken are those of the file as it is. A small table is ready at once.
+TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
+{
+    Catalogue& c = TheCatalogue();
+    const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
+    const int many = int(Catalogue::kReadHereRows) + 10;
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", many);
+    EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Tools})) << "a small table";
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+    {
+        OtherConnection other(shared());
+        EXPECT_EQ(other.run("insert into simple (id, name) values (900000, '新')"), "");
+    }
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple, CatalogueTable::Tools}), "the phrases read aside");
+    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    ASSERT_EQ(rows.size(), size_t(many) + 2);
+    EXPECT_EQ(rows.back().id, 900000) << "the row another connection committed while the read ran";
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
+    EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "held";
 }
 
 TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)

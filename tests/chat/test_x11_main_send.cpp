@@ -23,6 +23,7 @@
 #include "app/settings_file.h"
 #include "chat/chat_window_table.h"
 #include "bar/query_bar_tracker.h"
+#include "chat/remembered_paste_target.h"
 #include "chat/test_x11_standin.h"
 #include "controls/x11_pointer.h"
 #include "data/database.h"
@@ -109,12 +110,28 @@ protected:
         return qvtest::WaitUntil([&] { return !SinceLastTest().isValid() || SinceLastTest().elapsed() > interval; });
     }
     // The chat window has the focus, as where the user works.
-    void ChatInFront()
+    void ChatInFront() { ASSERT_TRUE(EmptyChatActive()) << "the chat window active"; }
+    [[nodiscard]] bool EmptyChatActive()
     {
-        ASSERT_TRUE(chat.Clear());
-        QV_WAIT_FOR(
-            (desktop.IsWindowActive(chat.id) || (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id))),
-            "the chat window active");
+        return chat.Clear() && qvtest::WaitUntil([&] {
+                   return desktop.IsWindowActive(chat.id) ||
+                          (desktop.ActivateWindow(chat.id) && desktop.IsWindowActive(chat.id));
+               });
+    }
+    // A double-click with the real pointer where it is. A gesture that reached the program as two
+    // clicks is made again from where the test began: the chat window in front and empty (the main
+    // window, which a click may have activated, told that it no longer is), and the paste target
+    // the program remembered before.
+    [[nodiscard]] bool DoubleClickHere(xptest::XPointer::Gesture how = xptest::XPointer::Gesture::Quick)
+    {
+        const qvtest::RememberedPasteTarget before;
+        return pointer.DoubleClick(
+            1,
+            [&] {
+                before.PutBack();
+                return EmptyChatActive() && qvtest::WaitUntil([&] { return !w->isActiveWindow(); });
+            },
+            how);
     }
     // The screen point of the item's row text in lvQuery.
     QPoint RowText()
@@ -128,7 +145,7 @@ protected:
     void DoubleClickRow()
     {
         ASSERT_TRUE(pointer.MoveTo(RowText()));
-        ASSERT_TRUE(pointer.Click(1, 2));
+        ASSERT_TRUE(DoubleClickHere());
     }
     // The screen point of a knowledge node's text in the tree (under the common items).
     QPoint NodeText(const QString& title = QStringLiteral("发货"))
@@ -191,7 +208,7 @@ TEST_F(MainSendX11, TreeDoubleClickOnAKnowledgeNodeSendsIntoTheChatWindow)
     ASSERT_TRUE(w->TreeView1()->isVisible());
     ChatInFront();
     ASSERT_TRUE(pointer.MoveTo(NodeText()));
-    ASSERT_TRUE(pointer.Click(1, 2));
+    ASSERT_TRUE(DoubleClickHere());
     EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
     QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
     EXPECT_EQ(w->Selection().txtKey, QString("C%1").arg(item));
@@ -328,7 +345,7 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
         at = list->viewport()->mapToGlobal(cell.center());
     }
     ASSERT_TRUE(pointer.MoveTo(at));
-    ASSERT_TRUE(pointer.HandClick(1, 2));
+    ASSERT_TRUE(DoubleClickHere(xptest::XPointer::Gesture::Held));
     ASSERT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
     // Whatever the releases started has run and the window manager has answered it.
     ASSERT_TRUE(qvtest::CaughtUpWithServer());

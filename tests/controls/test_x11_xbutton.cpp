@@ -60,7 +60,11 @@ TEST_F(X11Controls, ClickAndDoubleClickGiveOneClickPerClick)
     ASSERT_TRUE(pointer.MoveTo(button->mapToGlobal(QPoint(50, 15))));
     ASSERT_TRUE(pointer.Click(1));
     EXPECT_EQ(log, (Log{"MouseOn", "MouseDown1", "MouseUp1", "Click"}));
-    ASSERT_TRUE(pointer.Click(1, 2));
+    const size_t before = log.size();
+    ASSERT_TRUE(pointer.DoubleClick(1, [&] {
+        log.resize(before);  // the two clicks of a try that came as two
+        return true;
+    }));
     EXPECT_EQ(clicks(), 3);
     // every Click comes right after a MouseUp
     for (size_t i = 0; i < log.size(); ++i)

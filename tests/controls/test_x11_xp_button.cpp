@@ -83,7 +83,11 @@ TEST_F(X11XPButton, DoubleClickAndOvalCorner)
     QSignalSpy clicks(btn, &XPButton::Click);
     QSignalSpy downs(btn, &XPButton::MouseDown);
     ASSERT_TRUE(pointer.MoveTo(at(btn, {30, 10})));
-    ASSERT_TRUE(pointer.Click(1, 2));
+    ASSERT_TRUE(pointer.DoubleClick(1, [&] {
+        clicks.clear();
+        downs.clear();
+        return true;
+    }));
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(downs.count(), 2) << "the second press of the double-click is a press without a click";
 

@@ -20,6 +20,7 @@
 #include "app/typed_settings.h"
 #include "app/messages.h"
 #include "chat/paste_sequence.h"
+#include "chat/remembered_paste_target.h"
 #include "chat/shell_open.h"
 #include "chat/test_x11_standin.h"
 #include "controls/x11_pointer.h"
@@ -400,7 +401,13 @@ TEST_F(SendAfterOwnWindowX11, APhraseIsPastedIntoTheChatWindowAfterAManagerWindo
         const QPoint phrase = PhraseText();
         ASSERT_FALSE(phrase.isNull()) << "the phrase on the screen";
         ASSERT_TRUE(pointer.MoveTo(phrase));
-        ASSERT_TRUE(pointer.Click(1, 2));
+        // Two clicks in place of the double-click paste nothing; the next try starts from the
+        // paste target remembered before them.
+        const qvtest::RememberedPasteTarget before;
+        ASSERT_TRUE(pointer.DoubleClick(1, [&] {
+            before.PutBack();
+            return chat.text.isEmpty() && desktop.IsWindowActive(chat.id);
+        }));
         QV_EXPECT_WAIT_FOR(chat.text.startsWith(kPhrase), "the phrase pasted into the chat window");
         EXPECT_TRUE(recorded.messages.isEmpty()) << recorded.messages.join('|').toStdString();
         QV_WAIT_FOR(!paste.Busy(), "the paste over");

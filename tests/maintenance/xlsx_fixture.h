@@ -4,7 +4,7 @@
 // unpacked size in the archive's directory.
 //
 //     XlsxParts parts = MinimalWorkbook({SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">...")});
-//     WriteZip(path, parts);
+//     WriteFileBytes(path, ZipBytes(parts));
 #include <QByteArray>
 #include <QFile>
 #include <QList>

@@ -16,6 +16,7 @@
 #include "data/database.h"
 #include "browse/entry_keys.h"
 #include "browse/tree_model.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/key_moves.h"
 #include "ui/common/window_utils.h"
 
@@ -310,8 +311,7 @@ void BrowsePanels::runSearch()
         return;
     // The search is answered from the catalogue, which keeps its own connection between
     // keystrokes: a file another workstation keeps locked costs one wait and one message.
-    if (fill(statements))
-        emit searchFinished(text);
+    fill(statements, [this, text] { emit searchFinished(text); });
 }
 
 void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements)
@@ -323,19 +323,11 @@ void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements)
     fill(statements);
 }
 
-bool BrowsePanels::fill(const QList<QueryStatement>& statements)
+void BrowsePanels::fill(const QList<QueryStatement>& statements, std::function<void()> after)
 {
     if (!m_w.lvQuery)
-        return false;
-    CatalogueResult result;
-    try {
-        result = SearchCatalogue(statements);
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());  // the list keeps its rows
-        return false;
-    }
-    m_w.lvQuery->listModel()->setResult(std::move(result));
-    return true;
+        return;
+    CatalogueFill::FillList(*m_w.lvQuery, statements, std::move(after));
 }
 
 void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,8 +108,9 @@ public:
     // True while a search waits to run.
     bool searchPending() const { return m_searchPending; }
     // The fillers: answer the statements from the catalogue and show their rows with the count
-    // row in lvQuery. A table the catalogue cannot read is reported in the message box and the
-    // list keeps its rows.
+    // row in lvQuery (a table the catalogue does not hold is read aside first, see CatalogueFill).
+    // A table the catalogue cannot read is reported in the message box and the list keeps its
+    // rows.
     void FillQueryList(const QList<QueryStatement>& statements);
     // The category buttons of mode Knowledge (big or small category) fill the list through this.
     void FillCategoryKnowledge(bool smallCategory, int64_t categoryId);
@@ -138,8 +140,9 @@ private:
     void capture();
     // Runs the search that txtName_Change asked for, with the box's text of now.
     void runSearch();
-    // Fills lvQuery with the rows of the statements; false when the database refused one.
-    bool fill(const QList<QueryStatement>& statements);
+    // Fills lvQuery with the rows of the statements, then runs `after`; neither when the database
+    // refused one.
+    void fill(const QList<QueryStatement>& statements, std::function<void()> after = {});
 
     Widgets m_w;  // each pointer is cleared when its widget is destroyed
     QWidget* m_treeViewport = nullptr;
@@ -156,6 +159,7 @@ private:
     bool m_registered = false;
     QTimer* m_searchTimer = nullptr;
     bool m_searchPending = false;
+
 
 signals:
     // A search of the box's text has filled the list (also when it found nothing).

@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "main_logic/main_layout.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/main_browse_views.h"
 
@@ -472,13 +473,5 @@ void MainCategoryBars::FillList(MainHost& window, const QString& panel, const Pa
     BrowseListView* list = MainList(window, QLatin1String(Names(*bar).list));
     if (!list)
         return;
-    CatalogueResult result;
-    try {
-        result = SearchCatalogue({PanelListStatement(PanelKindOf(*bar), fill, m_config.Order())});
-    } catch (const DbError& e) {
-        // The list keeps its rows.
-        ShowProgramMessage(e.message());
-        return;
-    }
-    list->listModel()->setResult(std::move(result));
+    CatalogueFill::FillList(*list, {PanelListStatement(PanelKindOf(*bar), fill, m_config.Order())});
 }

@@ -10,8 +10,11 @@
 #include "app/settings_file.h"
 #include "browse_fixture.h"
 #include "list_access.h"
+#include "many_rows.h"
 #include "test_services.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/catalogue_fill.h"
+#include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
@@ -55,6 +58,48 @@ TEST_F(BrowseInMainTest, ViewsAreForgottenWithTheWindow)
     EXPECT_EQ(views.lvPersonal, nullptr);
     EXPECT_EQ(views.littleBar, nullptr);
     RemoveKnowledgeFromMainViews(views, "1", QString::number(k1));  // nothing left to patch: skipped
+}
+
+// With the query list filled at start and 查询 the start tab, a large knowledge table does not hold
+// the window back: it shows while the list's rows are still coming (the busy cursor over the
+// list), and they come once the table is read on a thread of its own. The window's thread never
+// reads the table.
+TEST_F(BrowseInMainTest, TheQueryListFilledAtStartComesAfterTheWindowShows)
+{
+    qvtest::StartOnTab(ts.config, "2", "1");
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", int(Catalogue::kReadHereRows));
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    TheCatalogue().Reset();
+    frmMain w(ts.services);
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(list);
+    struct AtShow : QObject {
+        BrowseListView* list = nullptr;
+        int rows = -1;
+        bool waiting = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && rows < 0) {
+                rows = list->listModel()->rowCount();
+                waiting = CatalogueFill::Waiting(*list);
+            }
+            return false;
+        }
+    } atShow;
+    atShow.list = list;
+    w.installEventFilter(&atShow);
+    w.Start();
+    EXPECT_TRUE(atShow.waiting) << "the knowledge table was read before the window showed";
+    EXPECT_EQ(atShow.rows, 0);
+    EXPECT_EQ(list->viewport()->cursor().shape(), Qt::BusyCursor);
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && list->listModel()->rowCount() > Catalogue::kReadHereRows,
+                "the query list's rows");
+    EXPECT_EQ(list->listModel()->rowCount(), int(SearchCatalogue(ModeStatements(QueryMode::All, ts.config)).refs.size()) + 1);
+    EXPECT_NE(list->viewport()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
 }
 
 TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)

@@ -13,16 +13,20 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
+#include <map>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "browse/pointer_rules.h"
 #include "browse_fixture.h"
+#include "catalogue/catalogue_fixture.h"
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
 #include "list_access.h"
+#include "many_rows.h"
 #include "test_services.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/browse/panel_lists.h"
 #include "ui/browse/pointer_hover.h"
@@ -117,6 +121,64 @@ TEST_F(BarsInMainTest, PanelListFillsAndSearchesLiterally)
     const ListRowData row = w.List("lvSimple")->listModel()->at(0);
     EXPECT_EQ(row.key, N("S", simple1));
     EXPECT_EQ(row.icon, 7);
+}
+
+// A large panel table is read on a thread of its own: the window shows before the start tab's list
+// has its rows, a list waiting for its table shows the busy cursor, and the rows come once read,
+// a phrase another workstation committed meanwhile among them. The window's thread reads none of
+// the four tables.
+TEST_F(BarsInMainTest, LargePanelTablesAreReadAsideAndTheirListsFollow)
+{
+    struct Panel {
+        const char* table;
+        DbKind db;
+        CatalogueTable held;
+        const char* list;
+    };
+    const Panel panels[] = {
+        {"simple", DbKind::Shared, CatalogueTable::Simple, "lvSimple"},
+        {"file", DbKind::Shared, CatalogueTable::File, "lvFile"},
+        {"tools", DbKind::Personal, CatalogueTable::Tools, "lvTools"},
+        {"personal", DbKind::Personal, CatalogueTable::Personal, "lvPersonal"},
+    };
+    std::map<QString, int> expected;  // the list's rows: the table's and the count row
+    std::map<QString, int> readsHere;
+    for (const Panel& p : panels) {
+        qvtest::InsertNamedRows(p.db, p.table, "条目", int(Catalogue::kReadHereRows));
+        const QString count = QStringLiteral("select count(*) from %1").arg(QLatin1String(p.table));
+        expected[p.list] = (p.db == DbKind::Shared ? CountShared(count) : CountPersonal(count)) + 1;
+        readsHere[p.list] = TheCatalogue().TableReadsHere(p.held);
+    }
+    TheCatalogue().Reset();
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal})
+        ts.config.SetText(key, "1");
+    frmMain w(ts.services);
+    w.Start();
+    BrowseListView* simple = w.List("lvSimple");
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_TRUE(CatalogueFill::Waiting(*simple)) << "the start tab's phrases were read before the window showed";
+    EXPECT_EQ(rows(w, "lvSimple"), 0);
+    EXPECT_EQ(simple->viewport()->cursor().shape(), Qt::BusyCursor);
+    {
+        qvtest::OtherConnection other(folder.file("corvix.dll"));
+        EXPECT_EQ(other.run("insert into simple (name) values ('新短语')"), "");
+        ++expected["lvSimple"];
+    }
+    auto filled = [&] {
+        for (const Panel& p : panels)
+            if (rows(w, p.list) != expected[p.list] || CatalogueFill::Waiting(*w.List(p.list)))
+                return false;
+        return true;
+    };
+    QV_WAIT_FOR(filled(), "the four panel lists with every row");
+    EXPECT_EQ(simple->listModel()->at(expected["lvSimple"] - 2).title, "新短语");
+    EXPECT_NE(simple->viewport()->cursor().shape(), Qt::BusyCursor);
+    for (const Panel& p : panels)
+        EXPECT_EQ(TheCatalogue().TableReadsHere(p.held), readsHere[p.list]) << p.table << " read on the window's thread";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
 }
 
 // The panel list and its category bar go in the order of the Sort setting as it is when they are

@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "chat/test_x11_standin.h"
+#include "controls/x11_pointer.h"
 #include "controls/xp_check_box.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
@@ -278,8 +279,13 @@ TEST_F(MainEdgesX11, APressRightAfterAClickOnAGripResizes)
     const QPoint p = Center("imgRight");
     ASSERT_TRUE(PointerTo(p));
     QV_WAIT_FOR(w->Control("imgRight")->underMouse(), "the pointer over imgRight");
-    // One run of xdotool: the second press follows the click well within the double-click time.
-    ASSERT_TRUE(Xdo({"click", "1", "mousedown", "1"}));
+    // The second press of a double-click, held down. A try that came as a click and a plain press
+    // is let go where it was pressed, which leaves the width as it was.
+    xptest::XPointer pointer;
+    ASSERT_TRUE(pointer.DoubleClick(
+        1,
+        [&] { return qvtest::WaitUntil([&] { return w->GripTag(Grip::Right).isEmpty(); }) && w->width() == 400; },
+        xptest::XPointer::Gesture::SecondHeld));
     ASSERT_TRUE(PointerTo({100 + 520, p.y()}));
     QV_WAIT_FOR(w->width() == 520, "width 520 from the second press");
     ASSERT_TRUE(Xdo({"mouseup", "1"}));

@@ -1,0 +1,59 @@
+#pragma once
+// A list's fill from the catalogue that never reads a table on the window's thread. When the
+// catalogue does not hold a table the statements need (during the start, or after another
+// workstation committed), the table is read on a thread and a connection of its own
+// (Catalogue::ReadyOrReadAhead) and the fill runs from the event loop once the rows are there:
+// the window answers meanwhile and the list shows the busy cursor. The search itself, over rows
+// held in memory, runs on the window's thread. A later fill replaces one still waiting. Every list
+// filled from the catalogue has one, made on its first fill (Of).
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "browse/query_list.h"
+
+class BrowseListView;
+class QTimer;
+class QWidget;
+
+class CatalogueFill : public QObject {
+    Q_OBJECT
+public:
+    // What is done with the rows (the list's setResult, and what follows it).
+    using Apply = std::function<void(CatalogueResult)>;
+    // busy: the widget that shows the busy cursor while a fill waits (may be null).
+    explicit CatalogueFill(QWidget* busy, QObject* parent = nullptr);
+    // The list's fill: a child of the list, made on first use, its viewport showing the busy cursor.
+    static CatalogueFill& Of(BrowseListView& list);
+    // Fills `list` (setResult) with the statements' rows, then runs `after` (not when the
+    // database refused a statement). True when it is done before this returns.
+    static bool FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after = {});
+    // Whether the list's fill waits for its tables.
+    static bool Waiting(const BrowseListView& list);
+
+    // Answers the statements and hands the rows to `apply`: now when the catalogue holds their
+    // tables, from the event loop once they are read otherwise. A table that cannot be read is
+    // reported in the message box and `apply` does not run (the list keeps its rows). True when
+    // `apply` ran before this returned.
+    bool Fill(QList<QueryStatement> statements, Apply apply);
+    // True while a fill waits for its tables.
+    bool Waiting() const { return bool(m_apply); }
+    // Drops a fill that waits.
+    void Cancel();
+
+    // How long to wait between two looks at the tables being read.
+    static constexpr int kPollMs = 10;
+
+private:
+    // Runs the waiting fill when its tables are there, or looks again a little later.
+    void poll();
+    void showBusy(bool on);
+
+    QPointer<QWidget> m_busy;
+    bool m_busyShown = false;
+    bool m_hadCursor = false;
+    QList<QueryStatement> m_statements;
+    Apply m_apply;
+    QTimer* m_timer = nullptr;
+};
