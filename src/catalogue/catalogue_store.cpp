@@ -382,6 +382,9 @@ struct Catalogue::State {
         dev_t device = 0;
         ino_t inode = 0;
         sqlite3_int64 dataVersion = -1;
+        // Which of the catalogue's opens made the connection: data_version counts per connection
+        // (from 1 on every new one), so two versions compare only under the same number.
+        uint64_t connection = 0;
         sqlite3_stmt* version = nullptr;
         sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
     };
@@ -400,6 +403,7 @@ struct Catalogue::State {
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
     int readsHere[kCatalogueTableCount] = {};  // whole reads by a Snapshot itself, per table
+    uint64_t opens = 0;  // connections opened so far (File::connection)
     // A RowsWhere read running on a thread of its own, and what it reads.
     struct Prefetch {
         CatalogueTable table;
@@ -411,17 +415,19 @@ struct Catalogue::State {
     std::optional<Prefetch> prefetch;
     // Whole tables being read on threads and connections of their own (ReadAhead), at most one a
     // table, each with the file's state when it began: its rows are taken only while the file is
-    // still in that state.
+    // still in that state, as the same connection sees it.
     struct Ahead {
         CatalogueTable table;
         QString path;
+        uint64_t connection;
         sqlite3_int64 dataVersion;
         uint64_t writes;
         std::future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
-        // Whether a read that began now would see what this one sees.
+        // Whether a read that began now would see what this one sees: data_version counts per
+        // connection (from 1 on every new one), so versions compare only on the same connection.
         bool current(const File& f, sqlite3_int64 version, uint64_t writes) const
         {
-            return path == f.path && dataVersion == version && writes == this->writes;
+            return path == f.path && connection == f.connection && dataVersion == version && writes == this->writes;
         }
         bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
@@ -532,6 +538,7 @@ struct Catalogue::State {
         f.path = path;
         f.device = st.st_dev;
         f.inode = st.st_ino;
+        f.connection = ++opens;
         // Read-write without create, so that a journal a crashed writer left behind can be rolled
         // back before reading; query_only keeps this connection from ever writing. A file the
         // user may not write is opened read-only by SQLite itself.
@@ -618,8 +625,9 @@ struct Catalogue::State {
     }
 
     // The rows a read ahead made of the table, when the file is still as it was when the read
-    // began (no connection has committed to it and no write of this program named the table since:
-    // the read saw what a read now would see); nullptr otherwise, or when it failed.
+    // began (the connection asked then is still open on it, no connection has committed to it and
+    // no write of this program named the table since: the read saw what a read now would see);
+    // nullptr otherwise, or when it failed.
     std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t,
                                                                  sqlite3_int64 version, uint64_t writes)
     {
@@ -726,9 +734,9 @@ void Catalogue::ReadAhead(CatalogueTable table)
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
     m->drop(slot);  // one a table: one not taken is dropped, still running or not
-    slot = State::Ahead{table, path, version, writes, std::async(std::launch::async, [path, busyMs, table] {
-                            return LoadTableAlone(path, busyMs, table);
-                        })};
+    slot = State::Ahead{table, path, f.connection, version, writes,
+                        std::async(std::launch::async,
+                                   [path, busyMs, table] { return LoadTableAlone(path, busyMs, table); })};
 }
 
 bool Catalogue::ReadingAhead() const

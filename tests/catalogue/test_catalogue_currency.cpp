@@ -271,10 +271,31 @@ TEST_F(CatalogueCurrencyTest, ATableReadAheadIsTakenOnlyWhileTheFileIsUnchanged)
              return qint64(70);
          }},
         {"this program's write", [&] { return InsertRowShared("knowledge", {{"name", "乙"}}); }},
+        // data_version counts per connection, from 1 on every new one: a reopened connection's
+        // number says nothing of the one the read ahead began under.
+        {"another file in its place",
+         [&] {
+             const QString copy = folder.file("copy.dll");
+             EXPECT_TRUE(QFile::copy(shared(), copy));
+             EXPECT_EQ(OtherConnection(copy).run("insert into knowledge (id, name) values (80, '丙')"), "");
+             EXPECT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(shared()).constData()), 0);
+             return qint64(80);
+         }},
+        {"a commit, then the connection closed by a failed read and opened again",
+         [&] {
+             OtherConnection other(shared());
+             EXPECT_EQ(other.run("insert into knowledge (id, name) values (81, '丁')"), "");
+             const QString away = folder.file("away.dll");
+             EXPECT_TRUE(QFile::rename(shared(), away));
+             EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
+             EXPECT_TRUE(QFile::rename(away, shared()));
+             return qint64(81);
+         }},
     };
     std::vector<int64_t> expected{k};
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        c.Reset();  // the read ahead asks a new connection, as after a start
         c.ReadAhead(CatalogueTable::Knowledge);
         QV_WAIT_FOR(!c.ReadingAhead(), "the read ahead, made before the change");
         expected.push_back(change.make());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStyleHints>
@@ -146,13 +147,13 @@ protected:
         ASSERT_TRUE(pointer.MoveTo(RowText()));
         ASSERT_TRUE(DoubleClickHere());
     }
-    // The screen point of the item's node text in the tree (under the common items).
-    QPoint NodeText()
+    // The screen point of a knowledge node's text in the tree (under the common items).
+    QPoint NodeText(const QString& title = QStringLiteral("发货"))
     {
         QTreeWidget* tree = w->TreeView1();
         QTreeWidgetItem* node = nullptr;
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->text(0) == QStringLiteral("发货"))
+            if ((*it)->text(0) == title)
                 node = *it;
         EXPECT_NE(node, nullptr);
         if (!node)
@@ -231,6 +232,68 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
     QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
     EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
 }
+
+// Enter sends the entry the keys highlight: with KeepInputFocus "0" a click selects an entry and
+// brings the main window to the front, and Down then Return, typed at once, send the entry below
+// it, in the tree, the query list and a panel list.
+class KeyMovesX11 : public MainSendX11, public ::testing::WithParamInterface<const char*> {
+protected:
+    MainCategoryBars bars{ts.run, ts.config};
+};
+
+TEST_P(KeyMovesX11, EnterSendsTheEntryTheArrowKeyHighlighted)
+{
+    const QString view = QString::fromLatin1(GetParam());
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    InsertRowShared("knowledge", {{"name", "退货"}, {"description", "请寄回"}, {"commonflag", 1}});
+    // What a send of each entry brings, by its title.
+    const QHash<QString, QString> sent{{QStringLiteral("发货"), kSent},
+                                       {QStringLiteral("退货"), QStringLiteral("退货\n请寄回\n\n")},
+                                       {QStringLiteral("请稍等"), QStringLiteral("请稍等\n\n")},
+                                       {QStringLiteral("好的"), QStringLiteral("好的\n\n")}};
+    if (view == "tree") {
+        ts.config.SetText(SettingKey::StartInterface, "1");
+        ts.config.SetText(SettingKey::StartCommon, "1");
+    } else if (view == "lvSimple") {
+        InsertRowShared("simple", {{"name", "请稍等"}});
+        InsertRowShared("simple", {{"name", "好的"}});
+        ts.config.SetText(SettingKey::StartInterface, "3");
+        ts.config.SetText(SettingKey::StartLoadSimple, "1");
+        ts.services.categoryBars = &bars;
+    }
+    OpenMain();
+    // The first two entries of the view, top down, and where the first one's text is.
+    QString first, second;
+    QPoint at;
+    if (view == "tree") {
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(w->TreeView1()); *it && !node; ++it)
+            if ((*it)->text(0) == QStringLiteral("发货"))
+                node = *it;
+        ASSERT_TRUE(node && node->parent() && node->parent()->childCount() == 2);
+        first = node->parent()->child(0)->text(0);
+        second = node->parent()->child(1)->text(0);
+        at = NodeText(first);
+    } else {
+        BrowseListView* list = w->List(view);
+        ASSERT_TRUE(list && list->isVisible());
+        QV_WAIT_FOR(list->listModel()->rowCount() == 3, "two entries and the count row");
+        first = list->listModel()->cellText(1, 2);
+        second = list->listModel()->cellText(2, 2);
+        at = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(0, 2)).center());
+    }
+    ASSERT_TRUE(sent.contains(first) && sent.contains(second)) << first.toStdString() << second.toStdString();
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(at));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
+    ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Down", "Return"}) == 0);
+    EXPECT_TRUE(chat.WaitText(sent[second])) << chat.text.toStdString();
+    EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, KeyMovesX11, ::testing::Values("tree", "lvQuery", "lvSimple"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A double-click made as people make it, each press held a moment, on the tree, the query list and
 // the phrase list. With KeepInputFocus "0" the click of the first press remembers the chat window

@@ -17,6 +17,7 @@
 #include "browse/entry_keys.h"
 #include "browse/tree_model.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/key_moves.h"
 #include "ui/common/window_utils.h"
 
 void ApplyMenuItemStates(QMenu* menu, const MenuStateStore& store)
@@ -92,6 +93,11 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         m_treeViewport->installEventFilter(this);
         connect(m_w.tree, &QTreeWidget::itemPressed, this,
                 [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
+        // A node the keys highlight is selected as a clicked one is.
+        FollowKeyMoves(this, m_w.tree, [this](const QModelIndex&) {
+            if (m_w.tree)
+                TreeView1_NodeClick(m_w.tree->currentItem());
+        });
     }
     if (m_w.lvQuery) {
         m_queryModel = m_w.lvQuery->listModel();
@@ -101,6 +107,7 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         m_listViewport->installEventFilter(this);
         connect(m_w.lvQuery, &QAbstractItemView::pressed, this,
                 [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
+        FollowKeyMoves(this, m_w.lvQuery, [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
     }
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);

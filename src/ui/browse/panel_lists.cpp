@@ -10,6 +10,7 @@
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 #include "browse/menu_states.h"
 #include "ui/common/window_utils.h"
@@ -51,9 +52,10 @@ PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSele
             lv->installEventFilter(this);
             lv->viewport()->installEventFilter(this);
             m_viewports[size_t(i)] = lv->viewport();
-        }
-        if (BrowseListView* lv = m_w.lists[size_t(i)])
             connect(lv, &QAbstractItemView::pressed, this, [this, i](const QModelIndex& index) { lv_Press(i, index); });
+            // A row the keys highlight is selected as a pressed one is.
+            FollowKeyMoves(this, lv, [this, i](const QModelIndex& index) { lv_Press(i, index); });
+        }
         if (QLineEdit* box = m_w.boxes[size_t(i)]) {
             box->installEventFilter(this);
             connect(box, &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });

@@ -365,6 +365,60 @@ TEST_F(BrowsePanelsTest, TreeClicksSelectCaptureAndPopTheNodesMenu)
     EXPECT_EQ(popups[3].menu, "mnuRightGoodsType");
 }
 
+// The keys that move the highlight (arrows, End, Home, a typed first letter) select the node or row
+// they reach as a click does; a patch that moves a view's current node or row selects nothing.
+TEST_F(BrowsePanelsTest, TheSelectionFollowsTheKeysAndNotAPatch)
+{
+    config.SetText(SettingKey::StartProductKnowledge, "1");
+    config.SetText(SettingKey::StartGoodsType, "1");
+    config.SetText(SettingKey::StartProduct, "1");
+    panels->LoadTree();
+    panels->btnFull_Click();
+    const auto currentNode = [&] { return tree->currentItem() ? TreeItemData(tree->currentItem()).key : QString(); };
+    ClickItem(tree, TreeItem(N("K", k2)), Qt::LeftButton);
+    ASSERT_EQ(sel.txtKey, N("K", k2));
+    const QString firstRoot = TreeItemData(tree->topLevelItem(0)).key;
+    struct Key {
+        int key;
+        QString reached;  // the key of the node or row it reaches
+    };
+    const Key treeKeys[] = {{Qt::Key_Up, N("K", k1)}, {Qt::Key_Home, firstRoot}, {Qt::Key_I, N("K", k1)}};
+    for (const Key& k : treeKeys) {
+        SCOPED_TRACE(k.reached.toStdString());
+        QTest::keyClick(tree, Qt::Key(k.key));
+        ASSERT_EQ(currentNode(), k.reached);
+        EXPECT_EQ(sel.txtKey, k.reached);
+        EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Tree);
+    }
+    ClickItem(list, Row(0), Qt::LeftButton);
+    const Key listKeys[] = {{Qt::Key_Down, Row(1)->text(1)}, {Qt::Key_End, QString()}, {Qt::Key_Home, Row(0)->text(1)}};
+    for (const Key& k : listKeys) {
+        SCOPED_TRACE(k.reached.toStdString());
+        QTest::keyClick(list, Qt::Key(k.key));
+        EXPECT_EQ(sel.txtLvid, k.reached);
+        EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
+    }
+    EXPECT_EQ(sel.txtLvCaption, Row(0)->text(2));
+
+    // The tree's current node removed: the tree highlights another, and Enter still sends the row.
+    ClickItem(list, Row(1), Qt::LeftButton);
+    const BrowseSelection before = sel;
+    tree->setCurrentItem(TreeItem(N("K", k1)));
+    EXPECT_TRUE(RemoveTreeNode(views.tree, N("K", k1)));
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(sel.txtKey, before.txtKey);
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
+    // And the other way round.
+    QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(sel.txtKey, currentNode());
+    const QString row = sel.txtLvid;
+    EXPECT_TRUE(RemoveListRow(views.lvQuery, row));
+    ASSERT_NE(list->currentRow(), 0);
+    EXPECT_EQ(sel.txtLvid, row);
+    EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Tree);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(BrowsePanelsTest, AKnowledgeNodesTagIsItsDescriptionReadByIdWhenSelected)
 {
     for (SettingKey key : {SettingKey::StartCommon, SettingKey::StartProductKnowledge, SettingKey::StartGoodsType,

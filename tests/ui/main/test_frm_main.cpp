@@ -17,6 +17,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "catalogue/catalogue.h"
 #include "controls/tray_notify.h"
 #include "controls/xbutton.h"
 #include "controls/xp_check_box.h"
@@ -470,9 +471,12 @@ TEST_F(FrmMainTest, WithoutTheQueryListTheTreesListIsMadeAfterTheFirstPaint)
         }
     } atShow(tree);
     w.installEventFilter(&atShow);
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
     w.Start();
     EXPECT_EQ(atShow.started, 0) << "the knowledge table was read for the tree before the window showed";
     QV_WAIT_FOR(tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() == 40, "the common rows whole");
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
+        << "the window's thread read the knowledge table; it is read on a thread of its own";
     w.tmrPos()->stop();
     w.tmrQuery()->stop();
 }
