@@ -78,7 +78,7 @@ public:
     void TreeFillStep();
     // The names of the start's steps in the order they ran.
     const QStringList& StartStepsRun() const { return m_startStepsRun; }
-    // Shows that a result is coming (the busy cursor over the window) while any caller that asked
+    // Shows that the tree's rows are coming (the busy cursor over the tree) while any caller that asked
     // for it has not said it came: ShowComing(true) and ShowComing(false) in pairs.
     void ShowComing(bool coming);
     bool Coming() const { return m_coming > 0; }

@@ -226,10 +226,11 @@ void frmMain::TreeFillStep()
 void frmMain::ShowComing(bool coming)
 {
     m_coming = std::max(0, m_coming + (coming ? 1 : -1));
+    // Over the tree, the one view whose rows are still coming: the other tabs can be used at once.
     if (m_coming > 0)
-        setCursor(Qt::BusyCursor);
+        m_tree->viewport()->setCursor(Qt::BusyCursor);
     else
-        unsetCursor();
+        m_tree->viewport()->unsetCursor();
 }
 
 // ---- set-up ----------------------------------------------------------------------------------

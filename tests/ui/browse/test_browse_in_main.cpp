@@ -95,7 +95,8 @@ TEST_F(BrowseInMainTest, TheQueryListFilledAtStartComesAfterTheWindowShows)
     QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && list->listModel()->rowCount() > Catalogue::kReadHereRows,
                 "the query list's rows");
     EXPECT_EQ(list->listModel()->rowCount(), int(SearchCatalogue(ModeStatements(QueryMode::All, ts.config)).refs.size()) + 1);
-    EXPECT_NE(list->viewport()->cursor().shape(), Qt::BusyCursor);
+    // The busy cursor it set is gone.
+    EXPECT_FALSE(list->viewport()->testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     w.tmrPos()->stop();
