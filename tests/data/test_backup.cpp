@@ -270,8 +270,9 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         ASSERT_FALSE(message.isEmpty()) << "written";
         const QString named = QStringLiteral("（") + c.target + QStringLiteral("）");
         EXPECT_TRUE(message.contains(named)) << message.toStdString();
-        if (c.error != 0)
+        if (c.error != 0) {
             EXPECT_TRUE(message.contains(FileErrorText(c.error) + named)) << message.toStdString();
+        }
         EXPECT_FALSE(message.contains(".part-")) << message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.target));
         EXPECT_TRUE(QDir(folder.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
