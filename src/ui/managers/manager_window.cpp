@@ -13,6 +13,7 @@
 
 #include "app/typed_settings.h"
 #include "controls/kind_pictures.h"
+#include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 
 // ---- CaptionFrame --------------------------------------------------------------------------------
@@ -75,6 +76,9 @@ ManagerWindow::ManagerWindow(const Services& services, const QString& name, cons
     for (const ManagerColumn& c : columns)
         m_cellCount = std::max(m_cellCount, c.subItem - 1);
     m_list->viewport()->installEventFilter(this);
+    // A row the keys highlight is taken as a click takes it: the name box and the buttons follow
+    // the highlight, and 删除 or 编辑 acts on the row highlighted.
+    FollowKeyMoves(this, m_list, [this](const QModelIndex& index) { TakeRow(index.row() + 1, 1); });
 }
 
 void ManagerWindow::SetListPictures(const QStringList& names)
@@ -260,7 +264,12 @@ void ManagerWindow::ListMouseUp(const QPoint& pos)
     const int row = m_list->rowAt(pos);
     if (row == 0 || row != pressed || row != m_list->currentRow())
         return;
-    if (!qvdw::SelectionGate(Descriptor(), m_MouseButton, RowCount()))
+    TakeRow(row, m_MouseButton);
+}
+
+void ManagerWindow::TakeRow(int row, int button)
+{
+    if (row < 1 || row > RowCount() || !qvdw::SelectionGate(Descriptor(), button, RowCount()))
         return;
     // A row of the catalogue reads its description now: a failed read is reported here.
     std::optional<ManagerRow> chosen;

@@ -175,6 +175,9 @@ protected:
 private:
     void WriteCount();
     void ListMouseUp(const QPoint& pos);
+    // Takes the list's row (1-based) as chosen by a click of `button` (1: the left one, as a key
+    // move counts) when the window's gate lets that button choose.
+    void TakeRow(int row, int button);
     ManagerRow RowAt(int index) const;
 
     CaptionFrame* m_frame = nullptr;

@@ -282,14 +282,20 @@ TEST_F(ManagerWindowTest, OnlyALeftClickOnARowChoosesIt)
     }
     EXPECT_EQ(w->MouseButton(), 1);
 
-    // Moving with the keys chooses nothing.
+    // A row the keys highlight is chosen as a click chooses it, so that the name box and 删除 act
+    // on the row highlighted, not on the row clicked before.
     w->chosen.clear();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(list->currentIndex().row(), 1);
-    EXPECT_TRUE(w->chosen.isEmpty());
+    ASSERT_EQ(w->chosen.size(), 1);
+    EXPECT_EQ(w->chosen.front(), (ManagerRow{QStringLiteral("2"), {QStringLiteral("分类2")}, {}, 0}));
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(w->chosen.size(), 2);
+    EXPECT_EQ(w->chosen.back(), (ManagerRow{QStringLiteral("1"), {QStringLiteral("分类1")}, {}, 0}));
 
     // A member's handler that fails is reported; the window stays usable.
+    w->chosen.clear();
     w->throwOnChoice = true;
     QTest::mouseClick(vp, Qt::LeftButton, {}, RowPoint(list, 0));
     EXPECT_EQ(w->chosen.size(), 1);
