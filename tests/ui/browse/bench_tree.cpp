@@ -257,6 +257,53 @@ void TreeFillInParts(benchmark::State& state)
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A knowledge item added to a small category of a whole tree of `arg` knowledge rows, as a save
+// from the knowledge window patches it (the node added under its category and brought into view),
+// then the layout and paint that follow: the time the window's thread spends.
+void TreeNodeAdded(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    QList<TreeNodeData> nodes;
+    auto add = [&](QString key, QString parent, QString text, bool expanded) {
+        nodes.append(TreeNodeData{std::move(key), std::move(parent), std::move(text), 0, {}, expanded});
+    };
+    add("I1", "", "常用列表", true);
+    add("I2", "", "产品知识", true);
+    int k = 0;
+    for (int t = 0; t < 100; ++t) {
+        add(QString("T2%1").arg(t), "I2", QString("大类%1").arg(t), false);
+        for (int g = 0; g < 10; ++g) {
+            const QString small = QString("G%1").arg(t * 10 + g);
+            add(small, QString("T2%1").arg(t), QString("小类%1").arg(g), false);
+            for (int i = 0; i < knowledge / 1000; ++i, ++k)
+                add(QString("K%1").arg(k + 1), small, QString("知识条目 %1 保修说明").arg(k), false);
+        }
+    }
+    QTreeWidget tree;
+    tree.resize(260, 700);
+    tree.show();
+    FillTreeWidget(&tree, nodes, {});
+    QCoreApplication::processEvents();
+    TreeWidgetPatch patch(&tree, {});
+    double worstMs = 0;
+    int added = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        TreeNodeData n;
+        n.key = QString("K%1").arg(knowledge + 1 + added++);
+        n.parentKey = "G0";
+        n.text = "新增的知识";
+        if (AddTreeNode(&patch, n))
+            patch.makeVisible(FindTreeNodeIndex(n.key, &patch));
+        QCoreApplication::processEvents();
+        worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
+    }
+    state.counters["worst_ms"] = worstMs;
+    std::printf("%d rows: a node added and brought into view, worst %.1f ms\n", knowledge, worstMs);
+}
+BENCHMARK(TreeNodeAdded)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv)
