@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -26,6 +25,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Compared as an address only: a view being destroyed still sends its events here, and is
+        // no view any more by then.
         if (watched != m_view)
             return false;
         if (event->type() == QEvent::KeyPress) {
@@ -38,7 +39,7 @@ protected:
     }
 
 private:
-    QPointer<QAbstractItemView> m_view;
+    const QObject* m_view;
     std::function<void(const QModelIndex&)> m_moved;
     bool m_keyPressed = false;
 };
