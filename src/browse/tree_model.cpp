@@ -203,6 +203,11 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
     const auto all = {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge};
     if (shownRows < 0)
         return BuildKnowledgeTree(*catalogue.Snapshot(all), config);
+    // Held as the file has them (a refresh after the whole table was read): the first rows come
+    // from the rows in memory. Read by key, the common rows would take a scan of the whole
+    // knowledge table (its common flag has no index).
+    if (catalogue.Holds(all))
+        return BuildKnowledgeTree(*catalogue.Snapshot(all), config, shownRows);
     // The categories whole (they are few); of the knowledge rows the common ones, and those of each
     // small category the rows look into, read by key. Each round reads the small categories the
     // last one looked into without their rows; the rows are those of the whole table once a round
