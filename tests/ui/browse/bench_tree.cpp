@@ -188,13 +188,10 @@ void TreeByStatementsAndFill(benchmark::State& state)
 }
 BENCHMARK(TreeByStatementsAndFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The rest of a tree of `arg` knowledge rows (everything expanded: 100 big categories of 10
-// small ones each, and two small roots) made in parts in a shown tree, as the window makes it after
-// its first rows: the longest single turn (a part, or the layout and paint that follow it), the
-// number of parts and the whole time.
-void TreeFillInParts(benchmark::State& state)
+// A tree of `knowledge` rows: 100 big categories of 10 small ones each under 产品知识, after
+// 常用列表; the categories expanded or not.
+QList<TreeNodeData> LargeKnowledgeTree(int knowledge, bool categoriesExpanded)
 {
-    const int knowledge = int(state.range(0));
     QList<TreeNodeData> nodes;
     auto add = [&](QString key, QString parent, QString text, bool expanded) {
         nodes.append(TreeNodeData{std::move(key), std::move(parent), std::move(text), 0, {}, expanded});
@@ -203,14 +200,28 @@ void TreeFillInParts(benchmark::State& state)
     add("I2", "", "产品知识", true);
     int k = 0;
     for (int t = 0; t < 100; ++t) {
-        add(QString("T2%1").arg(t), "I2", QString("大类%1").arg(t), true);
+        add(QString("T2%1").arg(t), "I2", QString("大类%1").arg(t), categoriesExpanded);
         for (int g = 0; g < 10; ++g) {
             const QString small = QString("G%1").arg(t * 10 + g);
-            add(small, QString("T2%1").arg(t), QString("小类%1").arg(g), true);
+            add(small, QString("T2%1").arg(t), QString("小类%1").arg(g), categoriesExpanded);
             for (int i = 0; i < knowledge / 1000; ++i, ++k)
                 add(QString("K%1").arg(k + 1), small, QString("知识条目 %1 保修说明").arg(k), false);
         }
     }
+    return nodes;
+}
+
+// The rest of a tree of `arg` knowledge rows (everything expanded: 100 big categories of 10
+// small ones each, and two small roots) made in parts in a shown tree, as the window makes it after
+// its first rows: the longest single turn (a part, or the layout and paint that follow it), the
+// number of parts and the whole time.
+void TreeFillInParts(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
+    auto add = [&](QString key, QString parent, QString text, bool expanded) {
+        nodes.append(TreeNodeData{std::move(key), std::move(parent), std::move(text), 0, {}, expanded});
+    };
     add("I3", "", "公司事务", true);
     for (int t = 0; t < 6; ++t)
         add(QString("T3%1").arg(t), "I3", QString("事务%1").arg(t), false);
@@ -263,22 +274,7 @@ BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisec
 void TreeNodeAdded(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
-    QList<TreeNodeData> nodes;
-    auto add = [&](QString key, QString parent, QString text, bool expanded) {
-        nodes.append(TreeNodeData{std::move(key), std::move(parent), std::move(text), 0, {}, expanded});
-    };
-    add("I1", "", "常用列表", true);
-    add("I2", "", "产品知识", true);
-    int k = 0;
-    for (int t = 0; t < 100; ++t) {
-        add(QString("T2%1").arg(t), "I2", QString("大类%1").arg(t), false);
-        for (int g = 0; g < 10; ++g) {
-            const QString small = QString("G%1").arg(t * 10 + g);
-            add(small, QString("T2%1").arg(t), QString("小类%1").arg(g), false);
-            for (int i = 0; i < knowledge / 1000; ++i, ++k)
-                add(QString("K%1").arg(k + 1), small, QString("知识条目 %1 保修说明").arg(k), false);
-        }
-    }
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, false);
     QTreeWidget tree;
     tree.resize(260, 700);
     tree.show();
