@@ -21,6 +21,15 @@ if(QV_SANITIZE)
   add_compile_options(-O1 -g1)
   set(QV_TEST_COMPILE_OPTIONS -O0 -g1)
 endif()
+# Debug information is stored compressed, in the objects and in the programs: a tree holds about
+# two hundred test programs that each link most of the libraries, and uncompressed line tables made
+# the two trees of a test run (plain and sanitizer) fill a small disk.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz QV_HAS_GZ)
+if(QV_HAS_GZ)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
 option(QV_LLD "Link with lld when it is installed" ON)
 if(QV_LLD)
   find_program(QV_LD_LLD ld.lld)
