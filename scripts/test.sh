@@ -22,10 +22,13 @@ export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99
 echo "test order: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
 
 # A test that skips passes without testing anything: a skip fails the run unless its test is
-# listed here with the reason it gives ("<Suite.Test, wildcards allowed>|<reason>"). None is
-# today: the X11 tests skip without the xcb platform ("needs the xcb platform", "needs an X
-# display"), which tests/run-x11.sh always gives them, so a skip there means a broken display.
+# listed here with the reason it gives ("<Suite.Test, wildcards allowed>|<reason>"). The X11
+# tests skip without the xcb platform ("needs the xcb platform", "needs an X display"), which
+# tests/run-x11.sh always gives them, so a skip there means a broken display.
+# The full and read-only disk cases mount a small file system of their own, which a machine that
+# refuses a private mount namespace (a container without the right) cannot give them.
 allowed_skips=(
+  "FileErrors.AFullOrReadOnlyDiskReadsAsOneMessageOnEveryRoadThatWrites|needs a file system of its own (a mount namespace)"
 )
 check_skips() {
   python3 "$root/tools/skipped_tests.py" "$1/Testing/Temporary/LastTest.log" ${allowed_skips[@]+"${allowed_skips[@]}"}

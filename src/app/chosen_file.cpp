@@ -21,11 +21,6 @@ int NumberOf(ChosenFileStatus status)
     }
 }
 
-QString SystemError(int error, const QString& path)
-{
-    return FileErrorText(error) + QStringLiteral("：") + path;
-}
-
 }  // namespace
 
 ChosenFileHandle::ChosenFileHandle(ChosenFileHandle&& other) noexcept
@@ -66,7 +61,7 @@ ChosenFileHandle OpenChosenFile(const QString& path)
     ChosenFileHandle handle;
     if (path.isEmpty()) {
         handle.status = ChosenFileStatus::NotFound;
-        handle.error = QStringLiteral("文件未找到：") + path;
+        handle.error = FileErrorDescription(ENOENT, path);
         return handle;
     }
     // O_NONBLOCK: opening a FIFO does not wait for a writer (and a device does not wait for
@@ -78,9 +73,9 @@ ChosenFileHandle OpenChosenFile(const QString& path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
-        const bool missing = error == ENOENT || error == ENOTDIR;
-        handle.status = missing ? ChosenFileStatus::NotFound : ChosenFileStatus::NotReadable;
-        handle.error = missing ? QStringLiteral("文件未找到：") + path : SystemError(error, path);
+        handle.status = FileErrorNumber(error) == kChosenFileNotFound ? ChosenFileStatus::NotFound
+                                                                      : ChosenFileStatus::NotReadable;
+        handle.error = FileErrorDescription(error, path);
         return handle;
     }
     // The type of what was opened, not of what a check found at the path before.
@@ -88,7 +83,7 @@ ChosenFileHandle OpenChosenFile(const QString& path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         handle.status = ChosenFileStatus::NotReadable;
-        handle.error = QStringLiteral("不是普通文件：") + path;
+        handle.error = S_ISDIR(st.st_mode) ? FileErrorDescription(EISDIR, path) : NotAPlainFileDescription(path);
         return handle;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -132,7 +127,7 @@ ChosenFileRead ReadChosenFile(const QString& path, qint64 limitBytes)
             if (errno == EINTR)
                 continue;
             result.status = ChosenFileStatus::NotReadable;
-            result.error = SystemError(errno, path);
+            result.error = FileErrorDescription(errno, path);
             return result;
         }
         if (got == 0)

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// The error numbers the windows report for a chosen file.
-constexpr int kChosenFileNotFound = 53;  // nothing at the path (or a folder on the way is missing)
-constexpr int kChosenFileAccess = 75;    // there, but not a readable regular file
+#include "app/file_error_text.h"
+
+// The error numbers the windows report for a chosen file: those of every file operation.
+constexpr int kChosenFileNotFound = kFileNotFoundNumber;  // nothing at the path (or a folder on the way is missing)
+constexpr int kChosenFileAccess = kFileAccessNumber;      // there, but not a readable regular file
 
 enum class ChosenFileStatus {
     Ok,           // opened / read

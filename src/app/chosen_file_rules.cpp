@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
+
+#include "app/file_error_text.h"
 
 namespace {
 constexpr qint64 kMegabyte = 1024 * 1024;
@@ -78,7 +81,7 @@ bool FileNameTooLong(const QString& typed, qint64 maxBytes)
 
 QString FileNameTooLongText(qint64 maxBytes)
 {
-    return QStringLiteral("文件名过长：最多%1个字节（一个汉字占3个字节）").arg(maxBytes);
+    return FileErrorText(ENAMETOOLONG) + QStringLiteral("：最多%1个字节（一个汉字占3个字节）").arg(maxBytes);
 }
 
 QString AnyCaseFilter(const QString& label, const QStringList& extensions)

@@ -44,7 +44,8 @@ bool IsPlainExtension(const QString& extension);
 // Whether the name typed into a chooser (its part after the last "/") takes more than maxBytes
 // bytes as the file system stores it (UTF-8: a Chinese character takes 3). maxBytes <= 0: no limit.
 bool FileNameTooLong(const QString& typed, qint64 maxBytes);
-// What a chooser shows under such a name ("文件名过长：最多255个字节（一个汉字占3个字节）").
+// What a chooser shows under such a name: the text every file message gives the cause, and the
+// limit ("文件名或路径过长：最多255个字节（一个汉字占3个字节）").
 QString FileNameTooLongText(qint64 maxBytes);
 
 // ---- the chooser's filter ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/file_error_text.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <cerrno>
 
@@ -45,4 +46,19 @@ QString FileErrorText(const QFileDevice& file)
         if (text == qt_error_string(e.error))
             return QString::fromUtf16(e.text);
     return WithLeadIn(text);
+}
+
+int FileErrorNumber(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? kFileNotFoundNumber : kFileAccessNumber;
+}
+
+QString FileErrorDescription(int error, const QString& path)
+{
+    return FileErrorText(error) + QStringLiteral("：") + QDir::toNativeSeparators(path);
+}
+
+QString NotAPlainFileDescription(const QString& path)
+{
+    return QStringLiteral("不是普通文件：") + QDir::toNativeSeparators(path);
 }

@@ -471,8 +471,36 @@ void frmQuery::EnterPressed()
         SendPick(true, PickHit::Label);
 }
 
+bool frmQuery::MoveHighlight(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: break;
+    default: return false;
+    }
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (m_lvQuery->isHidden()) {
+        // A list closed by Escape opens again at Down, as a drop-down does, the rows it holds
+        // being those of the text in the box.
+        if (key.key() != Qt::Key_Down || m_txtName->text().isEmpty() || listModel()->rowCount() == 0)
+            return false;
+        OpenList();
+        if (m_lvQuery->currentRow() != 0)
+            return true;
+    }
+    // The list moves its current row as it does for its own keys (from none, the first row).
+    QKeyEvent moved(QEvent::KeyPress, key.key(), key.modifiers());
+    QCoreApplication::sendEvent(m_lvQuery, &moved);
+    return true;
+}
+
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_txtName && MoveHighlight(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && (watched == m_txtName || watched == m_lvQuery)) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

@@ -16,6 +16,7 @@
 #include "platform/desktop.h"
 #include "ui/common/services.h"
 
+class QKeyEvent;
 class QLabel;
 class QFrame;
 class QLineEdit;
@@ -85,6 +86,11 @@ private:
     void SendPick(bool enter, PickHit hit);
     // Enter: the list's current row as the list shows it now, nothing without one.
     void EnterPressed();
+    // Up, Down and the page keys typed in the search box move the open list's highlight as they
+    // move it in the list itself (Down from no highlight to the first row), the typing staying in
+    // the box, so that Enter sends the row highlighted; Down opens a list closed by Escape again.
+    // False for any other key, which the box takes.
+    bool MoveHighlight(const QKeyEvent& key);
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();

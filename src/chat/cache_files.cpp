@@ -114,7 +114,7 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
     // follow out of the folder) or anything else at the name is left alone.
     const QFileInfo entry(path);
     if (entry.isSymLink() || (entry.exists() && !entry.isFile()))
-        return fail(QStringLiteral("不是普通文件：") + path);
+        return fail(NotAPlainFileDescription(path));
     const qint64 size = source.size;
     std::vector<char> chunk(size_t(std::min(size, kCacheChunkBytes)));
     // Compare with a file of the same length; `same` bytes of it match the source.

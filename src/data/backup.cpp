@@ -50,10 +50,19 @@ QString Described(const QString& text, const QString& path)
     return text + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
 }
 
+// A failure of the system on the file the user chose (a backup's target, a restore's source), as
+// every file operation of the program reports its cause.
+DbError FileFailure(int error, const QString& path)
+{
+    return DbError(FileErrorNumber(error), FileErrorDescription(error, path));
+}
+
 // One SQLite connection of this file, closed with the object.
 class SqliteFile {
 public:
-    SqliteFile(const QString& path, int flags, int busyMs) : m_path(path)
+    // chosen: the file is one the user chose (a restore's source): a failure of the system on it,
+    // its open's included, is reported as a file operation's, not as the database's.
+    SqliteFile(const QString& path, int flags, int busyMs, bool chosen = false) : m_path(path), m_chosen(chosen)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -82,11 +91,17 @@ public:
     const QString& DamagedFile() const { return m_copyOf.isEmpty() ? m_path : m_copyOf; }
     // The file is a backup's temporary file that becomes `target`: every other error names the
     // target, the file the user chose, never the temporary name.
-    void SetWrittenFor(const QString& target) { m_shownPath = target; }
+    void SetWrittenFor(const QString& target)
+    {
+        m_shownPath = target;
+        m_chosen = true;
+    }
     const QString& ShownPath() const { return m_shownPath.isEmpty() ? m_path : m_shownPath; }
 
     DbError error(int rc, const QString& sql = {}) const
     {
+        if (const int system = SystemError(rc); m_chosen && system != 0)
+            return FileFailure(system, ShownPath());
         const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const bool damaged = (rc & 0xFF) == SQLITE_CORRUPT;
         return DbError(rc, Described(SqliteErrorText(rc, text), damaged ? DamagedFile() : ShownPath()), sql);
@@ -132,10 +147,25 @@ public:
     }
 
 private:
+    // The system's error behind a failure of SQLite to open, read or write the file (0 for any
+    // other failure). SQLite keeps no system error for a full disk.
+    int SystemError(int rc) const
+    {
+        switch (rc & 0xFF) {
+        case SQLITE_FULL: return ENOSPC;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM: return m_db ? sqlite3_system_errno(m_db) : 0;
+        default: return 0;
+        }
+    }
+
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_copyOf;
     QString m_shownPath;
+    bool m_chosen = false;
 };
 
 // The files SQLite keeps beside a database while it writes it.
@@ -272,10 +302,8 @@ public:
     explicit PartFile(const QFileInfo& target) : m_path(PartName(target)), m_target(target.filePath())
     {
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (m_fd < 0) {
-            const int e = errno;
-            throw DbError(e, Described(FileErrorText(e), m_target));
-        }
+        if (m_fd < 0)
+            throw FileFailure(errno, m_target);
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -285,7 +313,7 @@ public:
             // A backup of this process into the same name is still writing it.
             ::close(m_fd);
             m_fd = -1;
-            throw DbError(SQLITE_BUSY, Described(QStringLiteral("另一个备份正在写入此文件"), m_target));
+            throw DbError(SQLITE_BUSY, QStringLiteral("另一个备份正在写入此文件：") + QDir::toNativeSeparators(m_target));
         }
         // Any other failure (a file system that takes no locks) leaves the name to protect the file:
         // this process lives, and only this machine takes its files for dead. What the name holds
@@ -293,7 +321,7 @@ public:
         if (::ftruncate(m_fd, 0) != 0) {
             const int e = errno;
             ::close(m_fd);
-            throw DbError(e, Described(FileErrorText(e), m_target));
+            throw FileFailure(e, m_target);
         }
         removeJournals();
     }
@@ -376,13 +404,11 @@ bool CopyFileBytes(SqliteFile& from, const PartFile& to, const DbProgress& progr
         !file->pMethods || pageSize <= 0)
         return false;
     const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int e = errno;
-        throw DbError(e, Described(FileErrorText(e), to.target()));
-    }
-    const auto fail = [&](int code, const QString& text, const QString& named) {
+    if (out < 0)
+        throw FileFailure(errno, to.target());
+    const auto fail = [&](const DbError& error) {
         ::close(out);
-        throw DbError(code, Described(text, named));
+        throw error;
     };
     const qint64 total = pages * pageSize;
     const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
@@ -391,15 +417,14 @@ bool CopyFileBytes(SqliteFile& from, const PartFile& to, const DbProgress& progr
         const int n = int(std::min(chunk, total - at));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
         if (rc != SQLITE_OK)
-            fail(rc, QStringLiteral("读取数据库文件失败"), from.path());
+            fail(DbError(rc, Described(QStringLiteral("读取数据库文件失败"), from.path())));
         const char* bytes = buffer.data();
         for (int done = 0; done < n;) {
             const ssize_t w = ::write(out, bytes + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                const int e = w < 0 ? errno : EIO;
-                fail(e, FileErrorText(e), to.target());
+                fail(FileFailure(w < 0 ? errno : EIO, to.target()));
             }
             done += int(w);
         }
@@ -410,10 +435,8 @@ bool CopyFileBytes(SqliteFile& from, const PartFile& to, const DbProgress& progr
         if (progress)
             progress(int((at + n) / pageSize), int(pages));
     }
-    if (::close(out) != 0) {
-        const int e = errno;
-        throw DbError(e, Described(FileErrorText(e), to.target()));
-    }
+    if (::close(out) != 0)
+        throw FileFailure(errno, to.target());
     return true;
 }
 
@@ -588,7 +611,7 @@ void RequireFolder(const QString& folder, const QString& target)
     else if (!S_ISDIR(st.st_mode))
         error = ENOTDIR;
     if (error != 0)
-        throw DbError(SQLITE_CANTOPEN, Described(FileErrorText(error), target));
+        throw FileFailure(error, target);
 }
 
 // The live file copied into `target` through a temporary file in the target's folder, which is
@@ -629,10 +652,8 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     if (copied)
         CheckCopyOf(kind, temp.path(), live, target);
     SyncPath(temp.path(), O_RDONLY);
-    if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int e = errno;
-        throw DbError(e, Described(FileErrorText(e), target));
-    }
+    if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0)
+        throw FileFailure(errno, target);
     temp.keep();
     SyncPath(folder, O_RDONLY | O_DIRECTORY);
 }
@@ -640,8 +661,13 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
 // A source a restore may open: a plain file that is not the live database itself.
 void RequireSourceFile(DbKind kind, const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        throw DbError(kDbErrorNotAFile, Described(QStringLiteral("找不到备份文件"), path));
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw FileFailure(errno, path);
+    if (S_ISDIR(st.st_mode))
+        throw FileFailure(EISDIR, path);
+    if (!S_ISREG(st.st_mode))
+        throw DbError(kFileAccessNumber, NotAPlainFileDescription(path));
     if (SameFile(path, DbPath(kind)))
         throw DbError(kDbErrorSameFile, Described(QStringLiteral("所选文件就是当前使用的数据库文件"), path));
 }
@@ -740,7 +766,7 @@ void ValidateBackupSource(DbKind kind, const QString& path)
 {
     using namespace dbcopy;
     RequireSourceFile(kind, path);
-    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs);
+    SqliteFile db(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs, true);
     RequireBackupContent(db, kind);
 }
 
@@ -751,7 +777,7 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
     RequireSourceFile(kind, source);
     QString safety;
     {
-        SqliteFile from(source, SQLITE_OPEN_READONLY, busyMs);
+        SqliteFile from(source, SQLITE_OPEN_READONLY, busyMs, true);
         // One read transaction from the checks to the end of the copy: the pages copied are those
         // checked, whatever another process does to the file meanwhile.
         from.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(kCopyCacheBytes)).constData());

@@ -32,8 +32,10 @@
 
 // Error numbers of the checks made here (besides SQLite's own: 11 a damaged file, 26 not a
 // database, 5 busy, ...).
+// A failure of the system on the file the user chose (a folder missing, a name too long, a full
+// or read-only disk, a source that is missing or not a plain file) has the number and the text
+// every file operation gives its cause (app/file_error_text.h), naming that file.
 constexpr int kDbErrorSameFile = -6;   // the file named is a database the program works with
-constexpr int kDbErrorNotAFile = -7;   // the name given is missing or not a plain file
 constexpr int kDbErrorWrongKind = -8;  // a backup of the other database
 
 // Progress of a long operation: the pages done of the total (backup and restore), or a count of

@@ -37,6 +37,13 @@ struct WriteFailure {
     QString description;
 };
 
+// A failure of the system on the workbook's file, as every file operation reports its cause,
+// naming the file the user chose.
+WriteFailure FileFailure(int systemError, const QString& path)
+{
+    return {FileErrorNumber(systemError), FileErrorDescription(systemError, path)};
+}
+
 // The functions of the workbook writer this export calls. The library is opened at the first
 // export: most starts of the program never write a workbook.
 struct WorkbookWriter {
@@ -137,8 +144,7 @@ public:
         const bool fileFailed = error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE ||
                                 error == LXW_ERROR_CREATING_TMPFILE;
         if (fileFailed && systemError != 0)
-            throw WriteFailure{kWorkbookWriteError + int(error),
-                               FileErrorText(systemError) + QStringLiteral("：") + shownPath};
+            throw FileFailure(systemError, shownPath);
         Check(error);
     }
 
@@ -266,7 +272,7 @@ public:
             if (errno != EEXIST)
                 break;
         }
-        m_error = FileErrorText(errno);
+        m_error = errno;
     }
     ~UnfinishedFile()
     {
@@ -277,13 +283,14 @@ public:
     UnfinishedFile& operator=(const UnfinishedFile&) = delete;
 
     bool ok() const { return !m_name.isEmpty(); }
-    const QString& error() const { return m_error; }
+    // The system's error when the name could not be reserved.
+    int error() const { return m_error; }
     const QString& fileName() const { return m_name; }
     void Keep() { m_kept = true; }
 
 private:
     QString m_name;
-    QString m_error;
+    int m_error = 0;
     bool m_kept = false;
 };
 
@@ -305,7 +312,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
         // Reserves a unique name beside the target; removed unless renamed.
         UnfinishedFile temporary(target);
         if (!temporary.ok())
-            throw WriteFailure{kWorkbookWriteError, temporary.error() + QStringLiteral("：") + path};
+            throw FileFailure(temporary.error(), path);
         {
             Workbook book(temporary.fileName());
             std::optional<DbSession> db;
@@ -325,7 +332,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             book.Close(path);
         }
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-            throw WriteFailure{kWorkbookWriteError, FileErrorText(errno) + QStringLiteral("：") + path};
+            throw FileFailure(errno, path);
         temporary.Keep();
     } catch (const NumberedError& e) {
         result.error = FormatErrorMessage(e.number(), e.description());

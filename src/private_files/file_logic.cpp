@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cerrno>
 
 #include "app/chosen_file.h"
 #include "app/chosen_file_rules.h"
+#include "app/file_error_text.h"
 #include "app/globals.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
@@ -139,9 +141,10 @@ FileChoice ChooseDocument(const QString& path, bool withExtension, int maxMb)
         return c;
     const QFileInfo info(path);
     if (!info.exists())
-        throw NumberedError(kChosenFileNotFound, QStringLiteral("文件未找到：") + path);
+        throw NumberedError(kChosenFileNotFound, FileErrorDescription(ENOENT, path));
     if (!info.isFile())
-        throw NumberedError(kChosenFileAccess, QStringLiteral("不是普通文件：") + path);
+        throw NumberedError(kChosenFileAccess,
+                            info.isDir() ? FileErrorDescription(EISDIR, path) : NotAPlainFileDescription(path));
     c.chosen = true;
     c.size = CheckFileSize(info.size(), maxMb);
     if (c.size != FileSize::Ok)

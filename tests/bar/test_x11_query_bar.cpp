@@ -5,7 +5,8 @@
 // one captured earlier; low on the screen the result list opens above the search row and the bar
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
 // window; under a chat window at the bottom of the screen the bar stands whole on the screen's
-// edge and takes the typing. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// edge and takes the typing; the arrow keys in the search box move the list's highlight, which
+// Enter sends. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -272,6 +273,49 @@ TEST_F(QueryBarX11, EscapeClosesTheResultListAndTheNextKeystrokeOpensItAgain)
     EXPECT_EQ(bar.txtName()->text(), "tk");
     EXPECT_TRUE(bar.isVisible());
     EXPECT_TRUE(chat.text.isEmpty());
+}
+
+// The result list reached by the keyboard, with the real keys: Down in the search box highlights
+// the first result and moves on, Up moves back, the typing staying in the box; Escape closes the
+// list and Down opens it again with its highlight; Enter sends the row highlighted into the chat
+// window.
+TEST_F(QueryBarX11, TheArrowKeysHighlightAResultAndEnterSendsIt)
+{
+    ts.services.paste = &paste;
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "t"}));
+    QV_WAIT_FOR(bar.txtName()->text() == "t" && !bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 2,
+                "the two results listed");
+    ASSERT_EQ(bar.lvQuery()->currentRow(), 0);
+    const struct {
+        const char* key;
+        int row;  // highlighted afterwards
+    } steps[] = {{"Down", 1}, {"Down", 2}, {"Up", 1}, {"Down", 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(Xdo({"key", step.key}));
+        QV_WAIT_FOR(bar.lvQuery()->currentRow() == step.row &&
+                        bar.Fields().txtLvid == bar.listModel()->at(step.row - 1).key,
+                    "the result highlighted and taken into the bar's fields");
+        EXPECT_TRUE(bar.txtName()->hasFocus());
+        EXPECT_EQ(bar.txtName()->text(), "t");
+    }
+    ASSERT_TRUE(Xdo({"key", "Escape"}));
+    QV_WAIT_FOR(bar.lvQuery()->isHidden(), "the list closed by Escape");
+    ASSERT_TRUE(Xdo({"key", "Down"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden(), "the list open again by Down");
+    EXPECT_EQ(bar.lvQuery()->currentRow(), 2);
+
+    const QString reply = ReplyAsTyped(bar.Fields().txtLvCaption, bar.Fields().txtLvDescribe);
+    ASSERT_EQ(bar.Fields().txtLvCaption, bar.listModel()->at(1).title);
+    ASSERT_NE(bar.listModel()->at(0).title, bar.listModel()->at(1).title);
+    ASSERT_TRUE(chat.text.isEmpty());
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
 }
 
 // With the chat window low on the screen there is no room for the list under the search row: the

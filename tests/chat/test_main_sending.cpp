@@ -291,4 +291,52 @@ TEST_F(MainSendingTest, EnterInTheBarSendsOnlyTheRowTheListShowsAsCurrent)
     }
 }
 
+// The keys of the search box: Down highlights the first result and moves on, Up moves back, the
+// page keys jump, each highlight copied into the bar's fields while the typing stays in the box;
+// Enter sends the row highlighted. Down opens a list closed by Escape again, its highlight kept.
+TEST_F(MainSendingTest, TheSearchBoxsArrowKeysMoveTheHighlightThatEnterSends)
+{
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    BrowseListView* list = bar.lvQuery();
+    bar.txtName()->setText(" ");  // every entry
+    ASSERT_GE(bar.listModel()->rowCount(), 3);
+    ASSERT_FALSE(list->isHidden());
+    ASSERT_EQ(list->currentRow(), 0);
+    const auto keyOf = [&](int row) { return bar.listModel()->at(row - 1).key; };
+    constexpr int kAPageOn = -1;  // PageDown: a row further on than the one before
+    const struct {
+        Qt::Key key;
+        int row;  // highlighted afterwards
+    } steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2},   {Qt::Key_Down, 3},         {Qt::Key_Up, 2},
+        {Qt::Key_Up, 1},   {Qt::Key_Up, 1},     {Qt::Key_PageDown, kAPageOn}, {Qt::Key_PageUp, 1},
+        {Qt::Key_Down, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        const int before = list->currentRow();
+        QTest::keyClick(bar.txtName(), step.key);
+        if (step.row == kAPageOn)
+            EXPECT_GT(list->currentRow(), before + 1);
+        else
+            EXPECT_EQ(list->currentRow(), step.row);
+        ASSERT_GT(list->currentRow(), 0);
+        EXPECT_EQ(bar.Fields().txtLvid, keyOf(list->currentRow()));
+        EXPECT_EQ(bar.txtName()->text(), " ");
+    }
+    QTest::keyClick(bar.txtName(), Qt::Key_Escape);
+    ASSERT_TRUE(list->isHidden());
+    QTest::keyClick(bar.txtName(), Qt::Key_Down);
+    EXPECT_FALSE(list->isHidden()) << "Down opens the list again";
+    EXPECT_EQ(list->currentRow(), 2) << "with its highlight where it was";
+
+    ts.desktop.log.clear();
+    QTest::keyClick(bar.txtName(), Qt::Key_Return);
+    EXPECT_TRUE(ts.paste.Busy()) << "Enter sends the row highlighted";
+    EXPECT_EQ(bar.Fields().txtLvid, keyOf(2));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.paste.Busy(); }));
+    EXPECT_EQ(Pastes(), 1);
+}
+
 }  // namespace

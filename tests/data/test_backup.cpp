@@ -17,6 +17,7 @@
 
 #include "app/file_error_text.h"
 #include "app/globals.h"
+#include "app/messages.h"
 #include "backup_fixture.h"
 #include "data/backup.h"
 #include "data/database.h"
@@ -241,7 +242,7 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
     struct Case {
         const char* what;
         QString target;
-        int error;            // the cause's system error; 0: a text of SQLite's
+        int error;             // the cause's system error
         rlim_t sizeLimit = 0;  // the most a file of this process may hold (0: no limit)
         const char* journalMode = "DELETE";
     };
@@ -251,7 +252,7 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         {"a folder name longer than the system allows", folder.file(QString(300, 'd') + "/x.bak"), ENAMETOOLONG},
         {"a file name longer than the system allows", folder.file(QString(300, 'n') + ".bak"), ENAMETOOLONG},
         {"no room for the copy", folder.file("full.bak"), EFBIG, 65536},
-        {"no room for the copy through the pages", folder.file("full-wal.bak"), 0, 65536, "WAL"},
+        {"no room for the copy through the pages", folder.file("full-wal.bak"), EFBIG, 65536, "WAL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,11 +269,7 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         }
         writer.exec("PRAGMA journal_mode=DELETE");
         ASSERT_FALSE(message.isEmpty()) << "written";
-        const QString named = QStringLiteral("（") + c.target + QStringLiteral("）");
-        EXPECT_TRUE(message.contains(named)) << message.toStdString();
-        if (c.error != 0) {
-            EXPECT_TRUE(message.contains(FileErrorText(c.error) + named)) << message.toStdString();
-        }
+        EXPECT_EQ(message, FormatErrorMessage(FileErrorNumber(c.error), FileErrorDescription(c.error, c.target)));
         EXPECT_FALSE(message.contains(".part-")) << message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.target));
         EXPECT_TRUE(QDir(folder.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden).isEmpty());
@@ -571,7 +568,7 @@ TEST_F(BackupTest, RestoreRefusesEverySourceThatIsNoBackupOfThatDatabase)
         {"a shared backup for the private database", kDbErrorWrongKind, DbKind::Personal,
          [&] { return valid("s.bak"); }},
         {"the live file", kDbErrorSameFile, DbKind::Shared, [&] { return SharedDbPath(); }},
-        {"a file that is not there", kDbErrorNotAFile, DbKind::Shared, [&] { return folder.file("none.bak"); }},
+        {"a file that is not there", kFileNotFoundNumber, DbKind::Shared, [&] { return folder.file("none.bak"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

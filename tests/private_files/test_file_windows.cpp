@@ -228,7 +228,7 @@ TEST_F(FileWindowsTest, AFileThatCannotBeReadOrGrewSinceTheChoiceIsRefusedWithTh
          [](const QString& path) { QFile::setPermissions(path, QFileDevice::WriteOwner); }, "请先关闭此文件后再新增！"},
         {"grown past the limit", [](const QString& path) { qvtest::MakeSparseFile(path, 2 * kMb); },
          "文件不能大于1M！"},
-        {"gone", [](const QString& path) { QFile::remove(path); }, "错误号为：53\r\n错误描述为：文件未找到："},
+        {"gone", [](const QString& path) { QFile::remove(path); }, "错误号为：53\r\n错误描述为：找不到文件或文件夹："},
     };
     for (const Case& c : cases) {
         ts.messages.messages.clear();

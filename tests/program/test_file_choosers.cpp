@@ -301,41 +301,71 @@ TEST_F(FileChoosers, ChoosersOfOneKindOpenWhereTheLastOfThemChose)
     EXPECT_EQ(AnswerChooser(pictureChooser, [](QFileDialog& d) { d.reject(); }), exports);
 }
 
-// A name longer than the folder's file system takes: the dialog switches its accept button off and
-// a line under the name box says why; a name that fits takes the line away again.
-TEST_F(FileChoosers, ANameTooLongForTheFileSystemIsExplained)
+// A name longer than the folder's file system takes (in bytes: a Chinese character takes 3) in a
+// save chooser: its accept button is greyed, a line under the name box says why, and Return in the
+// name box is refused the same way, the line staying; a name that fits takes the line away and
+// Return chooses it.
+TEST_F(FileChoosers, ANameTooLongForTheFileSystemIsExplainedAndRefused)
 {
     struct Typed {
         const char* what;
         QString name;
-        bool explained;
+        bool tooLong[2];  // in the backup's chooser, in the export's (which adds ".xlsx")
     };
     const Typed typed[] = {
-        {"256 letters", QString(256, 'n'), true},
-        {"86 Chinese characters (258 bytes)", QString(86, QChar(0x540D)), true},
-        {"255 letters", QString(255, 'n'), false},
-        {"a short name", "备份", false},
+        {"256 letters", QString(256, 'n'), {true, true}},
+        {"86 Chinese characters (258 bytes)", QString(86, QChar(0x540D)), {true, true}},
+        {"255 letters", QString(255, 'n'), {false, true}},
+        {"250 letters", QString(250, 'n'), {false, false}},
+        {"a short name", "备份", {false, false}},
     };
-    QStringList seen;
-    AnswerChooser([&] { picker.ChooseFileAs(nullptr, BackupFileSetup(DbKind::Shared, QDateTime::currentDateTime(), settings)); },
-                  [&](QFileDialog& d) {
-                      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                      auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                      ASSERT_TRUE(name && buttons);
-                      for (const Typed& t : typed) {
-                          name->setText(t.name);
-                          const auto* notice = d.findChild<QLabel*>(QStringLiteral("qvNameTooLong"));
-                          const bool shown = notice && !notice->isHidden();
-                          const bool saves = buttons->button(QDialogButtonBox::Save)->isEnabled();
-                          seen << QStringLiteral("%1: %2 %3")
-                                      .arg(t.what, shown ? notice->text() : QStringLiteral("-"),
-                                           saves ? QStringLiteral("保存") : QStringLiteral("greyed"));
-                      }
-                      d.reject();
-                  });
-    const QString why = QStringLiteral("文件名过长：最多255个字节（一个汉字占3个字节）");
-    EXPECT_EQ(seen, (QStringList{"256 letters: " + why + " greyed", "86 Chinese characters (258 bytes): " + why + " 保存",
-                                 "255 letters: - 保存", "a short name: - 保存"}));
+    struct Chooser {
+        const char* what;
+        std::function<QString()> open;
+        QString suffix;  // what the chooser adds to a name without one
+    };
+    const Chooser choosers[] = {
+        {"backup",
+         [&] { return picker.ChooseFileAs(nullptr, BackupFileSetup(DbKind::Shared, QDateTime::currentDateTime(), settings)); },
+         ""},
+        {"export", [&] { return picker.ChooseFileAs(nullptr, ExportFileSetup("导出", Files(), "导出.xlsx")); }, ".xlsx"},
+    };
+    const QString why = QStringLiteral("文件名或路径过长：最多255个字节（一个汉字占3个字节）");
+    for (int c = 0; c < 2; ++c) {
+        const Chooser& chooser = choosers[c];
+        for (const Typed& t : typed) {
+            const bool tooLong = t.tooLong[c];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(chooser.what, t.what).toStdString());
+            QString chosen = "not answered";
+            QString shown, shownAfterReturn;
+            bool saves = false, stays = false;
+            QString folder;
+            AnswerChooser([&] { chosen = chooser.open(); },
+                          [&](QFileDialog& d) {
+                              auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                              auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                              ASSERT_TRUE(name && buttons);
+                              folder = d.directory().absolutePath();
+                              const auto notice = [&] {
+                                  const auto* line = d.findChild<QLabel*>(QStringLiteral("qvNameTooLong"));
+                                  return line && !line->isHidden() ? line->text() : QString();
+                              };
+                              name->setText(t.name);
+                              shown = notice();
+                              saves = buttons->button(QDialogButtonBox::Save)->isEnabled();
+                              QTest::keyClick(name, Qt::Key_Return);
+                              stays = d.isVisible();
+                              shownAfterReturn = notice();
+                              if (stays)
+                                  d.reject();
+                          });
+            EXPECT_EQ(shown, tooLong ? why : QString());
+            EXPECT_EQ(saves, !tooLong) << "保存 greyed while the name is too long";
+            EXPECT_EQ(stays, tooLong) << "Return refused while the name is too long";
+            EXPECT_EQ(shownAfterReturn, tooLong ? why : QString());
+            EXPECT_EQ(chosen, tooLong ? QString() : folder + "/" + t.name + chooser.suffix);
+        }
+    }
 }
 
 // ---- the program's locale, in a program of its own -------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -356,9 +358,57 @@ long NameLimitOf(const QString& folder)
     return limit > 0 ? limit : 0;
 }
 
-// The dialog switches its accept button off for a name longer than the folder's file system takes,
-// and says nothing. A line under the name box says why (objectName "qvNameTooLong"), while the
-// name typed is too long for the folder shown.
+// The button that takes the name: 保存 in a save chooser, 打开 in an open one.
+QPushButton* AcceptButton(const QFileDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!buttons)
+        return nullptr;
+    return buttons->button(dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                          : QDialogButtonBox::Open);
+}
+
+// Watches the name typed into a chooser against the longest name the file system of the folder
+// shown takes. The dialog itself counts a name's characters, not the bytes the file system
+// stores (a Chinese character takes 3): it greys its accept button for 256 letters but not for
+// 86 Chinese characters, and takes whatever Return hands it. While the name is too long, the
+// button is greyed and a line under the name box says why (objectName "qvNameTooLong").
+class NameLengthCheck : public QObject {
+public:
+    NameLengthCheck(QFileDialog& dialog, QLineEdit* edit, QLabel* notice)
+        : QObject(&dialog), m_dialog(dialog), m_edit(edit), m_notice(notice)
+    {
+        setObjectName(QStringLiteral("qvNameLengthCheck"));
+    }
+    static NameLengthCheck* Of(const QFileDialog& dialog)
+    {
+        return dialog.findChild<NameLengthCheck*>(QStringLiteral("qvNameLengthCheck"), Qt::FindDirectChildrenOnly);
+    }
+    // Brings the line and the button up to date with the name now; true while it is too long. Runs
+    // after the dialog's own check of the name (connected after it), which sets the button anew.
+    bool Update()
+    {
+        // The name as the dialog hands it over (with its default suffix), in the folder it names.
+        const QString name = m_edit->text().isEmpty() ? QString() : m_dialog.selectedFiles().value(0);
+        long limit = NameLimitOf(QFileInfo(name).absolutePath());
+        if (limit == 0)
+            limit = NameLimitOf(m_dialog.directory().absolutePath());
+        const bool tooLong = FileNameTooLong(name, limit);
+        if (tooLong)
+            m_notice->setText(FileNameTooLongText(limit));
+        m_notice->setVisible(tooLong);
+        if (tooLong)
+            if (QPushButton* button = AcceptButton(m_dialog))
+                button->setEnabled(false);
+        return tooLong;
+    }
+
+private:
+    QFileDialog& m_dialog;
+    QLineEdit* m_edit;
+    QLabel* m_notice;
+};
+
 void ExplainTooLongNames(QFileDialog& dialog)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -370,17 +420,23 @@ void ExplainTooLongNames(QFileDialog& dialog)
     notice->setStyleSheet(QStringLiteral("color: #c00000"));
     notice->hide();
     grid->addWidget(notice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
-    QFileDialog* owner = &dialog;
-    const auto update = [owner, edit, notice] {
-        const long limit = NameLimitOf(owner->directory().absolutePath());
-        const bool tooLong = FileNameTooLong(edit->text(), limit);
-        if (tooLong)
-            notice->setText(FileNameTooLongText(limit));
-        notice->setVisible(tooLong);
-    };
-    QObject::connect(edit, &QLineEdit::textChanged, notice, update);
-    QObject::connect(owner, &QFileDialog::directoryEntered, notice, update);
+    auto* check = new NameLengthCheck(dialog, edit, notice);
+    QObject::connect(edit, &QLineEdit::textChanged, check, [check] { check->Update(); });
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, check, [check] { check->Update(); });
 }
+
+// The program's file chooser: Qt's dialog, which takes no name the file system cannot store, by
+// Return in the name box no more than by its greyed button; the line under the name box stays.
+class ProgramFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        if (NameLengthCheck* check = NameLengthCheck::Of(*this); check && check->Update())
+            return;
+        QFileDialog::accept();
+    }
+};
 
 // Runs an open dialog; the chosen file's path, "" for a cancel.
 QString ChosenFile(QFileDialog& dialog)
@@ -440,7 +496,7 @@ QString qvui::DialogFilePicker::ChooseFileAs(QWidget* owner, const FileDialogSet
         if (!last.isEmpty() && QFileInfo(last).isDir())
             start = last;
     }
-    QFileDialog dialog(owner, setup.title, start);
+    ProgramFileDialog dialog(owner, setup.title, start);
     SetUpFileDialog(dialog, setup.filter, setup.selectedFilter);
     dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

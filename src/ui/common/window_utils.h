@@ -127,8 +127,9 @@ struct FileDialogSetup {
 // its label; a group with one pair of parentheses ("备份文件(*.bak)") shows whole and matches the
 // patterns inside them. selectedFilter (one group as written in filter) is chosen when it opens.
 // The detail view shows sizes, types and dates whole; the names take the rest of its width. A name
-// typed longer than the folder's file system takes is explained under the name box (the dialog
-// only switches its accept button off).
+// typed longer than the folder's file system takes (in bytes, as it stores them) greys the accept
+// button and is explained under the name box; the dialogs of DialogFilePicker refuse it also when
+// Return in the name box hands it over.
 void SetUpFileDialog(QFileDialog& dialog, const QString& filter, const QString& selectedFilter = QString());
 
 // Lets the user pick a file to open (Services::filePicker); tests answer with a fake.
