@@ -1,8 +1,11 @@
 #include "app/chosen_file_rules.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <unistd.h>
 
 #include "app/file_error_text.h"
 
@@ -82,6 +85,21 @@ bool FileNameTooLong(const QString& typed, qint64 maxBytes)
 QString FileNameTooLongText(qint64 maxBytes)
 {
     return FileErrorText(ENAMETOOLONG) + QStringLiteral("：最多%1个字节（一个汉字占3个字节）").arg(maxBytes);
+}
+
+QString HiddenNameBeside(const QString& target, const QString& suffix, int spareBytes)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    long maxBytes = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (maxBytes <= 0)
+        maxBytes = 255;
+    const QString name = QStringLiteral(".") + info.fileName() + suffix;
+    if (QFile::encodeName(name).size() + spareBytes <= maxBytes)
+        return folder + QLatin1Char('/') + name;
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(info.fileName()), QCryptographicHash::Sha256).toHex().left(32);
+    return folder + QStringLiteral("/.") + QString::fromLatin1(digest) + suffix;
 }
 
 QString AnyCaseFilter(const QString& label, const QStringList& extensions)

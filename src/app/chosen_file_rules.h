@@ -48,6 +48,12 @@ bool FileNameTooLong(const QString& typed, qint64 maxBytes);
 // limit ("文件名或路径过长：最多255个字节（一个汉字占3个字节）").
 QString FileNameTooLongText(qint64 maxBytes);
 
+// The path of a hidden file written beside `target` and renamed over it when done:
+// "<folder>/.<name><suffix>". Where that name, with `spareBytes` more (a journal SQLite keeps
+// beside it), is longer than the folder's file system stores, the name's digest stands for it, so
+// that every name the chooser accepts can be written.
+QString HiddenNameBeside(const QString& target, const QString& suffix, int spareBytes = 0);
+
 // ---- the chooser's filter ----------------------------------------------------------------------
 // One group of a chooser's filter: "label (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])", each pattern matching
 // its extension in any letter case, also where the chooser compares names with case.

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/chosen_file_rules.h"
 #include "app/file_error_text.h"
 #include "app/paths.h"
 #include "data/busy_wait.h"
@@ -252,12 +253,16 @@ constexpr off_t kPartLockByte = 0x40000000 + 2 + 510;
 constexpr int kMaxHostTag = 64;
 
 // The temporary name a backup into `target` writes first: hidden, beside it, with this machine's
-// and this process's ids (".<name>.part-<host>-<pid>"). In a folder several workstations share, a
+// and this process's ids (".<name>.part-<host>-<pid>"; a name too long for that is given by its
+// digest). In a folder several workstations share, a
 // process id alone names no process: only the host part says whose it is.
 QString PartName(const QFileInfo& target)
 {
-    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-") +
-           BackupHostTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+    // SQLite keeps "-journal" beside the file while it writes.
+    return HiddenNameBeside(target.filePath(),
+                            QStringLiteral(".part-") + BackupHostTag() + QLatin1Char('-') +
+                                QString::number(QCoreApplication::applicationPid()),
+                            int(sizeof "-journal") - 1);
 }
 
 bool ProcessLives(qint64 pid)

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "app/chosen_file_rules.h"
 #include "app/file_error_text.h"
 #include "app/globals.h"
 #include "app/messages.h"
@@ -260,9 +261,9 @@ public:
     explicit UnfinishedFile(const QFileInfo& target)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name =
-                target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+            const QString name = HiddenNameBeside(
+                target.filePath(),
+                QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0')));
             const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 ::close(fd);

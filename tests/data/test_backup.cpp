@@ -78,6 +78,19 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
 // A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the
 // latest rows are in the log beside the file (kept there by a writer that is still open and never
 // checkpoints), not in the file itself.
+// The chooser accepts any name the file system stores (255 bytes here); the copy written first
+// beside it must fit as well.
+TEST_F(BackupTest, ABackupTakesTheLongestNameTheFileSystemStores)
+{
+    const QString name = QString(83, QChar(0x6C49)) + QStringLiteral("ab.bak");  // 255 bytes
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    QDir(folder.path()).mkdir(QStringLiteral("long"));
+    const QString target = folder.file(QStringLiteral("long/") + name);
+    BackupDatabase(DbKind::Shared, target);
+    CheckBackupCopy(DbKind::Shared, target);
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("long"))).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
 TEST_F(BackupTest, BackupHoldsTheCommittedRowsInEveryJournalMode)
 {
     for (const char* mode : {"DELETE", "TRUNCATE", "PERSIST", "WAL"}) {

@@ -268,6 +268,17 @@ TEST_F(ExcelExportTest, AFailedExportLeavesNoFileAndTheBarHidden)
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
 }
 
+TEST_F(ExcelExportTest, AWorkbookTakesTheLongestNameTheFileSystemStores)
+{
+    RecordingProgress progress;
+    const QString name = QString(82, QChar(0x6C49)) + QStringLiteral("abcd.xlsx");  // 255 bytes
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    const ExcelExportResult r =
+        ExportExcelWorkbook(ExcelWorkbookKind::Full, out_dir.filePath(name), qvtest::DbOrder(), progress);
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(FilesInOutDir(), QStringList{name});
+}
+
 using qvtest::FileSizeLimit;
 
 // A file that cannot be made or written is named in Chinese with its path, and nothing is left
