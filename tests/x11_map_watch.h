@@ -3,6 +3,7 @@
 // their own: CreateNotify on the root, then MapNotify of each new top-level window of the
 // process (by _NET_WM_PID). Include it after Qt's headers: Xlib's macros clash with Qt names.
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QProcess>
 #include <poll.h>
 
@@ -99,7 +100,46 @@ public:
         return shown;
     }
 
+    // True when a shown window of `pid` (a pop-up, or the client window inside a window manager's
+    // frame) covers `point` of the screen.
+    bool shownAt(qint64 pid, QPoint point)
+    {
+        const Window rootWindow = DefaultRootWindow(m_dpy);
+        Window root = 0, parent = 0;
+        Window* tops = nullptr;
+        unsigned n = 0;
+        bool shown = false;
+        if (!XQueryTree(m_dpy, rootWindow, &root, &parent, &tops, &n))
+            return false;
+        for (unsigned i = 0; i < n && !shown; ++i) {
+            shown = CoversPoint(pid, tops[i], point);
+            Window* inside = nullptr;
+            unsigned m = 0;
+            if (!shown && XQueryTree(m_dpy, tops[i], &root, &parent, &inside, &m)) {
+                for (unsigned j = 0; j < m && !shown; ++j)
+                    shown = CoversPoint(pid, inside[j], point);
+                if (inside)
+                    XFree(inside);
+            }
+        }
+        if (tops)
+            XFree(tops);
+        return shown;
+    }
+
 private:
+    bool CoversPoint(qint64 pid, Window w, QPoint point)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_dpy, w, &a) || a.map_state != IsViewable || PidOf(w) != pid)
+            return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(m_dpy, w, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child))
+            return false;
+        return point.x() >= x && point.x() < x + a.width && point.y() >= y && point.y() < y + a.height;
+    }
+
     qint64 PidOf(Window w)
     {
         Atom type = None;

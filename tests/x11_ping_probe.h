@@ -27,6 +27,8 @@ public:
         double worstMs = 0;
         int over100 = 0;
         int over250 = 0;
+        double began = 0;      // when the stage began, on the clock of Now()
+        double worstSent = 0;  // when its slowest ping was sent
     };
 
     PingProbe() = default;
@@ -69,6 +71,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_stages.push_back({name});
+        m_stages.back().began = Now();
         m_stage = int(m_stages.size()) - 1;
     }
     // True when a ping sent at or after `sinceMs` (Now()) has been answered.
@@ -94,6 +97,8 @@ public:
             Stage& s = stages[size_t(p.stage)];
             const double ms = p.answered - p.sent;
             ++s.pings;
+            if (ms > s.worstMs)
+                s.worstSent = p.sent;
             s.worstMs = std::max(s.worstMs, ms);
             s.over100 += ms > 100;
             s.over250 += ms > 250;

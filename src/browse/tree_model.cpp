@@ -258,18 +258,18 @@ bool KnowledgeTreeHeld()
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
 }
 
-void ReadKnowledgeTreeAhead()
+bool KnowledgeTreeReadyOrReadAhead()
 {
     try {
-        TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
+        // The knowledge table is read aside whatever its size; the small ones are read where
+        // they are asked for.
+        const bool categories =
+            TheCatalogue().ReadyOrReadAhead({CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods});
+        const bool knowledge = TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1);
+        return categories && knowledge;
     } catch (const DbError&) {
-        // The building's own read reports it.
+        return true;  // the building's own read reports it
     }
-}
-
-bool KnowledgeTreeReadingAhead()
-{
-    return TheCatalogue().ReadingAhead(CatalogueTable::Knowledge);
 }
 
 std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)

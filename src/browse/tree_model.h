@@ -39,11 +39,13 @@ std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& confi
 // Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
 // four tables as their file has them).
 bool KnowledgeTreeHeld();
-// Starts reading the knowledge table on a thread of its own, for a KnowledgeTreeBuilding that
-// follows (a read that cannot begin or fails is left to that building, which reports it).
-void ReadKnowledgeTreeAhead();
-// Whether that read is still under way.
-bool KnowledgeTreeReadingAhead();
+// Whether KnowledgeTreeBuilding would read no large table on this thread now: each of the four is
+// held as its file has it, or was read ahead on a thread of its own while the file stayed as it
+// is (the knowledge table whatever its size, the others when they are large). For a table that is
+// neither, a read ahead is started (also in place of one that began before the file last
+// changed), so that asking again a moment later comes to true. True when a file cannot be asked:
+// the building's own read reports why.
+bool KnowledgeTreeReadyOrReadAhead();
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge
 // node without one its trimmed description read by id now. Throws DbError.

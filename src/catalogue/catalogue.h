@@ -335,10 +335,10 @@ public:
     // Whether a Snapshot of these tables would read none of them itself: each is held as its file
     // has it now, or was read ahead while the file stayed as it is. For each table that is neither
     // a read ahead is started, so that asking again (a moment later) comes to true without this
-    // thread ever reading a table. A table of at most kReadHereRows rows (by its highest row id)
-    // counts as ready: a Snapshot reads it in a few milliseconds. Throws DbError when a file cannot
-    // be opened.
-    bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables);
+    // thread ever reading a table. A table of at most `readHereRows` rows (by its highest row id)
+    // counts as ready: a Snapshot reads it in a few milliseconds (with -1, none does).
+    // Throws DbError when a file cannot be opened.
+    bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows = kReadHereRows);
     static constexpr int64_t kReadHereRows = 5000;
 
     // The description of a row, read by id now ("" when the row is gone or the value is Null):

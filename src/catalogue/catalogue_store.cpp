@@ -753,7 +753,7 @@ bool Catalogue::ReadingAhead(CatalogueTable table) const
     return a && !a->done();
 }
 
-bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables)
+bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows)
 {
     bool ready = true;
     for (CatalogueTable t : tables) {
@@ -771,7 +771,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables)
         }
         // A small table is read where it is asked: a few milliseconds, less than the wait for a
         // thread would cost. So is one that cannot be asked: the Snapshot's read reports why.
-        if (LastRowId(f.db, t) <= kReadHereRows)
+        if (LastRowId(f.db, t) <= readHereRows)
             continue;
         ReadAhead(t);
         ready = false;

@@ -8,16 +8,19 @@
 //     stays under 5% for a second), then each of the six tabs, 刷新, an item deleted from its menu
 //     in the tree, a knowledge item saved from 新增知识 of a small category's menu, and a word
 //     typed into the quick-search bar under the chat window, each stage until the program is idle;
-//   - a second start where the same steps come right after the window appears, each a quarter of
-//     a second after the one before, or once the window answers again when that is later;
+//   - a second start where the same steps come right after the window appears, each once the
+//     window has handled the one before (it answers a ping sent after that step's input);
 //   - the time from the launch to the mapped main window, with and without the query list loaded
 //     at start (the query tab shown either way), alternating starts;
 //   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
 //     (bench_start_floor --listwidget).
 // The folders are made once and kept in $TMPDIR/qv-bench-responsive-<rows>; each is about 100 MB a
-// 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). Run:
-// tests/run-x11.sh build/bench/program_bench_responsive [rows...] (default 200000 1000000);
-// QV_START_PROGRAM=<path> measures another build.
+// 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). The steps change
+// rows (a delete, a save), so each start runs on a fresh copy of the folder made then
+// ($TMPDIR/qv-bench-responsive-<rows>-run), and the folder made first stays as it was made. Run:
+// tests/run-x11.sh build/bench/program_bench_responsive [--steps] [rows...] (default 200000
+// 1000000; --steps: the two starts with their steps only, without the window's appearance and the
+// memory); QV_START_PROGRAM=<path> measures another build.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +47,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
+#include "ui/browse/browse_views.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -154,9 +158,14 @@ std::optional<Places> MeasurePlaces()
         const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     };
-    if (!WaitFor([&] { return find(QStringLiteral("发票问题0000004")) != nullptr; }, 60000))
+    // The places are taken once the tree is whole and laid out (its rest comes in parts).
+    if (!WaitFor(
+            [&] {
+                QTreeWidgetItem* item = find(QStringLiteral("发票问题0000004"));
+                return item && !TreeFillWaiting(tree) && !tree->visualItemRect(item).isEmpty();
+            },
+            60000))
         return Missing("the tree not filled");
-    QTest::qWait(200);
     auto at = [&](QTreeWidgetItem* it) {
         return tree->viewport()->mapTo(&w, tree->visualItemRect(it).center());
     };
@@ -221,7 +230,7 @@ void WriteSettings(const QString& folder, const QString& startTab, const QString
     WriteSettings(config, folder, startTab, loadQuery);
 }
 
-// The folder of `rows` knowledge items, made on the first run.
+// The folder of `rows` knowledge items, made on the first run and never changed after.
 QString BigFolder(int rows)
 {
     const QString dir = QDir::tempPath() + QString("/qv-bench-responsive-%1").arg(rows);
@@ -237,6 +246,20 @@ QString BigFolder(int rows)
     mark.open(QIODevice::WriteOnly);
     std::printf("made %s in %.1f s\n", qPrintable(dir), double(t.elapsed()) / 1000);
     return dir;
+}
+
+// A fresh copy of the folder of `rows` knowledge items, for a start whose steps change rows; an
+// empty text when it could not be made.
+QString FreshFolder(int rows)
+{
+    const QString made = BigFolder(rows);
+    const QString copy = made + "-run";
+    QDir(copy).removeRecursively();
+    if (QProcess::execute("cp", {"-a", made, copy}) != 0) {
+        std::fprintf(stderr, "could not copy %s\n", qPrintable(made));
+        return {};
+    }
+    return copy;
 }
 
 // The knowledge items named `name`, or with no name those of the first small category (the first
@@ -257,7 +280,7 @@ int CountRows(const QString& folder, const QString& name = {})
 class Bench {
 public:
     Bench(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places)
-        : m_desktop(desktop), m_chat(chat), m_places(places), m_pointer(chat.id)
+        : m_desktop(desktop), m_chat(chat), m_places(places)
     {}
     ~Bench() { End(); }
 
@@ -326,10 +349,10 @@ public:
         for (const QString& text : {name, QStringLiteral("\treply")})
             for (QChar c : text)
                 m_keys.Tap(c == '\t' ? XK_Tab : KeySym(c.unicode()));
-        m_pointer.ClickAt(client.x() + m_places.confirm.x(), client.y() + m_places.confirm.y());
+        ClickAt(client.topLeft() + m_places.confirm);
         const bool saved = WaitFor([&] { return CountRows(m_folder, name) == 1; }, kStageLimitMs);
         // The window stays open for the next item: 取消 closes it.
-        m_pointer.ClickAt(client.x() + m_places.cancel.x(), client.y() + m_places.cancel.y());
+        ClickAt(client.topLeft() + m_places.cancel);
         return saved;
     }
     bool Delete()
@@ -346,7 +369,7 @@ public:
         QRect frame, client;
         if (!NewWindow(&box) || !m_desktop.WindowRect(qv::WindowId(box), &frame, &client))
             return false;
-        m_pointer.ClickAt(client.x() + m_places.deleteYes.x(), client.y() + m_places.deleteYes.y());
+        ClickAt(client.topLeft() + m_places.deleteYes);
         return WaitFor([&] { return CountRows(m_folder) == before - 1; }, kStageLimitMs);
     }
     // The chat window in front brings the bar under it; a click into the bar and a word typed.
@@ -360,9 +383,11 @@ public:
         if (!m_desktop.WindowRect(m_chat.id, &chatFrame, &chatClient))
             return false;
         // The bar sits under the chat window's frame: a click on its left part puts the caret in
-        // its search box.
-        QTest::qWait(500);
-        m_pointer.ClickAt(chatFrame.x() + 60, chatFrame.bottom() + 12);
+        // its search box, once the bar is there.
+        const QPoint box(chatFrame.x() + 60, chatFrame.bottom() + 12);
+        if (!WaitFor([&] { return m_watch.shownAt(Pid(), box); }, 30000))
+            return false;
+        ClickAt(box);
         for (const char* k : {"f", "p", "w", "t", "0", "0", "1"})
             m_keys.Tap(XStringToKeysym(k));
         return true;
@@ -370,20 +395,31 @@ public:
 
 private:
     // The tree tab shown with the tree scrolled to its top (a click gives the tree the keyboard).
+    // The click lands beside the centre of the small category's node, farther from it than the
+    // two clicks of a double-click may lie apart: a click on the centre that follows is never
+    // taken for the second of a double-click, however soon it comes.
     void TreeTop()
     {
         Click(m_places.tabs[0]);
-        Click(m_places.smallCategory);
+        Click(m_places.smallCategory + QPoint(QGuiApplication::styleHints()->mouseDoubleClickDistance() + 10, 0));
         m_keys.Tap(XK_Home);
-        // The next click on the same place must not make a double-click.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     }
     bool Click(QPoint inWindow)
     {
-        m_pointer.ClickAt(m_client.x() + inWindow.x(), m_client.y() + inWindow.y());
+        ClickAt(m_client.topLeft() + inWindow);
         return true;
     }
-    // A right click; returns once the menu it opens is shown and has had time to take the keyboard.
+    // A click of the first button at a point of the screen. The keys go through the same
+    // connection, and the server has taken the click when this returns: a key that follows comes
+    // after it, and so does a ping sent from now on.
+    void ClickAt(QPoint onScreen)
+    {
+        XTestFakeMotionEvent(m_keys.d, -1, onScreen.x(), onScreen.y(), CurrentTime);
+        XTestFakeButtonEvent(m_keys.d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_keys.d, 1, False, CurrentTime);
+        XSync(m_keys.d, False);
+    }
+    // A right click; returns once the menu it opens is shown and has the keyboard.
     void RightClick(QPoint inWindow)
     {
         Click(inWindow);
@@ -398,7 +434,11 @@ private:
         WaitFor([&] {
             return m_watch.popupShown(Pid()) || (t.elapsed() > 300 && m_probe && m_probe->AnsweredSince(since));
         }, 30000);
-        QTest::qWait(100);
+        // The menu takes the keyboard as the window handles its showing: the window has done so
+        // once it answers a ping sent after the menu was seen.
+        const double shown = qvbench::PingProbe::Now();
+        if (m_probe)
+            WaitFor([&] { return m_probe->AnsweredSince(shown); }, 30000);
     }
     // A new window of the program made active since the last step (a data window, a question);
     // the window manager may still name one that just closed.
@@ -418,7 +458,6 @@ private:
     qv::X11Desktop& m_desktop;
     standin::ChatWindow& m_chat;
     Places m_places;
-    qvbench::BareXPaste m_pointer;
     qvtest::XTestKeyboard m_keys;
     qvbench::MapWatch m_watch;
     std::unique_ptr<QProcess> m_process;
@@ -437,6 +476,12 @@ void PrintStages(const char* title, const std::vector<qvbench::PingProbe::Stage>
     for (const auto& s : stages)
         std::printf("  %-34s %6d %10.0f %8d %8d%s\n", qPrintable(s.name), s.pings, s.worstMs, s.over100, s.over250,
                     s.worstMs > targetMs ? "  MISSED" : "");
+    // QV_BENCH_TIMES=1: when each stage began and its slowest ping was sent, in seconds of the
+    // monotonic clock (the clock `perf record -k CLOCK_MONOTONIC` stamps its samples with).
+    if (qEnvironmentVariableIntValue("QV_BENCH_TIMES"))
+        for (const auto& s : stages)
+            std::fprintf(stderr, "  %-34s began %.3f, slowest ping sent %.3f\n", qPrintable(s.name), s.began / 1000,
+                         s.worstSent / 1000);
     std::fflush(stdout);
 }
 
@@ -468,9 +513,9 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
         if (idle) {
             WaitIdle(bench.Pid());
         } else {
-            // The step's input reaches the window's thread behind what it was doing: the stage
-            // lasts a quarter of a second at least, then until the window answers again.
-            QTest::qWait(250);
+            // The step's input reaches the window's thread behind what it was doing (the server
+            // has it when the step returns): the stage lasts until the window answers a ping sent
+            // after it, that is until the window has handled the input.
             const double answering = qvbench::PingProbe::Now();
             WaitFor([&] { return probe.AnsweredSince(answering); }, kStageLimitMs);
         }
@@ -478,13 +523,17 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
     return true;
 }
 
-void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places, int rows)
+void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places, int rows,
+                 bool stepsOnly)
 {
-    const QString folder = BigFolder(rows);
     const double target = rows >= 1000000 ? 250 : 100;
+    BigFolder(rows);
     std::printf("\n=== %d knowledge rows, %d phrases; load average %s ===\n", rows, rows / 5,
                 qPrintable(qvtest::LoadAverage()));
     // A start left alone, then each step with the program idle before it.
+    QString folder = FreshFolder(rows);
+    if (folder.isEmpty())
+        return;
     WriteSettings(folder, "1", "0");
     {
         Bench bench(desktop, chat, places);
@@ -505,6 +554,10 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         PrintStages("steps after the start", probe.Report(), target);
     }
     // The same steps while the start's work is going on.
+    folder = FreshFolder(rows);
+    if (folder.isEmpty())
+        return;
+    WriteSettings(folder, "1", "0");
     {
         Bench bench(desktop, chat, places);
         qvbench::PingProbe probe;
@@ -519,6 +572,11 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         bench.End();
         PrintStages("steps during the start", probe.Report(), target);
     }
+    if (stepsOnly)
+        return;
+    folder = FreshFolder(rows);
+    if (folder.isEmpty())
+        return;
     // The window's appearance with and without the query list loaded at start.
     std::vector<double> with, without;
     for (int r = 0; r < kMapRounds; ++r) {
@@ -589,8 +647,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const bool fillOnly = argc > 1 && QByteArray(argv[1]) == "--fill";
+    const bool stepsOnly = argc > 1 && QByteArray(argv[1]) == "--steps";
     std::vector<int> sizes;
-    for (int i = fillOnly ? 2 : 1; i < argc; ++i)
+    for (int i = fillOnly || stepsOnly ? 2 : 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {200000, 1000000};
@@ -615,6 +674,6 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int rows : sizes)
-        MeasureRows(desktop, chat, *places, rows);
+        MeasureRows(desktop, chat, *places, rows, stepsOnly);
     return 0;
 }

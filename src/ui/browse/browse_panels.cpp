@@ -215,19 +215,9 @@ void BrowsePanels::LoadTree(int rowsNow)
                 return std::function<QList<TreeNodeData>()>([first] { return first; });
             }
         },
-        [asked = false]() mutable {
-            // Held, or read aside and done (a read that failed is left to the building, which
-            // reports it); asked again for a list made again later.
-            if (KnowledgeTreeHeld() || (asked && !KnowledgeTreeReadingAhead())) {
-                asked = false;
-                return true;
-            }
-            if (!asked) {
-                asked = true;
-                ReadKnowledgeTreeAhead();
-            }
-            return false;
-        });
+        // Held, or read aside while the file stayed as it is: a save or a delete meanwhile has the
+        // rows read aside again, never on the window's thread.
+        [] { return KnowledgeTreeReadyOrReadAhead(); });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

@@ -95,6 +95,16 @@ public:
         setKey(n.key);
         setTag(n.tag);
     }
+    // A node freed while it is in a tree leaves it first, whole: those who follow the tree's
+    // changes (its index of keys) read its key as it goes. (The base's destructor takes it out
+    // only once this part of it is gone.)
+    ~TreeNodeItem() override
+    {
+        if (QTreeWidgetItem* p = parent())
+            p->removeChild(this);
+        else if (QTreeWidget* tree = treeWidget())
+            tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+    }
 
     QVariant data(int column, int role) const override
     {
@@ -136,6 +146,9 @@ public:
             return KeyText({char16_t(m_letter), m_number});
         return QTreeWidgetItem::data(0, kKeyRole).toString();
     }
+
+    // The key's letter and number; no letter when the key is held as text (key()).
+    CompactKey compactKey() const { return {char16_t(m_letter), m_number}; }
 
     // Whether the node's key is `key`, whose compact form is `compact`: compared without making
     // the node's key as text.
@@ -194,6 +207,251 @@ QTreeWidgetItem* MakeTreeItem(const TreeNodeData& n, const BrowseIconProvider& i
 {
     return new TreeNodeItem(n, icons);
 }
+
+// Which node of a tree holds a key, and how many nodes lie under each node that has children:
+// kept by the signals of the tree's model, so whatever changes the tree (a fill or a part of it,
+// a patch, a refill, a clear) leaves them right, at the cost of the nodes it touches. A node's
+// place in the tree's order (parents before children, from the top) follows from the counts of
+// the siblings before it and before each of its parents, without a walk over the whole tree.
+class TreeKeyIndex : public QObject {
+    Q_OBJECT
+
+public:
+    // The index of `tree`, made on the first call from the nodes there.
+    static TreeKeyIndex* Of(QTreeWidget* tree)
+    {
+        if (auto* index = tree->findChild<TreeKeyIndex*>(QString(), Qt::FindDirectChildrenOnly))
+            return index;
+        return new TreeKeyIndex(tree);
+    }
+
+    // The node holding `key`; nullptr when none does.
+    QTreeWidgetItem* find(const QString& key) const
+    {
+        if (m_twice)
+            return FirstByWalk(key);
+        const CompactKey compact = CompactForm(key);
+        return compact.letter ? m_compact.value(Packed(compact)) : m_text.value(key);
+    }
+    // The place of `item` in the tree's order, 1 for the first node.
+    int place(const QTreeWidgetItem* item) const
+    {
+        int at = 0;
+        for (const QTreeWidgetItem* it = item; it != m_root; it = Up(it)) {
+            const QTreeWidgetItem* parent = Up(it);
+            at += 1;
+            if (AllLeaves(parent)) {
+                at += parent->indexOfChild(const_cast<QTreeWidgetItem*>(it));
+                continue;
+            }
+            for (int i = 0, n = parent->childCount(); i < n; ++i) {
+                const QTreeWidgetItem* sibling = parent->child(i);
+                if (sibling == it)
+                    break;
+                at += Size(sibling);
+            }
+        }
+        return at;
+    }
+    // The node at `place` in the tree's order; nullptr when there is none.
+    QTreeWidgetItem* at(int place) const
+    {
+        if (place < 1 || place > count())
+            return nullptr;
+        QTreeWidgetItem* parent = m_root;
+        int rest = place;  // counted from parent's first child
+        for (;;) {
+            const int n = parent->childCount();
+            if (AllLeaves(parent))
+                return parent->child(rest - 1);
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < n && !next; ++i) {
+                QTreeWidgetItem* child = parent->child(i);
+                const int size = Size(child);
+                if (rest == 1)
+                    return child;
+                if (rest <= size)
+                    next = child;
+                else
+                    rest -= size;
+            }
+            if (!next)
+                return nullptr;
+            parent = next;
+            rest -= 1;
+        }
+    }
+    int count() const { return m_under.value(m_root); }
+    // `item` now holds `key` in place of `old`.
+    void rekey(QTreeWidgetItem* item, const QString& old, const QString& key)
+    {
+        Forget(item, old);
+        Learn(item, key);
+    }
+    // Room for `nodes` keys, so that a large fill's parts do not stop to grow the index.
+    void reserve(qsizetype nodes)
+    {
+        if (nodes > m_compact.capacity())
+            m_compact.reserve(nodes);
+    }
+
+private:
+    explicit TreeKeyIndex(QTreeWidget* tree) : QObject(tree), m_tree(tree), m_root(tree->invisibleRootItem())
+    {
+        const QAbstractItemModel* model = tree->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TreeKeyIndex::Inserted);
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeKeyIndex::Removing);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TreeKeyIndex::Clear);
+        Inserted({}, 0, m_root->childCount() - 1);
+    }
+
+    // The item of a model index; QTreeWidget gives it only to its own kind.
+    struct ItemAccess : QTreeWidget {
+        using QTreeWidget::itemFromIndex;
+    };
+    QTreeWidgetItem* ItemOf(const QModelIndex& index) const
+    {
+        return index.isValid() ? (m_tree->*(&ItemAccess::itemFromIndex))(index) : m_root;
+    }
+    // The parent of a node in the tree: a top-level node's is the root.
+    const QTreeWidgetItem* Up(const QTreeWidgetItem* item) const { return item->parent() ? item->parent() : m_root; }
+    QTreeWidgetItem* Up(QTreeWidgetItem* item) const { return item->parent() ? item->parent() : m_root; }
+    // The nodes of `item`'s branch, itself included.
+    int Size(const QTreeWidgetItem* item) const { return item->childCount() == 0 ? 1 : 1 + m_under.value(item); }
+    // Whether every child of `item` has none of its own (a category of knowledge rows).
+    bool AllLeaves(const QTreeWidgetItem* item) const { return m_under.value(item) == item->childCount(); }
+
+    static quint64 Packed(CompactKey key) { return (quint64(key.letter) << 38) | key.number; }
+    static QString KeyOf(const QTreeWidgetItem* item, CompactKey* compact)
+    {
+        if (item->type() == TreeNodeItem::kType) {
+            *compact = static_cast<const TreeNodeItem*>(item)->compactKey();
+            if (compact->letter)
+                return {};
+            return item->data(0, kKeyRole).toString();
+        }
+        QString key = item->data(0, kKeyRole).toString();
+        *compact = CompactForm(key);
+        return key;
+    }
+    void Learn(QTreeWidgetItem* item, const QString& key)
+    {
+        const CompactKey compact = CompactForm(key);
+        Learn(item, compact, key);
+    }
+    void Learn(QTreeWidgetItem* item, CompactKey compact, const QString& text)
+    {
+        QTreeWidgetItem*& held = compact.letter ? m_compact[Packed(compact)] : m_text[text];
+        if (held && held != item)
+            m_twice = true;  // the first in the tree's order is the one found: found by a walk
+        else
+            held = item;
+    }
+    void Forget(const QTreeWidgetItem* item, const QString& key)
+    {
+        const CompactKey compact = CompactForm(key);
+        Forget(item, compact, key);
+    }
+    void Forget(const QTreeWidgetItem* item, CompactKey compact, const QString& text)
+    {
+        if (compact.letter) {
+            if (auto it = m_compact.find(Packed(compact)); it != m_compact.end() && it.value() == item)
+                m_compact.erase(it);
+        } else if (auto it = m_text.find(text); it != m_text.end() && it.value() == item) {
+            m_text.erase(it);
+        }
+    }
+    // Adds the keys of `item`'s branch; returns its nodes.
+    int AddBranch(QTreeWidgetItem* item)
+    {
+        CompactKey compact;
+        const QString text = KeyOf(item, &compact);
+        Learn(item, compact, text);
+        const int n = item->childCount();
+        if (n == 0)
+            return 1;
+        int under = 0;
+        for (int i = 0; i < n; ++i)
+            under += AddBranch(item->child(i));
+        m_under.insert(item, under);
+        return 1 + under;
+    }
+    // Drops the keys of `item`'s branch; returns its nodes.
+    int DropBranch(const QTreeWidgetItem* item)
+    {
+        CompactKey compact;
+        const QString text = KeyOf(item, &compact);
+        Forget(item, compact, text);
+        const int n = item->childCount();
+        if (n == 0)
+            return 1;
+        int under = 0;
+        for (int i = 0; i < n; ++i)
+            under += DropBranch(item->child(i));
+        m_under.remove(item);
+        return 1 + under;
+    }
+    void Grown(QTreeWidgetItem* parent, int nodes)
+    {
+        for (QTreeWidgetItem* it = parent;; it = Up(it)) {
+            int& under = m_under[it];
+            under += nodes;
+            if (under <= 0)
+                m_under.remove(it);
+            if (it == m_root)
+                break;
+        }
+    }
+    void Inserted(const QModelIndex& parentIndex, int first, int last)
+    {
+        QTreeWidgetItem* parent = ItemOf(parentIndex);
+        int nodes = 0;
+        for (int row = first; row <= last; ++row)
+            if (QTreeWidgetItem* item = parent->child(row))
+                nodes += AddBranch(item);
+        if (nodes > 0)
+            Grown(parent, nodes);
+    }
+    void Removing(const QModelIndex& parentIndex, int first, int last)
+    {
+        QTreeWidgetItem* parent = ItemOf(parentIndex);
+        if (parent == m_root && first == 0 && last >= parent->childCount() - 1) {
+            Clear();  // the whole tree goes (a refill): nothing to look at node by node
+            return;
+        }
+        int nodes = 0;
+        for (int row = first; row <= last; ++row)
+            if (const QTreeWidgetItem* item = parent->child(row))
+                nodes += DropBranch(item);
+        if (nodes > 0)
+            Grown(parent, -nodes);
+    }
+    void Clear()
+    {
+        m_compact.clear();
+        m_text.clear();
+        m_under.clear();
+        m_twice = false;
+    }
+    QTreeWidgetItem* FirstByWalk(const QString& key) const
+    {
+        const CompactKey compact = CompactForm(key);
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->type() == TreeNodeItem::kType ? static_cast<const TreeNodeItem*>(item)->hasKey(key, compact)
+                                                    : item->data(0, kKeyRole).toString() == key)
+                return item;
+        }
+        return nullptr;
+    }
+
+    QTreeWidget* m_tree;
+    QTreeWidgetItem* m_root;
+    QHash<quint64, QTreeWidgetItem*> m_compact;  // by a compact key's letter and number
+    QHash<QString, QTreeWidgetItem*> m_text;      // by a key of another form
+    QHash<const QTreeWidgetItem*, int> m_under;   // the nodes under each node that has children, the root's all
+    bool m_twice = false;  // a key held by two nodes (until the tree is emptied)
+};
 
 // The items made so far, for finding a node's parent by its key (a key names one row, so one
 // item). Nodes come with every parent before its children, mostly depth first: the parent is then
@@ -578,6 +836,7 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     else
         qDeleteAll(old);
     ShowTreeLines(tree);  // root lines, lines also between the roots
+    TreeKeyIndex::Of(tree);  // follows the nodes from the first one made
     // Every row is one line of text beside an icon of one size: the view takes the first row's
     // height for all, and its scroll range and paint need no pass over a million rows' heights.
     tree->setUniformRowHeights(true);
@@ -659,6 +918,8 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
     }
     fill.rest = std::move(rest);
     fill.next = 0;
+    TreeKeyIndex* index = TreeKeyIndex::Of(tree);
+    index->reserve(index->count() + fill.rest->nodes.size());
     return true;
 }
 
@@ -786,21 +1047,12 @@ PendingTreeFill* NotePatch(QTreeWidget* tree)
 
 QTreeWidgetItem* TreeWidgetPatch::item(int index) const
 {
-    if (index < 1)
-        return nullptr;
-    QTreeWidgetItemIterator it(m_tree);
-    for (int i = 1; *it; ++it, ++i)
-        if (i == index)
-            return *it;
-    return nullptr;
+    return TreeKeyIndex::Of(m_tree)->at(index);
 }
 
 int TreeWidgetPatch::nodeCount() const
 {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        ++n;
-    return n;
+    return TreeKeyIndex::Of(m_tree)->count();
 }
 
 TreeNodeData TreeWidgetPatch::node(int index) const
@@ -810,14 +1062,9 @@ TreeNodeData TreeWidgetPatch::node(int index) const
 
 int TreeWidgetPatch::indexOfKey(const QString& key) const
 {
-    const CompactKey compact = CompactForm(key);
-    int i = 1;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it, ++i) {
-        const QTreeWidgetItem* item = *it;
-        if (item->type() == TreeNodeItem::kType ? static_cast<const TreeNodeItem*>(item)->hasKey(key, compact)
-                                                : item->data(0, kKeyRole).toString() == key)
-            return i;
-    }
+    const TreeKeyIndex* index = TreeKeyIndex::Of(m_tree);
+    if (const QTreeWidgetItem* found = index->find(key))
+        return index->place(found);
     NotePatch(m_tree);
     return 0;
 }
@@ -870,6 +1117,7 @@ void TreeWidgetPatch::setNodeKey(int index, const QString& key)
         pending->parents.known({key, it});
         pending->patchedIn.insert(key);
     }
+    TreeKeyIndex::Of(m_tree)->rekey(it, it->data(0, kKeyRole).toString(), key);
     it->setData(0, kKeyRole, key);
 }
 

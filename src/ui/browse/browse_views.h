@@ -60,7 +60,10 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
 TreeNodeData TreeItemData(const QTreeWidgetItem* item);
 
 // The patch interface over the tree widget. Indexes follow the tree's order from the top (parents
-// before children).
+// before children). A node is found by its key, and a node by its index, without a walk over the
+// whole tree: the tree keeps an index of its keys and of the size of each branch, whatever changes
+// its items (a fill and its parts, a patch, a refill, a clear), so a patch costs what the nodes it
+// touches cost.
 class TreeWidgetPatch : public TreeViewPatch {
 public:
     TreeWidgetPatch(QTreeWidget* tree, BrowseIconProvider icons) : m_tree(tree), m_icons(std::move(icons)) {}

@@ -300,6 +300,48 @@ void TreeNodeAdded(benchmark::State& state)
 }
 BENCHMARK(TreeNodeAdded)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The patches of a save and a delete at the far end of a whole tree of `arg` knowledge rows: a
+// node added to the last small category and brought into view, then a node of that category
+// removed, each with the layout and paint that follow. A node is found by its key without a walk
+// over the rows before it, so the time does not grow with the rows.
+void TreeNodePatchedAtTheEnd(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, false);
+    const QString last = nodes.last().parentKey;
+    QTreeWidget tree;
+    tree.resize(260, 700);
+    tree.show();
+    FillTreeWidget(&tree, nodes, {});
+    QCoreApplication::processEvents();
+    TreeWidgetPatch patch(&tree, {});
+    double worstAddMs = 0, worstRemoveMs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        TreeNodeData n;
+        n.key = QString("K%1").arg(knowledge + 1 + round);
+        n.parentKey = last;
+        n.text = "新增的知识";
+        if (AddTreeNode(&patch, n))
+            patch.makeVisible(FindTreeNodeIndex(n.key, &patch));
+        QCoreApplication::processEvents();
+        worstAddMs = std::max(worstAddMs, t.nsecsElapsed() / 1e6);
+        t.start();
+        RemoveTreeNode(&patch, QString("K%1").arg(knowledge - round));
+        QCoreApplication::processEvents();
+        worstRemoveMs = std::max(worstRemoveMs, t.nsecsElapsed() / 1e6);
+        ++round;
+    }
+    state.counters["worst_add_ms"] = worstAddMs;
+    state.counters["worst_remove_ms"] = worstRemoveMs;
+    std::printf("%d rows: at the end of the tree a node added and brought into view, worst %.1f ms; a node "
+                "removed, worst %.1f ms\n",
+                knowledge, worstAddMs, worstRemoveMs);
+}
+BENCHMARK(TreeNodePatchedAtTheEnd)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv)

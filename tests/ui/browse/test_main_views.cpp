@@ -2,9 +2,11 @@
 // left out in mode 0, missing nodes and rows skipped, count rows rewritten, and the knowledge
 // removal and small-category bar rules, and the rewrite of an edited entry's rows.
 #include <QIcon>
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -480,6 +482,203 @@ TEST(MainViewPatches, RekeyTreeNodeInPlaceAndMakeVisible)
 }
 
 // The tree widget takes a new key in place: found by it, no longer by the old one, same parent.
+namespace {
+
+// Every node of a tree in the tree's order, parents before children, each named by its text
+// (which is its key here).
+QStringList Walk(QTreeWidget& tree)
+{
+    QStringList keys;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        keys << (*it)->text(0);
+    return keys;
+}
+
+// The patch interface finds each node where a walk over the tree finds it: by its key the node's
+// place, at each place the node, the count of nodes; no node for a key that is gone.
+void ExpectFoundAsWalked(QTreeWidget& tree, const TreeWidgetPatch& patch, const QStringList& gone = {})
+{
+    int place = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        ++place;
+        const QString key = (*it)->text(0);
+        ASSERT_EQ(patch.indexOfKey(key), place) << qPrintable(key);
+        ASSERT_EQ(patch.item(place), *it) << place;
+    }
+    EXPECT_EQ(patch.nodeCount(), place);
+    EXPECT_EQ(patch.item(place + 1), nullptr);
+    EXPECT_EQ(patch.item(0), nullptr);
+    for (const QString& key : gone)
+        EXPECT_EQ(patch.indexOfKey(key), 0) << qPrintable(key);
+}
+
+// Roots, big and small categories and knowledge rows; a small category's text is its key.
+QList<TreeNodeData> KnowledgeRows(int bigs, int smalls, int items, int from = 1)
+{
+    auto node = [](const QString& key, const QString& parent, bool expanded = false) {
+        return TreeNodeData{key, parent, key, 0, key, expanded};  // a tag: nothing is read by id
+    };
+    QList<TreeNodeData> rows = {node("I1", "", true)};
+    for (int c = 0; c < 12; ++c)
+        rows << node(QString("C%1").arg(from + c), "I1");
+    rows << node("I2", "", true);
+    int small = from, item = from;
+    for (int b = 0; b < bigs; ++b) {
+        const QString big = QString("T%1").arg(200 + from + b);
+        rows << node(big, "I2", b == 0);
+        for (int g = 0; g < smalls; ++g, ++small) {
+            const QString goods = QString("G%1").arg(small);
+            rows << node(goods, big, g == 0);
+            for (int k = 0; k < items; ++k, ++item)
+                rows << node(QString("K%1").arg(item), goods);
+        }
+    }
+    rows << node("I3", "", true) << node("T301", "I3") << node("T302", "I3") << node("I4", "") << node("T401", "I4");
+    return rows;
+}
+
+}  // namespace
+
+// A patch finds the node of a key without a walk over the tree; whatever changes the tree (the
+// first nodes, the rest in parts, patches while it comes and after, items freed or taken out of
+// the tree directly, a refill, a clear) it finds every node where it is, and none of a key gone.
+TEST(MainViewPatches, TreeWidgetFindsEveryNodeWhereItIsAfterFillsPatchesAndRefills)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    QList<TreeNodeData> rows = KnowledgeRows(4, 3, 6);
+    QStringList gone;
+    QTreeWidget tree;
+    FillTreeWidget(&tree, rows.mid(0, 20), noIcon, [&] { return [snapshot = rows] { return snapshot; }; });
+    TreeWidgetPatch patch(&tree, noIcon);
+    ExpectFoundAsWalked(tree, patch);
+    // Patches between the parts, each also made to the rows the rest is read from.
+    auto remove = [&](const QString& key) {
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const TreeNodeData& n) { return n.key == key; });
+        ASSERT_NE(at, rows.end());
+        QSet<QString> going{key};
+        gone << key;
+        rows.erase(at);
+        for (qsizetype i = 0; i < rows.size();)
+            if (going.contains(rows[i].parentKey)) {
+                going.insert(rows[i].key);
+                gone << rows[i].key;
+                rows.removeAt(i);
+            } else {
+                ++i;
+            }
+        RemoveTreeNode(&patch, key);
+    };
+    auto add = [&](const QString& key, const QString& parent) {
+        const TreeNodeData n{key, parent, key, 0, key};
+        rows << n;
+        gone.removeAll(key);
+        AddTreeNode(&patch, n);
+    };
+    const std::vector<std::function<void()>> between = {
+        [&] { remove("C3"); },
+        [&] { remove("G1"); },  // a small category shown, with its rows
+        [&] { add("C100", "I1"); },
+        [&] {
+            for (TreeNodeData& n : rows)
+                if (n.key == "C4")
+                    n.key = n.text = "C104";
+            gone << "C4";
+            RekeyTreeNode(&patch, "C4", {"C104", "", "C104", 0, "C104"});
+        },
+        [&] { remove("K10"); },
+        [&] { add("K500", "G2"); },
+        [&] { remove("T203"); },  // a big category with its small ones and their rows
+    };
+    size_t parts = 0;
+    for (;;) {
+        const TreeFillLeft left = CompleteTreeFillPart(&tree, 9);
+        if (left == TreeFillLeft::ListBeingMade) {
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 0) != TreeFillLeft::ListBeingMade; }));
+            continue;
+        }
+        SCOPED_TRACE("after part " + std::to_string(parts));
+        ExpectFoundAsWalked(tree, patch, gone);
+        if (left == TreeFillLeft::Nothing)
+            break;
+        if (parts < between.size())
+            between[parts]();
+        ++parts;
+        ExpectFoundAsWalked(tree, patch, gone);
+    }
+    ASSERT_GE(parts, between.size());
+    {
+        QTreeWidget expected;
+        FillTreeWidget(&expected, rows, noIcon);
+        QStringList made = Walk(tree), all = Walk(expected);
+        made.sort();
+        all.sort();
+        ASSERT_EQ(made, all);
+    }
+    // After the fill: patches, a move, nodes freed or taken out of the tree directly.
+    remove("I3");
+    add("I5", "");
+    add("K600", "G4");
+    ASSERT_TRUE(MoveTreeNode(&patch, "G5", "T204"));
+    EXPECT_EQ(RemoveTreeNodes(&patch, {"G6", "K31", "K30", "C5"}), 4);  // K31 under G6, K30 under G5
+    gone << "G6" << "K31" << "K30" << "C5";
+    ExpectFoundAsWalked(tree, patch, gone);
+    QTreeWidgetItem* common = tree.topLevelItem(0);
+    gone << common->child(0)->text(0);
+    delete common->child(0);
+    QTreeWidgetItem* taken = common->takeChild(1);
+    gone << taken->text(0);
+    ExpectFoundAsWalked(tree, patch, gone);
+    common->addChild(taken);
+    gone.removeAll(taken->text(0));
+    ExpectFoundAsWalked(tree, patch, gone);
+    const QList<QTreeWidgetItem*> courier = tree.findItems("I4", Qt::MatchExactly);
+    ASSERT_EQ(courier.size(), 1);
+    QTreeWidgetItem* root = tree.takeTopLevelItem(tree.indexOfTopLevelItem(courier[0]));
+    ASSERT_EQ(root->childCount(), 1);
+    ExpectFoundAsWalked(tree, patch, {root->text(0), root->child(0)->text(0)});
+    tree.insertTopLevelItem(0, root);
+    ExpectFoundAsWalked(tree, patch, gone);
+
+    // A refill with other rows, at once and in parts, also while another fill still comes: the
+    // nodes of the earlier rows are gone, those of the new rows found where they are.
+    const QStringList before = Walk(tree);
+    for (bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "refilled in parts" : "refilled at once");
+        const QList<TreeNodeData> later = KnowledgeRows(3, 2, 5, 1000);
+        QStringList left = before;
+        for (const TreeNodeData& n : later)
+            left.removeAll(n.key);
+        qsizetype nodes = later.size();
+        if (inParts) {
+            FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
+            ExpectFoundAsWalked(tree, patch, left);
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nodes; }));
+            ExpectFoundAsWalked(tree, patch, left);
+            // A whole list that does not begin with the nodes shown (C1001 deleted meanwhile): the
+            // tree is made anew from it.
+            QList<TreeNodeData> changed = later;
+            ASSERT_EQ(changed[2].key, "C1001");
+            changed.removeAt(2);
+            left << "C1001";
+            --nodes;
+            FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [changed] { return changed; }; });
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nodes; }));
+            ExpectFoundAsWalked(tree, patch, left);
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nothing; }));
+        } else {
+            FillTreeWidget(&tree, later, noIcon);
+        }
+        ExpectFoundAsWalked(tree, patch, left);
+        EXPECT_EQ(patch.nodeCount(), int(nodes));
+    }
+    tree.clear();
+    ExpectFoundAsWalked(tree, patch, {"I1", "K1000", "C1000", "G1000"});
+    EXPECT_EQ(patch.nodeCount(), 0);
+    ASSERT_TRUE(AddTreeNode(&patch, {"I1", "", "I1", 0, "I1"}));
+    ASSERT_TRUE(AddTreeNode(&patch, {"C7", "I1", "C7", 0, "C7"}));
+    ExpectFoundAsWalked(tree, patch, {"K1000"});
+}
+
 TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
 {
     QTreeWidget widget;

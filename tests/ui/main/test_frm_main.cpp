@@ -548,38 +548,56 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 }
 
 // A delete or a save while the tree's rows still come: the tree ends as the rows are (the row
-// deleted is not there, the row saved is, once), whether its node was made already or not.
+// deleted is not there, the row saved is, once), whether its node was made already or not; and
+// whether the change comes before the rest's list is made (while the knowledge table is read
+// aside for it, a read that then no longer sees the file as it is) or once the rest has begun to
+// come. The window's thread never reads the knowledge table for it: the rows are read aside again.
 TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
 {
     StartOnTheTreeOfABigFolder();
-    frmMain w(ts.services);
-    QTreeWidget* tree = w.TreeView1();
-    w.Start();
-    const int first = TreeWidgetPatch(tree, {}).nodeCount();
-    w.repaint();
-    TreeViewPatch* patch = ts.services.views->tree;
-    ASSERT_TRUE(patch);
-    // Once the rest has begun to come, made from a list read before the change.
-    QV_WAIT_FOR(patch->nodeCount() > first, "the first part of the rest");
-    ASSERT_TRUE(TreeFillWaiting(tree));
-    // The last knowledge row (not made yet) deleted; a new one saved under the first small
-    // category (shown at once).
-    const qint64 last = QueryStringShared("select max(id) from knowledge").toLongLong();
-    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
-    const qint64 big = QueryStringShared("select typeid from goods where id=?", {goods}).toLongLong();
-    ExecuteSharedSql("delete from knowledge where id=?", {last});
-    RemoveTreeNode(patch, "K" + QString::number(last));
-    const qint64 saved = InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}, {"typeid", big}});
-    AddTreeNode(patch, {"K" + QString::number(saved), "G" + QString::number(goods), "新知识", 0});
-    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
-    EXPECT_EQ(FindTreeNodeIndex("K" + QString::number(last), patch), 0) << "the deleted row came back";
-    int savedNodes = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        savedNodes += (*it)->text(0) == "新知识";
-    EXPECT_EQ(savedNodes, 1);
-    EXPECT_EQ(patch->nodeCount(), int(BuildKnowledgeTree(ts.config).size()));
-    w.tmrPos()->stop();
-    w.tmrQuery()->stop();
+    for (const bool restBegun : {true, false}) {
+        SCOPED_TRACE(restBegun ? "once the rest has begun to come" : "while the rest's rows are read aside");
+        TheCatalogue().Reset();  // nothing held from the last round
+        const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+        frmMain w(ts.services);
+        QTreeWidget* tree = w.TreeView1();
+        w.Start();
+        const int first = TreeWidgetPatch(tree, {}).nodeCount();
+        TreeViewPatch* patch = ts.services.views->tree;
+        ASSERT_TRUE(patch);
+        // The window makes its parts once it has painted; here they are made by hand, without
+        // the event loop, so that the change comes where it is meant to.
+        if (restBegun) {
+            // Made from a list read before the change.
+            ASSERT_TRUE(qvtest::WaitHoldingEvents([&] { return CompleteTreeFillPart(tree, 100) == TreeFillLeft::Nodes; }));
+            ASSERT_GT(patch->nodeCount(), first);
+        } else {
+            // The first part asks for the rows, which are read aside; the change comes before
+            // that read is taken.
+            ASSERT_EQ(ContinueTreeFill(tree), TreeFillLeft::ListBeingMade);
+            ASSERT_FALSE(TreeFillListStarted(tree));
+        }
+        // The last knowledge row (not made yet) deleted; a new one saved under the first small
+        // category (shown at once).
+        const qint64 last = QueryStringShared("select max(id) from knowledge").toLongLong();
+        const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+        const qint64 big = QueryStringShared("select typeid from goods where id=?", {goods}).toLongLong();
+        ExecuteSharedSql("delete from knowledge where id=?", {last});
+        RemoveTreeNode(patch, "K" + QString::number(last));
+        const qint64 saved = InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}, {"typeid", big}});
+        AddTreeNode(patch, {"K" + QString::number(saved), "G" + QString::number(goods), "新知识", 0});
+        QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+        EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
+            << "the window's thread read the knowledge table; it is read on a thread of its own";
+        EXPECT_EQ(FindTreeNodeIndex("K" + QString::number(last), patch), 0) << "the deleted row came back";
+        int savedNodes = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            savedNodes += (*it)->text(0) == "新知识";
+        EXPECT_EQ(savedNodes, 1);
+        EXPECT_EQ(patch->nodeCount(), int(BuildKnowledgeTree(ts.config).size()));
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+    }
 }
 
 TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
