@@ -156,14 +156,14 @@ protected:
             m_releaseTime = key->timestamp();
             return key->isAutoRepeat();
         }
-        return key->isAutoRepeat() || (key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
+        return key->isAutoRepeat() ||
+               (m_releaseTime != 0 && key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
     }
 
 private:
     quint32 m_releasedKey = 0;
-    quint64 m_releaseTime = 0;
+    quint64 m_releaseTime = 0;  // 0: no release with a time seen yet
 };
-
 
 // Return, Enter and space press the box's button that has the keyboard focus, as they press a push
 // button anywhere on the desktop; Return and Enter press 确定 when no button of the box has it.
@@ -465,7 +465,6 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
     delete box.data();
     return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
 }
-
 
 std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
 {
