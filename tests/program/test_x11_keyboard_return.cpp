@@ -82,6 +82,16 @@ protected:
     }
     void TearDown() override
     {
+        // A case that failed may leave windows open (热键设置 and 设置 opened without a loop of
+        // their own; 热键设置's close opens 设置 again): none outlives the services it was
+        // opened with.
+        for (int round = 0; round < 3; ++round) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != w.get() && top->isVisible() && top->objectName().startsWith("frm") &&
+                    top->objectName() != "frmQuery")
+                    top->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         chat.Stop();
         SetMessageHandlers(MessageHandlers{});
         ts.services.settingsWindows = nullptr;
