@@ -1,17 +1,36 @@
-// The keyboard after a window of the program closes, on a real X display with openbox, the real
-// main window and a stand-in chat window where the user types: the exit question opened by a real
-// click on the main window's close image and answered 取消 with a real click gives the keyboard
-// back to the chat window (the main window below it never takes the keyboard), and keys typed
-// afterwards reach the chat window.
+// The keyboard as the program's windows open and close, on a real X display with openbox: the real
+// main window with the program's menus, settings windows, file choosers and boxes, the quick-search
+// bar under a stand-in chat window where the user types. Each case opens its windows from their
+// real buttons and menu items with the real pointer and answers them with real clicks and keys, as
+// a user does: every window opened gets the keyboard (the keys typed next reach it, Return and
+// space press a box's buttons), and once the last one has closed the keyboard is back where it was
+// before the first click: in the chat window, where a typed key arrives, or with KeepInputFocus 0
+// in the main window, to which a click on its tree had given it.
 #include <gtest/gtest.h>
 
-#include <QWidget>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "app/globals.h"
+#include "app/messages.h"
+#include "app/typed_settings.h"
 #include "chat/test_x11_standin.h"
+#include "program/view_windows.h"
+#include "settings/frm_set.h"
+#include "test_support.h"
 #include "test_wait.h"
+#include "ui/browse/browse_views.h"
 #include "ui/common/message_boxes.h"
-#include "x11_box_answer.h"
-#include "x11_program_fixture.h"
+#include "ui/common/window_utils.h"
+#include "ui/main/jc_button.h"
+#include "maintenance/x11_menu_steps.h"
 
 // Xlib last: its macros would break the Qt headers.
 #include <X11/keysym.h>
@@ -20,45 +39,340 @@
 
 namespace {
 
-class KeyboardReturnX11 : public qvtest::X11ProgramTest {
+using qvtest::Step;
+
+class KeyboardX11;
+
+// A case of the table: what the user does, from the first click until every window it opened has
+// closed; the tree's cases start with a click on the tree.
+struct KeyboardCase {
+    const char* name;  // the test's name
+    const char* what;
+    void (KeyboardX11::*run)();
+    bool fromTheTree;
+};
+
+void PrintTo(const KeyboardCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class KeyboardX11 : public qvtest::MenuX11Test,
+                    public ::testing::WithParamInterface<std::tuple<const char*, KeyboardCase>> {
 protected:
     void SetUp() override
     {
-        ts.services.messages = &boxes;
         ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
-        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
+        ts.config.SetText(SettingKey::KeepInputFocus, std::get<0>(GetParam()));
+        ts.config.SetText(SettingKey::BackupInitPath, backups.path());
+        g_UserGrade = 1;
+        const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"serialnum", 1}});
+        const qint64 phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
+        entry = QStringLiteral("K%1").arg(InsertRowShared(
+            "knowledge", {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", phones}}));
+        ts.services.messages = &boxes;
+        SetMessageHandlers(boxes);
+        ts.services.filePicker = &files;
+        ts.services.settingsWindows = &settingsWindows;
+        WireMenus();
         ASSERT_NO_FATAL_FAILURE(OpenMain());
+        QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
         ASSERT_TRUE(chat.Start());
         ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     }
     void TearDown() override
     {
+        // A case that failed may leave windows open (热键设置 and 设置 opened without a loop of
+        // their own; 热键设置's close opens 设置 again): none outlives the services it was
+        // opened with.
+        for (int round = 0; round < 3; ++round) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != w.get() && top->isVisible() && top->objectName().startsWith("frm") &&
+                    top->objectName() != "frmQuery")
+                    top->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         chat.Stop();
-        X11ProgramTest::TearDown();
+        SetMessageHandlers(MessageHandlers{});
+        ts.services.settingsWindows = nullptr;
+        ts.services.filePicker = nullptr;
+        MenuX11Test::TearDown();
     }
 
+    // ---- what the user sees ----
+    // The visible top-level window named `name`, where the window manager put it.
+    QWidget* ShownNamed(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible() && top->windowHandle() &&
+                top->windowHandle()->isExposed() && InPlace(*top))
+                return top;
+        return nullptr;
+    }
+    QFileDialog* ShownChooser()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(top);
+                d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() && InPlace(*d))
+                return d;
+        return nullptr;
+    }
+    // The window holds the keyboard: the window manager names it active, the X input focus is in
+    // it and the program takes it as its active window.
+    bool HasKeyboard(QWidget* window)
+    {
+        return window && window->isVisible() && desktop.IsWindowActive(window->winId()) &&
+               QApplication::activeWindow() == window;
+    }
+    // Waits until the window opened holds the keyboard; when it does not, the failure says who
+    // holds it.
+    bool GetsKeyboard(QWidget* window, const char* what)
+    {
+        if (qvtest::WaitUntil([&] { return HasKeyboard(window); }))
+            return true;
+        ADD_FAILURE() << what << " (" << window->winId() << ") opened without the keyboard: " << Holder();
+        return false;
+    }
+    // Taps the key in the window that holds the keyboard; true once the window has closed. A
+    // window left open is closed, so that the case ends.
+    bool ClosedByKey(QWidget* window, KeySym key, const char* what)
+    {
+        keyboard.Tap(key);
+        if (qvtest::WaitUntil([window] { return !window->isVisible(); }))
+            return true;
+        ADD_FAILURE() << what << " stayed open after the key";
+        window->close();
+        return false;
+    }
+    // Who holds the keyboard, for a failure's message.
+    std::string Holder()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return QStringLiteral("the window manager names %1 active (the main window is %2, the chat window %3), the "
+                              "program's active window is %4")
+            .arg(qvtest::ActiveWindow())
+            .arg(w->winId())
+            .arg(chat.id)
+            .arg(active ? active->objectName() : QStringLiteral("none"))
+            .toStdString();
+    }
+    // A key typed now reaches the chat window.
+    bool ChatTakesTyping()
+    {
+        if (!chat.Clear())
+            return false;
+        keyboard.Tap(XK_a);
+        return chat.WaitText("a");
+    }
+
+    // ---- the main window's tree ----
+    QTreeWidgetItem* Node(QTreeWidget* tree) const
+    {
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (TreeItemData(*it).key == entry)
+                return *it;
+        return nullptr;
+    }
+    // A left click selects the knowledge node; the right click at the same point then pops its
+    // menu.
+    void SelectEntry(QPoint* at)
+    {
+        w->TabStrip1_Click(1);
+        QTreeWidget* tree = w->TreeView1();
+        QTreeWidgetItem* node = nullptr;
+        QV_WAIT_FOR((node = Node(tree)) != nullptr, "the knowledge node in the tree");
+        tree->scrollToItem(node);
+        QV_WAIT_FOR(!tree->visualItemRect(node).isEmpty(), "the node on the screen");
+        *at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+        w->Selection().txtKey.clear();
+        ASSERT_TRUE(Click(*at, 1));
+        QV_WAIT_FOR(w->Selection().txtKey == entry && qvtest::CaughtUpWithServer(), "the node selected by the click");
+    }
+
+public:
+    // ---- the cases: each opens and closes its windows and returns once all are closed ----
+    // The main window's close image asks whether to quit; Tab takes the keyboard focus to 取消 and
+    // space presses it.
+    void ExitQuestionCancelled()
+    {
+        Step answer([this] { return ShownNamed("frmComfirm") != nullptr; },
+                    [this] {
+                        QWidget* box = ShownNamed("frmComfirm");
+                        QWidget* cancel = box->findChild<QWidget*>("btnCancel");
+                        if (!GetsKeyboard(box, "the exit question")) {
+                            EXPECT_TRUE(ClickOn(cancel));
+                            return;
+                        }
+                        keyboard.Tap(XK_Tab);
+                        if (!qvtest::WaitUntil([cancel] { return cancel->hasFocus(); })) {
+                            ADD_FAILURE() << "Tab did not take the focus to 取消";
+                            EXPECT_TRUE(ClickOn(cancel));
+                            return;
+                        }
+                        ClosedByKey(box, XK_space, "the exit question");
+                    },
+                    "the exit question");
+        ASSERT_TRUE(ClickOn(w->findChild<QWidget*>("imgClose")));
+        QV_WAIT_FOR(answer.done() && AllClosed(), "the exit question answered 取消");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(g_ConfirmAnswer == "yes");
+    }
+    // 设置, its 设置热键 hands over to 热键设置, whose 取消 opens 设置 again; 取消 there.
+    void HotKeysFromSettings()
+    {
+        Step settings([this] { return ShownNamed("frmSet") != nullptr; },
+                      [this] {
+                          QWidget* set = ShownNamed("frmSet");
+                          GetsKeyboard(set, "设置");
+                          // 设置热键 lies on the second page.
+                          EXPECT_TRUE(ClickOn(set->findChild<QWidget*>("btnSecond")));
+                          QWidget* hotKeys = set->findChild<QWidget*>("btnSetHotKey");
+                          EXPECT_TRUE(qvtest::WaitUntil([&] { return hotKeys->isVisible(); }));
+                          EXPECT_TRUE(ClickOn(hotKeys));
+                      },
+                      "设置");
+        Step hotKeys([&] { return settings.done() && ShownNamed("frmHotKey") != nullptr; },
+                     [this] {
+                         QWidget* hot = ShownNamed("frmHotKey");
+                         GetsKeyboard(hot, "热键设置 opened from 设置");
+                         EXPECT_TRUE(ClickOn(hot->findChild<QWidget*>("btnCancel")));
+                     },
+                     "热键设置");
+        Step again([&] { return hotKeys.done() && ShownNamed("frmSet") != nullptr; },
+                   [this] {
+                       QWidget* set = ShownNamed("frmSet");
+                       GetsKeyboard(set, "设置 after 热键设置's 取消");
+                       EXPECT_TRUE(ClickOn(set->findChild<QWidget*>("btnCancel")));
+                   },
+                   "设置 opened again");
+        ASSERT_TRUE(Click(Centre(w->Button("btnSet")), 1));
+        QV_WAIT_FOR(again.done() && !settingsWindows.SettingsVisible() && !ShownNamed("frmHotKey") && AllClosed(),
+                    "设置 closed by 取消 after 热键设置");
+    }
+    // A file chooser from a menu item, accepted with Return, after which a box says how it went;
+    // the box is answered with `answer` (Return or space).
+    void ChooserThenBox(const char* button, const char* menu, const char* item, const QString& typed,
+                        KeySym answer, const QString& expectedText)
+    {
+        Step pick([this, menu] { return Showing(menu); }, [this, item] { PickItem(item); },
+                  std::string("the menu ") + menu);
+        Step chooser([&] { return pick.done() && ShownChooser() != nullptr; },
+                     [&] {
+                         QFileDialog* dialog = ShownChooser();
+                         if (!GetsKeyboard(dialog, "the file chooser")) {
+                             dialog->reject();
+                             return;
+                         }
+                         if (!typed.isEmpty()) {
+                             EXPECT_TRUE(qvtest::Xdo({"key", "--clearmodifiers", "ctrl+a"}));
+                             EXPECT_TRUE(qvtest::Xdo({"type", typed}));
+                         }
+                         keyboard.Tap(XK_Return);
+                     },
+                     "the file chooser");
+        Step box([&] { return chooser.done() && ShownNamed("frmMessage") != nullptr; },
+                 [&] {
+                     QWidget* shown = ShownNamed("frmMessage");
+                     EXPECT_TRUE(shown->findChild<QLabel*>("lblMessage")->text().contains(expectedText))
+                         << shown->findChild<QLabel*>("lblMessage")->text().toStdString();
+                     if (GetsKeyboard(shown, "the box after the file chooser"))
+                         ClosedByKey(shown, answer, "the box after the file chooser");
+                     else
+                         shown->close();
+                 },
+                 "the box after the file chooser");
+        ASSERT_TRUE(Click(Centre(w->Button(button)), 1));
+        QV_WAIT_FOR(box.done() && AllClosed() && !ShownChooser(), std::string("the box after ") + item + " answered");
+    }
+    void BackupAnsweredWithReturn()
+    {
+        ChooserThenBox("btnAbout", "mnuAbout", "mnuAboutBackup", QString(), XK_Return, QStringLiteral("备份成功!"));
+    }
+    // The export into a folder where no file can be made: its error box.
+    void ExportErrorAnsweredWithSpace()
+    {
+        ChooserThenBox("btnManage", "mnuManage", "mnuManageExport", QStringLiteral("/proc/keys.xlsx"), XK_space,
+                       QStringLiteral("/proc"));
+    }
+    // A window of the tree's menu, closed by `close` (the name of a control in it).
+    void FromTheTree(const char* item, const QString& window, const char* close)
+    {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(SelectEntry(&at));
+        Step pick([this] { return Showing("mnuRight"); }, [this, item] { PickItem(item); }, "the tree's menu");
+        Step work([&] { return pick.done() && ShownNamed(window) != nullptr; },
+                  [&] {
+                      QWidget* shown = ShownNamed(window);
+                      GetsKeyboard(shown, qPrintable(window));
+                      EXPECT_TRUE(ClickOn(shown->findChild<QWidget*>(close)));
+                      if (!qvtest::WaitUntil([shown] { return !shown->isVisible(); })) {
+                          ADD_FAILURE() << "the window stayed open after the click on " << close;
+                          shown->close();
+                      }
+                  },
+                  "the window " + window.toStdString());
+        ASSERT_TRUE(Click(at, 3));
+        QV_WAIT_FOR(work.done() && AllClosed(), "the window " + window.toStdString() + " closed");
+    }
+    void ViewClosedByItsCloseImage() { FromTheTree("mnuRightView", "frmKnowledgeView", "imgClose"); }
+    void EditLeftWithCancel() { FromTheTree("mnuRightEdit", "frmKnowledgeEdit", "btnCancel"); }
+
+protected:
+    QTemporaryDir backups;
     qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
+    qvui::DialogFilePicker files;
+    ProgramSettingsWindows settingsWindows{ts.services, ProgramDataWindowOpeners()};
     standin::ChatWindow chat;
     qvtest::XTestKeyboard keyboard;
+    QString entry;  // the knowledge node's key
 };
 
-TEST_F(KeyboardReturnX11, TheExitQuestionAnsweredCancelGivesTheKeyboardBackToTheChatWindow)
+// With KeepInputFocus 1 and 0, except the tree's windows: with 1 the window manager gives the
+// keyboard back to the chat window by itself when they close.
+std::vector<std::tuple<const char*, KeyboardCase>> Cases()
 {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(chat.Clear());
-        {
-            qvtest::BoxAnswer cancel(desktop, "frmComfirm", "btnCancel");
-            ASSERT_TRUE(qvtest::ClickAt(w->findChild<QWidget*>("imgClose")));
-            QV_WAIT_FOR(cancel.answered(), "the exit question answered 取消");
-            EXPECT_EQ(cancel.text(), "您确认要退出吗？");
-        }
-        EXPECT_TRUE(w->isVisible());
-        // XGetInputFocus inside the chat window, which the window manager names active as well.
-        QV_WAIT_FOR(desktop.IsWindowActive(chat.id), "the keyboard back in the chat window");
-        keyboard.Tap(XK_a);
-        EXPECT_TRUE(chat.WaitText("a")) << chat.text.toStdString();
+    const KeyboardCase cases[] = {
+        {"ExitQuestion", "the exit question answered 取消 with Tab and space", &KeyboardX11::ExitQuestionCancelled,
+         false},
+        {"HotKeysFromSettings", "设置, 热键设置 and 设置 again, each left with 取消", &KeyboardX11::HotKeysFromSettings,
+         false},
+        {"Backup", "备份: the chooser, and 备份成功! answered with Return", &KeyboardX11::BackupAnsweredWithReturn,
+         false},
+        {"ExportError", "导出: the chooser, and the error box answered with space",
+         &KeyboardX11::ExportErrorAnsweredWithSpace, false},
+        {"ViewClosedByItsImage", "查看 closed with its close image", &KeyboardX11::ViewClosedByItsCloseImage, true},
+        {"EditCancelled", "编辑 left with 取消", &KeyboardX11::EditLeftWithCancel, true},
+    };
+    std::vector<std::tuple<const char*, KeyboardCase>> table;
+    for (const char* keep : {"1", "0"})
+        for (const KeyboardCase& c : cases)
+            if (!c.fromTheTree || keep == std::string("0"))
+                table.emplace_back(keep, c);
+    return table;
+}
+
+TEST_P(KeyboardX11, EachWindowOpenedGetsTheKeyboardAndItGoesBackWhereItCameFromWhenTheLastCloses)
+{
+    const auto& [keepInputFocus, c] = GetParam();
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE((this->*c.run)());
+    // Where the keyboard was before the case's first click: the chat window, unless that click
+    // was on the tree and KeepInputFocus 0 gave the main window the keyboard.
+    if (c.fromTheTree && QString(keepInputFocus) == "0") {
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return HasKeyboard(w.get()); }))
+            << "the keyboard not back in the main window: " << Holder();
+    } else {
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return desktop.IsWindowActive(chat.id); }))
+            << "the keyboard not back in the chat window: " << Holder();
+        EXPECT_TRUE(ChatTakesTyping()) << chat.text.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, KeyboardX11, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<KeyboardX11::ParamType>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_KeepInputFocus" +
+                                    std::get<0>(info.param);
+                         });
 
 }  // namespace

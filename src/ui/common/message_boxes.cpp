@@ -128,6 +128,61 @@ void LayOutBox(QDialog* box, const qvui::BoxLayout& l, QLabel* icon, QLabel* mes
     message->setText(DisplayText(text));
 }
 
+// Keeps a box from being answered by a key the user pressed before it appeared. A key still held
+// from answering an earlier box (of this program or of one that just ended) repeats into the window
+// that takes the focus next: a box that opens then would close on a repeat before anyone saw it.
+// X sends each repeat as a release and a press with the same time; Qt marks only some of them as
+// repeats, so a press at the very time of the same key's release counts as one too. Repeats are
+// dropped; a fresh press or a click answers.
+class HeldKeyFilter : public QObject {
+public:
+    explicit HeldKeyFilter(QWidget* box) : QObject(box)
+    {
+        box->installEventFilter(this);
+        for (QWidget* child : box->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A key event travels from the focused button up to the box: each sees the same event.
+        if (type == QEvent::KeyRelease) {
+            m_releasedKey = key->nativeScanCode();
+            m_releaseTime = key->timestamp();
+            return key->isAutoRepeat();
+        }
+        return key->isAutoRepeat() ||
+               (m_releaseTime != 0 && key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
+    }
+
+private:
+    quint32 m_releasedKey = 0;
+    quint64 m_releaseTime = 0;  // 0: no release with a time seen yet
+};
+
+// Return, Enter and space press the box's button that has the keyboard focus, as they press a push
+// button anywhere on the desktop; Return and Enter press 确定 when no button of the box has it.
+// True when a button was pressed.
+bool PressButtonByKey(QDialog* box, QKeyEvent* e, XPCmdButton* ok)
+{
+    const int key = e->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((!enter && key != Qt::Key_Space) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* button = qobject_cast<XPCmdButton*>(box->focusWidget());
+    if (!button && enter)
+        button = ok;
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    emit button->Click();
+    return true;
+}
+
 }  // namespace
 
 namespace qvui {
@@ -295,6 +350,13 @@ frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : Placed
 
     PlainTextLabels(this);
     Load(support);
+    new HeldKeyFilter(this);
+}
+
+void frmMessage::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressButtonByKey(this, e, qobject_cast<XPCmdButton*>(m_ok)))
+        PlacedDialog::keyPressEvent(e);
 }
 
 void frmMessage::Load(const qvui::BoxSupport& support)
@@ -338,6 +400,13 @@ frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : Placed
 
     PlainTextLabels(this);
     Load(support);
+    new HeldKeyFilter(this);
+}
+
+void frmComfirm::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressButtonByKey(this, e, qobject_cast<XPCmdButton*>(m_ok)))
+        PlacedDialog::keyPressEvent(e);
 }
 
 void frmComfirm::Load(const qvui::BoxSupport& support)
@@ -396,46 +465,6 @@ QString ShowConfirmBox(const qvui::BoxSupport& support, QWidget* owner)
     delete box.data();
     return g_ConfirmAnswer == QLatin1String("yes") ? QStringLiteral("yes") : QStringLiteral("no");
 }
-
-namespace {
-
-// Keeps a box from being answered by a key the user pressed before it appeared. A key still held
-// from answering an earlier box (of this program or of one that just ended) repeats into the window
-// that takes the focus next: a box that opens then would close on a repeat before anyone saw it.
-// X sends each repeat as a release and a press with the same time; Qt marks only some of them as
-// repeats, so a press at the very time of the same key's release counts as one too. Repeats are
-// dropped; a fresh press or a click answers.
-class HeldKeyFilter : public QObject {
-public:
-    explicit HeldKeyFilter(QWidget* box) : QObject(box)
-    {
-        box->installEventFilter(this);
-        for (QWidget* child : box->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // A key event travels from the focused button up to the box: each sees the same event.
-        if (type == QEvent::KeyRelease) {
-            m_releasedKey = key->nativeScanCode();
-            m_releaseTime = key->timestamp();
-            return key->isAutoRepeat();
-        }
-        return key->isAutoRepeat() || (key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
-    }
-
-private:
-    quint32 m_releasedKey = 0;
-    quint64 m_releaseTime = 0;
-};
-
-}  // namespace
 
 std::unique_ptr<QMessageBox> MakeSystemMessageBox(const QString& text, const QString& caption, SystemIcon icon)
 {

@@ -143,6 +143,11 @@ public:
     QLabel* imgIcon() const { return m_icon; }
     QWidget* btnComfirm() const { return m_ok; }
 
+protected:
+    // Return, Enter and space press the button that has the keyboard focus (Return and Enter
+    // 确定 when none has it); a key held down since before the box appeared answers nothing.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void Load(const qvui::BoxSupport& support);
     QLabel* m_icon;
@@ -164,6 +169,11 @@ public:
     QWidget* btnCancel() const { return m_cancel; }
 
     void done(int result) override;
+
+protected:
+    // Return, Enter and space press the button that has the keyboard focus (Return and Enter
+    // 确定 when none has it); a key held down since before the box appeared answers nothing.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Load(const qvui::BoxSupport& support);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -322,6 +323,32 @@ TEST_F(BoxFixture, MessageBoxClosesByItsButtonAndKeepsTheTitle)
     EXPECT_EQ(g_MessageTitle, "Quorvel") << "the boxes never clear their variables";
 }
 
+// A key pressed while `button` has the keyboard focus; `held`: a repeat of a key held down.
+void KeyOnButton(QWidget* button, Qt::Key key, bool held = false)
+{
+    button->setFocus();
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, held);
+    QApplication::sendEvent(button, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, held);
+    QApplication::sendEvent(button, &release);
+}
+
+TEST_F(BoxFixture, MessageBoxClosesByReturnAndSpaceButNotByAHeldKey)
+{
+    g_MessageText = "完成";
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        frmMessage box(nullptr, support);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        KeyOnButton(box.btnComfirm(), key, true);
+        EXPECT_TRUE(box.isVisible()) << "a repeat of a key held down answered the box";
+        KeyOnButton(box.btnComfirm(), key);
+        EXPECT_FALSE(box.isVisible());
+    }
+}
+
 TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
 {
     struct Way {
@@ -333,6 +360,19 @@ TEST_F(BoxFixture, ConfirmationAnswersYesOnlyForItsConfirmButton)
         {"确定", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QWidget*>("btnComfirm"), Qt::LeftButton); }, "yes"},
         {"取消", [](frmComfirm& b) { QTest::mouseClick(b.findChild<QWidget*>("btnCancel"), Qt::LeftButton); }, "no"},
         {"Esc", [](frmComfirm& b) { QTest::keyClick(&b, Qt::Key_Escape); }, "no"},
+        // The keys press the button that has the keyboard focus.
+        {"Return on 确定", [](frmComfirm& b) { KeyOnButton(b.btnComfirm(), Qt::Key_Return); }, "yes"},
+        {"space on 确定", [](frmComfirm& b) { KeyOnButton(b.btnComfirm(), Qt::Key_Space); }, "yes"},
+        {"Return on 取消", [](frmComfirm& b) { KeyOnButton(b.btnCancel(), Qt::Key_Return); }, "no"},
+        {"space on 取消", [](frmComfirm& b) { KeyOnButton(b.btnCancel(), Qt::Key_Space); }, "no"},
+        // A key held down since before the box appeared repeats into it: it answers nothing.
+        {"a held Return",
+         [](frmComfirm& b) {
+             KeyOnButton(b.btnComfirm(), Qt::Key_Return, true);
+             EXPECT_TRUE(b.isVisible());
+             b.close();
+         },
+         "no"},
         {"close()", [](frmComfirm& b) { b.close(); }, "no"},
         {"close image",
          [](frmComfirm& b) {
