@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -296,8 +297,17 @@ std::vector<CatalogueEntry> ReadRowsWhereAlone(const QString& path, int busyMs, 
     return rows;
 }
 
-// A whole table, read with one statement on `db`, in the table's order; SQLite's result code.
-int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows)
+// Rows a read on a connection of its own takes in one read transaction. A commit waits until no
+// connection reads its file: a whole table read at once (a million rows, seconds) kept this
+// program's own saves and other workstations' commits waiting past their busy wait. Read in parts,
+// a commit waits for one part at the most. A commit between two parts changes the file's
+// data_version, so such rows are never taken (Ahead::current).
+constexpr int kRowsPerReadPart = 5000;
+
+// A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
+// one statement, in the caller's transaction; otherwise parts of that many rows in the order of
+// their row ids, each in a read transaction of its own.
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0)
 {
     // Room for the rows before they are read, so that the entries are not moved while it grows
     // (SQLite counts the rows from its smallest index, without reading the rows).
@@ -311,8 +321,13 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         sqlite3_finalize(s);
     }
     sqlite3_stmt* s = nullptr;
-    const char* sql = LoadSql(t);
-    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    QByteArray sql = LoadSql(t);
+    if (partRows > 0) {
+        // The row id comes last, after the fields ReadEntry takes by place.
+        sql.insert(sql.lastIndexOf(" from "), ",rowid");
+        sql += " where rowid>=?1 order by rowid limit ?2";
+    }
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(s);
         return rc;
@@ -321,11 +336,34 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
     // The rows' texts go into one string of the table, shared out once every row is read.
     CatalogueTableTexts tableTexts;
     tableTexts.reserve(expected);
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        rows.emplace_back();
-        CatalogueEntryTexts texts;
-        ReadEntry(t, s, rows.back(), texts);
-        tableTexts.add(texts, rows.back());
+    const int rowidColumn = sqlite3_column_count(s) - 1;
+    sqlite3_int64 from = std::numeric_limits<sqlite3_int64>::min();
+    for (;;) {
+        if (partRows > 0) {
+            rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                break;
+            sqlite3_bind_int64(s, 1, from);
+            sqlite3_bind_int(s, 2, partRows);
+        }
+        int read = 0;
+        sqlite3_int64 last = from;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.emplace_back();
+            CatalogueEntryTexts texts;
+            ReadEntry(t, s, rows.back(), texts);
+            tableTexts.add(texts, rows.back());
+            if (partRows > 0)
+                last = sqlite3_column_int64(s, rowidColumn);
+            ++read;
+        }
+        sqlite3_reset(s);
+        if (partRows <= 0)
+            break;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
+        if (rc != SQLITE_DONE || read < partRows || last == std::numeric_limits<sqlite3_int64>::max())
+            break;
+        from = last + 1;
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE)
@@ -348,8 +386,8 @@ sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t)
     return last;
 }
 
-// The same on a connection of its own, in a read transaction, opened and closed here: what a read
-// ahead runs on its thread. Throws on any failure.
+// The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
+// read ahead runs on its thread. Throws on any failure.
 std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -358,11 +396,9 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
-        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart);
     }
-    if (rc == SQLITE_OK)
-        rc = LoadTableRows(db, t, *rows);
-    sqlite3_close_v2(db);  // ends the transaction
+    sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("read failed");
     return rows;

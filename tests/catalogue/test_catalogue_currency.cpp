@@ -3,6 +3,7 @@
 // disk is read anew; nothing is locked between searches; an unreadable file is an error that
 // leaves the previous rows in place.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -325,6 +326,42 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     EXPECT_EQ(rows.back().id, 900000) << "the row another connection committed while the read ran";
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
     EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "held";
+}
+
+// A large table read aside lets commits through while it reads: it is read in parts, each in a read
+// transaction of its own, so a commit waits for one part, not for the whole table (a million rows
+// kept this program's saves and other workstations' commits waiting past their busy wait). The
+// rows of a read that commits went through are not taken: the snapshot holds every row.
+TEST_F(CatalogueCurrencyTest, CommitsGetThroughWhileALargeTableIsReadAside)
+{
+    Catalogue& c = TheCatalogue();
+    const int many = 100000;
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", many);
+    OtherConnection other(shared());
+    ASSERT_EQ(other.run("pragma busy_timeout=0"), "");
+    c.ReadAhead(CatalogueTable::Simple);
+    int committed = 0;
+    int waitedWhileReading = 0;  // commits that met the read and got through before it ended
+    QElapsedTimer clock;
+    clock.start();
+    while (c.ReadingAhead(CatalogueTable::Simple)) {
+        ASSERT_EQ(other.run("begin immediate"), "");
+        ASSERT_EQ(other.run("insert into simple (id, name) values (?, '新')", {qlonglong(900000 + committed)}), "");
+        // Refused while the read holds the file; the transaction stays open for the next try.
+        bool waited = false;
+        while (!other.run("commit").isEmpty()) {
+            waited = true;
+            ASSERT_LT(clock.elapsed(), 60000) << "a commit never got through";
+        }
+        ++committed;
+        if (waited && c.ReadingAhead(CatalogueTable::Simple))
+            ++waitedWhileReading;
+    }
+    EXPECT_GE(waitedWhileReading, 2) << "commits waited for the whole read";
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read again");
+    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    EXPECT_EQ(rows.size(), size_t(many) + 1 + size_t(committed));
+    EXPECT_EQ(rows.back().id, 900000 + committed - 1);
 }
 
 TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)
