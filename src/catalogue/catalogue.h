@@ -188,21 +188,32 @@ private:
     void parts(const QString* (&out)[CatalogueEntry::kFields]) const;
 };
 
-// The texts of a whole table in one string that its rows share, each row's texts followed by a
-// null (so that a name shared from its row ends as every string does): one allocation a table
-// instead of one a row, which for tens of thousands of short rows is a good part of their memory.
+// The texts of a table's rows in a few strings that the rows share, each row's texts followed by a
+// null (so that a name shared from its row ends as every string does): one allocation for
+// thousands of rows instead of one a row, which for tens of thousands of short rows is a good part
+// of their memory. The strings are blocks of a fixed size, each made once at its size: a table of
+// a million rows never grows one string of all its texts (which would be copied as it grows and
+// once more to give back the room left over).
 // add() the rows' texts in the order of the rows, then share() them out to those rows.
 class CatalogueTableTexts {
 public:
-    void reserve(size_t rows) { m_starts.reserve(rows + 1); }
+    // Characters in a block; a row whose texts are longer has a block of its own.
+    static constexpr qsizetype kBlockChars = 32 * 1024;
+
+    void reserve(size_t rows) { m_places.reserve(rows); }
     // The texts of the next row, which is `e`.
     void add(const CatalogueEntryTexts& texts, CatalogueEntry& e);
     // Gives rows[i] the texts of the i-th add(); rows.size() must be the number of add() calls.
     void share(std::vector<CatalogueEntry>& rows);
 
 private:
-    QString m_all;
-    std::vector<uint32_t> m_starts;  // each row's start in m_all
+    struct Place {
+        uint32_t block;
+        uint32_t start;  // in the block
+        uint32_t size;   // without the null
+    };
+    std::vector<QString> m_blocks;
+    std::vector<Place> m_places;  // each row's texts
 };
 
 // The tables the catalogue holds.
