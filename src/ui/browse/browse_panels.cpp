@@ -209,10 +209,10 @@ void BrowsePanels::LoadTree(int rowsNow)
         m_w.tree, nodes, m_icons,
         [first = nodes, config = m_services.config] {
             try {
-                return KnowledgeTreeBuilding(*config);
+                return KnowledgeTreeListing(*config);
             } catch (const DbError& e) {
                 ShowProgramMessage(e.message());
-                return std::function<QList<TreeNodeData>()>([first] { return first; });
+                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
             }
         },
         [asked = false]() mutable {
