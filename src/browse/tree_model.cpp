@@ -139,18 +139,20 @@ struct TreeNodeList::Compact {
         Knowledge
     };
     static constexpr uint32_t kNoParent = ~0u;
+    // Eight bytes: a row index of 28 bits (as CatalogueRef holds it), the kind and the expansion.
     struct Node {
-        uint32_t row = 0;
+        uint32_t row : 28 = 0;
+        uint32_t kind : 3 = Root;
+        uint32_t expanded : 1 = 0;
         uint32_t parent = kNoParent;
-        Kind kind = Root;
-        bool expanded = false;
     };
+    static_assert(sizeof(Node) == 8);
     CatalogueSnapshot snapshot;
     std::vector<Node> nodes;
 
     const CatalogueEntry& entry(const Node& n) const
     {
-        switch (n.kind) {
+        switch (Kind(n.kind)) {
         case Root: return snapshot.table(CatalogueTable::Item)[n.row];
         case Type: return snapshot.table(CatalogueTable::Type)[n.row];
         case Goods: return snapshot.table(CatalogueTable::Goods)[n.row];
@@ -165,7 +167,7 @@ struct TreeNodeList::Compact {
     QString key(const Node& n) const
     {
         const CatalogueEntry& e = entry(n);
-        switch (n.kind) {
+        switch (Kind(n.kind)) {
         case Root: return QStringLiteral("I") + QString::number(e.id);
         case Common: return QStringLiteral("C") + QString::number(e.id);
         case Type: return NodeKey::Type(itemOf(n), FlagDigit(e.flagText()), e.id).text();
@@ -184,7 +186,7 @@ struct TreeNodeList::Compact {
             d.parentKey = key(nodes[n.parent]);
         d.text = e.name().trimmed();
         d.expanded = n.expanded;
-        switch (n.kind) {
+        switch (Kind(n.kind)) {
         case Root: d.image = static_cast<int16_t>(e.id); break;
         case Type: {
             const int itemId = itemOf(n);
@@ -224,6 +226,38 @@ QString TreeNodeList::parentKey(qsizetype i) const
         return m_nodes.at(i).parentKey;
     const Compact::Node& n = m_compact->nodes[size_t(i)];
     return n.parent == Compact::kNoParent ? QString() : m_compact->key(m_compact->nodes[n.parent]);
+}
+
+TreeNodeList TreeNodeList::Reordered(const std::vector<uint32_t>& first) const
+{
+    std::vector<uint32_t> order = first;
+    std::vector<bool> taken(size_t(size()), false);
+    for (uint32_t i : order)
+        taken[i] = true;
+    for (uint32_t i = 0; i < uint32_t(size()); ++i)
+        if (!taken[i])
+            order.push_back(i);
+    if (!m_compact) {
+        QList<TreeNodeData> nodes;
+        nodes.reserve(m_nodes.size());
+        for (uint32_t i : order)
+            nodes.append(m_nodes[i]);
+        return TreeNodeList(std::move(nodes));
+    }
+    // Each node's new place, for the parents.
+    std::vector<uint32_t> place(order.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        place[order[i]] = i;
+    auto compact = std::make_shared<Compact>();
+    compact->snapshot = m_compact->snapshot;
+    compact->nodes.reserve(order.size());
+    for (uint32_t i : order) {
+        Compact::Node n = m_compact->nodes[i];
+        if (n.parent != Compact::kNoParent)
+            n.parent = place[n.parent];
+        compact->nodes.push_back(n);
+    }
+    return TreeNodeList(std::move(compact));
 }
 
 QList<TreeNodeData> TreeNodeList::toList() const
@@ -286,7 +320,12 @@ std::shared_ptr<const TreeNodeList::Compact> Build(const CatalogueSnapshot& snap
     auto enough = [&] { return shownRows >= 0 && shown >= shownRows; };
     // Adds a node; its index in the list.
     auto add = [&](Compact::Kind kind, uint32_t row, uint32_t parent, bool expanded, bool showing) {
-        nodes.push_back({row, parent, kind, expanded});
+        Compact::Node n;
+        n.row = row;
+        n.kind = kind;
+        n.expanded = expanded;
+        n.parent = parent;
+        nodes.push_back(n);
         if (showing)
             ++shown;
         return uint32_t(nodes.size() - 1);
@@ -417,6 +456,12 @@ QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 bool KnowledgeTreeHeld()
 {
     return TheCatalogue().Holds(
+        {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
+}
+
+bool KnowledgeTreeReadyOrReadAhead()
+{
+    return TheCatalogue().ReadyOrReadAhead(
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
 }
 

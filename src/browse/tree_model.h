@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/typed_settings.h"
 
@@ -26,6 +27,9 @@ public:
     QString key(qsizetype i) const;
     QString parentKey(qsizetype i) const;
     QList<TreeNodeData> toList() const;
+    // The same nodes with those of `first` (indices, each once) first, in that order, and the
+    // others after them in their order: a list held in the order a fill makes its nodes.
+    TreeNodeList Reordered(const std::vector<uint32_t>& first) const;
 
     struct Compact;  // tree_model.cpp
     explicit TreeNodeList(std::shared_ptr<const Compact> compact) : m_compact(std::move(compact)) {}
@@ -64,6 +68,10 @@ std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config);
 // Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
 // four tables as their file has them).
 bool KnowledgeTreeHeld();
+// Whether KnowledgeTreeBuilding would read no large table on this thread now: each of the four
+// tables is held as its file has it, small, or read ahead and done; a read ahead is started for
+// each that is none of these (Catalogue::ReadyOrReadAhead). Throws DbError.
+bool KnowledgeTreeReadyOrReadAhead();
 // Starts reading the knowledge table on a thread of its own, for a KnowledgeTreeBuilding that
 // follows (a read that cannot begin or fails is left to that building, which reports it).
 void ReadKnowledgeTreeAhead();

@@ -230,6 +230,42 @@ void BrowsePanels::LoadTree(int rowsNow)
         });
 }
 
+void BrowsePanels::RefreshTree(int rowsNow)
+{
+    if (!m_w.tree)
+        return;
+    bool ready = false;
+    try {
+        ready = KnowledgeTreeReadyOrReadAhead();
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    if (ready) {
+        LoadTree(rowsNow);
+        return;
+    }
+    FillTreeWidget(
+        m_w.tree, {}, m_icons,
+        [config = m_services.config] {
+            try {
+                return KnowledgeTreeListing(*config);
+            } catch (const DbError& e) {
+                ShowProgramMessage(e.message());
+                return std::function<TreeNodeList()>([] { return TreeNodeList(); });
+            }
+        },
+        [] {
+            // Read aside and done; a read that cannot begin is left to the building, which
+            // reports it.
+            try {
+                return KnowledgeTreeReadyOrReadAhead();
+            } catch (const DbError&) {
+                return true;
+            }
+        });
+}
+
 void BrowsePanels::TreeView1_MouseDown(int button)
 {
     m_sel.m_TreeButton = static_cast<int16_t>(button);

@@ -264,23 +264,24 @@ struct TreeFillRest {
     // False when the whole list does not begin with the nodes the fill began with (the rows
     // changed in between): the tree is then filled anew with `nodes`.
     bool continues = true;
+    // The whole list, the nodes to be made first and in the order they are made (the others,
+    // in the tree already, after them).
     TreeNodeList list;
-    std::vector<uint32_t> order;  // the nodes of `list` to be made, in this order
-    QSet<QString> parentKeys;     // the keys some node of the whole list names as its parent
+    qsizetype count = 0;       // the nodes of `list` to be made
+    QSet<QString> parentKeys;  // the keys some node of the whole list names as its parent
 
-    qsizetype size() const { return qsizetype(order.size()); }
-    TreeNodeData node(qsizetype i) const { return list.at(order[size_t(i)]); }
+    qsizetype size() const { return count; }
+    TreeNodeData node(qsizetype i) const { return list.at(i); }
 };
 
 // The keys of the nodes in the tree when a list is made again after a patch: the first
-// `made` nodes of each list (in `order` when it is given, else in the list's own order).
+// `made` nodes of each list.
 struct MadeNodes {
     TreeNodeList list;
-    std::vector<uint32_t> order;
     qsizetype made = 0;
 
-    QString key(qsizetype i) const { return list.key(order.empty() ? i : qsizetype(order[size_t(i)])); }
-    qsizetype count() const { return std::min(made, order.empty() ? list.size() : qsizetype(order.size())); }
+    QString key(qsizetype i) const { return list.key(i); }
+    qsizetype count() const { return std::min(made, list.size()); }
 };
 
 // The nodes of `whole` not in the tree yet, in the order they are made: the roots first, then
@@ -355,18 +356,22 @@ TreeFillRest PrepareRest(TreeNodeList whole, const QList<TreeNodeData>& first,
     for (size_t r = 0; r < order.size(); ++r)
         order[r] = r;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
-    rest.order.reserve(size_t(std::count(keep.begin(), keep.end(), true)));
+    std::vector<uint32_t> toMake;  // the nodes to make, in order
+    toMake.reserve(size_t(std::count(keep.begin(), keep.end(), true)));
     for (qsizetype i = 0; i < whole.size(); ++i)
         if (root[size_t(i)] == kRoot && keep[size_t(i)])
-            rest.order.push_back(uint32_t(i));
+            toMake.push_back(uint32_t(i));
     for (size_t r : order) {
-        rest.order.insert(rest.order.end(), under[r].begin(), under[r].end());
+        toMake.insert(toMake.end(), under[r].begin(), under[r].end());
         std::vector<uint32_t>().swap(under[r]);
     }
     for (qsizetype i = 0; i < whole.size(); ++i)
         if (root[size_t(i)] == kOrphan && keep[size_t(i)])
-            rest.order.push_back(uint32_t(i));
-    rest.list = std::move(whole);
+            toMake.push_back(uint32_t(i));
+    std::vector<int>().swap(root);
+    std::vector<int>().swap(depth);
+    rest.count = qsizetype(toMake.size());
+    rest.list = whole.Reordered(toMake);
     return rest;
 }
 
@@ -609,9 +614,13 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     tree->clearSelection();
     tree->setUpdatesEnabled(true);
     // The replaced items and the fill's own lists are freed: handed back once the program is idle.
-    ReleaseHeapWhenIdle();
-    if (!whole)
+    // A fill in parts hands them back when it ends: its new items take the same room, and pages
+    // handed back in between would only be asked for again, each a page fault.
+    if (!whole) {
+        ReleaseHeapWhenIdle();
         return;
+    }
+    CancelHeapRelease();
     auto* pending = new PendingTreeFill(tree, std::move(whole), std::move(ready), nodes, std::move(parents), icons,
                                         QList<QTreeWidgetItem*>(expanded.cbegin(), expanded.cend()));
     pending->freeing = std::move(freeing);
@@ -640,12 +649,9 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
     // After a patch: the nodes in the tree are those made from the earlier lists and those the
     // patches put in; the new list gives the rest.
     if (fill.madeBefore.empty())
-        fill.madeBefore.push_back({fill.first, {}, fill.first.size()});
+        fill.madeBefore.push_back({fill.first, fill.first.size()});
     if (fill.rest) {
-        // Only the nodes made count.
-        fill.rest->order.resize(size_t(fill.next));
-        fill.rest->order.shrink_to_fit();
-        fill.madeBefore.push_back({std::move(fill.rest->list), std::move(fill.rest->order), fill.next});
+        fill.madeBefore.push_back({std::move(fill.rest->list), fill.next});
         fill.rest.reset();
         fill.next = 0;
     }
