@@ -363,6 +363,9 @@ public:
     int TableReads() const;
     // How many times a Snapshot read this table itself, on the thread that asked (not aside).
     int TableReadsHere(CatalogueTable table) const;
+    // How many times RowsWhere read this table's rows itself, on the thread that asked (not a
+    // prefetch's rows).
+    int RowReadsHere(CatalogueTable table) const;
 
 private:
     struct State;
