@@ -228,38 +228,6 @@ QString TreeNodeList::parentKey(qsizetype i) const
     return n.parent == Compact::kNoParent ? QString() : m_compact->key(m_compact->nodes[n.parent]);
 }
 
-TreeNodeList TreeNodeList::Reordered(const std::vector<uint32_t>& first) const
-{
-    std::vector<uint32_t> order = first;
-    std::vector<bool> taken(size_t(size()), false);
-    for (uint32_t i : order)
-        taken[i] = true;
-    for (uint32_t i = 0; i < uint32_t(size()); ++i)
-        if (!taken[i])
-            order.push_back(i);
-    if (!m_compact) {
-        QList<TreeNodeData> nodes;
-        nodes.reserve(m_nodes.size());
-        for (uint32_t i : order)
-            nodes.append(m_nodes[i]);
-        return TreeNodeList(std::move(nodes));
-    }
-    // Each node's new place, for the parents.
-    std::vector<uint32_t> place(order.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        place[order[i]] = i;
-    auto compact = std::make_shared<Compact>();
-    compact->snapshot = m_compact->snapshot;
-    compact->nodes.reserve(order.size());
-    for (uint32_t i : order) {
-        Compact::Node n = m_compact->nodes[i];
-        if (n.parent != Compact::kNoParent)
-            n.parent = place[n.parent];
-        compact->nodes.push_back(n);
-    }
-    return TreeNodeList(std::move(compact));
-}
-
 QList<TreeNodeData> TreeNodeList::toList() const
 {
     if (!m_compact)

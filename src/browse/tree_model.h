@@ -27,9 +27,6 @@ public:
     QString key(qsizetype i) const;
     QString parentKey(qsizetype i) const;
     QList<TreeNodeData> toList() const;
-    // The same nodes with those of `first` (indices, each once) first, in that order, and the
-    // others after them in their order: a list held in the order a fill makes its nodes.
-    TreeNodeList Reordered(const std::vector<uint32_t>& first) const;
 
     struct Compact;  // tree_model.cpp
     explicit TreeNodeList(std::shared_ptr<const Compact> compact) : m_compact(std::move(compact)) {}

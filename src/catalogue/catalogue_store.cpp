@@ -196,7 +196,7 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEn
     case CatalogueTable::Tools:
         ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
-        e.toolType = ShownInt(s, 4);
+        e.toolType = int16_t(std::clamp(ShownInt(s, 4), -32768, 32767));
         texts.extra = ShownText(s, 5);
         e.serial = ValueAt(s, 6);
         e.typeSerial = ValueAt(s, 7);

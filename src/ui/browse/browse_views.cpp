@@ -264,24 +264,23 @@ struct TreeFillRest {
     // False when the whole list does not begin with the nodes the fill began with (the rows
     // changed in between): the tree is then filled anew with `nodes`.
     bool continues = true;
-    // The whole list, the nodes to be made first and in the order they are made (the others,
-    // in the tree already, after them).
     TreeNodeList list;
-    qsizetype count = 0;       // the nodes of `list` to be made
-    QSet<QString> parentKeys;  // the keys some node of the whole list names as its parent
+    std::vector<uint32_t> order;  // the nodes of `list` to be made, in this order
+    QSet<QString> parentKeys;     // the keys some node of the whole list names as its parent
 
-    qsizetype size() const { return count; }
-    TreeNodeData node(qsizetype i) const { return list.at(i); }
+    qsizetype size() const { return qsizetype(order.size()); }
+    TreeNodeData node(qsizetype i) const { return list.at(order[size_t(i)]); }
 };
 
 // The keys of the nodes in the tree when a list is made again after a patch: the first
-// `made` nodes of each list.
+// `made` nodes of each list (in `order` when it is given, else in the list's own order).
 struct MadeNodes {
     TreeNodeList list;
+    std::vector<uint32_t> order;
     qsizetype made = 0;
 
-    QString key(qsizetype i) const { return list.key(i); }
-    qsizetype count() const { return std::min(made, list.size()); }
+    QString key(qsizetype i) const { return list.key(order.empty() ? i : qsizetype(order[size_t(i)])); }
+    qsizetype count() const { return std::min(made, order.empty() ? list.size() : qsizetype(order.size())); }
 };
 
 // The nodes of `whole` not in the tree yet, in the order they are made: the roots first, then
@@ -314,64 +313,66 @@ TreeFillRest PrepareRest(TreeNodeList whole, const QList<TreeNodeData>& first,
     for (qsizetype i = 0; i < whole.size(); ++i)
         if (QString parentKey = whole.parentKey(i); !parentKey.isEmpty())
             rest.parentKeys.insert(parentKey);
-    // Each node's root and depth: a node's root is its parent's (parents come first). -1: a root
-    // itself; -2: its parent is missing (the maker leaves it out).
-    constexpr int kRoot = -1;
-    constexpr int kOrphan = -2;
+    // Each node's root and depth: a node's root is its parent's (parents come first). A node whose
+    // parent is missing (the maker leaves it out) has none.
+    // Under a root, a level at a time (siblings keep their order): the nodes that take children
+    // join the view while it shows few rows, and the many rows of the last level join items
+    // that hold only their own rows (the view lays out such an item's rows, not the root's).
     struct Place {
         int root;
         int depth;
     };
     QHash<QString, Place> placeOfParent;
-    std::vector<int> root(size_t(whole.size()));
-    std::vector<int> depth(size_t(whole.size()), 0);
-    std::vector<std::vector<uint32_t>> under;  // per root, the nodes kept
+    std::vector<uint32_t> roots, orphans;                // the nodes kept, in the list's order
+    std::vector<std::vector<std::vector<uint32_t>>> under;  // per root and level, the nodes kept
+    std::vector<size_t> underCount;                      // per root, the nodes kept under it
     for (qsizetype i = 0; i < whole.size(); ++i) {
         const QString parentKey = whole.parentKey(i);
-        Place place{kRoot, 0};
+        const bool kept = keep[size_t(i)];
+        std::optional<Place> place;
         if (parentKey.isEmpty()) {
-            place.root = int(under.size());
+            place = Place{int(under.size()), 0};
             under.emplace_back();
-            root[size_t(i)] = kRoot;
-        } else {
-            const auto it = placeOfParent.constFind(parentKey);
-            place = it == placeOfParent.cend() ? Place{kOrphan, 0} : Place{it->root, it->depth + 1};
-            root[size_t(i)] = place.root;
-            depth[size_t(i)] = place.depth;
-            if (place.root >= 0 && keep[size_t(i)])
-                under[size_t(place.root)].push_back(uint32_t(i));
+            underCount.push_back(0);
+            if (kept)
+                roots.push_back(uint32_t(i));
+        } else if (const auto it = placeOfParent.constFind(parentKey); it != placeOfParent.cend()) {
+            place = Place{it->root, it->depth + 1};
+            if (kept) {
+                auto& levels = under[size_t(place->root)];
+                if (levels.size() < size_t(place->depth))
+                    levels.resize(size_t(place->depth));
+                levels[size_t(place->depth) - 1].push_back(uint32_t(i));
+                ++underCount[size_t(place->root)];
+            }
+        } else if (kept) {
+            orphans.push_back(uint32_t(i));
         }
-        if (place.root != kOrphan) {
+        if (place) {
             const QString key = whole.key(i);
             if (rest.parentKeys.contains(key))
-                placeOfParent.insert(key, place);
+                placeOfParent.insert(key, *place);
         }
     }
-    // Under a root, a level at a time (siblings keep their order): the nodes that take children
-    // join the view while it shows few rows, and the many rows of the last level join items
-    // that hold only their own rows (the view lays out such an item's rows, not the root's).
-    for (std::vector<uint32_t>& nodes : under)
-        std::stable_sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) { return depth[a] < depth[b]; });
-    std::vector<size_t> order(under.size());
-    for (size_t r = 0; r < order.size(); ++r)
-        order[r] = r;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
-    std::vector<uint32_t> toMake;  // the nodes to make, in order
-    toMake.reserve(size_t(std::count(keep.begin(), keep.end(), true)));
-    for (qsizetype i = 0; i < whole.size(); ++i)
-        if (root[size_t(i)] == kRoot && keep[size_t(i)])
-            toMake.push_back(uint32_t(i));
-    for (size_t r : order) {
-        toMake.insert(toMake.end(), under[r].begin(), under[r].end());
-        std::vector<uint32_t>().swap(under[r]);
+    std::vector<bool>().swap(keep);
+    std::vector<size_t> byCount(under.size());
+    for (size_t r = 0; r < byCount.size(); ++r)
+        byCount[r] = r;
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [&](size_t a, size_t b) { return underCount[a] < underCount[b]; });
+    size_t count = roots.size() + orphans.size();
+    for (size_t n : underCount)
+        count += n;
+    rest.order.reserve(count);
+    rest.order.insert(rest.order.end(), roots.begin(), roots.end());
+    for (size_t r : byCount) {
+        for (std::vector<uint32_t>& level : under[r]) {
+            rest.order.insert(rest.order.end(), level.begin(), level.end());
+            std::vector<uint32_t>().swap(level);
+        }
     }
-    for (qsizetype i = 0; i < whole.size(); ++i)
-        if (root[size_t(i)] == kOrphan && keep[size_t(i)])
-            toMake.push_back(uint32_t(i));
-    std::vector<int>().swap(root);
-    std::vector<int>().swap(depth);
-    rest.count = qsizetype(toMake.size());
-    rest.list = whole.Reordered(toMake);
+    rest.order.insert(rest.order.end(), orphans.begin(), orphans.end());
+    rest.list = std::move(whole);
     return rest;
 }
 
@@ -649,9 +650,12 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
     // After a patch: the nodes in the tree are those made from the earlier lists and those the
     // patches put in; the new list gives the rest.
     if (fill.madeBefore.empty())
-        fill.madeBefore.push_back({fill.first, fill.first.size()});
+        fill.madeBefore.push_back({fill.first, {}, fill.first.size()});
     if (fill.rest) {
-        fill.madeBefore.push_back({std::move(fill.rest->list), fill.next});
+        // Only the nodes made count.
+        fill.rest->order.resize(size_t(fill.next));
+        fill.rest->order.shrink_to_fit();
+        fill.madeBefore.push_back({std::move(fill.rest->list), std::move(fill.rest->order), fill.next});
         fill.rest.reset();
         fill.next = 0;
     }
