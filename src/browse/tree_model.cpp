@@ -418,7 +418,7 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
 
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 {
-    return KnowledgeTreeBuilding(config)();
+    return KnowledgeTreeListing(config)().toList();
 }
 
 bool KnowledgeTreeHeld()
@@ -438,18 +438,13 @@ void ReadKnowledgeTreeAhead()
     try {
         TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
     } catch (const DbError&) {
-        // The building's own read reports it.
+        // The listing's own read reports it.
     }
 }
 
 bool KnowledgeTreeReadingAhead()
 {
     return TheCatalogue().ReadingAhead(CatalogueTable::Knowledge);
-}
-
-std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)
-{
-    return [listing = KnowledgeTreeListing(config)] { return listing().toList(); };
 }
 
 std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config)

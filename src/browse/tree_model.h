@@ -16,7 +16,7 @@
 
 // A list of a tree's nodes in insertion order whose nodes are made when they are asked for. A list
 // made from the catalogue holds a few bytes a node beside the tables whose rows give the texts (a
-// million knowledge nodes take about twelve megabytes, where their TreeNodeData would take a
+// million knowledge nodes take about eight megabytes, where their TreeNodeData would take a
 // hundred and fifty); a list of TreeNodeData is held as it is.
 class TreeNodeList {
 public:
@@ -57,20 +57,18 @@ void PrefetchKnowledgeTreeStart();
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
 // The same in two halves: the catalogue is made current and the settings are taken now (throws
-// DbError as above); the returned building holds its own snapshot and settings and may run on any
-// thread, while the window's thread goes on.
-std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config);
-// The same as a TreeNodeList, whose nodes are made as they are asked for.
+// DbError as above); the returned listing holds its own snapshot and settings and may run on any
+// thread, while the window's thread goes on. Its nodes are made as they are asked for.
 std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config);
-// Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
+// Whether KnowledgeTreeListing would read nothing from the database now (the catalogue holds the
 // four tables as their file has them).
 bool KnowledgeTreeHeld();
-// Whether KnowledgeTreeBuilding would read no large table on this thread now: each of the four
+// Whether KnowledgeTreeListing would read no large table on this thread now: each of the four
 // tables is held as its file has it, small, or read ahead and done; a read ahead is started for
 // each that is none of these (Catalogue::ReadyOrReadAhead). Throws DbError.
 bool KnowledgeTreeReadyOrReadAhead();
-// Starts reading the knowledge table on a thread of its own, for a KnowledgeTreeBuilding that
-// follows (a read that cannot begin or fails is left to that building, which reports it).
+// Starts reading the knowledge table on a thread of its own, for a KnowledgeTreeListing that
+// follows (a read that cannot begin or fails is left to that listing, which reports it).
 void ReadKnowledgeTreeAhead();
 // Whether that read is still under way.
 bool KnowledgeTreeReadingAhead();

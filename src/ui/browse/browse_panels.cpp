@@ -216,7 +216,7 @@ void BrowsePanels::LoadTree(int rowsNow)
             }
         },
         [asked = false]() mutable {
-            // Held, or read aside and done (a read that failed is left to the building, which
+            // Held, or read aside and done (a read that failed is left to the listing, which
             // reports it); asked again for a list made again later.
             if (KnowledgeTreeHeld() || (asked && !KnowledgeTreeReadingAhead())) {
                 asked = false;
@@ -256,7 +256,7 @@ void BrowsePanels::RefreshTree(int rowsNow)
             }
         },
         [] {
-            // Read aside and done; a read that cannot begin is left to the building, which
+            // Read aside and done; a read that cannot begin is left to the listing, which
             // reports it.
             try {
                 return KnowledgeTreeReadyOrReadAhead();

@@ -262,7 +262,7 @@ private:
 // the list.
 struct TreeFillRest {
     // False when the whole list does not begin with the nodes the fill began with (the rows
-    // changed in between): the tree is then filled anew with `nodes`.
+    // changed in between): the tree is then filled anew with the whole list.
     bool continues = true;
     TreeNodeList list;
     std::vector<uint32_t> order;  // the nodes of `list` to be made, in this order
