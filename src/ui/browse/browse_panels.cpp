@@ -245,14 +245,17 @@ void BrowsePanels::RefreshTree(int rowsNow)
         LoadTree(rowsNow);
         return;
     }
+    // The rows shown now stay while the list is read (the list's own first rows follow when they
+    // differ).
+    const QList<TreeNodeData> first = ShownTreeNodes(m_w.tree, rowsNow);
     FillTreeWidget(
-        m_w.tree, {}, m_icons,
-        [config = m_services.config] {
+        m_w.tree, first, m_icons,
+        [first, config = m_services.config] {
             try {
                 return KnowledgeTreeListing(*config);
             } catch (const DbError& e) {
                 ShowProgramMessage(e.message());
-                return std::function<TreeNodeList()>([] { return TreeNodeList(); });
+                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
             }
         },
         [] {

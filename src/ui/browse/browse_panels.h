@@ -96,8 +96,8 @@ public:
     void LoadTree(int rowsNow = -1);
     // The same for 刷新: the rows that show now, the rest later. When a large table is not held
     // as its file has it (a refresh while the start still reads it, or after another workstation
-    // changed it), the first rows come with the rest from the list made aside: the tree waits
-    // empty, and the window's thread reads no large table.
+    // changed it), the rows shown stay while the list is made aside, and the window's thread
+    // reads no large table.
     void RefreshTree(int rowsNow);
 
     // ---- the query panel ----

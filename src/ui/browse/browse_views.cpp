@@ -778,6 +778,29 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree)
     return MakePart(tree, -1, &deadline);
 }
 
+QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
+{
+    QList<TreeNodeData> nodes;
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it && shown < shownRows; ++it) {
+        const QTreeWidgetItem* item = *it;
+        bool showing = true;
+        for (const QTreeWidgetItem* p = item->parent(); p && showing; p = p->parent())
+            showing = p->isExpanded();
+        TreeNodeData n;
+        n.key = item->data(0, kKeyRole).toString();
+        n.parentKey = item->parent() ? item->parent()->data(0, kKeyRole).toString() : QString();
+        n.text = item->text(0);
+        n.image = item->data(0, kImageRole).toInt();
+        n.tag = item->data(0, kTagRole).toString();
+        n.expanded = item->isExpanded();
+        nodes.append(std::move(n));
+        if (showing)
+            ++shown;
+    }
+    return nodes;
+}
+
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)
 {
     TreeNodeData n;

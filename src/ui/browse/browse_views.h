@@ -56,6 +56,10 @@ TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count);
 // out only the items that took new children (an open one is closed while they join), not the
 // whole tree.
 TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
+// The first nodes of the tree as it shows them now, as FillTreeWidget was given them, up to the
+// one that makes `shownRows` rows shown (a node shows when every node above it is expanded): a
+// refresh shows them while its list is read aside. Reads nothing from the database.
+QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

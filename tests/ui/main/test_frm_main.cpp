@@ -563,10 +563,19 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
     }
 }
 
+// The texts of the tree's first nodes from the top.
+QStringList TopTexts(QTreeWidget* tree, int count)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it && texts.size() < count; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
 // 刷新 on a large folder whose knowledge table changed since it was read (another workstation's
 // save, or this program's): the window's thread reads none of it, neither whole nor by key (the
-// common rows by their flag, which has no index, take a scan of the table); the tree waits with
-// the busy cursor and comes whole, with the change, from the rows read aside.
+// common rows by their flag, which has no index, take a scan of the table); the rows shown stay
+// with the busy cursor, and the tree comes whole, with the change, from the rows read aside.
 TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
 {
     StartOnTheTreeOfABigFolder();
@@ -581,9 +590,11 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
     ASSERT_FALSE(KnowledgeTreeHeld());
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
     const int rowReadsHere = TheCatalogue().RowReadsHere(CatalogueTable::Knowledge);
+    const QStringList shownBefore = TopTexts(tree, 30);
     w.btnRefresh_Click();
     EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere)
         << "刷新 read knowledge rows by key on the window's thread";
+    EXPECT_EQ(TopTexts(tree, 30), shownBefore) << "the rows shown went while the list is read";
     EXPECT_TRUE(w.Coming());
     QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
     EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
