@@ -16,5 +16,6 @@ void ReleaseHeapWhenIdle();
 bool HeapReleasePending();
 // How many releases were done since the program started.
 int HeapReleaseCount();
-// Drops a release that waits (the module-state guard of the tests).
+// Drops a release that waits: a fill in parts, which asks for one when it ends, and the
+// module-state guard of the tests.
 void CancelHeapRelease();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -56,34 +57,213 @@ Groups GroupBy(const std::vector<CatalogueEntry>& rows, Field field)
     return groups;
 }
 
-// A knowledge node ("K" or "C"): icon by picture, no tag (read by id when needed).
-TreeNodeData KnowledgeNode(const CatalogueEntry& k, QChar prefix, const QString& parent)
+// The knowledge rows of one table by small category (the value "goodsid=?" compares), each group
+// in the table's order, and the common rows (commonflag=1) in the table's order. Made in one pass
+// over the table and kept while the table is (KnowledgeGroupsOf): a refresh's first rows look
+// into a few groups, not at every row.
+struct KnowledgeGroups {
+    QHash<int64_t, std::pair<uint32_t, uint32_t>> ofGoods;  // [begin, end) in `rows`
+    std::vector<uint32_t> rows;
+    std::vector<uint32_t> common;
+
+    std::vector<uint32_t> group(int64_t goodsId) const
+    {
+        const auto it = ofGoods.constFind(goodsId);
+        if (it == ofGoods.cend())
+            return {};
+        return std::vector<uint32_t>(rows.begin() + it->first, rows.begin() + it->second);
+    }
+};
+
+std::shared_ptr<const KnowledgeGroups> MakeKnowledgeGroups(const std::vector<CatalogueEntry>& knowledge)
 {
-    TreeNodeData n;
-    n.key = QString(prefix) + QString::number(k.id);
-    n.parentKey = parent;
-    n.text = k.name().trimmed();
-    n.image = PictureIcon(k.hasPicture);
-    return n;
+    auto groups = std::make_shared<KnowledgeGroups>();
+    std::vector<int64_t> keys(knowledge.size());
+    std::vector<bool> keyed(knowledge.size(), false);
+    QHash<int64_t, uint32_t> counts;
+    for (uint32_t i = 0; i < knowledge.size(); ++i) {
+        if (knowledge[i].flag.equalsInteger(1))
+            groups->common.push_back(i);
+        if (const auto key = BoundIntegerKey(knowledge[i].goodsId)) {
+            keys[i] = *key;
+            keyed[i] = true;
+            ++counts[*key];
+        }
+    }
+    uint32_t at = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        groups->ofGoods.insert(it.key(), {at, at});
+        at += it.value();
+    }
+    groups->rows.resize(at);
+    for (uint32_t i = 0; i < knowledge.size(); ++i) {
+        if (!keyed[i])
+            continue;
+        auto& range = groups->ofGoods[keys[i]];
+        groups->rows[range.second++] = i;
+    }
+    return groups;
 }
 
-// The tree's nodes; the ids of the small categories whose knowledge rows were looked at go to
-// `goodsListed` when it is given.
-QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows,
-                          std::vector<int64_t>* goodsListed)
+// The groups of a knowledge table, made once for each table the catalogue holds (a table is
+// replaced whole when it is read again) and kept with the last table asked for. Any thread.
+std::shared_ptr<const KnowledgeGroups> KnowledgeGroupsOf(const std::shared_ptr<const std::vector<CatalogueEntry>>& table)
 {
+    static std::mutex mutex;
+    static std::weak_ptr<const std::vector<CatalogueEntry>> heldFor;
+    static std::shared_ptr<const KnowledgeGroups> held;
+    if (!table)
+        return MakeKnowledgeGroups({});
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (held && heldFor.lock() == table)
+            return held;
+    }
+    std::shared_ptr<const KnowledgeGroups> made = MakeKnowledgeGroups(*table);
+    const std::lock_guard<std::mutex> lock(mutex);
+    heldFor = table;
+    held = made;
+    return made;
+}
+
+}  // namespace
+
+// The nodes as the rows of the snapshot they come from: per node its kind, its row in the kind's
+// table, its parent (an index into the list) and whether it is expanded.
+struct TreeNodeList::Compact {
+    enum Kind : uint8_t {
+        Root,
+        Common,
+        Type,
+        Goods,
+        Knowledge
+    };
+    static constexpr uint32_t kNoParent = ~0u;
+    // Eight bytes: a row index of 28 bits (as CatalogueRef holds it), the kind and the expansion.
+    struct Node {
+        uint32_t row : 28 = 0;
+        uint32_t kind : 3 = Root;
+        uint32_t expanded : 1 = 0;
+        uint32_t parent = kNoParent;
+    };
+    static_assert(sizeof(Node) == 8);
+    CatalogueSnapshot snapshot;
+    std::vector<Node> nodes;
+
+    const CatalogueEntry& entry(const Node& n) const
+    {
+        switch (Kind(n.kind)) {
+        case Root: return snapshot.table(CatalogueTable::Item)[n.row];
+        case Type: return snapshot.table(CatalogueTable::Type)[n.row];
+        case Goods: return snapshot.table(CatalogueTable::Goods)[n.row];
+        case Common:
+        case Knowledge: break;
+        }
+        return snapshot.table(CatalogueTable::Knowledge)[n.row];
+    }
+    // The item id of a type node's root.
+    int itemOf(const Node& n) const { return static_cast<int>(entry(nodes[n.parent]).id); }
+
+    QString key(const Node& n) const
+    {
+        const CatalogueEntry& e = entry(n);
+        switch (Kind(n.kind)) {
+        case Root: return QStringLiteral("I") + QString::number(e.id);
+        case Common: return QStringLiteral("C") + QString::number(e.id);
+        case Type: return NodeKey::Type(itemOf(n), FlagDigit(e.flagText()), e.id).text();
+        case Goods: return QStringLiteral("G") + QString::number(e.id);
+        case Knowledge: break;
+        }
+        return QStringLiteral("K") + QString::number(e.id);
+    }
+
+    TreeNodeData at(const Node& n) const
+    {
+        const CatalogueEntry& e = entry(n);
+        TreeNodeData d;
+        d.key = key(n);
+        if (n.parent != kNoParent)
+            d.parentKey = key(nodes[n.parent]);
+        d.text = e.name().trimmed();
+        d.expanded = n.expanded;
+        switch (Kind(n.kind)) {
+        case Root: d.image = static_cast<int16_t>(e.id); break;
+        case Type: {
+            const int itemId = itemOf(n);
+            d.image = TypeNodeIcon(itemId, FlagDigit(e.flagText()));
+            if (itemId == 3 || itemId == 4)
+                d.tag = e.url();
+            break;
+        }
+        case Goods: d.image = kIconSmallCategory; break;
+        case Common:
+        case Knowledge: d.image = PictureIcon(e.hasPicture); break;
+        }
+        return d;
+    }
+};
+
+TreeNodeList::TreeNodeList(QList<TreeNodeData> nodes) : m_nodes(std::move(nodes)) {}
+
+qsizetype TreeNodeList::size() const
+{
+    return m_compact ? qsizetype(m_compact->nodes.size()) : m_nodes.size();
+}
+
+TreeNodeData TreeNodeList::at(qsizetype i) const
+{
+    return m_compact ? m_compact->at(m_compact->nodes[size_t(i)]) : m_nodes.at(i);
+}
+
+QString TreeNodeList::key(qsizetype i) const
+{
+    return m_compact ? m_compact->key(m_compact->nodes[size_t(i)]) : m_nodes.at(i).key;
+}
+
+QString TreeNodeList::parentKey(qsizetype i) const
+{
+    if (!m_compact)
+        return m_nodes.at(i).parentKey;
+    const Compact::Node& n = m_compact->nodes[size_t(i)];
+    return n.parent == Compact::kNoParent ? QString() : m_compact->key(m_compact->nodes[n.parent]);
+}
+
+QList<TreeNodeData> TreeNodeList::toList() const
+{
+    if (!m_compact)
+        return m_nodes;
+    QList<TreeNodeData> out;
+    out.reserve(size());
+    for (const Compact::Node& n : m_compact->nodes)
+        out.append(m_compact->at(n));
+    return out;
+}
+
+namespace {
+
+// The tree's nodes; the ids of the small categories whose knowledge rows were looked at go to
+// `goodsListed` when it is given. `groups`: the knowledge rows of the snapshot by small category
+// (made here when not given).
+std::shared_ptr<const TreeNodeList::Compact> Build(const CatalogueSnapshot& snapshot, const Settings& config,
+                                                    int shownRows, std::vector<int64_t>* goodsListed,
+                                                    std::shared_ptr<const KnowledgeGroups> groups = {})
+{
+    using Compact = TreeNodeList::Compact;
+    auto list = std::make_shared<Compact>();
+    list->snapshot = snapshot;
     const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
     const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
     const std::vector<CatalogueEntry>& goods = snapshot.table(CatalogueTable::Goods);
     const std::vector<CatalogueEntry>& knowledge = snapshot.table(CatalogueTable::Knowledge);
     const ListOrder sort = config.Order();
     const QString serial = QStringLiteral("serialnum");
+    if (!groups)
+        groups = MakeKnowledgeGroups(knowledge);
 
-    // One pass over each table: type rows by item, goods by type, knowledge by goods.
+    // One pass over each table: type rows by item, goods by type; the knowledge rows by goods are
+    // the groups'.
     Groups typesOfItem = GroupBy(types, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
     Groups goodsOfType = GroupBy(goods, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
-    Groups knowledgeOfGoods =
-        GroupBy(knowledge, [](const CatalogueEntry& e) -> const SqlValue& { return e.goodsId; });
     // A group sorted into the order of its statement; each group is taken once.
     auto sorted = [&](Groups& groups, int64_t key, const std::vector<CatalogueEntry>& rows,
                       const QString& column) -> std::vector<uint32_t> {
@@ -100,38 +280,38 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& con
         roots[i] = i;
     SortCatalogueIndices(items, roots, serial, ListOrder::IdAscending);
 
-    QList<TreeNodeData> nodes;
+    std::vector<Compact::Node>& nodes = list->nodes;
     if (shownRows < 0)
-        nodes.reserve(qsizetype(items.size() + types.size() + goods.size() + knowledge.size()));
+        nodes.reserve(items.size() + types.size() + goods.size() + knowledge.size());
     // Rows shown so far; the list ends once it has the rows asked for.
     int shown = 0;
     auto enough = [&] { return shownRows >= 0 && shown >= shownRows; };
-    auto add = [&](TreeNodeData&& n, bool showing) {
-        nodes.append(std::move(n));
+    // Adds a node; its index in the list.
+    auto add = [&](Compact::Kind kind, uint32_t row, uint32_t parent, bool expanded, bool showing) {
+        Compact::Node n;
+        n.row = row;
+        n.kind = kind;
+        n.expanded = expanded;
+        n.parent = parent;
+        nodes.push_back(n);
         if (showing)
             ++shown;
+        return uint32_t(nodes.size() - 1);
     };
     for (uint32_t r : roots) {
         if (enough())
-            return nodes;
+            return list;
         const CatalogueEntry& item = items[r];
-        const QString rootKey = QStringLiteral("I") + QString::number(item.id);
-        TreeNodeData root;
-        root.key = rootKey;
-        root.text = item.name().trimmed();
-        root.image = static_cast<int16_t>(item.id);
-        root.expanded = RootExpanded(config, item.id);
-        const bool rootOpen = root.expanded;
-        add(std::move(root), true);
+        const bool rootOpen = RootExpanded(config, item.id);
+        const uint32_t rootNode = add(Compact::Root, r, Compact::kNoParent, rootOpen, true);
 
         if (item.id == 1) {
-            std::vector<uint32_t> common = snapshot.Sorted(
-                CatalogueTable::Knowledge, QStringLiteral("commonserialnum"), sort,
-                [](const CatalogueEntry& e) { return e.flag.equalsInteger(1); });
+            std::vector<uint32_t> common = groups->common;
+            SortCatalogueIndices(knowledge, common, QStringLiteral("commonserialnum"), sort);
             for (uint32_t k : common) {
                 if (enough())
-                    return nodes;
-                add(KnowledgeNode(knowledge[k], QChar('C'), rootKey), rootOpen);
+                    return list;
+                add(Compact::Common, k, rootNode, false, rootOpen);
             }
             continue;
         }
@@ -139,57 +319,46 @@ QList<TreeNodeData> Build(const CatalogueSnapshot& snapshot, const Settings& con
         const int itemId = static_cast<int>(item.id);
         for (uint32_t t : sorted(typesOfItem, item.id, types, serial)) {
             if (enough())
-                return nodes;
+                return list;
             const CatalogueEntry& type = types[t];
-            const int flag = FlagDigit(type.flagText());
-            TreeNodeData tn;
-            tn.key = NodeKey::Type(itemId, flag, type.id).text();
-            tn.parentKey = rootKey;
-            tn.text = type.name().trimmed();
-            tn.image = TypeNodeIcon(itemId, flag);
-            if (itemId == 3 || itemId == 4)
-                tn.tag = type.url();
             if (itemId != 2) {
-                add(std::move(tn), rootOpen);
+                add(Compact::Type, t, rootNode, false, rootOpen);
                 continue;
             }
-            tn.expanded = config.IsOn(SettingKey::StartGoodsType);
-            const bool typeOpen = rootOpen && tn.expanded;
-            const QString typeKey = tn.key;
-            add(std::move(tn), rootOpen);
+            const bool typeExpanded = config.IsOn(SettingKey::StartGoodsType);
+            const bool typeOpen = rootOpen && typeExpanded;
+            const uint32_t typeNode = add(Compact::Type, t, rootNode, typeExpanded, rootOpen);
 
             for (uint32_t g : sorted(goodsOfType, type.id, goods, serial)) {
                 if (enough())
-                    return nodes;
+                    return list;
                 const CatalogueEntry& small = goods[g];
-                TreeNodeData gn;
-                gn.key = QStringLiteral("G") + QString::number(small.id);
-                gn.parentKey = typeKey;
-                gn.text = small.name().trimmed();
-                gn.image = kIconSmallCategory;
-                gn.expanded = config.IsOn(SettingKey::StartProduct);
-                const bool goodsOpen = typeOpen && gn.expanded;
-                const QString goodsKey = gn.key;
-                add(std::move(gn), typeOpen);
+                const bool goodsExpanded = config.IsOn(SettingKey::StartProduct);
+                const bool goodsOpen = typeOpen && goodsExpanded;
+                const uint32_t goodsNode = add(Compact::Goods, g, typeNode, goodsExpanded, typeOpen);
                 if (goodsListed)
                     goodsListed->push_back(small.id);
 
-                for (uint32_t k : sorted(knowledgeOfGoods, small.id, knowledge, QStringLiteral("littleserialnum"))) {
+                std::vector<uint32_t> rows = groups->group(small.id);
+                SortCatalogueIndices(knowledge, rows, QStringLiteral("littleserialnum"), sort);
+                for (uint32_t k : rows) {
                     if (enough())
-                        return nodes;
-                    add(KnowledgeNode(knowledge[k], QChar('K'), goodsKey), goodsOpen);
+                        return list;
+                    add(Compact::Knowledge, k, goodsNode, false, goodsOpen);
                 }
             }
         }
     }
-    return nodes;
+    return list;
 }
 
 }  // namespace
 
 QList<TreeNodeData> BuildKnowledgeTree(const CatalogueSnapshot& snapshot, const Settings& config, int shownRows)
 {
-    return Build(snapshot, config, shownRows, nullptr);
+    return TreeNodeList(Build(snapshot, config, shownRows, nullptr,
+                              KnowledgeGroupsOf(snapshot.m_tables[int(CatalogueTable::Knowledge)])))
+        .toList();
 }
 
 void PrefetchKnowledgeTreeStart()
@@ -221,7 +390,7 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
     for (;;) {
         partial.m_tables[int(CatalogueTable::Knowledge)] = knowledge;
         std::vector<int64_t> listed;
-        QList<TreeNodeData> nodes = Build(partial, config, shownRows, &listed);
+        QList<TreeNodeData> nodes = TreeNodeList(Build(partial, config, shownRows, &listed)).toList();
         std::vector<int64_t> missing;
         for (int64_t id : listed)
             if (!goodsRead.contains(id) && std::find(missing.begin(), missing.end(), id) == missing.end())
@@ -249,7 +418,7 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
 
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config)
 {
-    return KnowledgeTreeBuilding(config)();
+    return KnowledgeTreeListing(config)().toList();
 }
 
 bool KnowledgeTreeHeld()
@@ -268,15 +437,18 @@ bool KnowledgeTreeReadyOrReadAhead()
         const bool knowledge = TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1);
         return categories && knowledge;
     } catch (const DbError&) {
-        return true;  // the building's own read reports it
+        return true;  // the listing's own read reports it
     }
 }
 
-std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config)
+std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config)
 {
     std::shared_ptr<const CatalogueSnapshot> snapshot = TheCatalogue().Snapshot(
         {CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods, CatalogueTable::Knowledge});
-    return [snapshot = std::move(snapshot), config] { return BuildKnowledgeTree(*snapshot, config); };
+    return [snapshot = std::move(snapshot), config] {
+        return TreeNodeList(Build(*snapshot, config, -1, nullptr,
+                                  KnowledgeGroupsOf(snapshot->m_tables[int(CatalogueTable::Knowledge)])));
+    };
 }
 
 QString TreeNodeTag(const TreeNodeData& node)

@@ -6,11 +6,35 @@
 // order with the list's serial column); expansion follows the Start* switches of `config`.
 #include <QList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/typed_settings.h"
 
 #include "catalogue/catalogue.h"
 #include "browse/view_rows.h"
+
+// A list of a tree's nodes in insertion order whose nodes are made when they are asked for. A list
+// made from the catalogue holds a few bytes a node beside the tables whose rows give the texts (a
+// million knowledge nodes take about eight megabytes, where their TreeNodeData would take a
+// hundred and fifty); a list of TreeNodeData is held as it is.
+class TreeNodeList {
+public:
+    TreeNodeList() = default;
+    TreeNodeList(QList<TreeNodeData> nodes);  // NOLINT(google-explicit-constructor): held as it is
+    qsizetype size() const;
+    TreeNodeData at(qsizetype i) const;
+    QString key(qsizetype i) const;
+    QString parentKey(qsizetype i) const;
+    QList<TreeNodeData> toList() const;
+
+    struct Compact;  // tree_model.cpp
+    explicit TreeNodeList(std::shared_ptr<const Compact> compact) : m_compact(std::move(compact)) {}
+
+private:
+    std::shared_ptr<const Compact> m_compact;
+    QList<TreeNodeData> m_nodes;
+};
 
 // The tree's nodes in insertion order (every parent comes before its children), in one pass over
 // the snapshot. Knowledge nodes ("K" and "C") carry no tag: the catalogue holds no description,
@@ -33,13 +57,13 @@ void PrefetchKnowledgeTreeStart();
 // cannot be read.
 QList<TreeNodeData> BuildKnowledgeTree(const Settings& config);
 // The same in two halves: the catalogue is made current and the settings are taken now (throws
-// DbError as above); the returned building holds its own snapshot and settings and may run on any
-// thread, while the window's thread goes on.
-std::function<QList<TreeNodeData>()> KnowledgeTreeBuilding(const Settings& config);
-// Whether KnowledgeTreeBuilding would read nothing from the database now (the catalogue holds the
+// DbError as above); the returned listing holds its own snapshot and settings and may run on any
+// thread, while the window's thread goes on. Its nodes are made as they are asked for.
+std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config);
+// Whether KnowledgeTreeListing would read nothing from the database now (the catalogue holds the
 // four tables as their file has them).
 bool KnowledgeTreeHeld();
-// Whether KnowledgeTreeBuilding would read no large table on this thread now: each of the four is
+// Whether KnowledgeTreeListing would read no large table on this thread now: each of the four is
 // held as its file has it, or was read ahead on a thread of its own while the file stayed as it
 // is (the knowledge table whatever its size, the others when they are large). For a table that is
 // neither, a read ahead is started (also in place of one that began before the file last

@@ -94,33 +94,45 @@ void CatalogueTableTexts::add(const CatalogueEntryTexts& texts, CatalogueEntry& 
     using E = CatalogueEntry;
     const QString* parts[E::kFields] = {};
     texts.parts(parts);
-    const qsizetype start = m_all.size();
+    qsizetype size = 0;
+    for (const QString* p : parts)
+        size += p ? p->size() : 0;
+    // A new block when the row's texts and their null do not fit in the room left.
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size + 1) {
+        if (!m_blocks.empty())
+            m_blocks.back().squeeze();  // a block of its own for a long row, or the room a row left
+        QString block;
+        block.reserve(std::max(kBlockChars, size + 1));
+        m_blocks.push_back(std::move(block));
+    }
+    QString& block = m_blocks.back();
+    const qsizetype start = block.size();
     for (int k = 0; k < E::kFields; ++k) {
         if (parts[k])
-            m_all += *parts[k];
+            block += *parts[k];
         if (k < E::kFields - 1)
-            e.m_ends[k] = uint32_t(m_all.size() - start);
+            e.m_ends[k] = uint32_t(block.size() - start);
     }
-    m_all += QChar(u'\0');
-    m_starts.push_back(uint32_t(start));
+    block += QChar(u'\0');
+    m_places.push_back({uint32_t(m_blocks.size() - 1), uint32_t(start), uint32_t(size)});
 }
 
 void CatalogueTableTexts::share(std::vector<CatalogueEntry>& rows)
 {
-    Q_ASSERT(rows.size() == m_starts.size());
-    m_all.squeeze();
-    m_starts.push_back(uint32_t(m_all.size()));
-    const QString::DataPointer all = m_all.data_ptr();
-    for (size_t i = 0; i + 1 < m_starts.size() && i < rows.size(); ++i) {
-        // A string over the row's part of the table's texts (less the null after it); it keeps
-        // the whole string alive.
-        QString::DataPointer d = all;
-        d.ptr += m_starts[i];
-        d.size = m_starts[i + 1] - m_starts[i] - 1;
+    Q_ASSERT(rows.size() == m_places.size());
+    if (!m_blocks.empty())
+        m_blocks.back().squeeze();
+    for (size_t i = 0; i < m_places.size() && i < rows.size(); ++i) {
+        // A string over the row's part of its block's texts (less the null after it); it keeps
+        // the whole block alive.
+        const Place& place = m_places[i];
+        QString::DataPointer d = m_blocks[place.block].data_ptr();
+        d.ptr += place.start;
+        d.size = place.size;
         rows[i].m_texts = QString(std::move(d));
     }
-    m_all = QString();
-    m_starts.clear();
+    m_blocks.clear();
+    m_places.clear();
 }
 
 QString CatalogueEntry::name() const

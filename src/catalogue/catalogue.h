@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -125,13 +126,19 @@ static_assert(sizeof(SqlValue) == 8);
 // One row of a held table. Which fields a kind fills is said beside each field; the others stay
 // default. The texts of a row are held together in one string (one allocation a row); the name
 // is copied out when asked for, the folded texts a search compares are read in place.
+// A row takes 128 bytes: a million knowledge rows are held, so the small fields share a word.
 class CatalogueEntry {
+    // Where each text of m_texts ends (see Field below): first, beside the small fields.
+    uint32_t m_ends[5] = {};
+
 public:
-    int64_t id = 0;      // every kind (an INTEGER PRIMARY KEY: the row id)
-    bool nameNull = false;
-    bool pycodeNull = false;
-    bool hasPicture = false;  // knowledge, personal: pic is not Null; file: file is not Null
-    int toolType = 0;         // tools: type
+    // tools: type, held in 16 bits (only its icon reads it, and a type beyond them has none
+    // either way): a value beyond them is held as the nearest one within them.
+    int16_t toolType = 0;
+    bool nameNull : 1 = false;
+    bool pycodeNull : 1 = false;
+    bool hasPicture : 1 = false;  // knowledge, personal: pic is not Null; file: file is not Null
+    int64_t id = 0;               // every kind (an INTEGER PRIMARY KEY: the row id)
     SqlValue typeId;      // knowledge, simple, goods, file, tools, personal: typeid; type: itemid
     SqlValue goodsId;     // knowledge: goodsid
     SqlValue flag;        // type: flag;   knowledge: commonflag
@@ -160,8 +167,8 @@ private:
     // end of the string). The folded name is held only when it differs from the name. The name
     // comes last, so that name() can share the string (its end is the string's end).
     enum Field { kPycode, kNameFolded, kFlagText, kUrl, kExtra, kName, kFields };
+    static_assert(std::extent_v<decltype(m_ends)> == kFields - 1);
     QString m_texts;
-    uint32_t m_ends[kFields - 1] = {};
 
     uint32_t begin(Field p) const { return p == 0 ? 0 : m_ends[p - 1]; }
     uint32_t end(Field p) const { return p == kFields - 1 ? uint32_t(m_texts.size()) : m_ends[p]; }
@@ -176,6 +183,7 @@ private:
     friend struct CatalogueEntryTexts;
     friend class CatalogueTableTexts;
 };
+static_assert(sizeof(CatalogueEntry) == 128);
 
 // Builds a row's texts in one string at once (the catalogue's reading of a table).
 struct CatalogueEntryTexts {
@@ -188,21 +196,32 @@ private:
     void parts(const QString* (&out)[CatalogueEntry::kFields]) const;
 };
 
-// The texts of a whole table in one string that its rows share, each row's texts followed by a
-// null (so that a name shared from its row ends as every string does): one allocation a table
-// instead of one a row, which for tens of thousands of short rows is a good part of their memory.
+// The texts of a table's rows in a few strings that the rows share, each row's texts followed by a
+// null (so that a name shared from its row ends as every string does): one allocation for
+// thousands of rows instead of one a row, which for tens of thousands of short rows is a good part
+// of their memory. The strings are blocks of a fixed size, each made once at its size: a table of
+// a million rows never grows one string of all its texts (which would be copied as it grows and
+// once more to give back the room left over).
 // add() the rows' texts in the order of the rows, then share() them out to those rows.
 class CatalogueTableTexts {
 public:
-    void reserve(size_t rows) { m_starts.reserve(rows + 1); }
+    // Characters in a block; a row whose texts are longer has a block of its own.
+    static constexpr qsizetype kBlockChars = 32 * 1024;
+
+    void reserve(size_t rows) { m_places.reserve(rows); }
     // The texts of the next row, which is `e`.
     void add(const CatalogueEntryTexts& texts, CatalogueEntry& e);
     // Gives rows[i] the texts of the i-th add(); rows.size() must be the number of add() calls.
     void share(std::vector<CatalogueEntry>& rows);
 
 private:
-    QString m_all;
-    std::vector<uint32_t> m_starts;  // each row's start in m_all
+    struct Place {
+        uint32_t block;
+        uint32_t start;  // in the block
+        uint32_t size;   // without the null
+    };
+    std::vector<QString> m_blocks;
+    std::vector<Place> m_places;  // each row's texts
 };
 
 // The tables the catalogue holds.
@@ -352,6 +371,9 @@ public:
     int TableReads() const;
     // How many times a Snapshot read this table itself, on the thread that asked (not aside).
     int TableReadsHere(CatalogueTable table) const;
+    // How many times RowsWhere read this table's rows itself, on the thread that asked (not a
+    // prefetch's rows).
+    int RowReadsHere(CatalogueTable table) const;
 
 private:
     struct State;

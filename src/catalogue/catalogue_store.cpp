@@ -197,7 +197,7 @@ void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEn
     case CatalogueTable::Tools:
         ReadPycode(e, texts, s, 2);
         e.typeId = ValueAt(s, 3);
-        e.toolType = ShownInt(s, 4);
+        e.toolType = int16_t(std::clamp(ShownInt(s, 4), -32768, 32767));
         texts.extra = ShownText(s, 5);
         e.serial = ValueAt(s, 6);
         e.typeSerial = ValueAt(s, 7);
@@ -439,6 +439,7 @@ struct Catalogue::State {
     std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
     int reads = 0;
     int readsHere[kCatalogueTableCount] = {};  // whole reads by a Snapshot itself, per table
+    int rowReadsHere[kCatalogueTableCount] = {};  // reads by RowsWhere itself (not a prefetch's), per table
     uint64_t opens = 0;  // connections opened so far (File::connection)
     // A RowsWhere read running on a thread of its own, and what it reads.
     struct Prefetch {
@@ -749,6 +750,7 @@ std::vector<CatalogueEntry> Catalogue::RowsWhere(CatalogueTable table, Column co
     }
     State::File& f = m->file(Info(table).db);
     m->open(f);
+    ++m->rowReadsHere[int(table)];
     SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
     const QByteArray sql = RowsWhereSql(table, column);
     if (ReadRowsWhere(f.db, table, sql, values, rows) != SQLITE_OK)
@@ -879,6 +881,11 @@ int Catalogue::TableReads() const
 int Catalogue::TableReadsHere(CatalogueTable table) const
 {
     return m->readsHere[int(table)];
+}
+
+int Catalogue::RowReadsHere(CatalogueTable table) const
+{
+    return m->rowReadsHere[int(table)];
 }
 
 Catalogue& TheCatalogue()

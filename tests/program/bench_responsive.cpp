@@ -14,6 +14,9 @@
 //     at start (the query tab shown either way), alternating starts;
 //   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
 //     (bench_start_floor --listwidget).
+// QV_BENCH_ONLY=<parts> (comma-separated) runs only those parts: "after" (the start left alone and
+// the steps after it), "during" (the steps during the start), "map", "memory"; QV_BENCH_STEPS=<text>
+// takes only the steps whose name holds that text (say 刷新).
 // The folders are made once and kept in $TMPDIR/qv-bench-responsive-<rows>; each is about 100 MB a
 // 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). The steps change
 // rows (a delete, a save), so each start runs on a fresh copy of the folder made then
@@ -71,6 +74,13 @@ constexpr int kIdleWindowMs = 1000;  // the program counts as idle after this lo
 constexpr int kStageLimitMs = 240000;
 constexpr int kRefreshes = 15;
 constexpr int kMapRounds = 3;
+
+// Whether QV_BENCH_ONLY leaves the part in (every part without it).
+bool PartTaken(const char* part)
+{
+    const QString only = qEnvironmentVariable("QV_BENCH_ONLY");
+    return only.isEmpty() || only.split(',').contains(QLatin1String(part));
+}
 
 // Runs the event loop (the stand-in's output, the clipboard) until `done` or `ms` pass.
 bool WaitFor(const std::function<bool()>& done, int ms)
@@ -499,7 +509,10 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
     steps.push_back({QStringLiteral("delete an item"), [&] { return bench.Delete(); }});
     steps.push_back({QStringLiteral("save from 新增知识"), [&] { return bench.Save(); }});
     steps.push_back({QStringLiteral("type in the bar"), [&] { return bench.TypeInBar(); }});
+    const QString only = qEnvironmentVariable("QV_BENCH_STEPS");
     for (auto& [name, step] : steps) {
+        if (!only.isEmpty() && !name.contains(only))
+            continue;
         std::fprintf(stderr, "%s\n", qPrintable(name));
         probe.SetStage(name);
         if (!step()) {
@@ -535,7 +548,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     if (folder.isEmpty())
         return;
     WriteSettings(folder, "1", "0");
-    {
+    if (PartTaken("after")) {
         Bench bench(desktop, chat, places);
         qvbench::PingProbe probe;
         QElapsedTimer t;
@@ -554,11 +567,11 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         PrintStages("steps after the start", probe.Report(), target);
     }
     // The same steps while the start's work is going on.
-    folder = FreshFolder(rows);
-    if (folder.isEmpty())
-        return;
-    WriteSettings(folder, "1", "0");
-    {
+    if (PartTaken("during")) {
+        folder = FreshFolder(rows);
+        if (folder.isEmpty())
+            return;
+        WriteSettings(folder, "1", "0");
         Bench bench(desktop, chat, places);
         qvbench::PingProbe probe;
         if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
@@ -579,7 +592,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         return;
     // The window's appearance with and without the query list loaded at start.
     std::vector<double> with, without;
-    for (int r = 0; r < kMapRounds; ++r) {
+    for (int r = 0; r < (PartTaken("map") ? kMapRounds : 0); ++r) {
         for (const bool load : {false, true}) {
             WriteSettings(folder, "2", load ? "1" : "0");
             Bench bench(desktop, chat, places);
@@ -600,11 +613,14 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         return s;
     };
     const double w = median(with), wo = median(without);
-    std::printf("window mapped, query tab: without the query list at start median %.0f ms (%s), with it %.0f ms "
+    if (PartTaken("map"))
+        std::printf("window mapped, query tab: without the query list at start median %.0f ms (%s), with it %.0f ms "
                 "(%s): %.2fx (target 1.5x)%s\n",
                 wo, qPrintable(list(without)), w, qPrintable(list(with)), wo > 0 ? w / wo : 0.0,
                 wo > 0 && w / wo > 1.5 ? "  MISSED" : "");
     // Peak memory after 15 refreshes, beside a QListWidget of the same titles.
+    if (!PartTaken("memory"))
+        return;
     WriteSettings(folder, "1", "0");
     long programKb = -1;
     {

@@ -209,15 +209,54 @@ void BrowsePanels::LoadTree(int rowsNow)
         m_w.tree, nodes, m_icons,
         [first = nodes, config = m_services.config] {
             try {
-                return KnowledgeTreeBuilding(*config);
+                return KnowledgeTreeListing(*config);
             } catch (const DbError& e) {
                 ShowProgramMessage(e.message());
-                return std::function<QList<TreeNodeData>()>([first] { return first; });
+                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
             }
         },
         // Held, or read aside while the file stayed as it is: a save or a delete meanwhile has the
         // rows read aside again, never on the window's thread.
         [] { return KnowledgeTreeReadyOrReadAhead(); });
+}
+
+void BrowsePanels::RefreshTree(int rowsNow)
+{
+    if (!m_w.tree)
+        return;
+    bool ready = false;
+    try {
+        ready = KnowledgeTreeReadyOrReadAhead();
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    if (ready) {
+        LoadTree(rowsNow);
+        return;
+    }
+    // The rows shown now stay while the list is read (the list's own first rows follow when they
+    // differ).
+    const QList<TreeNodeData> first = ShownTreeNodes(m_w.tree, rowsNow);
+    FillTreeWidget(
+        m_w.tree, first, m_icons,
+        [first, config = m_services.config] {
+            try {
+                return KnowledgeTreeListing(*config);
+            } catch (const DbError& e) {
+                ShowProgramMessage(e.message());
+                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
+            }
+        },
+        [] {
+            // Read aside and done; a read that cannot begin is left to the listing, which
+            // reports it.
+            try {
+                return KnowledgeTreeReadyOrReadAhead();
+            } catch (const DbError&) {
+                return true;
+            }
+        });
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

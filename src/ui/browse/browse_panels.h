@@ -94,6 +94,11 @@ public:
     // Fills the tree from the catalogue; with `rowsNow` >= 0 only the rows up to that many shown
     // now, the rest at CompleteTreeFill (see FillTreeWidget).
     void LoadTree(int rowsNow = -1);
+    // The same for 刷新: the rows that show now, the rest later. When a large table is not held
+    // as its file has it (a refresh while the start still reads it, or after another workstation
+    // changed it), the rows shown stay while the list is made aside, and the window's thread
+    // reads no large table.
+    void RefreshTree(int rowsNow);
 
     // ---- the query panel ----
     void btnFull_Click();

@@ -520,17 +520,25 @@ private:
 // the list.
 struct TreeFillRest {
     // False when the whole list does not begin with the nodes the fill began with (the rows
-    // changed in between): the tree is then filled anew with `nodes`.
+    // changed in between): the tree is then filled anew with the whole list.
     bool continues = true;
-    QList<TreeNodeData> nodes;  // to be made, in this order
-    QSet<QString> parentKeys;   // the keys some node of the whole list names as its parent
+    TreeNodeList list;
+    std::vector<uint32_t> order;  // the nodes of `list` to be made, in this order
+    QSet<QString> parentKeys;     // the keys some node of the whole list names as its parent
+
+    qsizetype size() const { return qsizetype(order.size()); }
+    TreeNodeData node(qsizetype i) const { return list.at(order[size_t(i)]); }
 };
 
 // The keys of the nodes in the tree when a list is made again after a patch: the first
-// `made` nodes of each list.
+// `made` nodes of each list (in `order` when it is given, else in the list's own order).
 struct MadeNodes {
-    QList<TreeNodeData> nodes;
+    TreeNodeList list;
+    std::vector<uint32_t> order;
     qsizetype made = 0;
+
+    QString key(qsizetype i) const { return list.key(order.empty() ? i : qsizetype(order[size_t(i)])); }
+    qsizetype count() const { return std::min(made, order.empty() ? list.size() : qsizetype(order.size())); }
 };
 
 // The nodes of `whole` not in the tree yet, in the order they are made: the roots first, then
@@ -538,7 +546,7 @@ struct MadeNodes {
 // rows is whole at once, not behind a million knowledge rows), each root's nodes a level at a
 // time, in the list's order. `made`: the nodes in the tree already; without it, the tree holds `first`, which the
 // whole list is expected to begin with.
-TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& first,
+TreeFillRest PrepareRest(TreeNodeList whole, const QList<TreeNodeData>& first,
                          const std::vector<MadeNodes>* made, const QSet<QString>& patchedIn = {})
 {
     TreeFillRest rest;
@@ -546,69 +554,83 @@ TreeFillRest PrepareRest(QList<TreeNodeData> whole, const QList<TreeNodeData>& f
     if (made) {
         QSet<QString> there = patchedIn;
         for (const MadeNodes& m : *made)
-            for (qsizetype i = 0; i < m.made && i < m.nodes.size(); ++i)
-                there.insert(m.nodes[i].key);
+            for (qsizetype i = 0; i < m.count(); ++i)
+                there.insert(m.key(i));
         for (qsizetype i = 0; i < whole.size(); ++i)
-            keep[size_t(i)] = !there.contains(whole[i].key);
-    } else if (whole.size() >= first.size() && std::equal(first.begin(), first.end(), whole.begin())) {
+            keep[size_t(i)] = !there.contains(whole.key(i));
+    } else if (whole.size() >= first.size() && [&] {
+                   for (qsizetype i = 0; i < first.size(); ++i)
+                       if (!(first[i] == whole.at(i)))
+                           return false;
+                   return true;
+               }()) {
         std::fill(keep.begin(), keep.begin() + first.size(), false);
     } else {
         rest.continues = false;
     }
-    for (const TreeNodeData& n : whole)
-        if (!n.parentKey.isEmpty())
-            rest.parentKeys.insert(n.parentKey);
-    // Each node's root and depth: a node's root is its parent's (parents come first). -1: a root
-    // itself; -2: its parent is missing (the maker leaves it out).
-    constexpr int kRoot = -1;
-    constexpr int kOrphan = -2;
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (QString parentKey = whole.parentKey(i); !parentKey.isEmpty())
+            rest.parentKeys.insert(parentKey);
+    // Each node's root and depth: a node's root is its parent's (parents come first). A node whose
+    // parent is missing (the maker leaves it out) has none.
+    // Under a root, a level at a time (siblings keep their order): the nodes that take children
+    // join the view while it shows few rows, and the many rows of the last level join items
+    // that hold only their own rows (the view lays out such an item's rows, not the root's).
     struct Place {
         int root;
         int depth;
     };
     QHash<QString, Place> placeOfParent;
-    std::vector<int> root(size_t(whole.size()));
-    std::vector<int> depth(size_t(whole.size()), 0);
-    std::vector<std::vector<uint32_t>> under;  // per root, the nodes kept
+    std::vector<uint32_t> roots, orphans;                // the nodes kept, in the list's order
+    std::vector<std::vector<std::vector<uint32_t>>> under;  // per root and level, the nodes kept
+    std::vector<size_t> underCount;                      // per root, the nodes kept under it
     for (qsizetype i = 0; i < whole.size(); ++i) {
-        const TreeNodeData& n = whole[i];
-        Place place{kRoot, 0};
-        if (n.parentKey.isEmpty()) {
-            place.root = int(under.size());
+        const QString parentKey = whole.parentKey(i);
+        const bool kept = keep[size_t(i)];
+        std::optional<Place> place;
+        if (parentKey.isEmpty()) {
+            place = Place{int(under.size()), 0};
             under.emplace_back();
-            root[size_t(i)] = kRoot;
-        } else {
-            const auto it = placeOfParent.constFind(n.parentKey);
-            place = it == placeOfParent.cend() ? Place{kOrphan, 0} : Place{it->root, it->depth + 1};
-            root[size_t(i)] = place.root;
-            depth[size_t(i)] = place.depth;
-            if (place.root >= 0 && keep[size_t(i)])
-                under[size_t(place.root)].push_back(uint32_t(i));
+            underCount.push_back(0);
+            if (kept)
+                roots.push_back(uint32_t(i));
+        } else if (const auto it = placeOfParent.constFind(parentKey); it != placeOfParent.cend()) {
+            place = Place{it->root, it->depth + 1};
+            if (kept) {
+                auto& levels = under[size_t(place->root)];
+                if (levels.size() < size_t(place->depth))
+                    levels.resize(size_t(place->depth));
+                levels[size_t(place->depth) - 1].push_back(uint32_t(i));
+                ++underCount[size_t(place->root)];
+            }
+        } else if (kept) {
+            orphans.push_back(uint32_t(i));
         }
-        if (place.root != kOrphan && rest.parentKeys.contains(n.key))
-            placeOfParent.insert(n.key, place);
+        if (place) {
+            const QString key = whole.key(i);
+            if (rest.parentKeys.contains(key))
+                placeOfParent.insert(key, *place);
+        }
     }
-    // Under a root, a level at a time (siblings keep their order): the nodes that take children
-    // join the view while it shows few rows, and the many rows of the last level join items
-    // that hold only their own rows (the view lays out such an item's rows, not the root's).
-    for (std::vector<uint32_t>& nodes : under)
-        std::stable_sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) { return depth[a] < depth[b]; });
-    std::vector<size_t> order(under.size());
-    for (size_t r = 0; r < order.size(); ++r)
-        order[r] = r;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return under[a].size() < under[b].size(); });
-    rest.nodes.reserve(qsizetype(std::count(keep.begin(), keep.end(), true)));
-    for (qsizetype i = 0; i < whole.size(); ++i)
-        if (root[size_t(i)] == kRoot && keep[size_t(i)])
-            rest.nodes.append(std::move(whole[i]));
-    for (size_t r : order) {
-        for (uint32_t i : under[r])
-            rest.nodes.append(std::move(whole[i]));
-        std::vector<uint32_t>().swap(under[r]);
+    std::vector<bool>().swap(keep);
+    std::vector<size_t> byCount(under.size());
+    for (size_t r = 0; r < byCount.size(); ++r)
+        byCount[r] = r;
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [&](size_t a, size_t b) { return underCount[a] < underCount[b]; });
+    size_t count = roots.size() + orphans.size();
+    for (size_t n : underCount)
+        count += n;
+    rest.order.reserve(count);
+    rest.order.insert(rest.order.end(), roots.begin(), roots.end());
+    for (size_t r : byCount) {
+        for (std::vector<uint32_t>& level : under[r]) {
+            rest.order.insert(rest.order.end(), level.begin(), level.end());
+            std::vector<uint32_t>().swap(level);
+        }
     }
-    for (qsizetype i = 0; i < whole.size(); ++i)
-        if (root[size_t(i)] == kOrphan && keep[size_t(i)])
-            rest.nodes.append(std::move(whole[i]));
+    rest.order.insert(rest.order.end(), orphans.begin(), orphans.end());
+    rest.list = std::move(whole);
     return rest;
 }
 
@@ -759,7 +781,9 @@ namespace {
 // the whole tree (a join under an open item has the view lay out every row again).
 // With a `deadline`, it stops early once that has passed (the part's time is up) and returns how far
 // it came in `end`.
-void MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizetype from, qsizetype& end,
+// `nodeAt(i)` gives node i.
+template <class NodeAt>
+void MakeNodes(QTreeWidget* tree, const NodeAt& nodeAt, qsizetype from, qsizetype& end,
                TreeParents& parents, const BrowseIconProvider& icons, QSet<QTreeWidgetItem*>& expanded,
                const QSet<QString>* parentKeys, const QDeadlineTimer* deadline = nullptr)
 {
@@ -771,7 +795,7 @@ void MakeNodes(QTreeWidget* tree, const QList<TreeNodeData>& nodes, qsizetype fr
             end = i;
             break;
         }
-        const TreeNodeData& n = nodes[i];
+        const TreeNodeData& n = nodeAt(i);
         const TreeParents::Made* parent = nullptr;
         if (!n.parentKey.isEmpty()) {
             parent = parents.find(n.parentKey);
@@ -844,14 +868,19 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     QSet<QTreeWidgetItem*> expanded;
     // Children are attached before the roots go into the widget, so the widget lays out once.
     qsizetype all = nodes.size();
-    MakeNodes(tree, nodes, 0, all, parents, icons, expanded, nullptr);
+    MakeNodes(tree, [&](qsizetype i) -> const TreeNodeData& { return nodes[i]; }, 0, all, parents, icons, expanded,
+              nullptr);
     tree->setCurrentItem(nullptr);
     tree->clearSelection();
     tree->setUpdatesEnabled(true);
     // The replaced items and the fill's own lists are freed: handed back once the program is idle.
-    ReleaseHeapWhenIdle();
-    if (!whole)
+    // A fill in parts hands them back when it ends: its new items take the same room, and pages
+    // handed back in between would only be asked for again, each a page fault.
+    if (!whole) {
+        ReleaseHeapWhenIdle();
         return;
+    }
+    CancelHeapRelease();
     auto* pending = new PendingTreeFill(tree, std::move(whole), std::move(ready), nodes, std::move(parents), icons,
                                         QList<QTreeWidgetItem*>(expanded.cbegin(), expanded.cend()));
     pending->freeing = std::move(freeing);
@@ -870,7 +899,7 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
     if (!wait && fill.ready && !fill.ready())
         return false;
     fill.patchesAtMaking = fill.patches;
-    std::function<QList<TreeNodeData>()> make = fill.whole();
+    std::function<TreeNodeList()> make = fill.whole();
     if (fill.patches == 0 && !fill.rest) {
         fill.making = std::async(std::launch::async, [make = std::move(make), first = fill.first] {
             return PrepareRest(make(), first, nullptr);
@@ -880,9 +909,12 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
     // After a patch: the nodes in the tree are those made from the earlier lists and those the
     // patches put in; the new list gives the rest.
     if (fill.madeBefore.empty())
-        fill.madeBefore.push_back({fill.first, fill.first.size()});
+        fill.madeBefore.push_back({fill.first, {}, fill.first.size()});
     if (fill.rest) {
-        fill.madeBefore.push_back({std::move(fill.rest->nodes), fill.next});
+        // Only the nodes made count.
+        fill.rest->order.resize(size_t(fill.next));
+        fill.rest->order.shrink_to_fit();
+        fill.madeBefore.push_back({std::move(fill.rest->list), std::move(fill.rest->order), fill.next});
         fill.rest.reset();
         fill.next = 0;
     }
@@ -927,17 +959,18 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
 // once `deadline` has passed; true when the list is then whole.
 bool MakeMore(QTreeWidget* tree, PendingTreeFill& fill, qsizetype count, const QDeadlineTimer* deadline = nullptr)
 {
-    const QList<TreeNodeData>& nodes = fill.rest->nodes;
-    qsizetype end = count < 0 ? nodes.size() : std::min(nodes.size(), fill.next + std::max<qsizetype>(1, count));
+    const TreeFillRest& rest = *fill.rest;
+    qsizetype end = count < 0 ? rest.size() : std::min(rest.size(), fill.next + std::max<qsizetype>(1, count));
     tree->setUpdatesEnabled(false);
     // An item closed and opened again for its new children would pull the view up meanwhile.
     QScrollBar* bar = tree->verticalScrollBar();
     const int at = bar->value();
-    MakeNodes(tree, nodes, fill.next, end, fill.parents, fill.icons, fill.expanded, &fill.rest->parentKeys, deadline);
+    MakeNodes(tree, [&rest](qsizetype i) { return rest.node(i); }, fill.next, end, fill.parents, fill.icons,
+              fill.expanded, &rest.parentKeys, deadline);
     fill.next = end;
     bar->setValue(at);
     tree->setUpdatesEnabled(true);
-    return end >= nodes.size();
+    return end >= rest.size();
 }
 
 // Makes the nodes of the fill's list once it is there; says what is left.
@@ -1004,6 +1037,29 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree)
     constexpr int kPartMs = 8;
     const QDeadlineTimer deadline(kPartMs);
     return MakePart(tree, -1, &deadline);
+}
+
+QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
+{
+    QList<TreeNodeData> nodes;
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it && shown < shownRows; ++it) {
+        const QTreeWidgetItem* item = *it;
+        bool showing = true;
+        for (const QTreeWidgetItem* p = item->parent(); p && showing; p = p->parent())
+            showing = p->isExpanded();
+        TreeNodeData n;
+        n.key = item->data(0, kKeyRole).toString();
+        n.parentKey = item->parent() ? item->parent()->data(0, kKeyRole).toString() : QString();
+        n.text = item->text(0);
+        n.image = item->data(0, kImageRole).toInt();
+        n.tag = item->data(0, kTagRole).toString();
+        n.expanded = item->isExpanded();
+        nodes.append(std::move(n));
+        if (showing)
+            ++shown;
+    }
+    return nodes;
 }
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)

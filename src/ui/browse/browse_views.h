@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "browse/main_views.h"
+#include "browse/tree_model.h"
 #include "browse/view_rows.h"
 #include "ui/browse/list_model.h"
 
@@ -17,8 +18,9 @@ class QTreeWidgetItem;
 // the roots, with the expand arrows.
 void ShowTreeLines(QTreeWidget* tree);
 // The whole list of a fill, in two halves: called in the window's thread, it takes what the list
-// is made from and returns the making of the list, which may run on another thread.
-using TreeFillSource = std::function<std::function<QList<TreeNodeData>()>()>;
+// is made from and returns the making of the list, which may run on another thread. The list's
+// nodes are made as the fill comes to them (TreeNodeList).
+using TreeFillSource = std::function<std::function<TreeNodeList()>()>;
 // Clears the tree (its old items are freed first) and fills it with the nodes (parents before
 // children); no node is selected afterwards. A node whose parent is missing is left out. With
 // `whole`, the nodes are the first of the list `whole` gives (a window's first rows): the rest of
@@ -54,6 +56,10 @@ TreeFillLeft CompleteTreeFillPart(QTreeWidget* tree, int count);
 // out only the items that took new children (an open one is closed while they join), not the
 // whole tree.
 TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
+// The first nodes of the tree as it shows them now, as FillTreeWidget was given them, up to the
+// one that makes `shownRows` rows shown (a node shows when every node above it is expanded): a
+// refresh shows them while its list is read aside. Reads nothing from the database.
+QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
 // the database error and leaves the tag empty.

@@ -361,7 +361,7 @@ void frmMain::RefreshCurrentTab()
         // The rows that show now, the rest in parts from a list made on a thread of its own;
         // the old tree's items are freed before it is made.
         if (m_browse) {
-            m_browse->LoadTree(ShownTreeRows());
+            m_browse->RefreshTree(ShownTreeRows());
             StartTreeFill();
         }
         return;

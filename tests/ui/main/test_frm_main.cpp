@@ -513,8 +513,23 @@ TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
 TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 {
     StartOnTheTreeOfABigFolder();
-    const int whole = int(BuildKnowledgeTree(ts.config).size());
+    const QList<TreeNodeData> list = BuildKnowledgeTree(ts.config);
+    const int whole = int(list.size());
     ASSERT_GT(whole, 20000);
+    // The tree's nodes from the top (a node, then its children), each as its text under its
+    // parent's text.
+    auto paths = [](QTreeWidget* tree) {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            out << ((*it)->parent() ? (*it)->parent()->text(0) : QString()) + "/" + (*it)->text(0);
+        return out;
+    };
+    QStringList expected;
+    QHash<QString, QString> textOf;
+    for (const TreeNodeData& n : list) {
+        textOf.insert(n.key, n.text);
+        expected << textOf.value(n.parentKey) + "/" + n.text;
+    }
     struct Case {
         const char* what;
         bool afterTheStartsFill;
@@ -541,10 +556,54 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
         EXPECT_TRUE(w.Coming());
         QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
         EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+        EXPECT_EQ(paths(tree), expected) << "the tree's nodes or their order differ from the rows'";
         EXPECT_FALSE(w.Coming());
         w.tmrPos()->stop();
         w.tmrQuery()->stop();
     }
+}
+
+// The texts of the tree's first nodes from the top.
+QStringList TopTexts(QTreeWidget* tree, int count)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it && texts.size() < count; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+// 刷新 on a large folder whose knowledge table changed since it was read (another workstation's
+// save, or this program's): the window's thread reads none of it, neither whole nor by key (the
+// common rows by their flag, which has no index, take a scan of the table); the rows shown stay
+// with the busy cursor, and the tree comes whole, with the change, from the rows read aside.
+TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
+{
+    StartOnTheTreeOfABigFolder();
+    frmMain w(ts.services);
+    QTreeWidget* tree = w.TreeView1();
+    w.Start();
+    w.repaint();  // the first paint on screen
+    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole after the start");
+    const int whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
+    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+    ASSERT_FALSE(KnowledgeTreeHeld());
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    const int rowReadsHere = TheCatalogue().RowReadsHere(CatalogueTable::Knowledge);
+    const QStringList shownBefore = TopTexts(tree, 30);
+    w.btnRefresh_Click();
+    EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere)
+        << "刷新 read knowledge rows by key on the window's thread";
+    EXPECT_EQ(TopTexts(tree, 30), shownBefore) << "the rows shown went while the list is read";
+    EXPECT_TRUE(w.Coming());
+    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+    EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
+        << "the window's thread read the knowledge table; it is read on a thread of its own";
+    EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere);
+    EXPECT_FALSE(w.Coming());
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
 }
 
 // A delete or a save while the tree's rows still come: the tree ends as the rows are (the row
