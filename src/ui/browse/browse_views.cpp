@@ -951,7 +951,7 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
     fill.rest = std::move(rest);
     fill.next = 0;
     TreeKeyIndex* index = TreeKeyIndex::Of(tree);
-    index->reserve(index->count() + fill.rest->nodes.size());
+    index->reserve(index->count() + fill.rest->size());
     return true;
 }
 
