@@ -297,11 +297,14 @@ public:
     {
         ChooserThenBox("btnAbout", "mnuAbout", "mnuAboutBackup", QString(), XK_Return, QStringLiteral("备份成功!"));
     }
-    // The export into a folder where no file can be made: its error box.
+    // The export into a folder where no file can be made, not even by root: its error box. (/sys
+    // holds only folders: the chooser lists a folder it is typed into and learns each file's type
+    // from its first bytes, and some files of /proc, /proc/kmsg, block a reader for as long as
+    // nothing new comes.)
     void ExportErrorAnsweredWithSpace()
     {
-        ChooserThenBox("btnManage", "mnuManage", "mnuManageExport", QStringLiteral("/proc/keys.xlsx"), XK_space,
-                       QStringLiteral("/proc"));
+        ChooserThenBox("btnManage", "mnuManage", "mnuManageExport", QStringLiteral("/sys/keys.xlsx"), XK_space,
+                       QStringLiteral("/sys"));
     }
     // A window of the tree's menu, closed by `close` (the name of a control in it).
     void FromTheTree(const char* item, const QString& window, const char* close)
