@@ -114,6 +114,17 @@ protected:
         const QRect server = Frame(window.winId());
         return CaughtUpWithServer() && !server.isEmpty() && server == window.frameGeometry();
     }
+    // True when the program has the window's client area where the X server has it, with every
+    // notice of an earlier place handled. For a window that the window manager frames where the
+    // program put it (a dialog it does not move), Qt's widget may keep the frame it had before the
+    // frame came (none) until the window next moves or changes its size, so that InPlace never
+    // holds; the client area is right as soon as the program has heard from the server.
+    bool ClientInPlace(QWidget& window)
+    {
+        QRect frame, client;
+        return CaughtUpWithServer() && desktop.WindowRect(window.winId(), &frame, &client) && !client.isEmpty() &&
+               client == window.geometry();
+    }
     // A window's frame as the window manager has it, empty when it has none.
     QRect Frame(qv::WindowId id)
     {

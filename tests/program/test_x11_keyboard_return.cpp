@@ -100,20 +100,26 @@ protected:
     }
 
     // ---- what the user sees ----
+    // The window on the screen where the window manager put it. (Its client area: Qt may never
+    // learn the frame of a dialog that the window manager leaves where it was asked to show.) The
+    // look asks the server and runs the event loop meanwhile, in which the window may close.
+    bool OnScreen(QWidget* top)
+    {
+        return top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed() && ClientInPlace(*top) &&
+               top->isVisible();
+    }
     // The visible top-level window named `name`, where the window manager put it.
     QWidget* ShownNamed(const QString& name)
     {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == name && top->isVisible() && top->windowHandle() &&
-                top->windowHandle()->isExposed() && InPlace(*top))
+            if (top->objectName() == name && OnScreen(top))
                 return top;
         return nullptr;
     }
     QFileDialog* ShownChooser()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(top);
-                d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed() && InPlace(*d))
+            if (auto* d = qobject_cast<QFileDialog*>(top); d && OnScreen(d))
                 return d;
         return nullptr;
     }
@@ -196,9 +202,9 @@ public:
     // space presses it.
     void ExitQuestionCancelled()
     {
-        Step answer([this] { return ShownNamed("frmComfirm") != nullptr; },
-                    [this] {
-                        QWidget* box = ShownNamed("frmComfirm");
+        QWidget* box = nullptr;
+        Step answer([&] { return (box = ShownNamed("frmComfirm")) != nullptr; },
+                    [&] {
                         QWidget* cancel = box->findChild<QWidget*>("btnCancel");
                         if (!GetsKeyboard(box, "the exit question")) {
                             EXPECT_TRUE(ClickOn(cancel));
@@ -221,9 +227,12 @@ public:
     // 设置, its 设置热键 hands over to 热键设置, whose 取消 opens 设置 again; 取消 there.
     void HotKeysFromSettings()
     {
-        Step settings([this] { return ShownNamed("frmSet") != nullptr; },
-                      [this] {
-                          QWidget* set = ShownNamed("frmSet");
+        // The window each step's condition found on the screen.
+        QWidget* set = nullptr;
+        QWidget* hot = nullptr;
+        QWidget* setAgain = nullptr;
+        Step settings([&] { return (set = ShownNamed("frmSet")) != nullptr; },
+                      [&] {
                           GetsKeyboard(set, "设置");
                           // 设置热键 lies on the second page.
                           EXPECT_TRUE(ClickOn(set->findChild<QWidget*>("btnSecond")));
@@ -232,18 +241,16 @@ public:
                           EXPECT_TRUE(ClickOn(hotKeys));
                       },
                       "设置");
-        Step hotKeys([&] { return settings.done() && ShownNamed("frmHotKey") != nullptr; },
-                     [this] {
-                         QWidget* hot = ShownNamed("frmHotKey");
+        Step hotKeys([&] { return settings.done() && (hot = ShownNamed("frmHotKey")) != nullptr; },
+                     [&] {
                          GetsKeyboard(hot, "热键设置 opened from 设置");
                          EXPECT_TRUE(ClickOn(hot->findChild<QWidget*>("btnCancel")));
                      },
                      "热键设置");
-        Step again([&] { return hotKeys.done() && ShownNamed("frmSet") != nullptr; },
-                   [this] {
-                       QWidget* set = ShownNamed("frmSet");
-                       GetsKeyboard(set, "设置 after 热键设置's 取消");
-                       EXPECT_TRUE(ClickOn(set->findChild<QWidget*>("btnCancel")));
+        Step again([&] { return hotKeys.done() && (setAgain = ShownNamed("frmSet")) != nullptr; },
+                   [&] {
+                       GetsKeyboard(setAgain, "设置 after 热键设置's 取消");
+                       EXPECT_TRUE(ClickOn(setAgain->findChild<QWidget*>("btnCancel")));
                    },
                    "设置 opened again");
         ASSERT_TRUE(Click(Centre(w->Button("btnSet")), 1));
@@ -257,9 +264,11 @@ public:
     {
         Step pick([this, menu] { return Showing(menu); }, [this, item] { PickItem(item); },
                   std::string("the menu ") + menu);
-        Step chooser([&] { return pick.done() && ShownChooser() != nullptr; },
+        // The window each step's condition found on the screen.
+        QFileDialog* dialog = nullptr;
+        QWidget* shown = nullptr;
+        Step chooser([&] { return pick.done() && (dialog = ShownChooser()) != nullptr; },
                      [&] {
-                         QFileDialog* dialog = ShownChooser();
                          if (!GetsKeyboard(dialog, "the file chooser")) {
                              dialog->reject();
                              return;
@@ -271,9 +280,8 @@ public:
                          keyboard.Tap(XK_Return);
                      },
                      "the file chooser");
-        Step box([&] { return chooser.done() && ShownNamed("frmMessage") != nullptr; },
+        Step box([&] { return chooser.done() && (shown = ShownNamed("frmMessage")) != nullptr; },
                  [&] {
-                     QWidget* shown = ShownNamed("frmMessage");
                      EXPECT_TRUE(shown->findChild<QLabel*>("lblMessage")->text().contains(expectedText))
                          << shown->findChild<QLabel*>("lblMessage")->text().toStdString();
                      if (GetsKeyboard(shown, "the box after the file chooser"))
@@ -289,11 +297,14 @@ public:
     {
         ChooserThenBox("btnAbout", "mnuAbout", "mnuAboutBackup", QString(), XK_Return, QStringLiteral("备份成功!"));
     }
-    // The export into a folder where no file can be made: its error box.
+    // The export into a folder where no file can be made, not even by root: its error box. (/sys
+    // holds only folders: the chooser lists a folder it is typed into and learns each file's type
+    // from its first bytes, and some files of /proc, /proc/kmsg, block a reader for as long as
+    // nothing new comes.)
     void ExportErrorAnsweredWithSpace()
     {
-        ChooserThenBox("btnManage", "mnuManage", "mnuManageExport", QStringLiteral("/proc/keys.xlsx"), XK_space,
-                       QStringLiteral("/proc"));
+        ChooserThenBox("btnManage", "mnuManage", "mnuManageExport", QStringLiteral("/sys/keys.xlsx"), XK_space,
+                       QStringLiteral("/sys"));
     }
     // A window of the tree's menu, closed by `close` (the name of a control in it).
     void FromTheTree(const char* item, const QString& window, const char* close)
@@ -301,9 +312,9 @@ public:
         QPoint at;
         ASSERT_NO_FATAL_FAILURE(SelectEntry(&at));
         Step pick([this] { return Showing("mnuRight"); }, [this, item] { PickItem(item); }, "the tree's menu");
-        Step work([&] { return pick.done() && ShownNamed(window) != nullptr; },
+        QWidget* shown = nullptr;  // the window the step's condition found on the screen
+        Step work([&] { return pick.done() && (shown = ShownNamed(window)) != nullptr; },
                   [&] {
-                      QWidget* shown = ShownNamed(window);
                       GetsKeyboard(shown, qPrintable(window));
                       EXPECT_TRUE(ClickOn(shown->findChild<QWidget*>(close)));
                       if (!qvtest::WaitUntil([shown] { return !shown->isVisible(); })) {
