@@ -143,7 +143,11 @@ void KeyboardReturn::Hidden(QWidget* window)
         return;
     const qv::WindowId closed = qv::WindowId(window->internalWinId());
     // Once the hide is done: a close that opens another window (or answers a box) has shown it.
-    QTimer::singleShot(0, this, [this, closed, cameFrom] { GiveBack(closed, cameFrom); });
+    // A window shown again by then (hidden and shown with the chat window) keeps the keyboard.
+    QTimer::singleShot(0, this, [this, closed, cameFrom, again = QPointer<QWidget>(window)] {
+        if (!again || !again->isVisible())
+            GiveBack(closed, cameFrom);
+    });
 }
 
 QWidget* KeyboardReturn::WindowBelow(qv::WindowId closed) const
