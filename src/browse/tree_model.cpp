@@ -429,16 +429,12 @@ bool KnowledgeTreeHeld()
 
 bool KnowledgeTreeReadyOrReadAhead()
 {
-    try {
-        // The knowledge table is read aside whatever its size; the small ones are read where
-        // they are asked for.
-        const bool categories =
-            TheCatalogue().ReadyOrReadAhead({CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods});
-        const bool knowledge = TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1);
-        return categories && knowledge;
-    } catch (const DbError&) {
-        return true;  // the listing's own read reports it
-    }
+    // The knowledge table is read aside whatever its size; the small ones are read where they are
+    // asked for.
+    const bool categories =
+        TheCatalogue().ReadyOrReadAhead({CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods});
+    const bool knowledge = TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1);
+    return categories && knowledge;
 }
 
 std::function<TreeNodeList()> KnowledgeTreeListing(const Settings& config)

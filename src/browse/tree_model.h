@@ -67,8 +67,9 @@ bool KnowledgeTreeHeld();
 // held as its file has it, or was read ahead on a thread of its own while the file stayed as it
 // is (the knowledge table whatever its size, the others when they are large). For a table that is
 // neither, a read ahead is started (also in place of one that began before the file last
-// changed), so that asking again a moment later comes to true. True when a file cannot be asked:
-// the building's own read reports why.
+// changed), so that asking again a moment later comes to true. A file locked by another
+// connection is not waited for. Throws DbError as Catalogue::ReadyOrReadAhead does: a file that
+// cannot be opened, one locked past the busy timeout, a read ahead that failed.
 bool KnowledgeTreeReadyOrReadAhead();
 
 // The tag of a node as the selection and sending use it: the node's own tag, and for a knowledge

@@ -323,7 +323,8 @@ public:
     std::shared_ptr<const CatalogueSnapshot> Snapshot(const std::vector<CatalogueTable>& tables);
     // Whether the current snapshot holds these tables as they are in their files now, so that a
     // Snapshot of them reads nothing: asks each file only whether it changed. False also when a
-    // file cannot be asked (the Snapshot then tells why).
+    // file cannot be asked (the Snapshot then tells why) or is locked by another connection now
+    // (not waited for).
     bool Holds(std::initializer_list<CatalogueTable> tables);
     // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
     CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
@@ -356,7 +357,10 @@ public:
     // a read ahead is started, so that asking again (a moment later) comes to true without this
     // thread ever reading a table. A table of at most `readHereRows` rows (by its highest row id)
     // counts as ready: a Snapshot reads it in a few milliseconds (with -1, none does).
-    // Throws DbError when a file cannot be opened.
+    // A file another connection keeps locked is not waited for (a few milliseconds at most): the
+    // tables count as not ready yet. Throws DbError when a file cannot be opened, when the calls
+    // of one run a moment apart have found it locked for the busy timeout, and (once) with the
+    // error of a read ahead that failed.
     bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows = kReadHereRows);
     static constexpr int64_t kReadHereRows = 5000;
 

@@ -374,20 +374,25 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
 
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
-sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t)
+sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr)
 {
     const QByteArray sql = QByteArray("select max(rowid) from ") + Info(t).name;
     sqlite3_stmt* s = nullptr;
     sqlite3_int64 last = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
+    int result = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(s);
+    if (result == SQLITE_ROW)
         last = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
+    if (rc)
+        *rc = result;
     return last;
 }
 
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
-// read ahead runs on its thread. Throws on any failure.
+// read ahead runs on its thread. Throws DbError on any failure, naming the file as a read of the
+// catalogue's own connection would.
 std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -398,9 +403,13 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
         SetBusyWait(db, busyMs);
         rc = LoadTableRows(db, t, *rows, kRowsPerReadPart);
     }
+    if (rc != SQLITE_OK) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
+    }
     sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("read failed");
     return rows;
 }
 
@@ -423,6 +432,9 @@ struct Catalogue::State {
         uint64_t connection = 0;
         sqlite3_stmt* version = nullptr;
         sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
+        // Since when, and till when, a glance (glanceVersion) has found the file locked, in one
+        // run of glances a moment apart.
+        std::optional<std::chrono::steady_clock::time_point> lockedSince, lockedLast;
     };
     struct Table {
         bool stale = true;
@@ -459,7 +471,7 @@ struct Catalogue::State {
         uint64_t connection;
         sqlite3_int64 dataVersion;
         uint64_t writes;
-        std::future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+        std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
         // Whether a read that began now would see what this one sees: data_version counts per
         // connection (from 1 on every new one), so versions compare only on the same connection.
         bool current(const File& f, sqlite3_int64 version, uint64_t writes) const
@@ -471,7 +483,20 @@ struct Catalogue::State {
     std::optional<Ahead> ahead[kCatalogueTableCount];
     // Reads ahead that were replaced while still running: left to end on their threads, never
     // waited for on this one (but by Reset and the destructor).
-    std::vector<std::future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+    std::vector<std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+
+    // A read ahead of the table that begins now, with the file's state as the connection sees it.
+    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes)
+    {
+        std::optional<Ahead>& slot = ahead[int(table)];
+        const QString path = f.path;
+        const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+        drop(slot);  // one a table: one not taken is dropped, still running or not
+        slot = Ahead{table, path, f.connection, version, writes,
+                     std::async(std::launch::async, [path, busyMs, table] {
+                         return LoadTableAlone(path, busyMs, table);
+                     }).share()};
+    }
 
     void drop(std::optional<Ahead>& slot)
     {
@@ -558,6 +583,58 @@ struct Catalogue::State {
         return asked;
     }
 
+    // How long the window's thread waits for another connection's lock when it only asks whether
+    // the file changed: it asks again a moment later instead, and answers the desktop meanwhile.
+    static constexpr int kGlanceWaitMs = 15;
+    // Glances further apart than this begin a new run (the file was left alone in between).
+    static constexpr int kGlanceRunGapMs = 500;
+
+    // What `ask` returns, waiting at most kGlanceWaitMs for a lock.
+    template <class Ask>
+    static auto glance(File& f, const Ask& ask)
+    {
+        SetBusyWait(f.db, kGlanceWaitMs);
+        const auto answer = ask();
+        SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
+        return answer;
+    }
+    static int glanceStep(File& f, sqlite3_stmt* s)
+    {
+        return glance(f, [s] { return sqlite3_step(s); });
+    }
+
+    static bool lockedOut(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+    enum class Glance { Asked, Locked };
+    // PRAGMA data_version without the whole busy wait: Locked while another connection keeps the
+    // file locked. Once the glances of one run have found it locked for the busy timeout, the
+    // lock's error (naming the file) is thrown, as a read's is after its wait.
+    Glance glanceVersion(File& f, sqlite3_int64* version)
+    {
+        using namespace std::chrono;
+        sqlite3_reset(f.version);
+        const int rc = glanceStep(f, f.version);
+        if (rc == SQLITE_ROW) {
+            *version = sqlite3_column_int64(f.version, 0);
+            sqlite3_reset(f.version);
+            f.lockedSince.reset();
+            return Glance::Asked;
+        }
+        DbError e = error(f, QStringLiteral("PRAGMA data_version"));
+        sqlite3_reset(f.version);
+        if (lockedOut(rc)) {
+            const auto now = steady_clock::now();
+            if (!f.lockedSince || now - *f.lockedLast > milliseconds(kGlanceRunGapMs))
+                f.lockedSince = now;
+            f.lockedLast = now;
+            if (now - *f.lockedSince < milliseconds(CurrentDbBusyTimeouts().atWorkMs))
+                return Glance::Locked;
+            f.lockedSince.reset();
+        }
+        close(f);
+        throw e;
+    }
+
     // The file as it is named now, opened; a renamed, replaced or moved file is opened anew and
     // everything read from it is stale. A missing file is an error (never created).
     void open(File& f)
@@ -594,9 +671,20 @@ struct Catalogue::State {
     {
         const QString path = QFileInfo(DbPath(f.kind)).absoluteFilePath();
         struct stat st {};
-        sqlite3_int64 version = -1;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !openOn(f, path, st) ||
-            !askVersion(f, &version) || version != f.dataVersion)
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !openOn(f, path, st))
+            return false;
+        // Only a question: a file locked now is not waited for.
+        sqlite3_reset(f.version);
+        const bool asked = glanceStep(f, f.version) == SQLITE_ROW;
+        const sqlite3_int64 version = asked ? sqlite3_column_int64(f.version, 0) : -1;
+        sqlite3_reset(f.version);
+        return asked && holdsAt(f, wanted, version);
+    }
+
+    // The same, with the file open on its connection and its data_version asked now.
+    bool holdsAt(File& f, const std::vector<CatalogueTable>& wanted, sqlite3_int64 version)
+    {
+        if (version != f.dataVersion)
             return false;
         for (CatalogueTable t : wanted) {
             const Table& state = tables[int(t)];
@@ -769,12 +857,7 @@ void Catalogue::ReadAhead(CatalogueTable table)
     std::optional<State::Ahead>& slot = m->ahead[int(table)];
     if (slot && slot->current(f, version, writes))
         return;  // the read under way (or done) already sees the file as it is
-    const QString path = f.path;
-    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    m->drop(slot);  // one a table: one not taken is dropped, still running or not
-    slot = State::Ahead{table, path, f.connection, version, writes,
-                        std::async(std::launch::async,
-                                   [path, busyMs, table] { return LoadTableAlone(path, busyMs, table); })};
+    m->startAhead(f, table, version, writes);
 }
 
 bool Catalogue::ReadingAhead() const
@@ -796,22 +879,54 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
     bool ready = true;
     for (CatalogueTable t : tables) {
         State::File& f = m->file(Info(t).db);
-        if (m->holds(f, {t}))
-            continue;
         m->open(f);
-        std::optional<State::Ahead>& slot = m->ahead[int(t)];
+        // A file another connection keeps locked is asked again at the next call, not waited for.
         sqlite3_int64 version = -1;
-        if (!State::askVersion(f, &version))
-            m->fail(f, QStringLiteral("PRAGMA data_version"));
-        if (slot && slot->current(f, version, DbTableWriteCount(f.kind, QLatin1String(Info(t).name)))) {
-            ready = ready && slot->done();
+        if (m->glanceVersion(f, &version) == State::Glance::Locked) {
+            ready = false;
+            continue;
+        }
+        if (m->holdsAt(f, {t}, version))
+            continue;
+        const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
+        std::optional<State::Ahead>& slot = m->ahead[int(t)];
+        if (slot && slot->current(f, version, writes)) {
+            if (!slot->done()) {
+                ready = false;
+                continue;
+            }
+            // A read aside that failed is never made again on this thread. One that met a lock
+            // past its wait begins again: the file is free now (a lock that lasts is found and
+            // reported by the glances above). Any other failure (a damaged file) is reported,
+            // once.
+            try {
+                (void)slot->rows.get();
+            } catch (const DbError& e) {
+                const bool locked = State::lockedOut(e.number());
+                slot.reset();
+                if (!locked)
+                    throw;
+                m->startAhead(f, t, version, writes);
+                ready = false;
+            } catch (...) {
+                // Read where it is asked, which reports it as every read's failure is.
+            }
             continue;
         }
         // A small table is read where it is asked: a few milliseconds, less than the wait for a
-        // thread would cost. So is one that cannot be asked: the Snapshot's read reports why.
-        if (LastRowId(f.db, t) <= readHereRows)
-            continue;
-        ReadAhead(t);
+        // thread would cost. So is one whose size cannot be asked but for a lock: the
+        // Snapshot's read reports why.
+        if (readHereRows >= 0) {
+            int rc = SQLITE_OK;
+            const sqlite3_int64 last = State::glance(f, [&] { return LastRowId(f.db, t, &rc); });
+            if (State::lockedOut(rc)) {
+                ready = false;
+                continue;
+            }
+            if (last <= readHereRows)
+                continue;
+        }
+        m->startAhead(f, t, version, writes);
         ready = false;
     }
     return ready;

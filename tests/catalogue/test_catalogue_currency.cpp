@@ -364,6 +364,76 @@ TEST_F(CatalogueCurrencyTest, CommitsGetThroughWhileALargeTableIsReadAside)
     EXPECT_EQ(rows.back().id, 900000 + committed - 1);
 }
 
+// Asking whether a table is ready never waits out another connection's lock: the window's thread
+// asks between its other work (the tree's fill, the lists' searches) and must answer the desktop
+// meanwhile. While the lock lasts the table is not ready; once the asks of one run have met it for
+// the busy timeout, the lock is reported, naming the file; once it is gone the table comes.
+TEST_F(CatalogueCurrencyTest, ALockIsNotWaitedForWhenAskingWhetherATableIsReady)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    Catalogue& c = TheCatalogue();
+    const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", int(Catalogue::kReadHereRows) + 10);
+    {
+        OtherConnection other(shared());
+        ASSERT_EQ(other.run("begin exclusive"), "");
+        // A wait long enough that an ask which waited for the lock would end in the error below.
+        SetDbBusyTimeouts({saved.atStartMs, 60000});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+            EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+            EXPECT_FALSE(c.Holds({CatalogueTable::Simple}));
+        }
+        EXPECT_FALSE(c.ReadingAhead()) << "a read begun under the lock";
+        SetDbBusyTimeouts({saved.atStartMs, 200});
+        QString error;
+        QV_WAIT_FOR(([&] {
+                        try {
+                            EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+                        } catch (const DbError& e) {
+                            error = e.message();
+                        }
+                        return !error.isEmpty();
+                    }()),
+                    "the lock reported");
+        EXPECT_TRUE(error.startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(shared()))) << error.toStdString();
+        ASSERT_EQ(other.run("rollback"), "");
+    }
+    SetDbBusyTimeouts(saved);
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside once the file is free");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple).size(),
+              size_t(Catalogue::kReadHereRows) + 11);
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
+}
+
+// A read aside that met a lock past its wait is made again aside once the file is free: the
+// asking thread never reads the table itself (at a million rows, seconds of a frozen window).
+TEST_F(CatalogueCurrencyTest, AReadAsideStoppedByALockIsMadeAgainAside)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    Catalogue& c = TheCatalogue();
+    const int many = 100000;
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", many);
+    const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
+    SetDbBusyTimeouts({saved.atStartMs, 100});
+    ASSERT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+    {
+        OtherConnection other(shared());
+        ASSERT_EQ(other.run("pragma busy_timeout=60000"), "");
+        // Taken between two parts of the read, which then waits for it and gives up.
+        ASSERT_EQ(other.run("begin exclusive"), "");
+        ASSERT_TRUE(c.ReadingAhead(CatalogueTable::Simple)) << "the read ended before the lock came";
+        QV_WAIT_FOR(!c.ReadingAhead(CatalogueTable::Simple), "the read given up");
+        ASSERT_EQ(other.run("rollback"), "");
+    }
+    SetDbBusyTimeouts(saved);
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "the failed read taken as ready";
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside again");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple).size(), size_t(many) + 1);
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
+}
+
 TEST_F(CatalogueCurrencyTest, NothingIsLockedBetweenSearches)
 {
     ASSERT_EQ(CatalogueKeys(ModeStatements(QueryMode::All, config)).size(), 3);

@@ -1,6 +1,7 @@
 #include "ui/browse/browse_panels.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -8,6 +9,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -188,6 +192,48 @@ void BrowsePanels::capture()
 
 // ---- tree ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Where a fill in parts takes the knowledge tree's whole list: from the rows read aside, once they
+// are (`ready`). A failed read (a file locked past the busy wait, a damaged one) leaves the nodes
+// `first` and is reported once, after the fill's step: a box opened inside the step would run
+// the event loop in the middle of it.
+struct KnowledgeTreeSource {
+    TreeFillSource whole;
+    std::function<bool()> ready;
+};
+
+KnowledgeTreeSource KnowledgeTreeAside(const QList<TreeNodeData>& first, Settings* config)
+{
+    auto failed = std::make_shared<std::optional<QString>>();
+    auto report = [](const QString& text) {
+        QTimer::singleShot(0, qApp, [text] { ShowProgramMessage(text); });
+    };
+    KnowledgeTreeSource source;
+    source.ready = [failed, report] {
+        try {
+            return KnowledgeTreeReadyOrReadAhead();
+        } catch (const DbError& e) {
+            *failed = e.message();
+            report(e.message());
+            return true;
+        }
+    };
+    source.whole = [first, config, failed, report]() -> std::function<TreeNodeList()> {
+        if (!*failed) {
+            try {
+                return KnowledgeTreeListing(*config);
+            } catch (const DbError& e) {
+                report(e.message());
+            }
+        }
+        return [first] { return TreeNodeList(first); };
+    };
+    return source;
+}
+
+}  // namespace
+
 void BrowsePanels::LoadTree(int rowsNow)
 {
     if (!m_w.tree)
@@ -203,21 +249,11 @@ void BrowsePanels::LoadTree(int rowsNow)
         FillTreeWidget(m_w.tree, nodes, m_icons);
         return;
     }
-    // The rest once the whole knowledge table is read, on a thread of its own; a failed read
-    // leaves the first rows.
-    FillTreeWidget(
-        m_w.tree, nodes, m_icons,
-        [first = nodes, config = m_services.config] {
-            try {
-                return KnowledgeTreeListing(*config);
-            } catch (const DbError& e) {
-                ShowProgramMessage(e.message());
-                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
-            }
-        },
-        // Held, or read aside while the file stayed as it is: a save or a delete meanwhile has the
-        // rows read aside again, never on the window's thread.
-        [] { return KnowledgeTreeReadyOrReadAhead(); });
+    // The rest once the whole knowledge table is read, on a thread of its own: held, or read aside
+    // while the file stayed as it is (a save or a delete meanwhile has the rows read aside again,
+    // never on the window's thread).
+    KnowledgeTreeSource source = KnowledgeTreeAside(nodes, m_services.config);
+    FillTreeWidget(m_w.tree, nodes, m_icons, std::move(source.whole), std::move(source.ready));
 }
 
 void BrowsePanels::RefreshTree(int rowsNow)
@@ -238,25 +274,8 @@ void BrowsePanels::RefreshTree(int rowsNow)
     // The rows shown now stay while the list is read (the list's own first rows follow when they
     // differ).
     const QList<TreeNodeData> first = ShownTreeNodes(m_w.tree, rowsNow);
-    FillTreeWidget(
-        m_w.tree, first, m_icons,
-        [first, config = m_services.config] {
-            try {
-                return KnowledgeTreeListing(*config);
-            } catch (const DbError& e) {
-                ShowProgramMessage(e.message());
-                return std::function<TreeNodeList()>([first] { return TreeNodeList(first); });
-            }
-        },
-        [] {
-            // Read aside and done; a read that cannot begin is left to the listing, which
-            // reports it.
-            try {
-                return KnowledgeTreeReadyOrReadAhead();
-            } catch (const DbError&) {
-                return true;
-            }
-        });
+    KnowledgeTreeSource source = KnowledgeTreeAside(first, m_services.config);
+    FillTreeWidget(m_w.tree, first, m_icons, std::move(source.whole), std::move(source.ready));
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)

@@ -21,6 +21,7 @@
 #include "list_access.h"
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/catalogue_fill.h"
 #include "db_settings.h"
 
 namespace {
@@ -299,8 +300,9 @@ TEST_F(BrowsePanelsTest, ALockedFileIsWaitedForOnceAKeystroke)
             const int opensBefore = DbOpenCount(kind);
             QTest::keyClick(txtName, 'b');
             ASSERT_TRUE(qvtest::SearchSettled(panels));
+            QV_WAIT_FOR(!messages.isEmpty() && !CatalogueFill::Waiting(*list), "the lock reported");
             // The search reads through the catalogue's connection, already open: the layer opens
-            // nothing, and the one wait for the lock ends in one report.
+            // nothing, and the lock met for the whole wait ends in one report.
             EXPECT_EQ(DbOpenCount(kind) - opensBefore, 0);
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].startsWith(QStringLiteral("错误号为：5\r\n"))) << messages[0].toStdString();
