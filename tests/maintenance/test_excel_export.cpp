@@ -29,6 +29,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "xlsx_fixture.h"
+#include "stand_in_main_window.h"
 
 namespace {
 
@@ -351,13 +352,10 @@ TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
 {
     qvtest::TestServices ts;
     ts.config.SetText(SettingKey::Sort, QStringLiteral("2"));  // the fixture's order; the database layer reads these
-    QWidget main;
-    auto* bar = new QProgressBar(&main);
-    bar->setObjectName("ProgressBar1");
-    bar->hide();
-    auto* status = new QLabel(QStringLiteral("就绪"), &main);
-    status->setObjectName("lblStatus");
-    ts.dataHost.main = &main;
+    StandInMainWindow main;
+    QProgressBar* bar = main.bar;
+    QLabel* status = main.status;
+    ts.dataHost.main = &main.window;
     g_ExcelVersion = QStringLiteral("1.1.5");
 
     qvtest::FakeFilePicker& chooser = ts.filePicker;

@@ -37,6 +37,7 @@
 #include "test_support.h"
 #include "xlsx_fixture.h"
 #include "db_settings.h"
+#include "stand_in_main_window.h"
 
 namespace {
 
@@ -488,13 +489,7 @@ protected:
     void SetUp() override
     {
         ExcelImportTest::SetUp();
-        bar = new QProgressBar(&main);
-        bar->setObjectName("ProgressBar1");
-        bar->setValue(0);
-        bar->hide();
-        status = new QLabel(QStringLiteral("就绪"), &main);
-        status->setObjectName("lblStatus");
-        ts.dataHost.main = &main;
+        ts.dataHost.main = &main.window;
         g_ExcelVersion = QStringLiteral("1.1.5");
         g_UserGrade = 1;
         g_UserName = QStringLiteral("alice");
@@ -518,9 +513,9 @@ protected:
     }
 
     qvtest::TestServices ts;
-    QWidget main;
-    QProgressBar* bar = nullptr;
-    QLabel* status = nullptr;
+    StandInMainWindow main;
+    QProgressBar* bar = main.bar;
+    QLabel* status = main.status;
     QTemporaryDir files;
     FileChooser full, privateChooser;
 };

@@ -26,6 +26,7 @@
 #include "scratch_disk.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "stand_in_main_window.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ protected:
     void SetUp() override
     {
         EnsureDatabases();
-        auto* bar = new QProgressBar(&main);
-        bar->setObjectName("ProgressBar1");
-        bar->hide();
-        auto* status = new QLabel(QStringLiteral("就绪"), &main);
-        status->setObjectName("lblStatus");
-        ts.dataHost.main = &main;
+        ts.dataHost.main = &main.window;
         ts.config.SetText(SettingKey::BackupInitPathPer, QString());
         g_ExcelVersion = QStringLiteral("1.1.5");
         g_UserGrade = 1;
@@ -103,7 +99,7 @@ protected:
 
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
-    QWidget main;
+    StandInMainWindow main;
     RecordingMenuHost host;
     frmSkinMenu form{ts.services, &host};
     FileChooser fullChooser, privateChooser;
