@@ -361,34 +361,26 @@ private:
             m_text.erase(it);
         }
     }
-    // Adds the keys of `item`'s branch; returns its nodes.
-    int AddBranch(QTreeWidgetItem* item)
+    // Adds (with `add`) or drops the keys of `item`'s branch and the sizes of the branches in it;
+    // returns its nodes.
+    int Index(QTreeWidgetItem* item, bool add)
     {
         CompactKey compact;
         const QString text = KeyOf(item, &compact);
-        Learn(item, compact, text);
+        if (add)
+            Learn(item, compact, text);
+        else
+            Forget(item, compact, text);
         const int n = item->childCount();
         if (n == 0)
             return 1;
         int under = 0;
         for (int i = 0; i < n; ++i)
-            under += AddBranch(item->child(i));
-        m_under.insert(item, under);
-        return 1 + under;
-    }
-    // Drops the keys of `item`'s branch; returns its nodes.
-    int DropBranch(const QTreeWidgetItem* item)
-    {
-        CompactKey compact;
-        const QString text = KeyOf(item, &compact);
-        Forget(item, compact, text);
-        const int n = item->childCount();
-        if (n == 0)
-            return 1;
-        int under = 0;
-        for (int i = 0; i < n; ++i)
-            under += DropBranch(item->child(i));
-        m_under.remove(item);
+            under += Index(item->child(i), add);
+        if (add)
+            m_under.insert(item, under);
+        else
+            m_under.remove(item);
         return 1 + under;
     }
     void Grown(QTreeWidgetItem* parent, int nodes)
@@ -408,7 +400,7 @@ private:
         int nodes = 0;
         for (int row = first; row <= last; ++row)
             if (QTreeWidgetItem* item = parent->child(row))
-                nodes += AddBranch(item);
+                nodes += Index(item, true);
         if (nodes > 0)
             Grown(parent, nodes);
     }
@@ -421,8 +413,8 @@ private:
         }
         int nodes = 0;
         for (int row = first; row <= last; ++row)
-            if (const QTreeWidgetItem* item = parent->child(row))
-                nodes += DropBranch(item);
+            if (QTreeWidgetItem* item = parent->child(row))
+                nodes += Index(item, false);
         if (nodes > 0)
             Grown(parent, -nodes);
     }
