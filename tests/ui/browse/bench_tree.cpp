@@ -281,6 +281,7 @@ void TreeNodeAdded(benchmark::State& state)
     tree.show();
     FillTreeWidget(&tree, nodes, {});
     QCoreApplication::processEvents();
+    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first save, as the window's tree is
     TreeWidgetPatch patch(&tree, {});
     double worstMs = 0;
     int added = 0;
@@ -316,6 +317,7 @@ void TreeNodePatchedAtTheEnd(benchmark::State& state)
     tree.show();
     FillTreeWidget(&tree, nodes, {});
     QCoreApplication::processEvents();
+    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first patch, as the window's tree is
     TreeWidgetPatch patch(&tree, {});
     double worstAddMs = 0, worstRemoveMs = 0;
     int round = 0;
