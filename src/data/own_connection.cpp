@@ -1,8 +1,12 @@
 #include "data/own_connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <future>
 #include <sqlite3.h>
 
 #include "data/busy_wait.h"
@@ -183,4 +187,74 @@ std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statemen
     // Counted whatever the outcome: a failed step may still have changed the row.
     CountDbWrite(statement.kind, sql);
     return error;
+}
+
+// ---- CountAside -------------------------------------------------------------------------------
+
+namespace {
+
+// The count on a connection of its own; any thread.
+qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& sql, const QVariantList& values, int busyMs)
+{
+    const QString file = QFile::decodeName(path);
+    std::optional<DbError> error;
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE, busyMs, &error);
+    if (!db)
+        throw *error;
+    const QString text = QString::fromUtf8(sql);
+    sqlite3_stmt* stmt = nullptr;
+    qint64 count = 0;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        error = ErrorOf(db, file, text);
+    } else {
+        for (int i = 0; i < values.size() && !error; ++i) {
+            const QVariant& v = values.at(i);
+            int rc = SQLITE_OK;
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString();
+                rc = sqlite3_bind_text16(stmt, i + 1, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            }
+            if (rc != SQLITE_OK)
+                error = ErrorOf(db, file, text);
+        }
+        if (!error) {
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                count = sqlite3_column_int64(stmt, 0);
+            else
+                error = ErrorOf(db, file, text);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (error)
+        throw *error;
+    return count;
+}
+
+}  // namespace
+
+qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
+    const QByteArray statement = sql.toUtf8();
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return CountOnOwnConnection(path, statement, values, busyMs);
+    QEventLoop loop;
+    std::future<qint64> counting = std::async(std::launch::async, [&] {
+        // The loop is told to end however the count ends (a DbError goes through the future).
+        struct Ending {
+            QEventLoop* loop;
+            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
+        } ending{&loop};
+        return CountOnOwnConnection(path, statement, values, busyMs);
+    });
+    // The user's input stays queued meanwhile: nothing the user does runs in the middle of the
+    // handler that asked. Should the program be told to quit, the loop ends early and the count is
+    // still waited for.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return counting.get();
 }

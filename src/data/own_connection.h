@@ -9,6 +9,10 @@
 //   chunk at a time. The connection is read-only and holds one read transaction from Open to the
 //   end of the object, so every chunk comes from the same version of the row.
 //
+// - CountAside counts rows on a connection of its own on a thread of its own, while the
+//   user-interface thread goes on answering (a title check of a save over a table of a million
+//   rows reads the whole table).
+//
 // - RunOnOwnConnection runs one update statement (a use counter) on a read-write connection of its
 //   own. Such an update rewrites the whole record, stored blob included, so on a row with a large
 //   picture it takes seconds: the caller runs it off the user-interface thread (chat/
@@ -22,6 +26,7 @@
 // values are bound. A missing file is an error here (DbError 14), never a new empty database.
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 #include "data/database.h"
@@ -74,3 +79,13 @@ OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, con
 // on success, the error otherwise. Safe on any thread; touches no Qt SQL object, and of the
 // program's globals only the atomic write counters.
 std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statement, int busyMs);
+
+// Runs `sql`, a statement whose first column is a count ("select count(0) from ... where ...",
+// names from code, every value a "?"), with `values` bound in order (texts and whole numbers), on
+// a read-write connection of its own to the file of `kind` as it is named now (never created),
+// waiting up to the busy timeout of work for a lock. The statement reads the file as it is
+// committed now, whatever this program's catalogue holds.
+// It runs on a thread of its own. Called on the user-interface thread, that thread meanwhile
+// handles what comes but the user's input (paints, the window manager's questions, timers), which
+// waits until the count is there; elsewhere it just waits. Throws DbError.
+qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values);

@@ -329,3 +329,99 @@ TEST(KnowledgeMirror, AddedNodeOpensItsAncestorsAndScrollsIntoViewOnTheTreeWidge
     const QRect rect = widget.visualItemRect(added);
     EXPECT_TRUE(widget.viewport()->rect().contains(rect.center()));
 }
+
+namespace {
+
+// A tree widget that counts the layouts of all its rows.
+class CountingTree : public QTreeWidget {
+public:
+    void doItemsLayout() override
+    {
+        ++wholeLayouts;
+        QTreeWidget::doItemsLayout();
+    }
+    int wholeLayouts = 0;
+};
+
+// The tree as the window shows it by default, everything open: the common list of 50 items, then
+// 10 big categories of 10 small ones of 100 items each (10,000 knowledge rows). Big category b is
+// "T2<b>", small category g is "G<g>" (0..99), knowledge item k is "K<k>".
+QList<TreeNodeData> OpenTree()
+{
+    QList<TreeNodeData> nodes;
+    nodes.append({"I1", "", QStringLiteral("常用列表"), 1, {}, true});
+    for (int c = 0; c < 50; ++c)
+        nodes.append({QString("C%1").arg(c), "I1", QString("c%1").arg(c), 7, {}, false});
+    nodes.append({"I2", "", QStringLiteral("产品知识"), 2, {}, true});
+    int k = 0;
+    for (int b = 0; b < 10; ++b) {
+        nodes.append({QString("T2%1").arg(b), "I2", QString("big%1").arg(b), 5, {}, true});
+        for (int g = b * 10; g < b * 10 + 10; ++g) {
+            nodes.append({QString("G%1").arg(g), QString("T2%1").arg(b), QString("small%1").arg(g), 6, {}, true});
+            for (int i = 0; i < 100; ++i, ++k)
+                nodes.append({QString("K%1").arg(k), QString("G%1").arg(g), QString("k%1").arg(k), 7, {}, false});
+        }
+    }
+    return nodes;
+}
+
+}  // namespace
+
+// A saved item's node on a tree of 10,000 open rows: the last child of its small category (and of
+// the common list when it is common), its ancestors open, in view; the tree lays out the branches
+// it touched, never all its rows again (which at a million rows holds the window for a good part of
+// a second). Cases: a category in the middle, the last one, a common item, a category the user
+// closed, a category under a closed big category.
+TEST(KnowledgeMirror, ASavedNodeIsInItsPlaceAndInViewWithoutALayoutOfTheWholeTree)
+{
+    const struct {
+        const char* name;
+        QString small;
+        bool common;
+        QString closedBefore;  // a node the user closed before the save ("" none)
+    } cases[] = {
+        {"a small category in the middle", "55", false, ""},
+        {"the last small category", "99", false, ""},
+        {"a common item", "40", true, ""},
+        {"a small category the user closed", "70", false, "G70"},
+        {"a small category under a closed big category", "23", false, "T22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingTree widget;
+        widget.resize(240, 400);
+        FillTreeWidget(&widget, OpenTree(), [](int) { return QIcon(); });
+        TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
+        widget.show();
+        if (!c.closedBefore.isEmpty())
+            tree.item(FindTreeNodeIndex(c.closedBefore, &tree))->setExpanded(false);
+        widget.scrollToTop();
+        QCoreApplication::processEvents();
+        widget.visualItemRect(widget.topLevelItem(0));  // laid out now, if it was not yet
+        widget.wholeLayouts = 0;
+
+        MainViewSet views;
+        views.tree = &tree;
+        MirrorKnowledgeAdded(views, Item("10001", "New", "nd", "2", c.small, c.common, false));
+
+        QStringList parents = {"G" + c.small};
+        if (c.common)
+            parents << "I1";
+        for (const QString& parentKey : parents) {
+            SCOPED_TRACE(parentKey.toStdString());
+            QTreeWidgetItem* parent = tree.item(FindTreeNodeIndex(parentKey, &tree));
+            ASSERT_NE(parent, nullptr);
+            QTreeWidgetItem* added = parent->child(parent->childCount() - 1);
+            EXPECT_EQ(TreeItemData(added).key, (parentKey == "I1" ? "C" : "K") + QString("10001"));
+            EXPECT_EQ(parent->childCount(), parentKey == "I1" ? 51 : 101);
+            for (QTreeWidgetItem* p = added->parent(); p; p = p->parent())
+                EXPECT_TRUE(p->isExpanded()) << p->text(0).toStdString();
+        }
+        // The node brought into view last is the category's.
+        QTreeWidgetItem* small = tree.item(FindTreeNodeIndex("G" + c.small, &tree));
+        const QRect rect = widget.visualItemRect(small->child(small->childCount() - 1));
+        EXPECT_TRUE(widget.viewport()->rect().contains(rect)) << rect.y();
+        QCoreApplication::processEvents();  // the paint that follows
+        EXPECT_EQ(widget.wholeLayouts, 0);
+    }
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSqlRecord>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include "app/globals.h"
@@ -16,6 +17,7 @@
 #include "data/pylib.h"
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_store.h"
+#include "other_connection.h"
 #include "test_fifo.h"
 #include "test_support.h"
 
@@ -107,6 +109,52 @@ TEST_F(KnowledgeStoreTest, TitleUniquenessAcrossTheTable)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KnowledgeTitleTaken(c.title, c.except), c.taken);
     }
+}
+
+// The check reads the file as it is now: a title another workstation committed a moment after a
+// check is taken at the next one, and one it renamed away is free again (a check that answered
+// from rows held since the first would miss both).
+TEST_F(KnowledgeStoreTest, TitleCheckSeesWhatAnotherConnectionCommittedAMomentAgo)
+{
+    ASSERT_FALSE(KnowledgeTitleTaken("Cherry", std::nullopt));
+    ASSERT_TRUE(KnowledgeTitleTaken("O'Brien", std::nullopt));
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.run("insert into knowledge (name,typeid,goodsid) values (?,?,?)", {"Cherry", bigA, smallA}), "");
+    ASSERT_EQ(other.run("update knowledge set name=? where id=?", {"O'Neil", quote}), "");
+    EXPECT_TRUE(KnowledgeTitleTaken("Cherry", std::nullopt));
+    EXPECT_TRUE(KnowledgeTitleTaken(" cherry", apple));
+    EXPECT_FALSE(KnowledgeTitleTaken("O'Brien", std::nullopt));
+    EXPECT_TRUE(KnowledgeTitleTaken("O'Neil", apple));
+    EXPECT_FALSE(KnowledgeTitleTaken("O'Neil", quote));
+}
+
+// The check reads the whole table (the name has no index): the window's thread goes on handling
+// its events meanwhile. Here the file is locked by another connection when the check begins, and
+// a timer of the window's thread ends that lock: the check then gets through. Were the check made
+// on the window's thread, the timer could not run before it and the check would fail on the lock.
+TEST_F(KnowledgeStoreTest, TheWindowsThreadHandlesItsEventsWhileTheTitleCheckReads)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 5000});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    bool released = false;
+    QTimer::singleShot(0, [&] { released = other.run("ROLLBACK").isEmpty(); });
+    bool taken = false;
+    QString error;
+    try {
+        taken = KnowledgeTitleTaken("Apple", std::nullopt);
+    } catch (const DbError& e) {
+        error = e.description();
+    }
+    SetDbBusyTimeouts(saved);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(taken);
+    if (!released)
+        other.run("ROLLBACK");
 }
 
 TEST_F(KnowledgeStoreTest, ValidationRunsTheChecksThenUniqueness)

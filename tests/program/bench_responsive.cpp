@@ -6,8 +6,9 @@
 // answer and the pings answered after more than 100 and 250 ms:
 //   - a start left alone, from the launch until the program has done its work (its processor time
 //     stays under 5% for a second), then each of the six tabs, 刷新, an item deleted from its menu
-//     in the tree, a knowledge item saved from 新增知识 of a small category's menu, and a word
-//     typed into the quick-search bar under the chat window, each stage until the program is idle;
+//     in the tree, a knowledge item saved from 新增知识 of a small category's menu, an item's title
+//     changed and saved from 编辑知识 of its menu in the tree, and a word typed into the
+//     quick-search bar under the chat window, each stage until the program is idle;
 //   - a second start where the same steps come right after the window appears, each once the
 //     window has handled the one before (it answers a ping sent after that step's input);
 //   - the time from the launch to the mapped main window, with and without the query list loaded
@@ -44,6 +45,7 @@
 #include "app/paths.h"
 #include "bench_support.h"
 #include "data/database.h"
+#include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
@@ -136,6 +138,7 @@ struct Places {
     QPoint item;           // a knowledge item's node under it
     QPoint confirm;        // 确定 of the new-item window, from its client corner
     QPoint cancel;         // 取消 of the same
+    QPoint editConfirm;    // 确定 of the edit window, from its client corner
     QPoint deleteYes;      // 确定 of the question before a delete, from its client corner
 };
 
@@ -199,6 +202,14 @@ std::optional<Places> MeasurePlaces()
         return Missing("no 确定");
     p.confirm = confirm->mapTo(&added, confirm->rect().center());
     p.cancel = cancel->mapTo(&added, cancel->rect().center());
+    frmKnowledgeEdit edited(ts.services);
+    edited.show();
+    if (!QTest::qWaitForWindowExposed(&edited))
+        return Missing("the edit window not shown");
+    QWidget* editConfirm = edited.findChild<QWidget*>("btnConfirm");
+    if (!editConfirm)
+        return Missing("no 确定 in the edit window");
+    p.editConfirm = editConfirm->mapTo(&edited, editConfirm->rect().center());
     g_ConfirmText = QStringLiteral("您确认要删除此条记录吗?");
     frmComfirm question;
     question.show();
@@ -365,6 +376,31 @@ public:
         ClickAt(client.topLeft() + m_places.cancel);
         return saved;
     }
+    // An item's title changed from 编辑知识 of its menu in the tree: the title selected whole and
+    // typed anew, then 确定 (the window closes after the save).
+    bool Edit()
+    {
+        ++m_saves;
+        TreeTop();
+        RightClick(m_places.item);
+        // An item's menu: 查看, the two picture entries (off without a picture), 新增知识, 编辑知识.
+        for (int i = 0; i < 3; ++i)
+            m_keys.Tap(XK_Down);
+        m_keys.Tap(XK_Return);
+        Window edited = 0;
+        QRect frame, client;
+        if (!NewWindow(&edited) || !m_desktop.WindowRect(qv::WindowId(edited), &frame, &client))
+            return false;
+        // The caption box has the keyboard when the window opens.
+        m_keys.Key(XK_Control_L, true);
+        m_keys.Tap(XK_a);
+        m_keys.Key(XK_Control_L, false);
+        const QString name = QString("edit%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(m_saves);
+        for (QChar c : name)
+            m_keys.Tap(KeySym(c.unicode()));
+        ClickAt(client.topLeft() + m_places.editConfirm);
+        return WaitFor([&] { return CountRows(m_folder, name) == 1; }, kStageLimitMs);
+    }
     bool Delete()
     {
         TreeTop();
@@ -508,6 +544,7 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
     steps.push_back({QStringLiteral("刷新"), [&] { return bench.Refresh(); }});
     steps.push_back({QStringLiteral("delete an item"), [&] { return bench.Delete(); }});
     steps.push_back({QStringLiteral("save from 新增知识"), [&] { return bench.Save(); }});
+    steps.push_back({QStringLiteral("save from 编辑知识"), [&] { return bench.Edit(); }});
     steps.push_back({QStringLiteral("type in the bar"), [&] { return bench.TypeInBar(); }});
     const QString only = qEnvironmentVariable("QV_BENCH_STEPS");
     for (auto& [name, step] : steps) {

@@ -1127,10 +1127,19 @@ bool TreeWidgetPatch::addNode(const TreeNodeData& n)
         parent = item(p);
     }
     QTreeWidgetItem* it = MakeTreeItem(n, m_icons);
-    if (parent)
+    if (parent) {
+        // A child joining an item that shows its children has the view lay out every row of the
+        // tree again; the item closed while it joins and opened after has it lay out that item's
+        // rows only (as a fill's part does).
+        const bool reopen = parent->isExpanded();
+        if (reopen)
+            parent->setExpanded(false);
         parent->addChild(it);
-    else
+        if (reopen)
+            parent->setExpanded(true);
+    } else {
         m_tree->addTopLevelItem(it);
+    }
     if (n.expanded)
         it->setExpanded(true);
     if (PendingTreeFill* pending = NotePatch(m_tree)) {

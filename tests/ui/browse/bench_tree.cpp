@@ -268,18 +268,20 @@ void TreeFillInParts(benchmark::State& state)
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A knowledge item added to a small category of a whole tree of `arg` knowledge rows, as a save
-// from the knowledge window patches it (the node added under its category and brought into view),
-// then the layout and paint that follow: the time the window's thread spends.
+// A knowledge item added to a small category of a whole tree of `arg` knowledge rows, every
+// category open (as the window opens them by default), as a save from the knowledge window patches
+// it (the node added under its category and brought into view), then the layout and paint that
+// follow: the time the window's thread spends.
 void TreeNodeAdded(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
-    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, false);
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
     QTreeWidget tree;
     tree.resize(260, 700);
     tree.show();
     FillTreeWidget(&tree, nodes, {});
     QCoreApplication::processEvents();
+    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first save, as the window's tree is
     TreeWidgetPatch patch(&tree, {});
     double worstMs = 0;
     int added = 0;
@@ -298,22 +300,24 @@ void TreeNodeAdded(benchmark::State& state)
     state.counters["worst_ms"] = worstMs;
     std::printf("%d rows: a node added and brought into view, worst %.1f ms\n", knowledge, worstMs);
 }
-BENCHMARK(TreeNodeAdded)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TreeNodeAdded)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The patches of a save and a delete at the far end of a whole tree of `arg` knowledge rows: a
-// node added to the last small category and brought into view, then a node of that category
-// removed, each with the layout and paint that follow. A node is found by its key without a walk
-// over the rows before it, so the time does not grow with the rows.
+// The patches of a save and a delete at the far end of a whole tree of `arg` knowledge rows, every
+// category open: a node added to the last small category and brought into view, then a node of
+// that category removed, each with the layout and paint that follow. A node is found by its key
+// without a walk over the rows before it; the add lays out its category's rows only, the removal
+// (the view drops its list of rows at any removal) all rows shown.
 void TreeNodePatchedAtTheEnd(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
-    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, false);
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
     const QString last = nodes.last().parentKey;
     QTreeWidget tree;
     tree.resize(260, 700);
     tree.show();
     FillTreeWidget(&tree, nodes, {});
     QCoreApplication::processEvents();
+    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first patch, as the window's tree is
     TreeWidgetPatch patch(&tree, {});
     double worstAddMs = 0, worstRemoveMs = 0;
     int round = 0;
