@@ -439,6 +439,9 @@ struct Catalogue::State {
     struct Table {
         bool stale = true;
         uint64_t writes = 0;  // DbTableWriteCount when it was read
+        // A read ahead of the table ended after another connection had committed to the file
+        // since it began; no read ahead of it has been taken since.
+        bool overtaken = false;
     };
 
     File files[2];
@@ -478,6 +481,13 @@ struct Catalogue::State {
         {
             return path == f.path && connection == f.connection && dataVersion == version && writes == this->writes;
         }
+        // The same but that other connections have committed to the file since the read began.
+        bool overtaken(const File& f, uint64_t writes) const
+        {
+            return path == f.path && connection == f.connection && writes == this->writes;
+        }
+        // Taken although the file changed while it was read (see ReadyOrReadAhead).
+        bool takenOvertaken = false;
         bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
     std::optional<Ahead> ahead[kCatalogueTableCount];
@@ -720,11 +730,14 @@ struct Catalogue::State {
                     state.stale = true;
                 if (!state.stale && next->m_tables[int(t)])
                     continue;
-                next->m_tables[int(t)] = takeAhead(f, t, version, writes);
-                if (!next->m_tables[int(t)])
+                bool overtaken = false;
+                next->m_tables[int(t)] = takeAhead(f, t, version, writes, &overtaken);
+                if (!next->m_tables[int(t)]) {
                     next->m_tables[int(t)] = load(f, t);
+                    state.overtaken = false;
+                }
                 read = true;
-                state.stale = false;
+                state.stale = overtaken;
                 state.writes = writes;
             }
             // The pages a table read went through are not read again until the next change: the
@@ -754,18 +767,23 @@ struct Catalogue::State {
     // no write of this program named the table since: the read saw what a read now would see);
     // nullptr otherwise, or when it failed.
     std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t,
-                                                                 sqlite3_int64 version, uint64_t writes)
+                                                                 sqlite3_int64 version, uint64_t writes, bool* stale)
     {
         std::optional<Ahead>& slot = ahead[int(t)];
         if (!slot)
             return nullptr;
         Ahead a = std::move(*slot);
         slot.reset();
-        if (!a.current(f, version, writes))
+        const bool current = a.current(f, version, writes);
+        if (!current && !(a.takenOvertaken && a.overtaken(f, writes)))
             return nullptr;  // waited for and dropped
         try {
             std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
             ++reads;
+            // Rows of a file that changed while they were read: read again at the next ask, and
+            // the next read taken as it ends.
+            tables[int(t)].overtaken = !current;
+            *stale = !current;
             return rows;
         } catch (...) {
             return nullptr;  // read again here, where a failure is reported as every read's is
@@ -890,28 +908,42 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
         std::optional<State::Ahead>& slot = m->ahead[int(t)];
-        if (slot && slot->current(f, version, writes)) {
-            if (!slot->done()) {
-                ready = false;
+        State::Table& state = m->tables[int(t)];
+        if (slot) {
+            const bool current = slot->current(f, version, writes);
+            // A file that other connections commit to all the time (each workstation's use
+            // counters) never stays as it is for the whole read of a large table in parts. A read
+            // they overtake is made again at once; when the next one is overtaken too, it is let
+            // end and its rows are taken as they were read. The table then counts as changed and
+            // is read again at the next ask.
+            const bool settling = !current && state.overtaken && slot->overtaken(f, writes);
+            if (current || settling || slot->takenOvertaken) {
+                if (!slot->done()) {
+                    ready = false;
+                    continue;
+                }
+                // A read aside that failed is never made again on this thread. One that met a
+                // lock past its wait begins again: the file is free now (a lock that lasts is
+                // found and reported by the glances above). Any other failure (a damaged file) is
+                // reported, once.
+                try {
+                    (void)slot->rows.get();
+                    if (!current)
+                        slot->takenOvertaken = true;
+                } catch (const DbError& e) {
+                    const bool locked = State::lockedOut(e.number());
+                    slot.reset();
+                    if (!locked)
+                        throw;
+                    m->startAhead(f, t, version, writes);
+                    ready = false;
+                } catch (...) {
+                    // Read where it is asked, which reports it as every read's failure is.
+                }
                 continue;
             }
-            // A read aside that failed is never made again on this thread. One that met a lock
-            // past its wait begins again: the file is free now (a lock that lasts is found and
-            // reported by the glances above). Any other failure (a damaged file) is reported,
-            // once.
-            try {
-                (void)slot->rows.get();
-            } catch (const DbError& e) {
-                const bool locked = State::lockedOut(e.number());
-                slot.reset();
-                if (!locked)
-                    throw;
-                m->startAhead(f, t, version, writes);
-                ready = false;
-            } catch (...) {
-                // Read where it is asked, which reports it as every read's failure is.
-            }
-            continue;
+            if (slot->overtaken(f, writes))
+                state.overtaken = true;
         }
         // A small table is read where it is asked: a few milliseconds, less than the wait for a
         // thread would cost. So is one whose size cannot be asked but for a lock: the

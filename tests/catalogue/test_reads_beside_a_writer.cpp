@@ -11,6 +11,7 @@
 
 #include "app/system_hooks.h"
 #include "catalogue_fixture.h"
+#include "many_rows.h"
 #include "test_wait.h"
 
 namespace {
@@ -162,4 +163,31 @@ TEST_F(ReadsBesideAWriterTest, ALockHeldPastTheWaitFailsEachReadWithTheFileNamed
     ASSERT_EQ(systemMessages.size(), 1);
     EXPECT_TRUE(systemMessages[0].contains(file)) << systemMessages[0].toStdString();
     other.run("ROLLBACK");
+}
+
+// A large table read aside beside a writer that commits all the time: no read of it in parts sees
+// the file unchanged from its first part to its last, yet its rows come (a read overtaken by the
+// commits is made once more, and the next one is taken as it ends), never read on the asking
+// thread; once the writer stops, the table is read again and then held.
+TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommitsAllTheTime)
+{
+    SetDbBusyTimeouts(DbBusyTimeouts{});
+    const int many = 50000;
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", many);
+    Catalogue& c = TheCatalogue();
+    const int readsHere = c.TableReadsHere(CatalogueTable::Knowledge);
+    {
+        BusyWriter writer(SharedDbPath(), std::chrono::milliseconds(5), std::chrono::microseconds(500));
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return writer.commits() > 0 || writer.failed(); }))
+            << "the writer's first commit";
+        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge rows read aside");
+        EXPECT_GT(writer.commits(), 1) << "the file stayed as it was";
+        EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), size_t(many));
+        EXPECT_FALSE(writer.failed());
+    }
+    EXPECT_FALSE(c.Holds({CatalogueTable::Knowledge})) << "rows of a file that changed while they were read";
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge rows read again");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), size_t(many));
+    EXPECT_TRUE(c.Holds({CatalogueTable::Knowledge}));
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "the knowledge table read on the asking thread";
 }
