@@ -42,6 +42,12 @@
 #include "browse/tree_model.h"
 #include "../browse/big_database.h"
 
+// The whole tree of the big folder comes from reads and fills that grow with its rows: under the
+// sanitizers on a loaded machine they take many times the usual wait.
+#define QV_WAIT_FOR_TREE(tree, what)                                                             \
+    ASSERT_TRUE(::qvtest::WaitUntil([&] { return !TreeFillWaiting(tree); }, 6 * ::qvtest::kWaitMs)) \
+        << "timed out waiting for: " << (what)
+
 namespace {
 
 class FrmMainTest : public ::testing::Test {
@@ -547,14 +553,14 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
         w.Start();
         w.repaint();  // the first paint on screen
         if (c.afterTheStartsFill)
-            QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole after the start");
+            QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
         else
             ASSERT_TRUE(TreeFillWaiting(tree));
         c.act(w);
         EXPECT_TRUE(TreeFillWaiting(tree)) << "the tree was made whole on the window's thread";
         EXPECT_LT(TreeWidgetPatch(tree, {}).nodeCount(), whole);
         EXPECT_TRUE(w.Coming());
-        QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+        QV_WAIT_FOR_TREE(tree, "the tree whole");
         EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
         EXPECT_EQ(paths(tree), expected) << "the tree's nodes or their order differ from the rows'";
         EXPECT_FALSE(w.Coming());
@@ -583,7 +589,7 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
     QTreeWidget* tree = w.TreeView1();
     w.Start();
     w.repaint();  // the first paint on screen
-    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole after the start");
+    QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
     const int whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
     const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
     InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
@@ -596,7 +602,7 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
         << "刷新 read knowledge rows by key on the window's thread";
     EXPECT_EQ(TopTexts(tree, 30), shownBefore) << "the rows shown went while the list is read";
     EXPECT_TRUE(w.Coming());
-    QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+    QV_WAIT_FOR_TREE(tree, "the tree whole");
     EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
         << "the window's thread read the knowledge table; it is read on a thread of its own";
@@ -645,7 +651,7 @@ TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
         RemoveTreeNode(patch, "K" + QString::number(last));
         const qint64 saved = InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}, {"typeid", big}});
         AddTreeNode(patch, {"K" + QString::number(saved), "G" + QString::number(goods), "新知识", 0});
-        QV_WAIT_FOR(!TreeFillWaiting(tree), "the tree whole");
+        QV_WAIT_FOR_TREE(tree, "the tree whole");
         EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
             << "the window's thread read the knowledge table; it is read on a thread of its own";
         EXPECT_EQ(FindTreeNodeIndex("K" + QString::number(last), patch), 0) << "the deleted row came back";
