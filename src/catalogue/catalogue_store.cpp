@@ -404,8 +404,11 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
         rc = LoadTableRows(db, t, *rows, kRowsPerReadPart);
     }
     if (rc != SQLITE_OK) {
-        const int code = db ? sqlite3_extended_errcode(db) : rc;
-        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
+        // the connection's error code at "not an error".
+        const bool told = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+        const int code = told ? sqlite3_extended_errcode(db) : rc;
+        const QString text = told ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
     }

@@ -420,8 +420,18 @@ TEST_F(CatalogueCurrencyTest, AReadAsideStoppedByALockIsMadeAgainAside)
     ASSERT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     {
         OtherConnection other(shared());
+        // Taken between two parts of the read, which then waits for it and gives up: asked for
+        // once a part is being read (an exclusive lock is refused then), it comes as that part ends.
+        ASSERT_EQ(other.run("pragma busy_timeout=0"), "");
+        const bool partUnderWay = qvtest::WaitUntil([&] {
+            if (other.run("begin exclusive").isEmpty()) {
+                other.run("rollback");
+                return false;
+            }
+            return true;
+        });
+        ASSERT_TRUE(partUnderWay) << "no part of the read seen";
         ASSERT_EQ(other.run("pragma busy_timeout=60000"), "");
-        // Taken between two parts of the read, which then waits for it and gives up.
         ASSERT_EQ(other.run("begin exclusive"), "");
         ASSERT_TRUE(c.ReadingAhead(CatalogueTable::Simple)) << "the read ended before the lock came";
         QV_WAIT_FOR(!c.ReadingAhead(CatalogueTable::Simple), "the read given up");
