@@ -267,7 +267,10 @@ void BrowsePanels::RefreshTree(int rowsNow)
         ShowProgramMessage(e.message());
         return;
     }
-    if (ready) {
+    // Held: the first rows come from the rows in memory at once. Read aside but not yet taken, they
+    // come from those rows too, made aside at the fill's first step (LoadTree's first rows would be
+    // read by key on this thread: the common ones take a scan of the whole table).
+    if (ready && KnowledgeTreeHeld()) {
         LoadTree(rowsNow);
         return;
     }

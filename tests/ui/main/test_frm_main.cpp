@@ -612,6 +612,34 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
     w.tmrQuery()->stop();
 }
 
+// 刷新 once the changed rows are read aside but not yet taken: the tree comes from those rows, not
+// from the first rows read by key on the window's thread (the common ones take a scan of the table).
+TEST_F(FrmMainTest, ARefreshOnceTheRowsAreReadAsideReadsNoKnowledgeOnTheWindowsThread)
+{
+    StartOnTheTreeOfABigFolder();
+    frmMain w(ts.services);
+    QTreeWidget* tree = w.TreeView1();
+    w.Start();
+    w.repaint();  // the first paint on screen
+    QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
+    const int whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
+    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+    QV_WAIT_FOR(KnowledgeTreeReadyOrReadAhead(), "the rows read aside");
+    ASSERT_FALSE(KnowledgeTreeHeld());
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    const int rowReadsHere = TheCatalogue().RowReadsHere(CatalogueTable::Knowledge);
+    w.btnRefresh_Click();
+    EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere)
+        << "刷新 read knowledge rows by key on the window's thread";
+    QV_WAIT_FOR_TREE(tree, "the tree whole");
+    EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
+    EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere);
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
 // A delete or a save while the tree's rows still come: the tree ends as the rows are (the row
 // deleted is not there, the row saved is, once), whether its node was made already or not; and
 // whether the change comes before the rest's list is made (while the knowledge table is read
