@@ -1031,6 +1031,23 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree)
     return MakePart(tree, -1, &deadline);
 }
 
+namespace {
+
+// What the item holds of its node, as it holds it (a knowledge node's description may not be there).
+TreeNodeData HeldNodeData(const QTreeWidgetItem* item)
+{
+    TreeNodeData n;
+    n.key = item->data(0, kKeyRole).toString();
+    n.parentKey = item->parent() ? item->parent()->data(0, kKeyRole).toString() : QString();
+    n.text = item->text(0);
+    n.image = item->data(0, kImageRole).toInt();
+    n.tag = item->data(0, kTagRole).toString();
+    n.expanded = item->isExpanded();
+    return n;
+}
+
+}  // namespace
+
 QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
 {
     QList<TreeNodeData> nodes;
@@ -1040,14 +1057,7 @@ QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
         bool showing = true;
         for (const QTreeWidgetItem* p = item->parent(); p && showing; p = p->parent())
             showing = p->isExpanded();
-        TreeNodeData n;
-        n.key = item->data(0, kKeyRole).toString();
-        n.parentKey = item->parent() ? item->parent()->data(0, kKeyRole).toString() : QString();
-        n.text = item->text(0);
-        n.image = item->data(0, kImageRole).toInt();
-        n.tag = item->data(0, kTagRole).toString();
-        n.expanded = item->isExpanded();
-        nodes.append(std::move(n));
+        nodes.append(HeldNodeData(item));
         if (showing)
             ++shown;
     }
@@ -1056,15 +1066,9 @@ QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
 
 TreeNodeData TreeItemData(const QTreeWidgetItem* item)
 {
-    TreeNodeData n;
     if (!item)
-        return n;
-    n.key = item->data(0, kKeyRole).toString();
-    n.parentKey = item->parent() ? item->parent()->data(0, kKeyRole).toString() : QString();
-    n.text = item->text(0);
-    n.image = item->data(0, kImageRole).toInt();
-    n.tag = item->data(0, kTagRole).toString();
-    n.expanded = item->isExpanded();
+        return {};
+    TreeNodeData n = HeldNodeData(item);
     // A knowledge node filled from the catalogue holds no description: it is read now.
     try {
         n.tag = TreeNodeTag(n);

@@ -578,6 +578,19 @@ QStringList TopTexts(QTreeWidget* tree, int count)
     return texts;
 }
 
+// The big folder's tree started, painted and whole; then a knowledge item saved under the first
+// small category. `whole`: the tree's nodes with the item's.
+void ShowTheWholeTreeThenSaveAnItem(frmMain& w, int* whole)
+{
+    QTreeWidget* tree = w.TreeView1();
+    w.Start();
+    w.repaint();  // the first paint on screen
+    QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
+    *whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
+    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
+    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+}
+
 // 刷新 on a large folder whose knowledge table changed since it was read (another workstation's
 // save, or this program's): the window's thread reads none of it, neither whole nor by key (the
 // common rows by their flag, which has no index, take a scan of the table); the rows shown stay
@@ -587,12 +600,10 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
     StartOnTheTreeOfABigFolder();
     frmMain w(ts.services);
     QTreeWidget* tree = w.TreeView1();
-    w.Start();
-    w.repaint();  // the first paint on screen
-    QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
-    const int whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
-    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
-    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+    int whole = 0;
+    ShowTheWholeTreeThenSaveAnItem(w, &whole);
+    if (HasFatalFailure())
+        return;
     ASSERT_FALSE(KnowledgeTreeHeld());
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
     const int rowReadsHere = TheCatalogue().RowReadsHere(CatalogueTable::Knowledge);
@@ -619,12 +630,10 @@ TEST_F(FrmMainTest, ARefreshOnceTheRowsAreReadAsideReadsNoKnowledgeOnTheWindowsT
     StartOnTheTreeOfABigFolder();
     frmMain w(ts.services);
     QTreeWidget* tree = w.TreeView1();
-    w.Start();
-    w.repaint();  // the first paint on screen
-    QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
-    const int whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
-    const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
-    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+    int whole = 0;
+    ShowTheWholeTreeThenSaveAnItem(w, &whole);
+    if (HasFatalFailure())
+        return;
     QV_WAIT_FOR(KnowledgeTreeReadyOrReadAhead(), "the rows read aside");
     ASSERT_FALSE(KnowledgeTreeHeld());
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
