@@ -118,6 +118,9 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
         },
         false);
     m_lvQuery->listModel()->setIconFold(kBarIconFold);
+    // A keystroke over a large table (the first letter typed finds nearly every row) searches on
+    // a thread of its own: the typing goes on meanwhile, and a later keystroke replaces it.
+    CatalogueFill::Of(*m_lvQuery).SetSearchAside(true);
     QFont listFont = m_lvQuery->font();
     listFont.setPointSize(m_sizes.fontPoints);
     m_lvQuery->setFont(listFont);

@@ -1,8 +1,9 @@
 #pragma once
 // frmQuery, the quick-search bar: a thin, frameless, always-on-top window that the chat-window
 // tracker lays along the bottom of the chat window. Clicks on it leave the chat window active;
-// only the prompt and the search box take the typing. Every keystroke searches and refills its
-// result list (a view of a BrowseListModel, registered as the bar's list in the main views),
+// only the prompt and the search box take the typing. Every keystroke searches (on a thread of
+// its own over many rows) and refills its result list (a view of a BrowseListModel, registered as
+// the bar's list in the main views),
 // which opens under the search row while there are results (above it where the screen ends under
 // the row; the row stays where the tracker placed it, and a list above closes once another
 // window takes the activation).

@@ -350,13 +350,18 @@ ListRowData CatalogueRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
     return row;
 }
 
-CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements)
+std::vector<CatalogueQuery> CatalogueQueries(const QList<QueryStatement>& statements)
 {
     std::vector<CatalogueQuery> queries;
     queries.reserve(size_t(statements.size()));
     for (const QueryStatement& s : statements)
         queries.push_back(s.query);
-    return TheCatalogue().Search(queries);
+    return queries;
+}
+
+CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements)
+{
+    return TheCatalogue().Search(CatalogueQueries(statements));
 }
 
 bool CatalogueReadyFor(const QList<QueryStatement>& statements)

@@ -74,6 +74,8 @@ ListRowData QueryRowFromQuery(QueryRowKind kind, const QSqlQuery& q, bool trimKn
 // The rows of the statements, in order, answered from the program's catalogue (TheCatalogue());
 // the list shows them without a count row of its own (the model adds it). Throws DbError.
 CatalogueResult SearchCatalogue(const QList<QueryStatement>& statements);
+// The statements' queries, in order, as SearchCatalogue hands them to the catalogue.
+std::vector<CatalogueQuery> CatalogueQueries(const QList<QueryStatement>& statements);
 // Whether SearchCatalogue of the statements reads no table on this thread (the catalogue holds
 // them, or has read them ahead); starts a read ahead of each table it lacks. Throws DbError.
 bool CatalogueReadyFor(const QList<QueryStatement>& statements);

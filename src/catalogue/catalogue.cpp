@@ -339,8 +339,10 @@ bool PassesFilter(const CatalogueQuery& q, const CatalogueEntry& e)
 // The rows the last searches gave, each with what it asked, so that a keystroke that makes the
 // text longer tests only the rows the shorter text gave: a row whose name or initials contain the
 // longer text contains the shorter one. Each is tied to the table it searched; a reloaded table is
-// another table, and a search of it starts from every row again.
+// another table, and a search of it starts from every row again. The rows are shared, never
+// copied: a search running on another thread reads those it starts from while this list changes.
 struct Catalogue::Recent {
+    using Rows = std::shared_ptr<const std::vector<uint32_t>>;
     struct Entry {
         std::weak_ptr<const std::vector<CatalogueEntry>> rows;
         QueryRowKind kind = QueryRowKind::Knowledge;
@@ -350,8 +352,8 @@ struct Catalogue::Recent {
         Settings::SortOrder order = Settings::SortOrder::IdAscending;
         bool search = false;
         bool nameOnly = false;
-        QString needle;                 // folded and trimmed
-        std::vector<uint32_t> indices;  // in the order of the result
+        QString needle;  // folded and trimmed
+        Rows indices;    // in the order of the result
     };
     static constexpr size_t kKept = 8;
     std::vector<Entry> entries;  // the most recent last
@@ -362,21 +364,21 @@ struct Catalogue::Recent {
         return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId && e.nameOnly == q.nameOnly &&
                e.serialColumn == q.serialColumn && e.order == q.order && rows && e.rows.lock() == rows;
     }
-    // Rows that hold every row of q's answer, in the answer's order; nullptr when none are kept.
-    const std::vector<uint32_t>* candidates(const CatalogueQuery& q, const QString& needle,
-                                            const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
+    // Rows that hold every row of q's answer, in the answer's order; null when none are kept.
+    Rows candidates(const CatalogueQuery& q, const QString& needle,
+                    const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
     {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             if (SameList(*it, q, rows) && q.search && needle.contains(it->needle))
-                return &it->indices;
+                return it->indices;
         return nullptr;
     }
     void keep(const CatalogueQuery& q, const QString& needle,
-              const std::shared_ptr<const std::vector<CatalogueEntry>>& rows, std::vector<uint32_t> indices)
+              const std::shared_ptr<const std::vector<CatalogueEntry>>& rows, Rows indices)
     {
         // Only a search's rows are kept: a listing of every row gains nothing from them, and
         // rows kept for every listing hold memory the lists freed.
-        if (!rows || !q.search)
+        if (!rows || !q.search || !indices)
             return;
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const Entry& e) { return SameList(e, q, rows) || e.rows.expired(); }),
@@ -398,53 +400,104 @@ void Catalogue::ForgetRecentSearches()
     m_recent->entries.clear();
 }
 
-CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
+namespace {
+
+QString FoldedNeedle(const CatalogueQuery& q)
+{
+    return FoldAscii(q.text.trimmed());
+}
+
+}  // namespace
+
+size_t CatalogueSearchPlan::RowsToTest() const
+{
+    size_t rows = 0;
+    for (size_t k = 0; k < queries.size(); ++k)
+        rows += k < from.size() && from[k] ? from[k]->size() : snapshot->table(TableOf(queries[k].kind)).size();
+    return rows;
+}
+
+CatalogueSearchPlan Catalogue::PlanSearch(const std::vector<CatalogueQuery>& queries)
 {
     std::vector<CatalogueTable> tables;
     for (const CatalogueQuery& q : queries)
         tables.push_back(TableOf(q.kind));
-    CatalogueResult result;
-    result.snapshot = Snapshot(tables);
-    std::vector<uint32_t> indices;
-    for (const CatalogueQuery& q : queries) {
-        const std::shared_ptr<const std::vector<CatalogueEntry>>& held =
-            result.snapshot->m_tables[int(TableOf(q.kind))];
-        const std::vector<CatalogueEntry>& rows = result.snapshot->table(TableOf(q.kind));
-        const QString folded = FoldAscii(q.text.trimmed());
+    CatalogueSearchPlan plan;
+    plan.queries = queries;
+    plan.snapshot = Snapshot(tables);
+    for (const CatalogueQuery& q : queries)
+        plan.from.push_back(m_recent->candidates(q, FoldedNeedle(q), plan.snapshot->m_tables[int(TableOf(q.kind))]));
+    return plan;
+}
+
+void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* cancel)
+{
+    // How many rows are tested between two looks at `cancel`.
+    constexpr uint32_t kCancelStride = 1u << 15;
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    CatalogueResult& result = plan.result;
+    result.snapshot = plan.snapshot;
+    result.refs.clear();
+    plan.found.clear();
+    for (size_t k = 0; k < plan.queries.size(); ++k) {
+        const CatalogueQuery& q = plan.queries[k];
+        const std::vector<CatalogueEntry>& rows = plan.snapshot->table(TableOf(q.kind));
+        const QString folded = FoldedNeedle(q);
         const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
         // A Null column matches nothing; the empty text matches every other value.
         const auto found = [&](const CatalogueEntry& e) {
             return (!e.nameNull && Contains(e.nameFolded(), needle)) ||
                    (!q.nameOnly && !e.pycodeNull && Contains(e.pycodeFolded(), needle));
         };
-        indices.clear();
-        if (const std::vector<uint32_t>* before = m_recent->candidates(q, folded, held)) {
+        auto indices = std::make_shared<std::vector<uint32_t>>();
+        if (const std::vector<uint32_t>* before = k < plan.from.size() ? plan.from[k].get() : nullptr) {
             // Rows of a longer text, already in order: a subset of a stable sort's answer keeps
             // the order the sort gives that subset.
-            indices.reserve(before->size());
-            for (uint32_t i : *before)
+            indices->reserve(before->size());
+            for (size_t j = 0; j < before->size(); ++j) {
+                if (j % kCancelStride == 0 && cancelled())
+                    return;
+                const uint32_t i = (*before)[j];
                 if (!q.search || found(rows[i]))
-                    indices.push_back(i);
+                    indices->push_back(i);
+            }
         } else {
             // The type table holds every category kind; a filter on itemid comes first.
             const bool typeRows = q.kind == QueryRowKind::Affair || q.kind == QueryRowKind::Express;
             const bool plain = q.filter == CatalogueQuery::Filter::None && !typeRows;
-            indices.reserve(rows.size());
+            indices->reserve(rows.size());
             const uint32_t n = uint32_t(rows.size());
             for (uint32_t i = 0; i < n; ++i) {
+                if (i % kCancelStride == 0 && cancelled())
+                    return;
                 const CatalogueEntry& e = rows[i];
                 if (!plain && !PassesFilter(q, e))
                     continue;
                 if (q.search && !found(e))
                     continue;
-                indices.push_back(i);
+                indices->push_back(i);
             }
-            SortCatalogueIndices(rows, indices, q.serialColumn, q.order);
+            SortCatalogueIndices(rows, *indices, q.serialColumn, q.order);
         }
-        result.refs.reserve(result.refs.size() + indices.size());
-        for (uint32_t i : indices)
+        result.refs.reserve(result.refs.size() + indices->size());
+        for (uint32_t i : *indices)
             result.refs.push_back(CatalogueRef::Make(q.kind, i, q.trimTitle));
-        m_recent->keep(q, folded, held, indices);
+        plan.found.push_back(std::move(indices));
     }
-    return result;
+}
+
+CatalogueResult Catalogue::KeepSearch(CatalogueSearchPlan plan)
+{
+    for (size_t k = 0; k < plan.queries.size() && k < plan.found.size(); ++k) {
+        const CatalogueQuery& q = plan.queries[k];
+        m_recent->keep(q, FoldedNeedle(q), plan.snapshot->m_tables[int(TableOf(q.kind))], std::move(plan.found[k]));
+    }
+    return std::move(plan.result);
+}
+
+CatalogueResult Catalogue::Search(const std::vector<CatalogueQuery>& queries)
+{
+    CatalogueSearchPlan plan = PlanSearch(queries);
+    RunSearch(plan);
+    return KeepSearch(std::move(plan));
 }

@@ -26,6 +26,7 @@
 // (the WHERE of each statement, AppendOrderBy's ordering for the Sort setting, SQLite's comparison
 // of the stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -310,6 +311,24 @@ struct CatalogueResult {
     std::vector<CatalogueRef> refs;
 };
 
+// A search taken apart, so that the scan over the rows, which grows with them, can run on another
+// thread: Catalogue::PlanSearch makes the snapshot current and finds the rows of earlier searches
+// to start from, Catalogue::RunSearch tests the rows on any thread (it reads only the plan and its
+// snapshot, which nothing changes), and Catalogue::KeepSearch, on the catalogue's thread again,
+// remembers the rows found for the next keystroke and gives the result.
+struct CatalogueSearchPlan {
+    std::vector<CatalogueQuery> queries;
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
+    // Per query: the rows, in the answer's order, of an earlier search whose answer holds every
+    // row of this one; null for every row of the table.
+    std::vector<std::shared_ptr<const std::vector<uint32_t>>> from;
+    // Per query, once run: the rows found, in order.
+    std::vector<std::shared_ptr<const std::vector<uint32_t>>> found;
+    CatalogueResult result;
+    // How many rows the run tests.
+    size_t RowsToTest() const;
+};
+
 class Catalogue {
 public:
     Catalogue();
@@ -327,7 +346,15 @@ public:
     // (not waited for).
     bool Holds(std::initializer_list<CatalogueTable> tables);
     // The rows of the queries, in order, from one snapshot made current for them. Throws DbError.
+    // The same as PlanSearch, RunSearch and KeepSearch one after the other.
     CatalogueResult Search(const std::vector<CatalogueQuery>& queries);
+    // The search of the queries made ready to run (CatalogueSearchPlan). Throws DbError.
+    CatalogueSearchPlan PlanSearch(const std::vector<CatalogueQuery>& queries);
+    // Runs a plan, on any thread. With `cancel`, a run that sees it set stops early: its plan is
+    // then for dropping, never for KeepSearch.
+    static void RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* cancel = nullptr);
+    // The result of a plan that ran; what it found serves the next searches.
+    CatalogueResult KeepSearch(CatalogueSearchPlan plan);
 
     // Rows of one table read now by one column's value ("column=?", each value bound), as the
     // table's full read holds them, in its order (ascending id); a row is there once. For a first

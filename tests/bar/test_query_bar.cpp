@@ -18,6 +18,7 @@
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
+#include "browse/query_list.h"
 
 namespace {
 
@@ -308,6 +309,55 @@ TEST_F(QueryBarSearch, TheBarsSearchWaitsAsideForALargeTable)
     EXPECT_EQ(bar.listModel()->rowCount(), int(Catalogue::kReadHereRows) + 2) << "the fixture's two and the many";
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
     EXPECT_TRUE(ts.messages.messages.isEmpty());
+}
+
+// A keystroke over many rows (the first letter typed finds nearly every one) searches on a thread
+// of its own: the typing returns before the rows are there, a later keystroke replaces the search
+// under way, whose rows never show, and the list then holds the rows of the last text in the
+// order the database's statements give them. The next, longer text narrows the rows found aside.
+TEST_F(QueryBarSearch, AKeystrokeOverManyRowsSearchesAsideAndTheLastTextsRowsShow)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "保修", int(CatalogueFill::kSearchHereRows) + 2000);
+    for (const char* sort : {"1", "2"}) {
+        SCOPED_TRACE(sort);
+        qvtest::TestServices ts;
+        ts.config.SetText(SettingKey::Sort, sort);
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
+        for (SettingKey k : {SettingKey::QueryShowSimpleFlag, SettingKey::QueryShowFileFlag,
+                             SettingKey::QueryShowToolsFlag, SettingKey::QueryShowPersonalFlag})
+            ts.config.SetText(k, "1");
+        frmQuery bar(ts.services, nullptr);
+        bar.txtName()->setText("没有这个");
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*bar.lvQuery()), "the tables read");
+        int resets = 0;
+        QObject::connect(bar.listModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        // The keys of the list's rows against those of the statements on the database.
+        const auto expectRowsOf = [&](const QString& text) {
+            QStringList want;
+            for (const ListRowData& r : BuildQueryRows(BarSearchStatements(text, ts.config)))
+                want << r.key;
+            want.removeLast();  // the count row
+            QStringList keys;
+            for (int i = 1; i <= bar.listModel()->rowCount(); ++i)
+                keys << bar.listModel()->cellText(i, 1);
+            EXPECT_EQ(keys.size(), want.size()) << text.toStdString();
+            EXPECT_TRUE(keys == want) << text.toStdString();
+        };
+
+        bar.txtName()->setText("保");
+        EXPECT_TRUE(CatalogueFill::Waiting(*bar.lvQuery())) << "the search over every row runs aside";
+        bar.txtName()->setText("保修1");
+        EXPECT_TRUE(CatalogueFill::Waiting(*bar.lvQuery()));
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*bar.lvQuery()), "the rows of the last text");
+        EXPECT_EQ(resets, 1) << "the search replaced never shows its rows";
+        EXPECT_FALSE(bar.lvQuery()->isHidden());
+        expectRowsOf("保修1");
+
+        bar.txtName()->setText("保修12");
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*bar.lvQuery()), "the rows of the longer text");
+        expectRowsOf("保修12");
+        EXPECT_TRUE(ts.messages.messages.isEmpty());
+    }
 }
 
 TEST_F(QueryBarSearch, TheWindowLaysOutItsControlsAtItsWidth)

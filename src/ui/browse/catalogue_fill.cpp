@@ -2,6 +2,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 
 #include "app/messages.h"
 #include "data/database.h"
@@ -20,6 +22,29 @@ CatalogueFill& CatalogueFill::Of(BrowseListView& list)
     if (auto* fill = list.findChild<CatalogueFill*>(QString(), Qt::FindDirectChildrenOnly))
         return *fill;
     return *new CatalogueFill(list.viewport(), &list);
+}
+
+CatalogueFill::~CatalogueFill()
+{
+    dropSearch();
+    // Each stopped search ends within a few thousand rows; their futures wait for that here.
+    m_dropped.clear();
+}
+
+void CatalogueFill::dropSearch()
+{
+    m_dropped.erase(std::remove_if(m_dropped.begin(), m_dropped.end(),
+                                   [](const std::future<CatalogueSearchPlan>& f) {
+                                       return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                   }),
+                    m_dropped.end());
+    if (!m_search.valid())
+        return;
+    if (m_stop)
+        m_stop->store(true, std::memory_order_relaxed);
+    m_dropped.push_back(std::move(m_search));
+    m_search = {};
+    m_stop.reset();
 }
 
 bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after)
@@ -42,6 +67,7 @@ bool CatalogueFill::Waiting(const BrowseListView& list)
 
 bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply)
 {
+    dropSearch();
     m_statements = std::move(statements);
     m_apply = std::move(apply);
     m_timer->stop();
@@ -52,6 +78,7 @@ bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply)
 void CatalogueFill::Cancel()
 {
     m_timer->stop();
+    dropSearch();
     m_apply = nullptr;
     m_statements.clear();
     showBusy(false);
@@ -63,12 +90,37 @@ void CatalogueFill::poll()
         return;
     CatalogueResult result;
     try {
-        if (!CatalogueReadyFor(m_statements)) {
-            showBusy(true);
-            m_timer->start();
-            return;
+        if (m_search.valid()) {
+            // The search aside: its rows once they are there.
+            if (m_search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                m_timer->start();
+                return;
+            }
+            CatalogueSearchPlan done = m_search.get();
+            m_stop.reset();
+            result = TheCatalogue().KeepSearch(std::move(done));
+        } else {
+            if (!CatalogueReadyFor(m_statements)) {
+                showBusy(true);
+                m_timer->start();
+                return;
+            }
+            CatalogueSearchPlan plan = TheCatalogue().PlanSearch(CatalogueQueries(m_statements));
+            if (m_searchAside && plan.RowsToTest() > kSearchHereRows) {
+                // Only the plan goes to the thread: the snapshot it searches never changes, and the
+                // catalogue's recent searches are read and kept here.
+                auto stop = std::make_shared<std::atomic<bool>>(false);
+                m_stop = stop;
+                m_search = std::async(std::launch::async, [plan = std::move(plan), stop]() mutable {
+                    Catalogue::RunSearch(plan, stop.get());
+                    return std::move(plan);
+                });
+                m_timer->start();
+                return;
+            }
+            Catalogue::RunSearch(plan);
+            result = TheCatalogue().KeepSearch(std::move(plan));
         }
-        result = SearchCatalogue(m_statements);
     } catch (const DbError& e) {
         Cancel();
         ShowProgramMessage(e.message());  // the list keeps its rows

@@ -4,12 +4,19 @@
 // workstation committed), the table is read on a thread and a connection of its own
 // (Catalogue::ReadyOrReadAhead) and the fill runs from the event loop once the rows are there:
 // the window answers meanwhile and the list shows the busy cursor. The search itself, over rows
-// held in memory, runs on the window's thread. A later fill replaces one still waiting. Every list
-// filled from the catalogue has one, made on its first fill (Of).
+// held in memory, runs on the window's thread, unless the fill searches aside (SetSearchAside):
+// then a search that tests more than kSearchHereRows rows runs on a thread of its own over the
+// catalogue's snapshot, and its rows are applied from the event loop once they are there. A later
+// fill replaces one still waiting, a search aside included (it is told to stop, and its rows are
+// never applied). Every list filled from the catalogue has one, made on its first fill (Of).
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
 #include "browse/query_list.h"
 
@@ -24,6 +31,8 @@ public:
     using Apply = std::function<void(CatalogueResult)>;
     // busy: the widget that shows the busy cursor while a fill waits (may be null).
     explicit CatalogueFill(QWidget* busy, QObject* parent = nullptr);
+    // Stops a search aside and waits for its thread (a stopped search ends within a few thousand rows).
+    ~CatalogueFill() override;
     // The list's fill: a child of the list, made on first use, its viewport showing the busy cursor.
     static CatalogueFill& Of(BrowseListView& list);
     // Fills `list` (setResult) with the statements' rows, then runs `after` (not when the
@@ -37,10 +46,15 @@ public:
     // reported in the message box and `apply` does not run (the list keeps its rows). True when
     // `apply` ran before this returned.
     bool Fill(QList<QueryStatement> statements, Apply apply);
-    // True while a fill waits for its tables.
+    // True while a fill waits for its tables or for its search aside.
     bool Waiting() const { return bool(m_apply); }
     // Drops a fill that waits.
     void Cancel();
+    // Whether a search of many rows runs aside (off by default: the fill searches on this thread).
+    void SetSearchAside(bool on) { m_searchAside = on; }
+    // A search that tests at most this many rows runs on this thread even when searching aside:
+    // it takes a few milliseconds.
+    static constexpr size_t kSearchHereRows = 50000;
 
     // How long to wait between two looks at the tables being read.
     static constexpr int kPollMs = 10;
@@ -49,6 +63,8 @@ private:
     // Runs the waiting fill when its tables are there, or looks again a little later.
     void poll();
     void showBusy(bool on);
+    // Tells a search aside under way to stop and leaves it to end on its thread.
+    void dropSearch();
 
     QPointer<QWidget> m_busy;
     bool m_busyShown = false;
@@ -56,4 +72,11 @@ private:
     QList<QueryStatement> m_statements;
     Apply m_apply;
     QTimer* m_timer = nullptr;
+    bool m_searchAside = false;
+    // The search running aside for the waiting fill, and its stop flag.
+    std::future<CatalogueSearchPlan> m_search;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    // Searches replaced while they ran: told to stop, kept until they end (a future of std::async
+    // would wait for its thread when destroyed).
+    std::vector<std::future<CatalogueSearchPlan>> m_dropped;
 };
