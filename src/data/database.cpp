@@ -607,7 +607,7 @@ void DbSession::commit()
     m_inTransaction = false;
 }
 
-void DbSession::commitAside()
+void DbSession::commitAside(bool userInput)
 {
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
@@ -639,7 +639,7 @@ void DbSession::commitAside()
     std::future<void>* const outer = std::exchange(state.aside, &running);
     // The loop ends when the commit has ended; should the program be told to quit meanwhile, the
     // commit still ends before anything else uses the connection.
-    loop.exec();
+    loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     running.wait();
     state.aside = outer;
     if (rc != SQLITE_OK)

@@ -163,8 +163,9 @@ public:
     // events, so the windows keep painting. Until it ends, any other use of this kind's connection
     // on this thread (a session opened by an event handled meanwhile) waits for it; a commit aside
     // such an event makes then runs inside this one, and both end as each would alone. Without an
-    // application object it commits as commit() does.
-    void commitAside();
+    // application object it commits as commit() does. Without `userInput` the user's input stays
+    // queued until the commit has ended (a save's second click is not handled in the middle of it).
+    void commitAside(bool userInput = true);
     void rollback();
 
 private:

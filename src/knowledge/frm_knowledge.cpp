@@ -188,9 +188,9 @@ void frmKnowledge::AddClick()
     NothingLoaded();
     KnowledgeManagerSave saved;
     auto add = [this, &saved] { saved = AddKnowledgeItem(Form(), m_area->picture(), Pinyin(), *this, services().views); };
-    const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace ||
-                              (m_area->picture().pending() == PendingPicture::Pending::Keep && m_area->picture().hasStored());
-    if (!(readsPicture ? RunBusy(add, qvdw::Handler::Action) : RunGuarded(add, qvdw::Handler::Action)))
+    // The title check and the write wait for the file aside while the window answers: the buttons
+    // and the close are off meanwhile.
+    if (!RunBusy(add, qvdw::Handler::Action))
         return;
     if (!saved.check.ok) {
         ShowCheck(saved.check);
@@ -221,8 +221,7 @@ void frmKnowledge::EditClick()
     auto change = [this, &saved] {
         saved = ChangeKnowledgeItem(Form(), m_area->picture(), m_before, Pinyin(), *this, services().views);
     };
-    const bool readsPicture = m_area->picture().pending() == PendingPicture::Pending::Replace;
-    if (!(readsPicture ? RunBusy(change) : RunGuarded(change)))
+    if (!RunBusy(change))
         return;
     if (!saved.check.ok) {
         ShowCheck(saved.check);

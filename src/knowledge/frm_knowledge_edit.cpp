@@ -48,7 +48,7 @@ void frmKnowledgeEdit::LoadOwn()
 void frmKnowledgeEdit::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved =
-        ValidateAndSave(true, EditedId(), pictureArea().picture().pending() == PendingPicture::Pending::Replace,
+        ValidateAndSave(true, EditedId(),
                         [this] { return UpdateKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;  // a row that is gone is reported; nothing is patched

@@ -34,8 +34,7 @@ void frmKnowledgeNew::LoadOwn()
 void frmKnowledgeNew::ConfirmClick()
 {
     const std::optional<KnowledgeSaveResult> saved = ValidateAndSave(
-        false, 0, pictureArea().picture().writesPicture(),
-        [this] { return InsertKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
+        false, 0, [this] { return InsertKnowledge(SaveValues(), pictureArea().picture(), Pinyin()); });
     if (!saved)
         return;
     m_insertedId = saved->id;

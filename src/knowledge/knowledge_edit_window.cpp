@@ -23,24 +23,6 @@ QWidget* KnowledgeEditWindow::MainTextBox()
     return m_fields->txtCaption();
 }
 
-bool KnowledgeEditWindow::Validate(bool existing, qint64 id)
-{
-    KnowledgeInput in;
-    in.existing = existing;
-    in.key = Key();
-    in.id = id;
-    in.title = m_fields->txtCaption()->text();
-    in.description = m_fields->txtDescribe()->toPlainText();
-    in.bigCategoryIndex = m_fields->cbGoodsType()->currentIndex();
-    in.smallCategoryIndex = m_fields->cbGoods()->currentIndex();
-    const KnowledgeCheck check = ValidateKnowledge(in);
-    if (check.ok)
-        return true;
-    Message(check.message);
-    m_fields->FocusField(check.focus);
-    return false;
-}
-
 KnowledgeValues KnowledgeEditWindow::SaveValues() const
 {
     KnowledgeValues v;
@@ -53,16 +35,26 @@ KnowledgeValues KnowledgeEditWindow::SaveValues() const
 }
 
 std::optional<KnowledgeSaveResult>
-KnowledgeEditWindow::ValidateAndSave(bool existing, qint64 id, bool readsFile,
-                                     const std::function<KnowledgeSaveResult()>& save)
+KnowledgeEditWindow::ValidateAndSave(bool existing, qint64 id, const std::function<KnowledgeSaveResult()>& save)
 {
-    bool valid = false;
-    if (!RunGuarded([this, &valid, existing, id] { valid = Validate(existing, id); }) || !valid)
+    KnowledgeInput in;
+    in.existing = existing;
+    in.key = Key();
+    in.id = id;
+    in.title = m_fields->txtCaption()->text();
+    in.description = m_fields->txtDescribe()->toPlainText();
+    in.bigCategoryIndex = m_fields->cbGoodsType()->currentIndex();
+    in.smallCategoryIndex = m_fields->cbGoods()->currentIndex();
+    KnowledgeCheck check;
+    if (!RunBusy([&check, &in] { check = ValidateKnowledge(in); }))
         return std::nullopt;
+    if (!check.ok) {
+        Message(check.message);
+        m_fields->FocusField(check.focus);
+        return std::nullopt;
+    }
     KnowledgeSaveResult saved;
-    auto write = [&saved, &save] { saved = save(); };
-    const bool ok = readsFile ? RunBusy(write) : RunGuarded(write);
-    if (!ok)
+    if (!RunBusy([&saved, &save] { saved = save(); }))
         return std::nullopt;
     if (saved.pictureRefusal != PictureRefusal::None) {
         Message(m_area->store().RefusalMessage(saved.pictureRefusal));

@@ -25,17 +25,16 @@ public:
     PictureArea& pictureArea() const { return *m_area; }
 
 protected:
-    // The checks before a save, in their order; a refused one shows its message and moves the
-    // focus. False when refused. A database error is thrown.
-    bool Validate(bool existing, qint64 id);
     // The fields as a save writes them (the store trims them).
     KnowledgeValues SaveValues() const;
-    // "确定" up to the written row: the checks (Validate), then `save` with the fields and the
-    // picture; while it reads a chosen picture file (`readsFile`, which may take a while) the
-    // buttons and the close are off. A picture that grew past the limit since it was chosen is
-    // reported. Nothing when a check refused, the save failed (reported) or the picture was
-    // refused; else what the save wrote.
-    std::optional<KnowledgeSaveResult> ValidateAndSave(bool existing, qint64 id, bool readsFile,
+    // "确定" up to the written row: the checks in their order (a refused one shows its message and
+    // moves the focus), then `save` with the fields and the picture. The title check and the write
+    // wait for the file aside while the window answers (a table of a million rows, a commit behind
+    // other connections' reads, a chosen picture file read): the buttons and the close are off
+    // meanwhile. A picture that grew past the limit since it was chosen is reported. Nothing when
+    // a check refused, the save failed (reported) or the picture was refused; else what the save
+    // wrote.
+    std::optional<KnowledgeSaveResult> ValidateAndSave(bool existing, qint64 id,
                                                        const std::function<KnowledgeSaveResult()>& save);
     // The saved item as the main views show it.
     MirroredKnowledge SavedItem(const KnowledgeSaveResult& saved) const;

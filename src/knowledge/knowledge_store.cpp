@@ -147,7 +147,12 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Pending
     }
     DbValues values = RowValues(fields, pinyin, pictureValues);
     values.append({QStringLiteral("username"), g_UserName});
-    result.id = InsertRowShared(kKnowledgeTable, values);
+    DbSession session = OpenSharedDb();
+    session.beginTransaction();
+    result.id = session.insertRow(kKnowledgeTable, values);
+    // The commit waits for the reads of other connections (the table being read aside at a start)
+    // and for the disk: the window answers meanwhile, and the user's input waits for the save.
+    session.commitAside(false);
     return result;
 }
 
@@ -180,7 +185,7 @@ KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const Pending
         const int changed = session.updateRow(kKnowledgeTable, id, values);
         if (changed != 1)
             throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"));
-        session.commit();
+        session.commitAside(false);
     }
     result.id = id;
     if (picture.hasStored())

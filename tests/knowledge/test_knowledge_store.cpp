@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSqlRecord>
 #include <QTimer>
+#include <functional>
 #include <sys/stat.h>
 
 #include "app/globals.h"
@@ -155,6 +156,49 @@ TEST_F(KnowledgeStoreTest, TheWindowsThreadHandlesItsEventsWhileTheTitleCheckRea
     EXPECT_TRUE(taken);
     if (!released)
         other.run("ROLLBACK");
+}
+
+// A save's commit waits for the reads of other connections (the table read aside at a start, a
+// colleague's listing) and for the disk: the window's thread goes on handling its events meanwhile.
+// Here another connection is reading when the save begins, and a timer of the window's thread ends
+// that read. Were the commit made on the window's thread, the timer could not run before it and the
+// save would fail on the lock once the busy wait is out.
+TEST_F(KnowledgeStoreTest, TheWindowsThreadHandlesItsEventsWhileASaveCommits)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 3000});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_TRUE(other.ok());
+    const struct {
+        const char* name;
+        std::function<qint64()> save;
+    } cases[] = {
+        {"new item", [&] { return InsertKnowledge(Fields("Pear"), PendingPicture(), pinyin).id; }},
+        {"edit", [&] { return UpdateKnowledge(Fields("Quince"), Loaded(quote), pinyin).id; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(other.run("BEGIN"), "");
+        ASSERT_EQ(other.run("select count(0) from knowledge"), "");
+        bool released = false;
+        {
+            QObject timers;  // a timer that has not run by the end of the case never runs
+            QTimer::singleShot(0, &timers, [&] { released = other.run("COMMIT").isEmpty(); });
+            QString error;
+            qint64 id = 0;
+            try {
+                id = c.save();
+            } catch (const DbError& e) {
+                error = e.description();
+            }
+            EXPECT_TRUE(released);
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(Row(id).value("name").toString(), c.name == QString("edit") ? "Quince" : "Pear");
+        }
+        if (!released)
+            other.run("COMMIT");
+    }
+    SetDbBusyTimeouts(saved);
 }
 
 TEST_F(KnowledgeStoreTest, ValidationRunsTheChecksThenUniqueness)

@@ -27,6 +27,7 @@
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
 #include "knowledge/knowledge_fixture.h"
+#include "other_connection.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
@@ -284,6 +285,49 @@ TEST_F(KnowledgeWindowsTest, NewAddsTwiceInTheSameCategoriesAndSilentlyWithPromp
     EXPECT_TRUE(TreeLines(tree).contains(QStringLiteral("%1/K%2 Second 7 second").arg(g).arg(second)));
     EXPECT_EQ(mainList.rows.size(), 3) << "the query lists get no row";
     EXPECT_EQ(barList.rows.size(), 2);
+}
+
+// The save waits aside for the file (here its commit, written once the row is inserted, behind
+// another connection's read, which a timer of the window's thread ends), and the window answers its
+// events meanwhile: 确定 and 取消 are off and a close (the window manager's, say) is refused until
+// the save has ended, so nothing closes or saves the window again in the middle of it.
+TEST_F(KnowledgeWindowsTest, WhileASaveWaitsForTheFileItsButtonsAndItsCloseAreOff)
+{
+    auto w = OpenNew("G" + QString::number(camera));
+    w->show();
+    Fill(*w, "Waiting", "for the file");
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.run("BEGIN"), "");
+    ASSERT_EQ(other.run("select count(0) from knowledge"), "");
+    QWidget* confirm = w->findChild<QWidget*>("btnConfirm");
+    QWidget* cancel = w->findChild<QWidget*>("btnCancel");
+    ASSERT_TRUE(confirm && cancel);
+    bool ran = false, buttonsOn = true, closed = true;
+    const uint64_t writes = DbWriteCount(DbKind::Shared);
+    {
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (ran || DbWriteCount(DbKind::Shared) == writes)
+                return;  // the title check, or the row not inserted yet
+            ran = true;
+            buttonsOn = confirm->isEnabled() || cancel->isEnabled();
+            w->close();
+            closed = !w->isVisible();
+            other.run("COMMIT");
+        });
+        tick.start();
+        w->ConfirmClick();
+    }
+    if (!ran)
+        other.run("COMMIT");
+    EXPECT_TRUE(ran) << "the window's thread handled no event during the save";
+    EXPECT_FALSE(buttonsOn);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("新增成功!")});
+    EXPECT_EQ(CountShared("select count(0) from knowledge where name=?", {"Waiting"}), 1);
+    EXPECT_TRUE(confirm->isEnabled());
 }
 
 TEST_F(KnowledgeWindowsTest, NewWithAPictureStoresItMirrorsImage8AndCloses)

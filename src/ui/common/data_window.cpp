@@ -460,11 +460,17 @@ void DataWindow::EnableButtons(bool enabled)
 
 bool DataWindow::RunBusy(const std::function<void()>& fn, qvdw::Handler handler)
 {
+    // A button with the keyboard hands it on when it goes grey: it takes it back afterwards, unless
+    // the keyboard went elsewhere meanwhile.
+    const QPointer<QWidget> before = focusWidget();
     EnableButtons(false);
+    const QPointer<QWidget> handedTo = focusWidget();
     // Shows the greyed buttons now, without handling any input meanwhile.
     repaint();
     const bool ok = RunGuarded(fn, handler);
     EnableButtons(true);
+    if (before && before != handedTo && focusWidget() == handedTo && before->isEnabled())
+        before->setFocus();
     return ok;
 }
 

@@ -94,7 +94,8 @@ public:
     // them again.
     void EnableButtons(bool enabled);
     // A long operation: EnableButtons(false), a repaint (no input is handled meanwhile), fn under
-    // RunGuarded, EnableButtons(true) after success or error. True when fn finished.
+    // RunGuarded, EnableButtons(true) after success or error; a button that had the keyboard has it
+    // again. True when fn finished.
     bool RunBusy(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
 
     // ---- shared endings ----
