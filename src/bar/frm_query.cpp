@@ -283,6 +283,11 @@ void frmQuery::lblQuery_Click()
 void frmQuery::txtName_Change()
 {
     const QString text = m_txtName->text();
+    // An emptied box closes the list whatever the search gives: it closes at once, before its rows
+    // come. A shown list lays out every row it is given (every entry, for the empty box), and a
+    // hidden one only once it is shown again.
+    if (text.isEmpty())
+        CloseList();
     // Read aside while the catalogue lacks a table (the start reads the knowledge table): the
     // typing goes on meanwhile, and the list follows the last text once the rows are there.
     CatalogueFill::FillList(*m_lvQuery, BarSearchStatements(text, *m_services.config), [this, text] {

@@ -3,7 +3,8 @@
 // the catalogue holding every table it searches, as after an idle start; a timer on the window's
 // thread ticks every 5 ms, and the longest gap between two ticks from the keystroke until the list
 // shows the rows of the text typed is the keystroke's worst stall (what a _NET_WM_PING sent then
-// would wait at most, less the 5 ms). Keys: "1" (nearly every title holds a 1), then "9", "9", "9".
+// would wait at most, less the 5 ms). Keys: "1" (nearly every title holds a 1), then "9", "9", "9",
+// then the box back to "1" and emptied (every entry is searched; the list closes).
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bar_bench_bar_first_keys FOLDER...
 // Each FOLDER is a program folder (corvix.dll, personal.dll), copied first; without one, the
@@ -107,17 +108,18 @@ void Measure(const QString& made)
     QApplication::processEvents();
     std::printf("%s (load %s)\n", qPrintable(made), qPrintable(qvtest::LoadAverage()));
     StallMeter meter;
-    QString text;
-    for (const char* key : {"1", "9", "9", "9"}) {
+    for (const char* typed : {"1", "19", "199", "1999", "1", ""}) {
+        const QString text = QLatin1String(typed);
         bar.txtName()->setFocus();
-        text += QLatin1String(key);
         meter.begin();
         QElapsedTimer whole;
         whole.start();
         bar.txtName()->setText(text);
-        // Until the list holds the rows of the text and has been painted with them, and 100 ms on.
-        qvtest::WaitUntil([&] { return !CatalogueFill::Waiting(*bar.lvQuery()) && !bar.lvQuery()->isHidden(); },
-                          60000);
+        // Until the list holds the rows of the text and has been painted with them (or closed, for
+        // the empty box), and 100 ms on.
+        qvtest::WaitUntil(
+            [&] { return !CatalogueFill::Waiting(*bar.lvQuery()) && bar.lvQuery()->isHidden() == text.isEmpty(); },
+            60000);
         const qint64 shown = whole.elapsed();
         QElapsedTimer after;
         after.start();

@@ -2,6 +2,8 @@
 // database whose names hold a quote and "%", and the window's list opening and closing.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -281,7 +283,15 @@ TEST_F(QueryBarSearch, TheWindowOpensItsListGrowsAndShrinksAndKeepsRowsOnAFailur
     EXPECT_EQ(bar.listModel()->rowCount(), 2);
 
     ts.config.SetText(SettingKey::QueryShowSimpleFlag, "0");  // the failing statement is not run
+    // The emptied box still searches (the hidden list holds every entry), into a list closed
+    // already: a list still open would lay out every entry before it closed.
+    std::optional<bool> openWhenRefilled;
+    const QMetaObject::Connection refill = QObject::connect(
+        bar.listModel(), &QAbstractItemModel::modelReset, [&] { openWhenRefilled = !bar.lvQuery()->isHidden(); });
     bar.txtName()->clear();
+    QObject::disconnect(refill);
+    EXPECT_EQ(openWhenRefilled, std::optional<bool>(false));
+    EXPECT_GT(bar.listModel()->rowCount(), 2);
     EXPECT_TRUE(bar.lvQuery()->isHidden());
     EXPECT_EQ(bar.height(), TwipsToPixels(410));
 
