@@ -13,7 +13,9 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge.h"
+#include "catalogue/catalogue.h"
 #include "knowledge/knowledge_fixture.h"
+#include "many_rows.h"
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
@@ -71,6 +73,23 @@ protected:
     QList<qint64> ids;
     std::unique_ptr<frmKnowledge> w;
 };
+
+// A large table the catalogue lacks (changed since it was read, as after a save) is read aside
+// while the manager opens: the window's thread reads none of it, and the list is whole once Load
+// returns.
+TEST_F(KnowledgeManagerTest, ALargeTableTheCatalogueLacksIsReadAsideWhileTheManagerOpens)
+{
+    w.reset();
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "大量", int(Catalogue::kReadHereRows));
+    TheCatalogue().Reset();
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    w = std::make_unique<frmKnowledge>(ts.services);
+    w->Load();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_EQ(w->RowCount(), int(Catalogue::kReadHereRows) + 3);
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
+        << "the window's thread read the knowledge table";
+}
 
 TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelected)
 {

@@ -1,9 +1,11 @@
 #include "ui/browse/catalogue_fill.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "app/messages.h"
 #include "data/database.h"
@@ -130,6 +132,35 @@ void CatalogueFill::poll()
     const Apply apply = std::move(m_apply);
     Cancel();
     apply(std::move(result));
+}
+
+void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables, QWidget* busy)
+{
+    if (TheCatalogue().ReadyOrReadAhead(tables))
+        return;
+    CatalogueFill shown(busy);
+    shown.showBusy(true);
+    QEventLoop loop;
+    std::exception_ptr failed;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        try {
+            if (!TheCatalogue().ReadyOrReadAhead(tables))
+                return;
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        poll.stop();
+        loop.quit();
+    });
+    poll.start();
+    // Should the program be told to quit meanwhile, the loop ends early and the caller reads what
+    // is still missing itself.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    shown.showBusy(false);
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void CatalogueFill::showBusy(bool on)

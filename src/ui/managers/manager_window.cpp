@@ -13,6 +13,7 @@
 
 #include "app/typed_settings.h"
 #include "controls/kind_pictures.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 
@@ -127,7 +128,14 @@ int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& p
 int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker format)
 {
     int rows = -1;
-    RunGuarded([&] { rows = FillManagerList(m_list->listModel(), listing, format); }, qvdw::Handler::Other);
+    RunGuarded(
+        [&] {
+            // A table of a million rows that the catalogue lacks (changed since it was read) is
+            // read aside while the window answers.
+            CatalogueFill::WaitForTables({TableOf(listing.query.kind)}, m_list->viewport());
+            rows = FillManagerList(m_list->listModel(), listing, format);
+        },
+        qvdw::Handler::Other);
     WriteCount();
     return rows;
 }
