@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "app/globals.h"
 #include "controls/kind_pictures.h"
@@ -75,16 +77,27 @@ protected:
 };
 
 // A large table the catalogue lacks (changed since it was read, as after a save) is read aside
-// while the manager opens: the window's thread reads none of it, and the list is whole once Load
-// returns.
+// while the manager opens, with the busy cursor: the window's thread reads none of it, and the
+// list is whole once Load returns.
 TEST_F(KnowledgeManagerTest, ALargeTableTheCatalogueLacksIsReadAsideWhileTheManagerOpens)
 {
     w.reset();
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "大量", int(Catalogue::kReadHereRows));
     TheCatalogue().Reset();
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    bool busyShown = false;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busyShown = busyShown || (c && c->shape() == Qt::BusyCursor);
+    });
+    tick.start();
     w = std::make_unique<frmKnowledge>(ts.services);
     w->Load();
+    tick.stop();
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     EXPECT_EQ(w->RowCount(), int(Catalogue::kReadHereRows) + 3);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)

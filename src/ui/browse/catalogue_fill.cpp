@@ -1,6 +1,7 @@
 #include "ui/browse/catalogue_fill.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -134,12 +135,11 @@ void CatalogueFill::poll()
     apply(std::move(result));
 }
 
-void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables, QWidget* busy)
+void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
 {
     if (TheCatalogue().ReadyOrReadAhead(tables))
         return;
-    CatalogueFill shown(busy);
-    shown.showBusy(true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     QEventLoop loop;
     std::exception_ptr failed;
     QTimer poll;
@@ -158,7 +158,7 @@ void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables, QWi
     // Should the program be told to quit meanwhile, the loop ends early and the caller reads what
     // is still missing itself.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    shown.showBusy(false);
+    QGuiApplication::restoreOverrideCursor();
     if (failed)
         std::rethrow_exception(failed);
 }

@@ -54,8 +54,9 @@ public:
     // searches): waits until the catalogue holds the tables or has read them ahead, a table it
     // lacks being read on a thread and a connection of its own. The window's thread answers
     // meanwhile (paints, timers, the desktop's pings), the user's input stays queued until the
-    // wait ends, and `busy` (may be null) shows the busy cursor. Throws DbError.
-    static void WaitForTables(const std::vector<CatalogueTable>& tables, QWidget* busy);
+    // wait ends, and the program's windows show the busy cursor (the window that waits may not be
+    // on screen yet). Throws DbError.
+    static void WaitForTables(const std::vector<CatalogueTable>& tables);
     // Whether a search of many rows runs aside (off by default: the fill searches on this thread).
     void SetSearchAside(bool on) { m_searchAside = on; }
     // A search that tests at most this many rows runs on this thread even when searching aside:

@@ -132,7 +132,7 @@ int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker
         [&] {
             // A table of a million rows that the catalogue lacks (changed since it was read) is
             // read aside while the window answers.
-            CatalogueFill::WaitForTables({TableOf(listing.query.kind)}, m_list->viewport());
+            CatalogueFill::WaitForTables({TableOf(listing.query.kind)});
             rows = FillManagerList(m_list->listModel(), listing, format);
         },
         qvdw::Handler::Other);
