@@ -73,9 +73,9 @@ ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text, 
     return listing;
 }
 
-CatalogueResult SearchManagerListing(const ManagerListing& listing)
+CatalogueResult SearchManagerListing(const ManagerListing& listing, const CatalogueSearcher& search)
 {
-    CatalogueResult result = TheCatalogue().Search({listing.query});
+    CatalogueResult result = search ? search({listing.query}) : TheCatalogue().Search({listing.query});
     if (listing.keep) {
         // A subset of the query's rows keeps their order.
         const CatalogueSnapshot& snapshot = *result.snapshot;

@@ -44,8 +44,10 @@ struct ManagerListing {
 // Every row of `kind` in the order of AppendOrderBy(..., "serialnum", order); when `search`, only
 // those whose name contains the text (trimmed), as LikeContains("name") finds it.
 ManagerListing NameListing(QueryRowKind kind, bool search, const QString& text, ListOrder order);
+// What answers a listing's query: TheCatalogue().Search unless given.
+using CatalogueSearcher = std::function<CatalogueResult(const std::vector<CatalogueQuery>&)>;
 // The catalogue's rows for the listing (TheCatalogue()). Throws DbError.
-CatalogueResult SearchManagerListing(const ManagerListing& listing);
+CatalogueResult SearchManagerListing(const ManagerListing& listing, const CatalogueSearcher& search = {});
 
 // Whether `text` contains `part` as SQL's "like '%' || part || '%'" with the wildcards escaped
 // finds it: literally, A-Z matched without case.

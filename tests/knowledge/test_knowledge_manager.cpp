@@ -20,6 +20,7 @@
 #include "many_rows.h"
 #include "test_services.h"
 #include "test_wait.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/picture_area.h"
@@ -102,6 +103,33 @@ TEST_F(KnowledgeManagerTest, ALargeTableTheCatalogueLacksIsReadAsideWhileTheMana
     EXPECT_EQ(w->RowCount(), int(Catalogue::kReadHereRows) + 3);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
         << "the window's thread read the knowledge table";
+}
+
+TEST_F(KnowledgeManagerTest, AListingOfManyRowsIsSearchedAsideWhileTheWindowAnswers)
+{
+    w.reset();
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "大量", int(CatalogueFill::kSearchHereRows));
+    TheCatalogue().Snapshot({CatalogueTable::Knowledge});  // held: the opening reads nothing
+    const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
+    int ticks = 0;
+    bool busyShown = false;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busyShown = busyShown || (c && c->shape() == Qt::BusyCursor);
+    });
+    tick.start();
+    w = std::make_unique<frmKnowledge>(ts.services);
+    w->Load();
+    tick.stop();
+    EXPECT_GT(ticks, 0) << "the window's thread answered nothing while the rows were searched";
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_EQ(w->RowCount(), int(CatalogueFill::kSearchHereRows) + 3);
+    EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
 }
 
 TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelected)

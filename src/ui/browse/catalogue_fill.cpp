@@ -135,9 +135,9 @@ void CatalogueFill::poll()
     apply(std::move(result));
 }
 
-void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
+void CatalogueFill::WaitUntil(const std::function<bool()>& done, bool first)
 {
-    if (TheCatalogue().ReadyOrReadAhead(tables))
+    if (first && done())
         return;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     QEventLoop loop;
@@ -146,7 +146,7 @@ void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
     poll.setInterval(kPollMs);
     connect(&poll, &QTimer::timeout, &loop, [&] {
         try {
-            if (!TheCatalogue().ReadyOrReadAhead(tables))
+            if (!done())
                 return;
         } catch (...) {
             failed = std::current_exception();
@@ -155,12 +155,31 @@ void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
         loop.quit();
     });
     poll.start();
-    // Should the program be told to quit meanwhile, the loop ends early and the caller reads what
-    // is still missing itself.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     QGuiApplication::restoreOverrideCursor();
     if (failed)
         std::rethrow_exception(failed);
+}
+
+void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
+{
+    // Should the program be told to quit meanwhile, the wait ends early and the caller reads what
+    // is still missing itself.
+    WaitUntil([&] { return TheCatalogue().ReadyOrReadAhead(tables); }, true);
+}
+
+CatalogueResult CatalogueFill::SearchWaiting(const std::vector<CatalogueQuery>& queries)
+{
+    CatalogueSearchPlan plan = TheCatalogue().PlanSearch(queries);
+    if (plan.RowsToTest() <= kSearchHereRows) {
+        Catalogue::RunSearch(plan);
+    } else {
+        // The plan's snapshot never changes, so the thread may read it while the loop runs.
+        std::future<void> run = std::async(std::launch::async, [&plan] { Catalogue::RunSearch(plan); });
+        WaitUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, false);
+        run.get();  // also when the loop ended early
+    }
+    return TheCatalogue().KeepSearch(std::move(plan));
 }
 
 void CatalogueFill::showBusy(bool on)

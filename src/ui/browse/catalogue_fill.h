@@ -57,6 +57,10 @@ public:
     // wait ends, and the program's windows show the busy cursor (the window that waits may not be
     // on screen yet). Throws DbError.
     static void WaitForTables(const std::vector<CatalogueTable>& tables);
+    // The rows of the queries for such a list, once WaitForTables has returned: a search that
+    // tests more than kSearchHereRows rows runs on a thread of its own while the window's thread
+    // answers, as WaitForTables waits. Throws DbError.
+    static CatalogueResult SearchWaiting(const std::vector<CatalogueQuery>& queries);
     // Whether a search of many rows runs aside (off by default: the fill searches on this thread).
     void SetSearchAside(bool on) { m_searchAside = on; }
     // A search that tests at most this many rows runs on this thread even when searching aside:
@@ -67,6 +71,10 @@ public:
     static constexpr int kPollMs = 10;
 
 private:
+    // Runs a nested event loop that holds the user's input back, the busy cursor on the program's
+    // windows, until `done` (asked every kPollMs) is true, throws, or the program is told to quit.
+    // With `first` set, `done` is asked once before the loop starts.
+    static void WaitUntil(const std::function<bool()>& done, bool first);
     // Runs the waiting fill when its tables are there, or looks again a little later.
     void poll();
     void showBusy(bool on);

@@ -7,6 +7,7 @@
 
 #include "app/twips.h"
 #include "data/sqlite_error_text.h"
+#include "ui/browse/catalogue_fill.h"
 
 // ---- ManagerRow ---------------------------------------------------------------------------------
 
@@ -118,7 +119,7 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
 
 int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format)
 {
-    CatalogueResult result = SearchManagerListing(listing);
+    CatalogueResult result = SearchManagerListing(listing, CatalogueFill::SearchWaiting);
     std::shared_ptr<const CatalogueRowFormat> shown = format();
     const int n = int(result.refs.size());
     model->setResult(std::move(result), std::move(shown));
