@@ -73,6 +73,28 @@ protected:
     }
 
     qvtest::TestServices ts{{QStringLiteral("yes")}};
+    // What a timer on the window's thread saw while the manager opened: how often it ran, and
+    // whether the busy cursor showed.
+    struct Watched {
+        int ticks = 0;
+        bool busyShown = false;
+    };
+    Watched OpenWatched()
+    {
+        Watched seen;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++seen.ticks;
+            const QCursor* c = QGuiApplication::overrideCursor();
+            seen.busyShown = seen.busyShown || (c && c->shape() == Qt::BusyCursor);
+        });
+        tick.start();
+        w = std::make_unique<frmKnowledge>(ts.services);
+        w->Load();
+        return seen;
+    }
+
     QList<qint64> ids;
     std::unique_ptr<frmKnowledge> w;
 };
@@ -86,18 +108,7 @@ TEST_F(KnowledgeManagerTest, ALargeTableTheCatalogueLacksIsReadAsideWhileTheMana
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "大量", int(Catalogue::kReadHereRows));
     TheCatalogue().Reset();
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
-    bool busyShown = false;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const QCursor* c = QGuiApplication::overrideCursor();
-        busyShown = busyShown || (c && c->shape() == Qt::BusyCursor);
-    });
-    tick.start();
-    w = std::make_unique<frmKnowledge>(ts.services);
-    w->Load();
-    tick.stop();
-    EXPECT_TRUE(busyShown);
+    EXPECT_TRUE(OpenWatched().busyShown);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     EXPECT_EQ(w->RowCount(), int(Catalogue::kReadHereRows) + 3);
@@ -111,21 +122,9 @@ TEST_F(KnowledgeManagerTest, AListingOfManyRowsIsSearchedAsideWhileTheWindowAnsw
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "大量", int(CatalogueFill::kSearchHereRows));
     TheCatalogue().Snapshot({CatalogueTable::Knowledge});  // held: the opening reads nothing
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
-    int ticks = 0;
-    bool busyShown = false;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        ++ticks;
-        const QCursor* c = QGuiApplication::overrideCursor();
-        busyShown = busyShown || (c && c->shape() == Qt::BusyCursor);
-    });
-    tick.start();
-    w = std::make_unique<frmKnowledge>(ts.services);
-    w->Load();
-    tick.stop();
-    EXPECT_GT(ticks, 0) << "the window's thread answered nothing while the rows were searched";
-    EXPECT_TRUE(busyShown);
+    const Watched opening = OpenWatched();
+    EXPECT_GT(opening.ticks, 0) << "the window's thread answered nothing while the rows were searched";
+    EXPECT_TRUE(opening.busyShown);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     EXPECT_EQ(w->RowCount(), int(CatalogueFill::kSearchHereRows) + 3);
