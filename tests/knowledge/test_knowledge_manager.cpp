@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "catalogue/catalogue.h"
 #include "knowledge/knowledge_fixture.h"
 #include "many_rows.h"
+#include "other_connection.h"
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/catalogue_fill.h"
@@ -129,6 +131,33 @@ TEST_F(KnowledgeManagerTest, AListingOfManyRowsIsSearchedAsideWhileTheWindowAnsw
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     EXPECT_EQ(w->RowCount(), int(CatalogueFill::kSearchHereRows) + 3);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
+}
+
+TEST_F(KnowledgeManagerTest, AnOpeningThatMeetsALockReportsItAndStaysClosedUntilOpenedAgain)
+{
+    w.reset();
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 50});
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+        w = std::make_unique<frmKnowledge>(ts.services);
+        w->Load();
+    }
+    SetDbBusyTimeouts(saved);
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+    EXPECT_TRUE(ts.messages.messages.first().contains(QStringLiteral("数据库已被锁定")));
+    EXPECT_TRUE(ts.messages.messages.first().contains(QDir::toNativeSeparators(SharedDbPath())));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->IsLoaded()) << "a half-filled manager stayed open";
+    EXPECT_FALSE(ts.run.subWindowOpen);
+
+    ts.messages.messages.clear();
+    w->Load();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->RowCount(), 3);
+    EXPECT_GT(w->fields().cbGoodsType()->count(), 1) << "the big categories";
 }
 
 TEST_F(KnowledgeManagerTest, DeleteRemovesTheLoadedRowNotTheOneARightClickSelected)

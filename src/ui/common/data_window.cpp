@@ -204,7 +204,10 @@ void DataWindow::LoadManager()
     TopmostStep(false);
     if (auto* list = findChild<QTreeView*>(QStringLiteral("ListView1")))
         HookListViewHeader(list);
-    RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other);
+    // A manager whose own load failed (its file locked past the wait, say) would open with its
+    // category boxes empty until it is opened again: it reports the error and stays closed.
+    if (!RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other))
+        m_closeRequested = true;
     FinishNormalLoad();
 }
 
