@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/heap_release.h"
 #include "app/paths.h"
 #include "app/qt_texts.h"
 #include "app/run_state.h"
@@ -42,6 +43,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksApart();
     // Before the application object, which reads the system's locale.
     UseChineseLocale();
     QApplication app(argc, argv);

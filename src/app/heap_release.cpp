@@ -51,3 +51,11 @@ void CancelHeapRelease()
     if (g_heapReleaseTimer)
         g_heapReleaseTimer->stop();
 }
+
+void KeepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    // The C library's own starting bound, fixed: setting it stops the raising.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}

@@ -19,3 +19,10 @@ int HeapReleaseCount();
 // Drops a release that waits: a fill in parts, which asks for one when it ends, and the
 // module-state guard of the tests.
 void CancelHeapRelease();
+
+// Keeps every block of 128 KB or more in pages of its own, handed back when it is freed. The C
+// library otherwise raises that bound to the largest such block freed so far (up to 32 MB), after
+// which the lists and text blocks of a refill come from the heap, between blocks still in use, and
+// stay resident there: at a million knowledge rows about 11 MB more at the peak of 15 refreshes.
+// Called once, before the first large block.
+void KeepLargeBlocksApart();
