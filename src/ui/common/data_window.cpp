@@ -130,6 +130,7 @@ void DataWindow::Load()
         return;
     m_loaded = true;
     m_loading = true;
+    m_loadFailed = false;
     m_mode = qvdw::Mode::Normal;
     ShowFilledTextsFromStart(this);
     if (m_d.IsManager())
@@ -204,9 +205,10 @@ void DataWindow::LoadManager()
     TopmostStep(false);
     if (auto* list = findChild<QTreeView*>(QStringLiteral("ListView1")))
         HookListViewHeader(list);
-    // A manager whose own load failed (its file locked past the wait, say) would open with its
-    // category boxes empty until it is opened again: it reports the error and stays closed.
-    if (!RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other))
+    // A manager whose load failed (its file locked past the wait, say) would open with an empty
+    // list or empty category boxes, which read as an empty database, until it is opened again: it
+    // reports the error and stays closed.
+    if (!RunGuarded([this] { LoadOwn(); }, qvdw::Handler::Other) || m_loadFailed)
         m_closeRequested = true;
     FinishNormalLoad();
 }
@@ -417,6 +419,11 @@ bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handl
         Message(qvdw::ErrorText(label, 0, QString()));
     }
     return false;
+}
+
+void DataWindow::LoadFailed()
+{
+    m_loadFailed = m_loadFailed || m_loading;
 }
 
 void DataWindow::OnClick(XPCmdButton* button, std::function<void()> handler, qvdw::Handler kind)

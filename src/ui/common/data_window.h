@@ -90,6 +90,9 @@ public:
     // with the number 0 and its what() as description). The window stays open; nothing ends the
     // program. True when fn finished.
     bool RunGuarded(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
+    // Tells the window, while its Load runs, that part of what it shows could not be read (a
+    // manager's list): a manager then stays closed after the error was reported.
+    void LoadFailed();
     // The busy state: false disables the descriptor's busy buttons and the close; true enables
     // them again.
     void EnableButtons(bool enabled);
@@ -179,6 +182,7 @@ private:
     bool m_above = false;
     bool m_shownOnce = false;
     bool m_closeRequested = false;  // a close asked for while Load ran
+    bool m_loadFailed = false;      // LoadFailed called while Load ran
     QPointer<QWidget> m_disabledMain, m_disabledBar;
     QEventLoop* m_loop = nullptr;
 };

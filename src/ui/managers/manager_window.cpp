@@ -119,7 +119,9 @@ std::optional<ManagerRow> ManagerWindow::RowById(const QString& id) const
 int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& params, const ManagerRowReader& reader)
 {
     int rows = -1;
-    RunGuarded([&] { rows = FillManagerList(m_list->listModel(), db, sql, params, reader); }, qvdw::Handler::Other);
+    if (!RunGuarded([&] { rows = FillManagerList(m_list->listModel(), db, sql, params, reader); },
+                    qvdw::Handler::Other))
+        LoadFailed();
     // Also after an error: a failure while the rows were read has emptied the list.
     WriteCount();
     return rows;
@@ -128,7 +130,7 @@ int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& p
 int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker format)
 {
     int rows = -1;
-    RunGuarded(
+    const bool read = RunGuarded(
         [&] {
             // A table of a million rows that the catalogue lacks (changed since it was read) is
             // read aside while the window answers.
@@ -136,6 +138,8 @@ int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker
             rows = FillManagerList(m_list->listModel(), listing, format);
         },
         qvdw::Handler::Other);
+    if (!read)
+        LoadFailed();
     WriteCount();
     return rows;
 }

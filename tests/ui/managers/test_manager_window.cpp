@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "other_connection.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
@@ -363,6 +364,42 @@ TEST_F(ManagerWindowTest, FailingStatementLeavesListAndCountAndReportsTheError)
         EXPECT_TRUE(ts.messages.messages.front().startsWith(QStringLiteral("错误号为：")))
             << ts.messages.messages.front().toStdString();
         EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("\r\n错误描述为：")));
+    }
+}
+
+TEST_F(ManagerWindowTest, AManagerWhoseListCannotBeReadWhileItOpensStaysClosedUntilOpenedAgain)
+{
+    ManagerDb db(3);
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    for (const char* name : {"frmSimpleType", "frmKnowledge"}) {
+        SCOPED_TRACE(name);
+        ts.messages.messages.clear();
+        ts.run.subWindowOpen = false;
+        std::unique_ptr<TestManager> w;
+        SetDbBusyTimeouts({saved.atStartMs, 50});
+        {
+            qvtest::OtherConnection other(SharedDbPath());
+            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+            w = Open(name);
+        }
+        SetDbBusyTimeouts(saved);
+        ASSERT_EQ(ts.messages.messages.size(), 1);
+        EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("数据库已被锁定")))
+            << ts.messages.messages.front().toStdString();
+        EXPECT_FALSE(w->IsLoaded()) << "an empty list stayed open, read as an empty table";
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(ts.run.subWindowOpen);
+
+        ts.messages.messages.clear();
+        w->Load();
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->RowCount(), 3);
+        // A search that fails once the manager is open leaves it open.
+        ts.messages.messages.clear();
+        EXPECT_EQ(w->LoadList(DbKind::Shared, "select nothing from simpletype where id=?", {1}, ReadCategoryRow), -1);
+        EXPECT_EQ(ts.messages.messages.size(), 1);
+        EXPECT_TRUE(w->IsLoaded());
     }
 }
 
