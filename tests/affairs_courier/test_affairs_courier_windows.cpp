@@ -21,7 +21,7 @@
 #include "affairs_fixture.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
-#include "other_connection.h"
+#include "locked_opening.h"
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/list_model.h"
@@ -344,25 +344,10 @@ TEST_F(AffairWindowsTest, AffairsManagerListsSearchesAndChangesTheLoadedRow)
 // and Null names and addresses, ties in every ordering column.
 TEST_F(AffairWindowsTest, AnAffairsManagerWhoseRowsCannotBeReadWhileItOpensStaysClosed)
 {
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
-    std::unique_ptr<frmAffairs> w;
-    SetDbBusyTimeouts({saved.atStartMs, 50});
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
-        w = Open<frmAffairs>();
-    }
-    SetDbBusyTimeouts(saved);
-    ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("数据库已被锁定")))
-        << ts.messages.messages.front().toStdString();
-    EXPECT_FALSE(w->IsLoaded()) << "an empty list stayed open, read as no affairs at all";
-    EXPECT_FALSE(ts.run.subWindowOpen);
-
-    ts.messages.messages.clear();
-    w->Load();
-    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
-    EXPECT_EQ(w->RowCount(), 2);
+    // Its only read is the list's, from the catalogue.
+    frmAffairs w(ts.services);
+    qvtest::ExpectClosedUnderALockThenOpen(w, ts);
+    EXPECT_EQ(w.RowCount(), 2);
 }
 
 TEST_F(AffairWindowsTest, ManagerListingsGiveTheStatementsRowsInOrder)

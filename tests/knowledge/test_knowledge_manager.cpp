@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -18,8 +17,8 @@
 #include "knowledge/frm_knowledge.h"
 #include "catalogue/catalogue.h"
 #include "knowledge/knowledge_fixture.h"
+#include "locked_opening.h"
 #include "many_rows.h"
-#include "other_connection.h"
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/catalogue_fill.h"
@@ -135,27 +134,9 @@ TEST_F(KnowledgeManagerTest, AListingOfManyRowsIsSearchedAsideWhileTheWindowAnsw
 
 TEST_F(KnowledgeManagerTest, AnOpeningThatMeetsALockReportsItAndStaysClosedUntilOpenedAgain)
 {
-    w.reset();
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
-    SetDbBusyTimeouts({saved.atStartMs, 50});
-    {
-        qvtest::OtherConnection other(SharedDbPath());
-        ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
-        w = std::make_unique<frmKnowledge>(ts.services);
-        w->Load();
-    }
-    SetDbBusyTimeouts(saved);
-    ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages.first().contains(QStringLiteral("数据库已被锁定")));
-    EXPECT_TRUE(ts.messages.messages.first().contains(QDir::toNativeSeparators(SharedDbPath())));
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(w->IsLoaded()) << "a half-filled manager stayed open";
-    EXPECT_FALSE(ts.run.subWindowOpen);
-
-    ts.messages.messages.clear();
-    w->Load();
-    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
-    EXPECT_TRUE(w->isVisible());
+    // The big categories are read first, and fail.
+    w = std::make_unique<frmKnowledge>(ts.services);
+    qvtest::ExpectClosedUnderALockThenOpen(*w, ts);
     EXPECT_EQ(w->RowCount(), 3);
     EXPECT_GT(w->fields().cbGoodsType()->count(), 1) << "the big categories";
 }

@@ -13,7 +13,7 @@
 
 #include "app/globals.h"
 #include "data/database.h"
-#include "other_connection.h"
+#include "locked_opening.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
@@ -370,36 +370,17 @@ TEST_F(ManagerWindowTest, FailingStatementLeavesListAndCountAndReportsTheError)
 TEST_F(ManagerWindowTest, AManagerWhoseListCannotBeReadWhileItOpensStaysClosedUntilOpenedAgain)
 {
     ManagerDb db(3);
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
     for (const char* name : {"frmSimpleType", "frmKnowledge"}) {
         SCOPED_TRACE(name);
-        ts.messages.messages.clear();
         ts.run.subWindowOpen = false;
-        std::unique_ptr<TestManager> w;
-        SetDbBusyTimeouts({saved.atStartMs, 50});
-        {
-            qvtest::OtherConnection other(SharedDbPath());
-            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
-            w = Open(name);
-        }
-        SetDbBusyTimeouts(saved);
-        ASSERT_EQ(ts.messages.messages.size(), 1);
-        EXPECT_TRUE(ts.messages.messages.front().contains(QStringLiteral("数据库已被锁定")))
-            << ts.messages.messages.front().toStdString();
-        EXPECT_FALSE(w->IsLoaded()) << "an empty list stayed open, read as an empty table";
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_FALSE(ts.run.subWindowOpen);
-
-        ts.messages.messages.clear();
-        w->Load();
-        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->RowCount(), 3);
+        TestManager w(ts.services, name);
+        qvtest::ExpectClosedUnderALockThenOpen(w, ts);
+        EXPECT_EQ(w.RowCount(), 3);
         // A search that fails once the manager is open leaves it open.
         ts.messages.messages.clear();
-        EXPECT_EQ(w->LoadList(DbKind::Shared, "select nothing from simpletype where id=?", {1}, ReadCategoryRow), -1);
+        EXPECT_EQ(w.LoadList(DbKind::Shared, "select nothing from simpletype where id=?", {1}, ReadCategoryRow), -1);
         EXPECT_EQ(ts.messages.messages.size(), 1);
-        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_TRUE(w.IsLoaded());
     }
 }
 
