@@ -170,6 +170,10 @@ void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
 
 CatalogueResult CatalogueFill::SearchWaiting(const std::vector<CatalogueQuery>& queries)
 {
+    std::vector<CatalogueTable> tables;
+    for (const CatalogueQuery& q : queries)
+        tables.push_back(TableOf(q.kind));
+    WaitForTables(tables);
     CatalogueSearchPlan plan = TheCatalogue().PlanSearch(queries);
     if (plan.RowsToTest() <= kSearchHereRows) {
         Catalogue::RunSearch(plan);

@@ -50,16 +50,12 @@ public:
     bool Waiting() const { return bool(m_apply); }
     // Drops a fill that waits.
     void Cancel();
-    // For a list that must be whole when its window's step returns (a manager's Load and its
-    // searches): waits until the catalogue holds the tables or has read them ahead, a table it
-    // lacks being read on a thread and a connection of its own. The window's thread answers
-    // meanwhile (paints, timers, the desktop's pings), the user's input stays queued until the
-    // wait ends, and the program's windows show the busy cursor (the window that waits may not be
-    // on screen yet). Throws DbError.
-    static void WaitForTables(const std::vector<CatalogueTable>& tables);
-    // The rows of the queries for such a list, once WaitForTables has returned: a search that
-    // tests more than kSearchHereRows rows runs on a thread of its own while the window's thread
-    // answers, as WaitForTables waits. Throws DbError.
+    // The rows of the queries for a list that must be whole when its window's step returns (a
+    // manager's Load and its searches). A table the catalogue lacks is read on a thread and a
+    // connection of its own, and a search that tests more than kSearchHereRows rows runs on a
+    // thread of its own. While either runs, the window's thread answers (paints, timers, the
+    // desktop's pings), the user's input stays queued, and the program's windows show the busy
+    // cursor (the window that waits may not be on screen yet). Throws DbError.
     static CatalogueResult SearchWaiting(const std::vector<CatalogueQuery>& queries);
     // Whether a search of many rows runs aside (off by default: the fill searches on this thread).
     void SetSearchAside(bool on) { m_searchAside = on; }
@@ -75,6 +71,8 @@ private:
     // windows, until `done` (asked every kPollMs) is true, throws, or the program is told to quit.
     // With `first` set, `done` is asked once before the loop starts.
     static void WaitUntil(const std::function<bool()>& done, bool first);
+    // Waits so until the catalogue holds the tables or has read them ahead.
+    static void WaitForTables(const std::vector<CatalogueTable>& tables);
     // Runs the waiting fill when its tables are there, or looks again a little later.
     void poll();
     void showBusy(bool on);

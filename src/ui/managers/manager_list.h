@@ -98,9 +98,9 @@ int FillManagerList(BrowseListModel* model, DbKind db, const QString& sql, const
 // Makes the form a manager's rows show in from what the catalogue holds now. Throws DbError.
 using ManagerRowFormatMaker = std::shared_ptr<const CatalogueRowFormat> (*)();
 // Replaces the list's rows with the listing's rows, shown in the form `format` makes after the
-// search (so what it looks up is as current as the rows); returns their number. A search over many
-// rows runs aside, the window answering (CatalogueFill::SearchWaiting). Throws DbError, leaving the
-// list as it was.
+// search (so what it looks up is as current as the rows); returns their number. A table the
+// catalogue lacks is read, and a search over many rows runs, aside while the window answers
+// (CatalogueFill::SearchWaiting). Throws DbError, leaving the list as it was.
 int FillManagerList(BrowseListModel* model, const ManagerListing& listing, ManagerRowFormatMaker format);
 
 // The rows of a manager whose cells come from what the catalogue holds of a row of `kind` (and,

@@ -13,7 +13,6 @@
 
 #include "app/typed_settings.h"
 #include "controls/kind_pictures.h"
-#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 
@@ -130,15 +129,9 @@ int ManagerWindow::LoadList(DbKind db, const QString& sql, const QVariantList& p
 int ManagerWindow::LoadList(const ManagerListing& listing, ManagerRowFormatMaker format)
 {
     int rows = -1;
-    const bool read = RunGuarded(
-        [&] {
-            // A table of a million rows that the catalogue lacks (changed since it was read) is
-            // read aside while the window answers.
-            CatalogueFill::WaitForTables({TableOf(listing.query.kind)});
-            rows = FillManagerList(m_list->listModel(), listing, format);
-        },
-        qvdw::Handler::Other);
-    if (!read)
+    // A table of a million rows that the catalogue lacks (changed since it was read) is read, and
+    // searched, aside while the window answers (FillManagerList).
+    if (!RunGuarded([&] { rows = FillManagerList(m_list->listModel(), listing, format); }, qvdw::Handler::Other))
         LoadFailed();
     WriteCount();
     return rows;
