@@ -2,6 +2,8 @@
 // A data window opened while another workstation holds the shared file locked past the wait
 // during work (cut to 50 ms here), and opened again once the file is free.
 #include <QDir>
+#include <QTimer>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "data/database.h"
@@ -39,6 +41,29 @@ inline void ExpectClosedUnderALockThenOpen(DataWindow& w, TestServices& ts)
 
     ts.messages.messages.clear();
     w.Load();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Loads `w` while another workstation holds the shared file locked, a lock that an event of the
+// window's thread ends: the opening waits for it aside, so that event runs meanwhile, and the
+// window opens without a message (waited for on the window's thread, the lock would outlast the
+// wait and be reported).
+inline void ExpectOpensOnceALockEndsDuringItsWait(DataWindow& w, TestServices& ts)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    struct Restore {
+        DbBusyTimeouts timeouts;
+        ~Restore() { SetDbBusyTimeouts(timeouts); }
+    } restore{saved};
+    SetDbBusyTimeouts({saved.atStartMs, 10000});
+    ts.messages.messages.clear();
+    auto other = std::make_unique<OtherConnection>(SharedDbPath());
+    ASSERT_EQ(other->run("BEGIN EXCLUSIVE"), "");
+    QTimer::singleShot(0, [&other] { other.reset(); });
+    w.Load();
+    EXPECT_FALSE(other) << "the window's events did not run while it waited";
+    other.reset();
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     EXPECT_TRUE(w.isVisible());
 }

@@ -16,10 +16,13 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 #include <unistd.h>
@@ -150,6 +153,71 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// Runs `work` on a thread of its own while this thread handles its events (the user's input too,
+// or kept queued without `userInput`), and returns once it has ended. `record`, when given, points
+// at the running work until then (what Connection() waits on). Without an application object, or
+// off its thread, `work` runs here.
+void RunAside(const std::function<void()>& work, bool userInput, std::future<void>** record = nullptr)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::future<void> running = std::async(std::launch::async, [&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // An event handled in the loop below may run aside again; the record of the call around it is
+    // put back at the end, so it never points at this call's `running` once it is gone.
+    std::future<void>* const outer = record ? std::exchange(*record, &running) : nullptr;
+    // The loop ends when the work has ended; should the program be told to quit meanwhile, the
+    // work still ends before anything else goes on.
+    loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    running.wait();
+    if (record)
+        *record = outer;
+}
+
+bool OnWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
+// How long an opening on the window's thread waits there for another connection's lock before it
+// waits aside (a teammate's commit takes a few milliseconds: no loop of events for that).
+constexpr int kOpenWaitHereMs = 15;
+
+// Waits until the file at `path` can be read (no other connection keeps it locked), or the busy
+// wait has passed, on a connection and a thread of its own while the window's thread answers (its
+// input stays queued). Throws the lock's DbError, naming the file, when it stayed locked.
+void WaitUntilReadableAside(const QString& path, int busyMs)
+{
+    const QByteArray file = QFile::encodeName(path);
+    int rc = SQLITE_OK;
+    QString text;
+    RunAside(
+        [&] {
+            sqlite3* db = nullptr;
+            rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) {
+                SetBusyWait(db, busyMs);
+                rc = sqlite3_exec(db, "PRAGMA query_only=1; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                  nullptr);
+            }
+            if (rc != SQLITE_OK && db) {
+                rc = sqlite3_extended_errcode(db);
+                text = QString::fromUtf8(sqlite3_errmsg(db));
+            }
+            sqlite3_close_v2(db);
+        },
+        false);
+    if (IsBusy(rc))
+        throw DbError(rc, DescribeFile(SqliteErrorText(rc, text), path));
+}
+
 // Settings every connection needs: a rollback journal (which works on network folders, unlike a
 // write-ahead log) and the first read of the file, which finds a file that is not a database.
 std::optional<QSqlError> PrepareConnection(QSqlDatabase& db)
@@ -277,9 +345,22 @@ void OpenConnection(DbKind kind, OpenPhase phase)
     db.setDatabaseName(FileUri(path, QStringLiteral("rw")));
     if (!db.open())
         fail(db.lastError());
+    // During work on the window's thread, a file another connection keeps locked is waited for
+    // aside, so that the window answers meanwhile, as it does while a save commits.
+    const bool aside = phase == OpenPhase::Work && OnWindowThread();
+    SetBusyWait(SqliteHandle(db), aside ? std::min(busyMs, kOpenWaitHereMs) : busyMs);
+    std::optional<QSqlError> prepared = PrepareConnection(db);
+    if (aside && prepared && IsBusy(ErrorNumber(*prepared))) {
+        db.close();
+        WaitUntilReadableAside(path, busyMs);
+        if (!db.open())
+            fail(db.lastError());
+        SetBusyWait(SqliteHandle(db), busyMs);
+        prepared = PrepareConnection(db);
+    }
     SetBusyWait(SqliteHandle(db), busyMs);
-    if (auto e = PrepareConnection(db))
-        fail(*e);
+    if (prepared)
+        fail(*prepared);
     if (!checked) {
         if (const auto e = check())
             fail(*e);
@@ -622,26 +703,18 @@ void DbSession::commitAside(bool userInput)
 
     int rc = SQLITE_OK;
     QString text;
-    QEventLoop loop;
-    std::future<void> running = std::async(std::launch::async, [&] {
-        rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            rc = sqlite3_extended_errcode(connection);
-            text = QString::fromUtf8(sqlite3_errmsg(connection));
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // The record Connection() waits on while this commit runs. An event handled in the loop below
-    // may commit this kind aside again; that call first waits in Connection() until this commit has
-    // ended, so two never run at once. Putting `outer` back at the end is what keeps the record
-    // from pointing at this call's `running` once it is gone: a nested call leaves the record of
-    // the call around it, whose commit has already ended by then.
-    std::future<void>* const outer = std::exchange(state.aside, &running);
-    // The loop ends when the commit has ended; should the program be told to quit meanwhile, the
-    // commit still ends before anything else uses the connection.
-    loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    running.wait();
-    state.aside = outer;
+    // While the commit runs, state.aside is what Connection() waits on: an event handled meanwhile
+    // that commits this kind aside again first waits there until this commit has ended, so two
+    // never run at once.
+    RunAside(
+        [&] {
+            rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                rc = sqlite3_extended_errcode(connection);
+                text = QString::fromUtf8(sqlite3_errmsg(connection));
+            }
+        },
+        userInput, &state.aside);
     if (rc != SQLITE_OK)
         throw Named(m_kind, DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT")));
     m_inTransaction = false;

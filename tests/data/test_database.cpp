@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -917,6 +918,41 @@ using qvtest::ReadingConnection;
 // for the commit: the reader's next look finds the row already committed. An event that commits
 // aside on the same database itself waits for the first commit in the same way, and both commits
 // end without an error.
+// An operation of the window's thread that meets another workstation's lock as it opens the file
+// waits for it aside: the window's events run meanwhile (here the one that ends the lock), and
+// the operation then goes through, its input queued until it has.
+TEST_F(DatabaseTest, AnOpeningThatMeetsALockWaitsAsideWhileTheWindowsEventsRun)
+{
+    struct Timeouts {
+        DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+        Timeouts() { SetDbBusyTimeouts({saved.atStartMs, qvtest::kWaitMs}); }
+        ~Timeouts() { SetDbBusyTimeouts(saved); }
+    } timeouts;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a read", [] { QueryRowsShared("select id from simple"); }},
+        {"a count", [] { CountShared("select count(0) from simple"); }},
+        {"a delete", [] { ExecuteSharedSql("delete from simple where id=?", {-1}); }},
+        {"a transaction",
+         [] {
+             DbSession s = OpenSharedDb();
+             s.beginTransaction();
+             s.insertRow("simple", {{"name", "等待后"}});
+             s.commit();
+         }},
+    };
+    for (const auto& [what, operation] : cases) {
+        SCOPED_TRACE(what);
+        auto other = std::make_unique<OtherWorkstation>(SharedDbPath(), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other->locked);
+        QTimer::singleShot(0, [&other] { other.reset(); });
+        EXPECT_NO_THROW(operation());
+        EXPECT_FALSE(other) << "the window's events did not run while the operation waited";
+        other.reset();
+        EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+    }
+    EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"等待后"}), 1);
+}
+
 TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});

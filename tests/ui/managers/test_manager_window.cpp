@@ -367,6 +367,20 @@ TEST_F(ManagerWindowTest, FailingStatementLeavesListAndCountAndReportsTheError)
     }
 }
 
+// A lock met while a manager opens, and ended meanwhile by an event of the window's thread, is
+// waited for aside: the manager opens with its rows.
+TEST_F(ManagerWindowTest, AManagerOpeningWaitsAsideForALock)
+{
+    ManagerDb db(3);
+    for (const char* name : {"frmSimpleType", "frmKnowledge"}) {
+        SCOPED_TRACE(name);
+        ts.run.subWindowOpen = false;
+        TestManager w(ts.services, name);
+        qvtest::ExpectOpensOnceALockEndsDuringItsWait(w, ts);
+        EXPECT_EQ(w.RowCount(), 3);
+    }
+}
+
 TEST_F(ManagerWindowTest, AManagerWhoseListCannotBeReadWhileItOpensStaysClosedUntilOpenedAgain)
 {
     ManagerDb db(3);
