@@ -183,8 +183,12 @@ void frmCustomSort::LoadOwn()
     m_Tooltip->setTopMost(services().topCheck && services().topCheck->MainWindowTopTicked() ? 1 : 0);
     m_txtKey->setText(QStringLiteral("I1"));
     InitTreeIcons();
-    // A tree that cannot be read completely still lets the list be filled.
-    RunGuarded([this] { LoadSortTree(); }, qvdw::Handler::Other);
+    // A tree that cannot be read (a file locked past the wait) is reported, and the window stays
+    // closed, as a manager whose list cannot be read does.
+    if (!RunGuarded([this] { LoadSortTree(); }, qvdw::Handler::Other)) {
+        LoadFailed();
+        return;
+    }
     FillSortList(*ChooseSortScope(QStringLiteral("I1"), kTreeLeft));
 }
 

@@ -15,6 +15,7 @@
 #include "controls/kind_pictures.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
+#include "locked_opening.h"
 #include "maintenance/frm_custom_sort.h"
 #include "test_services.h"
 #include "test_support.h"
@@ -297,6 +298,20 @@ TEST_F(CustomSortWindowTest, AFailedReadIsReportedAndClosesTheDatabase)
     EXPECT_TRUE(ts.messages.messages.first().startsWith("错误号为：")) << ts.messages.messages.first().toStdString();
     EXPECT_EQ(f.lblCount()->text(), "0");
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+}
+
+// The editor opened under another workstation's lock stays closed, as the managers do (not open
+// with an empty tree); a lock that ends during the opening's wait is waited for aside.
+TEST_F(CustomSortWindowTest, OpenedUnderALockItStaysClosedAndWaitsAsideForAShortOne)
+{
+    w = std::make_unique<frmCustomSort>(ts.services);
+    qvtest::ExpectClosedUnderALockThenOpen(*w, ts);
+    EXPECT_NE(w->Node("I1"), nullptr);
+    EXPECT_EQ(ts.messages.messages.size(), 0);
+    w = std::make_unique<frmCustomSort>(ts.services);
+    ts.run.subWindowOpen = false;
+    qvtest::ExpectOpensOnceALockEndsDuringItsWait(*w, ts);
+    EXPECT_NE(w->Node("I1"), nullptr);
 }
 
 }  // namespace
