@@ -381,13 +381,13 @@ void BrowsePanels::runSearch()
     fill(statements, [this, text] { emit searchFinished(text); });
 }
 
-void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements)
+void BrowsePanels::FillQueryList(const QList<QueryStatement>& statements, std::function<void()> after)
 {
     // The list now shows what this filler asked for: a search still waiting from earlier typing
     // would replace it with rows of an older request.
     m_searchPending = false;
     m_searchTimer->stop();
-    fill(statements);
+    fill(statements, std::move(after));
 }
 
 void BrowsePanels::fill(const QList<QueryStatement>& statements, std::function<void()> after)
@@ -397,9 +397,9 @@ void BrowsePanels::fill(const QList<QueryStatement>& statements, std::function<v
     CatalogueFill::FillList(*m_w.lvQuery, statements, std::move(after));
 }
 
-void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId)
+void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId, std::function<void()> after)
 {
-    FillQueryList({CategoryKnowledgeStatement(smallCategory, categoryId, m_services.config->Order())});
+    FillQueryList({CategoryKnowledgeStatement(smallCategory, categoryId, m_services.config->Order())}, std::move(after));
 }
 
 void BrowsePanels::txtName_Click()

@@ -116,9 +116,9 @@ public:
     // row in lvQuery (a table the catalogue does not hold is read aside first, see CatalogueFill).
     // A table the catalogue cannot read is reported in the message box and the list keeps its
     // rows.
-    void FillQueryList(const QList<QueryStatement>& statements);
+    void FillQueryList(const QList<QueryStatement>& statements, std::function<void()> after = {});
     // The category buttons of mode Knowledge (big or small category) fill the list through this.
-    void FillCategoryKnowledge(bool smallCategory, int64_t categoryId);
+    void FillCategoryKnowledge(bool smallCategory, int64_t categoryId, std::function<void()> after = {});
 
     // ---- events, public so that tests and other windows can run them ----
     void TreeView1_MouseDown(int button);

@@ -247,9 +247,16 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
     const QString container = Ctl("picContainer", bar);
     const QString list = QLatin1String(Names(bar).list);
     const QString panel = QLatin1String(Names(bar).panel);
-    const QString marker = clearBar(bar);
     ++m_buildsRun;
+    // Read before the bar is cleared: a read that fails (a file locked past the wait) leaves the
+    // buttons as they were.
     const int32_t count = Count(bar, {});
+    QStringList names, ids;
+    if (count != 0)
+        for (const QSqlRecord& r : QueryRows(Names(bar).db, AppendOrderBy(Names(bar).rowsSql,
+                                                                          QStringLiteral("serialnum"), m_config.Order())))
+            ids << r.value(0).toString(), names << r.value(1).toString();
+    const QString marker = clearBar(bar);
     if (count == 0) {
         g.setButtonCount(QLatin1String(Names(bar).array), 1);
         g.at(container).visible = false;
@@ -260,10 +267,6 @@ void MainCategoryBars::LoadPanelBar(MainHost& window, CategoryBar bar)
         window.ApplyLayout();
         return;
     }
-    QStringList names, ids;
-    for (const QSqlRecord& r :
-         QueryRows(Names(bar).db, AppendOrderBy(Names(bar).rowsSql, QStringLiteral("serialnum"), m_config.Order())))
-        ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, bar, names, ids);
     applyBarGeometry(window, bar, layout);
     const bool folded = Folded(g, bar);
@@ -303,13 +306,20 @@ void MainCategoryBars::LoadBigType(MainHost& window)
         window.ApplyLayout();
         return;
     }
+    ++m_buildsRun;
+    // Read before the bars are cleared, as the panels' bars are.
+    const bool none = Count(CategoryBar::Big, {}) == 0;
+    QStringList names, ids;
+    if (!none)
+        for (const QSqlRecord& r :
+             QueryRowsShared(AppendOrderBy(Names(CategoryBar::Big).rowsSql, "serialnum", m_config.Order())))
+            ids << r.value(0).toString(), names << r.value(1).toString();
     const QString marker = clearBar(CategoryBar::Big);
     const QString littleMarker = clearBar(CategoryBar::Little);
     g.setButtonCount("cmdLittle", 1);
     if (!littleMarker.isEmpty())
         m_SavedLittleId = littleMarker;
-    ++m_buildsRun;
-    if (Count(CategoryBar::Big, {}) == 0) {
+    if (none) {
         g.setButtonCount("cmdBig", 1);
         g.at("picContainerBig").visible = false;
         g.at("picContainerLittle").visible = false;
@@ -320,10 +330,6 @@ void MainCategoryBars::LoadBigType(MainHost& window)
         window.ApplyLayout();
         return;
     }
-    QStringList names, ids;
-    for (const QSqlRecord& r :
-         QueryRowsShared(AppendOrderBy(Names(CategoryBar::Big).rowsSql, "serialnum", m_config.Order())))
-        ids << r.value(0).toString(), names << r.value(1).toString();
     const BarLayout layout = buildButtons(window, CategoryBar::Big, names, ids);
     applyBarGeometry(window, CategoryBar::Big, layout);
     g.at("picContainerLittle").visible = false;
@@ -356,11 +362,11 @@ void MainCategoryBars::LoadLittleType(MainHost& window, qint64 bigId)
         window.ApplyLayout();
         return;
     }
-    QString marker = clearBar(CategoryBar::Little);
     QStringList names, ids;
     for (const QSqlRecord& r :
          QueryRowsShared(AppendOrderBy(Names(CategoryBar::Little).rowsSql, "serialnum", m_config.Order()), {bigId}))
         ids << r.value(0).toString(), names << r.value(1).toString();
+    QString marker = clearBar(CategoryBar::Little);
     const BarLayout layout = buildButtons(window, CategoryBar::Little, names, ids);
     applyBarGeometry(window, CategoryBar::Little, layout);
     LayoutControl& little = g.at("picContainerLittle");
@@ -424,29 +430,33 @@ void MainCategoryBars::ButtonClick(MainHost& window, CategoryBar bar, int index)
     BrowseSelection& sel = window.Selection();
     IdBox(sel, bar) = tag;
     const qint64 id = tag.trimmed().toLongLong();
+    // The category's use is counted once its list is shown: a file that refuses the list (locked
+    // past the wait) is reported once, by the list.
+    const std::function<void()> countUse = [table = QString::fromLatin1(Names(bar).table), key = tag.trimmed(),
+                                            database = Names(bar).db == DbKind::Shared ? QStringLiteral("1")
+                                                                                       : QStringLiteral("2")] {
+        try {
+            IncrementTypeUseCount(table, key, database);
+        } catch (const DbError& e) {
+            ShowProgramMessage(e.message());
+        }
+    };
+    BrowsePanels* panels = bar == CategoryBar::Big || bar == CategoryBar::Little ? MainPanels(window) : nullptr;
     switch (bar) {
     case CategoryBar::Big:
         LoadLittleType(window, id);
         setLooks(bar, index);
-        if (BrowsePanels* panels = MainPanels(window))
-            panels->FillCategoryKnowledge(false, id);
         break;
-    case CategoryBar::Little:
-        setLooks(bar, index);
-        if (BrowsePanels* panels = MainPanels(window))
-            panels->FillCategoryKnowledge(true, id);
-        break;
+    case CategoryBar::Little: setLooks(bar, index); break;
     default:
-        FillList(window, QLatin1String(Names(bar).suffix), PanelFill{PanelFill::Category, id, {}});
+        fillPanel(window, bar, PanelFill{PanelFill::Category, id, {}}, countUse);
         setLooks(bar, index);
-        break;
+        return;
     }
-    try {
-        IncrementTypeUseCount(QLatin1String(Names(bar).table), IdBox(sel, bar).trimmed(),
-                              Names(bar).db == DbKind::Shared ? QStringLiteral("1") : QStringLiteral("2"));
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-    }
+    if (panels)
+        panels->FillCategoryKnowledge(bar == CategoryBar::Little, id, countUse);
+    else
+        countUse();
 }
 
 void MainCategoryBars::ButtonMouseUp(MainHost& window, CategoryBar bar, int index, int button)
@@ -470,8 +480,16 @@ void MainCategoryBars::FillList(MainHost& window, const QString& panel, const Pa
     const std::optional<CategoryBar> bar = BarByName(panel);
     if (!bar || *bar == CategoryBar::Big || *bar == CategoryBar::Little)
         return;
-    BrowseListView* list = MainList(window, QLatin1String(Names(*bar).list));
-    if (!list)
+    fillPanel(window, *bar, fill, {});
+}
+
+void MainCategoryBars::fillPanel(MainHost& window, CategoryBar bar, const PanelFill& fill, std::function<void()> after)
+{
+    BrowseListView* list = MainList(window, QLatin1String(Names(bar).list));
+    if (!list) {
+        if (after)
+            after();
         return;
-    CatalogueFill::FillList(*list, {PanelListStatement(PanelKindOf(*bar), fill, m_config.Order())});
+    }
+    CatalogueFill::FillList(*list, {PanelListStatement(PanelKindOf(bar), fill, m_config.Order())}, std::move(after));
 }

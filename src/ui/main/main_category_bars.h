@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 #include "app/run_state.h"
 #include "browse/category_bar_layout.h"
@@ -58,6 +59,8 @@ private:
     void highlight(MainHost& window, CategoryBar bar, const QString& idBox, const QString& marker);
     void setLooks(CategoryBar bar, int selectedIndex);
     void applyBarGeometry(MainHost& window, CategoryBar bar, const BarLayout& layout);
+    // FillList of a panel's bar, then `after` once the rows are shown (not when the file refused them).
+    void fillPanel(MainHost& window, CategoryBar bar, const PanelFill& fill, std::function<void()> after);
 
     std::array<QList<QPointer<XButton>>, kCategoryBarCount> m_buttons;
     RunState& m_run;

@@ -17,6 +17,7 @@
 #include "test_services.h"
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
@@ -207,5 +208,61 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
         w.tmrQuery()->stop();
         w.hide();
         bar.reset();
+    }
+}
+
+// A lock met by 刷新 keeps a category bar's buttons (the list keeps its rows too), and one click
+// on a category button of a locked file shows one box: the list's, not the use counter's besides.
+TEST_F(LockedFilesInMainTest, ALockKeepsTheCategoryBarsAndAClickOnABarReportsItOnce)
+{
+    struct Case {
+        const char* what;
+        DbKind locked;
+        int tab;
+        CategoryBar bar;     // the bar 刷新 rebuilds
+        const char* list;    // the list the click fills
+        CategoryBar clicked;  // the bar whose first button is clicked
+    };
+    const Case cases[] = {
+        {"简洁", DbKind::Shared, 3, CategoryBar::Simple, "lvSimple", CategoryBar::Simple},
+        {"文件", DbKind::Shared, 4, CategoryBar::File, "lvFile", CategoryBar::File},
+        {"工具", DbKind::Personal, 5, CategoryBar::Tools, "lvTools", CategoryBar::Tools},
+        {"私人", DbKind::Personal, 6, CategoryBar::Personal, "lvPersonal", CategoryBar::Personal},
+        {"知识 mode", DbKind::Shared, 2, CategoryBar::Big, "lvQuery", CategoryBar::Little},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        frmMain w(ts.services);
+        w.Form_Load();
+        w.TabStrip1_Click(c.tab);
+        w.btnRefresh_Click();
+        if (c.bar == CategoryBar::Big) {
+            w.Panels()->btnWKnowledge_Click();
+            for (XButton* b : bars.Buttons(CategoryBar::Big))
+                if (b->Tag() == QString::number(bigX))
+                    emit b->Click();
+        }
+        BrowseListView* list = w.List(c.list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return !CatalogueFill::Waiting(*list); }));
+        const int before = buttons(c.bar);
+        ASSERT_GT(before, 0);
+        ASSERT_FALSE(bars.Buttons(c.clicked).isEmpty());
+        ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        {
+            qvtest::OtherConnection other(DbPath(c.locked));
+            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+            w.btnRefresh_Click();
+            EXPECT_TRUE(qvtest::WaitUntil([&] { return !messages.isEmpty() && !CatalogueFill::Waiting(*list); }));
+            EXPECT_EQ(buttons(c.bar), before) << "the bar was emptied";
+            messages.clear();
+            emit bars.Buttons(c.clicked).first()->Click();
+            EXPECT_TRUE(qvtest::WaitUntil([&] { return !messages.isEmpty() && !CatalogueFill::Waiting(*list); }));
+            EXPECT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        }
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
     }
 }
