@@ -6,8 +6,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -21,6 +19,7 @@
 #include "platform/desktop.h"
 #include "data/sqlite_error_text.h"
 #include "browse/view_rows.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/header_hook.h"
 #include "ui/managers/manager_list.h"
@@ -48,14 +47,23 @@ QList<ManagerColumn> PickerColumns()
 const QList<int> kLockedColumns{1, 5};
 
 // One result row of a picker statement (id, name, TypeName, goodsname, commonflag).
-ListRowData PickerRow(const QSqlQuery& q)
+// A category id box's text as a whole number; anything else matches no row (-1: no category has it).
+qint64 PickerIdValue(const QString& id)
+{
+    bool ok = false;
+    const qint64 v = id.trimmed().toLongLong(&ok);
+    return ok ? v : -1;
+}
+
+// A row of the list: "编号", "标题", "所属大类", "所属小类" and "常用" as the knowledge manager shows them.
+ListRowData PickerRow(const CatalogueSnapshot& snapshot, CatalogueRef ref, const CatalogueRowFormat& format)
 {
     ManagerRow row;
-    row.key = q.value(0).toString();
-    row.cells = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed()};
-    const bool common = q.value(4).toInt() != 0;
-    row.setCell(5, common ? QStringLiteral("是") : QStringLiteral("否"));
-    row.colors.insert(5, common ? kCommonYesColorBgr : kCommonNoColorBgr);
+    row.key = format.cell(snapshot, ref, 1);
+    row.cells = {format.cell(snapshot, ref, 2), format.cell(snapshot, ref, 4), format.cell(snapshot, ref, 5)};
+    row.setCell(5, format.cell(snapshot, ref, kKnowledgeCommonSubItem));
+    if (const std::optional<uint32_t> color = format.color(snapshot, ref, kKnowledgeCommonSubItem))
+        row.colors.insert(5, *color);
     return row.ToListRow();
 }
 
@@ -198,7 +206,7 @@ void frmSelectContent::Load()
     SetComboDropHeight(m_big, kComboDropPixels);
     SetComboDropHeight(m_small, kComboDropPixels);
     if (!m_services.config->IsOff(SettingKey::DefaultShowHotKeyContent)) {
-        if (Guarded([this] { FillContentList(PickerListStatement(m_services.config->Order())); })) {
+        if (Guarded([this] { FillContentList(PickerQueryListing({}, {}, {}, m_services.config->Order())); })) {
             const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
             if (!current.isEmpty()) {
                 for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -236,17 +244,16 @@ void frmSelectContent::closeEvent(QCloseEvent* event)
         m_loop->quit();
 }
 
-void frmSelectContent::FillContentList(const BoundStatement& statement)
+void frmSelectContent::FillContentList(const ManagerListing& listing)
 {
+    // From the catalogue: a table it lacks is read aside in short parts, and a search over many
+    // rows runs aside, while the window answers.
+    const CatalogueResult result = SearchManagerListing(listing, CatalogueFill::SearchWaiting);
+    const std::shared_ptr<const CatalogueRowFormat> format = KnowledgeManagerFormat();
     QList<ListRowData> rows;
-    {
-        DbSession session(DbKind::Shared);
-        QSqlQuery q = session.exec(statement.sql, statement.params);
-        while (q.next())
-            rows.append(PickerRow(q));
-        if (q.lastError().isValid())
-            throw DbErrorOf(q.lastError(), statement.sql);
-    }
+    rows.reserve(qsizetype(result.refs.size()) + 1);
+    for (const CatalogueRef ref : result.refs)
+        rows.append(PickerRow(*result.snapshot, ref, *format));
     rows.append(MakeCountRow(int(rows.size())));
     m_model->setRows(std::move(rows));
 }
@@ -283,13 +290,13 @@ void frmSelectContent::TitleChanged()
 {
     if (!m_loaded)
         return;
-    FillContentList(PickerTypingStatement(m_title->text(), m_services.config->Order()));
+    FillContentList(PickerTypingListing(m_title->text(), m_services.config->Order()));
 }
 
 void frmSelectContent::btnQuery_Click()
 {
     FillContentList(
-        PickerQueryStatement(m_title->text(), m_bigId->text(), m_smallId->text(), m_services.config->Order()));
+        PickerQueryListing(m_title->text(), m_bigId->text(), m_smallId->text(), m_services.config->Order()));
 }
 
 QList<qint64> frmSelectContent::TickedIds() const
@@ -344,4 +351,28 @@ bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+ManagerListing PickerQueryListing(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                  ListOrder order)
+{
+    const QString text = title.trimmed();
+    ManagerListing listing =
+        NameListing(QueryRowKind::Knowledge, !text.isEmpty() && text != QStringLiteral("请输入标题"), text, order);
+    if (!bigCategoryId.trimmed().isEmpty()) {
+        listing.query.filter = CatalogueQuery::Filter::TypeId;
+        listing.query.categoryId = PickerIdValue(bigCategoryId);
+    }
+    if (!smallCategoryId.trimmed().isEmpty())
+        listing.keep = [small = PickerIdValue(smallCategoryId)](const CatalogueEntry& e) {
+            return e.goodsId.equalsInteger(small);
+        };
+    return listing;
+}
+
+ManagerListing PickerTypingListing(const QString& title, ListOrder order)
+{
+    ManagerListing listing = NameListing(QueryRowKind::Knowledge, true, title, order);
+    listing.query.nameOnly = false;  // the name or the initials
+    return listing;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "browse/catalogue_format.h"
 #include "hotkeys/hot_key_rules.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/services.h"
@@ -40,6 +41,13 @@ private:
     bool IsCountRow(int row) const;
     std::vector<char> m_ticks;
 };
+
+// The picker's lists from what the catalogue holds (the rows, in order, of PickerQueryStatement
+// and PickerTypingStatement of hot_key_rules.h): every knowledge item is listed without a read
+// of the whole table from the shared file. "请输入标题" and an empty title search nothing.
+ManagerListing PickerQueryListing(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,
+                                  ListOrder order);
+ManagerListing PickerTypingListing(const QString& title, ListOrder order);
 
 class frmSelectContent : public QWidget {
     Q_OBJECT
@@ -76,7 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FillContentList(const BoundStatement& statement);
+    void FillContentList(const ManagerListing& listing);
     void BigCategoryChosen();
     void SmallCategoryChosen();
     void TitleChanged();

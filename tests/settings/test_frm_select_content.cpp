@@ -105,6 +105,25 @@ TEST_F(PickerTest, OpensWithTheRowsIdsTickedAndWritesThemBackInListOrder)
     EXPECT_EQ(target.text(), "7,12");
 }
 
+// The list of every item comes from what the program holds (the catalogue, read aside in short
+// parts), never from a read of the whole table on a connection of the window's: such a read holds
+// the shared file for as long as it runs, and every other workstation's commit waits for it.
+// Only the category box opens the file.
+TEST_F(PickerTest, TheListComesFromWhatTheProgramHolds)
+{
+    const auto opensWith = [&](const char* show, int* rows) {
+        ts.config.SetText(SettingKey::DefaultShowHotKeyContent, show);
+        const int before = DbOpenCount(DbKind::Shared);
+        auto w = Open();
+        *rows = w->Model()->rowCount();
+        return DbOpenCount(DbKind::Shared) - before;
+    };
+    int listed = 0, shown = 0;
+    const int withoutList = opensWith("0", &listed);
+    EXPECT_EQ(opensWith("1", &shown), withoutList);
+    EXPECT_EQ(shown, 15);  // 14 items and the count row
+}
+
 TEST_F(PickerTest, AtMostTenTicks)
 {
     target.clear();
