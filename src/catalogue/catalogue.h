@@ -28,6 +28,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -417,6 +418,11 @@ private:
 
 // The program's catalogue (made on first use, in the user-interface thread).
 Catalogue& TheCatalogue();
+
+// Called on the reading thread after each part of a table read in parts has ended its read
+// transaction (the file is then free for other connections' commits), with the table read: for
+// tests that look at the file between two parts. Empty in the program.
+extern std::function<void(CatalogueTable)> g_catalogueReadPartEnded;
 
 // ---- template ----
 template <class Keep>

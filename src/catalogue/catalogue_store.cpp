@@ -21,6 +21,8 @@
 #include "data/database.h"
 #include "data/sqlite_error_text.h"
 
+std::function<void(CatalogueTable)> g_catalogueReadPartEnded;
+
 namespace {
 
 constexpr int kCantOpen = SQLITE_CANTOPEN;
@@ -304,20 +306,26 @@ std::vector<CatalogueEntry> ReadRowsWhereAlone(const QString& path, int busyMs, 
 // data_version, so such rows are never taken (Ahead::current).
 constexpr int kRowsPerReadPart = 5000;
 
+// The most rows a table's read makes room for at once (a row id far beyond the rows' number, set
+// by another program, must not ask for more): beyond it, the rows' vector grows as they come.
+constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
+
 // A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
 // one statement, in the caller's transaction; otherwise parts of that many rows in the order of
 // their row ids, each in a read transaction of its own.
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0)
 {
-    // Room for the rows before they are read, so that the entries are not moved while it grows
-    // (SQLite counts the rows from its smallest index, without reading the rows).
+    // Room for the rows before they are read, so that the entries are not moved while it grows.
+    // The highest row id bounds their number and is read from the end of the table's b-tree (a
+    // page or two); a count(*) would walk every page of the table in one read, which at a million
+    // rows holds the file for a second or more. Room that rows never take is never touched.
     size_t expected = 16;
     {
-        const QByteArray sql = QByteArray("select count(*) from ") + Info(t).name;
+        const QByteArray sql = QByteArray("select max(rowid) from ") + Info(t).name;
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
             sqlite3_step(s) == SQLITE_ROW)
-            expected = size_t(std::max<sqlite3_int64>(sqlite3_column_int64(s, 0), 16));
+            expected = size_t(std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 0), 16, kMostRowsReserved));
         sqlite3_finalize(s);
     }
     sqlite3_stmt* s = nullptr;
@@ -361,6 +369,8 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         if (partRows <= 0)
             break;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
+        if (g_catalogueReadPartEnded)
+            g_catalogueReadPartEnded(t);
         if (rc != SQLITE_DONE || read < partRows || last == std::numeric_limits<sqlite3_int64>::max())
             break;
         from = last + 1;
@@ -708,13 +718,17 @@ struct Catalogue::State {
         return true;
     }
 
-    // Makes the tables current (those of one file), each read with one statement.
+    // Makes the tables current (those of one file).
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next)
     {
         open(f);
         SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
-        // One read transaction for the version check and every table read, so that they are of one
-        // version of the file; it ends before this returns.
+        // One read transaction for the version check and the tables taken from reads ahead; the
+        // tables read here are read after it, in parts (each a read transaction of its own), so
+        // that no other connection's commit waits for a whole table. A commit between two parts
+        // changes data_version from the one asked here: the next ask reads the tables again.
+        std::vector<CatalogueTable> readHere;
+        bool releasePages = false;
         exec(f, "BEGIN");
         try {
             sqlite3_int64 version = -1;
@@ -736,30 +750,42 @@ struct Catalogue::State {
                 bool overtaken = false;
                 next->m_tables[int(t)] = takeAhead(f, t, version, writes, &overtaken);
                 if (!next->m_tables[int(t)]) {
-                    next->m_tables[int(t)] = load(f, t);
+                    readHere.push_back(t);
                     state.overtaken = false;
                 }
                 read = true;
                 state.stale = overtaken;
                 state.writes = writes;
             }
-            // The pages a table read went through are not read again until the next change: the
-            // connection keeps none of them (a description read by id reads its few pages anew).
-            if (read)
-                sqlite3_db_release_memory(f.db);
+            releasePages = read;
         } catch (...) {
             if (f.db)
                 sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
         exec(f, "COMMIT");
+        for (CatalogueTable t : readHere)
+            next->m_tables[int(t)] = load(f, t);
+        // The pages a table read went through are not read again until the next change: the
+        // connection keeps none of them (a description read by id reads its few pages anew).
+        if (releasePages)
+            sqlite3_db_release_memory(f.db);
     }
 
     std::shared_ptr<const std::vector<CatalogueEntry>> load(File& f, CatalogueTable t)
     {
         auto rows = std::make_shared<std::vector<CatalogueEntry>>();
-        if (LoadTableRows(f.db, t, *rows) != SQLITE_OK)
-            fail(f, QString::fromUtf8(LoadSql(t)));
+        const int rc = LoadTableRows(f.db, t, *rows, kRowsPerReadPart);
+        if (rc != SQLITE_OK) {
+            // A part's read that failed is ended with a COMMIT, which leaves the connection's
+            // error code at "not an error": the failure's own code then.
+            if ((sqlite3_extended_errcode(f.db) & 0xff) == (rc & 0xff))
+                fail(f, QString::fromUtf8(LoadSql(t)));
+            DbError e(rc, Described(SqliteErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc))), f.path),
+                      QString::fromUtf8(LoadSql(t)));
+            close(f);
+            throw e;
+        }
         ++reads;
         ++readsHere[int(t)];
         return rows;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -190,4 +191,48 @@ TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommi
     EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size(), size_t(many));
     EXPECT_TRUE(c.Holds({CatalogueTable::Knowledge}));
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "the knowledge table read on the asking thread";
+}
+
+// A table larger than one part is read in parts, each a read transaction of its own: between two
+// parts the file is free, and another program's commit that waits for no lock at all gets through
+// (a table read in one transaction keeps every commit out until it ends). Both ways the catalogue
+// reads a table: where a snapshot asks for it, and ahead, on a thread and a connection of its own.
+TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsParts)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 12000);
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    struct Case {
+        const char* how;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"where a snapshot asks", [] { TheCatalogue().Snapshot({CatalogueTable::Knowledge}); }},
+        {"ahead",
+         [] {
+             TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
+             EXPECT_TRUE(qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(CatalogueTable::Knowledge); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TheCatalogue().Reset();
+        std::atomic<int> parts{0}, refused{0};
+        g_catalogueReadPartEnded = [&](CatalogueTable t) {
+            if (t != CatalogueTable::Knowledge)
+                return;
+            ++parts;
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO simple (name) VALUES ('两段之间'); COMMIT",
+                                  nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                ++refused;
+            sqlite3_close_v2(db);
+        };
+        c.read();
+        g_catalogueReadPartEnded = {};
+        EXPECT_GE(parts.load(), 2);
+        EXPECT_EQ(refused.load(), 0);
+    }
 }

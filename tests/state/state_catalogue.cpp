@@ -7,6 +7,7 @@ namespace {
 
 void Save(qvtest::StateSnapshot& s)
 {
+    s.keep(g_catalogueReadPartEnded);
     s.onRestore([] { TheCatalogue().Reset(); });
 }
 
