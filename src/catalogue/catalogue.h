@@ -360,7 +360,9 @@ public:
     // Rows of one table read now by one column's value ("column=?", each value bound), as the
     // table's full read holds them, in its order (ascending id); a row is there once. For a first
     // look at a large table before it is read whole: the snapshot and the checks that keep it
-    // current are left as they are. Throws DbError.
+    // current are left as they are. Read in parts, each a short read of its own (a commit of
+    // another connection between two parts shows in the rows of the later parts only; the whole
+    // read that follows has them all). Throws DbError.
     enum class Column : uint8_t {
         CommonFlag,  // knowledge: commonflag
         GoodsId,     // knowledge: goodsid

@@ -199,14 +199,20 @@ TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommi
 // reads a table: where a snapshot asks for it, and ahead, on a thread and a connection of its own.
 TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsParts)
 {
-    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 12000);
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 25000);
     const QByteArray file = QFile::encodeName(SharedDbPath());
     struct Case {
         const char* how;
         std::function<void()> read;
     };
+    // Every item is common and in one small category, so that the first looks read them all.
+    ExecuteSharedSql("update knowledge set commonflag=1, goodsid=7");
     const Case cases[] = {
         {"where a snapshot asks", [] { TheCatalogue().Snapshot({CatalogueTable::Knowledge}); }},
+        {"the common items' first look",
+         [] { TheCatalogue().RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}); }},
+        {"a small category's first look",
+         [] { TheCatalogue().RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::GoodsId, {7}); }},
         {"ahead",
          [] {
              TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
