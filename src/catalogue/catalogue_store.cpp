@@ -454,6 +454,22 @@ sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr)
     return last;
 }
 
+// SQLite's change counter of the file (bytes 24..27 of its header), which every commit raises by
+// one in a rollback journal's mode; read through the connection's own handle of the file, inside
+// a read transaction (which keeps it as it is). False when it cannot be read, or the file keeps a
+// write-ahead log (byte 18 is 2), whose commits leave the counter as it is.
+bool ReadChangeCounter(sqlite3* db, uint32_t* counter)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char b[10] = {};
+    if (file->pMethods->xRead(file, b, sizeof b, 18) != SQLITE_OK || b[0] != 1)
+        return false;
+    *counter = uint32_t(b[6]) << 24 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 8 | uint32_t(b[9]);
+    return true;
+}
+
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
 // read ahead runs on its thread. Throws DbError on any failure, naming the file as a read of the
 // catalogue's own connection would.
@@ -499,6 +515,12 @@ struct Catalogue::State {
         uint64_t connection = 0;
         sqlite3_stmt* version = nullptr;
         sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
+        // The file's change counter and the number of this program's own commit records when
+        // dataVersion was asked (in the same read transaction); changesKnown false when they
+        // could not be taken together.
+        uint32_t changes = 0;
+        uint64_t ownCommits = 0;
+        bool changesKnown = false;
         // Since when, and till when, a glance (glanceVersion) has found the file locked, in one
         // run of glances a moment apart.
         std::optional<std::chrono::steady_clock::time_point> lockedSince, lockedLast;
@@ -601,6 +623,7 @@ struct Catalogue::State {
             sqlite3_close_v2(f.db);
         f.db = nullptr;
         f.dataVersion = -1;
+        f.changesKnown = false;
         markStale(f.kind);
     }
 
@@ -742,6 +765,122 @@ struct Catalogue::State {
         f.version = prepare(f, "PRAGMA data_version");
     }
 
+    // Takes the file's change counter and the count of own commit records beside the
+    // dataVersion just asked, in the same read transaction.
+    void noteChanges(File& f)
+    {
+        f.ownCommits = DbOwnCommitCount(f.kind);
+        f.changesKnown = !DbOwnCommitUnderWay(f.kind) && ReadChangeCounter(f.db, &f.changes);
+    }
+
+    // When every commit to the file since dataVersion was asked is one of this program's own
+    // recorded ones (the change counter moved by their number, no other connection committed in
+    // between), the held tables are brought up to the file in `next`: the rows the commits name
+    // are read again by id and put in place, the tables they changed otherwise count as stale.
+    // False, changing nothing, when some commit is not explained so. In a read transaction.
+    bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next)
+    {
+        uint32_t changes = 0;
+        if (!f.changesKnown || DbOwnCommitUnderWay(f.kind) || !ReadChangeCounter(f.db, &changes))
+            return false;
+        const uint64_t own = DbOwnCommitCount(f.kind) - f.ownCommits;
+        if (own == 0 || own > std::numeric_limits<uint32_t>::max() || uint32_t(changes - f.changes) != own)
+            return false;
+        const std::optional<QList<DbOwnCommit>> commits = DbOwnCommitsSince(f.kind, f.ownCommits);
+        if (!commits || uint64_t(commits->size()) != own)
+            return false;
+        for (const TableInfo& t : kTables) {
+            if (t.db != f.kind)
+                continue;
+            const QLatin1String name(t.name);
+            Table& state = tables[int(t.table)];
+            bool whole = false;
+            std::vector<int64_t> ids;
+            for (const DbOwnCommit& c : *commits) {
+                whole = whole || c.wholeTables.contains(name);
+                for (const auto& [table, id] : c.rows)
+                    if (table == name)
+                        ids.push_back(id);
+            }
+            if (whole)
+                state.stale = true;
+            if (whole || ids.empty() || state.stale || !next->m_tables[int(t.table)])
+                continue;
+            next->m_tables[int(t.table)] = patched(f, t.table, *next->m_tables[int(t.table)], ids);
+            state.writes = DbTableWriteCount(f.kind, name);
+        }
+        return true;
+    }
+
+    // The held rows with those of `ids` read again by id: a row still there takes its place in
+    // the order of ids (the table's order), a row gone is left out.
+    std::shared_ptr<const std::vector<CatalogueEntry>> patched(File& f, CatalogueTable t,
+                                                               const std::vector<CatalogueEntry>& held,
+                                                               std::vector<int64_t> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const QByteArray sql = QByteArray(LoadSql(t)) + " where id=?";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            fail(f, QString::fromUtf8(sql));
+        }
+        std::vector<std::optional<CatalogueEntry>> now(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            sqlite3_bind_int64(s, 1, ids[i]);
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW)
+                ReadEntry(t, s, now[i].emplace());
+            else if (rc != SQLITE_DONE) {
+                sqlite3_finalize(s);
+                fail(f, QString::fromUtf8(sql));
+            }
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+        rows->reserve(held.size() + ids.size());
+        auto from = held.begin();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const auto to = std::lower_bound(from, held.end(), ids[i],
+                                             [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
+            rows->insert(rows->end(), from, to);
+            from = to != held.end() && to->id == ids[i] ? to + 1 : to;
+            if (now[i])
+                rows->push_back(std::move(*now[i]));
+        }
+        rows->insert(rows->end(), from, held.end());
+        return rows;
+    }
+
+    // The same outside a search: brings the held tables of the file up to it in `current` when
+    // only this program's own recorded commits changed it. False when they do not explain the
+    // change, or the file is locked now (not waited for).
+    bool patchNow(File& f)
+    {
+        if (!f.db || !f.changesKnown || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        bool patchedAll = false;
+        try {
+            sqlite3_int64 version = -1;
+            auto next = std::make_shared<CatalogueSnapshot>(*current);
+            if (glance(f, [&] { return askVersion(f, &version); }) && version != f.dataVersion &&
+                patchOwnCommits(f, next)) {
+                f.dataVersion = version;
+                noteChanges(f);
+                current = std::move(next);
+                patchedAll = true;
+            }
+        } catch (...) {
+            if (f.db)
+                sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_exec(f.db, "COMMIT", nullptr, nullptr, nullptr);
+        return patchedAll;
+    }
+
     // Whether the tables (those of one file) are held as the file has them now: the file is the
     // one read, no connection has committed to it since, and no write of this program named them.
     bool holds(File& f, const std::vector<CatalogueTable>& wanted)
@@ -789,9 +928,11 @@ struct Catalogue::State {
             if (!askVersion(f, &version))
                 fail(f, QStringLiteral("PRAGMA data_version"));
             // A commit by any other connection (another workstation, or this program's own): we
-            // cannot tell which table it wrote.
-            if (version != f.dataVersion)
+            // cannot tell which table it wrote, but for this program's own recorded commits.
+            if (version != f.dataVersion && !patchOwnCommits(f, next))
                 markStale(f.kind);
+            if (version != f.dataVersion || !f.changesKnown)
+                noteChanges(f);
             f.dataVersion = version;
             bool read = false;
             for (CatalogueTable t : wanted) {
@@ -988,6 +1129,9 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             continue;
         }
         if (m->holdsAt(f, {t}, version))
+            continue;
+        // Changed by this program's own commits alone: the rows they name are read by id here.
+        if (version != f.dataVersion && m->patchNow(f) && m->holdsAt(f, {t}, f.dataVersion))
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
         std::optional<State::Ahead>& slot = m->ahead[int(t)];

@@ -57,6 +57,12 @@ struct KindState {
     int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
     int opens = 0;                      // connections opened or tried
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
+    // The record of the transaction's commit: the rows its statements changed, how many they
+    // changed, and the connection's count of changed rows at BEGIN (each change through a
+    // session's statement is in the record when the two counts agree at the commit).
+    DbOwnCommit written;
+    qint64 changesWritten = 0;
+    qint64 changesAtBegin = 0;
     // The commit running on a thread of its own (commitAside), held by the commitAside call that
     // waits for it; null when none runs.
     std::future<void>* aside = nullptr;
@@ -216,6 +222,33 @@ void WaitUntilReadableAside(const QString& path, int busyMs)
         false);
     if (IsBusy(rc))
         throw DbError(rc, DescribeFile(SqliteErrorText(rc, text), path));
+}
+
+// The record of the transaction now beginning starts empty.
+void StartCommitRecord(DbKind kind, const QSqlDatabase& db)
+{
+    KindState& state = State(kind);
+    sqlite3* const handle = SqliteHandle(db);
+    state.written = {};
+    state.changesWritten = 0;
+    state.changesAtBegin = handle ? sqlite3_total_changes64(handle) : -1;
+}
+
+// The record of the transaction that has just committed: none when it changed no row, or when
+// the connection changed rows that no session's statement reported (nothing tells which).
+std::optional<DbOwnCommit> CommitRecord(DbKind kind, const QSqlDatabase& db)
+{
+    KindState& state = State(kind);
+    sqlite3* const handle = SqliteHandle(db);
+    const bool whole = handle && state.changesAtBegin >= 0 && state.changesWritten > 0 &&
+                       sqlite3_total_changes64(handle) - state.changesAtBegin == state.changesWritten;
+    std::optional<DbOwnCommit> record;
+    if (whole)
+        record = std::move(state.written);
+    state.written = {};
+    state.changesWritten = 0;
+    state.changesAtBegin = -1;
+    return record;
 }
 
 // Settings every connection needs: a rollback journal (which works on network folders, unlike a
@@ -576,6 +609,11 @@ void DbSession::requireOpen(const QString& sql) const
 
 QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
 {
+    return run(sql, params, false);
+}
+
+QSqlQuery DbSession::run(const QString& sql, const QVariantList& params, bool insertsOneRow)
+{
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     q.setForwardOnly(true);
@@ -583,13 +621,35 @@ QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
         throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     for (const QVariant& p : params)
         q.addBindValue(BindableValue(p));
-    if (!q.exec())
+    const bool write = !dbdetail::IsReadStatement(sql);
+    sqlite3* const handle = write ? SqliteHandle(Connection(m_kind)) : nullptr;
+    // A write outside a transaction is a commit of its own.
+    const bool commitsItself = handle && sqlite3_get_autocommit(handle);
+    if (commitsItself)
+        dbdetail::BeginOwnCommit(m_kind);
+    if (!q.exec()) {
+        if (commitsItself)
+            dbdetail::EndOwnCommit(m_kind, std::nullopt);
         throw Named(m_kind, DbErrorOf(q.lastError(), sql));
-    if (!dbdetail::IsReadStatement(sql)) {
+    }
+    if (write) {
         const uint32_t tables = dbdetail::WrittenTables(m_kind, sql);
         dbdetail::RaiseWriteCounts(m_kind, tables);
         if (m_inTransaction)
             State(m_kind).writtenInTransaction |= tables;
+        const int changed = std::max(q.numRowsAffected(), 0);
+        DbOwnCommit own;
+        DbOwnCommit& into = commitsItself ? own : State(m_kind).written;
+        std::optional<qint64> inserted;
+        bool numbered = false;
+        if (insertsOneRow)
+            inserted = q.lastInsertId().toLongLong(&numbered);
+        if (changed > 0)
+            dbdetail::NoteWrittenRows(into, m_kind, sql, params, numbered ? inserted : std::nullopt);
+        if (commitsItself)
+            dbdetail::EndOwnCommit(m_kind, changed > 0 ? std::optional<DbOwnCommit>(own) : std::nullopt);
+        else if (handle)
+            State(m_kind).changesWritten += changed;
     }
     return q;
 }
@@ -629,7 +689,7 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
                             ? QString("INSERT INTO %1 DEFAULT VALUES").arg(dbdetail::QuoteName(def.name))
                             : QString("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(dbdetail::QuoteName(def.name), columns.join(", "), marks.join(", "));
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = run(sql, params, true);
     const QVariant id = q.lastInsertId();
     bool ok = false;
     const qlonglong n = id.toLongLong(&ok);
@@ -664,6 +724,7 @@ void DbSession::beginTransaction()
         throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("BEGIN")));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
+    StartCommitRecord(m_kind, db);
 }
 
 void DbSession::beginWriteTransaction()
@@ -676,6 +737,7 @@ void DbSession::beginWriteTransaction()
         throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
+    StartCommitRecord(m_kind, Connection(m_kind));
 }
 
 void DbSession::commit()
@@ -683,7 +745,10 @@ void DbSession::commit()
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
     CountCommittedWrites(m_kind);
-    if (!db.commit())
+    dbdetail::BeginOwnCommit(m_kind);
+    const bool committed = db.commit();
+    dbdetail::EndOwnCommit(m_kind, committed ? CommitRecord(m_kind, db) : std::nullopt);
+    if (!committed)
         throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("COMMIT")));
     m_inTransaction = false;
 }
@@ -700,6 +765,7 @@ void DbSession::commitAside(bool userInput)
     }
     KindState& state = State(m_kind);
     CountCommittedWrites(m_kind);
+    dbdetail::BeginOwnCommit(m_kind);
 
     int rc = SQLITE_OK;
     QString text;
@@ -715,6 +781,7 @@ void DbSession::commitAside(bool userInput)
             }
         },
         userInput, &state.aside);
+    dbdetail::EndOwnCommit(m_kind, rc == SQLITE_OK ? CommitRecord(m_kind, db) : std::nullopt);
     if (rc != SQLITE_OK)
         throw Named(m_kind, DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT")));
     m_inTransaction = false;

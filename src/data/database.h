@@ -40,6 +40,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
@@ -170,6 +171,8 @@ public:
 
 private:
     void requireOpen(const QString& sql) const;
+    // exec(); with `insertsOneRow`, the statement inserts one row, whose id the commit's record names.
+    QSqlQuery run(const QString& sql, const QVariantList& params, bool insertsOneRow);
     DbKind m_kind;
     bool m_open = false;
     bool m_inTransaction = false;
@@ -193,6 +196,27 @@ uint64_t DbTableWriteCount(DbKind kind, const QString& table);
 // Raises the counters for a write statement (already run or about to be committed). The layer
 // calls it for its own statements; own_connection.cpp calls it for the use counters.
 void CountDbWrite(DbKind kind, const QString& sql);
+
+// ---- this program's own commits, for what holds rows in memory -----------------------------------
+// Each commit of the sessions' connection that changed rows is recorded once it has ended, in the
+// order they ended: the rows it changed where each of its statements named its one row by id
+// (insertRow, updateRow, "delete from <table> where id=? ...", "update <table> ... where id=?"),
+// and the tables it changed otherwise. Whoever holds rows read from a file, and knows how many
+// commits the file had then (SQLite's change counter in the file's header) and how many records
+// there were, can tell whether every commit since is one of these: then it reads the rows named
+// again by id instead of whole tables. Commits of other connections (other workstations, the use
+// counters) are never recorded, so they always show as commits the records do not explain.
+struct DbOwnCommit {
+    QStringList wholeTables;                 // tables changed beyond the rows named (lower case)
+    QList<std::pair<QString, qint64>> rows;  // (table, id) of each row changed, inserted or deleted
+};
+// How many commits have been recorded since the program started.
+uint64_t DbOwnCommitCount(DbKind kind);
+// Whether a commit of the sessions' connection is under way (begun, not yet recorded): the count
+// and the file's change counter do not compare meanwhile.
+bool DbOwnCommitUnderWay(DbKind kind);
+// The records after the first `since`, in order; std::nullopt when some of them are no longer kept.
+std::optional<QList<DbOwnCommit>> DbOwnCommitsSince(DbKind kind, uint64_t since);
 
 // ---- the procedures ----------------------------------------------------------------------------
 // Open the database into a new session (an open failure reports and ends the program).

@@ -102,10 +102,12 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
     CatalogueKeys(Phrases());
     EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "nothing changed: nothing is read again";
 
-    // Through the layer: the Qt connection is another connection to SQLite, so data_version tells
-    // that the file changed but not which table; every table of that file is stale, and a search
-    // reads again only the tables it needs.
+    // Through the layer: a row written by id is put in place; a write of no single row has the
+    // tables it names read again, and only when a search needs them.
     const qint64 b = InsertRowShared("simple", {{"name", "乙"}});
+    EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(a), "S" + QString::number(b)}));
+    EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "the row put in place";
+    ExecuteSharedSql("update simple set pycode=?", {"x"});
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(a), "S" + QString::number(b)}));
     EXPECT_EQ(TheCatalogue().TableReads(), afterFirst + 1) << "only the phrases were read";
     CatalogueKeys(Tools());
@@ -132,6 +134,66 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
     ASSERT_FALSE(RunOnOwnConnection(IncrementStatement(DbKind::Shared, "simple", "usetime", c), 1000).has_value());
     EXPECT_GT(DbTableWriteCount(DbKind::Shared, "simple"), before);
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(c), "S" + QString::number(b)}));
+}
+
+// This program's own commits are put into the held rows (the rows they name read again by id)
+// without reading a table again; a commit of another connection before or between them, or a
+// statement that names no single row, has the table read again. Either way the rows are those a
+// read now gives.
+TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsCommitIsReadAgain)
+{
+    const QList<QueryStatement> lists = {
+        PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder()),
+        PanelListStatement(QueryRowKind::Affair, PanelFill{}, qvtest::DbOrder()),
+    };
+    const qint64 affair = InsertRowShared("type", {{"name", "事务"}, {"itemid", 3}, {"flag", "1"}});
+    for (int i = 0; i < 3; ++i)
+        InsertRowShared("knowledge", {{"name", QString("条%1").arg(i)}, {"typeid", 7}});
+    ASSERT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+    OtherConnection other(shared());
+    ASSERT_TRUE(other.ok());
+    const auto ownDelete = [](qint64 id) { ExecuteSharedSql("delete from knowledge where id=?", {id}); };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        bool readAgain;
+    };
+    const Step steps[] = {
+        {"own delete", [&] { ownDelete(k); }, false},
+        {"own insert", [&] { InsertRowShared("knowledge", {{"name", "新"}, {"typeid", 7}}); }, false},
+        {"own update", [&] { UpdateRowShared("knowledge", k + 1, {{"name", "改"}}); }, false},
+        {"own transaction of several rows",
+         [&] {
+             DbSession s = OpenSharedDb();
+             s.beginTransaction();
+             s.exec("update knowledge set name=? where id=?", {"再改", k + 2});
+             s.exec("delete from type where id=? and itemid=?", {affair, 3});
+             s.insertRow("knowledge", {{"name", "又新"}});
+             s.commit();
+         },
+         false},
+        {"another connection's insert", [&] { ASSERT_EQ(other.run("insert into knowledge (name) values (?)", {"他"}), ""); }, true},
+        {"another connection's commit before our own",
+         [&] {
+             ASSERT_EQ(other.run("update knowledge set name=? where id=?", {"他改", k + 1}), "");
+             ownDelete(k + 3);
+         },
+         true},
+        {"our own before another connection's",
+         [&] {
+             ownDelete(k + 2);
+             ASSERT_EQ(other.run("delete from knowledge where name=?", {"他改"}), "");
+         },
+         true},
+        {"own delete of no single row", [&] { ExecuteSharedSql("delete from knowledge where typeid=?", {7}); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int reads = TheCatalogue().TableReads();
+        ASSERT_NO_FATAL_FAILURE(step.write());
+        EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain);
+    }
 }
 
 TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)

@@ -24,6 +24,7 @@
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
 #include "chat/cache_files.h"
+#include "data/database.h"
 #include "controls/xp_check_box.h"
 #include "knowledge/frm_knowledge.h"
 #include "test_services.h"
@@ -164,6 +165,50 @@ void Open(benchmark::State& state)
     Services().run.subWindowOpen = false;
 }
 BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The opening right after a knowledge item was deleted in the main window (through the database
+// layer, as the tree's and the lists' menus delete): what the program holds is brought up to its
+// own change, not read again. Beside it, fresh_ms: the opening with nothing changed; ratio = the
+// opening after the delete / fresh_ms.
+void OpenAfterOwnDelete(benchmark::State& state)
+{
+    DbWithPictures();
+    Services().config.SetText(SettingKey::Sort, "1");
+    OpenManager().reset();
+    QList<qint64> spare;
+    for (int i = 0; i < int(state.max_iterations); ++i)
+        spare << InsertRowShared("knowledge", {{"name", QString("删%1").arg(i)}});
+    double totalMs = 0;
+    double freshMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer fresh;
+        fresh.start();
+        OpenManager().reset();
+        freshMs += fresh.nsecsElapsed() / 1e6;
+        Services().run.subWindowOpen = false;
+        {
+            DbSession s = OpenSharedDb();
+            s.beginTransaction();
+            s.exec(QStringLiteral("delete from knowledge where id=?"), {spare.takeFirst()});
+            s.commit();
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<frmKnowledge> w = OpenManager();
+        totalMs += t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        w.reset();
+        Services().run.subWindowOpen = false;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["fresh_ms"] = freshMs / state.iterations();
+    state.counters["ratio"] = totalMs / freshMs;
+}
+BENCHMARK(OpenAfterOwnDelete)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One keystroke typed after `before` with "查询" ticked: the search for the new text has run
 // and the list is painted.

@@ -296,9 +296,12 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
 {
     // Top edge.
     ASSERT_NO_FATAL_FAILURE(Place({6000, 30, 4500, 7380}));
-    int landed = 0;
-    QV_WAIT_FOR(w->y() < -400, "tucked behind the top edge");
-    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->y() == (landed = w->y()); }, 700), "the tucked window settled");
+    // Qt has the place asked for at once; openbox keeps more of the window on the screen: where
+    // it landed is the X server's place once openbox has taken the move, and the window has
+    // heard of it once it has caught up with the server.
+    QV_WAIT_FOR(w->y() < -400 && ServerRect().y() < -400 && qvtest::CaughtUpWithServer(),
+                "tucked behind the top edge by openbox");
+    int landed = ServerRect().y();
     std::printf("[ openbox ] a 492-pixel window tucked at the top lands at y %d (asked %d)\n", landed,
                 TwipsToPixels(60 - 7380));
     EXPECT_GT(landed + w->height(), 0) << "a strip stays on the screen";
@@ -320,8 +323,10 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     // Left edge with the strip: collapsed, then restored under the pointer.
     ts.config.SetText(SettingKey::LeftAndRightHideMini, "1");
     ASSERT_NO_FATAL_FAILURE(Place({0, 3000, 4500, 7380}));
-    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() < 0, "collapsed at the left edge");
-    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() < 0 && ServerRect().height() == 60 &&
+                    ServerRect().x() < 0 && qvtest::CaughtUpWithServer(),
+                "collapsed at the left edge by openbox");
+    landed = ServerRect().x();
     std::printf("[ openbox ] a 300-pixel window tucked at the left lands at x %d (asked %d)\n", landed,
                 TwipsToPixels(60 - 4500));
     SaveShot(QRect(0, 180, 80, 80), "main_collapsed_left.png");
@@ -338,9 +343,10 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     ASSERT_TRUE(PointerTo(kAway));
     ASSERT_NO_FATAL_FAILURE(Place({19200 - 4500, 6000, 4500, 7380}));
     w->tmrPos()->start();
-    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400,
-                "collapsed at the right edge");
-    QV_WAIT_FOR(qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 700), "the strip settled");
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400 &&
+                    ServerRect().height() == 60 && ServerRect().x() > 1200 && qvtest::CaughtUpWithServer(),
+                "collapsed at the right edge by openbox");
+    landed = ServerRect().x();
     std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
     SaveShot(QRect(1200, 380, 80, 100), "main_collapsed_right.png");
 
@@ -374,12 +380,16 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     QV_WAIT_FOR(beside(true), "docked on the left");
 
     // At the left screen edge the docked window would lie wholly off the screen.
+    QV_WAIT_FOR(InPlace(), "the docked window where openbox put it");
+    const QRect docked = ServerRect();
     chat.Send("MOVE 0 160");
     QRect frame, client;
     QV_WAIT_FOR(desktop.WindowRect(chat.id, &frame, &client) && frame.x() == 0, "the chat window at the edge");
-    int landed = 0;
-    QV_WAIT_FOR(w->y() == frame.y() && qvtest::StaysTrue([&] { return w->x() == (landed = w->x()); }, 500),
-                "the main window settled");
+    // Qt has the place asked for at once; the X server has the window where openbox put it once
+    // openbox has taken the move.
+    QV_WAIT_FOR(w->y() == frame.y() && ServerRect().x() != docked.x() && qvtest::CaughtUpWithServer(),
+                "the main window moved by openbox");
+    const int landed = w->x();
     // What the X server says of the window's current X window, beside what Qt reports.
     QRect mainFrame, mainClient;
     ASSERT_TRUE(desktop.WindowRect(qv::WindowId(w->windowHandle()->winId()), &mainFrame, &mainClient));
@@ -453,7 +463,7 @@ TEST_F(MainEdgesX11, GoUpTucksAndTheWholeStripThatShowsSlidesItOut)
     PressOn("imgGoUp");
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
     ASSERT_TRUE(PointerTo(kAway));
-    QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge");
+    QV_WAIT_FOR(ServerRect().y() < -400 && qvtest::CaughtUpWithServer(), "tucked behind the top edge by openbox");
     // The ticks after the click see the window where openbox put it, and keep it there.
     WaitTicks(3);
     const QRect server = ServerRect();
