@@ -130,8 +130,8 @@ void ExportOnWindowThread(benchmark::State& state)
         const ExcelExportResult r =
             ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress);
         state.counters["window_stall_ms"] = double(took.elapsed());
-        state.counters["writes"] = writer.writes;
-        state.counters["writes_refused"] = writer.refused;
+        state.counters["writes"] = double(writer.writes.load());
+        state.counters["writes_refused"] = double(writer.refused.load());
         if (!r.ok())
             state.SkipWithError(r.error.toStdString().c_str());
     }
@@ -150,8 +150,8 @@ void ExportAside(benchmark::State& state)
         const ExcelExportResult r =
             ExportExcelWorkbookAside(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress, control);
         state.counters["window_stall_ms"] = double(watch.Longest());
-        state.counters["writes"] = writer.writes;
-        state.counters["writes_refused"] = writer.refused;
+        state.counters["writes"] = double(writer.writes.load());
+        state.counters["writes_refused"] = double(writer.refused.load());
         if (!r.ok())
             state.SkipWithError(r.error.toStdString().c_str());
     }
