@@ -66,6 +66,9 @@ struct KindState {
     // The commit running on a thread of its own (commitAside), held by the commitAside call that
     // waits for it; null when none runs.
     std::future<void>* aside = nullptr;
+    // Categories (table and id) found present in the transaction under way, so that a transaction
+    // writing many rows of one category looks it up once. Emptied at BEGIN and by a delete.
+    QSet<std::pair<QString, qint64>> categoriesPresent;
 };
 
 KindState& State(DbKind kind)
@@ -633,6 +636,8 @@ QSqlQuery DbSession::run(const QString& sql, const QVariantList& params, bool in
         throw Named(m_kind, DbErrorOf(q.lastError(), sql));
     }
     if (write) {
+        if (sql.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+            State(m_kind).categoriesPresent.clear();
         const uint32_t tables = dbdetail::WrittenTables(m_kind, sql);
         dbdetail::RaiseWriteCounts(m_kind, tables);
         if (m_inTransaction)
@@ -673,6 +678,61 @@ QString DbSession::scalarText(const QString& sql, const QVariantList& params)
     return q.value(0).toString();
 }
 
+// True when the write began a transaction of its own for the check (the caller's write then ends
+// it); false when the values name no category or the caller's transaction holds the check.
+bool DbSession::requireCategories(const QString& table, const DbValues& values)
+{
+    QList<std::pair<QString, qint64>> named;
+    for (const auto& [column, value] : values) {
+        const char* category = SchemaCategoryTable(table, column);
+        bool ok = false;
+        const qint64 id = value.isNull() ? 0 : value.toLongLong(&ok);
+        if (category && ok && id > 0)
+            named.append({QString::fromLatin1(category), id});
+    }
+    if (named.isEmpty())
+        return false;
+    requireOpen(QStringLiteral("BEGIN IMMEDIATE"));
+    sqlite3* const handle = SqliteHandle(Connection(m_kind));
+    const bool own = !m_inTransaction && (!handle || sqlite3_get_autocommit(handle) != 0);
+    if (own)
+        beginWriteTransaction();
+    try {
+        KindState& state = State(m_kind);
+        for (const auto& key : named) {
+            if (state.categoriesPresent.contains(key))
+                continue;
+            if (scalarText(QStringLiteral("select count(0) from ") + dbdetail::QuoteName(key.first) +
+                               QStringLiteral(" where id=?"),
+                           {key.second})
+                    .toLongLong() == 0)
+                throw DbError(kDbErrorCategoryGone, kCategoryGoneMessage);
+            state.categoriesPresent.insert(key);
+        }
+    } catch (...) {
+        if (own)
+            rollback();
+        throw;
+    }
+    return own;
+}
+
+template <typename Write>
+auto DbSession::writeChecked(const QString& table, const DbValues& values, Write&& write)
+{
+    const bool own = requireCategories(table, values);
+    try {
+        auto result = write();
+        if (own)
+            commit();
+        return result;
+    } catch (...) {
+        if (own && m_inTransaction)
+            rollback();
+        throw;
+    }
+}
+
 qint64 DbSession::insertRow(const QString& table, const DbValues& values)
 {
     const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
@@ -689,13 +749,15 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
                             ? QString("INSERT INTO %1 DEFAULT VALUES").arg(dbdetail::QuoteName(def.name))
                             : QString("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(dbdetail::QuoteName(def.name), columns.join(", "), marks.join(", "));
-    QSqlQuery q = run(sql, params, true);
-    const QVariant id = q.lastInsertId();
-    bool ok = false;
-    const qlonglong n = id.toLongLong(&ok);
-    if (!ok)
-        throw DbError(kDbErrorNotNumber, QStringLiteral("无法读取新记录的编号"), sql);
-    return n;
+    return writeChecked(QString::fromLatin1(def.name), values, [&]() -> qint64 {
+        QSqlQuery q = run(sql, params, true);
+        const QVariant id = q.lastInsertId();
+        bool ok = false;
+        const qlonglong n = id.toLongLong(&ok);
+        if (!ok)
+            throw DbError(kDbErrorNotNumber, QStringLiteral("无法读取新记录的编号"), sql);
+        return n;
+    });
 }
 
 int DbSession::updateRow(const QString& table, qint64 id, const DbValues& values)
@@ -713,7 +775,7 @@ int DbSession::updateRow(const QString& table, qint64 id, const DbValues& values
     }
     params << id;
     const QString sql = QString("UPDATE %1 SET %2 WHERE id = ?").arg(dbdetail::QuoteName(def.name), sets.join(", "));
-    return exec(sql, params).numRowsAffected();
+    return writeChecked(QString::fromLatin1(def.name), values, [&] { return exec(sql, params).numRowsAffected(); });
 }
 
 void DbSession::beginTransaction()
@@ -725,6 +787,7 @@ void DbSession::beginTransaction()
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
     StartCommitRecord(m_kind, db);
+    State(m_kind).categoriesPresent.clear();
 }
 
 void DbSession::beginWriteTransaction()
@@ -738,6 +801,7 @@ void DbSession::beginWriteTransaction()
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
     StartCommitRecord(m_kind, Connection(m_kind));
+    State(m_kind).categoriesPresent.clear();
 }
 
 void DbSession::commit()

@@ -63,6 +63,11 @@ constexpr int kDbErrorBadName = -2;    // a table or column name that the schema
 constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole number
 constexpr int kDbErrorNotOpen = -4;    // a session used after it was closed
 constexpr int kDbErrorBadSchema = -5;  // a file that lacks a table, view or column of the format
+constexpr int kDbErrorCategoryGone = -9;  // a row written into a category that no longer exists
+
+// The description of kDbErrorCategoryGone: another workstation deleted the category a window
+// still offered.
+inline const QString kCategoryGoneMessage = QStringLiteral("所选分类已不存在（可能已被删除）");
 
 class DbError : public NumberedError {
 public:
@@ -149,6 +154,10 @@ public:
     // First column of the first row as text; "" when there is no row or the value is Null.
     QString scalarText(const QString& sql, const QVariantList& params = {});
     // Inserts one row and returns the id the database gave it (read back from the insert itself).
+    // insertRow and updateRow check that every category the values name (a category column of
+    // the schema, not 0 or Null) still exists, in the same transaction as the write: the caller's,
+    // or outside one a write transaction of its own. A category that is gone throws DbError
+    // kDbErrorCategoryGone and nothing is written.
     qint64 insertRow(const QString& table, const DbValues& values);
     // Updates the row with this id; returns the number of rows changed (0 when it is gone).
     int updateRow(const QString& table, qint64 id, const DbValues& values);
@@ -173,6 +182,9 @@ private:
     void requireOpen(const QString& sql) const;
     // exec(); with `insertsOneRow`, the statement inserts one row, whose id the commit's record names.
     QSqlQuery run(const QString& sql, const QVariantList& params, bool insertsOneRow);
+    bool requireCategories(const QString& table, const DbValues& values);
+    template <typename Write>
+    auto writeChecked(const QString& table, const DbValues& values, Write&& write);
     DbKind m_kind;
     bool m_open = false;
     bool m_inTransaction = false;

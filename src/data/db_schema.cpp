@@ -206,6 +206,25 @@ const QList<DbTableDef>& SchemaTables(DbKind kind)
     return kind == DbKind::Shared ? shared : personal;
 }
 
+const char* SchemaCategoryTable(const QString& table, const QString& column)
+{
+    struct Link {
+        const char* table;
+        const char* column;
+        const char* category;
+    };
+    static constexpr Link kLinks[] = {
+        {"knowledge", "typeid", "type"},     {"knowledge", "goodsid", "goods"}, {"goods", "typeid", "type"},
+        {"simple", "typeid", "simpletype"},  {"file", "typeid", "filetype"},    {"tools", "typeid", "toolstype"},
+        {"personal", "typeid", "personaltype"},
+    };
+    for (const Link& link : kLinks)
+        if (table.compare(QLatin1String(link.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(link.column), Qt::CaseInsensitive) == 0)
+            return link.category;
+    return nullptr;
+}
+
 QStringList ItemRootNames()
 {
     return {QStringLiteral("常用列表"), QStringLiteral("产品知识"), QStringLiteral("公司事务"),

@@ -44,5 +44,9 @@ bool SchemaHasColumn(const DbTableDef& table, const QString& column);
 const DbTableDef& RequireSchemaTable(DbKind kind, const QString& name, bool allowViews = true);
 const QString& RequireSchemaColumn(const DbTableDef& table, const QString& column);
 
+// The category table whose row a column of a table names (knowledge.typeid: type,
+// knowledge.goodsid: goods, simple.typeid: simpletype, ...), or nullptr for any other column.
+const char* SchemaCategoryTable(const QString& table, const QString& column);
+
 // The names of the four roots of the knowledge tree, ids 1 to 4.
 QStringList ItemRootNames();

@@ -160,6 +160,8 @@ GoodsFields::GoodsFields(DataWindow& window, QWidget* parent, const QRect& nameT
     m_combo->setMaxVisibleItems(350 / 20);
     m_id = qvui::Named(new QLineEdit(parent), "txtGoodsTypeid");
     m_id->hide();
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    window.SetCategoryRefill([this] { Fill(); });
     // The user's choice; a choice by code follows through SelectBigName.
     QObject::connect(m_combo, &QComboBox::activated, &window, [this] { m_window.RunGuarded([this] { Follow(); }); });
 }

@@ -16,6 +16,7 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "ui/common/combo_database.h"
+#include "ui/common/data_window.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 #include "ui/common/window_utils.h"
@@ -114,6 +115,9 @@ KnowledgeFields::KnowledgeFields(QWidget* window, const Settings& config, Knowle
     }
     CreateFields(host);
     CreateButtons(window);
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    if (auto* data = qobject_cast<DataWindow*>(window))
+        data->SetCategoryRefill([this] { FillGoodsTypes(); });
 }
 
 void KnowledgeFields::CreateFields(QWidget* host)

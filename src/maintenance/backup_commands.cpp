@@ -1,8 +1,12 @@
 #include "maintenance/backup_commands.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 #include <functional>
+#include <future>
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
@@ -86,6 +90,29 @@ void RunBackup(DbKind kind, BackupCommandContext& ctx)
         boxes.Message(QStringLiteral("备份成功!"));
 }
 
+// Runs `work` on a thread of its own while this thread handles what comes but the user's input
+// (paints, the window manager's questions, timers), which waits until the work has ended; its
+// exception comes through. Off the window's thread it just runs.
+template <typename Work>
+auto WaitAside(Work&& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return work();
+    QEventLoop loop;
+    auto running = std::async(std::launch::async, [&] {
+        struct Ending {
+            QEventLoop* loop;
+            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
+        } ending{&loop};
+        return work();
+    });
+    // Should the program be told to quit meanwhile, the loop ends early and the work is still
+    // waited for.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return running.get();
+}
+
 void RunRestore(DbKind kind, BackupCommandContext& ctx)
 {
     const QString source = Choose(kind, RestoreFileSetup(kind, *ctx.services.config), ctx);
@@ -95,7 +122,9 @@ void RunRestore(DbKind kind, BackupCommandContext& ctx)
     if (boxes.Confirm(QStringLiteral("您确认要用备份文件恢复数据吗?\r\n当前数据将被替换！")) != QLatin1String("yes"))
         return;
     QString safety;
-    const bool done = Trapped(boxes, [&] { safety = RestoreDatabase(kind, source); });
+    // The copy of a large file takes seconds: the windows answer meanwhile.
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    const bool done = Trapped(boxes, [&] { safety = WaitAside([&] { return RestoreDatabase(kind, source, {}, busyMs); }); });
     if (!done)
         return;
     // The rows held in memory are those of the file as it was.

@@ -4,15 +4,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <fcntl.h>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #include <xlsxwriter.h>
 
 #include "app/chosen_file_rules.h"
@@ -22,7 +33,9 @@
 #include "app/on_demand_library.h"
 #include "app/typed_settings.h"
 #include "chat/text_trim.h"
+#include "data/sqlite_error_text.h"
 #include "maintenance/excel_progress.h"
+#include "maintenance/frm_import_progress.h"
 #include "platform/desktop.h"
 #include "ui/common/services.h"
 #include "ui/common/window_utils.h"
@@ -212,8 +225,112 @@ QString CellText(const QVariant& value, bool* cut)
     return out;
 }
 
-void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order, DbSession& db, ExcelProgress& progress,
-                QList<ExcelCutCell>& cut)
+// The files the export reads and how long it waits for another workstation's lock, taken on the
+// thread that starts the export.
+struct ExportSources {
+    QString shared = DbPath(DbKind::Shared);
+    QString personal = DbPath(DbKind::Personal);
+    int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+};
+
+// A read-only connection of the export's own to one database file, made, used and closed on the
+// thread that runs the export (a Qt SQL connection belongs to the thread that opened it).
+class ExportConnection {
+public:
+    ExportConnection(DbKind kind, const ExportSources& sources) : m_kind(kind)
+    {
+        static std::atomic<int> serial{0};
+        m_name = QStringLiteral("qv_excel_export_%1").arg(++serial);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(kind == DbKind::Shared ? sources.shared : sources.personal);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(sources.busyMs));
+        if (!db.open()) {
+            const DbError error = DbErrorOf(db.lastError());
+            Release();
+            throw error;
+        }
+    }
+    ~ExportConnection() { Release(); }
+    ExportConnection(const ExportConnection&) = delete;
+    ExportConnection& operator=(const ExportConnection&) = delete;
+
+    DbKind kind() const { return m_kind; }
+    // Each statement outside a transaction is a read of its own, which ends with the query.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbErrorOf(q.lastError(), sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        if (!q.exec())
+            throw DbErrorOf(q.lastError(), sql);
+        return q;
+    }
+
+private:
+    void Release()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    DbKind m_kind;
+    QString m_name;
+};
+
+// Thrown where the export notices that it was cancelled.
+struct ExportCancelled {};
+
+// The rows of one part of a worksheet's reading: few enough that each read ends within a small
+// share of another workstation's busy wait, also at a million rows.
+constexpr int kKeysPerPart = 5000;
+constexpr int kRowsPerPart = 500;
+
+void ThrowIfCancelled(const ExcelExportControl* control)
+{
+    if (control && control->cancelled.load(std::memory_order_relaxed))
+        throw ExportCancelled{};
+}
+
+// A row of a worksheet: its id and the value the rows are ordered by.
+struct RowKey {
+    qint64 order;
+    qint64 id;
+};
+
+// Every row's key, read by id in parts, then put in the Sort setting's order.
+std::vector<RowKey> ReadKeys(ExportConnection& db, const ExcelSheetLayout& layout, ListOrder order,
+                             const ExcelExportControl* control)
+{
+    std::vector<RowKey> keys;
+    const QString sql = layout.KeysAfter(order, kKeysPerPart);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (int got = kKeysPerPart; got == kKeysPerPart;) {
+        ThrowIfCancelled(control);
+        got = 0;
+        QSqlQuery q = db.exec(sql, {after});
+        while (q.next()) {
+            after = q.value(0).toLongLong();
+            keys.push_back({q.value(1).toLongLong(), after});
+            ++got;
+        }
+        if (q.lastError().isValid())
+            throw DbErrorOf(q.lastError(), sql);
+    }
+    const bool descends = OrderDescends(order);
+    std::stable_sort(keys.begin(), keys.end(), [descends](const RowKey& a, const RowKey& b) {
+        return descends ? a.order > b.order : a.order < b.order;
+    });
+    return keys;
+}
+
+void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order, ExportConnection& db,
+                ExcelProgress& progress, QList<ExcelCutCell>& cut, ExcelExportControl* control)
 {
     lxw_worksheet* sheet = book.AddSheet(layout.name);
     progress.SetStatus(layout.name);
@@ -221,34 +338,61 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
         Check(Lxw().writeString(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
                                      book.m_header));
 
-    const qint64 total = db.scalarText(layout.count).toLongLong();
     progress.ShowProgress(0);
     // The columns the statement gives (a column it lacks leaves its cells empty).
     const QSqlRecord record =
         db.exec(QStringLiteral("select * from (") + layout.select + QStringLiteral(") limit 0")).record();
     QList<bool> present;
-    QList<int> fields;  // each column's place in the rows, -1 when absent
+    QList<int> fields;  // each column's place in the rows after the id, -1 when absent
     for (const ExcelColumn& column : layout.columns) {
         present.append(record.indexOf(column.field) >= 0);
-        fields.append(present.last() ? int(present.count(true)) - 1 : -1);
+        fields.append(present.last() ? int(present.count(true)) : -1);
     }
-    QSqlQuery rows = db.exec(layout.OrderedSelect(order, present));
+    const std::vector<RowKey> keys = ReadKeys(db, layout, order, control);
+    const qint64 total = qint64(keys.size());
     int row = 0;
-    while (rows.next()) {
-        if (row == 0) {
-            for (int c = 0; c < layout.columns.size(); ++c)
-                Check(Lxw().setColumn(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
+    for (size_t at = 0; at < keys.size(); at += kRowsPerPart) {
+        ThrowIfCancelled(control);
+        const size_t end = std::min(keys.size(), at + kRowsPerPart);
+        QVariantList ids;
+        for (size_t i = at; i < end; ++i)
+            ids << keys[i].id;
+        // The part's rows by id; a row deleted since its key was read is left out.
+        QHash<qint64, QVariantList> part;
+        {
+            const QString sql = layout.CellsOfIds(present, int(ids.size()));
+            QSqlQuery q = db.exec(sql, ids);
+            while (q.next()) {
+                QVariantList cells;
+                for (int f = 0; f <= int(present.count(true)); ++f)
+                    cells << q.value(f);
+                part.insert(q.value(0).toLongLong(), cells);
+            }
+            if (q.lastError().isValid())
+                throw DbErrorOf(q.lastError(), sql);
         }
-        ++row;
-        for (int c = 0; c < layout.columns.size(); ++c) {
-            bool wasCut = false;
-            const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
-            if (wasCut)
-                cut.append({layout.name, row + 1, c + 1});
-            Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
-                                    layout.columns[c].textFormat ? book.m_textData : book.m_data));
+        for (size_t i = at; i < end; ++i) {
+            const auto found = part.constFind(keys[i].id);
+            if (found == part.constEnd())
+                continue;
+            ThrowIfCancelled(control);
+            if (row == 0) {
+                for (int c = 0; c < layout.columns.size(); ++c)
+                    Check(Lxw().setColumn(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
+            }
+            ++row;
+            for (int c = 0; c < layout.columns.size(); ++c) {
+                bool wasCut = false;
+                const QString text = CellText(fields[c] >= 0 ? found->at(fields[c]) : QVariant(), &wasCut);
+                if (wasCut)
+                    cut.append({layout.name, row + 1, c + 1});
+                Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
+                                        layout.columns[c].textFormat ? book.m_textData : book.m_data));
+            }
+            if (control)
+                control->rows.fetch_add(1, std::memory_order_relaxed);
+            progress.ShowProgress(ProgressPercent(row, total));
         }
-        progress.ShowProgress(ProgressPercent(row, total));
     }
     progress.HideProgress();
 }
@@ -303,8 +447,10 @@ struct ProgressRest {
 
 }  // namespace
 
-ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
-                                      ExcelProgress& progress)
+namespace {
+
+ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kind, const QString& path,
+                             ListOrder order, ExcelProgress& progress, ExcelExportControl* control)
 {
     ExcelExportResult result;
     ProgressRest rest{progress};
@@ -316,22 +462,19 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             throw FileFailure(temporary.error(), path);
         {
             Workbook book(temporary.fileName());
-            std::optional<DbSession> db;
+            std::optional<ExportConnection> db;
             for (const ExcelSheetLayout& layout : ExcelWorkbookLayout(kind)) {
                 if (!db || db->kind() != layout.database) {
-                    if (db)
-                        db->commit();
                     db.reset();
-                    db.emplace(layout.database);
-                    db->beginTransaction();
+                    db.emplace(layout.database, sources);
                 }
-                WriteSheet(book, layout, order, *db, progress, result.cut);
+                WriteSheet(book, layout, order, *db, progress, result.cut, control);
             }
-            if (db)
-                db->commit();
             db.reset();
             book.Close(path);
         }
+        if (control && control->cancelled)
+            throw ExportCancelled{};
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
             throw FileFailure(errno, path);
         temporary.Keep();
@@ -341,9 +484,106 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
         result.error = FormatErrorMessage(e.number, e.description);
     } catch (const std::exception& e) {
         result.error = FormatErrorMessage(kWorkbookWriteError, QString::fromUtf8(e.what()));
+    } catch (const ExportCancelled&) {
+        result.cancelled = true;
     }
     if (!result.ok())
         result.cut.clear();
+    return result;
+}
+
+// The progress the export's thread reports, kept for the window's thread to show.
+class ProgressAcross : public ExcelProgress {
+public:
+    void SetStatus(const QString& text) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_status = text;
+        m_statusChanged = true;
+    }
+    void ShowProgress(int percent) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_percent = percent;
+    }
+    void HideProgress() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_percent = -1;
+    }
+    // Hands what changed since the last call to `shown`.
+    void Pass(ExcelProgress& shown)
+    {
+        QString status;
+        bool statusChanged;
+        int percent;
+        {
+            const std::lock_guard lock(m_mutex);
+            status = m_status;
+            statusChanged = std::exchange(m_statusChanged, false);
+            percent = m_percent;
+        }
+        if (statusChanged)
+            shown.SetStatus(status);
+        if (percent == m_shownPercent)
+            return;
+        m_shownPercent = percent;
+        if (percent < 0)
+            shown.HideProgress();
+        else
+            shown.ShowProgress(percent);
+    }
+
+private:
+    std::mutex m_mutex;
+    QString m_status;
+    bool m_statusChanged = false;
+    int m_percent = -1;     // -1: hidden
+    int m_shownPercent = -1;  // the window's thread's own
+};
+
+}  // namespace
+
+ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                      ExcelProgress& progress, ExcelExportControl* control)
+{
+    return ExportFrom(ExportSources{}, kind, path, order, progress, control);
+}
+
+ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                           ExcelProgress& progress, ExcelExportControl& control,
+                                           const std::function<void(qint64)>& rowsShown)
+{
+    const ExportSources sources;
+    ProgressAcross across;
+    ExcelExportResult result;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = ExportFrom(sources, kind, path, order, across, &control);
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    qint64 rowsPassed = -1;
+    auto pass = [&] {
+        across.Pass(progress);
+        const qint64 rows = control.rows.load();
+        if (rowsShown && rows != rowsPassed)
+            rowsShown(rows);
+        rowsPassed = rows;
+    };
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, pass);
+    tick.start();
+    // The loop ends when the export has ended; should it end earlier (the program told to quit),
+    // the export is cancelled and waited for.
+    loop.exec();
+    if (!done)
+        control.cancelled = true;
+    worker.join();
+    pass();
+    progress.HideProgress();
     return result;
 }
 
@@ -442,9 +682,21 @@ bool RunExcelExportItem(const QString& item, const Services& services)
             Running() { g_exportRunning = true; }
             ~Running() { g_exportRunning = false; }
         } running;
-        MainWindowProgress progress(main);
-        result = ExportExcelWorkbook(kind, path, services.config->Order(), progress);
+        // The export runs aside while the windows answer: the modal progress window shows the
+        // sheet and the records written, and its 取消 ends the export, which leaves no file.
+        MainWindowProgress mainProgress(main);
+        frmImportProgress window(services, title, main);
+        ShownProgress progress(mainProgress, window);
+        ExcelExportControl control;
+        QObject::connect(&window, &QDialog::rejected, &window, [&control] { control.cancelled = true; });
+        window.show();
+        result = ExportExcelWorkbookAside(kind, path, services.config->Order(), progress, control,
+                                          [&window](qint64 rows) { window.SetRows(rows); });
+        window.hide();
+        mainProgress.Rest();
     }
+    if (result.cancelled)
+        return true;
     if (!result.ok()) {
         ShowProgramMessage(result.error);
         return true;

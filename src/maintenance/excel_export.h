@@ -4,16 +4,21 @@
 //
 // - Every data cell is written as a string, so a text such as "=1+1" or "007" arrives as that
 //   text in every column (never as a formula or a number).
-// - Each database is read inside one read transaction, so a worksheet's count and rows and the
-//   worksheets of one database agree with each other.
+// - The databases are read in short parts by id, each a read of its own, so that the export
+//   never holds a file long enough to refuse another workstation's write; a worksheet holds the
+//   rows whose keys its first reads found and that were still there when their part was read.
 // - The file is written under a temporary name in the chosen folder and renamed when complete;
 //   a failure leaves neither a partial file nor the temporary one.
 // - A text longer than a cell holds (its escapes included) is cut to the limit and named in a
 //   message after the export.
-// - The export only reads the databases.
+// - The export only reads the databases, on connections of its own: it may run on any thread.
+// - The menu command runs it on a thread of its own while the window's thread answers, showing
+//   its progress in frmImportProgress; 取消 ends it and leaves no file.
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <atomic>
+#include <functional>
 
 #include "maintenance/excel_layout.h"
 #include "ui/common/window_utils.h"
@@ -35,13 +40,28 @@ struct ExcelCutCell {
 struct ExcelExportResult {
     QString error;  // "" on success, else the message in the program's error format
     QList<ExcelCutCell> cut;
-    bool ok() const { return error.isEmpty(); }
+    bool cancelled = false;  // ended by ExcelExportControl::cancelled: no file, no message
+    bool ok() const { return error.isEmpty() && !cancelled; }
+};
+
+// Watches an export from another thread: the records written so far, and a way to end it.
+struct ExcelExportControl {
+    std::atomic<bool> cancelled{false};
+    std::atomic<qint64> rows{0};
 };
 
 // Writes the workbook of `kind` to `path`, showing the sheet names and the progress on
 // `progress` (the bar is hidden again on every way out; the status is the caller's to restore).
+// With a control it counts its records there and ends, leaving no file, once it is cancelled.
 ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& path, ListOrder order,
-                                      ExcelProgress& progress);
+                                      ExcelProgress& progress, ExcelExportControl* control = nullptr);
+
+// The same export on a thread of its own while this thread handles its events: `progress` and
+// `rowsShown` (the records written so far) are told on this thread, a few times a second.
+// Returns when the export has ended.
+ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString& path, ListOrder order,
+                                           ExcelProgress& progress, ExcelExportControl& control,
+                                           const std::function<void(qint64)>& rowsShown = {});
 
 // The message naming the cells that were cut ("" when none was): why, then one line per cell.
 QString CutCellsMessage(const QList<ExcelCutCell>& cut);

@@ -19,24 +19,6 @@ namespace {
 
 bool g_importRunning = false;
 
-// The import's progress on the main window's bar and label, its work also in the progress window.
-class ShownProgress : public ExcelProgress {
-public:
-    ShownProgress(MainWindowProgress& main, frmImportProgress& window) : m_main(main), m_window(window) {}
-    void SetStatus(const QString& text) override
-    {
-        m_main.SetStatus(text);
-        m_window.SetWork(text);
-    }
-    void ShowProgress(int percent) override { m_main.ShowProgress(percent); }
-    void HideProgress() override { m_main.HideProgress(); }
-    void BeginSaving() override { m_window.BeginSaving(); }
-
-private:
-    MainWindowProgress& m_main;
-    frmImportProgress& m_window;
-};
-
 QString ImportWindowTitle(ExcelWorkbookKind kind)
 {
     return kind == ExcelWorkbookKind::Full ? QStringLiteral("导入Excel") : QStringLiteral("导入Excel(私人)");

@@ -46,20 +46,42 @@ QList<ExcelSheetLayout> PrivateSheets()
 
 }  // namespace
 
-QString ExcelSheetLayout::OrderedSelect(ListOrder order, const QList<bool>& present) const
+QString OrderKeyColumn(ListOrder order)
 {
-    QStringList cells;
+    switch (order) {
+    case ListOrder::LastUsedFirst: return QStringLiteral("usetime");
+    case ListOrder::Custom: return QStringLiteral("serialnum");
+    case ListOrder::IdAscending:
+    case ListOrder::IdDescending: break;
+    }
+    return QStringLiteral("id");
+}
+
+bool OrderDescends(ListOrder order)
+{
+    return order == ListOrder::IdDescending || order == ListOrder::LastUsedFirst;
+}
+
+QString ExcelSheetLayout::KeysAfter(ListOrder order, int limit) const
+{
+    return QStringLiteral("select id,%1 from (%2) where id>? order by id limit %3")
+        .arg(OrderKeyColumn(order), select)
+        .arg(limit);
+}
+
+QString ExcelSheetLayout::CellsOfIds(const QList<bool>& present, int count) const
+{
+    QStringList cells{QStringLiteral("id")};
     for (int c = 0; c < columns.size(); ++c) {
         if (!present.value(c))
             continue;
         const QString name = QLatin1Char('"') + columns[c].field + QLatin1Char('"');
         cells << QStringLiteral("case when typeof(%1)='text' then cast(%1 as blob) else %1 end").arg(name);
     }
-    if (cells.isEmpty())
-        cells << QStringLiteral("null");
-    return AppendOrderBy(QStringLiteral("select ") + cells.join(QLatin1Char(',')) + QStringLiteral(" from (") + select +
-                             QLatin1Char(')'),
-                         QStringLiteral("serialnum"), order);
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return QStringLiteral("select ") + cells.join(QLatin1Char(',')) + QStringLiteral(" from (") + select +
+           QStringLiteral(") where id in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 const QList<ExcelSheetLayout>& ExcelWorkbookLayout(ExcelWorkbookKind kind)

@@ -26,17 +26,28 @@ struct ExcelSheetLayout {
     QString count;       // the count statement for the progress display
     QList<ExcelColumn> columns;
 
-    // The statement of the worksheet's cells: one column for each of `columns` that `present`
-    // marks (in their order; the others are left out), over `select` with the ordering clause of
-    // `order` (the Sort setting's; custom column serialnum). A text comes as its stored UTF-8
-    // bytes: SQLite's conversion to UTF-16 makes U+FFFE and U+FFFF into U+FFFD.
-    QString OrderedSelect(ListOrder order, const QList<bool>& present) const;
+    // The worksheet is read in short parts, by id (each part a read of its own, so that no read
+    // holds the file long), and written in the order of the Sort setting:
+    // The statement of the next part of the worksheet's keys: the id and the value the rows are
+    // ordered by (OrderKeyColumn), of at most `limit` rows whose id is above the one it binds,
+    // by id.
+    QString KeysAfter(ListOrder order, int limit) const;
+    // The statement of the cells of the `count` rows whose ids it binds: the id, then one column
+    // for each of `columns` that `present` marks (in their order; the others are left out). A
+    // text comes as its stored UTF-8 bytes: SQLite's conversion to UTF-16 makes U+FFFE and U+FFFF
+    // into U+FFFD.
+    QString CellsOfIds(const QList<bool>& present, int count) const;
 };
 
 enum class ExcelWorkbookKind {
     Full,     // six worksheets: knowledge, company affairs, courier links, phrases, tools, private
     Private,  // two worksheets: tools, private knowledge
 };
+
+// The column a worksheet's rows are ordered by for the Sort setting's `order` (custom column
+// serialnum), and whether that order descends; rows of equal values follow by id.
+QString OrderKeyColumn(ListOrder order);
+bool OrderDescends(ListOrder order);
 
 // The worksheets of a layout, in workbook order.
 const QList<ExcelSheetLayout>& ExcelWorkbookLayout(ExcelWorkbookKind kind);

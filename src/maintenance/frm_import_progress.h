@@ -10,10 +10,14 @@
 // and leaves both databases as they were. Once the import stores for good (BeginSaving) it can
 // no longer be undone: the window says so (lblWork "数据保存中..."), 取消 and the close are off
 // and the window stays until the import hides it.
+//
+// The Excel export shows the same window (titled "导出到Excel" or "导出Excel(私人)"): the worksheet
+// being written and the records read so far; 取消 ends the export and leaves no file.
 #include <QDialog>
 
 #include "ui/common/services.h"
 #include "controls/dialog_frame.h"
+#include "maintenance/excel_progress.h"
 
 class QLabel;
 class XPCmdButton;
@@ -35,4 +39,23 @@ private:
     QLabel* m_work = nullptr;
     QLabel* m_rows = nullptr;
     XPCmdButton* m_cancel = nullptr;
+};
+
+// The progress of an import or an export on the main window's bar and label, its work also in the
+// progress window.
+class ShownProgress : public ExcelProgress {
+public:
+    ShownProgress(MainWindowProgress& main, frmImportProgress& window) : m_main(main), m_window(window) {}
+    void SetStatus(const QString& text) override
+    {
+        m_main.SetStatus(text);
+        m_window.SetWork(text);
+    }
+    void ShowProgress(int percent) override { m_main.ShowProgress(percent); }
+    void HideProgress() override { m_main.HideProgress(); }
+    void BeginSaving() override { m_window.BeginSaving(); }
+
+private:
+    MainWindowProgress& m_main;
+    frmImportProgress& m_window;
 };

@@ -6,6 +6,7 @@
 
 #include "app/typed_settings.h"
 #include "ui/common/combo_database.h"
+#include "ui/common/data_window.h"
 #include "ui/common/limited_edit.h"
 #include "ui/common/twips_controls.h"
 
@@ -24,6 +25,9 @@ PhraseFields::PhraseFields(QWidget* window, const Settings& config, const QRect&
                            std::function<void(const std::function<void()>&)> guard)
     : QObject(window), m_config(config), m_guard(std::move(guard))
 {
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    if (auto* data = qobject_cast<DataWindow*>(window))
+        data->SetCategoryRefill([this] { FillCategories(); });
     using qvui::NewLabel;
     using qvui::Placed;
     m_Frame1 = Placed(new QFrame(window), "Frame1", frameTwips);

@@ -50,6 +50,8 @@ XPCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption, 
 ToolFields::ToolFields(DataWindow* window, ToolWindowKind kind, const QRect& frameTwips)
     : QObject(window), m_window(window), m_kind(kind)
 {
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    window->SetCategoryRefill([this] { FillCategories(); });
     using qvui::NewButton;
     using qvui::NewLabel;
     using qvui::Placed;

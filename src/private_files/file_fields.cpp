@@ -51,6 +51,8 @@ constexpr QRect kBtnCancel(4410, 4100, 750, 330);
 
 FileFields::FileFields(DataWindow* window, FileWindowKind kind) : QObject(window), m_window(window), m_kind(kind)
 {
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    window->SetCategoryRefill([this] { FillCategories(); });
     setObjectName(QStringLiteral("fileFields"));
     const bool view = kind == FileWindowKind::View;
     const FieldPlaces& at = kind == FileWindowKind::Manager ? kManagerPlaces : kDialogPlaces;

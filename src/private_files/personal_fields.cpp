@@ -81,6 +81,8 @@ PersonalEditLayout PersonalEditLayoutFor(const PersonalEditLayout& design, int w
 PersonalFields::PersonalFields(DataWindow* window, PersonalWindowKind kind)
     : QObject(window), m_window(window), m_kind(kind)
 {
+    // A save into a category another workstation deleted meanwhile reads the boxes again.
+    window->SetCategoryRefill([this] { FillCategories(); });
     setObjectName(QStringLiteral("personalFields"));
     const bool manager = kind == PersonalWindowKind::Manager;
     const bool view = kind == PersonalWindowKind::View;

@@ -29,6 +29,7 @@
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
 #include "db_settings.h"
+#include "orphan_rows.h"
 #include "other_connection.h"
 #include "qstring_print.h"
 #include "reading_connection.h"
@@ -1032,6 +1033,70 @@ TEST_F(DatabaseTest, UpdateRowChangesOneRow)
     Q_UNUSED(b);
 }
 
+// A row written into a category another workstation deleted meanwhile: refused with the
+// category's message and nothing stored, by an insert or an update of its own and inside the
+// caller's transaction; a category that exists, and none (0), are written as before.
+TEST_F(DatabaseTest, AWriteIntoADeletedCategoryStoresNothing)
+{
+    struct Case {
+        DbKind db;
+        const char* category;
+        DbValues categoryValues;
+        const char* table;
+        const char* column;
+    };
+    const Case cases[] = {
+        {DbKind::Shared, "type", {{"itemid", 2}}, "knowledge", "typeid"},
+        {DbKind::Shared, "goods", {}, "knowledge", "goodsid"},
+        {DbKind::Shared, "type", {{"itemid", 2}}, "goods", "typeid"},
+        {DbKind::Shared, "simpletype", {}, "simple", "typeid"},
+        {DbKind::Shared, "filetype", {}, "file", "typeid"},
+        {DbKind::Personal, "toolstype", {}, "tools", "typeid"},
+        {DbKind::Personal, "personaltype", {}, "personal", "typeid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        DbSession s(c.db);
+        DbValues categoryValues = c.categoryValues;
+        categoryValues.append({QStringLiteral("name"), QStringLiteral("分类")});
+        const qint64 kept = s.insertRow(c.category, categoryValues);
+        const qint64 gone = s.insertRow(c.category, categoryValues);
+        const qint64 row = s.insertRow(c.table, {{"name", "条目"}, {c.column, gone}});
+        s.exec(QStringLiteral("delete from %1 where id=?").arg(c.category), {gone});
+        const QString count = QStringLiteral("select count(0) from %1").arg(c.table);
+        const QString stored = QStringLiteral("select %1 from %2 where id=?").arg(c.column, c.table);
+        const int before = s.scalarText(count).toInt();
+
+        const std::function<void()> refused[] = {
+            [&] { s.insertRow(c.table, {{"name", "新条目"}, {c.column, gone}}); },
+            [&] { s.insertRow(c.table, {{"name", "新条目"}, {c.column, QString::number(gone)}}); },
+            [&] { s.updateRow(c.table, row, {{"name", "改过"}, {c.column, gone}}); },
+            [&] {
+                DbSession inner(c.db);
+                inner.beginTransaction();
+                inner.insertRow(c.table, {{"name", "新条目"}, {c.column, kept}});
+                inner.insertRow(c.table, {{"name", "新条目"}, {c.column, gone}});
+                inner.commit();
+            },
+        };
+        for (const auto& write : refused) {
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.number(), kDbErrorCategoryGone);
+                EXPECT_EQ(e.description(), "所选分类已不存在（可能已被删除）");
+            }
+            EXPECT_EQ(s.scalarText(count).toInt(), before);
+            EXPECT_EQ(s.scalarText(stored, {row}).toLongLong(), gone);
+        }
+        s.insertRow(c.table, {{"name", "新条目"}, {c.column, kept}});
+        s.insertRow(c.table, {{"name", "新条目"}, {c.column, 0}});
+        EXPECT_EQ(s.updateRow(c.table, row, {{c.column, kept}}), 1);
+        EXPECT_EQ(s.scalarText(count).toInt(), before + 2);
+    }
+}
+
 TEST_F(DatabaseTest, PicturesAndStoredFiles)
 {
     static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0binary";
@@ -1083,7 +1148,7 @@ TEST_F(DatabaseTest, ViewsAddCategoryNamesAndNullForAMissingOne)
     const qint64 big = InsertRowShared("type", {{"name", "手机"}, {"itemid", 2}});
     const qint64 small = InsertRowShared("goods", {{"name", "配件"}, {"typeid", big}});
     InsertRowShared("knowledge", {{"name", "有类"}, {"typeid", big}, {"goodsid", small}});
-    InsertRowShared("knowledge", {{"name", "无类"}, {"typeid", 999}, {"goodsid", 999}});
+    qvtest::InsertOrphanRow(DbKind::Shared, "knowledge", {{"name", "无类"}, {"typeid", 999}, {"goodsid", 999}});
     auto rows = QueryRowsShared("select name, TypeName, goodsname, usetime, serialnum from v_knowledge order by id");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value("typename").toString(), "手机");

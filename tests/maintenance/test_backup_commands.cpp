@@ -26,6 +26,8 @@
 #include "test_support.h"
 #include "../data/backup_fixture.h"
 #include "db_settings.h"
+#include "other_connection.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -224,6 +226,34 @@ TEST_F(BackupCommandsTest, RestoreAsksThenReplacesTheRowsAndEndsTheProgram)
     const QString safety = lines.value(1).section("：", 1);
     EXPECT_TRUE(safety.startsWith(folder.file("backup/Corvix-before-restore-"))) << safety.toStdString();
     EXPECT_EQ(qvtest::RowsDigest(safety, DbKind::Shared), changed);
+    EXPECT_EQ(ends, QList<int>{0});
+}
+
+// The restore copies aside while the window's thread goes on: a timer of this thread fires while
+// the restore waits for another workstation's lock on the live file, and lets it go; the restore
+// then ends as before. Run on this thread, it would wait out the lock and fail.
+TEST_F(BackupCommandsTest, TheRestoreCopiesAsideWhileTheWindowsThreadTurns)
+{
+    const QString source = folder.file("source.bak");
+    BackupDatabase(DbKind::Shared, source);
+    ExecuteSharedSql("delete from knowledge where id > ?", {3});
+    picker().chosen = source;
+    boxes().answer("yes");
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    bool fired = false;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        other.run("ROLLBACK");
+    });
+    Run("mnuAboutRestore");
+    SetDbBusyTimeouts(saved);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), qvtest::RowsDigest(source, DbKind::Shared));
+    ASSERT_EQ(boxes().messages.size(), 1);
+    EXPECT_TRUE(boxes().messages[0].startsWith("恢复成功")) << boxes().messages[0].toStdString();
     EXPECT_EQ(ends, QList<int>{0});
 }
 

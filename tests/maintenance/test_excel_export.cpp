@@ -4,12 +4,15 @@
 // choice, opening and resting status.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <cerrno>
 #include <csignal>
@@ -25,9 +28,13 @@
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
+#include "maintenance/frm_import_progress.h"
+#include "orphan_rows.h"
+#include "other_connection.h"
 #include "qstring_print.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "xlsx_fixture.h"
 #include "stand_in_main_window.h"
 
@@ -117,7 +124,8 @@ protected:
         const qint64 small = InsertRowShared("goods", {{"name", "小类A"}, {"typeid", big}});
         InsertRowShared("knowledge", {{"name", "  first  "}, {"description", "=1+1"}, {"typeid", big}, {"goodsid", small}});
         InsertRowShared("knowledge", {{"name", "007"}, {"description", "007"}, {"typeid", big}, {"goodsid", small}});
-        InsertRowShared("knowledge", {{"name", "orphan"}, {"description", "d"}, {"typeid", 999}, {"goodsid", 999}});
+        qvtest::InsertOrphanRow(DbKind::Shared, "knowledge",
+                                {{"name", "orphan"}, {"description", "d"}, {"typeid", 999}, {"goodsid", 999}});
         InsertRowShared("type", {{"name", "affair"}, {"description", "about"}, {"url", "0123"}, {"itemid", 3}});
         const qint64 ptype = InsertRowPersonal("personaltype", {{"name", "私类"}});
         InsertRowPersonal("personal", {{"name", "mine"}, {"description", QString(kExcelCellMaxChars + 5, QChar('x'))}, {"typeid", ptype}});
@@ -348,6 +356,88 @@ TEST(ExcelProgressTest, PercentIsTheShareRoundedToTwoPlaces)
 // The menu command: the chosen file is written, opened, and the main window's bar and status
 // are at rest afterwards; a cancel writes nothing; without a program to open it a message says
 // where the file is.
+// While the export runs aside, the window's thread goes on: a timer of this thread fires while the
+// export waits for another workstation's lock on the shared file, and lets it go; the workbook
+// then holds every row. Run on this thread, the export would wait out the lock and fail.
+TEST_F(ExcelExportTest, TheExportRunsAsideWhileTheWindowsThreadTurns)
+{
+    constexpr int kRows = 3000;
+    {
+        DbSession s = OpenSharedDb();
+        s.beginTransaction();
+        for (int i = 0; i < kRows; ++i)
+            s.exec("insert into knowledge (name, description) values (?, ?)", {QString("行%1").arg(i), "d"});
+        s.commit();
+    }
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    bool fired = false;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        other.run("ROLLBACK");
+    });
+    RecordingProgress progress;
+    ExcelExportControl control;
+    qint64 lastShown = 0;
+    const QString path = out_dir.filePath("aside.xlsx");
+    const ExcelExportResult r = ExportExcelWorkbookAside(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress,
+                                                         control, [&](qint64 rows) { lastShown = rows; });
+    SetDbBusyTimeouts(saved);
+    EXPECT_TRUE(fired);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(lastShown, kRows + 5);  // the fixture's rows as well
+    EXPECT_FALSE(progress.shown);
+    const WorkbookReadResult read = ReadWorkbookTexts(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const SheetTexts& knowledge = read.book.sheets[0];
+    EXPECT_EQ(knowledge.RowCount(), 1 + kRows + 3);
+    QSet<QString> titles;
+    for (int row = 2; row <= knowledge.RowCount(); ++row)
+        titles.insert(knowledge.Cell(row, 1));
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_TRUE(titles.contains(QString("行%1").arg(i))) << i;
+}
+
+// 取消 in the export's progress window ends it: no workbook, no temporary file, no message, the
+// status and the bar at rest. The export waits on a lock until the window is there and 取消 was
+// clicked.
+TEST_F(ExcelExportTest, CancelInTheProgressWindowLeavesNoFile)
+{
+    qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, QStringLiteral("2"));
+    StandInMainWindow main;
+    ts.dataHost.main = &main.window;
+    g_ExcelVersion = QStringLiteral("1.1.5");
+    ts.filePicker.chosen = out_dir.filePath("cancelled.xlsx");
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
+    qvtest::OtherConnection other(SharedDbPath());
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<frmImportProgress*>(w); window && window->isVisible() && !clicked) {
+                EXPECT_EQ(window->windowTitle(), "导出到Excel");
+                window->reject();  // what 取消 does
+                clicked = true;
+                other.run("ROLLBACK");
+            }
+    });
+    poll.start(1);
+    EXPECT_TRUE(RunExcelExportItem("mnuManageExport", ts.services));
+    poll.stop();
+    SetDbBusyTimeouts(saved);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(FilesInOutDir().isEmpty()) << FilesInOutDir().join(", ").toStdString();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join(" | ").toStdString();
+    EXPECT_TRUE(ts.desktop.log.isEmpty());
+    EXPECT_EQ(main.status->text(), QStringLiteral("就绪"));
+    EXPECT_TRUE(main.bar->isHidden());
+}
+
 TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
 {
     qvtest::TestServices ts;

@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/pylib.h"
 #include "phrases_tools/phrase_logic.h"
+#include "orphan_rows.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 
@@ -306,7 +307,7 @@ TEST_F(PhraseLogicTest, StatementsBindTheSearchTextLiterally)
 {
     PhraseWorld d;
     InsertRowShared("simple", {{"name", "It's 50% off"}, {"typeid", d.greetings}});
-    InsertRowShared("simple", {{"name", "It is 50 off"}, {"typeid", 999}});  // its category is gone
+    qvtest::InsertOrphanRow(DbKind::Shared, "simple", {{"name", "It is 50 off"}, {"typeid", 999}});  // its category is gone
     struct Case {
         QString text;
         QStringList rows;
@@ -332,7 +333,7 @@ TEST_F(PhraseLogicTest, StatementsBindTheSearchTextLiterally)
 TEST_F(PhraseLogicTest, ReadingAPhraseGivesEmptyForAGoneCategoryAndAnErrorForAGonePhrase)
 {
     PhraseWorld d;
-    const qint64 orphan = InsertRowShared("simple", {{"name", " Orphan "}, {"typeid", 999}});
+    const qint64 orphan = qvtest::InsertOrphanRow(DbKind::Shared, "simple", {{"name", " Orphan "}, {"typeid", 999}});
     EXPECT_EQ(ReadPhraseRecord(d.hello).text, "Hello");
     EXPECT_EQ(ReadPhraseRecord(d.hello).category, "问候");
     EXPECT_EQ(ReadPhraseRecord(orphan).text, "Orphan");

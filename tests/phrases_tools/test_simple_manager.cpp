@@ -12,6 +12,7 @@
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
 #include "phrases_tools/frm_simple.h"
+#include "orphan_rows.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
@@ -53,7 +54,7 @@ protected:
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});
         hello = InsertRowShared("simple", {{"name", " Hello "}, {"typeid", greetings}});
         bye = InsertRowShared("simple", {{"name", "Bye"}, {"typeid", partings}});
-        orphan = InsertRowShared("simple", {{"name", "It's gone"}, {"typeid", 999}});
+        orphan = qvtest::InsertOrphanRow(DbKind::Shared, "simple", {{"name", "It's gone"}, {"typeid", 999}});
         lvSimple.rows = {Row(S(hello), "Hello"), Row(S(bye), "Bye"), MakeCountRow(2)};
         lvQuery.rows = {Row(S(bye), "Bye"), MakeCountRow(1)};
         barList.rows = {Row(S(bye), "Bye")};

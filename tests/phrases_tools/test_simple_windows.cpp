@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "phrases_tools/frm_simple_edit.h"
 #include "phrases_tools/frm_simple_new.h"
+#include "orphan_rows.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
@@ -54,7 +55,7 @@ protected:
         partings = InsertRowShared("simpletype", {{"name", "告别"}, {"serialnum", 2}});
         hello = InsertRowShared("simple", {{"name", "Hello"}, {"typeid", greetings}});
         bye = InsertRowShared("simple", {{"name", "Bye"}, {"typeid", partings}});
-        orphan = InsertRowShared("simple", {{"name", "Orphan"}, {"typeid", 999}});
+        orphan = qvtest::InsertOrphanRow(DbKind::Shared, "simple", {{"name", "Orphan"}, {"typeid", 999}});
         const QString h = "S" + QString::number(hello);
         lvSimple.rows = {Row(h, "Hello"), Row("S" + QString::number(bye), "Bye"), MakeCountRow(2)};
         lvQuery.rows = {Row(h, "Hello"), MakeCountRow(1)};

@@ -14,6 +14,7 @@
 #include "data/pylib.h"
 #include "phrases_tools/tool_logic.h"
 #include "platform/recording_desktop.h"
+#include "orphan_rows.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 #include "ui/common/plain_item_list.h"
@@ -255,7 +256,7 @@ TEST_F(ToolLogicTest, DeleteRemovesTheWorkingRowFromTheDatabaseAndEveryList)
 TEST_F(ToolLogicTest, QueryFindsANamePartLiterallyAndReadToolGivesTheCategoryOrNothing)
 {
     InsertRowPersonal("tools", {{"name", "100% O'Neil"}, {"path", "/p"}, {"typeid", net}});
-    InsertRowPersonal("tools", {{"name", "100x"}, {"path", "/p"}, {"typeid", 999}});
+    qvtest::InsertOrphanRow(DbKind::Personal, "tools", {{"name", "100x"}, {"path", "/p"}, {"typeid", 999}});
     const auto names = [](const ToolStatement& s) {
         QStringList n;
         DbSession session(DbKind::Personal);

@@ -20,6 +20,7 @@
 #include "data/pylib.h"
 #include "file_test_support.h"
 #include "private_files/file_logic.h"
+#include "orphan_rows.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
 #include "ui/common/plain_item_list.h"
@@ -462,7 +463,7 @@ TEST_F(FileLogicTest, ADeleteTakesTheRowOutOfEveryListThatShowsIt)
 
 TEST_F(FileLogicTest, StatementsMatchNamesLiterally)
 {
-    InsertRowShared("file", {{"name", "100% sure"}, {"typeid", 999}});
+    qvtest::InsertOrphanRow(DbKind::Shared, "file", {{"name", "100% sure"}, {"typeid", 999}});
     auto names = [](const FileStatement& s) {
         QStringList t;
         DbSession session = OpenSharedDb();

@@ -413,6 +413,8 @@ bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handl
         return true;
     } catch (const NumberedError& e) {
         Message(qvdw::ErrorText(label, e.number(), e.description()));
+        if (e.number() == kDbErrorCategoryGone && m_categoryRefill)
+            RunGuarded(m_categoryRefill, qvdw::Handler::Other);
     } catch (const std::exception& e) {
         Message(qvdw::ErrorText(label, 0, QString::fromLocal8Bit(e.what())));
     } catch (...) {

@@ -90,6 +90,10 @@ public:
     // with the number 0 and its what() as description). The window stays open; nothing ends the
     // program. True when fn finished.
     bool RunGuarded(const std::function<void()>& fn, qvdw::Handler handler = qvdw::Handler::Action);
+    // What the window reads again after the error boundary reported a write refused because a
+    // category its boxes offered is gone (DbError kDbErrorCategoryGone): its category boxes. The
+    // window's fields set it once.
+    void SetCategoryRefill(std::function<void()> refill) { m_categoryRefill = std::move(refill); }
     // Tells the window, while its Load runs, that part of what it shows could not be read (a
     // manager's list): a manager then stays closed after the error was reported.
     void LoadFailed();
@@ -185,4 +189,5 @@ private:
     bool m_loadFailed = false;      // LoadFailed called while Load ran
     QPointer<QWidget> m_disabledMain, m_disabledBar;
     QEventLoop* m_loop = nullptr;
+    std::function<void()> m_categoryRefill;
 };
