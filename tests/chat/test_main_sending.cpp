@@ -175,8 +175,10 @@ TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
 TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
 {
     Personal("personal", {{"name", "私人答复"}, {"description", "私人内容"}, {"pycode", "SRDF"}});
-    enum Tab { kQuery = 2, kSimple = 3, kFile = 4, kTools = 5, kPersonal = 6 };
-    enum class Do { Click, Show, Type, Key };
+    for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+        ts.config.SetText(key, "1");  // the tree unfolded down to the knowledge items
+    enum Tab { kTree = 1, kQuery = 2, kSimple = 3, kFile = 4, kTools = 5, kPersonal = 6 };
+    enum class Do { Click, Node, Show, Type, Key };
     struct Step {
         Do what;
         int tab;           // Click, Show
@@ -196,6 +198,11 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
          "私人答复",
          "私人内容",
          'P'},
+        {"a tree node clicked, then a query row, then the tree on screen again",
+         {{Do::Node, kTree, "It's cold"}, {Do::Click, kQuery, "1000 保修"}, {Do::Show, kTree, nullptr}},
+         "It's cold",
+         "门要关 ",
+         'W'},
         {"a tool clicked, then the file tab with nothing highlighted",
          {{Do::Click, kTools, "记事本"}, {Do::Show, kFile, nullptr}},
          nullptr,
@@ -225,8 +232,18 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
         for (const Step& step : c.steps) {
             if (step.what != Do::Key)
                 w->TabStrip1_Click(step.tab);
-            BrowseListView* list = w->List(kMainLists[step.tab - 2]);
-            if (step.what == Do::Click) {
+            BrowseListView* list = step.tab >= kQuery ? w->List(kMainLists[step.tab - kQuery]) : nullptr;
+            if (step.what == Do::Node) {
+                QTreeWidget* tree = w->TreeView1();
+                tree->expandAll();
+                const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromUtf8(step.text),
+                                                                      Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(found.isEmpty());
+                const QRect cell = tree->visualItemRect(found.first());
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                  QPoint(cell.left() + tree->iconSize().width() + 20, cell.center().y()));
+                ASSERT_EQ(tree->currentItem(), found.first());
+            } else if (step.what == Do::Click) {
                 ASSERT_TRUE(qvtest::WaitUntil([&] {
                     for (int i = 1; i <= list->listModel()->rowCount(); ++i)
                         if (list->listModel()->cellText(i, 2) == QString::fromUtf8(step.text))
