@@ -6,7 +6,9 @@
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
 // window; under a chat window at the bottom of the screen the bar stands whole on the screen's
 // edge and takes the typing; the arrow keys in the search box move the list's highlight, which
-// Enter sends. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// Enter sends; an open list closes rather than cover the chat window that has the keyboard; the
+// docked main window stays whole on the screen at its edges and above a panel. A picture of the
+// bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -145,6 +147,18 @@ protected:
             client.size() != top->size())
             return std::nullopt;
         return client.topLeft() + control->mapTo(top, at.value_or(control->rect().center()));
+    }
+    // A panel reserving `height` pixels at the screen's bottom (none for 0), held in `panel`, and
+    // the work area once the window manager has left the panel out of it.
+    //     ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(40, panel, area));
+    static void PanelAtTheBottom(int height, std::optional<qvtest::BottomPanel>& panel, QRect& area)
+    {
+        if (height)
+            panel.emplace(height);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QV_WAIT_FOR(screen->availableGeometry().bottom() == screen->geometry().bottom() - height,
+                    "the work area above the panel");
+        area = screen->availableGeometry();
     }
     // The main window's frame as the window manager has it (its current X window: switching the
     // topmost state makes Qt create a new one, which QWidget::winId() does not report).
@@ -459,8 +473,7 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
     frmQuery& bar = tracker.Bar();
     const qv::WindowId barId(bar.windowHandle()->winId());
     const int rowHeight = Frame(barId).height();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect whole = screen->geometry();
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
     const struct {
         const char* what;
         int panel;  // the height a panel reserves at the screen's bottom
@@ -476,10 +489,8 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
         const auto& r = rounds[i];
         SCOPED_TRACE(r.what);
         std::optional<qvtest::BottomPanel> panel;
-        if (r.panel)
-            panel.emplace(r.panel);
-        QV_WAIT_FOR(screen->availableGeometry().bottom() == whole.bottom() - r.panel, "the work area above the panel");
-        const QRect area = screen->availableGeometry();
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
         const int top = whole.bottom() + 1 - r.above - Frame(chat.id).height();
         chat.Send("MOVE 200 " + QByteArray::number(top));
         const QRect want(200, area.bottom() + 1 - rowHeight, Frame(chat.id).width(), rowHeight);
@@ -543,8 +554,7 @@ TEST_F(QueryBarX11, TheDockedMainWindowStaysWholeOnTheScreen)
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
     ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect whole = screen->geometry();
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
     const QSize chatSize = Frame(chat.id).size();
     enum Side { Left, Right };
     const struct {
@@ -564,10 +574,8 @@ TEST_F(QueryBarX11, TheDockedMainWindowStaysWholeOnTheScreen)
     for (const auto& r : rounds) {
         SCOPED_TRACE(r.what);
         std::optional<qvtest::BottomPanel> panel;
-        if (r.panel)
-            panel.emplace(r.panel);
-        QV_WAIT_FOR(screen->availableGeometry().bottom() == whole.bottom() - r.panel, "the work area above the panel");
-        const QRect area = screen->availableGeometry();
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
         ts.config.SetText(SettingKey::XiFuMainShowPos, r.showPos);
         const int top = r.bottomGap < 0 ? 60 : whole.bottom() + 1 - r.bottomGap - chatSize.height();
         chat.Send("MOVE " + QByteArray::number(r.x) + " " + QByteArray::number(top));
@@ -601,8 +609,6 @@ TEST_F(QueryBarX11, TheListNeverCoversTheChatWindowThatHasTheKeyboard)
     standin::ChatWindow chat;
     ASSERT_TRUE(chat.Start());
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect whole = screen->geometry();
     const struct {
         const char* what;
         int panel;
@@ -615,10 +621,8 @@ TEST_F(QueryBarX11, TheListNeverCoversTheChatWindowThatHasTheKeyboard)
     for (const auto& r : rounds) {
         SCOPED_TRACE(r.what);
         std::optional<qvtest::BottomPanel> panel;
-        if (r.panel)
-            panel.emplace(r.panel);
-        QV_WAIT_FOR(screen->availableGeometry().bottom() == whole.bottom() - r.panel, "the work area above the panel");
-        const QRect area = screen->availableGeometry();
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
         chat.Send("MOVE 200 100");
         QV_WAIT_FOR(Frame(chat.id).topLeft() == QPoint(200, 100) && BarUnder(chat.id), "the bar under the chat window");
         ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
