@@ -25,6 +25,7 @@
 #include "chat/send_picks.h"
 #include "data/database.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "browse/pointer_rules.h"
@@ -199,7 +200,7 @@ int frmQuery::HeightTwips() const
 }
 
 void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width,
-                          const QRect& workArea)
+                          const QRect& workArea, const QRect& chatFrame)
 {
     QRect g = geometry();
     if (left)
@@ -225,6 +226,14 @@ void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::
             ApplyListSide();
         }
         g.moveTop(*m_placedTop - (m_listAbove ? ListGrowPixels() : 0));
+    }
+    // The chat window has the keyboard: a list that would cover it there closes, as Escape closes
+    // it, and the search row alone takes its place.
+    if (!m_lvQuery->isHidden() && !chatFrame.isEmpty() && !isActiveWindow() &&
+        QRect(g.topLeft() + m_lvQuery->pos(), m_lvQuery->size()).intersects(chatFrame)) {
+        const int rowTop = g.y() + (m_listAbove ? ListGrowPixels() : 0);
+        HideList();
+        g = QRect(g.x(), rowTop, g.width(), g.height() - ListGrowPixels());
     }
     if (g == geometry())
         return;
@@ -347,13 +356,18 @@ void frmQuery::CloseList()
     // Back where the tracker placed the row: the tracker does not place the bar while it is in
     // front, and a bar the window manager pushed up would stay over the chat window.
     const int row = m_placedTop.value_or(RowTop());
+    HideList();
+    setGeometry(x(), row, width(), height() - ListGrowPixels());
+}
+
+void frmQuery::HideList()
+{
     const bool listHadFocus = m_lvQuery->hasFocus();
     m_lvQuery->hide();
     if (listHadFocus)
         m_txtName->setFocus();
     m_listAbove = false;
     ApplyListSide();
-    setGeometry(x(), row, width(), height() - ListGrowPixels());
 }
 
 void frmQuery::changeEvent(QEvent* event)
@@ -481,14 +495,7 @@ void frmQuery::EnterPressed()
 
 bool frmQuery::MoveHighlight(const QKeyEvent& key)
 {
-    switch (key.key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: break;
-    default: return false;
-    }
-    if (key.modifiers() & ~Qt::KeypadModifier)
+    if (!IsHighlightMoveKey(key))
         return false;
     if (m_lvQuery->isHidden()) {
         // A list closed by Escape opens again at Down, as a drop-down does, the rows it holds
@@ -499,9 +506,7 @@ bool frmQuery::MoveHighlight(const QKeyEvent& key)
         if (m_lvQuery->currentRow() != 0)
             return true;
     }
-    // The list moves its current row as it does for its own keys (from none, the first row).
-    QKeyEvent moved(QEvent::KeyPress, key.key(), key.modifiers());
-    QCoreApplication::sendEvent(m_lvQuery, &moved);
+    MoveListHighlight(m_lvQuery, key);
     return true;
 }
 

@@ -39,9 +39,11 @@ public:
     int WidthTwips() const;
     int HeightTwips() const;
     // Sets what is given; sends nothing when the geometry stays as it is. With a work area (pixels,
-    // the chat window's screen) the search row stays whole inside it (BarRowInWorkArea).
+    // the chat window's screen) the search row stays whole inside it (BarRowInWorkArea). With the
+    // chat window's frame (pixels), an open list that the new place would put over the chat window
+    // while the bar is not the active window (the chat window has the keyboard) closes.
     void PlaceTwips(std::optional<int> top, std::optional<int> left, std::optional<int> width,
-                    const QRect& workArea = QRect());
+                    const QRect& workArea = QRect(), const QRect& chatFrame = QRect());
 
     // ---- search ----
     // The change of txtName: searches, refills the list, opens or closes it.
@@ -101,6 +103,8 @@ private:
     // Hides the result list and gives the bar back the height and the place of its search row;
     // the search box takes the focus the list had.
     void CloseList();
+    // Hides the list and lays the search row out for it closed; the window's geometry stays.
+    void HideList();
     // The search row's top on the screen, pixels.
     int RowTop() const;
     // Whether the list opens above a search row at that place (the screen under centreX).

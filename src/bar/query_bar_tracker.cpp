@@ -6,8 +6,10 @@
 
 #include "app/globals.h"
 #include "app/twips.h"
+#include "app/typed_settings.h"
 #include "bar/frm_query.h"
 #include "chat/paste_sequence.h"
+#include "main_logic/main_modes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/frm_main.h"
 
@@ -152,7 +154,8 @@ void QueryBarTracker::Place(const DockPlacement& p, const QRect& chatFrame)
     QScreen* screen = QGuiApplication::screenAt(chatFrame.center());
     if (!screen)
         screen = Bar().screen();
-    Bar().PlaceTwips(p.barTop, p.barLeft, p.barWidth, screen ? screen->availableGeometry() : QRect());
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    Bar().PlaceTwips(p.barTop, p.barLeft, p.barWidth, area, chatFrame);
     if (!m_main || !(p.mainTop || p.mainLeft || p.mainHeight))
         return;
     TwipRect r{m_main->LeftTwips(), m_main->TopTwips(), m_main->WidthTwips(), m_main->HeightTwips()};
@@ -162,6 +165,12 @@ void QueryBarTracker::Place(const DockPlacement& p, const QRect& chatFrame)
         r.left = *p.mainLeft;
     if (p.mainHeight)
         r.height = *p.mainHeight;
+    // Whole inside the work area: the window manager would push a window reaching past its edge
+    // back over the chat window and the bar, or leave most of it off the screen.
+    const int k = kTwipsPerPixel;
+    r = DockedMainInWorkArea(r, chatFrame.x() * k, (chatFrame.x() + chatFrame.width()) * k,
+                             m_services.config->IsOn(SettingKey::XiFuMainShowPos),
+                             TwipRect{area.x() * k, area.y() * k, area.width() * k, area.height() * k});
     const QRect px(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width), TwipsToPixels(r.height));
     if (px != m_main->Widget().geometry())  // nothing sent when nothing moved
         m_main->SetGeometryTwips(r);

@@ -1,5 +1,7 @@
 #include "main_logic/main_modes.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
 
 bool SetDockedMode(ModeControls& c, RunState& run)
@@ -82,4 +84,20 @@ void TitleButtons::BodyMove()
             m_tag[i] = false;
         }
     }
+}
+
+TwipRect DockedMainInWorkArea(const TwipRect& wanted, int chatLeft, int chatRight, bool onLeft, const TwipRect& area)
+{
+    if (area.width <= 0 || area.height <= 0)
+        return wanted;
+    TwipRect r = wanted;
+    auto fits = [&](int left) { return left >= area.left && left + r.width <= area.right(); };
+    // How far the window reaches over the chat window's edge on its side, kept on the other side.
+    const int over = onLeft ? wanted.right() - chatLeft : chatRight - wanted.left;
+    const int otherLeft = onLeft ? chatRight - over : chatLeft - wanted.width + over;
+    if (!fits(r.left))
+        r.left = fits(otherLeft) ? otherLeft : std::max(area.left, std::min(r.left, area.right() - r.width));
+    r.height = std::min(r.height, area.height);
+    r.top = std::max(area.top, std::min(r.top, area.bottom() - r.height));
+    return r;
 }

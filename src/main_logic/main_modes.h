@@ -39,6 +39,15 @@ TwipRect FloatPlacement(int screenWidthTwips, int screenHeightTwips, int startWi
 // right edge 80 twips short of the screen's right edge, the top from MainStartTopSize.
 TwipRect LogoResetPlacement(int screenWidthTwips, int screenHeightTwips, int64_t startTop);
 
+// The docked window's place (twips) beside a chat window whose frame reaches from chatLeft to
+// chatRight: `wanted` is its place on the configured side (onLeft: the chat window's left side),
+// which may reach a little over the chat window's edge. The window stays whole inside the work
+// area of the chat window's screen: on that side when it fits there, else on the other side (as
+// far over the chat window's edge), else on the work area's edge over the chat window. A window
+// taller than the area takes the area's height; one wider than it keeps its left edge on the
+// area's. An empty area leaves `wanted`.
+TwipRect DockedMainInWorkArea(const TwipRect& wanted, int chatLeft, int chatRight, bool onLeft, const TwipRect& area);
+
 // Where the tray menu's "显示" brings the main window back (twips). A docked window comes back
 // floating at the top right with the start size, the screen-edge timer left off; a floating one
 // tucked behind the top, left or right edge comes back on screen (a window collapsed to its strip

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "app/globals.h"
@@ -103,14 +105,18 @@ TEST_F(QueryBarTrackerTest, TheEditWindowFromTheBarIsHiddenWithItAndShownAgainAf
 
 TEST_F(QueryBarTrackerTest, DockedTheMainWindowIsPlacedBesideTheChatWindowAndHiddenWithIt)
 {
+    // Room for the main window on either side of the chat window.
+    ts.desktop.Window(chat)->frame = ts.desktop.Window(chat)->client = QRect(310, 100, 180, 400);
+    ASSERT_GE(QGuiApplication::primaryScreen()->availableGeometry().right() + 1, 490 + w->width());
+    ASSERT_LE(w->width(), 310);
     ts.run.docked = true;
     ts.config.SetText(SettingKey::XiFuMainShowPos, "2");
     ts.desktop.SetForeground(chat);
     Tick();
-    EXPECT_EQ(w->geometry(), QRect(600, 100, w->width(), 400));
+    EXPECT_EQ(w->geometry(), QRect(490, 100, w->width(), 400));
     ts.config.SetText(SettingKey::XiFuMainShowPos, "1");
     Tick();
-    EXPECT_EQ(w->geometry(), QRect(100 - w->width(), 100, w->width(), 400));
+    EXPECT_EQ(w->geometry(), QRect(310 - w->width(), 100, w->width(), 400));
     qv::FakeWindow notepad;
     notepad.className = "Notepad";
     notepad.title = "记事本";

@@ -6,7 +6,9 @@
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
 // window; under a chat window at the bottom of the screen the bar stands whole on the screen's
 // edge and takes the typing; the arrow keys in the search box move the list's highlight, which
-// Enter sends. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// Enter sends; an open list closes rather than cover the chat window that has the keyboard; the
+// docked main window stays whole on the screen at its edges and above a panel. A picture of the
+// bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,6 +53,11 @@ namespace {
 
 using qvtest::N;
 using qvtest::Xdo;
+
+std::string RectText(const QRect& r)
+{
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class QueryBarX11 : public ::testing::Test {
 protected:
@@ -140,6 +147,43 @@ protected:
             client.size() != top->size())
             return std::nullopt;
         return client.topLeft() + control->mapTo(top, at.value_or(control->rect().center()));
+    }
+    // A panel reserving `height` pixels at the screen's bottom (none for 0), held in `panel`, and
+    // the work area once the window manager has left the panel out of it.
+    //     ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(40, panel, area));
+    static void PanelAtTheBottom(int height, std::optional<qvtest::BottomPanel>& panel, QRect& area)
+    {
+        if (height)
+            panel.emplace(height);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QV_WAIT_FOR(screen->availableGeometry().bottom() == screen->geometry().bottom() - height,
+                    "the work area above the panel");
+        area = screen->availableGeometry();
+    }
+    // The main window's frame as the window manager has it (its current X window: switching the
+    // topmost state makes Qt create a new one, which QWidget::winId() does not report).
+    QRect MainOnServer() { return Frame(qv::WindowId(w->windowHandle()->winId())); }
+    // Asks the window manager to maximise a window, or to take it back to its size.
+    static bool SetMaximised(qv::WindowId id, bool on)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c)
+            return false;
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = xcb_window_t(id);
+        e.type = qvtest::Atom(c, "_NET_WM_STATE");
+        e.data.data32[0] = on ? 1 : 0;  // add, remove
+        e.data.data32[1] = qvtest::Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+        e.data.data32[2] = qvtest::Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        e.data.data32[3] = 1;  // from an application
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        return true;
     }
     // Docks the main window beside the chat window in front, on its right.
     void DockBeside(qv::WindowId chatId)
@@ -429,8 +473,7 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
     frmQuery& bar = tracker.Bar();
     const qv::WindowId barId(bar.windowHandle()->winId());
     const int rowHeight = Frame(barId).height();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect whole = screen->geometry();
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
     const struct {
         const char* what;
         int panel;  // the height a panel reserves at the screen's bottom
@@ -446,10 +489,8 @@ TEST_F(QueryBarX11, AtTheBottomOfTheScreenTheBarStandsWholeOnItAndTakesTheTyping
         const auto& r = rounds[i];
         SCOPED_TRACE(r.what);
         std::optional<qvtest::BottomPanel> panel;
-        if (r.panel)
-            panel.emplace(r.panel);
-        QV_WAIT_FOR(screen->availableGeometry().bottom() == whole.bottom() - r.panel, "the work area above the panel");
-        const QRect area = screen->availableGeometry();
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
         const int top = whole.bottom() + 1 - r.above - Frame(chat.id).height();
         chat.Send("MOVE 200 " + QByteArray::number(top));
         const QRect want(200, area.bottom() + 1 - rowHeight, Frame(chat.id).width(), rowHeight);
@@ -501,6 +542,116 @@ TEST_F(QueryBarX11, DockedTheMainWindowStandsBesideTheChatWindow)
     EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "showing the docked windows took the activation";
     chat.Send("MIN");
     QV_WAIT_FOR(BarHidden() && !w->isVisible(), "both hidden with the minimised chat window");
+}
+
+// Docked beside a chat window near an edge of the screen, the main window takes the other side
+// where its own has no room; above a panel at the screen's bottom it stays inside the work area.
+// It is whole on the screen each time, and the bar stays under the chat window.
+TEST_F(QueryBarX11, TheDockedMainWindowStaysWholeOnTheScreen)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    QV_WAIT_FOR(BarUnder(chat.id), "the bar under the chat window");
+    ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
+    const QSize chatSize = Frame(chat.id).size();
+    enum Side { Left, Right };
+    const struct {
+        const char* what;
+        const char* showPos;  // XiFuMainShowPos
+        int x;                // the chat window's frame
+        int bottomGap;        // from its bottom edge to the screen's; -1: at the top
+        int panel;            // the height a panel reserves at the screen's bottom
+        Side side;
+    } rounds[] = {
+        {"right side asked, near the screen's right edge", "2", whole.right() + 1 - chatSize.width() - 20, -1, 0, Left},
+        {"left side asked, near the screen's left edge", "1", 20, -1, 0, Right},
+        {"right side asked, room there", "2", 200, -1, 0, Right},
+        {"reaching behind a panel at the bottom", "2", 200, 0, 40, Right},
+        {"the same near the right edge", "2", whole.right() + 1 - chatSize.width() - 20, 0, 40, Left},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.what);
+        std::optional<qvtest::BottomPanel> panel;
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
+        ts.config.SetText(SettingKey::XiFuMainShowPos, r.showPos);
+        const int top = r.bottomGap < 0 ? 60 : whole.bottom() + 1 - r.bottomGap - chatSize.height();
+        chat.Send("MOVE " + QByteArray::number(r.x) + " " + QByteArray::number(top));
+        QV_WAIT_FOR(Frame(chat.id).topLeft() == QPoint(r.x, top), "the chat window moved");
+        const QRect f = Frame(chat.id);
+        const int height = std::min(f.height(), area.height());
+        const QRect want(r.side == Left ? f.x() - w->width() : f.right() + 1,
+                         std::min(f.y(), area.bottom() + 1 - height), w->width(), height);
+        const bool placed = qvtest::WaitUntil(
+            [&] { return w->isVisible() && w->geometry() == want && MainOnServer() == want; });
+        ASSERT_TRUE(placed) << "the main window beside the chat window, whole on the screen: wanted "
+                            << RectText(want) << ", program "
+                            << RectText(w->geometry()) << ", server "
+                            << RectText(MainOnServer()) << ", chat "
+                            << RectText(f);
+        EXPECT_TRUE(area.contains(want));
+        EXPECT_FALSE(want.intersects(f));
+        if (!r.panel) {
+            EXPECT_TRUE(BarUnder(chat.id));
+        }
+        EXPECT_TRUE(desktop.IsWindowActive(chat.id));
+    }
+}
+
+// A list open under the search row stays open when the chat window takes the keyboard back; once
+// the chat window is maximised the bar stands on the work area's bottom edge, where the list
+// could only open over the chat window: it closes instead, with the chat window keeping the
+// keyboard. The same above a panel.
+TEST_F(QueryBarX11, TheListNeverCoversTheChatWindowThatHasTheKeyboard)
+{
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    const struct {
+        const char* what;
+        int panel;
+        const char* key;
+        const char* text;  // the search box's text after the key
+    } rounds[] = {
+        {"a maximised chat window", 0, "t", "t"},
+        {"a maximised chat window above a panel", 40, "k", "tk"},
+    };
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.what);
+        std::optional<qvtest::BottomPanel> panel;
+        QRect area;
+        ASSERT_NO_FATAL_FAILURE(PanelAtTheBottom(r.panel, panel, area));
+        chat.Send("MOVE 200 100");
+        QV_WAIT_FOR(Frame(chat.id).topLeft() == QPoint(200, 100) && BarUnder(chat.id), "the bar under the chat window");
+        ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+        frmQuery& bar = tracker.Bar();
+        const qv::WindowId barId(bar.windowHandle()->winId());
+        const int rowHeight = Frame(barId).height();
+        ASSERT_TRUE(Xdo({"key", r.key}));
+        QV_WAIT_FOR(bar.txtName()->text() == r.text && !bar.lvQuery()->isHidden() && Frame(barId).height() > rowHeight,
+                    "the list open");
+        ASSERT_GT(OnScreen(bar.lvQuery(), QPoint(0, 0))->y(), Frame(chat.id).bottom()) << "the list under the row";
+        // A click into the chat window: it has the keyboard, the list under the row stays open.
+        const QPoint inChat(Frame(chat.id).center().x(), Frame(chat.id).top() + 40);
+        ASSERT_TRUE(Xdo({"mousemove", N(inChat.x()), N(inChat.y()), "click", "1"}));
+        ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+        ASSERT_FALSE(bar.lvQuery()->isHidden());
+
+        ASSERT_TRUE(SetMaximised(chat.id, true));
+        QV_WAIT_FOR(Frame(chat.id).bottom() == area.bottom() && Frame(chat.id).height() > area.height() / 2,
+                    "the chat window maximised");
+        QV_WAIT_FOR(bar.lvQuery()->isHidden() && Frame(barId).height() == rowHeight &&
+                        Frame(barId).bottom() == area.bottom(),
+                    "the list closed, the search row on the work area's bottom edge");
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return bar.lvQuery()->isHidden(); }, 300));
+        EXPECT_TRUE(desktop.IsWindowActive(chat.id));
+        EXPECT_EQ(bar.txtName()->text(), r.text);
+        EXPECT_TRUE(chat.text.isEmpty());
+        ASSERT_TRUE(SetMaximised(chat.id, false));
+        QV_WAIT_FOR(Frame(chat.id).height() < area.height() / 2, "the chat window back to its size");
+    }
 }
 
 TEST_F(QueryBarX11, ANewChatWindowGetsTheBarAfterTheMinimisedOneWasClosed)

@@ -12,12 +12,14 @@
 #include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
+#include "chat/send_text.h"
 #include "bar/frm_query.h"
 #include "platform/vk_codes.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
 #include "ui/browse/list_access.h"
 #include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
 
@@ -94,8 +96,21 @@ protected:
         return QueryRowsShared("select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
     }
 
+    // Opens the main window again with its four panel lists filled from the databases.
+    void ReopenWithPanelLists()
+    {
+        ts.services.categoryBars = &bars;
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal})
+            ts.config.SetText(key, "1");
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+    }
+
     qvtest::TestServices ts;
     Settings& Config() override { return ts.config; }
+    MainCategoryBars bars{ts.run, ts.config};
     RecordingViews viewWindows;
     std::unique_ptr<MainEntrySending> sending;
     std::unique_ptr<frmMain> w;
@@ -153,24 +168,149 @@ TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
     EXPECT_EQ(Pastes(), 0);
 }
 
-TEST_F(MainSendingTest, EnterActsOnThePanelLastSelected)
+// Enter sends only the entry highlighted in the list of the tab on screen, whatever panel the last
+// selection was made in; with nothing highlighted there (no row of that list clicked, or the row
+// clicked no longer listed after a search) it sends nothing. The arrow and page keys in the
+// query tab's search box move its list's highlight while the typing stays in the box.
+TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
 {
-    BrowseSelection& s = w->Selection();
-    s.g_CurrentPanel = BrowsePanel::Simple;
-    s.txtLv2id = N("S", simple1);
-    s.txtLv2Caption = " 您好 ";
-    s.m_ListButton = 1;
-    QTest::keyClick(w.get(), Qt::Key_Return);
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1; }));
-    EXPECT_EQ(ts.desktop.clipboardText, "您好\r\n\r\n");
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("simple", simple1) == 1; }));
+    Personal("personal", {{"name", "私人答复"}, {"description", "私人内容"}, {"pycode", "SRDF"}});
+    for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+        ts.config.SetText(key, "1");  // the tree unfolded down to the knowledge items
+    enum Tab { kTree = 1, kQuery = 2, kSimple = 3, kFile = 4, kTools = 5, kPersonal = 6 };
+    enum class Do { Click, Node, Show, Type, Key };
+    struct Step {
+        Do what;
+        int tab;           // Click, Show
+        const char* text;  // Click: the row's title; Type: the text typed into the search box
+        Qt::Key key = Qt::Key_unknown;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;  // then Return
+        const char* title;        // what it sends (nullptr: nothing)
+        const char* description;
+        QChar kind;
+    } cases[] = {
+        {"a phrase clicked, its tab on screen", {{Do::Click, kSimple, "您好"}}, "您好", "", 'S'},
+        {"a phrase clicked, then the private tab with its row highlighted",
+         {{Do::Click, kPersonal, "私人答复"}, {Do::Click, kSimple, "您好"}, {Do::Show, kPersonal, nullptr}},
+         "私人答复",
+         "私人内容",
+         'P'},
+        {"a tree node clicked, then a query row, then the tree on screen again",
+         {{Do::Node, kTree, "It's cold"}, {Do::Click, kQuery, "1000 保修"}, {Do::Show, kTree, nullptr}},
+         "It's cold",
+         "门要关 ",
+         'W'},
+        {"a tool clicked, then the file tab with nothing highlighted",
+         {{Do::Click, kTools, "记事本"}, {Do::Show, kFile, nullptr}},
+         nullptr,
+         nullptr,
+         QChar()},
+        {"a query row clicked, then a search that no longer lists it",
+         {{Do::Click, kQuery, "It's cold"}, {Do::Type, kQuery, "1000"}},
+         nullptr,
+         nullptr,
+         QChar()},
+        {"the same, then Down in the search box",
+         {{Do::Click, kQuery, "It's cold"}, {Do::Type, kQuery, "1000"}, {Do::Key, kQuery, nullptr, Qt::Key_Down}},
+         "1000 保修",
+         "",
+         'W'},
+        {"a page key in the search box from no highlight",
+         {{Do::Type, kQuery, "0"}, {Do::Key, kQuery, nullptr, Qt::Key_PageDown}, {Do::Key, kQuery, nullptr, Qt::Key_PageUp}},
+         nullptr,
+         nullptr,
+         QChar()},  // checked below: the first result listed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReopenWithPanelLists();
+        ts.desktop.log.clear();
+        QString typed;
+        for (const Step& step : c.steps) {
+            if (step.what != Do::Key)
+                w->TabStrip1_Click(step.tab);
+            BrowseListView* list = step.tab >= kQuery ? w->List(kMainLists[step.tab - kQuery]) : nullptr;
+            if (step.what == Do::Node) {
+                QTreeWidget* tree = w->TreeView1();
+                tree->expandAll();
+                const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromUtf8(step.text),
+                                                                      Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(found.isEmpty());
+                const QRect cell = tree->visualItemRect(found.first());
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                  QPoint(cell.left() + tree->iconSize().width() + 20, cell.center().y()));
+                ASSERT_EQ(tree->currentItem(), found.first());
+            } else if (step.what == Do::Click) {
+                ASSERT_TRUE(qvtest::WaitUntil([&] {
+                    for (int i = 1; i <= list->listModel()->rowCount(); ++i)
+                        if (list->listModel()->cellText(i, 2) == QString::fromUtf8(step.text))
+                            return true;
+                    return false;
+                }));
+                int row = 1;
+                while (list->listModel()->cellText(row, 2) != QString::fromUtf8(step.text))
+                    ++row;
+                const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  QPoint(cell.left() + list->iconSize().width() + 20, cell.center().y()));
+                ASSERT_EQ(list->currentRow(), row);
+            } else if (step.what == Do::Type) {
+                w->txtName()->setFocus();
+                typed = QString::fromUtf8(step.text);
+                QTest::keyClicks(w->txtName(), typed);
+                ASSERT_TRUE(qvtest::WaitUntil([&] {
+                    // Every entry listed matches (the count row aside), and one at least.
+                    const BrowseListModel* m = list->listModel();
+                    int entries = 0;
+                    for (int i = 1; i <= m->rowCount(); ++i) {
+                        if (m->at(i - 1).isCountRow)
+                            continue;
+                        if (!m->cellText(i, 2).contains(typed))
+                            return false;
+                        ++entries;
+                    }
+                    return entries > 0;
+                }));
+            } else if (step.what == Do::Key) {
+                QTest::keyClick(w->txtName(), step.key);
+                EXPECT_EQ(w->txtName()->text(), typed) << "the typing stays in the box";
+            }
+        }
+        const bool paged = c.steps.back().key == Qt::Key_PageUp;
+        const QString expected =
+            paged ? ComposeSendText(ts.config, 'W', w->List("lvQuery")->listModel()->cellText(1, 2),
+                                    w->List("lvQuery")->listModel()->cellText(1, 3))
+            : c.title ? ComposeSendText(ts.config, c.kind, QString::fromUtf8(c.title), QString::fromUtf8(c.description))
+                      : QString();
+        QWidget* focus = w->focusWidget();
+        QTest::keyClick(focus ? focus : w.get(), Qt::Key_Return);
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(qvtest::StaysTrue(
+                [&] { return Pastes() == 0 && !ts.paste.Busy() && ts.desktop.Calls("LaunchProgram").isEmpty(); }, 300));
+        } else {
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1 && !ts.paste.Busy(); }));
+            EXPECT_EQ(ts.desktop.clipboardText, expected);
+        }
+    }
+}
 
-    s.m_ListButton = 2;  // after a right press the phrase panel does nothing
-    QTest::keyClick(w.get(), Qt::Key_Return);
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
-
-    s.g_CurrentPanel = BrowsePanel(7);  // no such panel
-    QTest::keyClick(w.get(), Qt::Key_Enter);
+// A right press leaves the phrase panel's Enter without a send, as it leaves its double-click.
+TEST_F(MainSendingTest, EnterAfterARightPressOnThePhraseListSendsNothing)
+{
+    ReopenWithPanelLists();
+    w->TabStrip1_Click(3);
+    BrowseListView* list = w->List("lvSimple");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return list->listModel()->rowCount() > 0; }));
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    const QPoint at(cell.left() + list->iconSize().width() + 20, cell.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1 && !ts.paste.Busy(); }));
+    w->Selection().m_ListButton = 2;  // as a right press on the row leaves it
+    QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 }
 

@@ -184,6 +184,46 @@ TEST(MainModesTest, TrayShowPlacement)
         EXPECT_EQ(TrayShowPlacement(c.docked, c.now, c.collapsed, 19200, c.start), c.want) << c.what;
 }
 
+// The docked window beside the chat window, whole inside the work area: on its side when there is
+// room, else on the other side as far over the chat window's edge, else on the area's edge over
+// the chat window; never taller than the area. Twips; the area 1366 x 728 pixels under a 40-pixel
+// panel at the top, the window 300 pixels wide.
+TEST(MainModesTest, TheDockedWindowStaysWholeInsideTheWorkArea)
+{
+    const TwipRect area{0, 600, 20490, 10920};
+    constexpr int W = 4500;
+    const struct {
+        const char* what;
+        int chatLeft, chatRight;
+        bool onLeft;
+        int over;  // how far the wanted place reaches over the chat window's edge
+        int top, height;
+        TwipRect expected;
+    } cases[] = {
+        {"room on the right", 3000, 12000, false, 0, 1500, 6000, {12000, 1500, W, 6000}},
+        {"room on the left", 9000, 18000, true, 0, 1500, 6000, {4500, 1500, W, 6000}},
+        {"right edge near: on the left", 6000, 20040, false, 0, 1500, 6000, {1500, 1500, W, 6000}},
+        {"right edge near, margins kept mirrored", 6000, 20040, false, 90, 1500, 6000, {1590, 1500, W, 6000}},
+        {"left edge near: on the right", 450, 12000, true, 0, 1500, 6000, {12000, 1500, W, 6000}},
+        {"left edge near, margins kept mirrored", 450, 12000, true, 90, 1500, 6000, {11910, 1500, W, 6000}},
+        {"a chat window across the screen: over its right edge", 0, 20490, false, 0, 1500, 6000, {15990, 1500, W, 6000}},
+        {"a chat window across the screen: over its left edge", 0, 20490, true, 0, 1500, 6000, {0, 1500, W, 6000}},
+        {"on the right, exactly to the area's edge", 3000, 15990, false, 0, 1500, 6000, {15990, 1500, W, 6000}},
+        {"above the work area: down to its top", 3000, 12000, false, 0, 0, 6000, {12000, 600, W, 6000}},
+        {"below it: up to its bottom", 3000, 12000, false, 0, 9000, 6000, {12000, 5520, W, 6000}},
+        {"taller than the area: its height", 3000, 12000, false, 0, 0, 11520, {12000, 600, W, 10920}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int left = c.onLeft ? c.chatLeft - W + c.over : c.chatRight - c.over;
+        const TwipRect got = DockedMainInWorkArea({left, c.top, W, c.height}, c.chatLeft, c.chatRight, c.onLeft, area);
+        EXPECT_EQ(got, c.expected) << got.left << "," << got.top << " " << got.width << "x" << got.height;
+    }
+    // No area known: as wanted.
+    const TwipRect far{19000, -300, W, 6000};
+    EXPECT_EQ(DockedMainInWorkArea(far, 3000, 19000, false, TwipRect{}), far);
+}
+
 TEST(MainModesTest, TitleButtonPictures)
 {
     using B = TitleButtons;

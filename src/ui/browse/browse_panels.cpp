@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -467,6 +468,15 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     const bool onTree = watched && (watched == m_w.tree || watched == m_treeViewport);
     const bool onList = watched && (watched == m_w.lvQuery || watched == m_listViewport);
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // The arrow and page keys in the search box move the result list's highlight, which
+        // Enter sends; the typing stays in the box.
+        if (m_w.txtName && watched == m_w.txtName && m_w.lvQuery &&
+            IsHighlightMoveKey(*static_cast<QKeyEvent*>(event))) {
+            MoveListHighlight(m_w.lvQuery, *static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);

@@ -1,7 +1,9 @@
 #include "ui/browse/key_moves.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -50,4 +52,23 @@ void FollowKeyMoves(QObject* owner, QAbstractItemView* view, std::function<void(
 {
     if (owner && view && view->selectionModel())
         new KeyMoveWatch(owner, view, std::move(moved));
+}
+
+bool IsHighlightMoveKey(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return !(key.modifiers() & ~Qt::KeypadModifier);
+    default: return false;
+    }
+}
+
+void MoveListHighlight(QAbstractItemView* list, const QKeyEvent& key)
+{
+    if (!list)
+        return;
+    QKeyEvent moved(QEvent::KeyPress, key.key(), key.modifiers());
+    QCoreApplication::sendEvent(list, &moved);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QKeyEvent;
 class QModelIndex;
 class QObject;
 
@@ -13,3 +14,10 @@ class QObject;
 // current, while the key is handled. `owner` (the handler `moved` belongs to) ends the watching
 // when it goes; a view that goes first simply stops it.
 void FollowKeyMoves(QObject* owner, QAbstractItemView* view, std::function<void(const QModelIndex&)> moved);
+
+// A key pressed in a search box that moves the highlight of the box's result list instead: Up,
+// Down and the page keys, without modifiers (those of the keypad aside).
+bool IsHighlightMoveKey(const QKeyEvent& key);
+// Hands such a key to `list`, which moves its current row as it does for its own keys (from none,
+// to the first row); the typing stays in the box.
+void MoveListHighlight(QAbstractItemView* list, const QKeyEvent& key);

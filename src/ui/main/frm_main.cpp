@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -23,6 +24,8 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/browse_views.h"
+#include "ui/browse/list_model.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"
@@ -365,11 +368,47 @@ void frmMain::mousePressEvent(QMouseEvent* e)
 void frmMain::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
-        m_services.sending->EnterPressed(*this);
+        if (TakeShownHighlight())
+            m_services.sending->EnterPressed(*this);
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+bool frmMain::TakeShownHighlight()
+{
+    const int tab = m_layout.currentTab.toInt() - 1;
+    if (tab < 0 || tab >= int(m_panels.size()) || !m_panels[size_t(tab)]->isVisible() || !m_browse)
+        return false;
+    QAbstractItemView* view = tab == 0 ? static_cast<QAbstractItemView*>(m_tree) : m_lists[size_t(tab - 1)];
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    if (!view || !view->isVisible() || !current.isValid() || !view->selectionModel()->isSelected(current))
+        return false;
+    static const BrowsePanel panels[6] = {BrowsePanel::Tree,  BrowsePanel::Query, BrowsePanel::Simple,
+                                          BrowsePanel::File,  BrowsePanel::Tools, BrowsePanel::Personal};
+    const BrowsePanel panel = panels[tab];
+    const BrowseSelection& s = m_selection;
+    // The selection follows the highlight as a click on it would, when it was last made elsewhere
+    // (another tab, or a row a refill has since taken away).
+    if (tab == 0) {
+        QTreeWidgetItem* node = m_tree->currentItem();
+        if (!node)
+            return false;
+        if (s.g_CurrentPanel != panel || s.txtKey != TreeItemData(node).key)
+            m_browse->TreeView1_NodeClick(node);
+    } else {
+        const int row = current.row() + 1;
+        const QString key = m_lists[size_t(tab - 1)]->listModel()->cellText(row, 1);
+        const QString* taken[5] = {&s.txtLvid, &s.txtLv2id, &s.txtLvFileid, &s.txtLvToolid, &s.txtPersonalId};
+        if (s.g_CurrentPanel != panel || *taken[tab - 1] != key) {
+            if (tab == 1)
+                m_browse->lvQuery_ItemClick(row);
+            else if (m_panelLists)
+                m_panelLists->lv_ItemClick(tab - 2, row);
+        }
+    }
+    return s.g_CurrentPanel == panel;
 }
 
 void frmMain::mouseMoveEvent(QMouseEvent* e)

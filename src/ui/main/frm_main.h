@@ -198,7 +198,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    // Enter sends the entry of the panel last selected (EntrySending::EnterPressed).
+    // Enter sends the entry highlighted in the tree or list of the tab on screen
+    // (EntrySending::EnterPressed); with nothing highlighted there it sends nothing.
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -221,6 +222,9 @@ private:
     void createTray();
     void setUpPanels();
     void setUpHover();
+    // Makes the entry highlighted in the tree or list of the tab on screen the selection of its
+    // panel (g_CurrentPanel). False when nothing is highlighted there.
+    bool TakeShownHighlight();
     void restartPosAfterMin();
     void ApplyWindowLayout();
     void ApplyFontSize();
