@@ -137,6 +137,8 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     for (int i = 0; i < 6; ++i)
         m_lvQuery->header()->resizeSection(i, TwipsToPixels(widths[i]));
     connect(m_lvQuery, &QAbstractItemView::clicked, this, [this] {
+        if (!m_listReleaseClicks)
+            return;
         SelectResultItem();
         if (!m_services.config->KeepInputFocus())
             RememberTargetWindow();
@@ -479,6 +481,9 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
     sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
                m_chatWindow);
+    // A bar activated for typing hands the activation to the chat window now: a click that
+    // follows at once (the third of a triple-click) must not take it back before the paste's keys.
+    GiveUpActivation(this);
 }
 
 void frmQuery::EnterPressed()
@@ -530,6 +535,8 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_lvQuery->viewport()) {
         auto* me = static_cast<QMouseEvent*>(event);
         m_BarListMouseButton = me->button() == Qt::RightButton ? 2 : 1;
+        if (!m_listClicks.Pressed(*me))
+            return false;  // continues a double-click that has sent already
         const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
         QPointer<frmQuery> self(this);
         QTimer::singleShot(0, this, [self, hit] {
@@ -549,9 +556,12 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_lvQuery->viewport()) {
             auto* me = static_cast<QMouseEvent*>(event);
             m_BarListMouseButton = me->button() == Qt::RightButton ? 2 : 1;
+            m_listClicks.Pressed(*me);
         }
     } else if (event->type() == QEvent::MouseButtonRelease && watched == m_lvQuery->viewport()) {
         auto* me = static_cast<QMouseEvent*>(event);
+        // Told before the view handles the release and emits its clicked signal.
+        m_listReleaseClicks = m_listClicks.NextReleaseIsClick();
         ListMouseUp(me->position().toPoint(), me->button());
     } else if (event->type() == QEvent::ToolTip && watched == m_lvQuery->viewport()) {
         auto* he = static_cast<QHelpEvent*>(event);

@@ -15,6 +15,7 @@
 #include "bar/query_bar_logic.h"
 #include "chat/send_picks.h"
 #include "platform/desktop.h"
+#include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 
 class QKeyEvent;
@@ -120,6 +121,11 @@ private:
     QString m_txtWinTitle;
     qv::WindowIdentity m_chatWindow;
     int m_BarListMouseButton = 0;
+    // The list's presses and releases as clicks: a triple-click on a result sends once, as a
+    // double-click does, and its third click is no click (it neither sends nor takes the
+    // activation back from the chat window the double-click pastes into).
+    ReleaseClicks m_listClicks{this};
+    bool m_listReleaseClicks = true;  // the list's last release makes a click
     bool m_ListCaptured = false;  // the wheel hook serves the list
     bool m_listAbove = false;     // the open list is above the search row
     std::optional<int> m_placedTop;  // the search row's top where the tracker last placed it, pixels

@@ -99,7 +99,7 @@ struct PasteTimings {
     int pollMs = 2;                // how often activation is checked where no report comes, and key release
     int managerGraceMs = 150;      // then the window is raised and focused directly
     int activateTimeoutMs = 1500;  // then the paste is given up
-    int modifierWaitMs = 400;      // modifiers still held after this are released by us
+    int modifierWaitMs = 400;      // modifiers (and Return) still held after this are released by us
     // A run with content ends when the target has fetched it from the clipboard, at the latest
     // this long after the keys: only then may the next run replace it.
     int fetchTimeoutMs = 1000;
@@ -151,9 +151,9 @@ public:
     void PasteToTarget(const PasteJob& job, PasteDone done = {});
 
     // Ctrl+V and the configured send key, into the window that has the focus. Keys the user
-    // still holds (the modifiers of a hot key) are waited for, up to modifierWaitMs, and then
-    // released, so that they do not turn Ctrl+V into another combination. content goes on the
-    // clipboard right before the keys.
+    // still holds (the modifiers of a hot key, the Return that started the send) are waited for,
+    // up to modifierWaitMs, and then released, so that they do not turn Ctrl+V into another
+    // combination nor swallow the send key. content goes on the clipboard right before the keys.
     void PressPasteKeys(PasteDone done = {});
     void PressPasteKeys(const ClipboardContent& content, PasteDone done = {});
 

@@ -123,9 +123,10 @@ public:
     }
     // The modifiers (ModifierBits) the user holds down right now.
     virtual int HeldModifiers() = 0;
-    // The virtual-key codes of the held modifier keys (left and right keys told apart), and the
-    // main key of a global hot key that is still held, so that they can be released one by one
-    // before keys are synthesised.
+    // The virtual-key codes of the held modifier keys (left and right keys told apart), the main
+    // key of a global hot key that is still held, and Return (the key that starts a send from our
+    // windows, and the send key), so that they can be waited for and released one by one before
+    // keys are synthesised.
     virtual QList<int> HeldModifierKeys() = 0;
 
     // ---- global hot keys ----

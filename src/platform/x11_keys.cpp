@@ -70,6 +70,11 @@ QList<int> X11Desktop::HeldModifierKeys()
         if (g.down && (keys[g.keycode / 8] & (1 << (g.keycode % 8))) && !held.contains(g.vk))
             held << g.vk;
     }
+    // Return still down from the key that started the send: a synthesised press of a key that is
+    // already down reaches no window, and the send key after the paste would be lost.
+    const KeyCode enter = XKeysymToKeycode(m_dpy, XK_Return);
+    if (enter && (keys[enter / 8] & (1 << (enter % 8))) && !held.contains(int(kVkReturn)))
+        held << int(kVkReturn);
     return held;
 }
 

@@ -912,4 +912,92 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
     }
 }
 
+// A reply from the bar's list to the chat window it stands under, by the pointer (a triple-click)
+// or by the keyboard (Return held down a moment on the highlighted result, KeepInputFocus "0",
+// AutoPressSendKey naming Enter or Ctrl+Enter): the chat window gets it once, the send key once,
+// and keeps the keyboard afterwards.
+struct BarSend {
+    const char* keepFocus;  // KeepInputFocus
+    int heldMs;             // Return held this long; 0: a triple-click
+    const char* sendKey;    // AutoPressSendKey's key, pressed when sendFlag is "1"
+    const char* sendFlag;
+};
+void PrintTo(const BarSend& c, std::ostream* os)
+{
+    if (c.heldMs == 0)
+        *os << "a triple-click";
+    else
+        *os << "Return held " << c.heldMs << " ms";
+    *os << ", KeepInputFocus " << c.keepFocus << ", AutoPressSendKey " << c.sendFlag << "|" << c.sendKey;
+}
+
+class QueryBarSendX11 : public QueryBarX11, public ::testing::WithParamInterface<BarSend> {};
+
+TEST_P(QueryBarSendX11, TheChatWindowGetsTheReplyAndItsSendKeyOnce)
+{
+    const BarSend c = GetParam();
+    ts.config.SetText(SettingKey::KeepInputFocus, c.keepFocus);
+    ts.config.SetSendKey(c.sendFlag, c.sendKey);
+    ts.services.paste = &paste;
+    InsertRowShared("knowledge", {{"name", "发货时间"}, {"description", "亲，48小时内发货"}, {"pycode", "FHSJ"}});
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "fh"}));
+    QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() == 1, "the result");
+    const QString reply = ReplyAsTyped(QStringLiteral("发货时间"), QStringLiteral("亲，48小时内发货"));
+    ASSERT_TRUE(reply.contains(QStringLiteral("48小时")));
+    if (c.heldMs == 0) {
+        const QPoint row = bar.lvQuery()->viewport()->mapToGlobal(QPoint(bar.lvQuery()->iconSize().width() + 40, 8));
+        QV_WAIT_FOR(BarOnScreenAt(bar, row), "the bar's list on the screen");
+        xptest::XPointer pointer;
+        ASSERT_TRUE(pointer.MoveTo(row));
+        // Clicks that the program took apart send nothing; the next try starts from the paste
+        // target before them.
+        const qvtest::RememberedPasteTarget before;
+        ASSERT_TRUE(pointer.DoubleClick(
+            1,
+            [&] {
+                before.PutBack();
+                return chat.text.isEmpty();
+            },
+            xptest::XPointer::Gesture::Triple));
+    } else {
+        ASSERT_TRUE(Xdo({"key", "Down"}));
+        QV_WAIT_FOR(bar.lvQuery()->currentRow() == 1 && bar.Fields().txtLvCaption == QStringLiteral("发货时间"),
+                    "the result highlighted");
+        // The key held by another program, while this one goes on handling what it causes.
+        QProcess hold;
+        hold.start("xdotool", {"keydown", "Return", "sleep", QString::number(c.heldMs / 1000.0), "keyup", "Return"});
+        QV_WAIT_FOR(hold.state() == QProcess::NotRunning, "Return released");
+    }
+    EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
+    const QStringList sendKeys = QString::fromLatin1(c.sendFlag) != "1"          ? QStringList()
+                                 : QString::fromLatin1(c.sendKey) == "CtrlEnter" ? QStringList{"CTRLENTER"}
+                                                                                 : QStringList{"ENTER"};
+    if (!sendKeys.isEmpty()) {
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return !chat.keys.isEmpty(); })) << "no send key reached the chat window";
+    }
+    QV_WAIT_FOR(!paste.Busy() && qvtest::CaughtUpWithServer() && qvtest::CaughtUpWithWindowManager(),
+                "the paste ended and the window manager caught up");
+    EXPECT_EQ(chat.keys, sendKeys);
+    EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the chat window lost the activation after the send";
+    ASSERT_TRUE(Xdo({"type", "x"}));
+    EXPECT_TRUE(chat.WaitText(reply + "x")) << "chat: " << chat.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, QueryBarSendX11,
+                         ::testing::Values(BarSend{"1", 0, "CtrlEnter", "0"}, BarSend{"0", 0, "CtrlEnter", "0"},
+                                           BarSend{"0", 0, "Enter", "1"}, BarSend{"0", 5, "Enter", "1"},
+                                           BarSend{"0", 150, "Enter", "1"}, BarSend{"0", 600, "Enter", "1"},
+                                           BarSend{"0", 5, "CtrlEnter", "1"}, BarSend{"0", 150, "CtrlEnter", "1"},
+                                           BarSend{"0", 600, "CtrlEnter", "1"}),
+                         [](const ::testing::TestParamInfo<BarSend>& info) {
+                             const BarSend& c = info.param;
+                             return (c.heldMs ? "Return" + std::to_string(c.heldMs) + "ms" : std::string("TripleClick")) +
+                                    "_KeepInputFocus" + c.keepFocus + "_" + (std::string(c.sendFlag) == "1" ? c.sendKey : "NoSendKey");
+                         });
+
 }  // namespace

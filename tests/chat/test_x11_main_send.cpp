@@ -295,57 +295,77 @@ TEST_P(KeyMovesX11, EnterSendsTheEntryTheArrowKeyHighlighted)
 INSTANTIATE_TEST_SUITE_P(Views, KeyMovesX11, ::testing::Values("tree", "lvQuery", "lvSimple"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// A double-click made as people make it, each press held a moment, on the tree, the query list and
-// the phrase list. With KeepInputFocus "0" the click of the first press remembers the chat window
-// and brings the main window to the front; the double-click pastes into the chat window, and the
-// release that ends it is no click: the chat window keeps the keyboard, and the next key typed
-// reaches it. With "1" no click takes the activation at all.
+// A double-click made as people make it, each press held a moment, and a triple-click, on the tree,
+// the query list and the phrase list. With KeepInputFocus "0" the click of the first press
+// remembers the chat window and brings the main window to the front; the double-click pastes into
+// the chat window once, and the releases after it are no clicks (the one that ends the
+// double-click, and the third click's, which follows it within the double-click interval): the
+// chat window keeps the keyboard, and the next key typed reaches it. With "1" no click takes the
+// activation at all.
 struct HeldDoubleClick {
     const char* view;       // "tree", "lvQuery" or "lvSimple"
     const char* keepFocus;  // KeepInputFocus
+    xptest::XPointer::Gesture gesture = xptest::XPointer::Gesture::Held;
 };
 void PrintTo(const HeldDoubleClick& c, std::ostream* os)
 {
-    *os << c.view << " with KeepInputFocus " << c.keepFocus;
+    *os << (c.gesture == xptest::XPointer::Gesture::Triple ? "a triple-click on " : "a held double-click on ")
+        << c.view << " with KeepInputFocus " << c.keepFocus;
 }
 
-class HeldDoubleClickX11 : public MainSendX11, public ::testing::WithParamInterface<HeldDoubleClick> {
+// A send from one entry of the tree ("tree"), the query list ("lvQuery") or the phrase list
+// ("lvSimple").
+class OneEntryX11 : public MainSendX11 {
 protected:
+    // Before OpenMain: the main window starts on the view with its entry; returns what a send of
+    // the entry types into the chat window.
+    QString StartOn(const QString& view)
+    {
+        if (view == "tree") {
+            ts.config.SetText(SettingKey::StartInterface, "1");
+            ts.config.SetText(SettingKey::StartCommon, "1");
+        } else if (view == "lvSimple") {
+            InsertRowShared("simple", {{"name", "请稍等"}, {"pycode", "QSD"}});
+            ts.config.SetText(SettingKey::StartInterface, "3");
+            ts.config.SetText(SettingKey::StartLoadSimple, "1");
+            ts.services.categoryBars = &bars;
+            return QStringLiteral("请稍等\n\n");
+        }
+        return kSent;
+    }
+    // After OpenMain: the screen point of the entry's text.
+    void EntryText(const QString& view, QPoint* at)
+    {
+        if (view == "tree") {
+            *at = NodeText();
+        } else if (view == "lvQuery") {
+            *at = RowText();
+        } else {
+            BrowseListView* list = w->List("lvSimple");
+            ASSERT_TRUE(list && list->isVisible());
+            QV_WAIT_FOR(list->listModel()->rowCount() == 2, "the phrase and the count row");
+            const QRect cell = list->visualRect(list->model()->index(0, 2));
+            *at = list->viewport()->mapToGlobal(cell.center());
+        }
+    }
+
     MainCategoryBars bars{ts.run, ts.config};
 };
+
+class HeldDoubleClickX11 : public OneEntryX11, public ::testing::WithParamInterface<HeldDoubleClick> {};
 
 TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
 {
     const HeldDoubleClick c = GetParam();
     const QString view = QString::fromLatin1(c.view);
     ts.config.SetText(SettingKey::KeepInputFocus, c.keepFocus);
-    QString expected = kSent;
-    if (view == "tree") {
-        ts.config.SetText(SettingKey::StartInterface, "1");
-        ts.config.SetText(SettingKey::StartCommon, "1");
-    } else if (view == "lvSimple") {
-        InsertRowShared("simple", {{"name", "请稍等"}, {"pycode", "QSD"}});
-        ts.config.SetText(SettingKey::StartInterface, "3");
-        ts.config.SetText(SettingKey::StartLoadSimple, "1");
-        ts.services.categoryBars = &bars;
-        expected = QStringLiteral("请稍等\n\n");
-    }
+    const QString expected = StartOn(view);
     OpenMain();
     ChatInFront();
     QPoint at;
-    if (view == "tree") {
-        at = NodeText();
-    } else if (view == "lvQuery") {
-        at = RowText();
-    } else {
-        BrowseListView* list = w->List("lvSimple");
-        ASSERT_TRUE(list && list->isVisible());
-        QV_WAIT_FOR(list->listModel()->rowCount() == 2, "the phrase and the count row");
-        const QRect cell = list->visualRect(list->model()->index(0, 2));
-        at = list->viewport()->mapToGlobal(cell.center());
-    }
+    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
     ASSERT_TRUE(pointer.MoveTo(at));
-    ASSERT_TRUE(DoubleClickHere(xptest::XPointer::Gesture::Held));
+    ASSERT_TRUE(DoubleClickHere(c.gesture));
     ASSERT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
     // Whatever the releases started has run and the window manager has answered it.
     ASSERT_TRUE(qvtest::CaughtUpWithServer());
@@ -363,9 +383,67 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
 INSTANTIATE_TEST_SUITE_P(
     Views, HeldDoubleClickX11,
     ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"}, HeldDoubleClick{"lvSimple", "0"},
-                      HeldDoubleClick{"tree", "1"}, HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"}),
+                      HeldDoubleClick{"tree", "1"}, HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"},
+                      HeldDoubleClick{"tree", "0", xptest::XPointer::Gesture::Triple},
+                      HeldDoubleClick{"lvQuery", "0", xptest::XPointer::Gesture::Triple},
+                      HeldDoubleClick{"lvSimple", "0", xptest::XPointer::Gesture::Triple},
+                      HeldDoubleClick{"lvQuery", "1", xptest::XPointer::Gesture::Triple}),
     [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
-        return std::string(info.param.view) + "_KeepInputFocus" + info.param.keepFocus;
+        return std::string(info.param.gesture == xptest::XPointer::Gesture::Triple ? "Triple_" : "") +
+               info.param.view + "_KeepInputFocus" + info.param.keepFocus;
+    });
+
+// Enter held down a moment on a row that a click selected (KeepInputFocus "0": the click brought
+// the main window to the front), with AutoPressSendKey naming Enter or Ctrl+Enter: the chat window
+// gets the paste and then the send key once, also while the user's Return is still down when the
+// paste is ready (a key pressed again while it is down reaches no window) and when it is held past
+// the time a send waits for it.
+struct HeldReturn {
+    const char* view;     // as for OneEntryX11
+    int heldMs;           // from the press of Return to its release
+    const char* sendKey;  // AutoPressSendKey's key
+};
+void PrintTo(const HeldReturn& c, std::ostream* os)
+{
+    *os << "Return held " << c.heldMs << " ms on " << c.view << ", send key " << c.sendKey;
+}
+
+class HeldReturnX11 : public OneEntryX11, public ::testing::WithParamInterface<HeldReturn> {};
+
+TEST_P(HeldReturnX11, TheChatWindowGetsThePasteAndTheSendKeyOnce)
+{
+    const HeldReturn c = GetParam();
+    const QString view = QString::fromLatin1(c.view);
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    ts.config.SetSendKey("1", QString::fromLatin1(c.sendKey));
+    const QString expected = StartOn(view);
+    OpenMain();
+    ChatInFront();
+    QPoint at;
+    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
+    ASSERT_TRUE(pointer.MoveTo(at));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
+    // The key held by another program, while this one goes on handling what it causes.
+    QProcess hold;
+    hold.start("xdotool", {"keydown", "Return", "sleep", QString::number(c.heldMs / 1000.0), "keyup", "Return"});
+    const QString sendKey = QString::fromLatin1(c.sendKey) == "Enter" ? "ENTER" : "CTRLENTER";
+    EXPECT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return !chat.keys.isEmpty(); })) << "no send key reached the chat window";
+    QV_WAIT_FOR(hold.state() == QProcess::NotRunning && !paste.Busy() && qvtest::CaughtUpWithServer(),
+                "the key released and the paste ended");
+    EXPECT_EQ(chat.keys, QStringList{sendKey});
+    EXPECT_EQ(chat.text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, HeldReturnX11,
+    ::testing::Values(HeldReturn{"lvQuery", 5, "Enter"}, HeldReturn{"lvQuery", 150, "Enter"},
+                      HeldReturn{"lvQuery", 600, "Enter"}, HeldReturn{"lvQuery", 5, "CtrlEnter"},
+                      HeldReturn{"lvQuery", 150, "CtrlEnter"}, HeldReturn{"lvQuery", 600, "CtrlEnter"},
+                      HeldReturn{"tree", 150, "Enter"}, HeldReturn{"lvSimple", 150, "CtrlEnter"}),
+    [](const ::testing::TestParamInfo<HeldReturn>& info) {
+        return std::string(info.param.view) + "_" + std::to_string(info.param.heldMs) + "ms_" + info.param.sendKey;
     });
 
 }  // namespace

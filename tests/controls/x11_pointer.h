@@ -46,6 +46,7 @@ public:
         Quick,       // two clicks 60 ms apart, each released at once
         Held,        // as a hand makes them: each press held 100 ms, 60 ms from a release to the next press
         SecondHeld,  // a click, then at once a press that stays down (Up ends it)
+        Triple,      // three clicks 80 ms apart, each released at once (a double-click and one more)
     };
     // A double-click of `button` where the pointer is, that the program took as one: true once the
     // toolkit made the gesture's second press a double-click, whatever the widgets then do with it.
@@ -67,16 +68,17 @@ public:
             const int releases = m_releases;
             if (!RunAside(GestureArgs(button, how)))
                 return false;
-            // The second press has been handled once its release has (or, held, once it has).
+            // The second press has been handled once the last release has (or, held, once it has).
+            const int clicks = how == Gesture::Triple ? 3 : 2;
             const bool handled = qvtest::WaitUntil(
-                [&] { return how == Gesture::SecondHeld ? m_presses >= presses + 2 : m_releases >= releases + 2; });
+                [&] { return how == Gesture::SecondHeld ? m_presses >= presses + 2 : m_releases >= releases + clicks; });
             if (!handled)
                 return false;
             if (m_doubleClickAtPress == presses + 2)
                 return true;
             std::printf("[ pointer  ] the presses came %lld ms apart, past the double-click interval of %d ms: "
                         "two clicks; the double-click is made again\n",
-                        static_cast<long long>(m_pressTime[1] - m_pressTime[0]), interval);
+                        static_cast<long long>(m_pressTime[3 - clicks + 1] - m_pressTime[3 - clicks]), interval);
             std::fflush(stdout);
             if (how == Gesture::SecondHeld && !Up(button))
                 return false;
@@ -106,7 +108,8 @@ protected:
             case QEvent::MouseButtonPress: {
                 ++m_presses;
                 m_pressTime[0] = m_pressTime[1];
-                m_pressTime[1] = static_cast<QMouseEvent*>(e)->timestamp();
+                m_pressTime[1] = m_pressTime[2];
+                m_pressTime[2] = static_cast<QMouseEvent*>(e)->timestamp();
                 m_sinceLastPress.start();
                 break;
             }
@@ -141,6 +144,7 @@ private:
             return held + QStringList{"sleep", "0.06"} + held;
         }
         case Gesture::SecondHeld: return {"click", b, "mousedown", b};
+        case Gesture::Triple: return {"click", "--repeat", "3", "--delay", "80", b};
         }
         return {};
     }
@@ -149,7 +153,7 @@ private:
     int m_presses = 0;
     int m_releases = 0;
     int m_doubleClickAtPress = -1;    // m_presses when the toolkit last made a press a double-click
-    quint64 m_pressTime[2] = {0, 0};  // the X server times of the last two presses
+    quint64 m_pressTime[3] = {0, 0, 0};  // the X server times of the last three presses
     QElapsedTimer m_sinceLastPress;
 };
 

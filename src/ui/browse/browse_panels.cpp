@@ -480,18 +480,19 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
-        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        // A double-click acts once; presses that continue it (a triple-click) do not.
+        bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
         if (watched == m_treeViewport)
-            m_treeClicks.Pressed(doubleClick);
+            doubleClick = m_treeClicks.Pressed(*me);
         else if (watched == m_listViewport)
-            m_listClicks.Pressed(doubleClick);
+            doubleClick = m_listClicks.Pressed(*me);
         if (onTree)
             TreeView1_MouseDown(ButtonCode(me->button()));
         else if (onList)
             lvQuery_MouseDown(ButtonCode(me->button()));
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, [this] { txtName_Click(); });
-        if (event->type() == QEvent::MouseButtonDblClick) {
+        if (doubleClick) {
             // Sent from the press that makes the double-click, before the view handles it, so that
             // the paste need not wait for the repaint of the new selection. Hit-tested where the
             // double-click happened; the list's row there is the one it acts on, as the view's

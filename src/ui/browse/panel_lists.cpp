@@ -187,11 +187,11 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         if (!onViewport)
             break;
-        m_clicks[size_t(panel)].Pressed(event->type() == QEvent::MouseButtonDblClick);
+        const bool doubleClick = m_clicks[size_t(panel)].Pressed(*me);
         lv_MouseDown(panel, Code(me->button()));
         // Sent from the press that makes the double-click, on the row under it (see
         // BrowsePanels::eventFilter).
-        if (event->type() == QEvent::MouseButtonDblClick && m_sel.m_ListButton != 2)
+        if (doubleClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
                 if (BrowseListView* lv = m_w.lists[size_t(panel)]) {
                     const QPoint at = me->position().toPoint();

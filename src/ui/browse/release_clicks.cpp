@@ -1,12 +1,25 @@
 #include "ui/browse/release_clicks.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTimer>
 
-void ReleaseClicks::Pressed(bool doubleClick)
+bool ReleaseClicks::Pressed(const QMouseEvent& press)
 {
-    m_endsDoubleClick = doubleClick;
-    if (doubleClick && m_waitingClick)
+    const bool doubleClick = press.type() == QEvent::MouseButtonDblClick;
+    const quint64 time = press.timestamp();
+    const int button = int(press.button());
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool continues = m_inDoubleClick && button == m_lastPressButton && time >= m_lastPressTime &&
+                           time - m_lastPressTime < interval;
+    m_lastPressTime = time;
+    m_lastPressButton = button;
+    m_inDoubleClick = doubleClick || continues;
+    m_endsDoubleClick = m_inDoubleClick;
+    if (m_inDoubleClick && m_waitingClick)
         *m_waitingClick = false;
+    return doubleClick && !continues;
 }
 
 void ReleaseClicks::Released(std::function<void(bool click)> handler)

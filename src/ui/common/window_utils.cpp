@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
@@ -230,6 +231,18 @@ void ActivateForTyping(QWidget* window, QWidget* focus)
         handle->requestActivate();
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
+}
+
+void GiveUpActivation(QWidget* window)
+{
+    if (!window || !NoActivateKeeper::Of(window))
+        return;
+    // A turn later: telling the window system runs the events waiting, and the caller may be in
+    // the middle of a view's handling of a press or a key.
+    QTimer::singleShot(0, window, [window] {
+        if (NoActivateKeeper::Of(window) && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            ApplyNoActivateFlag(window, true);
+    });
 }
 
 void KeepActivationOnShow(QWidget* window)

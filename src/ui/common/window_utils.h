@@ -55,6 +55,13 @@ void SetNoActivateStyle(QWidget* window, bool on = true);
 // focus: clears the style on its native window and asks for activation. A window with the
 // no-activate style takes it back as soon as it loses the activation again.
 void ActivateForTyping(QWidget* window, QWidget* focus);
+// For a window with the no-activate style that was activated for typing and now hands the
+// activation on (a send pastes into the chat window): the style back at once, not only once the
+// window has lost the activation, so that a click that follows right away (the third of a
+// triple-click) leaves the keyboard with the chat window. Done a turn later (after the event being
+// handled), and the window manager hears of it before that click. Does nothing for a window
+// without the style, or one that has it in force.
+void GiveUpActivation(QWidget* window);
 // For a window being shown again: when the window system's focus, as Qt last heard of it, is still
 // on this window although Qt Widgets dropped it as the active window when it was hidden, it is made
 // the active window again. Qt's record of the focus keeps naming a hidden window until the word that

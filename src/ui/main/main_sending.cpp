@@ -14,6 +14,7 @@
 #include "chat/entry_sender.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
+#include "ui/common/window_utils.h"
 
 PickHit HitTestItemView(const QAbstractItemView& view, const QPoint& viewportPos)
 {
@@ -172,4 +173,9 @@ void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSourc
         return;
     }
     m_sender->Run(plan, f);
+    // A window activated by a click (KeepInputFocus 0) hands the activation to the chat window
+    // the text is pasted into: a click that follows at once (the third of a triple-click) must
+    // not take it back.
+    if (plan.action == SendAction::Text)
+        GiveUpActivation(qobject_cast<QWidget*>(window));
 }
