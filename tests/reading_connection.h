@@ -1,6 +1,6 @@
 #pragma once
-// Another connection in a read transaction on the shared file, as another workstation that reads
-// holds it: while it holds its lock, no commit there can end.
+// Another connection in a read transaction on the shared file (or another), as another workstation
+// that reads holds it: while it holds its lock, no commit there can end.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -12,13 +12,13 @@ namespace qvtest {
 
 class ReadingConnection {
 public:
-    ReadingConnection()
+    explicit ReadingConnection(const QString& path = SharedDbPath())
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(SharedDbPath());
+        db.setDatabaseName(path);
         if (db.open()) {
             look = QSqlQuery(db);
-            reading = look.exec("BEGIN") && look.exec("SELECT count(0) FROM simple") && look.next();
+            reading = look.exec("BEGIN") && look.exec("SELECT count(0) FROM sqlite_master") && look.next();
         }
     }
     ~ReadingConnection()

@@ -477,6 +477,34 @@ DbError Named(DbKind kind, DbError error)
     return DbError(error.number(), DescribeFile(error.description(), DbPath(kind)), error.sql());
 }
 
+// The schema name of the file a session attaches (it comes from code, never from outside).
+const QString kAttachedSchema = QStringLiteral("attached_file");
+
+// Runs `sql` on a thread of its own while this thread handles its events (see commitAside), and
+// answers SQLite's extended result code with its text.
+std::pair<int, QString> RunStatementAside(KindState& state, sqlite3* connection, const char* sql, bool userInput)
+{
+    int rc = SQLITE_OK;
+    QString text;
+    RunAside(
+        [&] {
+            rc = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                rc = sqlite3_extended_errcode(connection);
+                text = QString::fromUtf8(sqlite3_errmsg(connection));
+            }
+        },
+        userInput, &state.aside);
+    return {rc, text};
+}
+
+// Whether a statement may run aside on this connection: on the application's own thread.
+bool CanRunAside(sqlite3* connection)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread() && connection;
+}
+
 QVariant BindableValue(const QVariant& value)
 {
     // A null QString would be stored as Null; texts are stored as "" instead. Pass QVariant() for Null.
@@ -581,7 +609,10 @@ DbSession::DbSession(DbKind kind) : m_kind(kind)
 }
 
 DbSession::DbSession(DbSession&& other) noexcept
-    : m_kind(other.m_kind), m_open(other.m_open), m_inTransaction(other.m_inTransaction)
+    : m_kind(other.m_kind),
+      m_attached(std::exchange(other.m_attached, std::nullopt)),
+      m_open(other.m_open),
+      m_inTransaction(other.m_inTransaction)
 {
     other.m_open = false;
     other.m_inTransaction = false;
@@ -598,6 +629,11 @@ void DbSession::close()
         return;
     if (m_inTransaction)
         rollback();
+    if (m_attached) {
+        // An outer session of this kind goes on with the connection's own file only.
+        QSqlQuery(Connection(m_kind)).exec(QStringLiteral("DETACH DATABASE ") + kAttachedSchema);
+        m_attached.reset();
+    }
     m_open = false;
     KindState& state = State(m_kind);
     if (--state.depth == 0)
@@ -612,16 +648,18 @@ void DbSession::requireOpen(const QString& sql) const
 
 QSqlQuery DbSession::exec(const QString& sql, const QVariantList& params)
 {
-    return run(sql, params, false);
+    return run(m_kind, sql, params, false);
 }
 
-QSqlQuery DbSession::run(const QString& sql, const QVariantList& params, bool insertsOneRow)
+// A statement that writes the tables of `file` (a read names any); with `insertsOneRow`, the
+// statement inserts one row, whose id the commit's record names.
+QSqlQuery DbSession::run(DbKind file, const QString& sql, const QVariantList& params, bool insertsOneRow)
 {
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
+        throw named(DbErrorOf(q.lastError(), sql));
     for (const QVariant& p : params)
         q.addBindValue(BindableValue(p));
     const bool write = !dbdetail::IsReadStatement(sql);
@@ -633,15 +671,24 @@ QSqlQuery DbSession::run(const QString& sql, const QVariantList& params, bool in
     if (!q.exec()) {
         if (commitsItself)
             dbdetail::EndOwnCommit(m_kind, std::nullopt);
-        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
+        throw named(DbErrorOf(q.lastError(), sql));
     }
     if (write) {
-        if (sql.startsWith(QLatin1String("delete"), Qt::CaseInsensitive))
+        if (sql.startsWith(QLatin1String("delete"), Qt::CaseInsensitive)) {
             State(m_kind).categoriesPresent.clear();
-        const uint32_t tables = dbdetail::WrittenTables(m_kind, sql);
-        dbdetail::RaiseWriteCounts(m_kind, tables);
+            State(file).categoriesPresent.clear();
+        }
+        const uint32_t tables = dbdetail::WrittenTables(file, sql);
+        dbdetail::RaiseWriteCounts(file, tables);
         if (m_inTransaction)
-            State(m_kind).writtenInTransaction |= tables;
+            State(file).writtenInTransaction |= tables;
+        if (file != m_kind) {
+            // Rows of the attached file are in no record of this file's commits: the commit's
+            // count of changed rows then differs from the record's, which leaves the record out.
+            if (commitsItself)
+                dbdetail::EndOwnCommit(m_kind, std::nullopt);
+            return q;
+        }
         const int changed = std::max(q.numRowsAffected(), 0);
         DbOwnCommit own;
         DbOwnCommit& into = commitsItself ? own : State(m_kind).written;
@@ -657,6 +704,58 @@ QSqlQuery DbSession::run(const QString& sql, const QVariantList& params, bool in
             State(m_kind).changesWritten += changed;
     }
     return q;
+}
+
+DbError DbSession::named(const DbError& error) const
+{
+    if (!m_attached || !IsBusy(error.number()))
+        return Named(m_kind, error);
+    // Either file may be the one locked.
+    return DbError(error.number(),
+                   error.description() + QStringLiteral("（") + QDir::toNativeSeparators(DbPath(m_kind)) +
+                       QStringLiteral("、") + QDir::toNativeSeparators(DbPath(*m_attached)) + QStringLiteral("）"),
+                   error.sql());
+}
+
+void DbSession::attach(DbKind other)
+{
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS ") + kAttachedSchema;
+    requireOpen(sql);
+    if (other == m_kind || m_attached || m_inTransaction)
+        throw DbError(kDbErrorBadName, QStringLiteral("无法同时打开两个数据库"), sql);
+    if (!QFileInfo(DbPath(other)).isFile())
+        throw DbError(kSqliteCantOpen, DescribeFile(QStringLiteral("找不到数据库文件"), DbPath(other)), sql);
+    QSqlQuery q(Connection(m_kind));
+    if (!q.prepare(sql))
+        throw Named(other, DbErrorOf(q.lastError(), sql));
+    q.addBindValue(FileUri(DbPath(other), QStringLiteral("rw")));
+    if (!q.exec())
+        throw Named(other, DbErrorOf(q.lastError(), sql));
+    m_attached = other;
+    // A commit over both files is whole only with both in the rollback journal and synchronised.
+    // Not through exec(): settings write no table.
+    auto setting = [&](const QString& pragma) {
+        if (!q.exec(pragma))
+            throw named(DbErrorOf(q.lastError(), pragma));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    for (const QString& schema : {QStringLiteral("main"), kAttachedSchema}) {
+        const QString mode = setting(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(kDbErrorBadSchema, QStringLiteral("数据库文件的日志模式无法设为DELETE（%1）").arg(mode), sql);
+        if (setting(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) == QLatin1String("0"))
+            setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+    }
+    q.finish();
+}
+
+QString DbSession::schemaName(DbKind file) const
+{
+    if (file == m_kind)
+        return QStringLiteral("main");
+    if (m_attached == file)
+        return kAttachedSchema;
+    throw DbError(kDbErrorBadName, QStringLiteral("数据库未打开：") + DbPath(file));
 }
 
 QList<QSqlRecord> DbSession::rows(const QString& sql, const QVariantList& params)
@@ -735,7 +834,13 @@ auto DbSession::writeChecked(const QString& table, const DbValues& values, Write
 
 qint64 DbSession::insertRow(const QString& table, const DbValues& values)
 {
-    const DbTableDef& def = RequireSchemaTable(m_kind, table, false);
+    return insertRow(m_kind, table, values);
+}
+
+qint64 DbSession::insertRow(DbKind file, const QString& table, const DbValues& values)
+{
+    const DbTableDef& def = RequireSchemaTable(file, table, false);
+    const QString name = schemaName(file) + QLatin1Char('.') + dbdetail::QuoteName(def.name);
     QStringList columns;
     QStringList marks;
     QVariantList params;
@@ -745,19 +850,23 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
         marks << QStringLiteral("?");
         params << value;
     }
-    const QString sql = columns.isEmpty()
-                            ? QString("INSERT INTO %1 DEFAULT VALUES").arg(dbdetail::QuoteName(def.name))
-                            : QString("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(dbdetail::QuoteName(def.name), columns.join(", "), marks.join(", "));
-    return writeChecked(QString::fromLatin1(def.name), values, [&]() -> qint64 {
-        QSqlQuery q = run(sql, params, true);
+    const QString sql = columns.isEmpty() ? QString("INSERT INTO %1 DEFAULT VALUES").arg(name)
+                                          : QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(name, columns.join(", "), marks.join(", "));
+    const auto insert = [&]() -> qint64 {
+        QSqlQuery q = run(file, sql, params, true);
         const QVariant id = q.lastInsertId();
         bool ok = false;
         const qlonglong n = id.toLongLong(&ok);
         if (!ok)
             throw DbError(kDbErrorNotNumber, QStringLiteral("无法读取新记录的编号"), sql);
         return n;
-    });
+    };
+    // The categories a row names are checked in this session's own file (an import into the
+    // attached one checks its rows itself).
+    if (file != m_kind)
+        return insert();
+    return writeChecked(QString::fromLatin1(def.name), values, insert);
 }
 
 int DbSession::updateRow(const QString& table, qint64 id, const DbValues& values)
@@ -783,11 +892,13 @@ void DbSession::beginTransaction()
     requireOpen(QStringLiteral("BEGIN"));
     QSqlDatabase db = Connection(m_kind);
     if (!db.transaction())
-        throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("BEGIN")));
+        throw named(DbErrorOf(db.lastError(), QStringLiteral("BEGIN")));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
     StartCommitRecord(m_kind, db);
     State(m_kind).categoriesPresent.clear();
+    if (m_attached)
+        State(*m_attached).writtenInTransaction = 0;
 }
 
 void DbSession::beginWriteTransaction()
@@ -797,11 +908,33 @@ void DbSession::beginWriteTransaction()
     requireOpen(sql);
     QSqlQuery q(Connection(m_kind));
     if (!q.exec(sql))
-        throw Named(m_kind, DbErrorOf(q.lastError(), sql));
+        throw named(DbErrorOf(q.lastError(), sql));
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
     StartCommitRecord(m_kind, Connection(m_kind));
     State(m_kind).categoriesPresent.clear();
+    if (m_attached)
+        State(*m_attached).writtenInTransaction = 0;
+}
+
+void DbSession::beginWriteTransactionAside(bool userInput)
+{
+    const QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    requireOpen(sql);
+    sqlite3* const connection = SqliteHandle(Connection(m_kind));
+    if (!CanRunAside(connection)) {
+        beginWriteTransaction();
+        return;
+    }
+    const auto [rc, text] = RunStatementAside(State(m_kind), connection, "BEGIN IMMEDIATE", userInput);
+    if (rc != SQLITE_OK)
+        throw named(DbError(rc, SqliteErrorText(rc, text), sql));
+    m_inTransaction = true;
+    State(m_kind).writtenInTransaction = 0;
+    StartCommitRecord(m_kind, Connection(m_kind));
+    State(m_kind).categoriesPresent.clear();
+    if (m_attached)
+        State(*m_attached).writtenInTransaction = 0;
 }
 
 void DbSession::commit()
@@ -809,11 +942,13 @@ void DbSession::commit()
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
     CountCommittedWrites(m_kind);
+    if (m_attached)
+        CountCommittedWrites(*m_attached);
     dbdetail::BeginOwnCommit(m_kind);
     const bool committed = db.commit();
     dbdetail::EndOwnCommit(m_kind, committed ? CommitRecord(m_kind, db) : std::nullopt);
     if (!committed)
-        throw Named(m_kind, DbErrorOf(db.lastError(), QStringLiteral("COMMIT")));
+        throw named(DbErrorOf(db.lastError(), QStringLiteral("COMMIT")));
     m_inTransaction = false;
 }
 
@@ -822,32 +957,21 @@ void DbSession::commitAside(bool userInput)
     requireOpen(QStringLiteral("COMMIT"));
     QSqlDatabase db = Connection(m_kind);
     sqlite3* const connection = SqliteHandle(db);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread() || !connection) {
+    if (!CanRunAside(connection)) {
         commit();
         return;
     }
-    KindState& state = State(m_kind);
     CountCommittedWrites(m_kind);
+    if (m_attached)
+        CountCommittedWrites(*m_attached);
     dbdetail::BeginOwnCommit(m_kind);
-
-    int rc = SQLITE_OK;
-    QString text;
     // While the commit runs, state.aside is what Connection() waits on: an event handled meanwhile
     // that commits this kind aside again first waits there until this commit has ended, so two
     // never run at once.
-    RunAside(
-        [&] {
-            rc = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) {
-                rc = sqlite3_extended_errcode(connection);
-                text = QString::fromUtf8(sqlite3_errmsg(connection));
-            }
-        },
-        userInput, &state.aside);
+    const auto [rc, text] = RunStatementAside(State(m_kind), connection, "COMMIT", userInput);
     dbdetail::EndOwnCommit(m_kind, rc == SQLITE_OK ? CommitRecord(m_kind, db) : std::nullopt);
     if (rc != SQLITE_OK)
-        throw Named(m_kind, DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT")));
+        throw named(DbError(rc, SqliteErrorText(rc, text), QStringLiteral("COMMIT")));
     m_inTransaction = false;
 }
 

@@ -176,16 +176,32 @@ public:
     // application object it commits as commit() does. Without `userInput` the user's input stays
     // queued until the commit has ended (a save's second click is not handled in the middle of it).
     void commitAside(bool userInput = true);
+    // beginWriteTransaction, its wait for the lock on a thread of its own as commitAside's COMMIT:
+    // the windows keep answering while another workstation's commits hold the file.
+    void beginWriteTransactionAside(bool userInput = true);
     void rollback();
+
+    // Opens the other file on this session's connection, so that one transaction writes both:
+    // SQLite commits them together, both or neither, also across a crash (a journal beside the
+    // session's own file names the files of the commit; both files stay in the rollback journal
+    // and written through to the disk). Before any transaction; the other file is let go when the
+    // session ends. A lock met names both files.
+    void attach(DbKind other);
+    // How this session's statements name a file: "main" for its own, a name of its own for the
+    // one attached (DbError kDbErrorBadName for a file not open here).
+    QString schemaName(DbKind file) const;
+    // insertRow into a table of `file`, this session's own or the one attached.
+    qint64 insertRow(DbKind file, const QString& table, const DbValues& values);
 
 private:
     void requireOpen(const QString& sql) const;
-    // exec(); with `insertsOneRow`, the statement inserts one row, whose id the commit's record names.
-    QSqlQuery run(const QString& sql, const QVariantList& params, bool insertsOneRow);
+    QSqlQuery run(DbKind file, const QString& sql, const QVariantList& params, bool insertsOneRow);
+    DbError named(const DbError& error) const;
     bool requireCategories(const QString& table, const DbValues& values);
     template <typename Write>
     auto writeChecked(const QString& table, const DbValues& values, Write&& write);
     DbKind m_kind;
+    std::optional<DbKind> m_attached;
     bool m_open = false;
     bool m_inTransaction = false;
 };

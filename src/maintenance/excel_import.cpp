@@ -142,32 +142,37 @@ QString CellOf(const QStringList& cells, int column)
 // row is stored unless its name is there already.
 class SheetImporter {
 public:
-    // `rows`: how many rows the worksheet holds below its header row.
-    SheetImporter(ImportSheet kind, DbSession& db, const ExcelImportContext& context, int rows)
-        : m_kind(kind), m_db(db), m_context(context)
+    // `rows`: how many rows the worksheet holds below its header row; `file`: the database of
+    // its tables, open on `db` (its own file or the one attached).
+    SheetImporter(ImportSheet kind, DbSession& db, DbKind file, const ExcelImportContext& context, int rows)
+        : m_kind(kind), m_db(db), m_file(file), m_context(context)
     {
+        // "select id, name<more> from <table><where> order by id" on the worksheet's file.
+        auto select = [&](const char* table, const char* more = "", const char* where = "") {
+            return QStringLiteral("select id, name%1 from %2.%3%4 order by id")
+                .arg(QLatin1String(more), m_db.schemaName(m_file), QLatin1String(table), QLatin1String(where));
+        };
         switch (kind) {
         case ImportSheet::Knowledge:
-            m_names.Load(m_db, QStringLiteral("select id, name from knowledge order by id"));
-            m_categories.Load(m_db, QStringLiteral("select id, name from type where itemid=2 order by id"));
-            m_smalls.Load(m_db, QStringLiteral("select id, name, typeid from goods order by id"), {}, true);
+            m_names.Load(m_db, select("knowledge"));
+            m_categories.Load(m_db, select("type", "", " where itemid=2"));
+            m_smalls.Load(m_db, select("goods", ", typeid"), {}, true);
             break;
         case ImportSheet::Affairs:
         case ImportSheet::Express:
-            m_names.Load(m_db, QStringLiteral("select id, name from type where itemid=? order by id"),
-                         {kind == ImportSheet::Affairs ? 3 : 4});
+            m_names.Load(m_db, select("type", "", " where itemid=?"), {kind == ImportSheet::Affairs ? 3 : 4});
             break;
         case ImportSheet::Simple:
-            m_names.Load(m_db, QStringLiteral("select id, name from simple order by id"));
-            m_categories.Load(m_db, QStringLiteral("select id, name from simpletype order by id"));
+            m_names.Load(m_db, select("simple"));
+            m_categories.Load(m_db, select("simpletype"));
             break;
         case ImportSheet::Tools:
-            m_names.Load(m_db, QStringLiteral("select id, name from tools order by id"));
-            m_categories.Load(m_db, QStringLiteral("select id, name from toolstype order by id"));
+            m_names.Load(m_db, select("tools"));
+            m_categories.Load(m_db, select("toolstype"));
             break;
         case ImportSheet::Personal:
-            m_names.Load(m_db, QStringLiteral("select id, name from personal order by id"));
-            m_categories.Load(m_db, QStringLiteral("select id, name from personaltype order by id"));
+            m_names.Load(m_db, select("personal"));
+            m_categories.Load(m_db, select("personaltype"));
             break;
         }
         m_names.Reserve(qMax(rows, 0));
@@ -185,13 +190,13 @@ public:
         case ImportSheet::Express: m_names.Add(name, Link(name, cells, 4)); break;
         case ImportSheet::Simple: {
             const qint64 type = Category(QStringLiteral("simpletype"), CellOf(cells, 2));
-            m_names.Add(name, m_db.insertRow(QStringLiteral("simple"),
+            m_names.Add(name, Insert(QStringLiteral("simple"),
                                              {{"name", name}, {"pycode", Pinyin(name)}, {"typeid", type}}));
             break;
         }
         case ImportSheet::Tools: {
             const qint64 type = Category(QStringLiteral("toolstype"), CellOf(cells, 4));
-            m_names.Add(name, m_db.insertRow(QStringLiteral("tools"), {{"name", name},
+            m_names.Add(name, Insert(QStringLiteral("tools"), {{"name", name},
                                                                        {"path", CellOf(cells, 2)},
                                                                        {"tooldesc", CellOf(cells, 3)},
                                                                        {"pycode", Pinyin(name)},
@@ -202,7 +207,7 @@ public:
         case ImportSheet::Personal: {
             const qint64 type =
                 Category(QStringLiteral("personaltype"), CellOf(cells, 3), {{"username", m_context.userName}});
-            m_names.Add(name, m_db.insertRow(QStringLiteral("personal"), {{"name", name},
+            m_names.Add(name, Insert(QStringLiteral("personal"), {{"name", name},
                                                                           {"description", CellOf(cells, 2)},
                                                                           {"pycode", Pinyin(name)},
                                                                           {"typeid", type},
@@ -215,6 +220,7 @@ public:
 
 private:
     QString Pinyin(const QString& name) const { return m_context.pinyin.getPYEx(name); }
+    qint64 Insert(const QString& table, const DbValues& values) { return m_db.insertRow(m_file, table, values); }
 
     // The id of the named category, added (with `values` besides its name) when there is none.
     qint64 Category(const QString& table, const QString& name, DbValues values = {})
@@ -222,7 +228,7 @@ private:
         if (const std::optional<qint64> id = m_categories.Find(name))
             return *id;
         values.prepend({QStringLiteral("name"), name});
-        const qint64 id = m_db.insertRow(table, values);
+        const qint64 id = Insert(table, values);
         m_categories.Add(name, id);
         return id;
     }
@@ -235,16 +241,16 @@ private:
         std::optional<qint64> small;
         if (!big) {
             // A new big category always gets its own new small category.
-            big = m_db.insertRow(QStringLiteral("type"), {{"name", bigName}, {"itemid", 2}});
+            big = Insert(QStringLiteral("type"), {{"name", bigName}, {"itemid", 2}});
             m_categories.Add(bigName, *big);
         } else {
             small = m_smalls.Find(smallName, *big);
         }
         if (!small) {
-            small = m_db.insertRow(QStringLiteral("goods"), {{"name", smallName}, {"typeid", *big}});
+            small = Insert(QStringLiteral("goods"), {{"name", smallName}, {"typeid", *big}});
             m_smalls.Add(smallName, *small, *big);
         }
-        return m_db.insertRow(QStringLiteral("knowledge"), {{"name", title},
+        return Insert(QStringLiteral("knowledge"), {{"name", title},
                                                             {"description", CellOf(cells, 2)},
                                                             {"typeid", *big},
                                                             {"goodsid", *small},
@@ -261,11 +267,12 @@ private:
         if (affair)
             values.append({"description", CellOf(cells, 2)});
         values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
-        return m_db.insertRow(QStringLiteral("type"), values);
+        return Insert(QStringLiteral("type"), values);
     }
 
     ImportSheet m_kind;
     DbSession& m_db;
+    DbKind m_file;
     const ExcelImportContext& m_context;
     NameIds m_names;       // the rows of the worksheet's own table
     NameIds m_categories;  // its categories (the big ones for knowledge items)
@@ -350,9 +357,11 @@ void FeedBook(const WorkbookTexts& book, int sheets, WorkbookRowSink& sink)
     }
 }
 
-// The import pass over rows as they come: one transaction per database, each worksheet's rows
-// stored as they arrive. Both transactions stay open until the last worksheet is stored, so a
-// cancel at any row rolls back both databases.
+// The import pass over rows as they come, in one transaction over both databases (the private
+// one attached to the shared one's connection): SQLite commits them together, so the import is
+// stored in both or in neither, also when the program is ended in the middle of the commit. The
+// transaction takes the write lock before the first row, so that the import, once under way, is
+// never refused by a teammate's commit; a cancel at any row rolls it back.
 class ImportWriter : public WorkbookRowSink {
 public:
     ImportWriter(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
@@ -363,27 +372,32 @@ public:
           m_context(context),
           m_progress(progress),
           m_recheck(recheck)
-    {}
+    {
+        for (const ExcelSheetLayout& sheet : m_layout)
+            if (!m_files.contains(sheet.database))
+                m_files << sheet.database;
+    }
+
+    // Opens the databases and takes their write lock, waiting for it as the saves do: with a
+    // busy wait that catches the short moments between other workstations' commits, aside, while
+    // the windows answer.
+    void Begin()
+    {
+        m_session.emplace(m_files.first());
+        if (m_files.size() > 1)
+            m_session->attach(m_files[1]);
+        m_session->beginWriteTransactionAside();
+    }
 
     void SheetStart(int index, const QString&) override
     {
-        if (index >= m_layout.size())
+        if (index >= m_layout.size() || !m_session)
             return;
-        const DbKind database = m_layout[index].database;
-        std::optional<DbSession>& session = SessionOf(database);
-        if (!session) {
-            // The database written before is finished: a failure from here on keeps its rows.
-            if (!m_opened.isEmpty())
-                m_finished << m_opened.last();
-            session.emplace(database);
-            session->beginTransaction();
-            m_opened << database;
-        }
         m_sheet = index;
         m_row = 1;
         m_progress.SetStatus(m_layout[index].name);
         m_progress.ShowProgress(0);
-        m_importer.emplace(SheetAt(m_kind, index), *session, m_context,
+        m_importer.emplace(SheetAt(m_kind, index), *m_session, m_layout[index].database, m_context,
                            index < m_lastRows.size() ? m_lastRows[index] - 1 : 0);
     }
 
@@ -399,66 +413,54 @@ public:
         ++m_sheetsDone;
     }
 
-    // After the last worksheet: commits the databases in the order they were written.
+    // After the last worksheet: commits.
     void Finish()
     {
         m_importer.reset();
         m_rowsStored = true;
-        for (DbKind database : m_opened)
-            Commit(database);
+        Commit();
     }
-    // On a failure. While rows were being stored: keeps the rows of the databases finished before
-    // it and rolls back the one being written. Once every row was stored, a failed commit (another
-    // workstation kept the file locked past the wait) is tried once more, in the same order, and
-    // then the rest: the import is whole when all of them succeed (true), and when one still fails
-    // the databases not committed yet are rolled back, so that none is stored without the one
-    // written before it.
+    // On a failure. Once every row was stored, a failed commit (another workstation kept a file
+    // locked past the wait) is tried once more: the import is whole when that succeeds (true).
+    // Otherwise nothing is stored.
     bool Abandon()
     {
         m_importer.reset();
-        for (DbKind database : m_opened) {
-            if (m_committed.contains(database) || !(m_rowsStored || m_finished.contains(database)))
-                continue;
+        if (m_rowsStored && !m_committed) {
             try {
-                Commit(database);
+                Commit();
             } catch (const std::exception&) {
                 // Not committed: the message says so.
-                break;
             }
         }
-        const bool whole = m_rowsStored && m_committed.size() == m_opened.size();
         Cancel();
-        return whole;
+        return m_committed;
     }
-    // On a cancel: rolls back every database not committed.
+    // On a cancel: rolls back whatever is not committed.
     void Cancel()
     {
         m_importer.reset();
-        m_shared.reset();
-        m_personal.reset();
+        m_session.reset();
     }
 
     const ExcelImportCounts& counts() const { return m_counts; }
-    const QList<DbKind>& committed() const { return m_committed; }
+    QList<DbKind> committed() const { return m_committed ? m_files : QList<DbKind>{}; }
     bool complete() const { return m_sheetsDone == m_layout.size(); }
 
 private:
-    std::optional<DbSession>& SessionOf(DbKind database) { return database == DbKind::Shared ? m_shared : m_personal; }
-
-    void Commit(DbKind database)
+    void Commit()
     {
-        std::optional<DbSession>& session = SessionOf(database);
-        if (!session)
+        if (!m_session)
             return;
-        // What is committed stays: from the first commit on, the import cannot be cancelled.
+        // What is committed stays: from the commit on, the import cannot be cancelled.
         if (!m_saving) {
             m_saving = true;
             m_progress.BeginSaving();
         }
         // Writing a large import through to the disk takes a while: the windows paint meanwhile.
-        session->commitAside();
-        m_committed << database;
-        session.reset();
+        m_session->commitAside();
+        m_committed = true;
+        m_session.reset();
     }
 
     // Handles the rows after the last one handled up to `row`: `cells` are those of `row` (none:
@@ -490,17 +492,15 @@ private:
     const ExcelImportContext& m_context;
     ExcelProgress& m_progress;
     bool m_recheck;
-    std::optional<DbSession> m_shared;
-    std::optional<DbSession> m_personal;
-    QList<DbKind> m_opened;    // the databases written, in order
-    QList<DbKind> m_finished;  // those whose worksheets are all stored
+    QList<DbKind> m_files;  // the databases the workbook writes, the session's own first
+    std::optional<DbSession> m_session;
     std::optional<SheetImporter> m_importer;
     int m_sheet = -1;
     int m_row = 1;  // the last row handled (row 1 is the header row)
     int m_sheetsDone = 0;
     ExcelImportCounts m_counts;
-    QList<DbKind> m_committed;
-    bool m_saving = false;  // a commit has begun
+    bool m_committed = false;
+    bool m_saving = false;  // the commit has begun
     bool m_rowsStored = false;  // every row is stored; only the commits were left
 };
 
@@ -514,6 +514,7 @@ ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, 
     ImportWriter writer(kind, lastRows, context, progress, recheck);
     QString failure;
     try {
+        writer.Begin();
         const WorkbookReadError error = read(writer);
         if (control && control->Cancelled()) {
             writer.Cancel();

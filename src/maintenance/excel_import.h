@@ -10,11 +10,12 @@
 //
 // Import pass:
 // - Every value is bound; a name holding a quote is stored like any other.
-// - One transaction per database (the shared one for worksheets 1-4, the private one for the
-//   tools and private knowledge), both committed when the last worksheet is stored: a failure
-//   rolls back the database being written (the one before it is committed), and the message says
-//   which database was written and which was not. A cancelled import rolls back both, so both
-//   databases are as they were.
+// - One transaction over both databases (the shared one for worksheets 1-4, the private one for
+//   the tools and private knowledge, attached to the same connection), its write lock taken
+//   before the first row (waiting aside, as the saves do, through other workstations' short
+//   commits) and committed when the last worksheet is stored: SQLite commits both files or
+//   neither, also across a crash or a kill in the middle of the commit. A failure or a cancel
+//   rolls back both, so both databases are as they were, and the message says so.
 // - Duplicate tests and category lookups see the rows added earlier in the same pass; names
 //   compare as the database compares them (letter case of A-Z ignored). A small category is
 //   found by its name under its own big category.
@@ -112,7 +113,7 @@ struct ExcelImportContext {
 
 // The import pass over a workbook that passed the check, showing each worksheet's status text and
 // progress (the bar is hidden again on every way out; the status is the caller's to restore), and
-// telling the display (BeginSaving) when the first commit begins.
+// telling the display (BeginSaving) when the commit begins.
 ExcelImportResult ImportWorkbookTexts(ExcelWorkbookKind kind, const WorkbookTexts& book,
                                       const ExcelImportContext& context, ExcelProgress& progress);
 

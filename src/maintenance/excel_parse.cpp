@@ -434,7 +434,12 @@ private:
         int inInline = 0;
         int phonetic = 0;
         auto rowRefusal = [&](const QString& what) { Refuse(SheetRowText(name, row ? row : lastSeen + 1, what)); };
-        auto limitRefusal = [&] { Refuse(QStringLiteral("工作表“%1”的行数或列数超出限制").arg(name)); };
+        auto rowLimitRefusal = [&] {
+            Refuse(QStringLiteral("工作表“%1”的行数超出限制（最多%2行）").arg(name).arg(m_limits.maxRows));
+        };
+        auto columnLimitRefusal = [&] {
+            Refuse(QStringLiteral("工作表“%1”的列数超出限制（最多%2列）").arg(name).arg(m_limits.maxColumns));
+        };
         auto orderRefusal = [&] { rowRefusal(QStringLiteral("的行号或列号有误")); };
 
         while (xml.Next()) {
@@ -455,7 +460,7 @@ private:
                     const auto r = x.attributes().value(QLatin1String("r"));
                     const qint64 number = r.isEmpty() ? qint64(lastSeen) + 1 : Number(r, m_limits.maxRows);
                     if (number < 0 || number > m_limits.maxRows)
-                        limitRefusal();
+                        rowLimitRefusal();
                     if (number <= lastSeen)
                         orderRefusal();
                     row = lastSeen = int(number);
@@ -474,17 +479,17 @@ private:
                         while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128 && column <= m_limits.maxColumns)
                             column = column * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
                         if (column > m_limits.maxColumns)
-                            limitRefusal();
+                            columnLimitRefusal();
                         if (i < ref.size() && ref[i] == QLatin1Char('$'))
                             ++i;
                         const qint64 at = Number(ref.mid(i), m_limits.maxRows);
                         if (at < 0)
-                            limitRefusal();
+                            rowLimitRefusal();
                         if (column == 0 || at != row)
                             orderRefusal();
                     }
                     if (column > m_limits.maxColumns)
-                        limitRefusal();
+                        columnLimitRefusal();
                     if (column <= lastColumn)
                         orderRefusal();
                     lastColumn = int(column);

@@ -28,18 +28,19 @@
 
 class QFile;
 
-// Limits held before and while reading: none of them can be reached by a real workbook of this
-// program's kinds, and together they bound the memory and time a hostile file can take.
+// Limits held before and while reading: the rows and columns are the workbook format's own (the
+// program's export writes up to its 1,048,576 rows a sheet); together they bound the memory and
+// time a hostile file can take.
 struct WorkbookReadLimits {
     qint64 maxFileBytes = 64LL * 1024 * 1024;      // the .xlsx file itself
     qint64 maxEntryBytes = 256LL * 1024 * 1024;    // one unpacked part, as the archive declares it
     qint64 maxTotalBytes = 512LL * 1024 * 1024;    // all unpacked parts together
     int maxEntries = 10000;                        // parts in the archive
-    int maxRows = 200000;                          // row number on a worksheet
+    int maxRows = 1048576;                         // row number on a worksheet (the format's own)
     int maxColumns = 256;                          // column number on a worksheet
     int maxCellChars = 32767;                      // one cell's text (a spreadsheet's own cap)
     qint64 maxSharedChars = 48LL * 1024 * 1024;    // all shared strings together, in UTF-16 units
-    int maxSharedStrings = 2000000;                // shared strings
+    int maxSharedStrings = 8 * 1024 * 1024;        // shared strings: twice the cells of four full columns
     qint64 maxMarkupRun = 1024 * 1024;             // bytes of a part between two '<'
 };
 

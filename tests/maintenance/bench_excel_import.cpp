@@ -5,11 +5,14 @@
 // time the main window goes without a paint while the menu command imports 8 million cells.
 //
 // Goals: read, check and import into an empty database under 5 s; the main window paints at
-// least every 100 ms while an import reads.
+// least every 100 ms while an import reads. Last, a million items exported and imported back.
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
@@ -315,6 +318,102 @@ void MainWindowPaintsDuringAnImport(benchmark::State& state)
     state.counters["its_end_before_the_import_end_ms"] = stalledFromEnd;
 }
 BENCHMARK(MainWindowPaintsDuringAnImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- a million rows there and back ---------------------------------------------------------------
+
+// The knowledge items as the workbook carries them, ordered by title, as one digest.
+QByteArray KnowledgeDigest(qint64* rows)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    DbSession db(DbKind::Shared);
+    QSqlQuery q = db.exec(QStringLiteral("select name, description, goodsname, TypeName from v_knowledge order by name"));
+    *rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < 4; ++c) {
+            hash.addData(q.value(c).toString().toUtf8());
+            hash.addData(QByteArrayView("\x1f", 1));
+        }
+        ++*rows;
+    }
+    return hash.result();
+}
+
+// A million knowledge items exported by the menu item (导出到Excel) and imported by the menu item
+// (从Excel导入) into an empty folder: every item comes back exactly (a digest of the rows, ordered
+// by title), and the longest time the window's event loop did not turn through each, which is
+// how late a ping to the window is answered (the loop answers it). Goal: under 250 ms through
+// both; the rows exact.
+void AMillionRowsExportedAndImportedBack(benchmark::State& state)
+{
+    constexpr int kMillion = 1000000;
+    QTemporaryDir out;
+    const QString path = out.filePath("million.xlsx");
+    qint64 rowsBefore = 0, rowsAfter = 0;
+    QByteArray before, after;
+    double exportStall = 0, importStall = 0, exportMs = 0, importMs = 0;
+    QString message;
+    for (auto _ : state) {
+        qvtest::TestServices ts;
+        qvtest::LoadBenchSettings(ts.config, "1", "0");
+        g_ExcelVersion = "1";
+        g_UserName = "bench";
+        g_UserGrade = 1;
+        // Times the event loop around one menu item: the longest gap between two ticks of a 10 ms
+        // timer, and the whole.
+        auto timed = [&](const std::function<void()>& item, double* stall, double* whole) {
+            QElapsedTimer clock;
+            clock.start();
+            double last = 0;
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const double now = double(clock.nsecsElapsed()) / 1e6;
+                *stall = std::max(*stall, now - last);
+                last = now;
+            });
+            ticks.start(10);
+            item();
+            const double end = double(clock.nsecsElapsed()) / 1e6;
+            *stall = std::max(*stall, end - last);
+            *whole = end;
+        };
+        {
+            qvtest::TempProgramFolder source;
+            EnsureDatabases();
+            qvtest::AddExcelBenchKnowledge(kMillion);
+            before = KnowledgeDigest(&rowsBefore);
+            frmMain w(ts.services);
+            ts.dataHost.main = &w;
+            ts.filePicker.chosen = path;
+            timed([&] { RunExcelExportItem("mnuManageExport", ts.services); }, &exportStall, &exportMs);
+            ts.dataHost.main = nullptr;
+        }
+        qvtest::TempProgramFolder target;
+        EnsureDatabases();
+        frmMain w(ts.services);
+        w.Form_Load();
+        w.show();
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        ts.dataHost.main = &w;
+        ts.filePicker.chosen = path;
+        ts.messages.messages.clear();
+        FileChooser full, personal;
+        timed([&] { RunExcelImportItem("mnuManageImport", ts.services, full, personal); }, &importStall, &importMs);
+        message = ts.messages.messages.isEmpty() ? QString() : ts.messages.messages.last().left(200);
+        after = KnowledgeDigest(&rowsAfter);
+        w.close();
+        ts.dataHost.main = nullptr;
+    }
+    if (rowsAfter != kMillion || after != before)
+        state.SkipWithError(("the rows did not come back exactly: " + message.toStdString()).c_str());
+    state.counters["rows_back"] = double(rowsAfter);
+    state.counters["export_ms"] = exportMs;
+    state.counters["export_longest_loop_stall_ms"] = exportStall;
+    state.counters["import_ms"] = importMs;
+    state.counters["import_longest_loop_stall_ms"] = importStall;
+    state.counters["reader_peak_kB"] = ReaderPeakKb();
+}
+BENCHMARK(AMillionRowsExportedAndImportedBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +32,8 @@
 #include "menu_command_fakes.h"
 #include "qstring_print.h"
 #include "reading_connection.h"
+#include "busy_writer.h"
+#include "test_wait.h"
 #include "reader_stand_in.h"
 #include "test_services.h"
 #include "test_fifo.h"
@@ -317,7 +320,7 @@ TEST_F(ExcelImportTest, AWorkbookOfThreeWorksheetsImportsThemAndEndsIncomplete)
     EXPECT_EQ(CountShared("select count(0) from knowledge"), 1);
 }
 
-TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWritten)
+TEST_F(ExcelImportTest, AFailureInEitherDatabaseRollsBackBothAndTheMessageSaysSo)
 {
     struct Case {
         const char* what;
@@ -331,8 +334,8 @@ TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWrit
          "create trigger fail before insert on simple begin select raise(abort, 'refused'); end", 0, 0,
          "共享数据库未导入任何内容。\r\n私人数据库未导入任何内容。"},
         {"in the private database, after its tools were added", DbKind::Personal,
-         "create trigger fail before insert on personal begin select raise(abort, 'refused'); end", 1, 0,
-         "共享数据库已导入。\r\n私人数据库未导入任何内容。"},
+         "create trigger fail before insert on personal begin select raise(abort, 'refused'); end", 0, 0,
+         "共享数据库未导入任何内容。\r\n私人数据库未导入任何内容。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,17 +358,20 @@ TEST_F(ExcelImportTest, AFailureRollsBackItsDatabaseAndTheMessageSaysWhatWasWrit
               "成功导入工具：5条,\r\n私人知识库：6条!");
 }
 
-// The shared file's commit meets another workstation's read that lasts longer than the wait. The
-// import tries the commits once more: it stores both databases when that gets through, neither
-// when it does not, and the message names the file that stayed locked.
-TEST_F(ExcelImportTest, ACommitThatMeetsALockIsTriedAgainAndStoresBothDatabasesOrNeither)
+// The commit meets another workstation's read of either file that lasts longer than the wait. The
+// import tries the commit once more: it stores both databases when that gets through, neither
+// when it does not, and the message names the files.
+TEST_F(ExcelImportTest, ACommitThatMeetsALockOnEitherFileIsTriedAgainAndStoresBothDatabasesOrNeither)
 {
     struct Case {
         const char* what;
+        DbKind locked;
         bool letGo;  // the reader lets go while the second try waits
         int rows;    // knowledge and tool rows stored afterwards
     };
-    const Case cases[] = {{"the reader lets go", true, 1}, {"the reader keeps reading", false, 0}};
+    const Case cases[] = {{"the shared file's reader lets go", DbKind::Shared, true, 1},
+                          {"the shared file's reader keeps reading", DbKind::Shared, false, 0},
+                          {"the private file's reader keeps reading", DbKind::Personal, false, 0}};
     constexpr int kWaitMs = 1000;
     const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
     SetDbBusyTimeouts({saved.atStartMs, kWaitMs});
@@ -373,7 +379,7 @@ TEST_F(ExcelImportTest, ACommitThatMeetsALockIsTriedAgainAndStoresBothDatabasesO
         SCOPED_TRACE(c.what);
         qvtest::TempProgramFolder fresh;
         EnsureDatabases();
-        qvtest::ReadingConnection reader;
+        qvtest::ReadingConnection reader(DbPath(c.locked));
         ASSERT_TRUE(reader.reading);
         // Half a wait into the second try: the first has given up by then, and the second has
         // half a wait left.
@@ -393,7 +399,7 @@ TEST_F(ExcelImportTest, ACommitThatMeetsALockIsTriedAgainAndStoresBothDatabasesO
         } else {
             EXPECT_TRUE(r.error.startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定")))
                 << r.error.toStdString();
-            EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(SharedDbPath()))) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(DbPath(c.locked)))) << r.error.toStdString();
             EXPECT_TRUE(r.error.endsWith(QStringLiteral("共享数据库未导入任何内容。\r\n私人数据库未导入任何内容。")))
                 << r.error.toStdString();
         }
@@ -402,6 +408,70 @@ TEST_F(ExcelImportTest, ACommitThatMeetsALockIsTriedAgainAndStoresBothDatabasesO
         EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
         EXPECT_FALSE(IsDatabaseOpen(DbKind::Personal));
     }
+    SetDbBusyTimeouts(saved);
+}
+
+// The program killed at each step of the commit that changes a file (a child process that kills
+// itself there): once SQLite has read both files again (a journal left behind is played back),
+// both hold the import or neither does.
+TEST_F(ExcelImportTest, AnImportKilledAtAnyStepOfItsCommitLeavesBothDatabasesStoredOrNeither)
+{
+    auto run = [](const QString& folder, int killAt) {
+        QProcess killer;
+        killer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killer.start(QStringLiteral(QV_IMPORT_KILLER_EXE), {folder, QString::number(killAt)});
+        killer.waitForFinished(-1);
+        return std::make_pair(killer.exitStatus() == QProcess::NormalExit && killer.exitCode() == 0,
+                              killer.readAllStandardOutput().trimmed().toInt());
+    };
+    int steps = 0;
+    {
+        qvtest::TempProgramFolder whole;
+        EnsureDatabases();
+        const auto [stored, counted] = run(whole.path(), 0);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(CountShared("select count(0) from knowledge"), 1);
+        ASSERT_EQ(CountPersonal("select count(0) from tools"), 1);
+        steps = counted;
+    }
+    ASSERT_GT(steps, 0);
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE(at);
+        qvtest::TempProgramFolder fresh;
+        EnsureDatabases();
+        EXPECT_FALSE(run(fresh.path(), at).first) << "not killed";
+        const int knowledge = CountShared("select count(0) from knowledge");
+        EXPECT_EQ(CountShared("select count(0) from simple"), knowledge);
+        EXPECT_EQ(CountPersonal("select count(0) from tools"), knowledge);
+        EXPECT_EQ(CountPersonal("select count(0) from personal"), knowledge);
+    }
+}
+
+// A teammate's program commits all the time on the shared folder: each import takes its write
+// lock in one of the short moments the writer leaves free and stores every row.
+TEST_F(ExcelImportTest, ImportsGetThroughAWriterThatHoldsTheSharedFileTwentyOfEveryTwentyAndAHalfMs)
+{
+    constexpr int kRows = 3000;
+    constexpr int kImports = 10;
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts(DbBusyTimeouts{});  // the program's own waits
+    {
+        qvtest::BusyWriter writer(SharedDbPath(), std::chrono::milliseconds(20), std::chrono::microseconds(500));
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return writer.commits() > 0 || writer.failed(); }));
+        int stored = 0;
+        for (int i = 0; i < kImports; ++i) {
+            WorkbookTexts book = ValidFullBook();
+            for (int row = 0; row < kRows; ++row)
+                book.sheets[0].rows << QStringList{QStringLiteral("k%1-%2").arg(i).arg(row), "d", "small", "big"};
+            book.sheets[0].rows.removeAt(1);
+            const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            stored += r.ok() && r.counts.knowledge == kRows ? 1 : 0;
+        }
+        EXPECT_EQ(stored, kImports);
+        EXPECT_FALSE(writer.failed());
+    }
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), kRows * kImports);
     SetDbBusyTimeouts(saved);
 }
 
@@ -550,6 +620,34 @@ TEST_F(ExcelImportCommandTest, TheChosenWorkbookIsCheckedThenImportedAndLeftAsIt
     EXPECT_EQ(
         ts.messages.messages,
         QStringList{"成功导入知识库：0条,\r\n公司事务：0条,快递：0条,\r\n简洁：0条,工具：0条,\r\n私人知识库：0条!"});
+}
+
+// The program's own export of a sheet past 200,000 rows comes back whole through the reading
+// program into an empty folder.
+TEST_F(ExcelImportCommandTest, TheProgramsOwnExportOfMoreThanTwoHundredThousandRowsImportsEveryRow)
+{
+    constexpr int kRows = 200001;
+    {
+        DbSession db(DbKind::Shared);
+        db.beginTransaction();
+        const qint64 greeting = db.insertRow("simpletype", {{"name", "问候"}});
+        const qint64 thanks = db.insertRow("simpletype", {{"name", "感谢"}});
+        for (int i = 0; i < kRows; ++i)
+            db.insertRow("simple", {{"name", QStringLiteral("短语%1").arg(i)}, {"typeid", i % 3 ? greeting : thanks}});
+        db.commit();
+    }
+    const QString sql = QStringLiteral("select s.name, t.name from simple s join simpletype t on t.id=s.typeid order by s.name");
+    const QStringList before = Dump(DbKind::Shared, sql);
+    const QString path = files.filePath("export.xlsx");
+    ASSERT_TRUE(ExportExcelWorkbook(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress).ok());
+
+    qvtest::TempProgramFolder empty;
+    EnsureDatabases();
+    ts.filePicker.chosen = path;
+    EXPECT_TRUE(Run("mnuManageImport"));
+    EXPECT_EQ(ts.messages.messages,
+              QStringList{"成功导入知识库：0条,\r\n公司事务：0条,快递：0条,\r\n简洁：200001条,工具：0条,\r\n私人知识库：0条!"});
+    EXPECT_EQ(Dump(DbKind::Shared, sql), before);
 }
 
 TEST_F(ExcelImportCommandTest, RefusalsAndFaultsStoreNothingAndLeaveTheStatusAtRest)

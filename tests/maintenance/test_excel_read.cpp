@@ -155,10 +155,10 @@ TEST_F(ExcelReadTest, MalformedOrHugeWorkbooksAreRefusedWithAMessage)
         {"two megabytes without markup",
          ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
                            SheetXml("<row r=\"2\">" + Cell("A2", "inlineStr", "<is><t>" + QString(2 << 20, 'x') + "</t></is>") + "</row>")))},
-        {"a sheet claiming 1,048,576 rows",
+        {"a sheet claiming a row past the format's 1,048,576",
          ZipBytes(WithPart(good, "xl/worksheets/sheet1.xml",
-                           SheetXml("<row r=\"1048576\">" + Cell("A1048576", "", "<v>1</v>") + "</row>",
-                                    "<dimension ref=\"A1:A1048576\"/>")))},
+                           SheetXml("<row r=\"1048577\">" + Cell("A1048577", "", "<v>1</v>") + "</row>",
+                                    "<dimension ref=\"A1:A1048577\"/>")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +193,7 @@ TEST_F(ExcelReadTest, ArchiveLimitsHoldBeforeReading)
         const char* what;
         WorkbookReadLimits limits;
         bool ok;
+        QString says = {};  // what the refusal names
     };
     auto with = [](auto change) {
         WorkbookReadLimits l;
@@ -211,12 +212,15 @@ TEST_F(ExcelReadTest, ArchiveLimitsHoldBeforeReading)
         {"row at its limit", with([&](auto& l) { l.maxRows = 1; }), true},
         {"cell at its limit", with([&](auto& l) { l.maxCellChars = 1; }), true},
         {"cell one past", with([&](auto& l) { l.maxCellChars = 0; }), false},
-        {"row one past", with([&](auto& l) { l.maxRows = 0; }), false},
+        {"row one past", with([&](auto& l) { l.maxRows = 0; }), false, "工作表“Sheet1”的行数超出限制（最多0行）"},
+        {"column at its limit", with([&](auto& l) { l.maxColumns = 1; }), true},
+        {"column one past", with([&](auto& l) { l.maxColumns = 0; }), false, "工作表“Sheet1”的列数超出限制（最多0列）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const WorkbookReadResult r = ReadWorkbookTexts(path, c.limits);
         EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(c.says)) << r.error.toStdString();
     }
 }
 
