@@ -556,7 +556,10 @@ TEST_F(QueryBarX11, TheDockedMainWindowStaysWholeOnTheScreen)
     ASSERT_NO_FATAL_FAILURE(DockBeside(chat.id));
     const QRect whole = QGuiApplication::primaryScreen()->geometry();
     const QSize chatSize = Frame(chat.id).size();
-    enum Side { Left, Right };
+    enum Side {
+        Left,
+        Right
+    };
     const struct {
         const char* what;
         const char* showPos;  // XiFuMainShowPos
@@ -584,13 +587,11 @@ TEST_F(QueryBarX11, TheDockedMainWindowStaysWholeOnTheScreen)
         const int height = std::min(f.height(), area.height());
         const QRect want(r.side == Left ? f.x() - w->width() : f.right() + 1,
                          std::min(f.y(), area.bottom() + 1 - height), w->width(), height);
-        const bool placed = qvtest::WaitUntil(
-            [&] { return w->isVisible() && w->geometry() == want && MainOnServer() == want; });
-        ASSERT_TRUE(placed) << "the main window beside the chat window, whole on the screen: wanted "
-                            << RectText(want) << ", program "
-                            << RectText(w->geometry()) << ", server "
-                            << RectText(MainOnServer()) << ", chat "
-                            << RectText(f);
+        const bool placed =
+            qvtest::WaitUntil([&] { return w->isVisible() && w->geometry() == want && MainOnServer() == want; });
+        ASSERT_TRUE(placed) << "the main window beside the chat window, whole on the screen: wanted " << RectText(want)
+                            << ", program " << RectText(w->geometry()) << ", server " << RectText(MainOnServer())
+                            << ", chat " << RectText(f);
         EXPECT_TRUE(area.contains(want));
         EXPECT_FALSE(want.intersects(f));
         if (!r.panel) {

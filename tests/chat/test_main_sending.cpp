@@ -177,8 +177,21 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
     Personal("personal", {{"name", "私人答复"}, {"description", "私人内容"}, {"pycode", "SRDF"}});
     for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
         ts.config.SetText(key, "1");  // the tree unfolded down to the knowledge items
-    enum Tab { kTree = 1, kQuery = 2, kSimple = 3, kFile = 4, kTools = 5, kPersonal = 6 };
-    enum class Do { Click, Node, Show, Type, Key };
+    enum Tab {
+        kTree = 1,
+        kQuery = 2,
+        kSimple = 3,
+        kFile = 4,
+        kTools = 5,
+        kPersonal = 6
+    };
+    enum class Do {
+        Click,
+        Node,
+        Show,
+        Type,
+        Key
+    };
     struct Step {
         Do what;
         int tab;           // Click, Show
@@ -219,7 +232,9 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
          "",
          'W'},
         {"a page key in the search box from no highlight",
-         {{Do::Type, kQuery, "0"}, {Do::Key, kQuery, nullptr, Qt::Key_PageDown}, {Do::Key, kQuery, nullptr, Qt::Key_PageUp}},
+         {{Do::Type, kQuery, "0"},
+          {Do::Key, kQuery, nullptr, Qt::Key_PageDown},
+          {Do::Key, kQuery, nullptr, Qt::Key_PageUp}},
          nullptr,
          nullptr,
          QChar()},  // checked below: the first result listed
@@ -236,8 +251,8 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
             if (step.what == Do::Node) {
                 QTreeWidget* tree = w->TreeView1();
                 tree->expandAll();
-                const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromUtf8(step.text),
-                                                                      Qt::MatchExactly | Qt::MatchRecursive);
+                const QList<QTreeWidgetItem*> found =
+                    tree->findItems(QString::fromUtf8(step.text), Qt::MatchExactly | Qt::MatchRecursive);
                 ASSERT_FALSE(found.isEmpty());
                 const QRect cell = tree->visualItemRect(found.first());
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -281,8 +296,8 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
         }
         const bool paged = c.steps.back().key == Qt::Key_PageUp;
         const QString expected =
-            paged ? ComposeSendText(ts.config, 'W', w->List("lvQuery")->listModel()->cellText(1, 2),
-                                    w->List("lvQuery")->listModel()->cellText(1, 3))
+            paged     ? ComposeSendText(ts.config, 'W', w->List("lvQuery")->listModel()->cellText(1, 2),
+                                        w->List("lvQuery")->listModel()->cellText(1, 3))
             : c.title ? ComposeSendText(ts.config, c.kind, QString::fromUtf8(c.title), QString::fromUtf8(c.description))
                       : QString();
         QWidget* focus = w->focusWidget();

@@ -6,11 +6,13 @@
 // click on the list remembers the chat window and activates the main window, and Return, typed
 // on the keyboard (xdotool), sends the selected row into the chat window. A double-click as a hand
 // makes it, on the tree, the query list and a panel list, leaves the chat window with the keyboard
-// afterwards, with KeepInputFocus "0" as with "1".
+// afterwards, with KeepInputFocus "0" as with "1". Return typed in the query tab's search box sends
+// only a result highlighted there, which Down highlights.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStyleHints>
@@ -231,6 +233,41 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
     EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
     QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
     EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
+}
+
+// On the query tab, a search that no longer lists the row clicked leaves nothing highlighted:
+// Return typed in the search box sends nothing. Down there highlights the first result, the typing
+// staying in the box, and Return sends it.
+TEST_F(MainSendX11, ReturnInTheSearchBoxSendsOnlyAResultHighlighted)
+{
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    InsertRowShared("knowledge", {{"name", "退货"}, {"description", "请寄回"}, {"pycode", "TH"}});
+    OpenMain();
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(RowText()));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && w->Selection().txtLvid == QString("W%1").arg(item), "the row selected");
+    QLineEdit* box = w->txtName();
+    ASSERT_TRUE(pointer.MoveTo(box->mapToGlobal(box->rect().center())));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(box->hasFocus() && w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())),
+                "the search box takes the typing");
+    ASSERT_TRUE(QProcess::execute("xdotool", {"type", "--delay", "20", "th"}) == 0);
+    QV_WAIT_FOR(box->text() == "th" && lvQuery->listModel()->cellText(1, 2) == QStringLiteral("退货") &&
+                    FindListItemIndex(QString("W%1").arg(item), ts.views.lvQuery, 0) == 0,
+                "the clicked row no longer listed");
+    ASSERT_EQ(lvQuery->currentRow(), 0);
+    ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Return"}) == 0);
+    ASSERT_TRUE(qvtest::CaughtUpWithServer());
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text.isEmpty() && !paste.Busy(); }, 300))
+        << chat.text.toStdString();
+
+    ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Down"}) == 0);
+    QV_WAIT_FOR(lvQuery->currentRow() == 1, "the first result highlighted");
+    EXPECT_EQ(box->text(), "th");
+    EXPECT_TRUE(box->hasFocus());
+    ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Return"}) == 0);
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("退货\n请寄回\n\n"))) << chat.text.toStdString();
 }
 
 // Enter sends the entry the keys highlight: with KeepInputFocus "0" a click selects an entry and

@@ -385,8 +385,8 @@ bool frmMain::TakeShownHighlight()
     const QModelIndex current = view ? view->currentIndex() : QModelIndex();
     if (!view || !view->isVisible() || !current.isValid() || !view->selectionModel()->isSelected(current))
         return false;
-    static const BrowsePanel panels[6] = {BrowsePanel::Tree,  BrowsePanel::Query, BrowsePanel::Simple,
-                                          BrowsePanel::File,  BrowsePanel::Tools, BrowsePanel::Personal};
+    static const BrowsePanel panels[6] = {BrowsePanel::Tree, BrowsePanel::Query, BrowsePanel::Simple,
+                                          BrowsePanel::File, BrowsePanel::Tools, BrowsePanel::Personal};
     const BrowsePanel panel = panels[tab];
     const BrowseSelection& s = m_selection;
     // The selection follows the highlight as a click on it would, when it was last made elsewhere
