@@ -845,8 +845,10 @@ INSTANTIATE_TEST_SUITE_P(, QueryBarSendX11,
                                            BarSend{"0", 600, "CtrlEnter", "1"}),
                          [](const ::testing::TestParamInfo<BarSend>& info) {
                              const BarSend& c = info.param;
-                             return (c.heldMs ? "Return" + std::to_string(c.heldMs) + "ms" : std::string("TripleClick")) +
-                                    "_KeepInputFocus" + c.keepFocus + "_" + (std::string(c.sendFlag) == "1" ? c.sendKey : "NoSendKey");
+                             return (c.heldMs ? "Return" + std::to_string(c.heldMs) + "ms"
+                                              : std::string("TripleClick")) +
+                                    "_KeepInputFocus" + c.keepFocus + "_" +
+                                    (std::string(c.sendFlag) == "1" ? c.sendKey : "NoSendKey");
                          });
 
 }  // namespace

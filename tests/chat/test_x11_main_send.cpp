@@ -309,8 +309,8 @@ struct HeldDoubleClick {
 };
 void PrintTo(const HeldDoubleClick& c, std::ostream* os)
 {
-    *os << (c.gesture == xptest::XPointer::Gesture::Triple ? "a triple-click on " : "a held double-click on ")
-        << c.view << " with KeepInputFocus " << c.keepFocus;
+    *os << (c.gesture == xptest::XPointer::Gesture::Triple ? "a triple-click on " : "a held double-click on ") << c.view
+        << " with KeepInputFocus " << c.keepFocus;
 }
 
 // A send from one entry of the tree ("tree"), the query list ("lvQuery") or the phrase list
@@ -380,18 +380,19 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, HeldDoubleClickX11,
-    ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"}, HeldDoubleClick{"lvSimple", "0"},
-                      HeldDoubleClick{"tree", "1"}, HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"},
-                      HeldDoubleClick{"tree", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvQuery", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvSimple", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvQuery", "1", xptest::XPointer::Gesture::Triple}),
-    [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
-        return std::string(info.param.gesture == xptest::XPointer::Gesture::Triple ? "Triple_" : "") +
-               info.param.view + "_KeepInputFocus" + info.param.keepFocus;
-    });
+INSTANTIATE_TEST_SUITE_P(Views, HeldDoubleClickX11,
+                         ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"},
+                                           HeldDoubleClick{"lvSimple", "0"}, HeldDoubleClick{"tree", "1"},
+                                           HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"},
+                                           HeldDoubleClick{"tree", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvQuery", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvSimple", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvQuery", "1", xptest::XPointer::Gesture::Triple}),
+                         [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
+                             return std::string(info.param.gesture == xptest::XPointer::Gesture::Triple ? "Triple_"
+                                                                                                        : "") +
+                                    info.param.view + "_KeepInputFocus" + info.param.keepFocus;
+                         });
 
 // Enter held down a moment on a row that a click selected (KeepInputFocus "0": the click brought
 // the main window to the front), with AutoPressSendKey naming Enter or Ctrl+Enter: the chat window
@@ -436,14 +437,15 @@ TEST_P(HeldReturnX11, TheChatWindowGetsThePasteAndTheSendKeyOnce)
     EXPECT_EQ(chat.text, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, HeldReturnX11,
-    ::testing::Values(HeldReturn{"lvQuery", 5, "Enter"}, HeldReturn{"lvQuery", 150, "Enter"},
-                      HeldReturn{"lvQuery", 600, "Enter"}, HeldReturn{"lvQuery", 5, "CtrlEnter"},
-                      HeldReturn{"lvQuery", 150, "CtrlEnter"}, HeldReturn{"lvQuery", 600, "CtrlEnter"},
-                      HeldReturn{"tree", 150, "Enter"}, HeldReturn{"lvSimple", 150, "CtrlEnter"}),
-    [](const ::testing::TestParamInfo<HeldReturn>& info) {
-        return std::string(info.param.view) + "_" + std::to_string(info.param.heldMs) + "ms_" + info.param.sendKey;
-    });
+INSTANTIATE_TEST_SUITE_P(Views, HeldReturnX11,
+                         ::testing::Values(HeldReturn{"lvQuery", 5, "Enter"}, HeldReturn{"lvQuery", 150, "Enter"},
+                                           HeldReturn{"lvQuery", 600, "Enter"}, HeldReturn{"lvQuery", 5, "CtrlEnter"},
+                                           HeldReturn{"lvQuery", 150, "CtrlEnter"},
+                                           HeldReturn{"lvQuery", 600, "CtrlEnter"}, HeldReturn{"tree", 150, "Enter"},
+                                           HeldReturn{"lvSimple", 150, "CtrlEnter"}),
+                         [](const ::testing::TestParamInfo<HeldReturn>& info) {
+                             return std::string(info.param.view) + "_" + std::to_string(info.param.heldMs) + "ms_" +
+                                    info.param.sendKey;
+                         });
 
 }  // namespace

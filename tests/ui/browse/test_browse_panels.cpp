@@ -3,17 +3,17 @@
 // by mouse and focus, the paste-target capture, the context menus that a right click pops up,
 // and the patch interface over the widgets.
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleHints>
-#include <QMouseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyleHints>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
