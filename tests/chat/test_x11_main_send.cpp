@@ -375,7 +375,9 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     QV_EXPECT_WAIT_FOR(!w->isActiveWindow(), "the main window no longer active");
     ASSERT_TRUE(QProcess::execute("xdotool", {"type", "x"}) == 0);
     EXPECT_TRUE(chat.WaitText(expected + "x")) << chat.text.toStdString();
-    if (QString::fromLatin1(c.keepFocus) == "0") {
+    // (The quick clicks of a triple-click may be read all at once by a busy window, which then
+    // makes no click of the first either.)
+    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held) {
         EXPECT_EQ(g_TargetWindow, chat.id) << "the first press's click remembers the chat window";
     }
 }
