@@ -6,7 +6,8 @@
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
 // window; under a chat window at the bottom of the screen the bar stands whole on the screen's
 // edge and takes the typing; the arrow keys in the search box move the list's highlight, which
-// Enter sends. A picture of the bar with results goes to QV_SHOT_DIR when it is set.
+// Enter sends; a triple-click on a result, or Return held down, sends it once with its send key.
+// A picture of the bar with results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>

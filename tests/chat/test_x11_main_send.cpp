@@ -6,7 +6,9 @@
 // click on the list remembers the chat window and activates the main window, and Return, typed
 // on the keyboard (xdotool), sends the selected row into the chat window. A double-click as a hand
 // makes it, on the tree, the query list and a panel list, leaves the chat window with the keyboard
-// afterwards, with KeepInputFocus "0" as with "1".
+// afterwards, with KeepInputFocus "0" as with "1", and so does a triple-click, which sends once.
+// Return held down on a selected row past the moment the paste is ready still gets the send key
+// to the chat window, once.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
