@@ -319,6 +319,17 @@ void PrintTo(const HeldDoubleClick& c, std::ostream* os)
 // ("lvSimple").
 class OneEntryX11 : public MainSendX11 {
 protected:
+    // The main window opened on the view with its entry, the chat window in front, the pointer over
+    // the entry's text; *expected is what a send of the entry types into the chat window.
+    void OpenOnTheEntry(const QString& view, QString* expected)
+    {
+        *expected = StartOn(view);
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        ChatInFront();
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
+        ASSERT_TRUE(pointer.MoveTo(at));
+    }
     // Before OpenMain: the main window starts on the view with its entry; returns what a send of
     // the entry types into the chat window.
     QString StartOn(const QString& view)
@@ -361,12 +372,8 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     const HeldDoubleClick c = GetParam();
     const QString view = QString::fromLatin1(c.view);
     ts.config.SetText(SettingKey::KeepInputFocus, c.keepFocus);
-    const QString expected = StartOn(view);
-    OpenMain();
-    ChatInFront();
-    QPoint at;
-    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
-    ASSERT_TRUE(pointer.MoveTo(at));
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
     ASSERT_TRUE(DoubleClickHere(c.gesture));
     ASSERT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
     // Whatever the releases started has run and the window manager has answered it.
@@ -421,12 +428,8 @@ TEST_P(HeldReturnX11, TheChatWindowGetsThePasteAndTheSendKeyOnce)
     const QString view = QString::fromLatin1(c.view);
     ts.config.SetText(SettingKey::KeepInputFocus, "0");
     ts.config.SetSendKey("1", QString::fromLatin1(c.sendKey));
-    const QString expected = StartOn(view);
-    OpenMain();
-    ChatInFront();
-    QPoint at;
-    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
-    ASSERT_TRUE(pointer.MoveTo(at));
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
     ASSERT_TRUE(pointer.Click(1));
     QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
     // The key held by another program, while this one goes on handling what it causes.
