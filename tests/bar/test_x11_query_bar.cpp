@@ -6,9 +6,10 @@
 // returns under the chat window when it closes, by Escape, a send or a click into the chat
 // window; under a chat window at the bottom of the screen the bar stands whole on the screen's
 // edge and takes the typing; the arrow keys in the search box move the list's highlight, which
-// Enter sends; an open list closes rather than cover the chat window that has the keyboard; the
-// docked main window stays whole on the screen at its edges and above a panel. A picture of the
-// bar with results goes to QV_SHOT_DIR when it is set.
+// Enter sends; a triple-click on a result, or Return held down, sends it once with its send key;
+// an open list closes rather than cover the chat window that has the keyboard; the docked main
+// window stays whole on the screen at its edges and above a panel. A picture of the bar with
+// results goes to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -997,8 +998,10 @@ INSTANTIATE_TEST_SUITE_P(, QueryBarSendX11,
                                            BarSend{"0", 600, "CtrlEnter", "1"}),
                          [](const ::testing::TestParamInfo<BarSend>& info) {
                              const BarSend& c = info.param;
-                             return (c.heldMs ? "Return" + std::to_string(c.heldMs) + "ms" : std::string("TripleClick")) +
-                                    "_KeepInputFocus" + c.keepFocus + "_" + (std::string(c.sendFlag) == "1" ? c.sendKey : "NoSendKey");
+                             return (c.heldMs ? "Return" + std::to_string(c.heldMs) + "ms"
+                                              : std::string("TripleClick")) +
+                                    "_KeepInputFocus" + c.keepFocus + "_" +
+                                    (std::string(c.sendFlag) == "1" ? c.sendKey : "NoSendKey");
                          });
 
 }  // namespace

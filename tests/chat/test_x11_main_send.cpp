@@ -6,8 +6,10 @@
 // click on the list remembers the chat window and activates the main window, and Return, typed
 // on the keyboard (xdotool), sends the selected row into the chat window. A double-click as a hand
 // makes it, on the tree, the query list and a panel list, leaves the chat window with the keyboard
-// afterwards, with KeepInputFocus "0" as with "1". Return typed in the query tab's search box sends
-// only a result highlighted there, which Down highlights.
+// afterwards, with KeepInputFocus "0" as with "1", and so does a triple-click, which sends once.
+// Return held down on a selected row past the moment the paste is ready still gets the send key
+// to the chat window, once. Return typed in the query tab's search box sends only a result
+// highlighted there, which Down highlights.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -346,14 +348,25 @@ struct HeldDoubleClick {
 };
 void PrintTo(const HeldDoubleClick& c, std::ostream* os)
 {
-    *os << (c.gesture == xptest::XPointer::Gesture::Triple ? "a triple-click on " : "a held double-click on ")
-        << c.view << " with KeepInputFocus " << c.keepFocus;
+    *os << (c.gesture == xptest::XPointer::Gesture::Triple ? "a triple-click on " : "a held double-click on ") << c.view
+        << " with KeepInputFocus " << c.keepFocus;
 }
 
 // A send from one entry of the tree ("tree"), the query list ("lvQuery") or the phrase list
 // ("lvSimple").
 class OneEntryX11 : public MainSendX11 {
 protected:
+    // The main window opened on the view with its entry, the chat window in front, the pointer over
+    // the entry's text; *expected is what a send of the entry types into the chat window.
+    void OpenOnTheEntry(const QString& view, QString* expected)
+    {
+        *expected = StartOn(view);
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        ChatInFront();
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
+        ASSERT_TRUE(pointer.MoveTo(at));
+    }
     // Before OpenMain: the main window starts on the view with its entry; returns what a send of
     // the entry types into the chat window.
     QString StartOn(const QString& view)
@@ -396,12 +409,8 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     const HeldDoubleClick c = GetParam();
     const QString view = QString::fromLatin1(c.view);
     ts.config.SetText(SettingKey::KeepInputFocus, c.keepFocus);
-    const QString expected = StartOn(view);
-    OpenMain();
-    ChatInFront();
-    QPoint at;
-    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
-    ASSERT_TRUE(pointer.MoveTo(at));
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
     ASSERT_TRUE(DoubleClickHere(c.gesture));
     ASSERT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
     // Whatever the releases started has run and the window manager has answered it.
@@ -412,23 +421,26 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     QV_EXPECT_WAIT_FOR(!w->isActiveWindow(), "the main window no longer active");
     ASSERT_TRUE(QProcess::execute("xdotool", {"type", "x"}) == 0);
     EXPECT_TRUE(chat.WaitText(expected + "x")) << chat.text.toStdString();
-    if (QString::fromLatin1(c.keepFocus) == "0") {
+    // (The quick clicks of a triple-click may be read all at once by a busy window, which then
+    // makes no click of the first either.)
+    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held) {
         EXPECT_EQ(g_TargetWindow, chat.id) << "the first press's click remembers the chat window";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, HeldDoubleClickX11,
-    ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"}, HeldDoubleClick{"lvSimple", "0"},
-                      HeldDoubleClick{"tree", "1"}, HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"},
-                      HeldDoubleClick{"tree", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvQuery", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvSimple", "0", xptest::XPointer::Gesture::Triple},
-                      HeldDoubleClick{"lvQuery", "1", xptest::XPointer::Gesture::Triple}),
-    [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
-        return std::string(info.param.gesture == xptest::XPointer::Gesture::Triple ? "Triple_" : "") +
-               info.param.view + "_KeepInputFocus" + info.param.keepFocus;
-    });
+INSTANTIATE_TEST_SUITE_P(Views, HeldDoubleClickX11,
+                         ::testing::Values(HeldDoubleClick{"tree", "0"}, HeldDoubleClick{"lvQuery", "0"},
+                                           HeldDoubleClick{"lvSimple", "0"}, HeldDoubleClick{"tree", "1"},
+                                           HeldDoubleClick{"lvQuery", "1"}, HeldDoubleClick{"lvSimple", "1"},
+                                           HeldDoubleClick{"tree", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvQuery", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvSimple", "0", xptest::XPointer::Gesture::Triple},
+                                           HeldDoubleClick{"lvQuery", "1", xptest::XPointer::Gesture::Triple}),
+                         [](const ::testing::TestParamInfo<HeldDoubleClick>& info) {
+                             return std::string(info.param.gesture == xptest::XPointer::Gesture::Triple ? "Triple_"
+                                                                                                        : "") +
+                                    info.param.view + "_KeepInputFocus" + info.param.keepFocus;
+                         });
 
 // Enter held down a moment on a row that a click selected (KeepInputFocus "0": the click brought
 // the main window to the front), with AutoPressSendKey naming Enter or Ctrl+Enter: the chat window
@@ -453,12 +465,8 @@ TEST_P(HeldReturnX11, TheChatWindowGetsThePasteAndTheSendKeyOnce)
     const QString view = QString::fromLatin1(c.view);
     ts.config.SetText(SettingKey::KeepInputFocus, "0");
     ts.config.SetSendKey("1", QString::fromLatin1(c.sendKey));
-    const QString expected = StartOn(view);
-    OpenMain();
-    ChatInFront();
-    QPoint at;
-    ASSERT_NO_FATAL_FAILURE(EntryText(view, &at));
-    ASSERT_TRUE(pointer.MoveTo(at));
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
     ASSERT_TRUE(pointer.Click(1));
     QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
     // The key held by another program, while this one goes on handling what it causes.
@@ -473,14 +481,15 @@ TEST_P(HeldReturnX11, TheChatWindowGetsThePasteAndTheSendKeyOnce)
     EXPECT_EQ(chat.text, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, HeldReturnX11,
-    ::testing::Values(HeldReturn{"lvQuery", 5, "Enter"}, HeldReturn{"lvQuery", 150, "Enter"},
-                      HeldReturn{"lvQuery", 600, "Enter"}, HeldReturn{"lvQuery", 5, "CtrlEnter"},
-                      HeldReturn{"lvQuery", 150, "CtrlEnter"}, HeldReturn{"lvQuery", 600, "CtrlEnter"},
-                      HeldReturn{"tree", 150, "Enter"}, HeldReturn{"lvSimple", 150, "CtrlEnter"}),
-    [](const ::testing::TestParamInfo<HeldReturn>& info) {
-        return std::string(info.param.view) + "_" + std::to_string(info.param.heldMs) + "ms_" + info.param.sendKey;
-    });
+INSTANTIATE_TEST_SUITE_P(Views, HeldReturnX11,
+                         ::testing::Values(HeldReturn{"lvQuery", 5, "Enter"}, HeldReturn{"lvQuery", 150, "Enter"},
+                                           HeldReturn{"lvQuery", 600, "Enter"}, HeldReturn{"lvQuery", 5, "CtrlEnter"},
+                                           HeldReturn{"lvQuery", 150, "CtrlEnter"},
+                                           HeldReturn{"lvQuery", 600, "CtrlEnter"}, HeldReturn{"tree", 150, "Enter"},
+                                           HeldReturn{"lvSimple", 150, "CtrlEnter"}),
+                         [](const ::testing::TestParamInfo<HeldReturn>& info) {
+                             return std::string(info.param.view) + "_" + std::to_string(info.param.heldMs) + "ms_" +
+                                    info.param.sendKey;
+                         });
 
 }  // namespace

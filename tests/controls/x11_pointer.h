@@ -70,8 +70,9 @@ public:
                 return false;
             // The second press has been handled once the last release has (or, held, once it has).
             const int clicks = how == Gesture::Triple ? 3 : 2;
-            const bool handled = qvtest::WaitUntil(
-                [&] { return how == Gesture::SecondHeld ? m_presses >= presses + 2 : m_releases >= releases + clicks; });
+            const bool handled = qvtest::WaitUntil([&] {
+                return how == Gesture::SecondHeld ? m_presses >= presses + 2 : m_releases >= releases + clicks;
+            });
             if (!handled)
                 return false;
             if (m_doubleClickAtPress == presses + 2)

@@ -11,8 +11,8 @@ bool ReleaseClicks::Pressed(const QMouseEvent& press)
     const quint64 time = press.timestamp();
     const int button = int(press.button());
     const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    const bool continues = m_inDoubleClick && button == m_lastPressButton && time >= m_lastPressTime &&
-                           time - m_lastPressTime < interval;
+    const bool continues =
+        m_inDoubleClick && button == m_lastPressButton && time >= m_lastPressTime && time - m_lastPressTime < interval;
     m_lastPressTime = time;
     m_lastPressButton = button;
     m_inDoubleClick = doubleClick || continues;

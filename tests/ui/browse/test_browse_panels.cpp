@@ -3,17 +3,22 @@
 // by mouse and focus, the paste-target capture, the context menus that a right click pops up,
 // and the patch interface over the widgets.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyleHints>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
+#include <vector>
 
 #include "app/run_state.h"
 #include "app/typed_settings.h"
@@ -22,6 +27,7 @@
 #include "test_wait.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/release_clicks.h"
 #include "db_settings.h"
 
 namespace {
@@ -527,6 +533,52 @@ TEST_F(BrowsePanelsTest, ADoubleClickReadAllAtOnceMakesNoClick)
         EXPECT_EQ(host.captures, 0);
     }
     EXPECT_EQ(host.listDblClicks, QList<BrowseList>{BrowseList::Query});
+}
+
+// Presses of the same button that follow a double-click, each within the double-click interval of
+// the one before, belong to it: the third click of a triple-click makes no click, and the fourth
+// press (a double-click again for the toolkit) does not send a second time. A press past the
+// interval, or of another button, starts anew.
+TEST(ReleaseClicksTest, PressesThatFollowADoubleClickAtOnceBelongToIt)
+{
+    const quint64 in = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()) - 1;
+    struct Press {
+        bool doubleClick;  // the toolkit made it a double-click
+        Qt::MouseButton button;
+        quint64 after;  // ms after the press before
+        bool acts;      // expected: the double-click sends
+        bool click;     // expected: its release makes a click
+    };
+    const Qt::MouseButton L = Qt::LeftButton;
+    const Press first{false, L, 0, false, true};
+    const Press second{true, L, 80, true, false};
+    const struct {
+        const char* what;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"a double-click", {first, second}},
+        {"a triple-click", {first, second, {false, L, in, false, false}}},
+        {"four clicks", {first, second, {false, L, 80, false, false}, {true, L, 80, false, false}}},
+        {"a click past the interval", {first, second, {false, L, in + 2, false, true}}},
+        {"a right click at once", {first, second, {false, Qt::RightButton, 80, false, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QObject owner;
+        ReleaseClicks clicks(&owner);
+        quint64 time = 100000;
+        for (const Press& p : c.presses) {
+            time += p.after;
+            QMouseEvent press(p.doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, QPointF(5, 5),
+                              QPointF(5, 5), p.button, p.button, {});
+            press.setTimestamp(time);
+            EXPECT_EQ(clicks.Pressed(press), p.acts);
+            std::optional<bool> click;
+            clicks.Released([&click](bool made) { click = made; });
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return click.has_value(); }));
+            EXPECT_EQ(*click, p.click);
+        }
+    }
 }
 
 TEST_F(BrowsePanelsTest, PatchesOnTheWidgets)
