@@ -33,6 +33,7 @@
 #include "app/on_demand_library.h"
 #include "app/typed_settings.h"
 #include "chat/text_trim.h"
+#include "data/busy_wait.h"
 #include "data/sqlite_error_text.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/frm_import_progress.h"
@@ -249,6 +250,8 @@ public:
             Release();
             throw error;
         }
+        // The program's own wait: SQLite's sleeps grow and miss a writer's short free moments.
+        SetBusyWait(db, sources.busyMs);
     }
     ~ExportConnection() { Release(); }
     ExportConnection(const ExportConnection&) = delete;
