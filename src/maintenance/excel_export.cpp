@@ -31,6 +31,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "chat/text_trim.h"
 #include "data/busy_wait.h"
@@ -687,6 +688,8 @@ bool RunExcelExportItem(const QString& item, const Services& services)
         } running;
         // The export runs aside while the windows answer: the modal progress window shows the
         // sheet and the records written, and its 取消 ends the export, which leaves no file.
+        // A dialog is open: the main window neither hides at the screen edge nor rebuilds its bars.
+        const SubWindowOpen subWindow(services.run);
         MainWindowProgress mainProgress(main);
         frmImportProgress window(services, title, main);
         ShownProgress progress(mainProgress, window);

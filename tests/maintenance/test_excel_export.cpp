@@ -411,6 +411,7 @@ TEST_F(ExcelExportTest, CancelInTheProgressWindowLeavesNoFile)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<frmImportProgress*>(w); window && window->isVisible() && !clicked) {
                 EXPECT_EQ(window->windowTitle(), "导出到Excel");
+                EXPECT_TRUE(ts.run.subWindowOpen) << "the main window stays as it is meanwhile";
                 window->reject();  // what 取消 does
                 clicked = true;
                 lock.Release();
@@ -425,6 +426,7 @@ TEST_F(ExcelExportTest, CancelInTheProgressWindowLeavesNoFile)
     EXPECT_TRUE(ts.desktop.log.isEmpty());
     EXPECT_EQ(main.status->text(), QStringLiteral("就绪"));
     EXPECT_TRUE(main.bar->isHidden());
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)
