@@ -59,3 +59,20 @@ struct RunState {
     // the screen edge nor rebuilds its big-category bar meanwhile.
     bool subWindowOpen = false;
 };
+
+// subWindowOpen for the life of the object (a command's own dialog); `run` may be null.
+struct SubWindowOpen {
+    RunState* run;
+    explicit SubWindowOpen(RunState* r) : run(r)
+    {
+        if (run)
+            run->subWindowOpen = true;
+    }
+    ~SubWindowOpen()
+    {
+        if (run)
+            run->subWindowOpen = false;
+    }
+    SubWindowOpen(const SubWindowOpen&) = delete;
+    SubWindowOpen& operator=(const SubWindowOpen&) = delete;
+};

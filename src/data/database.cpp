@@ -515,6 +515,12 @@ QVariant BindableValue(const QVariant& value)
 
 }  // namespace
 
+void SetBusyWait(const QSqlDatabase& db, int timeoutMs)
+{
+    if (sqlite3* handle = SqliteHandle(db))
+        SetBusyWait(handle, timeoutMs);
+}
+
 // ---- DbError --------------------------------------------------------------------------------------
 
 DbError::DbError(int number, QString description, QString sql)

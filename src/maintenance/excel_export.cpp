@@ -31,8 +31,10 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
+#include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "chat/text_trim.h"
+#include "data/busy_wait.h"
 #include "data/sqlite_error_text.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/frm_import_progress.h"
@@ -249,6 +251,8 @@ public:
             Release();
             throw error;
         }
+        // The program's own wait: SQLite's sleeps grow and miss a writer's short free moments.
+        SetBusyWait(db, sources.busyMs);
     }
     ~ExportConnection() { Release(); }
     ExportConnection(const ExportConnection&) = delete;
@@ -684,6 +688,8 @@ bool RunExcelExportItem(const QString& item, const Services& services)
         } running;
         // The export runs aside while the windows answer: the modal progress window shows the
         // sheet and the records written, and its 取消 ends the export, which leaves no file.
+        // A dialog is open: the main window neither hides at the screen edge nor rebuilds its bars.
+        const SubWindowOpen subWindow(services.run);
         MainWindowProgress mainProgress(main);
         frmImportProgress window(services, title, main);
         ShownProgress progress(mainProgress, window);

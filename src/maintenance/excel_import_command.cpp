@@ -90,19 +90,7 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
         ~Running() { g_importRunning = false; }
     } running;
     // A dialog is open: the main window neither hides at the screen edge nor rebuilds its bars.
-    struct SubWindow {
-        RunState* run;
-        explicit SubWindow(RunState* r) : run(r)
-        {
-            if (run)
-                run->subWindowOpen = true;
-        }
-        ~SubWindow()
-        {
-            if (run)
-                run->subWindowOpen = false;
-        }
-    } subWindow(services.run);
+    const SubWindowOpen subWindow(services.run);
 
     // Both passes read with the event loop running: the main window paints, and the modal
     // progress window shows the rows read and takes 取消, which ends the reader and leaves both

@@ -16,6 +16,7 @@
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_manager_logic.h"
 #include "ui/browse/fake_views.h"
+#include "orphan_rows.h"
 #include "db_settings.h"
 
 namespace {
@@ -316,10 +317,10 @@ TEST_F(KnowledgeManagerLogicTest, ListingsGiveTheStatementsRowsInOrder)
         {"APPLE pie", "ap", digital, QVariant(), 0.5, 2, 7},
         {"", "ap", QVariant(), camera, 1, 2, 0},
     };
-    for (const Item& i : items)
-        InsertRowShared("knowledge", {{"name", i.name}, {"pycode", i.pycode}, {"typeid", i.typeId},
-                                      {"goodsid", i.goodsId}, {"commonflag", i.common}, {"serialnum", i.serial},
-                                      {"usetime", i.useTime}});
+    for (const Item& i : items)  // one of them in a small category that is gone
+        qvtest::InsertOrphanRow(DbKind::Shared, "knowledge",
+                                {{"name", i.name}, {"pycode", i.pycode}, {"typeid", i.typeId}, {"goodsid", i.goodsId},
+                                 {"commonflag", i.common}, {"serialnum", i.serial}, {"usetime", i.useTime}});
     ExecuteSharedSql("update knowledge set description=' padded ' where name='Plain'");
 
     // Every cell with its colour, and the icon.

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/globals.h"
@@ -118,18 +119,16 @@ private:
     qint64 m_longest = 0;
 };
 
-void ExportOnWindowThread(benchmark::State& state)
+// Runs `exportWith` beside the writer, the window's stall being what `stall` reports.
+void ExportBesideWriter(benchmark::State& state,
+                        const std::function<ExcelExportResult(const QString& path, qint64* stall)>& exportWith)
 {
     Fixture& fixture = TheFixture();
-    NoProgress progress;
     for (auto _ : state) {
         Writer writer(SharedDbPath());
-        StallWatch watch;
-        QElapsedTimer took;
-        took.start();
-        const ExcelExportResult r =
-            ExportExcelWorkbook(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress);
-        state.counters["window_stall_ms"] = double(took.elapsed());
+        qint64 stall = 0;
+        const ExcelExportResult r = exportWith(fixture.Path(), &stall);
+        state.counters["window_stall_ms"] = double(stall);
         state.counters["writes"] = double(writer.writes.load());
         state.counters["writes_refused"] = double(writer.refused.load());
         if (!r.ok())
@@ -137,25 +136,31 @@ void ExportOnWindowThread(benchmark::State& state)
     }
     state.counters["rows"] = BenchRows();
 }
+
+void ExportOnWindowThread(benchmark::State& state)
+{
+    ExportBesideWriter(state, [](const QString& path, qint64* stall) {
+        NoProgress progress;
+        QElapsedTimer took;
+        took.start();
+        const ExcelExportResult r = ExportExcelWorkbook(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress);
+        *stall = took.elapsed();
+        return r;
+    });
+}
 BENCHMARK(ExportOnWindowThread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ExportAside(benchmark::State& state)
 {
-    Fixture& fixture = TheFixture();
-    NoProgress progress;
-    for (auto _ : state) {
-        Writer writer(SharedDbPath());
+    ExportBesideWriter(state, [](const QString& path, qint64* stall) {
+        NoProgress progress;
         StallWatch watch;
         ExcelExportControl control;
         const ExcelExportResult r =
-            ExportExcelWorkbookAside(ExcelWorkbookKind::Full, fixture.Path(), qvtest::DbOrder(), progress, control);
-        state.counters["window_stall_ms"] = double(watch.Longest());
-        state.counters["writes"] = double(writer.writes.load());
-        state.counters["writes_refused"] = double(writer.refused.load());
-        if (!r.ok())
-            state.SkipWithError(r.error.toStdString().c_str());
-    }
-    state.counters["rows"] = BenchRows();
+            ExportExcelWorkbookAside(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress, control);
+        *stall = watch.Longest();
+        return r;
+    });
 }
 BENCHMARK(ExportAside)->Unit(benchmark::kMillisecond)->Iterations(1);
 

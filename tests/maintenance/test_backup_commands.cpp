@@ -26,8 +26,7 @@
 #include "test_support.h"
 #include "../data/backup_fixture.h"
 #include "db_settings.h"
-#include "other_connection.h"
-#include "test_wait.h"
+#include "lock_until_loop_turns.h"
 
 namespace {
 
@@ -239,18 +238,10 @@ TEST_F(BackupCommandsTest, TheRestoreCopiesAsideWhileTheWindowsThreadTurns)
     ExecuteSharedSql("delete from knowledge where id > ?", {3});
     picker().chosen = source;
     boxes().answer("yes");
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
-    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
-    qvtest::OtherConnection other(SharedDbPath());
-    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
-    bool fired = false;
-    QTimer::singleShot(0, [&] {
-        fired = true;
-        other.run("ROLLBACK");
-    });
+    qvtest::LockUntilLoopTurns lock;
+    ASSERT_TRUE(lock.locked());
     Run("mnuAboutRestore");
-    SetDbBusyTimeouts(saved);
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(lock.released());
     EXPECT_EQ(qvtest::RowsDigest(SharedDbPath(), DbKind::Shared), qvtest::RowsDigest(source, DbKind::Shared));
     ASSERT_EQ(boxes().messages.size(), 1);
     EXPECT_TRUE(boxes().messages[0].startsWith("恢复成功")) << boxes().messages[0].toStdString();

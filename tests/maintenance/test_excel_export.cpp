@@ -30,7 +30,7 @@
 #include "maintenance/excel_read.h"
 #include "maintenance/frm_import_progress.h"
 #include "orphan_rows.h"
-#include "other_connection.h"
+#include "lock_until_loop_turns.h"
 #include "qstring_print.h"
 #include "test_services.h"
 #include "test_support.h"
@@ -369,23 +369,15 @@ TEST_F(ExcelExportTest, TheExportRunsAsideWhileTheWindowsThreadTurns)
             s.exec("insert into knowledge (name, description) values (?, ?)", {QString("行%1").arg(i), "d"});
         s.commit();
     }
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
-    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
-    qvtest::OtherConnection other(SharedDbPath());
-    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
-    bool fired = false;
-    QTimer::singleShot(0, [&] {
-        fired = true;
-        other.run("ROLLBACK");
-    });
+    qvtest::LockUntilLoopTurns lock;
+    ASSERT_TRUE(lock.locked());
     RecordingProgress progress;
     ExcelExportControl control;
     qint64 lastShown = 0;
     const QString path = out_dir.filePath("aside.xlsx");
     const ExcelExportResult r = ExportExcelWorkbookAside(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress,
                                                          control, [&](qint64 rows) { lastShown = rows; });
-    SetDbBusyTimeouts(saved);
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(lock.released());
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(lastShown, kRows + 5);  // the fixture's rows as well
     EXPECT_FALSE(progress.shown);
@@ -411,31 +403,30 @@ TEST_F(ExcelExportTest, CancelInTheProgressWindowLeavesNoFile)
     ts.dataHost.main = &main.window;
     g_ExcelVersion = QStringLiteral("1.1.5");
     ts.filePicker.chosen = out_dir.filePath("cancelled.xlsx");
-    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
-    SetDbBusyTimeouts({saved.atStartMs, 2 * qvtest::kWaitMs});
-    qvtest::OtherConnection other(SharedDbPath());
-    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    qvtest::LockUntilLoopTurns lock(false);
+    ASSERT_TRUE(lock.locked());
     bool clicked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<frmImportProgress*>(w); window && window->isVisible() && !clicked) {
                 EXPECT_EQ(window->windowTitle(), "导出到Excel");
+                EXPECT_TRUE(ts.run.subWindowOpen) << "the main window stays as it is meanwhile";
                 window->reject();  // what 取消 does
                 clicked = true;
-                other.run("ROLLBACK");
+                lock.Release();
             }
     });
     poll.start(1);
     EXPECT_TRUE(RunExcelExportItem("mnuManageExport", ts.services));
     poll.stop();
-    SetDbBusyTimeouts(saved);
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(FilesInOutDir().isEmpty()) << FilesInOutDir().join(", ").toStdString();
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join(" | ").toStdString();
     EXPECT_TRUE(ts.desktop.log.isEmpty());
     EXPECT_EQ(main.status->text(), QStringLiteral("就绪"));
     EXPECT_TRUE(main.bar->isHidden());
+    EXPECT_FALSE(ts.run.subWindowOpen);
 }
 
 TEST_F(ExcelExportTest, CommandWritesOpensAndLeavesStatusAtRest)

@@ -199,6 +199,31 @@ TEST_F(ToolWindowsTest, ManagerAddsQueriesAndKeepsAChosenLongPathWholeUntilTheSa
     w->close();
 }
 
+// A save into a category another workstation deleted after the boxes were filled: refused with
+// the category's message, nothing stored, and the category box read again without it.
+TEST_F(ToolWindowsTest, ASaveIntoACategoryDeletedMeanwhileStoresNothingAndReadsTheBoxAgain)
+{
+    auto w = Open<frmTools>();
+    w->fields().txtName()->setText("New");
+    w->fields().txtPath()->setPlainText("/opt/new/run");
+    w->fields().cbType()->setCurrentIndex(2);
+    ASSERT_EQ(w->fields().cbType()->currentText(), "网络");
+    ExecutePersonalSql("delete from toolstype where id=?", {net});
+    emit w->findChild<XPCmdButton*>("btnToolsAdd")->Click();
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+    EXPECT_TRUE(ts.messages.messages[0].endsWith("错误描述为：所选分类已不存在（可能已被删除）"))
+        << ts.messages.messages[0].toStdString();
+    EXPECT_EQ(CountPersonal("select count(0) from tools"), 2);
+    EXPECT_EQ(w->RowCount(), 2);
+    QStringList offered;
+    for (int i = 0; i < w->fields().cbType()->count(); ++i)
+        offered << w->fields().cbType()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"请选择分类", "办公"}));
+    EXPECT_EQ(w->fields().cbType()->currentIndex(), 0);
+    EXPECT_EQ(w->fields().txtName()->text(), "New") << "the typing stays";
+    w->close();
+}
+
 TEST_F(ToolWindowsTest, NewPreselectsFromThePanelAndEndsByTheSettings)
 {
     struct Case {
