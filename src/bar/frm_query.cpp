@@ -375,7 +375,7 @@ void frmQuery::SelectResultItem()
         return;  // nothing to copy: the row is not read
     ListRowData row;
     try {
-        row = listModel()->row(current);  // a catalogue row's description is read by id
+        row = listModel()->heldRow(current);  // no read: a send reads its entry from the file
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;
@@ -463,6 +463,7 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.sends = true;  // the bar always sends
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
+    sender.SetViews(m_services.views);
     sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
                m_chatWindow);
 }

@@ -102,9 +102,10 @@ void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, 
 {
     if (run.bottomEditForm != 0 || index < 1 || index > view.rowCount())
         return;
+    // No read: the lists hold no descriptions, and a send reads its entry from the file itself.
     ListRowData row;
     try {
-        row = view.row(index);
+        row = view.heldRow(index);
     } catch (const DbError& e) {
         ShowProgramMessage(e.message());
         return;

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -39,6 +40,8 @@
 #include "x11_tools.h"
 #include "ui/main/main_sending.h"
 #include "chat/entry_sender.h"
+#include "other_connection.h"
+#include "x11_ping_probe.h"
 
 namespace {
 
@@ -231,6 +234,44 @@ TEST_F(MainSendX11, EnterInTheQueryListSendsIntoTheChatWindow)
     EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
     QV_EXPECT_WAIT_FOR(desktop.IsWindowActive(chat.id), "the chat window active again");
     EXPECT_TRUE(chat.keys.isEmpty()) << "the Return typed into our window reached the chat window";
+}
+
+// A double-click on a row while another workstation holds the shared file: the window answers the
+// window manager's pings while the send waits, and the text reaches the chat window once the lock
+// ends, once.
+TEST_F(MainSendX11, ADoubleClickDuringAnotherWorkstationsLockSendsOnceTheLockEnds)
+{
+    OpenMain();
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(RowText()));
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    qvbench::PingProbe probe;
+    ASSERT_TRUE(probe.Start(w->winId()));
+    double waitingSince = -1;
+    bool released = false;
+    QTimer release;
+    release.setInterval(10);
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (released || !cursor || cursor->shape() != Qt::BusyCursor)
+            return;
+        // The send waits: the lock ends once a ping sent meanwhile has been answered.
+        if (waitingSince < 0) {
+            waitingSince = qvbench::PingProbe::Now();
+        } else if (probe.AnsweredSince(waitingSince)) {
+            EXPECT_EQ(other.run("rollback"), "");
+            released = true;
+        }
+    });
+    release.start();
+    ASSERT_TRUE(DoubleClickHere());
+    EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
+    EXPECT_TRUE(released) << "sent without waiting for the lock";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == kSent; }, 500))
+        << chat.text.toStdString();
+    release.stop();
+    probe.Stop();
 }
 
 // Enter sends the entry the keys highlight: with KeepInputFocus "0" a click selects an entry and

@@ -1064,11 +1064,13 @@ QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
     return nodes;
 }
 
-TreeNodeData TreeItemData(const QTreeWidgetItem* item)
+TreeNodeData TreeItemData(const QTreeWidgetItem* item, bool readTag)
 {
     if (!item)
         return {};
     TreeNodeData n = HeldNodeData(item);
+    if (!readTag)
+        return n;
     // A knowledge node filled from the catalogue holds no description: it is read now.
     try {
         n.tag = TreeNodeTag(n);

@@ -62,8 +62,9 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
 QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
-// the database error and leaves the tag empty.
-TreeNodeData TreeItemData(const QTreeWidgetItem* item);
+// the database error and leaves the tag empty. Without readTag nothing is read: the tag is what
+// the item holds (a selection; a send reads its entry from the file itself).
+TreeNodeData TreeItemData(const QTreeWidgetItem* item, bool readTag = true);
 
 // The patch interface over the tree widget. Indexes follow the tree's order from the top (parents
 // before children). A node is found by its key, and a node by its index, without a walk over the
