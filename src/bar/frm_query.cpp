@@ -1,5 +1,7 @@
 #include "bar/frm_query.h"
 
+#include "catalogue/catalogue.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -375,10 +377,16 @@ void frmQuery::SelectResultItem()
         return;  // nothing to copy: the row is not read
     ListRowData row;
     try {
-        row = listModel()->heldRow(current);  // no read: a send reads its entry from the file
+        // A catalogue row's description is read by id, unless another workstation holds the file
+        // this moment (the row is then taken as the list holds it: a send reads its entry itself).
+        const Catalogue::NoLockWait noWait;
+        row = listModel()->row(current);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
+        if ((e.number() & 0xff) != kDbErrorBusy) {
+            ShowProgramMessage(e.message());
+            return;
+        }
+        row = listModel()->heldRow(current);
     }
     ::SelectResultItem(*m_services.run, m_fields, m_mainSelection ? *m_mainSelection : none, &row);
 }
