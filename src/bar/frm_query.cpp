@@ -1,5 +1,7 @@
 #include "bar/frm_query.h"
 
+#include "catalogue/catalogue.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -391,10 +393,16 @@ void frmQuery::SelectResultItem()
         return;  // nothing to copy: the row is not read
     ListRowData row;
     try {
-        row = listModel()->row(current);  // a catalogue row's description is read by id
+        // A catalogue row's description is read by id, unless another workstation holds the file
+        // this moment (the row is then taken as the list holds it: a send reads its entry itself).
+        const Catalogue::NoLockWait noWait;
+        row = listModel()->row(current);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
+        if ((e.number() & 0xff) != kDbErrorBusy) {
+            ShowProgramMessage(e.message());
+            return;
+        }
+        row = listModel()->heldRow(current);
     }
     ::SelectResultItem(*m_services.run, m_fields, m_mainSelection ? *m_mainSelection : none, &row);
 }
@@ -479,6 +487,7 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.sends = true;  // the bar always sends
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
+    sender.SetViews(m_services.views);
     sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
                m_chatWindow);
     // A bar activated for typing hands the activation to the chat window now: a click that

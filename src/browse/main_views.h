@@ -46,6 +46,9 @@ public:
     // Sub-item n of row `index` as text; views that can give one cell without building the whole
     // row (a description read by id) override it.
     virtual QString cellText(int index, int subItem) const { return row(index).subItem(subItem); }
+    // Row `index` as the list holds it, without a read: a description the list does not hold is
+    // left empty (a selection; a send reads its entry from the file itself).
+    virtual ListRowData heldRow(int index) const { return row(index); }
     // Inserts a row so that it becomes row `index` (1..rowCount()+1).
     virtual void insertRow(int index, const ListRowData& row) = 0;
     virtual void setRow(int index, const ListRowData& row) = 0;

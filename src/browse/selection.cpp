@@ -6,6 +6,7 @@
 #include "data/db_schema.h"
 #include "browse/entry_keys.h"
 #include "browse/main_views.h"
+#include "catalogue/catalogue.h"
 
 void IncrementTypeUseCount(const QString& table, const QString& id, const QString& database)
 {
@@ -102,12 +103,19 @@ void SelectListItem(const RunState& run, BrowseSelection& sel, BrowseList list, 
 {
     if (run.bottomEditForm != 0 || index < 1 || index > view.rowCount())
         return;
+    // A description the list does not hold is read now, unless another workstation holds the file
+    // this moment: the row is then taken as the list holds it, without waiting and without a box
+    // (a send reads its entry from the file itself, waiting aside).
     ListRowData row;
     try {
+        const Catalogue::NoLockWait noWait;
         row = view.row(index);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
+        if ((e.number() & 0xff) != kDbErrorBusy) {
+            ShowProgramMessage(e.message());
+            return;
+        }
+        row = view.heldRow(index);
     }
     SelectListItem(run, sel, list, &row, view.rowCount());
 }

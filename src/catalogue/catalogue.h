@@ -397,6 +397,16 @@ public:
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
     QString Description(QueryRowKind kind, int64_t id);
+    // While one lives on this thread, Description does not wait for another connection's lock: a
+    // file locked now fails at once (DbError 5). For a read that can do without the text (a
+    // selection: a send reads its entry from the file itself, waiting aside).
+    class NoLockWait {
+    public:
+        NoLockWait();
+        ~NoLockWait();
+        NoLockWait(const NoLockWait&) = delete;
+        NoLockWait& operator=(const NoLockWait&) = delete;
+    };
 
     // Forgets every table (the next search reads what it needs again) and closes the connections;
     // for a restore or compaction that replaces a file, and for tests.

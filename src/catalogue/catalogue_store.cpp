@@ -1202,6 +1202,21 @@ void Catalogue::PrefetchRowsWhere(CatalogueTable table, Column column, const std
                                   })};
 }
 
+namespace {
+// How many NoLockWait scopes live on this thread.
+thread_local int t_noLockWait = 0;
+}  // namespace
+
+Catalogue::NoLockWait::NoLockWait()
+{
+    ++t_noLockWait;
+}
+
+Catalogue::NoLockWait::~NoLockWait()
+{
+    --t_noLockWait;
+}
+
 QString Catalogue::Description(QueryRowKind kind, int64_t id)
 {
     const char* sql = DescriptionSql(kind);
@@ -1209,7 +1224,7 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
         return QString("");
     State::File& f = m->file(kind == QueryRowKind::Personal ? DbKind::Personal : DbKind::Shared);
     m->open(f);
-    SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
+    SetBusyWait(f.db, t_noLockWait > 0 ? 0 : CurrentDbBusyTimeouts().atWorkMs);
     const int slot = kind == QueryRowKind::Knowledge ? 0 : (kind == QueryRowKind::Personal ? 2 : 1);
     sqlite3_stmt*& s = f.description[slot];
     if (!s)
@@ -1227,6 +1242,8 @@ QString Catalogue::Description(QueryRowKind kind, int64_t id)
     // Reset at once: a statement left stepping would hold the file's read lock.
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+    if (t_noLockWait > 0)
+        SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
     return text;
 }
 

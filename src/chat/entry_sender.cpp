@@ -1,11 +1,15 @@
 #include "chat/entry_sender.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlRecord>
 
 #include "app/messages.h"
 #include "app/picture_budget.h"
+#include "browse/main_views.h"
+#include "browse/selection.h"
 #include "chat/cache_files.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
@@ -29,6 +33,87 @@ std::optional<qint64> IdOf(const QString& key)
     if (!digits || !ok)
         return std::nullopt;
     return id;
+}
+
+bool KindIn(QChar c, const char* set)
+{
+    for (const char* p = set; *p; ++p)
+        if (c == QLatin1Char(*p))
+            return true;
+    return false;
+}
+
+// Where a text send reads its entry: the statement (title, then description) and the row's id. A
+// tree's "K" and "C" nodes are knowledge items; in the lists "C" and "E" are company affairs and
+// courier links (key: letter, flag digit, id).
+struct SentEntrySource {
+    DbKind db = DbKind::Shared;
+    QString sql;
+    qint64 id = 0;
+};
+std::optional<SentEntrySource> SentEntryOf(UseCounter counter, const QString& key)
+{
+    const QChar kind = key.isEmpty() ? QChar() : key.at(0);
+    const bool knowledge = counter == UseCounter::Tree ? KindIn(kind, "KC") : kind == QLatin1Char('W');
+    const bool typeRow = counter != UseCounter::Tree && KindIn(kind, "CE");
+    const std::optional<qint64> id = IdOf(typeRow ? key.mid(1) : key);
+    if (!id)
+        return std::nullopt;
+    if (knowledge)
+        return SentEntrySource{DbKind::Shared, QStringLiteral("select name,description from knowledge where id=?"), *id};
+    if (typeRow)
+        return SentEntrySource{DbKind::Shared, QStringLiteral("select name,description from type where id=?"), *id};
+    if (kind == QLatin1Char('S'))
+        return SentEntrySource{DbKind::Shared, QStringLiteral("select name from simple where id=?"), *id};
+    if (kind == QLatin1Char('P'))
+        return SentEntrySource{DbKind::Personal, QStringLiteral("select name,description from personal where id=?"),
+                               *id};
+    return std::nullopt;
+}
+
+// The busy cursor while a send waits for another workstation's lock.
+void ShowSendWaiting(bool on)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// Whether the row with this id is gone from the table of `db` (read as a send reads its entry).
+bool RowGone(DbKind db, const QString& table, qint64 id)
+{
+    return !ReadRowAside(db, QStringLiteral("select id from ") + table + QStringLiteral(" where id=?"), id,
+                         SendReadWaitMs(), ShowSendWaiting);
+}
+
+// Takes an entry that is gone out of the program's lists and tree, by its key as the pick had it.
+void TakeOutOfViews(MainViewSet& views, const QString& key, UseCounter counter)
+{
+    const QChar kind = key.isEmpty() ? QChar() : key.at(0);
+    if (counter != UseCounter::Tree && KindIn(kind, "CE")) {
+        if (const std::optional<qint64> id = IdOf(key.mid(1)))
+            RemoveTypeEntry(views, kind == QLatin1Char('C') ? 3 : 4, kind, *id);
+        return;
+    }
+    const std::optional<qint64> id = IdOf(key);
+    if (!id)
+        return;
+    const QString n = QString::number(*id);
+    if (counter == UseCounter::Tree ? KindIn(kind, "KC") : kind == QLatin1Char('W')) {
+        RemoveKnowledgeFromMainViews(views, QStringLiteral("1"), n);
+        RemoveTreeNodes(views.tree, {QLatin1Char('K') + n});
+    } else if (kind == QLatin1Char('S')) {
+        RemoveItemFromMainViews(views, QStringLiteral("S"), n, BrowseList::Simple);
+    } else if (kind == QLatin1Char('F')) {
+        RemoveItemFromMainViews(views, QStringLiteral("F"), n, BrowseList::File);
+    } else if (kind == QLatin1Char('P')) {
+        RemoveItemFromMainViews(views, QStringLiteral("P"), n, BrowseList::Personal);
+    } else if (kind == QLatin1Char('L')) {
+        RemoveItemFromMainViews(views, QStringLiteral("L"), n, BrowseList::Tools);
+    }
 }
 
 // Hands the plan's counter to the paste queue's writer: the statement runs on a connection of its
@@ -84,6 +169,33 @@ void RaiseCounterLater(PasteQueue& paste, UseCounter counter, const QString& key
 
 }  // namespace
 
+int SendReadWaitMs()
+{
+    return 2 * CurrentDbBusyTimeouts().atStartMs;
+}
+
+void EntrySender::Gone(const QString& key, const PickPlan& plan)
+{
+    if (m_lists)
+        TakeOutOfViews(*m_lists, key, plan.counter);
+    m_messages.Message(kEntryGoneMessage);
+}
+
+bool EntrySender::ToolGone(const QString& key, const PickPlan& plan)
+{
+    const std::optional<qint64> id = key.startsWith(QLatin1Char('L')) ? IdOf(key) : std::nullopt;
+    if (!id)
+        return false;
+    try {
+        if (!RowGone(DbKind::Personal, QStringLiteral("tools"), *id))
+            return false;
+        Gone(key, plan);
+    } catch (const DbError& e) {
+        m_messages.Message(e.message());
+    }
+    return true;
+}
+
 void EntrySender::Error(int number, const QString& description)
 {
     m_messages.Message(FormatErrorMessage(number, description));
@@ -131,19 +243,56 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         finish(true);
         return;
     case SendAction::Launch:
+        if (ToolGone(key, plan)) {
+            finish(false);
+            return;
+        }
         LaunchTool(m_desktop, m_messages, fields.description);
         finish(true);
         return;
-    case SendAction::Text:
-        pasteThenCount(ClipboardContent::Text(
-            ComposeSendText(m_settings, key.isEmpty() ? QChar() : key.at(0), fields.title, fields.description)));
+    case SendAction::Text: {
+        QString title = fields.title;
+        QString description = fields.description;
+        if (const std::optional<SentEntrySource> source = SentEntryOf(counter, key)) {
+            std::optional<QStringList> row;
+            try {
+                row = ReadRowAside(source->db, source->sql, source->id, SendReadWaitMs(), ShowSendWaiting);
+            } catch (const DbError& e) {
+                m_messages.Message(kSendUnreachableMessage + QStringLiteral("\r\n") + e.message());
+                finish(false);
+                return;
+            }
+            if (!row) {
+                Gone(key, plan);
+                finish(false);
+                return;
+            }
+            title = row->value(0);
+            description = row->value(1);
+        }
+        pasteThenCount(
+            ClipboardContent::Text(ComposeSendText(m_settings, key.isEmpty() ? QChar() : key.at(0), title, description)));
         return;
+    }
     case SendAction::Picture: {
         ClipboardContent content;
-        if (PictureContent(key, false, content) == CopyOutcome::Ready)
+        const CopyOutcome out = PictureContent(key, false, content);
+        if (out == CopyOutcome::Ready) {
             pasteThenCount(content);
-        else
-            finish(false);
+            return;
+        }
+        if (out == CopyOutcome::Empty)
+            if (const std::optional<qint64> id = IdOf(key)) {
+                const bool personal = key.startsWith(QLatin1Char('P'));
+                try {
+                    if (RowGone(personal ? DbKind::Personal : DbKind::Shared,
+                                personal ? QStringLiteral("personal") : QStringLiteral("knowledge"), *id))
+                        Gone(key, plan);
+                } catch (const DbError& e) {
+                    m_messages.Message(e.message());
+                }
+            }
+        finish(false);
         return;
     }
     case SendAction::StoredFile: {
@@ -153,14 +302,31 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
             id ? StoredFileContent(*id, fields.title, fields.description.trimmed(), false, content) : CopyOutcome::Empty;
         if (out == CopyOutcome::Ready) {
             pasteThenCount(content);
-        } else {
-            if (out == CopyOutcome::Empty)
-                m_messages.Message(kEmptyDocumentMessage);
-            finish(out == CopyOutcome::Empty && plan.countWhenEmpty);
+            return;
         }
+        if (out == CopyOutcome::Empty && id) {
+            try {
+                if (RowGone(DbKind::Shared, QStringLiteral("file"), *id)) {
+                    Gone(key, plan);
+                    finish(false);
+                    return;
+                }
+            } catch (const DbError& e) {
+                m_messages.Message(e.message());
+                finish(false);
+                return;
+            }
+        }
+        if (out == CopyOutcome::Empty)
+            m_messages.Message(kEmptyDocumentMessage);
+        finish(out == CopyOutcome::Empty && plan.countWhenEmpty);
         return;
     }
     case SendAction::ToolFile: {
+        if (ToolGone(key, plan)) {
+            finish(false);
+            return;
+        }
         ClipboardContent content;
         if (FileViaShellContent(fields.description, content) == CopyOutcome::Ready)
             pasteThenCount(content);
@@ -174,18 +340,34 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
 void EntrySender::SendHotKey(int index, std::function<void()> done)
 {
     QString text;
+    QList<qint64> gone;
     try {
-        text = HotKeyText(m_settings, index);
+        text = HotKeyText(m_settings, index, &gone);
     } catch (const DbError& e) {
         m_messages.Message(e.message());
         text.clear();
+        gone.clear();
+    }
+    // The items still there are sent; those gone are named once the paste has ended (a box
+    // shown before it would take the keys meant for the chat window).
+    QString goneText;
+    if (!gone.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : gone)
+            ids << QString::number(id);
+        goneText = kEntryGoneMessage + QStringLiteral("：编号 ") + ids.join(QStringLiteral("、"));
     }
     if (text.isEmpty()) {
+        if (!goneText.isEmpty())
+            m_messages.Message(goneText);
         if (done)
             done();
         return;
     }
-    m_paste.PressPasteKeys(ClipboardContent::Text(text), [done = std::move(done)](PasteOutcome) {
+    MessageBoxes* messages = &m_messages;  // the services' message boxes: they outlive the paste
+    m_paste.PressPasteKeys(ClipboardContent::Text(text), [done = std::move(done), messages, goneText](PasteOutcome) {
+        if (!goneText.isEmpty())
+            messages->Message(goneText);
         if (done)
             done();
     });

@@ -16,6 +16,15 @@
 // A stored picture or document reaches its cache file chunk by chunk (cache_files.h), never whole
 // in memory.
 //
+// A text send reads its entry from the file when the pick is made (the lists hold no
+// descriptions, and a teammate may have changed or deleted the entry since the list was filled): an
+// entry that is no longer there pastes nothing, presses no key, is not counted, says so
+// (kEntryGoneMessage) and leaves the program's lists and tree. While another workstation holds the
+// file, the entry is read aside, waiting for the lock up to SendReadWaitMs() while the window
+// answers (busy cursor); a lock that outlasts the wait is reported once (kSendUnreachableMessage
+// and the error, which names the file) and nothing is pasted. A stored document or picture whose
+// row is gone is told the same way.
+//
 // A send reads and prepares its content when the pick is made, but puts it on the clipboard only
 // inside its paste run, right before its keys (paste_sequence.h). A pick whose chat window has
 // closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage).
@@ -25,6 +34,7 @@
 #include "platform/desktop.h"
 
 class MessageBoxes;
+struct MainViewSet;
 class Settings;
 class PasteQueue;
 struct PickPlan;
@@ -59,6 +69,13 @@ enum class CopyOutcome {
 inline const QString kEmptyDocumentMessage = QStringLiteral("该文件没有内容，未发送！");
 inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取，未发送！");
 inline const QString kChatWindowClosedMessage = QStringLiteral("聊天窗口已关闭，未发送！");
+inline const QString kEntryGoneMessage = QStringLiteral("该记录已不存在（可能已被删除）");
+inline const QString kSendUnreachableMessage = QStringLiteral("无法读取数据库文件，未发送！");
+
+// How long a send waits for another workstation's lock on the file it reads its entry from: twice
+// the start-up's wait (10 s by default), so that a teammate's import of tens of thousands of rows
+// does not stop a reply.
+int SendReadWaitMs();
 
 // The picture file of an item on the clipboard, the one choice every picture copy makes: as a
 // file copy when asFile or the extension is exactly "png", otherwise as the picture loaded from
@@ -76,6 +93,9 @@ public:
                 const Settings& settings)
         : m_desktop(desktop), m_paste(paste), m_messages(messages), m_views(views), m_settings(settings)
     {}
+
+    // The program's lists and tree, from which an entry found gone is taken out (null: none).
+    void SetViews(MainViewSet* views) { m_lists = views; }
 
     // Carries out the plan on the fields; done (optional) runs when the pick has ended: after the
     // paste (the counter follows counterDelayMs later) or, without a paste, once the counter has
@@ -114,6 +134,11 @@ private:
     CopyOutcome FileViaShellContent(const QString& path, ClipboardContent& out);
     CopyOutcome Put(CopyOutcome outcome, const ClipboardContent& content);
     void Count(const PickPlan& plan, const QString& key);
+    // The entry is gone from its file: says so and takes it out of the lists and the tree.
+    void Gone(const QString& key, const PickPlan& plan);
+    // A tool ("L" key) that is gone from the private file, told as Gone; a read that fails is
+    // shown. True when the pick stops there.
+    bool ToolGone(const QString& key, const PickPlan& plan);
     void Error(int number, const QString& description);
 
     qv::Desktop& m_desktop;
@@ -121,4 +146,5 @@ private:
     MessageBoxes& m_messages;
     EntryViewWindows* m_views;
     const Settings& m_settings;
+    MainViewSet* m_lists = nullptr;
 };

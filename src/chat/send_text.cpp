@@ -1,5 +1,6 @@
 #include "chat/send_text.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -42,7 +43,7 @@ QList<qint64> ParseHotKeyIds(const QString& content)
     return ids;
 }
 
-QString HotKeyText(const Settings& settings, int index)
+QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone)
 {
     if (index < 0 || index > 11)
         return {};
@@ -56,17 +57,23 @@ QString HotKeyText(const Settings& settings, int index)
         marks << QStringLiteral("?");
         params << id;
     }
-    const QString sql = (withTitle ? QStringLiteral("select name,description from knowledge where id in(")
-                                   : QStringLiteral("select description from knowledge where id in(")) +
+    const QString sql = (withTitle ? QStringLiteral("select id,name,description from knowledge where id in(")
+                                   : QStringLiteral("select id,description from knowledge where id in(")) +
                         marks.join(QLatin1Char(',')) + QLatin1Char(')');
     QString text;
     int rows = 0;
+    QSet<qint64> found;
     for (const QSqlRecord& r : QueryRowsShared(sql, params)) {
         ++rows;
+        found.insert(r.value(0).toLongLong());
         if (withTitle)
             text += TrimSpaces(r.value(QStringLiteral("name")).toString()) + kSendLineBreak;
         text += TrimSpaces(r.value(QStringLiteral("description")).toString()) + kSendLineBreak + kSendLineBreak;
     }
+    if (gone)
+        for (qint64 id : ids)
+            if (!found.contains(id) && !gone->contains(id))
+                gone->append(id);
     if (rows == 0)
         return {};
     if (!settings.HotKeyEndNewLine())

@@ -26,5 +26,6 @@ QList<qint64> ParseHotKeyIds(const QString& content);
 // order the database returns them, the trimmed title, a line break and the trimmed description
 // (flag "1") or the trimmed description alone, each followed by two line breaks; the final two
 // line breaks are dropped when AddHotKeyEndNewLine is "0"; the whole trimmed of blanks. Empty
-// when no item contributes. Reads the shared database (throws DbError).
-QString HotKeyText(const Settings& settings, int index);
+// when no item contributes. Reads the shared database (throws DbError). `gone` (optional) gets
+// the ids the content names that the file no longer holds, in the content's order.
+QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone = nullptr);

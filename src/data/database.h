@@ -58,6 +58,7 @@ enum class DbKind {
 
 // Error numbers of DbError: SQLite's own result code (1 SQL error, 5 busy, 14 cannot open,
 // 19 constraint, 26 not a database, ...) or one of these for faults the layer finds itself.
+constexpr int kDbErrorBusy = 5;       // SQLite's SQLITE_BUSY: another connection holds the file
 constexpr int kDbErrorNoRow = -1;      // a statement that must return a row returned none
 constexpr int kDbErrorBadName = -2;    // a table or column name that the schema does not know
 constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole number

@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QVariant>
 #include <QThread>
+#include <functional>
 #include <future>
 #include <sqlite3.h>
 
@@ -235,26 +237,112 @@ qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& sql, const
 
 }  // namespace
 
+namespace {
+
+// Runs `work` on a thread of its own. On the user-interface thread, that thread meanwhile handles
+// what comes but the user's input (which stays queued, so that nothing the user does runs in the
+// middle of the handler that asked), and `waiting` (when set) is told when the wait begins and
+// ends; elsewhere it just waits.
+// Should the program be told to quit, the loop ends early and the work is still waited for.
+// What `work` throws is thrown here.
+template <class Work>
+auto Aside(Work work, const std::function<void(bool)>& waiting) -> decltype(work())
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return work();
+    QEventLoop loop;
+    std::future<decltype(work())> running = std::async(std::launch::async, [&] {
+        // The loop is told to end however the work ends (an exception goes through the future).
+        struct Ending {
+            QEventLoop* loop;
+            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
+        } ending{&loop};
+        return work();
+    });
+    if (waiting)
+        waiting(true);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (waiting)
+        waiting(false);
+    return running.get();
+}
+
+// The column as text, as the lists show it (Null as "", a real in its shortest form).
+QString ColumnText(sqlite3_stmt* s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column)).toString();
+    default: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(s, column));
+    }
+    }
+}
+
+// The row on a connection of its own; any thread. Busy: the file was locked (only asked for with
+// a wait of 0, where the caller then reads aside).
+struct RowRead {
+    std::optional<QStringList> row;
+    bool busy = false;
+};
+RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qint64 id, int busyMs)
+{
+    const QString file = QFile::decodeName(path);
+    std::optional<DbError> error;
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, busyMs, &error);
+    if (!db)
+        throw *error;
+    RowRead out;
+    sqlite3_stmt* stmt = nullptr;
+    // The statement's preparation reads the schema, so a lock may stop it already.
+    if (const int prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
+        prepared != SQLITE_OK) {
+        if (busyMs <= 0 && (prepared & 0xff) == SQLITE_BUSY)
+            out.busy = true;
+        else
+            error = ErrorOf(db, file, QString::fromUtf8(sql));
+    } else {
+        sqlite3_bind_int64(stmt, 1, id);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            QStringList columns;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                columns << ColumnText(stmt, c);
+            out.row = columns;
+        } else if (busyMs <= 0 && (rc & 0xff) == SQLITE_BUSY) {
+            out.busy = true;
+        } else if (rc != SQLITE_DONE) {
+            error = ErrorOf(db, file, QString::fromUtf8(sql));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (error)
+        throw *error;
+    return out;
+}
+
+}  // namespace
+
 qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values)
 {
     const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
     const QByteArray statement = sql.toUtf8();
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return CountOnOwnConnection(path, statement, values, busyMs);
-    QEventLoop loop;
-    std::future<qint64> counting = std::async(std::launch::async, [&] {
-        // The loop is told to end however the count ends (a DbError goes through the future).
-        struct Ending {
-            QEventLoop* loop;
-            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
-        } ending{&loop};
-        return CountOnOwnConnection(path, statement, values, busyMs);
-    });
-    // The user's input stays queued meanwhile: nothing the user does runs in the middle of the
-    // handler that asked. Should the program be told to quit, the loop ends early and the count is
-    // still waited for.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return counting.get();
+    return Aside([&] { return CountOnOwnConnection(path, statement, values, busyMs); }, {});
+}
+
+std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
+                                        const std::function<void(bool)>& waiting)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
+    const QByteArray statement = sql.toUtf8();
+    // A row by id takes a moment: read here unless another connection holds the file now.
+    const RowRead here = ReadRowOnOwnConnection(path, statement, id, 0);
+    if (!here.busy)
+        return here.row;
+    return Aside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; }, waiting);
 }

@@ -13,6 +13,10 @@
 //   user-interface thread goes on answering (a title check of a save over a table of a million
 //   rows reads the whole table).
 //
+// - ReadRowAside reads one row by id for a send: at once when no other connection holds the file,
+//   otherwise on a thread of its own that waits for the lock while the user-interface thread goes
+//   on answering.
+//
 // - RunOnOwnConnection runs one update statement (a use counter) on a read-write connection of its
 //   own. Such an update rewrites the whole record, stored blob included, so on a row with a large
 //   picture it takes seconds: the caller runs it off the user-interface thread (chat/
@@ -26,7 +30,9 @@
 // values are bound. A missing file is an error here (DbError 14), never a new empty database.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 #include "data/database.h"
@@ -89,3 +95,15 @@ std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statemen
 // handles what comes but the user's input (paints, the window manager's questions, timers), which
 // waits until the count is there; elsewhere it just waits. Throws DbError.
 qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values);
+
+// The columns of the row that `sql` selects ("select <columns> from <table> where id=?", names from
+// code) with `id` bound, each as text (Null as ""), from the file of `kind` as it is named now
+// (never created); std::nullopt when there is no such row. Read at once on the calling thread when
+// no other connection holds the file locked; while one does, read on a connection and a thread of
+// its own that waits up to busyMs for the lock. Called on the user-interface thread, that thread
+// meanwhile handles what comes but the user's input (paints, the window manager's questions,
+// timers), which waits until the row is there; `waiting` (optional) is told true when that wait
+// begins and false when it ends (the caller's busy cursor). Throws DbError (SQLite's 5, naming the
+// file, when the lock outlasts the wait).
+std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
+                                        const std::function<void(bool)>& waiting = {});

@@ -72,7 +72,7 @@ protected:
             InsertRowShared("knowledge", {{"name", "图3"}, {"extname", "PNG"}, {"pic", ImageBytes("PNG", Qt::green)}});
         broken =
             InsertRowShared("knowledge", {{"name", "坏"}, {"extname", "jpg"}, {"pic", QByteArray("not a picture")}});
-        noPic = InsertRowShared("knowledge", {{"name", "无图"}, {"description", "x"}});
+        noPic = InsertRowShared("knowledge", {{"name", "标题"}, {"description", "描述"}});
         doc = InsertRowShared("file", {{"name", "report.final"}, {"extname", "docx"}, {"file", QByteArray("DOCX")}});
         emptyDoc = InsertRowShared("file", {{"name", "空"}, {"extname", "txt"}, {"file", QVariant()}});
         tool = InsertRowPersonal("tools", {{"name", "t"}, {"path", "/bin/true"}});
@@ -377,12 +377,12 @@ TEST_F(SenderTest, ACounterWaitsForALockOffTheWindowsThread)
         QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", lockName);
         holder.setDatabaseName(DbPath(DbKind::Shared));
         ASSERT_TRUE(holder.open());
-        QSqlQuery lock(holder);
-        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
-
+        // The send reads its entry at once; the lock comes before its paste has ended.
         bool pasted = false;
         sender.Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"},
                    [&] { pasted = true; });
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
         QV_WAIT_FOR(pasted, "the paste ended while the database is locked");
         QV_WAIT_FOR(paste.PendingWork() == 0 && paste.writer().Pending() == 1,
                     "the counter handed to the writer, waiting for the lock");
@@ -522,7 +522,8 @@ TEST_F(SenderTest, PicksInQuickSuccessionEachPasteTheirOwnContentInOrder)
     bar.waitMs = 100;
     PickPlan barPicture = Plan(SendAction::Picture, UseCounter::ResultPicture);
     barPicture.waitMs = 100;
-    const PickFields phrase{"S1", "您好", ""};
+    const qint64 hello = InsertRowShared("simple", {{"name", "您好"}});
+    const PickFields phrase{QString("S%1").arg(hello), "您好", ""};
     const QString picture = QString("SetClipboardImage 4x3");
     struct Case {
         const char* name;

@@ -3,10 +3,14 @@
 // happened (a row's text, its icon, a node's indentation), also when the pointer has moved on
 // before the queued handler runs.
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <QGuiApplication>
+#include <QTimer>
 
 #include "app/settings.h"
 #include "app/typed_settings.h"
@@ -14,6 +18,9 @@
 #include "chat/entry_sender.h"
 #include "chat/send_text.h"
 #include "bar/frm_query.h"
+#include "browse/main_views.h"
+#include "data/database.h"
+#include "other_connection.h"
 #include "platform/vk_codes.h"
 #include "test_services.h"
 #include "ui/browse/browse_fixture.h"
@@ -492,6 +499,161 @@ TEST_F(MainSendingTest, TheSearchBoxsArrowKeysMoveTheHighlightThatEnterSends)
     EXPECT_EQ(bar.Fields().txtLvid, keyOf(2));
     ASSERT_TRUE(qvtest::WaitUntil([&] { return !ts.paste.Busy(); }));
     EXPECT_EQ(Pastes(), 1);
+}
+
+// An entry another workstation deleted after the program's lists were filled: its send, on every
+// road, pastes nothing and presses no key (the send key is on), says so once, and its rows and
+// nodes leave the lists and the tree.
+TEST_F(MainSendingTest, AnEntryDeletedElsewhereIsNotSentAndLeavesTheLists)
+{
+    ts.config.SetSendKey("1", ts.config.SendKeyName());
+    struct Case {
+        const char* road;
+        PickSource source;
+        bool enter;
+        PickHit hit;
+        DbKind db;
+        const char* table;
+        qint64 id;
+        QString key;               // as the control holds it
+        ListViewPatch* list;       // where the row is shown (null: the tree)
+        BrowseList panel;          // the panel list its rows are added to when it is not filled
+    };
+    const Case cases[] = {
+        {"query list", PickSource::Query, false, PickHit::Label, DbKind::Shared, "knowledge", k1, N("W", k1),
+         ts.views.lvQuery, BrowseList::Query},
+        {"tree", PickSource::Tree, false, PickHit::Label, DbKind::Shared, "knowledge", k2, N("C", k2), nullptr,
+         BrowseList::Query},
+        {"phrase list", PickSource::Simple, true, PickHit::Label, DbKind::Shared, "simple", simple1,
+         N("S", simple1), ts.views.lvSimple, BrowseList::Simple},
+        {"document list", PickSource::File, true, PickHit::Label, DbKind::Shared, "file", file1, N("F", file1),
+         ts.views.lvFile, BrowseList::File},
+        {"tool list, its icon", PickSource::Tools, false, PickHit::Icon, DbKind::Personal, "tools", tool1,
+         N("L", tool1), ts.views.lvTools, BrowseList::Tools},
+        {"private list", PickSource::Personal, true, PickHit::Label, DbKind::Personal, "personal", personal1,
+         N("P", personal1), ts.views.lvPersonal, BrowseList::Personal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        if (c.list && FindListItemIndex(c.key, c.list, 0) == 0) {
+            ListRowData row;
+            row.key = c.key;
+            row.title = "shown";
+            AddListRow(c.list, row, true);
+        }
+        if (c.list)
+            ASSERT_GT(FindListItemIndex(c.key, c.list, 0), 0);
+        else
+            ASSERT_GT(FindTreeNodeIndex(c.key, ts.views.tree), 0);
+        qvtest::OtherConnection other(DbPath(c.db));
+        ASSERT_EQ(other.run(QString("delete from %1 where id=?").arg(c.table), {c.id}), "");
+        ts.desktop.log.clear();
+        ts.messages.messages.clear();
+        BrowseSelection s = w->Selection();
+        s.m_TreeButton = s.m_ListButton = 1;
+        s.txtKey = s.txtLvid = s.txtLv2id = s.txtLvFileid = s.txtLvToolid = s.txtPersonalId = c.key;
+        s.txtLvToolsPath = "/bin/true";
+        sending->Pick(s, w.get(), c.source, c.enter, c.hit);
+        QV_EXPECT_WAIT_FOR(ts.messages.messages == QStringList{kEntryGoneMessage}, "the entry said to be gone");
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return ts.desktop.KeyLog().isEmpty() && !ts.paste.Busy(); }, 200))
+            << ts.desktop.log.join(" ; ").toStdString();
+        EXPECT_TRUE(ts.desktop.Calls("LaunchProgram").isEmpty());
+        EXPECT_EQ(ts.paste.PendingWork(), 0) << "a counter is due";
+        if (c.list)
+            EXPECT_EQ(FindListItemIndex(c.key, c.list, 0), 0) << "the row left its list";
+        else
+            EXPECT_EQ(FindTreeNodeIndex(c.key, ts.views.tree), 0) << "the node left the tree";
+    }
+    EXPECT_EQ(FindTreeNodeIndex(N("K", k2), ts.views.tree), 0) << "the item's node under its product too";
+    EXPECT_EQ(FindListItemIndex(N("W", k2), ts.views.lvQuery, 0), 0) << "and its row of the query list";
+}
+
+TEST_F(MainSendingTest, AResultOfTheBarDeletedElsewhereIsNotSentAndLeavesTheBarsList)
+{
+    ts.config.SetSendKey("1", ts.config.SendKeyName());
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    bar.txtName()->setText("It's");
+    ASSERT_EQ(bar.listModel()->rowCount(), 1);
+    bar.lvQuery()->setCurrentIndex(bar.lvQuery()->model()->index(0, 0));
+    ASSERT_EQ(bar.Fields().txtLvid, N("W", k1));
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("delete from knowledge where id=?", {k1}), "");
+    QTest::keyClick(bar.txtName(), Qt::Key_Return);
+    QV_EXPECT_WAIT_FOR(ts.messages.messages == QStringList{kEntryGoneMessage}, "the entry said to be gone");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return ts.desktop.KeyLog().isEmpty() && !ts.paste.Busy(); }, 200));
+    EXPECT_EQ(bar.listModel()->rowCount(), 0);
+    EXPECT_EQ(FindListItemIndex(N("W", k1), ts.views.lvQuery, 0), 0);
+}
+
+// A hot key naming an item deleted elsewhere sends the others and then names the one gone.
+TEST_F(MainSendingTest, AHotKeyWithAnItemDeletedElsewhereSendsTheRestAndNamesIt)
+{
+    ts.config.SetHotKeyContent(0, QString("%1,%2").arg(k3).arg(k1));
+    ts.config.SetHotKeyCaptionFlag(0, "1");
+    ts.config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("delete from knowledge where id=?", {k3}), "");
+    sending->HotKeyPressed(*w, 1);
+    QV_EXPECT_WAIT_FOR(!ts.messages.messages.isEmpty(), "the item gone named");
+    EXPECT_EQ(Pastes(), 1) << "pasted before the box";
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关");
+    EXPECT_EQ(ts.messages.messages, QStringList{kEntryGoneMessage + "：编号 " + QString::number(k3)});
+    ts.config.SetHotKeyContent(0, QString());
+    ts.config.SetHotKeyCaptionFlag(0, QString());
+}
+
+// A send while another workstation holds the shared file: the entry is read aside while the
+// window's thread goes on (its timers run, the busy cursor shows), and pasted once the lock ends.
+TEST_F(MainSendingTest, ASendGetsThroughAnotherWorkstationsLock)
+{
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("update knowledge set description=? where id=?", {"门要关好", k1}), "");
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    int ticksWhileWaiting = 0;
+    bool busyCursor = false;
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        busyCursor = busyCursor || (QGuiApplication::overrideCursor() &&
+                                    QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        if (++ticksWhileWaiting == 5)
+            EXPECT_EQ(other.run("rollback"), "");
+    });
+    answering.start();
+    DblClickQuery(row, lvQuery->iconSize().width() + 30);
+    answering.stop();
+    EXPECT_GE(ticksWhileWaiting, 5) << "the window's thread stood still";
+    EXPECT_TRUE(busyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == 1 && !ts.paste.Busy(); }));
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关好\r\n\r\n");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 200));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return UseTime("knowledge", k1) == 2; }));
+}
+
+// A lock that outlasts the send's wait: nothing is pasted, and the box says once that the file
+// could not be read, naming it.
+TEST_F(MainSendingTest, ALockPastTheSendsWaitIsReportedOnceAndNothingIsSent)
+{
+    SetDbBusyTimeouts({200, 200});  // the send waits twice the start-up's wait
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    DblClickQuery(row, lvQuery->iconSize().width() + 30);
+    QV_EXPECT_WAIT_FOR(!ts.messages.messages.isEmpty(), "the lock reported");
+    EXPECT_EQ(other.run("rollback"), "");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 0 && ts.messages.messages.size() == 1; }, 300));
+    ASSERT_EQ(ts.messages.messages.size(), 1);
+    const QString box = ts.messages.messages.first();
+    EXPECT_TRUE(box.startsWith(kSendUnreachableMessage)) << box.toStdString();
+    EXPECT_TRUE(box.contains("数据库已被锁定")) << box.toStdString();
+    EXPECT_TRUE(box.contains(QDir::toNativeSeparators(DbPath(DbKind::Shared)))) << box.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

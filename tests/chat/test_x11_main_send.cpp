@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -43,6 +44,8 @@
 #include "x11_tools.h"
 #include "ui/main/main_sending.h"
 #include "chat/entry_sender.h"
+#include "other_connection.h"
+#include "x11_ping_probe.h"
 
 namespace {
 
@@ -270,6 +273,44 @@ TEST_F(MainSendX11, ReturnInTheSearchBoxSendsOnlyAResultHighlighted)
     EXPECT_TRUE(box->hasFocus());
     ASSERT_TRUE(QProcess::execute("xdotool", {"key", "Return"}) == 0);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("退货\n请寄回\n\n"))) << chat.text.toStdString();
+}
+
+// A double-click on a row while another workstation holds the shared file: the window answers the
+// window manager's pings while the send waits, and the text reaches the chat window once the lock
+// ends, once.
+TEST_F(MainSendX11, ADoubleClickDuringAnotherWorkstationsLockSendsOnceTheLockEnds)
+{
+    OpenMain();
+    ChatInFront();
+    ASSERT_TRUE(pointer.MoveTo(RowText()));
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    qvbench::PingProbe probe;
+    ASSERT_TRUE(probe.Start(w->winId()));
+    double waitingSince = -1;
+    bool released = false;
+    QTimer release;
+    release.setInterval(10);
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (released || !cursor || cursor->shape() != Qt::BusyCursor)
+            return;
+        // The send waits: the lock ends once a ping sent meanwhile has been answered.
+        if (waitingSince < 0) {
+            waitingSince = qvbench::PingProbe::Now();
+        } else if (probe.AnsweredSince(waitingSince)) {
+            EXPECT_EQ(other.run("rollback"), "");
+            released = true;
+        }
+    });
+    release.start();
+    ASSERT_TRUE(DoubleClickHere());
+    EXPECT_TRUE(chat.WaitText(kSent)) << chat.text.toStdString();
+    EXPECT_TRUE(released) << "sent without waiting for the lock";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == kSent; }, 500))
+        << chat.text.toStdString();
+    release.stop();
+    probe.Stop();
 }
 
 // Enter sends the entry the keys highlight: with KeepInputFocus "0" a click selects an entry and

@@ -127,7 +127,8 @@ TEST_F(X11Send, TextPictureAndFilesArriveAsTheyShould)
          {QString("F%1").arg(doc), "报告.final", "txt"},
          FileReport(folder.file("file/报告.txt"), QByteArray("内容"))},
         {SendAction::ToolFile,
-         {"L1", "", folder.file(QString("pic/%1.png").arg(png))},
+         {QString("L%1").arg(InsertRowPersonal("tools", {{"name", "t"}, {"path", "/bin/true"}})), "",
+          folder.file(QString("pic/%1.png").arg(png))},
          FileReport(folder.file(QString("pic/%1.png").arg(png)), pngBytes)},
     };
     for (const Case& c : cases) {
@@ -170,6 +171,7 @@ TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
     // for the bar's 100 ms.
     const qint64 a = InsertRowShared("knowledge", {{"name", "A"}, {"description", "第一条"}});
     const qint64 b = InsertRowShared("knowledge", {{"name", "B"}, {"description", "第二条"}});
+    const qint64 hello = InsertRowShared("simple", {{"name", "您好"}});
     config.SetHotKeyContent(0, QString::number(a));
     config.SetHotKeyContent(1, QString::number(b));
     config.SetHotKeyCaptionFlag(0, "0");
@@ -205,7 +207,7 @@ TEST_F(X11Send, PicksInQuickSuccessionEachPasteTheirOwnTextInOrder)
         ASSERT_TRUE(chat.Clear());
         fired = 0;
         if (c.barFirst)
-            sender.Run(bar, {"S1", "您好", ""});
+            sender.Run(bar, {QString("S%1").arg(hello), "您好", ""});
         user.Key(XK_Control_L, true);
         user.Key(XK_Alt_L, true);
         if (!c.barFirst)

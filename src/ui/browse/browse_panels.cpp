@@ -290,14 +290,14 @@ void BrowsePanels::TreeView1_MouseDown(int button)
 void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
 {
     if (node)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
 }
 
 void BrowsePanels::TreeView1_GotFocus()
 {
     // A focus change on a tree without a selected node copies nothing.
     if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
 }
 
 void BrowsePanels::TreeView1_Click()

@@ -20,6 +20,7 @@
 
 #include "app/heap_release.h"
 #include "app/messages.h"
+#include "catalogue/catalogue.h"
 #include "browse/tree_model.h"
 #include "data/database.h"
 
@@ -1064,16 +1065,20 @@ QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
     return nodes;
 }
 
-TreeNodeData TreeItemData(const QTreeWidgetItem* item)
+TreeNodeData TreeItemData(const QTreeWidgetItem* item, bool waitForLock)
 {
     if (!item)
         return {};
     TreeNodeData n = HeldNodeData(item);
     // A knowledge node filled from the catalogue holds no description: it is read now.
     try {
+        std::optional<Catalogue::NoLockWait> noWait;
+        if (!waitForLock)
+            noWait.emplace();
         n.tag = TreeNodeTag(n);
     } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
+        if (waitForLock || (e.number() & 0xff) != kDbErrorBusy)
+            ShowProgramMessage(e.message());
     }
     return n;
 }

@@ -62,8 +62,10 @@ TreeFillLeft ContinueTreeFill(QTreeWidget* tree);
 QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows);
 // The data of a tree item (key, parent key, text, image, tag, expanded). The tag of a knowledge
 // node that holds none is its description read by id now (TreeNodeTag); a read that fails shows
-// the database error and leaves the tag empty.
-TreeNodeData TreeItemData(const QTreeWidgetItem* item);
+// the database error and leaves the tag empty. Without waitForLock the read does not wait for
+// another workstation's lock: a file locked this moment leaves the tag as the item holds it, with
+// no box (a selection; a send reads its entry from the file itself, waiting aside).
+TreeNodeData TreeItemData(const QTreeWidgetItem* item, bool waitForLock = true);
 
 // The patch interface over the tree widget. Indexes follow the tree's order from the top (parents
 // before children). A node is found by its key, and a node by its index, without a walk over the

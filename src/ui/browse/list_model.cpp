@@ -290,6 +290,21 @@ QString BrowseListModel::cellText(int index, int subItem) const
     return m_format->cell(*m_snapshot, ref, subItem);
 }
 
+ListRowData BrowseListModel::heldRow(int index) const
+{
+    if (index < 1 || index > rowCount())
+        return {};
+    const CatalogueRef ref = m_refs[size_t(index - 1)];
+    if (IsOwn(ref) || !m_format->descriptionNotHeld(ref))
+        return row(index);
+    ListRowData r;
+    for (int sub = 1; sub <= 5; ++sub)
+        if (sub != 3)
+            r.setSubItem(sub, m_format->cell(*m_snapshot, ref, sub));
+    r.icon = catalogueIcon(ref);
+    return r;
+}
+
 void BrowseListModel::insertRow(int index, const ListRowData& r)
 {
     const int at = std::clamp(index - 1, 0, rowCount());

@@ -85,6 +85,8 @@ public:
     ListRowData row(int index) const override;
     // Every cell but a catalogue row's unheld description without a read.
     QString cellText(int index, int subItem) const override;
+    // Sub-items 1 to 5 and the icon; a catalogue row's unheld description left empty.
+    ListRowData heldRow(int index) const override;
     void insertRow(int index, const ListRowData& row) override;
     void setRow(int index, const ListRowData& row) override;
     void removeRow(int index) override;

@@ -80,7 +80,9 @@ MainEntrySending::MainEntrySending(Services& services)
       m_sender(
           std::make_unique<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows,
                                         *services.config))
-{}
+{
+    m_sender->SetViews(services.views);
+}
 
 MainEntrySending::~MainEntrySending() = default;
 
