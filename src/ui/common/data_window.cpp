@@ -407,18 +407,7 @@ void DataWindow::Unload()
 
 bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handler)
 {
-    const QString label = qvdw::ErrorLabel(m_d, handler);
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        Message(qvdw::ErrorText(label, e.number(), e.description()));
-    } catch (const std::exception& e) {
-        Message(qvdw::ErrorText(label, 0, QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-        Message(qvdw::ErrorText(label, 0, QString()));
-    }
-    return false;
+    return RunReportingErrors(fn, [this](const QString& text) { Message(text); }, qvdw::ErrorLabel(m_d, handler));
 }
 
 void DataWindow::LoadFailed()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
+#include <exception>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -212,7 +213,16 @@ void frmMain::TreeFillStep()
 {
     if (WaitForSend(m_tmrTreeFill))
         return;
-    switch (ContinueTreeFill(m_tree)) {
+    TreeFillLeft left = TreeFillLeft::Nothing;
+    std::exception_ptr failed;
+    try {
+        left = ContinueTreeFill(m_tree);
+    } catch (...) {
+        // The list made aside could not be had (the thread ran out of memory): the tree keeps the
+        // nodes it has and stops coming; 刷新 fills it anew.
+        failed = std::current_exception();
+    }
+    switch (left) {
     case TreeFillLeft::Nodes: m_tmrTreeFill->start(0); return;
     case TreeFillLeft::ListBeingMade: m_tmrTreeFill->start(StepPollMs()); return;
     case TreeFillLeft::Nothing: break;
@@ -221,6 +231,8 @@ void frmMain::TreeFillStep()
         m_treeComing = false;
         ShowComing(false);
     }
+    if (failed)
+        ReportCaughtError(failed);
 }
 
 void frmMain::ShowComing(bool coming)
