@@ -385,24 +385,26 @@ void frmMain::RefreshCurrentTab()
         return;
     }
     // A bar built once (at the start when its StartLoad setting is on, or by an earlier refresh) is
-    // rebuilt while it shows; one whose build has not succeeded yet (a file kept locked) is built.
+    // rebuilt while it shows, or while it is empty and not folded (a category added elsewhere then
+    // shows at once); one whose build has not succeeded yet (a file kept locked) is built.
     struct {
         const char* tab;
         const char* container;
         const char* bar;
         bool* built;
+        bool folded;
     } rows[] = {
-        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt},
-        {"4", "picContainerFile", "File", &m_FileBarBuilt},
-        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt},
-        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt, m_layout.simpleBarCollapsed},
+        {"4", "picContainerFile", "File", &m_FileBarBuilt, m_layout.fileBarCollapsed},
+        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt, m_layout.toolsBarCollapsed},
+        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt, m_layout.personalBarCollapsed},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
         if (*r.built) {
-            if (containerVisible)
+            if (containerVisible || !r.folded)
                 loadBar(r.bar);
         } else {
             loadBar(r.bar);
