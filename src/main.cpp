@@ -31,6 +31,7 @@
 #include "program/view_windows.h"
 #include "settings/frm_login.h"
 #include "settings/frm_set.h"
+#include "ui/common/guarded_application.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/services.h"
 #include "ui/common/wheel_filter.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     KeepLargeBlocksApart();
     // Before the application object, which reads the system's locale.
     UseChineseLocale();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName("quorvel");
     // Qt's own dialogs, menus and buttons in Chinese, like every window of the program.
     const QtChineseTexts qtTexts;

@@ -1,4 +1,4 @@
-// Shared main for every test program: one QApplication, then GoogleTest, with the program's
+// Shared main for every test program: one application object (the program's own), then GoogleTest, with the program's
 // module state saved before and restored after each test suite and each test (module_state.h).
 // A program may hold the test files of one folder that share their libraries; ctest runs it once
 // per file with --qv_test_file=<file name>, and only the tests written in that file run.
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "module_state.h"
+#include "ui/common/guarded_application.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", dir.toLocal8Bit().constData(), 1);
     }
     const std::string testFile = TakeTestFile(argc, argv);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (!testFile.empty() && !KeepOnlyTestsOf(testFile)) {
         std::fprintf(stderr, "no test of this program is written in %s\n", testFile.c_str());

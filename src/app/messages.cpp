@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "app/numbered_error.h"
 
@@ -42,24 +43,56 @@ QString AskConfirmation(const QString& text)
     return QStringLiteral("no");
 }
 
+namespace {
+QString LabelledErrorMessage(const QString& label, int number, const QString& description)
+{
+    return label + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") + description;
+}
+}  // namespace
+
 QString FormatErrorMessage(int number, const QString& description)
 {
-    return QStringLiteral("错误号为：") + QString::number(number) + "\r\n" + QStringLiteral("错误描述为：") +
-           description;
+    return LabelledErrorMessage(QStringLiteral("错误号为："), number, description);
 }
 
-bool RunReportingErrors(const std::function<void()>& fn, const std::function<void(const QString& text)>& report)
+QString CaughtErrorText(const std::exception_ptr& error, const QString& label)
 {
-    QString text;
+    int number = 0;
+    QString description;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NumberedError& e) {
+        number = e.number();
+        description = e.description();
+    } catch (const std::bad_alloc&) {
+        number = 7;
+        description = QStringLiteral("内存不足");
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        description = QStringLiteral("未知错误");
+    }
+    return label.isEmpty() ? FormatErrorMessage(number, description)
+                           : LabelledErrorMessage(label, number, description);
+}
+
+void ReportCaughtError(const std::exception_ptr& error)
+{
+    ShowProgramMessage(CaughtErrorText(error));
+}
+
+bool RunReportingErrors(const std::function<void()>& fn, const std::function<void(const QString& text)>& report,
+                        const QString& label)
+{
+    std::exception_ptr error;
     try {
         fn();
         return true;
-    } catch (const NumberedError& e) {
-        text = FormatErrorMessage(e.number(), e.description());
-    } catch (const std::exception& e) {
-        text = FormatErrorMessage(0, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        error = std::current_exception();
     }
     // Reported once the exception is done with: the box runs an event loop of its own.
+    const QString text = CaughtErrorText(error, label);
     if (report)
         report(text);
     else

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 #include <functional>
 
 // The program's own message and confirmation boxes. Windows reach them through the MessageBoxes
@@ -42,11 +43,21 @@ QString AskConfirmation(const QString& text);
 // "错误号为：" & number & CR LF & "错误描述为：" & description: how an unexpected error is reported.
 QString FormatErrorMessage(int number, const QString& description);
 
-// The error boundary of an event handler, a timer's function or a start step that has no window
-// of the data-window family around it: runs fn; a NumberedError it throws (a database's among
-// them: a file another workstation keeps locked, named in the text) is reported as
-// FormatErrorMessage gives it, any other exception with the number 0 and its what(), through
-// `report` (ShowProgramMessage when empty). Nothing goes further; the caller's window stays usable.
-// True when fn finished.
+// The text of an exception caught at an error boundary: label & number & CR LF & "错误描述为：" &
+// description. A NumberedError (a database's among them: a file another workstation keeps locked,
+// named in the text) gives its own number and description; running out of memory the number 7 and
+// "内存不足"; any other exception the number 0 and its what().
+QString CaughtErrorText(const std::exception_ptr& error, const QString& label = QString());
+
+// Reports a caught exception in the program's message box (ShowProgramMessage), as
+// CaughtErrorText gives it. The application's event boundary (GuardedApplication) reports through
+// it every exception a handler, a timer's function, a queued call or a result taken from a thread
+// lets go; the roads that do something of their own on a failure report through it too.
+void ReportCaughtError(const std::exception_ptr& error);
+
+// The error boundary of one handler: runs fn; an exception it throws is reported as
+// CaughtErrorText gives it (with `label` when not empty), through `report` (ShowProgramMessage when
+// empty). Nothing goes further; the caller's window stays usable. True when fn finished.
 bool RunReportingErrors(const std::function<void()>& fn,
-                        const std::function<void(const QString& text)>& report = {});
+                        const std::function<void(const QString& text)>& report = {},
+                        const QString& label = QString());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/ansi_text.h"
 #include "app/file_error_text.h"
 #include "app/file_utils.h"
 #include "app/globals.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-// A read value is at most this many bytes of UTF-8; longer values are cut at a character boundary.
+// A read value holds at most this many bytes as the system's ANSI code page counts them (two for
+// a Chinese character); a longer one is cut before the first character that would not fit whole.
+// An absolute path is read whole: cut, it would name another folder.
 constexpr qsizetype kMaxValueBytes = 254;
 
 bool IsBlankChar(char c)
@@ -48,16 +51,13 @@ bool SameName(QByteArrayView utf8, const QString& name)
     return QString::fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-QByteArray CutToLimit(QByteArray value)
+QString CutToLimit(const QByteArray& value)
 {
-    if (value.size() <= kMaxValueBytes)
-        return value;
-    qsizetype cut = kMaxValueBytes;
-    // Step back over continuation bytes so no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
-        --cut;
-    value.truncate(cut);
-    return value;
+    QString text = QString::fromUtf8(value);
+    // At most three bytes of UTF-8 to one ANSI byte: a value this short always fits.
+    if (value.size() <= kMaxValueBytes || text.startsWith(QLatin1Char('/')))
+        return text;
+    return AnsiLeft(text, kMaxValueBytes);
 }
 
 // One line of the file: its text without the line end, and the line end as it was ("\r\n",
@@ -286,7 +286,7 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
             }
         }
     }
-    return QString::fromUtf8(CutToLimit(result));
+    return CutToLimit(result);
 }
 
 namespace {

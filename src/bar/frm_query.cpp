@@ -417,12 +417,7 @@ void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)
     const QChar kind = key.at(0);
     bool picture = false;
     if (kind == QLatin1Char('W') || kind == QLatin1Char('P')) {
-        try {
-            picture = hasPicture && hasPicture(kind, key.mid(1).toLongLong());
-        } catch (const DbError& e) {
-            ShowProgramMessage(e.message());
-            return;
-        }
+        picture = hasPicture && hasPicture(kind, key.mid(1).toLongLong());
     }
     if (popupMenu)
         popupMenu(BarPopupStates(kind, g_UserGrade, picture), QCursor::pos());

@@ -619,11 +619,20 @@ void RequireFolder(const QString& folder, const QString& target)
         throw FileFailure(error, target);
 }
 
+// Throws when a folder has the name chosen for the backup: nothing could replace it.
+void RefuseFolderName(const QString& target)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw DbError(FileErrorNumber(EISDIR), QStringLiteral("已有同名的文件夹：") + QDir::toNativeSeparators(target));
+}
+
 // The live file copied into `target` through a temporary file in the target's folder, which is
 // checked, written to disk and renamed over the target.
 void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const DbProgress& progress, int busyMs)
 {
     const QFileInfo targetInfo(target);
+    RefuseFolderName(target);
     RefuseFileInUse(target);
     const QString folder = targetInfo.absolutePath();
     RequireFolder(folder, target);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "app/globals.h"
@@ -270,6 +271,25 @@ void frmCustomSort::SetRows(const QList<SortRow>& rows)
         list.append(ToListRow(r));
     m_ListView1->listModel()->setRows(std::move(list));
     m_lblCount->setText(QString::number(rows.size()));
+    qsizetype digits = 0;
+    for (const SortRow& r : rows)
+        digits = std::max(digits, r.number.size());
+    FitNumberColumn(digits);
+}
+
+void frmCustomSort::FitNumberColumn(qsizetype digits)
+{
+    // A number as wide as `digits` digits shows whole: the "序号" column widens (never narrows),
+    // taking the room from "名称", so the list does not scroll sideways.
+    QHeaderView* header = m_ListView1->header();
+    const int cellMargins = 2 * (m_ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_ListView1) + 1);
+    const int needed =
+        m_ListView1->fontMetrics().horizontalAdvance(QString(int(digits), QLatin1Char('0'))) + cellMargins + 2;
+    const int now = header->sectionSize(2);
+    if (needed <= now)
+        return;
+    header->resizeSection(1, std::max(header->sectionSize(1) - (needed - now), 0));
+    header->resizeSection(2, needed);
 }
 
 // ---- numbering -----------------------------------------------------------------------------------
@@ -315,6 +335,7 @@ void frmCustomSort::ListView1_Click(const QPoint& viewportPos)
     ListRowData r = model->row(row);
     r.setSubItem(3, *number);
     model->setRow(row, r);
+    FitNumberColumn(number->size());
 }
 
 void frmCustomSort::ListView1_ColumnClick(int column)

@@ -75,6 +75,8 @@ private:
     void LoadSortTree();
     void FillSortList(const qvsort::SortScope& scope);
     void SetRows(const QList<qvsort::SortRow>& rows);
+    // Widens the "序号" column to show a number of `digits` digits whole.
+    void FitNumberColumn(qsizetype digits);
     // Writes the numbers of `rows` into the scope `scopeKey`; "保存成功!" once they are written.
     void SaveSortNumbers(const QString& scopeKey, const QList<qvsort::SortRow>& rows);
     void PutNumberText(const QString& number);

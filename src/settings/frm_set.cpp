@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/file_utils.h"
 #include "app/globals.h"
@@ -74,6 +75,21 @@ XPCmdButton* AddButton(QWidget* parent, const char* name, const QString& caption
     button->setCaption(caption);
     Place(button, left, top, width, 330);
     return button;
+}
+
+// Moves the frame's controls down as far as its caption reaches below their top: the caption grows
+// with the font, the controls' places are fixed.
+void KeepBelowTitle(QGroupBox* frame)
+{
+    int top = frame->height();
+    const QList<QWidget*> controls = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* w : controls)
+        top = std::min(top, w->y());
+    const int below = frame->contentsRect().top() - top;
+    if (below <= 0)
+        return;
+    for (QWidget* w : controls)
+        w->move(w->x(), w->y() + below);
 }
 
 // Selects the option of the group whose value is `value`; none when no option has it. (An
@@ -221,6 +237,8 @@ void frmSet::BuildControls()
     AddOption(xiFu, "optXiFuMainShowRight", QStringLiteral("聊天窗口右侧"), kRight, 2150, kHalfWidth);
 
     m_frames = {node, send, hotKey, path, sort, font, xiFu};
+    for (QGroupBox* frame : m_frames)
+        KeepBelowTitle(frame);
 
     // ---- the row of buttons ----
     const char* pageNames[] = {"btnFirst", "btnSecond", "btnThird"};

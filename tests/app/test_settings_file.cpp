@@ -136,18 +136,30 @@ TEST_F(SettingsFile, MissingFileOrEmptyPathGivesTheDefaultWithoutCreatingAFile)
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/config.ini"));
 }
 
-TEST_F(SettingsFile, LongValuesAreCutTo254BytesAtACharacterBoundary)
+TEST_F(SettingsFile, LongValuesAreCutTo254AnsiBytesAtACharacterBoundaryAndPathsReadWhole)
 {
-    const QString ascii(300, 'x');
-    const QString chinese = "a" + QString(100, QChar(0x4E2D));                  // 1 + 300 bytes of UTF-8
-    const QString emoji = QString("ab") + QString::fromUtf8("😀").repeated(70);  // 2 + 280 bytes
-    folder.write("config.ini", "[Set]\r\nA=" + ascii.toUtf8() + "\r\nB=" + chinese.toUtf8() +
-                                   "\r\nC=" + emoji.toUtf8() + "\r\nD=" + QByteArray(254, 'y') + "\r\n");
-
-    EXPECT_EQ(ReadIni("Set", "A", ""), ascii.left(254));
-    EXPECT_EQ(ReadIni("Set", "B", ""), "a" + QString(84, QChar(0x4E2D)));                     // 253 bytes
-    EXPECT_EQ(ReadIni("Set", "C", ""), QString("ab") + QString::fromUtf8("😀").repeated(63));  // 254
-    EXPECT_EQ(ReadIni("Set", "D", ""), QString(254, 'y'));
+    // A value's length counts as the ANSI code page counts it: two bytes for a Chinese character.
+    const QChar zh(0x4E2D);
+    const QString backupFolder = QStringLiteral("/home/客服/") + QString(139, QChar(0x5907));  // 432 bytes of UTF-8
+    const struct {
+        const char* key;
+        QString stored;
+        QString read;
+    } cases[] = {
+        {"Ascii", QString(300, 'x'), QString(254, 'x')},
+        {"Exact", QString(254, 'y'), QString(254, 'y')},
+        {"Chinese127", QString(127, zh), QString(127, zh)},  // 254 ANSI bytes, 381 of UTF-8
+        {"Chinese", "a" + QString(139, zh), "a" + QString(126, zh)},
+        {"Mixed", QString(200, 'x') + QString(30, zh), QString(200, 'x') + QString(27, zh)},
+        {"BackupInitPath", backupFolder, backupFolder},
+        {"DatabasePath", "/" + QString(200, zh) + "/数据", "/" + QString(200, zh) + "/数据"},
+    };
+    QByteArray file = "[Set]\r\n";
+    for (const auto& c : cases)
+        file += QByteArray(c.key) + "=" + c.stored.toUtf8() + "\r\n";
+    folder.write("config.ini", file);
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadIni("Set", c.key, ""), c.read) << c.key;
 }
 
 TEST_F(SettingsFile, WriteReplacesInPlaceAndKeepsEveryOtherLine)

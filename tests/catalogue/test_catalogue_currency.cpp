@@ -390,6 +390,33 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "held";
 }
 
+// A read that settles (the second in a row overtaken by other connections' commits) is taken only
+// while the connection it began under is still the catalogue's: data_version counts per
+// connection, so after a reopen nothing says what the read missed. It is made again.
+TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain)
+{
+    Catalogue& c = TheCatalogue();
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", int(Catalogue::kReadHereRows) + 10);
+    auto commit = [&](int id) {
+        OtherConnection other(shared());
+        EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
+    };
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+    commit(900001);
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "overtaken: read again, the next one settles";
+    QV_WAIT_FOR(!c.ReadingAhead(CatalogueTable::Simple), "the second read");
+    // A commit, then the catalogue's connection closed by a failed read and opened again.
+    commit(900002);
+    const QString away = folder.file("away.dll");
+    ASSERT_TRUE(QFile::rename(shared(), away));
+    EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
+    ASSERT_TRUE(QFile::rename(away, shared()));
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside");
+    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
+}
+
 // A large table read aside lets commits through while it reads: it is read in parts, each in a read
 // transaction of its own, so a commit waits for one part, not for the whole table (a million rows
 // kept this program's saves and other workstations' commits waiting past their busy wait). The

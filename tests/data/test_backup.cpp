@@ -91,6 +91,28 @@ TEST_F(BackupTest, ABackupTakesTheLongestNameTheFileSystemStores)
     EXPECT_EQ(QDir(folder.file(QStringLiteral("long"))).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
+// A name a folder has already: the error says so, and the folder stays as it was.
+TEST_F(BackupTest, ABackupOntoAFoldersNameSaysAFolderHasThatName)
+{
+    for (const char* name : {"empty.bak", "full.bak"}) {
+        SCOPED_TRACE(name);
+        const QString target = folder.file(QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(target));
+        if (QLatin1String(name) == QLatin1String("full.bak"))
+            folder.write(QStringLiteral("full.bak/keep.txt"), "kept");
+        try {
+            BackupDatabase(DbKind::Shared, target);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("已有同名的文件夹：") + QDir::toNativeSeparators(target));
+        }
+        EXPECT_TRUE(QFileInfo(target).isDir());
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".bak"), QStringList())
+            << "a copy left beside it";
+    }
+    EXPECT_EQ(QDir(folder.file("full.bak")).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
 TEST_F(BackupTest, BackupHoldsTheCommittedRowsInEveryJournalMode)
 {
     for (const char* mode : {"DELETE", "TRUNCATE", "PERSIST", "WAL"}) {

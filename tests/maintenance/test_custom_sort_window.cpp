@@ -198,6 +198,27 @@ TEST_F(CustomSortWindowTest, PickedNumbersGoIntoTheClickedNumberCells)
     EXPECT_EQ(f.focusWidget(), f.txtNum());
 }
 
+// Six- and seven-digit numbers show whole in the "序号" column, read or picked.
+TEST_F(CustomSortWindowTest, LongNumbersShowWholeInTheNumberColumn)
+{
+    InsertRowShared("knowledge", {{"name", "k11"}, {"typeid", big}, {"commonflag", 1}, {"commonserialnum", 100000}});
+    frmCustomSort& f = Open();
+    f.show();
+    BrowseListView* list = f.ListView1();
+    auto expectWhole = [&](int row) {
+        const QModelIndex cell = list->listModel()->index(row - 1, 2);
+        EXPECT_GE(list->header()->sectionSize(2), list->sizeHintForIndex(cell).width())
+            << cell.data().toString().toStdString();
+        EXPECT_LE(list->header()->length(), list->viewport()->width());
+    };
+    ASSERT_EQ(Column(3).last(), "100000");
+    expectWhole(3);
+    ts.desktop.SetClipboardText("pelqo1234567");
+    ClickCell(1, 3);
+    ASSERT_EQ(Column(3).first(), "1234567");
+    expectWhole(1);
+}
+
 // A cell holding only what followed "pelqo" (here nothing) is named by its row and nothing is
 // saved; a valid list saves after the commit and says so.
 TEST_F(CustomSortWindowTest, SaveRefusesABadCellByRowAndConfirmsAfterTheCommit)

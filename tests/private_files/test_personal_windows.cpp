@@ -224,7 +224,8 @@ TEST_F(PersonalWindowsTest, NewPreselectsTheCategoryByTheOpenerAndAddsToThePriva
     w->fields().txtDescribe()->setPlainText("desc");
     w->ConfirmClick();
     EXPECT_EQ(ts.messages.messages, QStringList{"请选择分类!"});
-    EXPECT_TRUE(w->fields().cbType()->hasFocus() || !w->isActiveWindow());
+    // The window's own keyboard place: where the keys go once the window is active.
+    EXPECT_EQ(w->focusWidget(), w->fields().cbType());
     w->fields().SelectCategoryByName("家庭");
     ts.messages.messages.clear();
     w->ConfirmClick();

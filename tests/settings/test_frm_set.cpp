@@ -2,9 +2,11 @@
 // services and, where the hot keys matter, the real main window on the recording desktop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -338,6 +340,28 @@ TEST_F(FrmSetTest, AFailedCheckOrWriteLeavesFileCopiesAndWindowAsTheyWere)
     EXPECT_EQ(Ini(), before);
     EXPECT_EQ(ts.config.Text(SettingKey::StartTop), "1");
     EXPECT_TRUE(w->isVisible());
+}
+
+// A frame's caption grows with the font; its first row of controls stays below it.
+TEST_F(FrmSetTest, EachFramesControlsLieBelowItsCaptionAtEveryFontSize)
+{
+    struct FontBack {
+        QFont font = QApplication::font();
+        ~FontBack() { QApplication::setFont(font); }
+    } back;
+    for (int points : {9, 12, 16, 20}) {
+        QFont font = back.font;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        auto w = Open();
+        for (const QGroupBox* frame : w->findChildren<QGroupBox*>()) {
+            if (frame->title().isEmpty())
+                continue;
+            for (const QWidget* c : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                EXPECT_GE(c->y(), frame->contentsRect().top())
+                    << points << "pt " << frame->title().toStdString() << " " << c->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(FrmSetTest, PagesSwitchAndThePageIsKeptForTheRun)

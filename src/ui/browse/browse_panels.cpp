@@ -214,9 +214,9 @@ KnowledgeTreeSource KnowledgeTreeAside(const QList<TreeNodeData>& first, Setting
     source.ready = [failed, report] {
         try {
             return KnowledgeTreeReadyOrReadAhead();
-        } catch (const DbError& e) {
-            *failed = e.message();
-            report(e.message());
+        } catch (...) {
+            *failed = CaughtErrorText(std::current_exception());
+            report(**failed);
             return true;
         }
     };
@@ -224,8 +224,8 @@ KnowledgeTreeSource KnowledgeTreeAside(const QList<TreeNodeData>& first, Setting
         if (!*failed) {
             try {
                 return KnowledgeTreeListing(*config);
-            } catch (const DbError& e) {
-                report(e.message());
+            } catch (...) {
+                report(CaughtErrorText(std::current_exception()));
             }
         }
         return [first] { return TreeNodeList(first); };
@@ -240,12 +240,7 @@ void BrowsePanels::LoadTree(int rowsNow)
     if (!m_w.tree)
         return;
     QList<TreeNodeData> nodes;
-    try {
-        nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
-    }
+    nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
     if (rowsNow < 0) {
         FillTreeWidget(m_w.tree, nodes, m_icons);
         return;
@@ -261,13 +256,7 @@ void BrowsePanels::RefreshTree(int rowsNow)
 {
     if (!m_w.tree)
         return;
-    bool ready = false;
-    try {
-        ready = KnowledgeTreeReadyOrReadAhead();
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
-    }
+    const bool ready = KnowledgeTreeReadyOrReadAhead();
     // Held: the first rows come from the rows in memory at once. Read aside but not yet taken, they
     // come from those rows too, made aside at the fill's first step (LoadTree's first rows would be
     // read by key on this thread: the common ones take a scan of the whole table).

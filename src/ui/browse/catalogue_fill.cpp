@@ -92,6 +92,7 @@ void CatalogueFill::poll()
     if (!m_apply)
         return;
     CatalogueResult result;
+    std::exception_ptr failed;
     try {
         if (m_search.valid()) {
             // The search aside: its rows once they are there.
@@ -124,9 +125,12 @@ void CatalogueFill::poll()
             Catalogue::RunSearch(plan);
             result = TheCatalogue().KeepSearch(std::move(plan));
         }
-    } catch (const DbError& e) {
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
         Cancel();
-        ShowProgramMessage(e.message());  // the list keeps its rows
+        ReportCaughtError(failed);  // the list keeps its rows
         return;
     }
     // Taken out first: what `apply` does may start the next fill.

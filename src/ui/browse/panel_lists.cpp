@@ -141,21 +141,16 @@ void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, co
     const bool empty = rows == 1;
     int64_t categories = 0;
     bool picture = false;
-    try {
-        if (empty) {
-            categories = panel < 2 ? CountShared(kCategoryCounts[panel]) : CountPersonal(kCategoryCounts[panel]);
-        } else {
-            if (lv->rowAt(viewportPos) == 0)
-                return;
-            const QString key = KeyField(m_sel, panel).trimmed();
-            if (key.isEmpty())
-                return;
-            if (kind == PanelKind::Personal)
-                picture = HasPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong());
-        }
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
-        return;
+    if (empty) {
+        categories = panel < 2 ? CountShared(kCategoryCounts[panel]) : CountPersonal(kCategoryCounts[panel]);
+    } else {
+        if (lv->rowAt(viewportPos) == 0)
+            return;
+        const QString key = KeyField(m_sel, panel).trimmed();
+        if (key.isEmpty())
+            return;
+        if (kind == PanelKind::Personal)
+            picture = HasPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong());
     }
     const MenuSetup setup = PanelListMenuSetup(kind, empty, categories, g_UserGrade, picture);
     if (!m_host)

@@ -407,20 +407,21 @@ void DataWindow::Unload()
 
 bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handler)
 {
-    const QString label = qvdw::ErrorLabel(m_d, handler);
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        Message(qvdw::ErrorText(label, e.number(), e.description()));
-        if (e.number() == kDbErrorCategoryGone && m_categoryRefill)
-            RunGuarded(m_categoryRefill, qvdw::Handler::Other);
-    } catch (const std::exception& e) {
-        Message(qvdw::ErrorText(label, 0, QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-        Message(qvdw::ErrorText(label, 0, QString()));
-    }
-    return false;
+    bool categoryGone = false;
+    const bool ran = RunReportingErrors(
+        [&] {
+            try {
+                fn();
+            } catch (const NumberedError& e) {
+                categoryGone = e.number() == kDbErrorCategoryGone;
+                throw;
+            }
+        },
+        [this](const QString& text) { Message(text); }, qvdw::ErrorLabel(m_d, handler));
+    // A save into a category deleted meanwhile: the boxes show the categories there are now.
+    if (categoryGone && m_categoryRefill)
+        RunGuarded(m_categoryRefill, qvdw::Handler::Other);
+    return ran;
 }
 
 void DataWindow::LoadFailed()

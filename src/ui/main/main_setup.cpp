@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
+#include <exception>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -212,7 +213,16 @@ void frmMain::TreeFillStep()
 {
     if (WaitForSend(m_tmrTreeFill))
         return;
-    switch (ContinueTreeFill(m_tree)) {
+    TreeFillLeft left = TreeFillLeft::Nothing;
+    std::exception_ptr failed;
+    try {
+        left = ContinueTreeFill(m_tree);
+    } catch (...) {
+        // The list made aside could not be had (the thread ran out of memory): the tree keeps the
+        // nodes it has and stops coming; 刷新 fills it anew.
+        failed = std::current_exception();
+    }
+    switch (left) {
     case TreeFillLeft::Nodes: m_tmrTreeFill->start(0); return;
     case TreeFillLeft::ListBeingMade: m_tmrTreeFill->start(StepPollMs()); return;
     case TreeFillLeft::Nothing: break;
@@ -221,6 +231,8 @@ void frmMain::TreeFillStep()
         m_treeComing = false;
         ShowComing(false);
     }
+    if (failed)
+        ReportCaughtError(failed);
 }
 
 void frmMain::ShowComing(bool coming)
@@ -373,24 +385,26 @@ void frmMain::RefreshCurrentTab()
         return;
     }
     // A bar built once (at the start when its StartLoad setting is on, or by an earlier refresh) is
-    // rebuilt while it shows; one whose build has not succeeded yet (a file kept locked) is built.
+    // rebuilt while it shows, or while it is empty and not folded (a category added elsewhere then
+    // shows at once); one whose build has not succeeded yet (a file kept locked) is built.
     struct {
         const char* tab;
         const char* container;
         const char* bar;
         bool* built;
+        bool folded;
     } rows[] = {
-        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt},
-        {"4", "picContainerFile", "File", &m_FileBarBuilt},
-        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt},
-        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt},
+        {"3", "picContainerSimple", "Simple", &m_SimpleBarBuilt, m_layout.simpleBarCollapsed},
+        {"4", "picContainerFile", "File", &m_FileBarBuilt, m_layout.fileBarCollapsed},
+        {"5", "picContainerTools", "Tools", &m_ToolsBarBuilt, m_layout.toolsBarCollapsed},
+        {"6", "picContainerPersonal", "Personal", &m_PersonalBarBuilt, m_layout.personalBarCollapsed},
     };
     for (const auto& r : rows) {
         if (tab != r.tab)
             continue;
         const bool containerVisible = m_layout.at(r.container).visible;
         if (*r.built) {
-            if (containerVisible)
+            if (containerVisible || !r.folded)
                 loadBar(r.bar);
         } else {
             loadBar(r.bar);

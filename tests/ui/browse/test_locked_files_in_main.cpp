@@ -5,6 +5,7 @@
 // named, lets nothing escape, and works again once the file is free.
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -264,5 +265,55 @@ TEST_F(LockedFilesInMainTest, ALockKeepsTheCategoryBarsAndAClickOnABarReportsItO
         w.tmrPos()->stop();
         w.tmrQuery()->stop();
         w.hide();
+    }
+}
+
+// A knowledge node clicked or reached by the keys while its description cannot be read: the node
+// is selected all the same, from what the tree holds, with no box.
+TEST_F(LockedFilesInMainTest, ATreeNodeClickedOrMovedToWhileTheFileIsLockedIsSelected)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    w.show();
+    QTreeWidget* tree = w.TreeView1();
+    auto node = [tree](qint64 id) -> QTreeWidgetItem* {
+        const QString key = "K" + QString::number(id);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == key)
+                return *it;
+        return nullptr;
+    };
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return node(k1) && node(k2) && node(k3); })) << "the knowledge nodes";
+    tree->expandAll();
+    // Two knowledge nodes one below the other.
+    QTreeWidgetItem* first = nullptr;
+    QTreeWidgetItem* next = nullptr;
+    for (qint64 id : {k1, k2, k3}) {
+        QTreeWidgetItem* below = tree->itemBelow(node(id));
+        if (below && below->data(0, Qt::UserRole + 1).toString().startsWith('K'))
+            first = node(id), next = below;
+    }
+    ASSERT_NE(next, nullptr);
+    tree->scrollToItem(first);
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    const struct {
+        const char* how;
+        QTreeWidgetItem* to;
+        std::function<void()> act;
+    } moves[] = {
+        {"a click", first,
+         [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center()); }},
+        {"a key move", next, [&] { QTest::keyClick(tree, Qt::Key_Down); }},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.how);
+        messages.clear();
+        m.act();
+        EXPECT_TRUE(qvtest::WaitUntil([&] {
+            return tree->currentItem() == m.to &&
+                   w.Selection().txtKey == m.to->data(0, Qt::UserRole + 1).toString();
+        })) << "the node selected";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     }
 }

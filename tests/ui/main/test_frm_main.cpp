@@ -726,21 +726,26 @@ TEST_F(FrmMainTest, ToolbarReachesMenusWindowsAndPanelsThroughTheServices)
                                   "mnuAboutImport-", "mnuAbout:pos-off", "frmSet"}));
     EXPECT_TRUE(w.tmrPos()->isActive());
 
-    // Refresh of the file tab whose bar was never built: builds it once even while hidden.
+    // Refresh of the file tab whose bar was never built: builds it once even while folded.
     calls.clear();
     w.TabStrip1_Click(4);
+    w.Geometry().fileBarCollapsed = true;
     w.btnRefresh_Click();
     w.btnRefresh_Click();
     EXPECT_EQ(calls, (QStringList{"LoadFileType", "FillFile:0", "FillFile:0"}));
     // Refresh of the phrase tab, whose bar was built at start (StartLoadSimple "1"): the bar is
-    // rebuilt only while its container shows; the list is refilled either way.
+    // rebuilt while its container shows, and while it is hidden for want of categories (not
+    // folded: one added elsewhere shows at once); the list is refilled either way.
     w.TabStrip1_Click(3);
     calls.clear();
     w.Geometry().at("picContainerSimple").visible = false;
+    w.Geometry().simpleBarCollapsed = true;
+    w.btnRefresh_Click();
+    w.Geometry().simpleBarCollapsed = false;
     w.btnRefresh_Click();
     w.Geometry().at("picContainerSimple").visible = true;
     w.btnRefresh_Click();
-    EXPECT_EQ(calls, (QStringList{"FillSimple:0", "LoadSimpleType", "FillSimple:0"}));
+    EXPECT_EQ(calls, (QStringList{"FillSimple:0", "LoadSimpleType", "FillSimple:0", "LoadSimpleType", "FillSimple:0"}));
     // Refresh of the query tab with its bar hidden only asks for a rebuild.
     calls.clear();
     w.TabStrip1_Click(2);
