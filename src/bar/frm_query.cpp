@@ -377,6 +377,10 @@ void frmQuery::SelectResultItem()
     try {
         row = listModel()->row(current);  // a catalogue row's description is read by id
     } catch (const DbError& e) {
+        // The fields no longer hold the row highlighted before: Enter would send that one.
+        m_fields.txtLvid.clear();
+        m_fields.txtLvCaption.clear();
+        m_fields.txtLvDescribe.clear();
         ShowProgramMessage(e.message());
         return;
     }

@@ -261,3 +261,38 @@ TEST_F(LockedFilesInMainTest, ATreeNodeClickedOrMovedToWhileTheFileIsLockedIsSel
         EXPECT_EQ(w.Selection().txtKey, m.to->data(0, Qt::UserRole + 1).toString());
     }
 }
+
+// Enter in the quick-search bar on a highlighted row whose description cannot be read: nothing is
+// sent, not the row highlighted before either, and the lock is reported once for the key.
+TEST_F(LockedFilesInMainTest, EnterInTheBarOnARowThatCannotBeReadSendsNothing)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    frmQuery bar(ts.services, &w.Selection());
+    bar.show();
+    bar.txtName()->setText(" ");  // every entry
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return bar.listModel()->rowCount() >= 2; })) << "the bar's rows";
+    QTest::keyClick(bar.txtName(), Qt::Key_Down);
+    ASSERT_EQ(bar.lvQuery()->currentRow(), 1);
+    const QString before = bar.Fields().txtLvid;
+    ASSERT_EQ(before, bar.listModel()->at(0).key);
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    messages.clear();
+    QTest::keyClick(bar.txtName(), Qt::Key_Down);
+    ASSERT_EQ(bar.lvQuery()->currentRow(), 2);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !messages.isEmpty(); })) << "the lock's message on the highlight";
+    messages.clear();
+    ts.desktop.log.clear();
+    QTest::keyClick(bar.txtName(), Qt::Key_Return);
+    // Enter sends at once: a send would be in the paste queue now.
+    EXPECT_FALSE(ts.paste.Busy()) << "a row was sent: " << bar.Fields().txtLvid.toStdString();
+    EXPECT_NE(bar.Fields().txtLvid, before);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !messages.isEmpty(); })) << "the lock's message on Enter";
+    EXPECT_EQ(messages.size(), 1);
+    const QString file = QDir::toNativeSeparators(DbPath(DbKind::Shared));
+    for (const QString& m : messages) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(file)) << m.toStdString();
+    }
+}
