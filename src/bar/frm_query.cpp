@@ -399,6 +399,10 @@ void frmQuery::SelectResultItem()
         row = listModel()->row(current);
     } catch (const DbError& e) {
         if ((e.number() & 0xff) != kDbErrorBusy) {
+            // The fields no longer hold the row highlighted before: Enter would send that one.
+            m_fields.txtLvid.clear();
+            m_fields.txtLvCaption.clear();
+            m_fields.txtLvDescribe.clear();
             ShowProgramMessage(e.message());
             return;
         }

@@ -317,3 +317,29 @@ TEST_F(LockedFilesInMainTest, ATreeNodeClickedOrMovedToWhileTheFileIsLockedIsSel
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     }
 }
+
+// A result of the quick-search bar highlighted while its description cannot be read: the bar's
+// fields hold that row, not the one highlighted before, so that Enter sends the row on screen.
+TEST_F(LockedFilesInMainTest, AResultHighlightedWhileTheFileIsLockedIsTheOneEnterSends)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    frmQuery bar(ts.services, &w.Selection());
+    bar.show();
+    bar.txtName()->setText(" ");  // every entry
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return bar.listModel()->rowCount() >= 2; })) << "the bar's rows";
+    QTest::keyClick(bar.txtName(), Qt::Key_Down);
+    ASSERT_EQ(bar.lvQuery()->currentRow(), 1);
+    const QString before = bar.Fields().txtLvid;
+    ASSERT_EQ(before, bar.listModel()->at(0).key);
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    messages.clear();
+    QTest::keyClick(bar.txtName(), Qt::Key_Down);
+    ASSERT_EQ(bar.lvQuery()->currentRow(), 2);
+    // The row is taken as the list holds it, with no box: Enter sends the row highlighted (reading
+    // its entry once the file is free), never the one highlighted before.
+    EXPECT_EQ(bar.Fields().txtLvid, bar.listModel()->at(1).key);
+    EXPECT_NE(bar.Fields().txtLvid, before);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
