@@ -342,7 +342,8 @@ QByteArray KnowledgeDigest(qint64* rows)
 // (从Excel导入) into an empty folder: every item comes back exactly (a digest of the rows, ordered
 // by title), and the longest time the window's event loop did not turn through each, which is
 // how late a ping to the window is answered (the loop answers it). Goal: under 250 ms through
-// both; the rows exact.
+// both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
+// window's thread, the import 96 s with the loop held at most 0.52 s.
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
     constexpr int kMillion = 1000000;
@@ -411,7 +412,6 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
     state.counters["export_longest_loop_stall_ms"] = exportStall;
     state.counters["import_ms"] = importMs;
     state.counters["import_longest_loop_stall_ms"] = importStall;
-    state.counters["reader_peak_kB"] = ReaderPeakKb();
 }
 BENCHMARK(AMillionRowsExportedAndImportedBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
