@@ -383,7 +383,7 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     QV_WAIT_FOR(beside(true), "docked on the left");
 
     // At the left screen edge the docked window would lie wholly off the screen.
-    QV_WAIT_FOR(InPlace(), "the docked window where openbox put it");
+    QV_WAIT_FOR(InPlace() && beside(true), "the X server has the window docked on the left");
     const QRect docked = ServerRect();
     chat.Send("MOVE 0 160");
     QRect frame, client;
