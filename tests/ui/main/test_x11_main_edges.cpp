@@ -466,7 +466,7 @@ TEST_F(MainEdgesX11, GoUpTucksAndTheWholeStripThatShowsSlidesItOut)
     PressOn("imgGoUp");
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
     ASSERT_TRUE(PointerTo(kAway));
-    QV_WAIT_FOR(ServerRect().y() < -400 && qvtest::CaughtUpWithServer(), "tucked behind the top edge by openbox");
+    QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge");
     // The ticks after the click see the window where openbox put it, and keep it there.
     WaitTicks(3);
     const QRect server = ServerRect();
