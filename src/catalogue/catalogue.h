@@ -14,7 +14,11 @@
 //     workstation, or this program's own sessions),
 //   - the database layer's write counters (DbWriteCount / DbTableWriteCount of database.h, raised
 //     by each of this program's own writes),
-// and reloads what changed, one table at a time, only when a search needs that table. Its
+// and reloads what changed, one table at a time, only when a search needs that table. A change
+// made by this program's own commits alone (the file's change counter moved by exactly the
+// commits the database layer recorded, DbOwnCommitsSince) is put into the held rows instead: the
+// rows those commits name are read again by id; a commit of any other connection in between has
+// the tables read again. Its
 // connection is held open between searches in autocommit mode: no lock and no transaction is held
 // between keystrokes.
 //

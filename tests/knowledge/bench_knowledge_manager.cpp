@@ -27,6 +27,7 @@
 #include "data/database.h"
 #include "controls/xp_check_box.h"
 #include "knowledge/frm_knowledge.h"
+#include "many_rows.h"
 #include "test_services.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
@@ -169,11 +170,14 @@ BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The opening right after a knowledge item was deleted in the main window (through the database
 // layer, as the tree's and the lists' menus delete): what the program holds is brought up to its
 // own change, not read again. Beside it, fresh_ms: the opening with nothing changed; ratio = the
-// opening after the delete / fresh_ms.
+// opening after the delete / fresh_ms. The argument: knowledge rows added first (the last
+// benchmark of the file, so that the others keep their data set).
 void OpenAfterOwnDelete(benchmark::State& state)
 {
     DbWithPictures();
     Services().config.SetText(SettingKey::Sort, "1");
+    if (state.range(0) > 0)
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("添"), int(state.range(0)));
     OpenManager().reset();
     QList<qint64> spare;
     for (int i = 0; i < int(state.max_iterations); ++i)
@@ -208,7 +212,6 @@ void OpenAfterOwnDelete(benchmark::State& state)
     state.counters["fresh_ms"] = freshMs / state.iterations();
     state.counters["ratio"] = totalMs / freshMs;
 }
-BENCHMARK(OpenAfterOwnDelete)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One keystroke typed after `before` with "查询" ticked: the search for the new text has run
 // and the list is painted.
@@ -277,6 +280,7 @@ void ExportNoneMissing(benchmark::State& state)
     state.counters["written"] = result.written;
 }
 BENCHMARK(ExportNoneMissing)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OpenAfterOwnDelete)->Arg(0)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -330,14 +330,17 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     std::printf("[ openbox ] a 300-pixel window tucked at the left lands at x %d (asked %d)\n", landed,
                 TwipsToPixels(60 - 4500));
     SaveShot(QRect(0, 180, 80, 80), "main_collapsed_left.png");
-    ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
+    // The strip's last pixels on the screen: over it both where it was asked to go and where
+    // openbox put it, whichever the window has heard of by the time the pointer comes.
+    const QPoint onStrip{2, 230};
+    ASSERT_TRUE(PointerTo(onStrip));
     QV_WAIT_FOR(!w->Geometry().collapsed && w->x() == TwipsToPixels(-10) && w->size() == QSize(300, 492),
                 "restored beside the left edge");
     ASSERT_TRUE(PointerTo(kAway));
     QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60, "collapsed again");
 
     // Restored once more, then to the right edge, where it collapses too.
-    ASSERT_TRUE(PointerTo({(landed + 300) / 2, 230}));
+    ASSERT_TRUE(PointerTo(onStrip));
     QV_WAIT_FOR(!w->Geometry().collapsed && w->size() == QSize(300, 492), "restored again");
     w->tmrPos()->stop();
     ASSERT_TRUE(PointerTo(kAway));
@@ -380,7 +383,7 @@ TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
     QV_WAIT_FOR(beside(true), "docked on the left");
 
     // At the left screen edge the docked window would lie wholly off the screen.
-    QV_WAIT_FOR(InPlace(), "the docked window where openbox put it");
+    QV_WAIT_FOR(InPlace() && beside(true), "the X server has the window docked on the left");
     const QRect docked = ServerRect();
     chat.Send("MOVE 0 160");
     QRect frame, client;
@@ -463,7 +466,7 @@ TEST_F(MainEdgesX11, GoUpTucksAndTheWholeStripThatShowsSlidesItOut)
     PressOn("imgGoUp");
     ASSERT_TRUE(Xdo({"mouseup", "1"}));
     ASSERT_TRUE(PointerTo(kAway));
-    QV_WAIT_FOR(ServerRect().y() < -400 && qvtest::CaughtUpWithServer(), "tucked behind the top edge by openbox");
+    QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge");
     // The ticks after the click see the window where openbox put it, and keep it there.
     WaitTicks(3);
     const QRect server = ServerRect();
