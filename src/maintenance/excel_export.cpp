@@ -1,6 +1,8 @@
 #include "maintenance/excel_export.h"
 
 #include <QDateTime>
+#include <QVariant>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 #include <xlsxwriter.h>
 
 #include "app/chosen_file_rules.h"
@@ -212,6 +218,143 @@ QString CellText(const QVariant& value, bool* cut)
     return out;
 }
 
+// A value of the sort column as SQLite's ORDER BY compares it: Null < numbers (by value) < text
+// (byte by byte in UTF-8) < blobs.
+struct SortKey {
+    int cls = 0;  // 0 Null, 1 number, 2 text, 3 blob
+    bool isInteger = true;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static SortKey Of(const QVariant& v)
+    {
+        SortKey k;
+        if (v.isNull())
+            return k;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            k.cls = 1;
+            k.integer = v.toLongLong();
+            break;
+        case QMetaType::Double:
+            k.cls = 1;
+            k.isInteger = false;
+            k.real = v.toDouble();
+            break;
+        case QMetaType::QByteArray:
+            k.cls = 3;
+            k.bytes = v.toByteArray();
+            break;
+        default:
+            k.cls = 2;
+            k.bytes = v.toString().toUtf8();
+            break;
+        }
+        return k;
+    }
+    friend bool operator<(const SortKey& a, const SortKey& b)
+    {
+        if (a.cls != b.cls)
+            return a.cls < b.cls;
+        if (a.cls == 1) {
+            if (a.isInteger && b.isInteger)
+                return a.integer < b.integer;
+            const long double x = a.isInteger ? (long double)a.integer : a.real;
+            const long double y = b.isInteger ? (long double)b.integer : b.real;
+            return x < y;
+        }
+        return a.bytes < b.bytes;
+    }
+};
+
+// Rows a part of the export's reads takes: each part is a read of its own, so that another
+// workstation's commit waits for one part at the most, never for a whole sheet.
+constexpr int kExportPartRows = 2000;
+
+// The ids of the rows of `select` in the order of AppendOrderBy(..., "serialnum", order), read in
+// parts by id (each a short read), the order made here: the sort column's values compared as
+// SQLite compares them, rows of equal values in the order of their ids, as SQLite's sorter leaves
+// the rows it reads in that order.
+std::vector<qint64> OrderedIds(DbSession& db, const QString& select, ListOrder order)
+{
+    const QString key = order == ListOrder::LastUsedFirst ? QStringLiteral("usetime")
+                        : order == ListOrder::Custom      ? QStringLiteral("serialnum")
+                                                          : QString();
+    const QString sql = QStringLiteral("select id%1 from (%2) where id>? order by id limit %3")
+                            .arg(key.isEmpty() ? QString() : QStringLiteral(",") + key, select)
+                            .arg(kExportPartRows);
+    std::vector<qint64> ids;
+    std::vector<SortKey> keys;
+    qint64 from = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QSqlQuery q = db.exec(sql, {from});
+        int read = 0;
+        while (q.next()) {
+            from = q.value(0).toLongLong();
+            ids.push_back(from);
+            if (!key.isEmpty())
+                keys.push_back(SortKey::Of(q.value(1)));
+            ++read;
+        }
+        q.finish();  // ends the part's read
+        if (read < kExportPartRows)
+            break;
+    }
+    if (order == ListOrder::IdDescending)
+        std::reverse(ids.begin(), ids.end());
+    if (key.isEmpty())
+        return ids;
+    std::vector<uint32_t> places(ids.size());
+    for (uint32_t i = 0; i < places.size(); ++i)
+        places[i] = i;
+    const bool latestFirst = order == ListOrder::LastUsedFirst;
+    std::stable_sort(places.begin(), places.end(), [&](uint32_t a, uint32_t b) {
+        return latestFirst ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
+    std::vector<qint64> ordered;
+    ordered.reserve(ids.size());
+    for (uint32_t i : places)
+        ordered.push_back(ids[i]);
+    return ordered;
+}
+
+// The cells (`cells`, a select list over `select`) of the rows of these ids, in their order, read
+// in parts (each a short read), handed to `take` one row at a time. A row gone since its id was
+// read is left out.
+void ForEachRowInParts(DbSession& db, const QString& cells, const QString& select, const std::vector<qint64>& ids,
+                       const std::function<void(const std::vector<QVariant>&)>& take)
+{
+    for (size_t begin = 0; begin < ids.size(); begin += kExportPartRows) {
+        const size_t end = std::min(ids.size(), begin + size_t(kExportPartRows));
+        QVariantList part;
+        QStringList marks;
+        QHash<qint64, int> place;
+        for (size_t i = begin; i < end; ++i) {
+            part << ids[i];
+            marks << QStringLiteral("?");
+            place.insert(ids[i], int(i - begin));
+        }
+        // Each row keeps its place in the part, so that the part is written in the order of its ids.
+        QSqlQuery q = db.exec(QStringLiteral("select %1,id from (%2) where id in (%3)")
+                                  .arg(cells, select, marks.join(QLatin1Char(','))),
+                              part);
+        std::vector<std::vector<QVariant>> rows(end - begin);
+        const int idColumn = q.record().count() - 1;
+        while (q.next()) {
+            std::vector<QVariant>& row = rows[size_t(place.value(q.value(idColumn).toLongLong()))];
+            row.reserve(size_t(idColumn) + 1);
+            for (int c = 0; c <= idColumn; ++c)
+                row.push_back(q.value(c));
+        }
+        q.finish();  // ends the part's read
+        for (std::vector<QVariant>& row : rows)
+            if (!row.empty())
+                take(row);
+    }
+}
+
 void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order, DbSession& db, ExcelProgress& progress,
                 QList<ExcelCutCell>& cut)
 {
@@ -221,7 +364,6 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
         Check(Lxw().writeString(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
                                      book.m_header));
 
-    const qint64 total = db.scalarText(layout.count).toLongLong();
     progress.ShowProgress(0);
     // The columns the statement gives (a column it lacks leaves its cells empty).
     const QSqlRecord record =
@@ -232,9 +374,12 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
         present.append(record.indexOf(column.field) >= 0);
         fields.append(present.last() ? int(present.count(true)) - 1 : -1);
     }
-    QSqlQuery rows = db.exec(layout.OrderedSelect(order, present));
+    // Read in parts, each a short read of its own: the order first (ids and the sort column), then
+    // the cells of each part of it.
+    const std::vector<qint64> ids = OrderedIds(db, layout.select, order);
+    const qint64 total = qint64(ids.size());
     int row = 0;
-    while (rows.next()) {
+    ForEachRowInParts(db, layout.Cells(present), layout.select, ids, [&](const std::vector<QVariant>& rows) {
         if (row == 0) {
             for (int c = 0; c < layout.columns.size(); ++c)
                 Check(Lxw().setColumn(sheet, lxw_col_t(c), lxw_col_t(c), layout.columns[c].width, nullptr));
@@ -242,14 +387,14 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
         ++row;
         for (int c = 0; c < layout.columns.size(); ++c) {
             bool wasCut = false;
-            const QString text = CellText(fields[c] >= 0 ? rows.value(fields[c]) : QVariant(), &wasCut);
+            const QString text = CellText(fields[c] >= 0 ? rows[size_t(fields[c])] : QVariant(), &wasCut);
             if (wasCut)
                 cut.append({layout.name, row + 1, c + 1});
             Check(Lxw().writeString(sheet, lxw_row_t(row), lxw_col_t(c), text.toUtf8().constData(),
                                     layout.columns[c].textFormat ? book.m_textData : book.m_data));
         }
         progress.ShowProgress(ProgressPercent(row, total));
-    }
+    });
     progress.HideProgress();
 }
 
@@ -319,16 +464,11 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
             std::optional<DbSession> db;
             for (const ExcelSheetLayout& layout : ExcelWorkbookLayout(kind)) {
                 if (!db || db->kind() != layout.database) {
-                    if (db)
-                        db->commit();
                     db.reset();
                     db.emplace(layout.database);
-                    db->beginTransaction();
                 }
                 WriteSheet(book, layout, order, *db, progress, result.cut);
             }
-            if (db)
-                db->commit();
             db.reset();
             book.Close(path);
         }

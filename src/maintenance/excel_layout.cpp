@@ -48,6 +48,13 @@ QList<ExcelSheetLayout> PrivateSheets()
 
 QString ExcelSheetLayout::OrderedSelect(ListOrder order, const QList<bool>& present) const
 {
+    return AppendOrderBy(QStringLiteral("select ") + Cells(present) + QStringLiteral(" from (") + select +
+                             QLatin1Char(')'),
+                         QStringLiteral("serialnum"), order);
+}
+
+QString ExcelSheetLayout::Cells(const QList<bool>& present) const
+{
     QStringList cells;
     for (int c = 0; c < columns.size(); ++c) {
         if (!present.value(c))
@@ -57,9 +64,7 @@ QString ExcelSheetLayout::OrderedSelect(ListOrder order, const QList<bool>& pres
     }
     if (cells.isEmpty())
         cells << QStringLiteral("null");
-    return AppendOrderBy(QStringLiteral("select ") + cells.join(QLatin1Char(',')) + QStringLiteral(" from (") + select +
-                             QLatin1Char(')'),
-                         QStringLiteral("serialnum"), order);
+    return cells.join(QLatin1Char(','));
 }
 
 const QList<ExcelSheetLayout>& ExcelWorkbookLayout(ExcelWorkbookKind kind)

@@ -31,6 +31,8 @@ struct ExcelSheetLayout {
     // `order` (the Sort setting's; custom column serialnum). A text comes as its stored UTF-8
     // bytes: SQLite's conversion to UTF-16 makes U+FFFE and U+FFFF into U+FFFD.
     QString OrderedSelect(ListOrder order, const QList<bool>& present) const;
+    // The select list of OrderedSelect alone (its cells, over the columns of `select`).
+    QString Cells(const QList<bool>& present) const;
 };
 
 enum class ExcelWorkbookKind {
