@@ -855,15 +855,24 @@ bool ThreadSleepsInTimedWait(pid_t thread)
     const long n = call.toLong(&number);
     return number && (n == SYS_nanosleep || n == SYS_clock_nanosleep);
 }
+// The same for any thread of the process but `except`: an operation of the window's thread that
+// meets a lock waits for it on a thread of its own.
+bool SomeThreadSleepsInTimedWait(pid_t except)
+{
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (task.toInt() != except && ThreadSleepsInTimedWait(task.toInt()))
+            return true;
+    return false;
+}
 }  // namespace
 
 TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
 {
     // Another program holds the shared file locked, as a second workstation would, until it sees
-    // the insert asleep waiting for the lock; only then does it commit. The insert waits as long
-    // as the lock needs here (the work limit is the user's keystroke, not the case tested).
+    // the insert asleep waiting for the lock (on the inserting thread, or aside for it); only then
+    // does it commit. The insert waits as long as the lock needs here (the work limit is the
+    // user's keystroke, not the case tested).
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 60000});
-    const pid_t inserter = gettid();
     std::atomic<bool> locked{false};
     std::atomic<bool> lockFailed{false};
     std::atomic<bool> inserting{false};
@@ -872,6 +881,7 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
     std::atomic<bool> committing{false};
     const QString path = SharedDbPath();
     std::thread other([&] {
+        const pid_t watcher = gettid();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
             db.setDatabaseName(path);
@@ -887,7 +897,7 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
             // already find the insert awake between two tries.
             bool saw = false;
             while (!saw && std::chrono::steady_clock::now() < deadline) {
-                saw = inserting && !inserted && ThreadSleepsInTimedWait(inserter);
+                saw = inserting && !inserted && SomeThreadSleepsInTimedWait(watcher);
                 if (!saw)
                     std::this_thread::yield();
             }
@@ -914,11 +924,6 @@ TEST_F(DatabaseTest, WaitsForAnotherWorkstationsWrite)
 
 using qvtest::ReadingConnection;
 
-// The commit cannot end until the reader lets go, and the reader lets go only from an event
-// handled while the commit waits. That event then uses the session's connection, which must wait
-// for the commit: the reader's next look finds the row already committed. An event that commits
-// aside on the same database itself waits for the first commit in the same way, and both commits
-// end without an error.
 // An operation of the window's thread that meets another workstation's lock as it opens the file
 // waits for it aside: the window's events run meanwhile (here the one that ends the lock), and
 // the operation then goes through, its input queued until it has.
@@ -954,6 +959,11 @@ TEST_F(DatabaseTest, AnOpeningThatMeetsALockWaitsAsideWhileTheWindowsEventsRun)
     EXPECT_EQ(CountShared("select count(0) from simple where name=?", {"等待后"}), 1);
 }
 
+// The commit cannot end until the reader lets go, and the reader lets go only from an event
+// handled while the commit waits. That event then uses the session's connection, which must wait
+// for the commit: the reader's next look finds the row already committed. An event that commits
+// aside on the same database itself waits for the first commit in the same way, and both commits
+// end without an error.
 TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnection)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, qvtest::kWaitMs});

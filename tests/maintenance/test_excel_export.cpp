@@ -25,6 +25,9 @@
 #include "data/database.h"
 #include "db_settings.h"
 #include "file_size_limit.h"
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
@@ -171,6 +174,65 @@ TEST_F(ExcelExportTest, FullWorkbookHoldsEverySheetAsTextInTheSortOrder)
     EXPECT_EQ(result.cut[0].row, 2);
     EXPECT_EQ(result.cut[0].column, 2);
     EXPECT_TRUE(CutCellsMessage(result.cut).contains("私人知识库第2行第2列"));
+}
+
+// A sheet is read in parts, each a short read of its own, and a part's rows are written once its
+// read has ended: another workstation's commit, made as the export shows its progress and waiting
+// for no lock, gets through (a sheet read in one statement, or the export in one transaction,
+// keeps every commit out until it ends). The rows come in the order of each Sort setting, the
+// sort column's ties, integers, reals, texts and blobs as SQLite orders them.
+TEST_F(ExcelExportTest, ASheetIsReadInPartsThatLeaveTheFileFreeForOtherCommits)
+{
+    ExecuteSharedSql("delete from knowledge");
+    const QList<QPair<QVariant, QVariant>> keys{{3, 2}, {0, 5}, {2.5, "9"}, {3, 0},   {"a", 2},
+                                               {0, 1}, {3.0, 7}, {-1, 2.5}, {"B", 5}, {2, QByteArray("\x01")}};
+    {
+        DbSession db = OpenSharedDb();
+        db.beginTransaction();
+        for (int i = 0; i < 2500; ++i) {
+            const auto& [usetime, serialnum] = keys[i % keys.size()];
+            db.insertRow("knowledge", {{"name", QStringLiteral("条目%1").arg(i)}, {"usetime", usetime}, {"serialnum", serialnum}});
+        }
+        db.commit();
+    }
+    struct OtherCommits : RecordingProgress {
+        void ShowProgress(int percent) override
+        {
+            RecordingProgress::ShowProgress(percent);
+            if (statuses.last() != QStringLiteral("知识库") || tried)
+                return;
+            tried = true;
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "export_other_workstation");
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+            db.setDatabaseName(SharedDbPath());
+            QSqlQuery q(db);
+            committed = db.open() && q.exec("BEGIN IMMEDIATE") && q.exec("INSERT INTO simple (name) VALUES ('导出时')") &&
+                        q.exec("COMMIT");
+            q = QSqlQuery();
+            db.close();
+        }
+        bool tried = false, committed = false;
+    };
+    for (const char* sort : {"1", "2", "3", "4"}) {
+        SCOPED_TRACE(sort);
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
+        QStringList expected{"标题"};
+        for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy("select name from v_knowledge", "serialnum", qvtest::DbOrder())))
+            expected << r.value(0).toString();
+        {
+            OtherCommits progress;
+            Export(ExcelWorkbookKind::Full, progress);
+            EXPECT_TRUE(progress.tried);
+            EXPECT_TRUE(progress.committed) << "the export kept another workstation's commit out";
+        }
+        QSqlDatabase::removeDatabase("export_other_workstation");
+        const WorkbookReadResult r = ReadWorkbookTexts(out_dir.filePath("full.xlsx"));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        QStringList titles;
+        for (const QStringList& row : r.book.sheets[0].rows)
+            titles << row.value(0);
+        EXPECT_EQ(titles, expected);
+    }
 }
 
 // A text under the cell's limit whose letters read as escapes grows past it once they are escaped:

@@ -1,0 +1,168 @@
+// Another workstation's writes beside this program's reads of a large shared file: a writer on a
+// connection of its own commits one small write every 100 ms and waits up to 1 s for a lock (the
+// program's own wait at work), while the program reads the file; the figure is how many of the
+// writer's commits were refused, and the longest one waited, per stage:
+//   - the catalogue's read of the knowledge table where a snapshot asks for it, and ahead;
+//   - the first look at the common items (a column without an index);
+//   - a backup of the file;
+// beside the same reads made the way one statement over the whole table makes them (the table's
+// count, the whole table in one statement, the view of the export ordered by serialnum), each in
+// one read. Run: build/bench/catalogue_bench_reads_beside_a_writer [rows] (default 1,000,000).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <sqlite3.h>
+#include <thread>
+
+#include "catalogue/catalogue.h"
+#include "data/backup.h"
+#include "data/busy_wait.h"
+#include "data/database.h"
+#include "db_settings.h"
+#include "test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The teammate's program: a small write every 100 ms, each waiting up to 1 s for the file.
+class TeammateWriter {
+public:
+    explicit TeammateWriter(const QByteArray& file) : m_thread([this, file] { Run(file); }) {}
+    ~TeammateWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int commits() const { return m_commits; }
+    int refused() const { return m_refused; }
+    double longestWaitMs() const { return m_longestUs / 1000.0; }
+
+private:
+    void Run(const QByteArray& file)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return;
+        SetBusyWait(db, 1000);
+        while (!m_stop) {
+            const Clock::time_point start = Clock::now();
+            const int rc = sqlite3_exec(db, "UPDATE simple SET usetime=usetime+1 WHERE id=1", nullptr, nullptr, nullptr);
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            m_longestUs = std::max<long long>(m_longestUs, us);
+            if (rc == SQLITE_OK)
+                ++m_commits;
+            else
+                ++m_refused;
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(100));
+        }
+        sqlite3_close_v2(db);
+    }
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_commits{0}, m_refused{0};
+    std::atomic<long long> m_longestUs{0};
+    std::thread m_thread;
+};
+
+// Runs `stage` beside the writer and prints what the writer met.
+void Stage(const char* name, const QByteArray& file, const std::function<void()>& stage)
+{
+    TheCatalogue().Reset();
+    QElapsedTimer t;
+    t.start();
+    int commits = 0, refused = 0;
+    double longest = 0;
+    {
+        TeammateWriter writer(file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        try {
+            stage();
+        } catch (const DbError& e) {
+            std::printf("  (%s failed: %s)\n", name, qPrintable(e.message()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        commits = writer.commits();
+        refused = writer.refused();
+        longest = writer.longestWaitMs();
+    }
+    std::printf("%-52s %6lld ms  writes refused %d of %d, longest wait %.0f ms\n", name, t.elapsed(), refused,
+                commits + refused, longest);
+    std::fflush(stdout);
+}
+
+// Statements each run to its end, all in one read transaction, as the reads of whole tables in
+// one read are made.
+void WholeStatement(const QByteArray& file, std::initializer_list<const char*> statements)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    SetBusyWait(db, 1000);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* sql : statements) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            (void)sqlite3_column_text(s, 1);
+        sqlite3_finalize(s);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    qvtest::TempProgramFolder folder;
+    qvtest::DbConfig().SetText(SettingKey::Sort, "4");
+    EnsureDatabases();
+    ExecuteSharedSql("insert into simple (name) values ('计数')");
+    // Knowledge items with a title, initials and a description of a common length, one in fifty
+    // common, in 500 small categories.
+    ExecuteSharedSql(
+        "insert into knowledge (name,pycode,description,typeid,goodsid,commonflag,serialnum) "
+        "select '条目' || x, 'TM', printf('%.*c', 120, 'x'), 1 + x % 50, 1 + x % 500, x % 50 = 0, x % 1000 "
+        "from (with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) select x from n)",
+        {rows});
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    std::printf("%d knowledge items, %lld MB\n", rows, QFileInfo(SharedDbPath()).size() >> 20);
+
+    std::printf("-- one statement in one read --\n");
+    Stage("count(*) of the table", file, [&] { WholeStatement(file, {"select count(*), 0 from knowledge"}); });
+    Stage("count(*) and the table's columns (a catalogue read)", file, [&] {
+        WholeStatement(file, {"select count(*), 0 from knowledge",
+                              "select id,name,pycode,typeid,goodsid,commonflag,serialnum,usetime from knowledge"});
+    });
+    Stage("the common items in one statement", file,
+          [&] { WholeStatement(file, {"select id,name from knowledge where commonflag=1"}); });
+    Stage("the view's count and its rows ordered (an export)", file, [&] {
+        WholeStatement(file, {"select count(0), 0 from v_knowledge",
+                              "select name,description from v_knowledge order by serialnum"});
+    });
+    Stage("every knowledge item by the view (the hot-key picker)", file,
+          [&] { WholeStatement(file, {"select id,name,TypeName,goodsname,commonflag from v_knowledge order by serialnum"}); });
+
+    std::printf("-- the program's reads --\n");
+    Stage("catalogue: the table read where a snapshot asks", file,
+          [] { TheCatalogue().Snapshot({CatalogueTable::Knowledge}); });
+    Stage("catalogue: the table read ahead", file, [] {
+        TheCatalogue().ReadAhead(CatalogueTable::Knowledge);
+        while (TheCatalogue().ReadingAhead(CatalogueTable::Knowledge))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    Stage("catalogue: the common items' first look", file,
+          [] { TheCatalogue().RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}); });
+    QTemporaryDir out;
+    Stage("a backup of the file", file, [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
+    return 0;
+}
