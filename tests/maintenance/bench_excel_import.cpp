@@ -346,7 +346,7 @@ QByteArray KnowledgeDigest(qint64* rows)
 // window's thread, the import 96 s with the loop held at most 0.52 s.
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
-    constexpr int kMillion = 1000000;
+    const int items = int(state.range(0));  // a million, and a fifth of it to compare
     QTemporaryDir out;
     const QString path = out.filePath("million.xlsx");
     qint64 rowsBefore = 0, rowsAfter = 0;
@@ -380,7 +380,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
         {
             qvtest::TempProgramFolder source;
             EnsureDatabases();
-            qvtest::AddExcelBenchKnowledge(kMillion);
+            qvtest::AddExcelBenchKnowledge(items);
             before = KnowledgeDigest(&rowsBefore);
             frmMain w(ts.services);
             ts.dataHost.main = &w;
@@ -405,7 +405,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
         w.close();
         ts.dataHost.main = nullptr;
     }
-    if (rowsAfter != kMillion || after != before)
+    if (rowsAfter != items || after != before)
         state.SkipWithError(("the rows did not come back exactly: " + message.toStdString()).c_str());
     state.counters["rows_back"] = double(rowsAfter);
     state.counters["export_ms"] = exportMs;
@@ -413,7 +413,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
     state.counters["import_ms"] = importMs;
     state.counters["import_longest_loop_stall_ms"] = importStall;
 }
-BENCHMARK(AMillionRowsExportedAndImportedBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AMillionRowsExportedAndImportedBack)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
