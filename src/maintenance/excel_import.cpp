@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <utility>
 
 #include "app/messages.h"
@@ -446,8 +447,8 @@ public:
     }
     ~ImportWriter()
     {
-        if (m_freeing.joinable())
-            m_freeing.join();
+        for (std::thread& freeing : m_freeing)
+            freeing.join();
     }
 
     const ExcelImportCounts& counts() const { return m_counts; }
@@ -457,16 +458,15 @@ public:
 private:
     // Ends the worksheet's importer. Its tables hold a name per row of the worksheet: freeing a
     // million of them takes the window's thread for a moment that grows with the rows, so they
-    // are freed on a thread of their own (the one before is done long since, or waited for).
+    // are freed on a thread of their own, not waited for until the import's end (the worksheets
+    // after a large one end at once, while its names are still being freed).
     void DropImporter()
     {
         if (!m_importer)
             return;
         auto held = std::make_unique<SheetImporter>(std::move(*m_importer));
         m_importer.reset();
-        if (m_freeing.joinable())
-            m_freeing.join();
-        m_freeing = std::thread([held = std::move(held)]() mutable { held.reset(); });
+        m_freeing.emplace_back([held = std::move(held)]() mutable { held.reset(); });
     }
 
     void Commit()
@@ -523,7 +523,7 @@ private:
     bool m_committed = false;
     bool m_saving = false;  // the commit has begun
     bool m_rowsStored = false;  // every row is stored; only the commits were left
-    std::thread m_freeing;      // frees the tables of the last worksheet's importer
+    std::vector<std::thread> m_freeing;  // free the tables of the worksheets' importers
 };
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
