@@ -343,7 +343,9 @@ QByteArray KnowledgeDigest(qint64* rows)
 // by title), and the longest time the window's event loop did not turn through each, which is
 // how late a ping to the window is answered (the loop answers it). Goal: under 250 ms through
 // both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
-// window's thread, the import 96 s with the loop held at most 0.52 s.
+// window's thread, the import 96 s with the loop held at most 0.52 s, most of it freeing the
+// million names looked up by the import; with those freed aside, 87 s held at most 0.18 s (at
+// 200,000 items, 0.05 s).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
     const int items = int(state.range(0));  // a million, and a fifth of it to compare
