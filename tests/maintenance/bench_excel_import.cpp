@@ -344,7 +344,7 @@ QByteArray KnowledgeDigest(qint64* rows)
 // how late a ping to the window is answered (the loop answers it). Goal: under 250 ms through
 // both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
 // window's thread, the import 96 s with the loop held at most 0.52 s, most of it freeing the
-// million names looked up by the import; with those freed aside, 87 s held at most 0.18 s (at
+// million names looked up by the import; with those freed aside, 79-87 s held at most 0.18-0.39 s (at
 // 200,000 items, 0.05 s).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
