@@ -4,7 +4,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "app/messages.h"
@@ -408,7 +411,7 @@ public:
         if (!m_importer)
             return;
         Through(lastRow, nullptr);
-        m_importer.reset();
+        DropImporter();
         m_progress.HideProgress();
         ++m_sheetsDone;
     }
@@ -416,7 +419,7 @@ public:
     // After the last worksheet: commits.
     void Finish()
     {
-        m_importer.reset();
+        DropImporter();
         m_rowsStored = true;
         Commit();
     }
@@ -425,7 +428,7 @@ public:
     // Otherwise nothing is stored.
     bool Abandon()
     {
-        m_importer.reset();
+        DropImporter();
         if (m_rowsStored && !m_committed) {
             try {
                 Commit();
@@ -439,8 +442,13 @@ public:
     // On a cancel: rolls back whatever is not committed.
     void Cancel()
     {
-        m_importer.reset();
+        DropImporter();
         m_session.reset();
+    }
+    ~ImportWriter()
+    {
+        for (std::thread& freeing : m_freeing)
+            freeing.join();
     }
 
     const ExcelImportCounts& counts() const { return m_counts; }
@@ -448,6 +456,19 @@ public:
     bool complete() const { return m_sheetsDone == m_layout.size(); }
 
 private:
+    // Ends the worksheet's importer. Its tables hold a name per row of the worksheet: freeing a
+    // million of them takes the window's thread for a moment that grows with the rows, so they
+    // are freed on a thread of their own, not waited for until the import's end (the worksheets
+    // after a large one end at once, while its names are still being freed).
+    void DropImporter()
+    {
+        if (!m_importer)
+            return;
+        auto held = std::make_unique<SheetImporter>(std::move(*m_importer));
+        m_importer.reset();
+        m_freeing.emplace_back([held = std::move(held)]() mutable { held.reset(); });
+    }
+
     void Commit()
     {
         if (!m_session)
@@ -502,6 +523,7 @@ private:
     bool m_committed = false;
     bool m_saving = false;  // the commit has begun
     bool m_rowsStored = false;  // every row is stored; only the commits were left
+    std::vector<std::thread> m_freeing;  // free the tables of the worksheets' importers
 };
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,

@@ -343,10 +343,12 @@ QByteArray KnowledgeDigest(qint64* rows)
 // by title), and the longest time the window's event loop did not turn through each, which is
 // how late a ping to the window is answered (the loop answers it). Goal: under 250 ms through
 // both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
-// window's thread, the import 96 s with the loop held at most 0.52 s.
+// window's thread, the import 96 s with the loop held at most 0.52 s, most of it freeing the
+// million names looked up by the import; with those freed aside, 79-87 s held at most 0.18-0.39 s (at
+// 200,000 items, 0.05 s).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
-    constexpr int kMillion = 1000000;
+    const int items = int(state.range(0));  // a million, and a fifth of it to compare
     QTemporaryDir out;
     const QString path = out.filePath("million.xlsx");
     qint64 rowsBefore = 0, rowsAfter = 0;
@@ -380,7 +382,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
         {
             qvtest::TempProgramFolder source;
             EnsureDatabases();
-            qvtest::AddExcelBenchKnowledge(kMillion);
+            qvtest::AddExcelBenchKnowledge(items);
             before = KnowledgeDigest(&rowsBefore);
             frmMain w(ts.services);
             ts.dataHost.main = &w;
@@ -405,7 +407,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
         w.close();
         ts.dataHost.main = nullptr;
     }
-    if (rowsAfter != kMillion || after != before)
+    if (rowsAfter != items || after != before)
         state.SkipWithError(("the rows did not come back exactly: " + message.toStdString()).c_str());
     state.counters["rows_back"] = double(rowsAfter);
     state.counters["export_ms"] = exportMs;
@@ -413,7 +415,7 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
     state.counters["import_ms"] = importMs;
     state.counters["import_longest_loop_stall_ms"] = importStall;
 }
-BENCHMARK(AMillionRowsExportedAndImportedBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AMillionRowsExportedAndImportedBack)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
