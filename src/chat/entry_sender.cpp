@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "app/picture_budget.h"
+#include "browse/entry_keys.h"
 #include "browse/main_views.h"
 #include "browse/selection.h"
 #include "chat/cache_files.h"
@@ -93,6 +94,11 @@ bool RowGone(DbKind db, const QString& table, qint64 id)
 void TakeOutOfViews(MainViewSet& views, const QString& key, UseCounter counter)
 {
     const QChar kind = key.isEmpty() ? QChar() : key.at(0);
+    if (counter == UseCounter::Tree && kind == QLatin1Char('T')) {
+        if (const std::optional<NodeKey> node = ParseNodeKey(key); node && (node->itemKind == 3 || node->itemKind == 4))
+            RemoveTypeEntry(views, node->itemKind, node->itemKind == 3 ? QLatin1Char('C') : QLatin1Char('E'), node->id);
+        return;
+    }
     if (counter != UseCounter::Tree && KindIn(kind, "CE")) {
         if (const std::optional<qint64> id = IdOf(key.mid(1)))
             RemoveTypeEntry(views, kind == QLatin1Char('C') ? 3 : 4, kind, *id);
@@ -196,6 +202,28 @@ bool EntrySender::ToolGone(const QString& key, const PickPlan& plan)
     return true;
 }
 
+bool EntrySender::ViewedEntryGone(const QString& key, const PickPlan& plan)
+{
+    std::optional<SentEntrySource> source = SentEntryOf(plan.counter, key);
+    // A company affair or courier link of the tree: a "T" node of item kind 3 or 4.
+    if (!source && plan.counter == UseCounter::Tree)
+        if (const std::optional<NodeKey> node = ParseNodeKey(key);
+            node && node->prefix == QLatin1Char('T') && (node->itemKind == 3 || node->itemKind == 4))
+            source = SentEntrySource{DbKind::Shared, QStringLiteral("select name,description from type where id=?"),
+                                     node->id};
+    if (!source)
+        return false;
+    try {
+        if (ReadRowAside(source->db, source->sql, source->id, SendReadWaitMs(), ShowSendWaiting))
+            return false;
+    } catch (const DbError& e) {
+        m_messages.Message(e.message());
+        return true;
+    }
+    Gone(key, plan);
+    return true;
+}
+
 void EntrySender::Error(int number, const QString& description)
 {
     m_messages.Message(FormatErrorMessage(number, description));
@@ -234,6 +262,11 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
     switch (plan.action) {
     case SendAction::None: finish(true); return;
     case SendAction::View:
+        // A view of an entry deleted meanwhile would open empty: it is told as a send is.
+        if (ViewedEntryGone(key, plan)) {
+            finish(false);
+            return;
+        }
         if (m_views)
             m_views->OpenView(plan.view);
         finish(true);

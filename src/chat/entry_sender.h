@@ -139,6 +139,9 @@ private:
     // A tool ("L" key) that is gone from the private file, told as Gone; a read that fails is
     // shown. True when the pick stops there.
     bool ToolGone(const QString& key, const PickPlan& plan);
+    // The same for the entry a view window would show (a knowledge item, a phrase, a private item,
+    // a company affair or courier link of a list or the tree).
+    bool ViewedEntryGone(const QString& key, const PickPlan& plan);
     void Error(int number, const QString& description);
 
     qv::Desktop& m_desktop;

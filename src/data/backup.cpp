@@ -624,7 +624,7 @@ void RefuseFolderName(const QString& target)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw DbError(FileErrorNumber(EISDIR), QStringLiteral("已有同名的文件夹：") + QDir::toNativeSeparators(target));
+        throw FileFailure(EISDIR, target);
 }
 
 // The live file copied into `target` through a temporary file in the target's folder, which is

@@ -846,7 +846,9 @@ qint64 DbSession::insertRow(const QString& table, const DbValues& values)
 qint64 DbSession::insertRow(DbKind file, const QString& table, const DbValues& values)
 {
     const DbTableDef& def = RequireSchemaTable(file, table, false);
-    const QString name = schemaName(file) + QLatin1Char('.') + dbdetail::QuoteName(def.name);
+    // The session's own file by the table's bare name (as the record of its commits reads it).
+    const QString name = file == m_kind ? dbdetail::QuoteName(def.name)
+                                        : schemaName(file) + QLatin1Char('.') + dbdetail::QuoteName(def.name);
     QStringList columns;
     QStringList marks;
     QVariantList params;

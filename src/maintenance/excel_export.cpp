@@ -301,9 +301,60 @@ void ThrowIfCancelled(const ExcelExportControl* control)
         throw ExportCancelled{};
 }
 
+// A value of the sort column as SQLite's ORDER BY compares it: Null < numbers (by value) < text
+// (byte by byte in UTF-8) < blobs.
+struct SortKey {
+    int cls = 0;  // 0 Null, 1 number, 2 text, 3 blob
+    bool isInteger = true;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static SortKey Of(const QVariant& v)
+    {
+        SortKey k;
+        if (v.isNull())
+            return k;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            k.cls = 1;
+            k.integer = v.toLongLong();
+            break;
+        case QMetaType::Double:
+            k.cls = 1;
+            k.isInteger = false;
+            k.real = v.toDouble();
+            break;
+        case QMetaType::QByteArray:
+            k.cls = 3;
+            k.bytes = v.toByteArray();
+            break;
+        default:
+            k.cls = 2;
+            k.bytes = v.toString().toUtf8();
+            break;
+        }
+        return k;
+    }
+    friend bool operator<(const SortKey& a, const SortKey& b)
+    {
+        if (a.cls != b.cls)
+            return a.cls < b.cls;
+        if (a.cls == 1) {
+            if (a.isInteger && b.isInteger)
+                return a.integer < b.integer;
+            const long double x = a.isInteger ? (long double)a.integer : a.real;
+            const long double y = b.isInteger ? (long double)b.integer : b.real;
+            return x < y;
+        }
+        return a.bytes < b.bytes;
+    }
+};
+
 // A row of a worksheet: its id and the value the rows are ordered by.
 struct RowKey {
-    qint64 order;
+    SortKey order;
     qint64 id;
 };
 
@@ -320,7 +371,7 @@ std::vector<RowKey> ReadKeys(ExportConnection& db, const ExcelSheetLayout& layou
         QSqlQuery q = db.exec(sql, {after});
         while (q.next()) {
             after = q.value(0).toLongLong();
-            keys.push_back({q.value(1).toLongLong(), after});
+            keys.push_back({SortKey::Of(q.value(1)), after});
             ++got;
         }
         if (q.lastError().isValid())
@@ -328,7 +379,7 @@ std::vector<RowKey> ReadKeys(ExportConnection& db, const ExcelSheetLayout& layou
     }
     const bool descends = OrderDescends(order);
     std::stable_sort(keys.begin(), keys.end(), [descends](const RowKey& a, const RowKey& b) {
-        return descends ? a.order > b.order : a.order < b.order;
+        return descends ? b.order < a.order : a.order < b.order;
     });
     return keys;
 }

@@ -7,6 +7,7 @@
 #include "ui/browse/tree_by_statements.h"
 #include "browse/tree_model.h"
 #include "db_settings.h"
+#include "orphan_rows.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ protected:
         QVariantList goodsIds{QVariant(), 0, 999999, "x"};
         const int goods = rng.bounded(40);
         for (int i = 0; i < goods; ++i) {
-            const qint64 id = Shared("goods", {{"name", pick(names)},
+            // Random categories name rows that are gone on purpose: written as they are.
+            const qint64 id = qvtest::InsertOrphanRow(DbKind::Shared, "goods", {{"name", pick(names)},
                                                {"typeid", pick(typeIds)},
                                                {"serialnum", pick(serials)},
                                                {"usetime", pick(serials)}});
@@ -57,7 +59,7 @@ protected:
                          {"usetime", pick(serials)}};
             if (rng.bounded(3) == 0)
                 row.append({"pic", QByteArray("png")});
-            Shared("knowledge", row);
+            qvtest::InsertOrphanRow(DbKind::Shared, "knowledge", row);
         }
     }
 

@@ -147,8 +147,9 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
         PanelListStatement(QueryRowKind::Affair, PanelFill{}, qvtest::DbOrder()),
     };
     const qint64 affair = InsertRowShared("type", {{"name", "事务"}, {"itemid", 3}, {"flag", "1"}});
+    const qint64 big = InsertRowShared("type", {{"name", "大类"}, {"itemid", 2}});
     for (int i = 0; i < 3; ++i)
-        InsertRowShared("knowledge", {{"name", QString("条%1").arg(i)}, {"typeid", 7}});
+        InsertRowShared("knowledge", {{"name", QString("条%1").arg(i)}, {"typeid", big}});
     ASSERT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
     OtherConnection other(shared());
     ASSERT_TRUE(other.ok());
@@ -160,7 +161,7 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
     };
     const Step steps[] = {
         {"own delete", [&] { ownDelete(k); }, false},
-        {"own insert", [&] { InsertRowShared("knowledge", {{"name", "新"}, {"typeid", 7}}); }, false},
+        {"own insert", [&] { InsertRowShared("knowledge", {{"name", "新"}, {"typeid", big}}); }, false},
         {"own update", [&] { UpdateRowShared("knowledge", k + 1, {{"name", "改"}}); }, false},
         {"own transaction of several rows",
          [&] {
@@ -185,7 +186,7 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
              ASSERT_EQ(other.run("delete from knowledge where name=?", {"他改"}), "");
          },
          true},
-        {"own delete of no single row", [&] { ExecuteSharedSql("delete from knowledge where typeid=?", {7}); }, true},
+        {"own delete of no single row", [&] { ExecuteSharedSql("delete from knowledge where typeid=?", {big}); }, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

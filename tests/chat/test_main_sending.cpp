@@ -18,6 +18,7 @@
 #include "chat/entry_sender.h"
 #include "chat/send_text.h"
 #include "bar/frm_query.h"
+#include "browse/entry_keys.h"
 #include "browse/main_views.h"
 #include "data/database.h"
 #include "other_connection.h"
@@ -566,6 +567,34 @@ TEST_F(MainSendingTest, AnEntryDeletedElsewhereIsNotSentAndLeavesTheLists)
     }
     EXPECT_EQ(FindTreeNodeIndex(N("K", k2), ts.views.tree), 0) << "the item's node under its product too";
     EXPECT_EQ(FindListItemIndex(N("W", k2), ts.views.lvQuery, 0), 0) << "and its row of the query list";
+}
+
+// A company affair or courier link of the tree deleted elsewhere: its view window does not open
+// empty; the box says the entry is gone, in the words a send uses, and the node leaves the tree.
+TEST_F(MainSendingTest, AnAffairOrCourierNodeDeletedElsewhereOpensNoViewAndLeavesTheTree)
+{
+    const struct {
+        const char* what;
+        QString key;
+        qint64 id;
+    } cases[] = {
+        {"company affair", NodeKey::Type(3, 0, affair0).text(), affair0},
+        {"courier link", NodeKey::Type(4, 0, express0).text(), express0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(FindTreeNodeIndex(c.key, ts.views.tree), 0);
+        qvtest::OtherConnection other(DbPath(DbKind::Shared));
+        ASSERT_EQ(other.run("delete from type where id=?", {c.id}), "");
+        ts.messages.messages.clear();
+        BrowseSelection s = w->Selection();
+        s.m_TreeButton = 1;
+        s.txtKey = c.key;
+        sending->Pick(s, w.get(), PickSource::Tree, false, PickHit::Label);
+        QV_EXPECT_WAIT_FOR(ts.messages.messages == QStringList{kEntryGoneMessage}, "the entry said to be gone");
+        EXPECT_TRUE(viewWindows.opened.isEmpty()) << viewWindows.opened.join(",").toStdString();
+        EXPECT_EQ(FindTreeNodeIndex(c.key, ts.views.tree), 0) << "the node left the tree";
+    }
 }
 
 TEST_F(MainSendingTest, AResultOfTheBarDeletedElsewhereIsNotSentAndLeavesTheBarsList)

@@ -104,7 +104,7 @@ TEST_F(BackupTest, ABackupOntoAFoldersNameSaysAFolderHasThatName)
             BackupDatabase(DbKind::Shared, target);
             ADD_FAILURE() << "no error";
         } catch (const DbError& e) {
-            EXPECT_EQ(e.description(), QStringLiteral("已有同名的文件夹：") + QDir::toNativeSeparators(target));
+            EXPECT_EQ(e.description(), FileErrorDescription(EISDIR, target));
         }
         EXPECT_TRUE(QFileInfo(target).isDir());
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".bak"), QStringList())

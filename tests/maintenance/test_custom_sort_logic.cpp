@@ -12,6 +12,7 @@
 
 #include "qstring_print.h"
 #include "db_settings.h"
+#include "orphan_rows.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST_F(SortDbTest, RowsOfAScopeFollowItsFilterAndColumn)
     const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
     const qint64 a = InsertRowShared("knowledge", {{"name", " 保修 "}, {"typeid", big}, {"bigserialnum", 2}, {"commonflag", 1}});
     const qint64 b = InsertRowShared("knowledge", {{"name", QVariant()}, {"typeid", big}, {"bigserialnum", 1}});
-    InsertRowShared("knowledge", {{"name", "其他"}, {"typeid", big + 1}});
+    qvtest::InsertOrphanRow(DbKind::Shared, "knowledge", {{"name", "其他"}, {"typeid", big + 1}});
     EXPECT_EQ(ReadSortRows(*ChooseSortScope(QString("T%1").arg(big), kTreeRight), qvtest::DbOrder()),
               (QList<SortRow>{{QString::number(b), "", "1"}, {QString::number(a), "保修", "2"}}));
     EXPECT_EQ(ReadSortRows(*ChooseSortScope("I1", kTreeLeft), qvtest::DbOrder()),

@@ -11,10 +11,14 @@ bool ReleaseClicks::Pressed(const QMouseEvent& press)
     const quint64 time = press.timestamp();
     const int button = int(press.button());
     const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    const bool continues =
-        m_inDoubleClick && button == m_lastPressButton && time >= m_lastPressTime && time - m_lastPressTime < interval;
+    const QPoint at = press.globalPosition().toPoint();
+    // A press elsewhere starts anew, as the toolkit makes no double-click of presses apart.
+    const bool near = (at - m_lastPressAt).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const bool continues = m_inDoubleClick && button == m_lastPressButton && near && time >= m_lastPressTime &&
+                           time - m_lastPressTime < interval;
     m_lastPressTime = time;
     m_lastPressButton = button;
+    m_lastPressAt = at;
     m_inDoubleClick = doubleClick || continues;
     m_endsDoubleClick = m_inDoubleClick;
     if (m_inDoubleClick && m_waitingClick)

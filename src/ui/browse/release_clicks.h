@@ -8,12 +8,13 @@
 // handler has run: that release then makes no click either, since its click would run after the
 // double-click's send and take the activation from the chat window all the same.
 //
-// Presses of the same button that follow a double-click, each within the double-click interval
-// of the one before (by the display server's times, as the toolkit counts a double-click), still
+// Presses of the same button that follow a double-click at its place, each within the double-click
+// interval of the one before (by the display server's times, as the toolkit counts a double-click), still
 // belong to it: the third click of a triple-click makes no click, and a further double-click
 // among them (the toolkit makes the fourth press one) does not act again. A triple-click thus
 // sends once, as a double-click does.
 #include <QObject>
+#include <QPoint>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,7 @@ private:
     bool m_inDoubleClick = false;
     quint64 m_lastPressTime = 0;  // the display server's time of the last press
     int m_lastPressButton = 0;
+    QPoint m_lastPressAt;  // where the last press was, on the screen
     // The click of the last release while its handler waits; a double-click press unsets it.
     std::shared_ptr<bool> m_waitingClick;
 };

@@ -12,6 +12,7 @@
 #include "private_files/frm_personal.h"
 #include "test_support.h"
 #include "db_settings.h"
+#include "orphan_rows.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(ManagerListingsTest, PhraseManagerRowsEqualTheStatementsRows)
     const QList<Item> items = {{" Apple ", greeting, 3, 5}, {QVariant(), other, 1, 5},   {"请稍等 100%", 777, 3, 0},
                                {"a_b", QVariant(), 1, 7},   {"", greeting, 2, 0},        {"APPLE pie", other, 2, 7}};
     for (const Item& i : items)
-        InsertRowShared("simple", {{"name", i.name}, {"typeid", i.typeId}, {"serialnum", i.serial},
+        qvtest::InsertOrphanRow(DbKind::Shared, "simple", {{"name", i.name}, {"typeid", i.typeId}, {"serialnum", i.serial},
                                    {"usetime", i.useTime}, {"pycode", "zz"}});
     for (const char* sort : kSorts) {
         qvtest::DbConfig().SetText(SettingKey::Sort, sort);
@@ -109,7 +110,7 @@ TEST_F(ManagerListingsTest, PersonalManagerRowsEqualTheStatementsRows)
                                {"请假 100%", 777, QVariant(), 3, 0}, {"a_b", QVariant(), bytes, 1, 7},
                                {"", mine, QVariant(), 2, 0},       {"APPLE pie", work, QVariant(), 2, 7}};
     for (const Item& i : items)
-        InsertRowPersonal("personal", {{"name", i.name}, {"typeid", i.typeId}, {"pic", i.picture},
+        qvtest::InsertOrphanRow(DbKind::Personal, "personal", {{"name", i.name}, {"typeid", i.typeId}, {"pic", i.picture},
                                        {"serialnum", i.serial}, {"usetime", i.useTime}, {"description", " d "},
                                        {"pycode", "zz"}});
     const auto read = [](const QSqlQuery& q) { return PersonalManagerRow(ReadPersonalItem(q)); };
