@@ -332,6 +332,7 @@ TEST_F(LockedFilesInMainTest, AResultHighlightedWhileTheFileIsLockedIsTheOneEnte
     ASSERT_EQ(bar.lvQuery()->currentRow(), 1);
     const QString before = bar.Fields().txtLvid;
     ASSERT_EQ(before, bar.listModel()->at(0).key);
+    const QString second = bar.listModel()->at(1).key;
     qvtest::OtherConnection other(DbPath(DbKind::Shared));
     ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
     messages.clear();
@@ -339,7 +340,7 @@ TEST_F(LockedFilesInMainTest, AResultHighlightedWhileTheFileIsLockedIsTheOneEnte
     ASSERT_EQ(bar.lvQuery()->currentRow(), 2);
     // The row is taken as the list holds it, with no box: Enter sends the row highlighted (reading
     // its entry once the file is free), never the one highlighted before.
-    EXPECT_EQ(bar.Fields().txtLvid, bar.listModel()->at(1).key);
+    EXPECT_EQ(bar.Fields().txtLvid, second);
     EXPECT_NE(bar.Fields().txtLvid, before);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }

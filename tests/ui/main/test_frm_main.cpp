@@ -41,6 +41,7 @@
 #include "browse/query_list.h"
 #include "browse/tree_model.h"
 #include "../browse/big_database.h"
+#include "other_connection.h"
 
 // The whole tree of the big folder comes from reads and fills that grow with its rows: under the
 // sanitizers on a loaded machine they take many times the usual wait.
@@ -588,7 +589,10 @@ void ShowTheWholeTreeThenSaveAnItem(frmMain& w, int* whole)
     QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
     *whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
     const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
-    InsertRowShared("knowledge", {{"name", "新知识"}, {"goodsid", goods}});
+    // Another workstation's save: the table must be read again (a save of this program's own is
+    // put into the rows held).
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("insert into knowledge (name, goodsid) values (?, ?)", {QStringLiteral("新知识"), goods}), "");
 }
 
 // 刷新 on a large folder whose knowledge table changed since it was read (another workstation's
