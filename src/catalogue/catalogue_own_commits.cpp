@@ -1,0 +1,140 @@
+// This program's own commits: when every commit to a file since the catalogue last looked is one
+// of its own recorded ones (told by the file's change counter), the rows they name are read again
+// by id in place of reading their tables whole.
+#include <QByteArray>
+#include <QLatin1String>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_store_internal.h"
+#include "data/database.h"
+
+using namespace cataloguedetail;
+
+namespace {
+
+// SQLite's change counter of the file (bytes 24..27 of its header), which every commit raises by
+// one in a rollback journal's mode; read through the connection's own handle of the file, inside
+// a read transaction (which keeps it as it is). False when it cannot be read, or the file keeps a
+// write-ahead log (byte 18 is 2), whose commits leave the counter as it is.
+bool ReadChangeCounter(sqlite3* db, uint32_t* counter)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    unsigned char b[10] = {};
+    if (file->pMethods->xRead(file, b, sizeof b, 18) != SQLITE_OK || b[0] != 1)
+        return false;
+    *counter = uint32_t(b[6]) << 24 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 8 | uint32_t(b[9]);
+    return true;
+}
+
+}  // namespace
+
+void Catalogue::State::noteChanges(File& f)
+{
+    f.ownCommits = DbOwnCommitCount(f.kind);
+    f.changesKnown = !DbOwnCommitUnderWay(f.kind) && ReadChangeCounter(f.db, &f.changes);
+}
+
+bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next)
+{
+    uint32_t changes = 0;
+    if (!f.changesKnown || DbOwnCommitUnderWay(f.kind) || !ReadChangeCounter(f.db, &changes))
+        return false;
+    const uint64_t own = DbOwnCommitCount(f.kind) - f.ownCommits;
+    if (own == 0 || own > std::numeric_limits<uint32_t>::max() || uint32_t(changes - f.changes) != own)
+        return false;
+    const std::optional<QList<DbOwnCommit>> commits = DbOwnCommitsSince(f.kind, f.ownCommits);
+    if (!commits || uint64_t(commits->size()) != own)
+        return false;
+    for (const TableInfo& t : kTables) {
+        if (t.db != f.kind)
+            continue;
+        const QLatin1String name(t.name);
+        Table& state = tables[int(t.table)];
+        bool whole = false;
+        std::vector<int64_t> ids;
+        for (const DbOwnCommit& c : *commits) {
+            whole = whole || c.wholeTables.contains(name);
+            for (const auto& [table, id] : c.rows)
+                if (table == name)
+                    ids.push_back(id);
+        }
+        if (whole)
+            state.stale = true;
+        if (whole || ids.empty() || state.stale || !next->m_tables[int(t.table)])
+            continue;
+        next->m_tables[int(t.table)] = patched(f, t.table, *next->m_tables[int(t.table)], ids);
+        state.writes = DbTableWriteCount(f.kind, name);
+    }
+    return true;
+}
+
+std::shared_ptr<const std::vector<CatalogueEntry>>
+Catalogue::State::patched(File& f, CatalogueTable t, const std::vector<CatalogueEntry>& held, std::vector<int64_t> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QByteArray sql = QByteArray(LoadSql(t)) + " where id=?";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        fail(f, QString::fromUtf8(sql));
+    }
+    std::vector<std::optional<CatalogueEntry>> now(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sqlite3_bind_int64(s, 1, ids[i]);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            ReadEntry(t, s, now[i].emplace());
+        else if (rc != SQLITE_DONE) {
+            sqlite3_finalize(s);
+            fail(f, QString::fromUtf8(sql));
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+    rows->reserve(held.size() + ids.size());
+    auto from = held.begin();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto to = std::lower_bound(from, held.end(), ids[i],
+                                         [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
+        rows->insert(rows->end(), from, to);
+        from = to != held.end() && to->id == ids[i] ? to + 1 : to;
+        if (now[i])
+            rows->push_back(std::move(*now[i]));
+    }
+    rows->insert(rows->end(), from, held.end());
+    return rows;
+}
+
+bool Catalogue::State::patchNow(File& f)
+{
+    if (!f.db || !f.changesKnown || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    bool patchedAll = false;
+    try {
+        sqlite3_int64 version = -1;
+        auto next = std::make_shared<CatalogueSnapshot>(*current);
+        if (glance(f, [&] { return askVersion(f, &version); }) && version != f.dataVersion &&
+            patchOwnCommits(f, next)) {
+            f.dataVersion = version;
+            noteChanges(f);
+            current = std::move(next);
+            patchedAll = true;
+        }
+    } catch (...) {
+        if (f.db)
+            sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(f.db, "COMMIT", nullptr, nullptr, nullptr);
+    return patchedAll;
+}

@@ -1,0 +1,202 @@
+// The reads ahead: whole tables read on threads and connections of their own while the window
+// answers, their rows taken only while the file is still as the read saw it.
+#include <QByteArray>
+#include <QFile>
+#include <QLatin1String>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_store_internal.h"
+#include "data/busy_wait.h"
+#include "data/database.h"
+#include "data/sqlite_error_text.h"
+
+using namespace cataloguedetail;
+
+namespace {
+
+// The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
+// read ahead runs on its thread. Throws DbError on any failure, naming the file as a read of the
+// catalogue's own connection would.
+std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
+{
+    const QByteArray file = QFile::encodeName(path);
+    sqlite3* db = nullptr;
+    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        SetBusyWait(db, busyMs);
+        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart);
+    }
+    if (rc != SQLITE_OK) {
+        // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
+        // the connection's error code at "not an error".
+        const bool told = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+        const int code = told ? sqlite3_extended_errcode(db) : rc;
+        const QString text = told ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
+    }
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+}  // namespace
+
+void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes)
+{
+    std::optional<Ahead>& slot = ahead[int(table)];
+    const QString path = f.path;
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    drop(slot);  // one a table: one not taken is dropped, still running or not
+    slot = Ahead{table, path, f.connection, version, writes,
+                 std::async(std::launch::async, [path, busyMs, table] {
+                     return LoadTableAlone(path, busyMs, table);
+                 }).share()};
+}
+
+void Catalogue::State::drop(std::optional<Ahead>& slot)
+{
+    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                 [](const auto& r) {
+                                     return r.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                 }),
+                  dropped.end());
+    if (slot && !slot->done())
+        dropped.push_back(std::move(slot->rows));
+    slot.reset();
+}
+
+std::shared_ptr<const std::vector<CatalogueEntry>>
+Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, uint64_t writes, bool* stale)
+{
+    std::optional<Ahead>& slot = ahead[int(t)];
+    if (!slot)
+        return nullptr;
+    Ahead a = std::move(*slot);
+    slot.reset();
+    const bool current = a.current(f, version, writes);
+    if (!current && !(a.takenOvertaken && a.overtaken(f, writes)))
+        return nullptr;  // waited for and dropped
+    try {
+        std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
+        ++reads;
+        // Rows of a file that changed while they were read: read again at the next ask, and
+        // the next read taken as it ends.
+        tables[int(t)].overtaken = !current;
+        *stale = !current;
+        return rows;
+    } catch (...) {
+        return nullptr;  // read again here, where a failure is reported as every read's is
+    }
+}
+
+void Catalogue::ReadAhead(CatalogueTable table)
+{
+    State::File& f = m->file(Info(table).db);
+    m->open(f);
+    sqlite3_int64 version = -1;
+    if (!State::askVersion(f, &version))
+        m->fail(f, QStringLiteral("PRAGMA data_version"));
+    const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(table).name));
+    std::optional<State::Ahead>& slot = m->ahead[int(table)];
+    if (slot && slot->current(f, version, writes))
+        return;  // the read under way (or done) already sees the file as it is
+    m->startAhead(f, table, version, writes);
+}
+
+bool Catalogue::ReadingAhead() const
+{
+    for (const std::optional<State::Ahead>& a : m->ahead)
+        if (a && !a->done())
+            return true;
+    return false;
+}
+
+bool Catalogue::ReadingAhead(CatalogueTable table) const
+{
+    const std::optional<State::Ahead>& a = m->ahead[int(table)];
+    return a && !a->done();
+}
+
+bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows)
+{
+    bool ready = true;
+    for (CatalogueTable t : tables) {
+        State::File& f = m->file(Info(t).db);
+        m->open(f);
+        // A file another connection keeps locked is asked again at the next call, not waited for.
+        sqlite3_int64 version = -1;
+        if (m->glanceVersion(f, &version) == State::Glance::Locked) {
+            ready = false;
+            continue;
+        }
+        if (m->holdsAt(f, {t}, version))
+            continue;
+        // Changed by this program's own commits alone: the rows they name are read by id here.
+        if (version != f.dataVersion && m->patchNow(f) && m->holdsAt(f, {t}, f.dataVersion))
+            continue;
+        const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
+        std::optional<State::Ahead>& slot = m->ahead[int(t)];
+        State::Table& state = m->tables[int(t)];
+        if (slot) {
+            const bool current = slot->current(f, version, writes);
+            // A file that other connections commit to all the time (each workstation's use
+            // counters) never stays as it is for the whole read of a large table in parts. A read
+            // they overtake is made again at once; when the next one is overtaken too, it is let
+            // end and its rows are taken as they were read. The table then counts as changed and
+            // is read again at the next ask.
+            const bool settling = !current && state.overtaken && slot->overtaken(f, writes);
+            if (current || settling || slot->takenOvertaken) {
+                if (!slot->done()) {
+                    ready = false;
+                    continue;
+                }
+                // A read aside that failed is never made again on this thread. One that met a
+                // lock past its wait begins again: the file is free now (a lock that lasts is
+                // found and reported by the glances above). Any other failure (a damaged file) is
+                // reported, once.
+                try {
+                    (void)slot->rows.get();
+                    if (!current)
+                        slot->takenOvertaken = true;
+                } catch (const DbError& e) {
+                    const bool locked = State::lockedOut(e.number());
+                    slot.reset();
+                    if (!locked)
+                        throw;
+                    m->startAhead(f, t, version, writes);
+                    ready = false;
+                } catch (...) {
+                    // Read where it is asked, which reports it as every read's failure is.
+                }
+                continue;
+            }
+            if (slot->overtaken(f, writes))
+                state.overtaken = true;
+        }
+        // A small table is read where it is asked: a few milliseconds, less than the wait for a
+        // thread would cost. So is one whose size cannot be asked but for a lock: the
+        // Snapshot's read reports why.
+        if (readHereRows >= 0) {
+            int rc = SQLITE_OK;
+            const sqlite3_int64 last = State::glance(f, [&] { return LastRowId(f.db, t, &rc); });
+            if (State::lockedOut(rc)) {
+                ready = false;
+                continue;
+            }
+            if (last <= readHereRows)
+                continue;
+        }
+        m->startAhead(f, t, version, writes);
+        ready = false;
+    }
+    return ready;
+}

@@ -1,0 +1,258 @@
+#pragma once
+// What the files of the catalogue's store share among themselves, and no code outside them uses:
+// the tables and their files, the reading of rows, and the catalogue's state (its connections,
+// the reads ahead and what it last saw of each file).
+#include <QByteArray>
+#include <QString>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "data/busy_wait.h"
+#include "data/database.h"
+
+namespace cataloguedetail {
+
+struct TableInfo {
+    CatalogueTable table;
+    DbKind db;
+    const char* name;
+};
+
+inline constexpr std::array<TableInfo, kCatalogueTableCount> kTables{{
+    {CatalogueTable::Item, DbKind::Shared, "item"},
+    {CatalogueTable::Type, DbKind::Shared, "type"},
+    {CatalogueTable::Goods, DbKind::Shared, "goods"},
+    {CatalogueTable::Knowledge, DbKind::Shared, "knowledge"},
+    {CatalogueTable::Simple, DbKind::Shared, "simple"},
+    {CatalogueTable::File, DbKind::Shared, "file"},
+    {CatalogueTable::Tools, DbKind::Personal, "tools"},
+    {CatalogueTable::Personal, DbKind::Personal, "personal"},
+    {CatalogueTable::SimpleType, DbKind::Shared, "simpletype"},
+    {CatalogueTable::PersonalType, DbKind::Personal, "personaltype"},
+}};
+
+inline const TableInfo& Info(CatalogueTable t)
+{
+    return kTables[size_t(t)];
+}
+
+// A message naming the file it is about.
+QString Described(const QString& text, const QString& path);
+
+// ---- the values of a row (catalogue_row_values.cpp) --------------------------------------------
+
+// The column as text the way the lists show it: what Qt's SQLite driver hands the statements of
+// query_list.h turned into text (a real in its shortest form, an integer in decimal, a blob's
+// bytes as UTF-8, Null as "").
+QString ShownText(sqlite3_stmt* s, int column);
+// The statement that reads a table: only the fields the catalogue holds, by place; the picture or
+// stored file only as whether there is one (typeof() reads the row header, not the value).
+const char* LoadSql(CatalogueTable t);
+// Reads a row's values into `e` and its texts into `texts`.
+void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e, CatalogueEntryTexts& texts);
+// Reads a row on its own: its texts in a string of its own.
+void ReadEntry(CatalogueTable t, sqlite3_stmt* s, CatalogueEntry& e);
+// The description statement of a kind whose description is read by id (nullptr for the others).
+const char* DescriptionSql(QueryRowKind kind);
+
+// ---- whole tables (catalogue_table_read.cpp) ---------------------------------------------------
+
+// Rows a read on a connection of its own takes in one read transaction. A commit waits until no
+// connection reads its file: a whole table read at once (a million rows, seconds) kept this
+// program's own saves and other workstations' commits waiting past their busy wait. Read in parts,
+// a commit waits for one part at the most. A commit between two parts changes the file's
+// data_version, so such rows are never taken (Ahead::current).
+constexpr int kRowsPerReadPart = 5000;
+
+// A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
+// one statement, in the caller's transaction; otherwise parts of that many rows in the order of
+// their row ids, each in a read transaction of its own.
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0);
+// The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
+// number of its rows (0 for an empty table); -1 when it cannot be asked.
+sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
+
+}  // namespace cataloguedetail
+
+// ---- the catalogue's state ---------------------------------------------------------------------
+// Its connections and the glances at their files (catalogue_store.cpp), the checks that keep the
+// held tables current (catalogue_currency.cpp), the patches of this program's own commits
+// (catalogue_own_commits.cpp), the reads ahead (catalogue_read_aside.cpp) and the prefetch of
+// RowsWhere (catalogue_rows_where.cpp).
+
+struct Catalogue::State {
+    // One database file: its own connection, kept open between searches (autocommit, never
+    // writing), and what it last saw of the file.
+    struct File {
+        DbKind kind = DbKind::Shared;
+        sqlite3* db = nullptr;
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        sqlite3_int64 dataVersion = -1;
+        // Which of the catalogue's opens made the connection: data_version counts per connection
+        // (from 1 on every new one), so two versions compare only under the same number.
+        uint64_t connection = 0;
+        sqlite3_stmt* version = nullptr;
+        sqlite3_stmt* description[3] = {nullptr, nullptr, nullptr};  // knowledge, type, personal
+        // The file's change counter and the number of this program's own commit records when
+        // dataVersion was asked (in the same read transaction); changesKnown false when they
+        // could not be taken together.
+        uint32_t changes = 0;
+        uint64_t ownCommits = 0;
+        bool changesKnown = false;
+        // Since when, and till when, a glance (glanceVersion) has found the file locked, in one
+        // run of glances a moment apart.
+        std::optional<std::chrono::steady_clock::time_point> lockedSince, lockedLast;
+    };
+    struct Table {
+        bool stale = true;
+        uint64_t writes = 0;  // DbTableWriteCount when it was read
+        // A read ahead of the table ended after another connection had committed to the file
+        // since it began; no read ahead of it has been taken since.
+        bool overtaken = false;
+    };
+
+    File files[2];
+    State()
+    {
+        files[0].kind = DbKind::Shared;
+        files[1].kind = DbKind::Personal;
+    }
+    Table tables[kCatalogueTableCount];
+    std::shared_ptr<const CatalogueSnapshot> current = std::make_shared<CatalogueSnapshot>();
+    int reads = 0;
+    int readsHere[kCatalogueTableCount] = {};  // whole reads by a Snapshot itself, per table
+    int rowReadsHere[kCatalogueTableCount] = {};  // reads by RowsWhere itself (not a prefetch's), per table
+    uint64_t opens = 0;  // connections opened so far (File::connection)
+    // A RowsWhere read running on a thread of its own, and what it reads.
+    struct Prefetch {
+        CatalogueTable table;
+        Catalogue::Column column;
+        std::vector<int64_t> values;
+        QString path;
+        std::future<std::vector<CatalogueEntry>> rows;
+    };
+    std::optional<Prefetch> prefetch;
+    // Whole tables being read on threads and connections of their own (ReadAhead), at most one a
+    // table, each with the file's state when it began: its rows are taken only while the file is
+    // still in that state, as the same connection sees it.
+    struct Ahead {
+        CatalogueTable table;
+        QString path;
+        uint64_t connection;
+        sqlite3_int64 dataVersion;
+        uint64_t writes;
+        std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+        // Whether a read that began now would see what this one sees: data_version counts per
+        // connection (from 1 on every new one), so versions compare only on the same connection.
+        bool current(const File& f, sqlite3_int64 version, uint64_t writes) const
+        {
+            return path == f.path && connection == f.connection && dataVersion == version && writes == this->writes;
+        }
+        // The same but that other connections have committed to the file since the read began.
+        bool overtaken(const File& f, uint64_t writes) const
+        {
+            return path == f.path && connection == f.connection && writes == this->writes;
+        }
+        // Taken although the file changed while it was read (see ReadyOrReadAhead).
+        bool takenOvertaken = false;
+        bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    };
+    std::optional<Ahead> ahead[kCatalogueTableCount];
+    // Reads ahead that were replaced while still running: left to end on their threads, never
+    // waited for on this one (but by Reset and the destructor).
+    std::vector<std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+
+    // ---- the reads ahead (catalogue_read_aside.cpp) ----
+    // A read ahead of the table that begins now, with the file's state as the connection sees it.
+    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes);
+    void drop(std::optional<Ahead>& slot);
+    // The rows a read ahead made of the table, when the file is still as it was when the read
+    // began (the connection asked then is still open on it, no connection has committed to it and
+    // no write of this program named the table since: the read saw what a read now would see);
+    // nullptr otherwise, or when it failed.
+    std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t, sqlite3_int64 version,
+                                                                 uint64_t writes, bool* stale);
+
+    // ---- the connections (catalogue_store.cpp) ----
+    File& file(DbKind kind) { return files[kind == DbKind::Shared ? 0 : 1]; }
+    void close(File& f);
+    void markStale(DbKind kind);
+    DbError error(File& f, const QString& sql);
+    // Throws the connection's error, closing the connection first so the next search starts over.
+    [[noreturn]] void fail(File& f, const QString& sql);
+    sqlite3_stmt* prepare(File& f, const char* sql);
+    void exec(File& f, const char* sql);
+    // The connection is open on this file: the one of this name that was read, not another put
+    // in its place.
+    static bool openOn(const File& f, const QString& path, const struct stat& st);
+    // PRAGMA data_version of the file's open connection; false when it cannot be asked.
+    static bool askVersion(File& f, sqlite3_int64* version);
+
+    // How long the window's thread waits for another connection's lock when it only asks whether
+    // the file changed: it asks again a moment later instead, and answers the desktop meanwhile.
+    static constexpr int kGlanceWaitMs = 15;
+    // Glances further apart than this begin a new run (the file was left alone in between).
+    static constexpr int kGlanceRunGapMs = 500;
+
+    // What `ask` returns, waiting at most kGlanceWaitMs for a lock.
+    template <class Ask>
+    static auto glance(File& f, const Ask& ask)
+    {
+        SetBusyWait(f.db, kGlanceWaitMs);
+        const auto answer = ask();
+        SetBusyWait(f.db, CurrentDbBusyTimeouts().atWorkMs);
+        return answer;
+    }
+    static int glanceStep(File& f, sqlite3_stmt* s);
+
+    static bool lockedOut(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+    enum class Glance { Asked, Locked };
+    // PRAGMA data_version without the whole busy wait: Locked while another connection keeps the
+    // file locked. Once the glances of one run have found it locked for the busy timeout, the
+    // lock's error (naming the file) is thrown, as a read's is after its wait.
+    Glance glanceVersion(File& f, sqlite3_int64* version);
+    // The file as it is named now, opened; a renamed, replaced or moved file is opened anew and
+    // everything read from it is stale. A missing file is an error (never created).
+    void open(File& f);
+
+    // ---- this program's own commits (catalogue_own_commits.cpp) ----
+    // Takes the file's change counter and the count of own commit records beside the
+    // dataVersion just asked, in the same read transaction.
+    void noteChanges(File& f);
+    // When every commit to the file since dataVersion was asked is one of this program's own
+    // recorded ones (the change counter moved by their number, no other connection committed in
+    // between), the held tables are brought up to the file in `next`: the rows the commits name
+    // are read again by id and put in place, the tables they changed otherwise count as stale.
+    // False, changing nothing, when some commit is not explained so. In a read transaction.
+    bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next);
+    // The held rows with those of `ids` read again by id: a row still there takes its place in
+    // the order of ids (the table's order), a row gone is left out.
+    std::shared_ptr<const std::vector<CatalogueEntry>>
+    patched(File& f, CatalogueTable t, const std::vector<CatalogueEntry>& held, std::vector<int64_t> ids);
+    // The same outside a search: brings the held tables of the file up to it in `current` when
+    // only this program's own recorded commits changed it. False when they do not explain the
+    // change, or the file is locked now (not waited for).
+    bool patchNow(File& f);
+
+    // ---- currency (catalogue_currency.cpp) ----
+    // Whether the tables (those of one file) are held as the file has them now: the file is the
+    // one read, no connection has committed to it since, and no write of this program named them.
+    bool holds(File& f, const std::vector<CatalogueTable>& wanted);
+    // The same, with the file open on its connection and its data_version asked now.
+    bool holdsAt(File& f, const std::vector<CatalogueTable>& wanted, sqlite3_int64 version);
+    // Makes the tables current (those of one file).
+    void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next);
+    std::shared_ptr<const std::vector<CatalogueEntry>> load(File& f, CatalogueTable t);
+};

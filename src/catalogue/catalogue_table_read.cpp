@@ -1,0 +1,108 @@
+// Whole tables read into the catalogue's rows, in parts that each end their read transaction, and
+// the bound of a table's rows.
+#include <QByteArray>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_store_internal.h"
+
+namespace cataloguedetail {
+
+namespace {
+
+// The most rows a table's read makes room for at once (a row id far beyond the rows' number, set
+// by another program, must not ask for more): beyond it, the rows' vector grows as they come.
+constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
+
+}  // namespace
+
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows)
+{
+    // Room for the rows before they are read, so that the entries are not moved while it grows.
+    // The highest row id bounds their number and is read from the end of the table's b-tree (a
+    // page or two); a count(*) would walk every page of the table in one read, which at a million
+    // rows holds the file for a second or more. Room that rows never take is never touched.
+    size_t expected = 16;
+    {
+        const QByteArray sql = QByteArray("select max(rowid) from ") + Info(t).name;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            expected = size_t(std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 0), 16, kMostRowsReserved));
+        sqlite3_finalize(s);
+    }
+    sqlite3_stmt* s = nullptr;
+    QByteArray sql = LoadSql(t);
+    if (partRows > 0) {
+        // The row id comes last, after the fields ReadEntry takes by place.
+        sql.insert(sql.lastIndexOf(" from "), ",rowid");
+        sql += " where rowid>=?1 order by rowid limit ?2";
+    }
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return rc;
+    }
+    rows.reserve(expected);
+    // The rows' texts go into one string of the table, shared out once every row is read.
+    CatalogueTableTexts tableTexts;
+    tableTexts.reserve(expected);
+    const int rowidColumn = sqlite3_column_count(s) - 1;
+    sqlite3_int64 from = std::numeric_limits<sqlite3_int64>::min();
+    for (;;) {
+        if (partRows > 0) {
+            rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                break;
+            sqlite3_bind_int64(s, 1, from);
+            sqlite3_bind_int(s, 2, partRows);
+        }
+        int read = 0;
+        sqlite3_int64 last = from;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.emplace_back();
+            CatalogueEntryTexts texts;
+            ReadEntry(t, s, rows.back(), texts);
+            tableTexts.add(texts, rows.back());
+            if (partRows > 0)
+                last = sqlite3_column_int64(s, rowidColumn);
+            ++read;
+        }
+        sqlite3_reset(s);
+        if (partRows <= 0)
+            break;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
+        if (g_catalogueReadPartEnded)
+            g_catalogueReadPartEnded(t);
+        if (rc != SQLITE_DONE || read < partRows || last == std::numeric_limits<sqlite3_int64>::max())
+            break;
+        from = last + 1;
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return rc;
+    tableTexts.share(rows);
+    return SQLITE_OK;
+}
+
+sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc)
+{
+    const QByteArray sql = QByteArray("select max(rowid) from ") + Info(t).name;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 last = -1;
+    int result = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(s);
+    if (result == SQLITE_ROW)
+        last = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    if (rc)
+        *rc = result;
+    return last;
+}
+
+}  // namespace cataloguedetail
