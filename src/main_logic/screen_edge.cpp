@@ -131,6 +131,7 @@ bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 
 void PlacementMemo::Asked(QPoint targetPx)
 {
+    m_sent.Sent(targetPx);
     m_asked = targetPx;
     m_landed = targetPx;
     m_answered = false;
@@ -138,7 +139,7 @@ void PlacementMemo::Asked(QPoint targetPx)
 
 void PlacementMemo::Moved(QPoint px)
 {
-    if (!m_asked || px == m_landed)
+    if (!m_asked || px == m_landed || m_sent.LateAnswer(px))
         return;
     if (!m_answered) {
         // The first place other than the one asked for: the window manager's answer.
@@ -147,6 +148,14 @@ void PlacementMemo::Moved(QPoint px)
         return;
     }
     Forget();
+}
+
+void PlacementMemo::Forget()
+{
+    // The requests sent stay known: their answers may still come.
+    m_asked.reset();
+    m_landed = {};
+    m_answered = false;
 }
 
 std::vector<SkinPiece> CollapsedLeftPieces(int W, int PW)
