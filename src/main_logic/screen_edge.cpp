@@ -137,17 +137,20 @@ void PlacementMemo::Asked(QPoint targetPx)
     m_answered = false;
 }
 
-void PlacementMemo::Moved(QPoint px)
+std::optional<QPoint> PlacementMemo::Moved(QPoint px)
 {
-    if (!m_asked || px == m_landed || m_sent.LateAnswer(px))
-        return;
+    if (!m_asked || px == m_landed)
+        return std::nullopt;
+    if (m_sent.LateAnswer(px))
+        return m_landed;
     if (!m_answered) {
         // The first place other than the one asked for: the window manager's answer.
         m_landed = px;
         m_answered = true;
-        return;
+        return std::nullopt;
     }
     Forget();
+    return std::nullopt;
 }
 
 void PlacementMemo::Forget()

@@ -122,9 +122,10 @@ public:
     // The request for `targetPx` goes out now.
     void Asked(QPoint targetPx);
     // The window is at `px` now: the toolkit's own report of the request, the window manager's
-    // answer to it, a late answer to an earlier request (which changes nothing), or a move of
-    // someone else's, which ends what is remembered.
-    void Moved(QPoint px);
+    // answer to it, a late answer to an earlier request, or a move of someone else's, which ends
+    // what is remembered. A late answer is no place the window keeps: the place to put it back
+    // to, the last request's answer or, before that answer, the place it asked for.
+    std::optional<QPoint> Moved(QPoint px);
     void Forget();
 
 private:

@@ -255,6 +255,7 @@ struct MemoStep {
     std::optional<QPoint> moved;
     std::optional<QPoint> ask;
     bool sent = false;
+    std::optional<QPoint> back = std::nullopt;  // a report: where the window is put back to
 };
 
 void RunMemoSteps(QPoint at, const std::vector<MemoStep>& steps)
@@ -264,7 +265,12 @@ void RunMemoSteps(QPoint at, const std::vector<MemoStep>& steps)
         SCOPED_TRACE(s.what);
         if (s.moved && !s.ask) {
             at = *s.moved;
-            memo.Moved(at);
+            const std::optional<QPoint> back = memo.Moved(at);
+            EXPECT_EQ(back, s.back);
+            if (back) {
+                at = *back;
+                EXPECT_EQ(memo.Moved(at), std::nullopt);
+            }
             continue;
         }
         if (s.moved)
@@ -309,11 +315,17 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
                      {"openbox keeps a tenth on the screen", held, std::nullopt},
                      {"slid out under the pointer", std::nullopt, beside, true},
                      {"tucked again before openbox moved it", std::nullopt, strip, true},
-                     {"the late answer to the slide-out", beside, std::nullopt},
+                     {"the late answer to the slide-out: back where the tuck asked", beside, std::nullopt, false,
+                      strip},
                      {"the tuck's answer", held, std::nullopt},
                      {"the next tick keeps it where openbox put it", std::nullopt, strip, false},
                      {"slid out again", std::nullopt, beside, true},
                      {"answered where asked", beside, std::nullopt},
+                     {"tucked again", std::nullopt, strip, true},
+                     {"answered again", held, std::nullopt},
+                     {"a late answer after the answer: back where openbox put it", beside, std::nullopt, false,
+                      held},
+                     {"kept there", std::nullopt, strip, false},
                      {"moved by someone else", QPoint(40, 200), std::nullopt},
                      {"a tuck from there goes out", QPoint(0, 200), strip, true},
                  });

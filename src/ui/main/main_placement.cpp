@@ -89,7 +89,11 @@ void MainPlacement::Place(const QRect& px)
 
 void MainPlacement::Moved()
 {
-    m_memo.Moved(m_window.pos());
+    // The toolkit has taken a late answer for the window's place and would send no request for
+    // the place it thinks the window has: the window goes back to where the last request put it
+    // or will put it.
+    if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos()))
+        m_window.move(*back);
 }
 
 void MainPlacement::Resize(QSize px)

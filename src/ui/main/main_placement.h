@@ -42,7 +42,8 @@ public:
     // The one place the window is moved from: to `px`, or only to its size at the place it has
     // when the window manager answered that request already.
     void Place(const QRect& px);
-    // The window has moved (its moveEvent).
+    // The window has moved (its moveEvent); a place it hears late is left for the one it asked
+    // for last.
     void Moved();
     // The one resize of the window alone, to `px`.
     void Resize(QSize px);
