@@ -143,10 +143,20 @@ std::optional<QPoint> PlacementMemo::Moved(QPoint px)
         return std::nullopt;
     if (m_sent.LateAnswer(px))
         return m_landed;
+    // The place the window manager gave an earlier request for another place, heard again: that
+    // request's late answer.
+    for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it) {
+        if (it->second == px && it->first != *m_asked && m_sent.LateAnswer(it->first))
+            return m_landed;
+    }
     if (!m_answered) {
         // The first place other than the one asked for: the window manager's answer.
         m_landed = px;
         m_answered = true;
+        std::erase_if(m_answers, [&](const auto& a) { return a.first == *m_asked; });
+        m_answers.emplace_back(*m_asked, px);
+        if (m_answers.size() > 8)
+            m_answers.erase(m_answers.begin());
         return std::nullopt;
     }
     Forget();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -90,8 +91,9 @@ public:
         if (m_sent.size() > kKept)
             m_sent.erase(m_sent.begin());
     }
-    // Whether `v` is the late answer to a request sent before the last one; that request and the
-    // ones before it are then answered.
+    // Whether `v` is the late answer to a request sent before the last one; the ones before that
+    // request are then answered. The X server and the window manager each tell of a change, so
+    // the same answer may come twice.
     bool LateAnswer(const T& v)
     {
         if (m_sent.empty() || m_sent.back() == v)
@@ -99,7 +101,7 @@ public:
         const auto it = std::find(m_sent.rbegin() + 1, m_sent.rend(), v);
         if (it == m_sent.rend())
             return false;
-        m_sent.erase(m_sent.begin(), it.base());
+        m_sent.erase(m_sent.begin(), std::prev(it.base()));
         return true;
     }
     std::optional<T> Last() const { return m_sent.empty() ? std::nullopt : std::optional<T>(m_sent.back()); }
@@ -130,6 +132,9 @@ public:
 
 private:
     SentRequests<QPoint> m_sent;
+    // Where the window manager put the window for places asked before (asked, landed), the latest
+    // last: an answer that comes late may be one it changed.
+    std::vector<std::pair<QPoint, QPoint>> m_answers;
     std::optional<QPoint> m_asked;
     QPoint m_landed;
     bool m_answered = false;

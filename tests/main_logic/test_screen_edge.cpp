@@ -308,7 +308,7 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
     // went out. Taken for the tuck's answer, the tuck's real answer would end the memory, and
     // the tuck asked again from where openbox holds the window gets no answer: the window would
     // keep the place asked for, 26 pixels left of where it is.
-    const QPoint strip(-296, 200), held(-270, 200), beside(-1, 200);
+    const QPoint strip(-296, 200), held(-270, 200), beside(-1, 200), right(980, 400);
     RunMemoSteps(QPoint(0, 200),
                  {
                      {"collapsed at the left edge", std::nullopt, strip, true},
@@ -317,6 +317,7 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
                      {"tucked again before openbox moved it", std::nullopt, strip, true},
                      {"the late answer to the slide-out: back where the tuck asked", beside, std::nullopt, false,
                       strip},
+                     {"its second notice: back again", beside, std::nullopt, false, strip},
                      {"the tuck's answer", held, std::nullopt},
                      {"the next tick keeps it where openbox put it", std::nullopt, strip, false},
                      {"slid out again", std::nullopt, beside, true},
@@ -326,6 +327,16 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
                      {"a late answer after the answer: back where openbox put it", beside, std::nullopt, false,
                       held},
                      {"kept there", std::nullopt, strip, false},
+                     // Restored, collapsed and restored again, then put at the right edge, all
+                     // before openbox has moved the window.
+                     {"slid out once more", std::nullopt, beside, true},
+                     {"tucked once more", std::nullopt, strip, true},
+                     {"slid out again", std::nullopt, beside, true},
+                     {"placed at the right edge", std::nullopt, right, true},
+                     {"the tuck's late answer, where openbox held the strip before: back at the right", held,
+                      std::nullopt, false, right},
+                     {"the slide-out's late answer: back at the right", beside, std::nullopt, false, right},
+                     {"answered where asked", right, std::nullopt},
                      {"moved by someone else", QPoint(40, 200), std::nullopt},
                      {"a tuck from there goes out", QPoint(0, 200), strip, true},
                  });
@@ -365,12 +376,15 @@ TEST(SentRequests, AValueAnEarlierRequestAskedForIsItsLateAnswer)
         EXPECT_EQ(sent.LateAnswer(c.reported), c.late);
         EXPECT_EQ(sent.Last(), c.sent.empty() ? std::nullopt : std::optional<QSize>(c.sent.back()));
     }
-    // An answer heard late answers the requests before it too: it comes once.
+    // An answer heard late may come twice (the X server's notice and the window manager's); the
+    // requests before it are answered.
+    const QSize wide(600, 492);
     SentRequests<QSize> sent;
-    for (const QSize& s : {tall, strip, tall, strip})
+    for (const QSize& s : {wide, strip, tall, strip})
         sent.Sent(s);
     EXPECT_TRUE(sent.LateAnswer(tall));
-    EXPECT_FALSE(sent.LateAnswer(tall));
+    EXPECT_TRUE(sent.LateAnswer(tall));
+    EXPECT_FALSE(sent.LateAnswer(wide));
     EXPECT_FALSE(sent.LateAnswer(strip));
 }
 
