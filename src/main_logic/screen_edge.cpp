@@ -131,22 +131,44 @@ bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 
 void PlacementMemo::Asked(QPoint targetPx)
 {
+    m_sent.Sent(targetPx);
     m_asked = targetPx;
     m_landed = targetPx;
     m_answered = false;
 }
 
-void PlacementMemo::Moved(QPoint px)
+std::optional<QPoint> PlacementMemo::Moved(QPoint px)
 {
     if (!m_asked || px == m_landed)
-        return;
+        return std::nullopt;
+    if (m_sent.LateAnswer(px))
+        return m_landed;
+    // The place the window manager gave an earlier request for another place, heard again: that
+    // request's late answer.
+    for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it) {
+        if (it->second == px && it->first != *m_asked && m_sent.LateAnswer(it->first))
+            return m_landed;
+    }
     if (!m_answered) {
         // The first place other than the one asked for: the window manager's answer.
         m_landed = px;
         m_answered = true;
-        return;
+        std::erase_if(m_answers, [&](const auto& a) { return a.first == *m_asked; });
+        m_answers.emplace_back(*m_asked, px);
+        if (m_answers.size() > 8)
+            m_answers.erase(m_answers.begin());
+        return std::nullopt;
     }
     Forget();
+    return std::nullopt;
+}
+
+void PlacementMemo::Forget()
+{
+    // The requests sent stay known: their answers may still come.
+    m_asked.reset();
+    m_landed = {};
+    m_answered = false;
 }
 
 std::vector<SkinPiece> CollapsedLeftPieces(int W, int PW)

@@ -6,6 +6,8 @@
 // strip picture a window collapsed at the left edge shows.
 #include <QList>
 #include <QRect>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -74,6 +76,41 @@ PosTickResult PosTickStep(const PosTickInput& in);
 // it may tuck behind. A tick that finds false does nothing, so it need not ask where the cursor is.
 bool PosTickNeedsCursor(const PosTickInput& in);
 
+// The last requests sent for one of the window's values (its place or its size), oldest first.
+// The window system answers requests in the order they were sent, but the window may hear the
+// answer to one after it has sent a later one: a value reported that an earlier request asked for,
+// and the last did not, is that earlier request's late answer, not what the window has now.
+template <class T>
+class SentRequests {
+public:
+    void Sent(const T& v)
+    {
+        if (!m_sent.empty() && m_sent.back() == v)
+            return;
+        m_sent.push_back(v);
+        if (m_sent.size() > kKept)
+            m_sent.erase(m_sent.begin());
+    }
+    // Whether `v` is the late answer to a request sent before the last one; the ones before that
+    // request are then answered. The X server and the window manager each tell of a change, so
+    // the same answer may come twice.
+    bool LateAnswer(const T& v)
+    {
+        if (m_sent.empty() || m_sent.back() == v)
+            return false;
+        const auto it = std::find(m_sent.rbegin() + 1, m_sent.rend(), v);
+        if (it == m_sent.rend())
+            return false;
+        m_sent.erase(m_sent.begin(), std::prev(it.base()));
+        return true;
+    }
+    std::optional<T> Last() const { return m_sent.empty() ? std::nullopt : std::optional<T>(m_sent.back()); }
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<T> m_sent;
+};
+
 // Where the main window was last asked to go and where the window manager put it. openbox keeps a
 // tenth of a window on the screen and answers a request it changes with the place it chose; a
 // request for the place the window already sits at gets no answer, so the toolkit keeps the
@@ -87,11 +124,17 @@ public:
     // The request for `targetPx` goes out now.
     void Asked(QPoint targetPx);
     // The window is at `px` now: the toolkit's own report of the request, the window manager's
-    // answer to it, or a move of someone else's, which ends what is remembered.
-    void Moved(QPoint px);
-    void Forget() { *this = {}; }
+    // answer to it, a late answer to an earlier request, or a move of someone else's, which ends
+    // what is remembered. A late answer is no place the window keeps: the place to put it back
+    // to, the last request's answer or, before that answer, the place it asked for.
+    std::optional<QPoint> Moved(QPoint px);
+    void Forget();
 
 private:
+    SentRequests<QPoint> m_sent;
+    // Where the window manager put the window for places asked before (asked, landed), the latest
+    // last: an answer that comes late may be one it changed.
+    std::vector<std::pair<QPoint, QPoint>> m_answers;
     std::optional<QPoint> m_asked;
     QPoint m_landed;
     bool m_answered = false;

@@ -247,38 +247,30 @@ TEST(PosTick, TheCursorIsSkippedOnlyWhereItCannotChangeTheOutcome)
     EXPECT_FALSE(PosTickNeedsCursor(docked));
 }
 
-TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
+// Each step: the window reported at `moved` (the toolkit's report of a request, the window
+// manager's answer, a late answer to an earlier request, a move of someone else's), or a request
+// for `ask` with the window where the steps so far left it, which must go out or not.
+struct MemoStep {
+    const char* what;
+    std::optional<QPoint> moved;
+    std::optional<QPoint> ask;
+    bool sent = false;
+    std::optional<QPoint> back = std::nullopt;  // a report: where the window is put back to
+};
+
+void RunMemoSteps(QPoint at, const std::vector<MemoStep>& steps)
 {
-    // Each step: the window reported at `moved` (the toolkit's report of a request, the window
-    // manager's answer, a move of someone else's), or a request for `ask` with the window where
-    // the steps so far left it, which must go out or not.
-    struct Step {
-        const char* what;
-        std::optional<QPoint> moved;
-        std::optional<QPoint> ask;
-        bool sent = false;
-    };
-    const QPoint tuck(100, -488), landed(100, -442), out(100, -1);
-    const std::vector<Step> steps = {
-        {"a request from a free place goes out", std::nullopt, tuck, true},
-        {"openbox keeps a tenth on the screen", landed, std::nullopt},
-        {"the same request again (the tick after imgGoUp)", std::nullopt, tuck, false},
-        {"and again", std::nullopt, tuck, false},
-        {"slid out", std::nullopt, out, true},
-        {"tucked again", std::nullopt, tuck, true},
-        {"answered again", landed, std::nullopt},
-        {"held there", std::nullopt, tuck, false},
-        {"moved by someone else after the answer", QPoint(130, 0), std::nullopt},
-        {"the request goes out anew", std::nullopt, tuck, true},
-        {"a place where the window already is", QPoint(130, 0), QPoint(130, 0), false},
-    };
     PlacementMemo memo;
-    QPoint at(100, 2);
-    for (const Step& s : steps) {
+    for (const MemoStep& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.moved && !s.ask) {
             at = *s.moved;
-            memo.Moved(at);
+            const std::optional<QPoint> back = memo.Moved(at);
+            EXPECT_EQ(back, s.back);
+            if (back) {
+                at = *back;
+                EXPECT_EQ(memo.Moved(at), std::nullopt);
+            }
             continue;
         }
         if (s.moved)
@@ -291,12 +283,109 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
             memo.Moved(at);
         }
     }
+}
+
+TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
+{
+    const QPoint tuck(100, -488), landed(100, -442), out(100, -1);
+    RunMemoSteps(QPoint(100, 2),
+                 {
+                     {"a request from a free place goes out", std::nullopt, tuck, true},
+                     {"openbox keeps a tenth on the screen", landed, std::nullopt},
+                     {"the same request again (the tick after imgGoUp)", std::nullopt, tuck, false},
+                     {"and again", std::nullopt, tuck, false},
+                     {"slid out", std::nullopt, out, true},
+                     {"tucked again", std::nullopt, tuck, true},
+                     {"answered again", landed, std::nullopt},
+                     {"held there", std::nullopt, tuck, false},
+                     {"moved by someone else after the answer", QPoint(130, 0), std::nullopt},
+                     {"the request goes out anew", std::nullopt, tuck, true},
+                     {"a place where the window already is", QPoint(130, 0), QPoint(130, 0), false},
+                 });
+
+    // A window manager slow to answer: the pointer slides the collapsed strip out and leaves
+    // before openbox has moved it, so the answer to the slide-out comes after the next tuck
+    // went out. Taken for the tuck's answer, the tuck's real answer would end the memory, and
+    // the tuck asked again from where openbox holds the window gets no answer: the window would
+    // keep the place asked for, 26 pixels left of where it is.
+    const QPoint strip(-296, 200), held(-270, 200), beside(-1, 200), right(980, 400);
+    RunMemoSteps(QPoint(0, 200),
+                 {
+                     {"collapsed at the left edge", std::nullopt, strip, true},
+                     {"openbox keeps a tenth on the screen", held, std::nullopt},
+                     {"slid out under the pointer", std::nullopt, beside, true},
+                     {"tucked again before openbox moved it", std::nullopt, strip, true},
+                     {"the late answer to the slide-out: back where the tuck asked", beside, std::nullopt, false,
+                      strip},
+                     {"its second notice: back again", beside, std::nullopt, false, strip},
+                     {"the tuck's answer", held, std::nullopt},
+                     {"the next tick keeps it where openbox put it", std::nullopt, strip, false},
+                     {"slid out again", std::nullopt, beside, true},
+                     {"answered where asked", beside, std::nullopt},
+                     {"tucked again", std::nullopt, strip, true},
+                     {"answered again", held, std::nullopt},
+                     {"a late answer after the answer: back where openbox put it", beside, std::nullopt, false,
+                      held},
+                     {"kept there", std::nullopt, strip, false},
+                     // Restored, collapsed and restored again, then put at the right edge, all
+                     // before openbox has moved the window.
+                     {"slid out once more", std::nullopt, beside, true},
+                     {"tucked once more", std::nullopt, strip, true},
+                     {"slid out again", std::nullopt, beside, true},
+                     {"placed at the right edge", std::nullopt, right, true},
+                     {"the tuck's late answer, where openbox held the strip before: back at the right", held,
+                      std::nullopt, false, right},
+                     {"the slide-out's late answer: back at the right", beside, std::nullopt, false, right},
+                     {"answered where asked", right, std::nullopt},
+                     {"moved by someone else", QPoint(40, 200), std::nullopt},
+                     {"a tuck from there goes out", QPoint(0, 200), strip, true},
+                 });
+
     // A window placed exactly where it was asked: the first other place is taken as the answer.
     PlacementMemo exact;
     exact.Asked(QPoint(10, 10));
     exact.Moved(QPoint(10, 10));
     EXPECT_FALSE(exact.ShouldMove(QPoint(10, 10), QPoint(10, 10)));
     EXPECT_TRUE(exact.ShouldMove(QPoint(20, 10), QPoint(10, 10)));
+}
+
+TEST(SentRequests, AValueAnEarlierRequestAskedForIsItsLateAnswer)
+{
+    // Sizes asked for by a window collapsing to a strip and restored, in turn; each report: is it
+    // the late answer to an earlier request?
+    const QSize tall(300, 492), strip(300, 60);
+    struct Case {
+        const char* what;
+        std::vector<QSize> sent;
+        QSize reported;
+        bool late;
+    };
+    const std::vector<Case> cases = {
+        {"nothing sent", {}, strip, false},
+        {"the answer to the last request", {tall, strip}, strip, false},
+        {"the restored size heard after the next collapse", {strip, tall, strip}, tall, true},
+        {"the strip heard after the restore", {tall, strip, tall}, strip, true},
+        {"a size no request asked for", {tall, strip}, QSize(310, 492), false},
+        {"the last request sent twice", {tall, strip, strip}, tall, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SentRequests<QSize> sent;
+        for (const QSize& s : c.sent)
+            sent.Sent(s);
+        EXPECT_EQ(sent.LateAnswer(c.reported), c.late);
+        EXPECT_EQ(sent.Last(), c.sent.empty() ? std::nullopt : std::optional<QSize>(c.sent.back()));
+    }
+    // An answer heard late may come twice (the X server's notice and the window manager's); the
+    // requests before it are answered.
+    const QSize wide(600, 492);
+    SentRequests<QSize> sent;
+    for (const QSize& s : {wide, strip, tall, strip})
+        sent.Sent(s);
+    EXPECT_TRUE(sent.LateAnswer(tall));
+    EXPECT_TRUE(sent.LateAnswer(tall));
+    EXPECT_FALSE(sent.LateAnswer(wide));
+    EXPECT_FALSE(sent.LateAnswer(strip));
 }
 
 TEST(PosTick, CollapsedLeftStripPieces)

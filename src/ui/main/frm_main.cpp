@@ -284,6 +284,8 @@ void frmMain::RepaintSkin()
 void frmMain::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    if (m_placement.ResizedLate())
+        return;
     const int W = width() * kTwipsPerPixel;
     const int H = height() * kTwipsPerPixel;
     if (TwipsToPixels(m_layout.width()) != width() || TwipsToPixels(m_layout.height()) != height())

@@ -83,12 +83,34 @@ void MainPlacement::Place(const QRect& px)
         m_memo.Asked(px.topLeft());
     else
         to.moveTopLeft(m_window.pos());
+    m_sizes.Sent(to.size());
     m_window.setGeometry(to);
 }
 
 void MainPlacement::Moved()
 {
-    m_memo.Moved(m_window.pos());
+    // The toolkit has taken a late answer for the window's place and would send no request for
+    // the place it thinks the window has: the window goes back to where the last request put it
+    // or will put it.
+    if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos()))
+        m_window.move(*back);
+}
+
+void MainPlacement::Resize(QSize px)
+{
+    m_sizes.Sent(px);
+    m_window.resize(px);
+}
+
+bool MainPlacement::ResizedLate()
+{
+    if (!m_sizes.LateAnswer(m_window.size()))
+        return false;
+    // The toolkit has taken the old size for the window's own and would send no request for a
+    // size it thinks the window has: the window goes back to the size last asked for, which is
+    // where the window system puts it once it has read that request.
+    m_window.resize(*m_sizes.Last());
+    return true;
 }
 
 QPoint MainPlacement::CursorPos() const
@@ -199,7 +221,7 @@ void frmMain::MoveTwips(int left, int top)
 void frmMain::ResizeTwips(int width, int height)
 {
     m_layout.SetWindowSize(width, height);
-    resize(TwipsToPixels(width), TwipsToPixels(height));
+    m_placement.Resize(QSize(TwipsToPixels(width), TwipsToPixels(height)));
     ApplyLayout();
     RepaintSkin();
 }

@@ -42,8 +42,15 @@ public:
     // The one place the window is moved from: to `px`, or only to its size at the place it has
     // when the window manager answered that request already.
     void Place(const QRect& px);
-    // The window has moved (its moveEvent).
+    // The window has moved (its moveEvent); a place it hears late is left for the one it asked
+    // for last.
     void Moved();
+    // The one resize of the window alone, to `px`.
+    void Resize(QSize px);
+    // The window has been resized (its resizeEvent). A size the window hears late, the answer to
+    // a request sent before the last one, is asked for again as the last request asked: true then,
+    // and the size reported is not the window's.
+    bool ResizedLate();
 
     // The global cursor position (pixels) that the drag, the grips and the auto-hide read: the
     // system's unless a test set a source of its own (nullptr: the system's again).
@@ -80,6 +87,7 @@ private:
 
     QWidget& m_window;
     PlacementMemo m_memo;
+    SentRequests<QSize> m_sizes;
     WindowDrag m_drag;
     bool m_dragArmed = false;  // the press was on the window body
     MainGrips m_grips;

@@ -325,7 +325,7 @@ void frmMain::SetUpAfterFills()
 void frmMain::ApplyWindowLayout()
 {
     m_layout.ApplyStartSize(ScreenHeightTwips());
-    resize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height()));
+    m_placement.Resize(QSize(TwipsToPixels(m_layout.width()), TwipsToPixels(m_layout.height())));
     m_titleBar->ShowNormalPictures();
     ApplyLayout();
     RepaintSkin();
