@@ -901,9 +901,16 @@ void DbSession::beginTransaction()
     QSqlDatabase db = Connection(m_kind);
     if (!db.transaction())
         throw named(DbErrorOf(db.lastError(), QStringLiteral("BEGIN")));
+    transactionBegun();
+}
+
+// What every transaction starts with: no table written yet, an empty record of its commit, and
+// no category known to be there (another workstation may have deleted one since).
+void DbSession::transactionBegun()
+{
     m_inTransaction = true;
     State(m_kind).writtenInTransaction = 0;
-    StartCommitRecord(m_kind, db);
+    StartCommitRecord(m_kind, Connection(m_kind));
     State(m_kind).categoriesPresent.clear();
     if (m_attached)
         State(*m_attached).writtenInTransaction = 0;
@@ -917,12 +924,7 @@ void DbSession::beginWriteTransaction()
     QSqlQuery q(Connection(m_kind));
     if (!q.exec(sql))
         throw named(DbErrorOf(q.lastError(), sql));
-    m_inTransaction = true;
-    State(m_kind).writtenInTransaction = 0;
-    StartCommitRecord(m_kind, Connection(m_kind));
-    State(m_kind).categoriesPresent.clear();
-    if (m_attached)
-        State(*m_attached).writtenInTransaction = 0;
+    transactionBegun();
 }
 
 void DbSession::beginWriteTransactionAside(bool userInput)
@@ -937,12 +939,7 @@ void DbSession::beginWriteTransactionAside(bool userInput)
     const auto [rc, text] = RunStatementAside(State(m_kind), connection, "BEGIN IMMEDIATE", userInput);
     if (rc != SQLITE_OK)
         throw named(DbError(rc, SqliteErrorText(rc, text), sql));
-    m_inTransaction = true;
-    State(m_kind).writtenInTransaction = 0;
-    StartCommitRecord(m_kind, Connection(m_kind));
-    State(m_kind).categoriesPresent.clear();
-    if (m_attached)
-        State(*m_attached).writtenInTransaction = 0;
+    transactionBegun();
 }
 
 void DbSession::commit()

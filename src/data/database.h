@@ -196,6 +196,7 @@ public:
 
 private:
     void requireOpen(const QString& sql) const;
+    void transactionBegun();
     QSqlQuery run(DbKind file, const QString& sql, const QVariantList& params, bool insertsOneRow);
     DbError named(const DbError& error) const;
     bool requireCategories(const QString& table, const DbValues& values);
