@@ -82,13 +82,20 @@ void Stage(const char* name, const QByteArray& file, const std::function<void()>
     double longest = 0;
     {
         TeammateWriter writer(file);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // A few of the writer's tries before the stage and after it, so that it meets the stage
+        // from its start to its end.
+        const auto twoMoreTries = [&writer] {
+            const int from = writer.commits() + writer.refused();
+            while (writer.commits() + writer.refused() < from + 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        twoMoreTries();
         try {
             stage();
         } catch (const DbError& e) {
             std::printf("  (%s failed: %s)\n", name, qPrintable(e.message()));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        twoMoreTries();
         commits = writer.commits();
         refused = writer.refused();
         longest = writer.longestWaitMs();
