@@ -67,6 +67,50 @@ ListRowData PickerRow(const CatalogueSnapshot& snapshot, CatalogueRef ref, const
     return row.ToListRow();
 }
 
+// The list's rows as PickerRow makes them, each cell made when the list shows it: a fill of a
+// million rows hands the list the catalogue's references and makes none of their texts.
+class PickerRowFormat final : public CatalogueRowFormat {
+public:
+    PickerRowFormat() : m_knowledge(KnowledgeManagerFormat()) {}
+    QString cell(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        const int shown = KnowledgeSubItem(subItem);
+        return shown > 0 ? m_knowledge->cell(snapshot, ref, shown) : QString();
+    }
+    int icon(const CatalogueSnapshot&, CatalogueRef) const override { return 0; }
+    std::optional<uint32_t> color(const CatalogueSnapshot& snapshot, CatalogueRef ref, int subItem) const override
+    {
+        if (subItem != 5)
+            return std::nullopt;
+        return m_knowledge->color(snapshot, ref, kKnowledgeCommonSubItem);
+    }
+    // Sub-item 3 is the big category, which the catalogue holds.
+    bool descriptionNotHeld(CatalogueRef) const override { return false; }
+    ListRowData fullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref) const override
+    {
+        return PickerRow(snapshot, ref, *m_knowledge);
+    }
+    std::optional<std::pair<QueryRowKind, int64_t>> keyRow(const QString& key) const override
+    {
+        return m_knowledge->keyRow(key);
+    }
+
+private:
+    // The knowledge manager's sub-item that the picker's sub-item shows; 0 for none.
+    static int KnowledgeSubItem(int subItem)
+    {
+        switch (subItem) {
+        case 1: return 1;
+        case 2: return 2;
+        case 3: return 4;
+        case 4: return 5;
+        case 5: return kKnowledgeCommonSubItem;
+        default: return 0;
+        }
+    }
+    std::shared_ptr<const CatalogueRowFormat> m_knowledge;
+};
+
 }  // namespace
 
 // ---- the list model ----
@@ -206,17 +250,8 @@ void frmSelectContent::Load()
     SetComboDropHeight(m_big, kComboDropPixels);
     SetComboDropHeight(m_small, kComboDropPixels);
     if (!m_services.config->IsOff(SettingKey::DefaultShowHotKeyContent)) {
-        if (Guarded([this] { FillContentList(PickerQueryListing({}, {}, {}, m_services.config->Order())); })) {
-            const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
-            if (!current.isEmpty()) {
-                for (int r = 0; r < m_model->rowCount(); ++r) {
-                    bool ok = false;
-                    const qint64 id = m_model->cellText(r + 1, 1).toLongLong(&ok);
-                    if (ok && current.contains(id))
-                        m_model->SetTicked(r, true);
-                }
-            }
-        }
+        const QList<qint64> current = ParseContentIds(m_target ? m_target->text().trimmed() : QString());
+        Guarded([&] { FillContentList(PickerQueryListing({}, {}, {}, m_services.config->Order()), current); });
     }
     m_loaded = true;
 }
@@ -244,18 +279,19 @@ void frmSelectContent::closeEvent(QCloseEvent* event)
         m_loop->quit();
 }
 
-void frmSelectContent::FillContentList(const ManagerListing& listing)
+void frmSelectContent::FillContentList(const ManagerListing& listing, const QList<qint64>& ticked)
 {
     // From the catalogue: a table it lacks is read aside in short parts, and a search over many
-    // rows runs aside, while the window answers.
-    const CatalogueResult result = SearchManagerListing(listing, CatalogueFill::SearchWaiting);
-    const std::shared_ptr<const CatalogueRowFormat> format = KnowledgeManagerFormat();
-    QList<ListRowData> rows;
-    rows.reserve(qsizetype(result.refs.size()) + 1);
-    for (const CatalogueRef ref : result.refs)
-        rows.append(PickerRow(*result.snapshot, ref, *format));
-    rows.append(MakeCountRow(int(rows.size())));
-    m_model->setRows(std::move(rows));
+    // rows runs aside, while the window answers. The list formats the rows it shows.
+    CatalogueResult result = SearchManagerListing(listing, CatalogueFill::SearchWaiting);
+    std::vector<int> tick;
+    if (!ticked.isEmpty())
+        for (size_t r = 0; r < result.refs.size(); ++r)
+            if (ticked.contains(result.snapshot->entry(result.refs[r]).id))
+                tick.push_back(int(r));
+    m_model->setResult(std::move(result), std::make_shared<const PickerRowFormat>());
+    for (const int r : tick)
+        m_model->SetTicked(r, true);
 }
 
 void frmSelectContent::BigCategoryChosen()

@@ -84,7 +84,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FillContentList(const ManagerListing& listing);
+    // Fills the list with the listing's rows, those of the ids `ticked` ticked.
+    void FillContentList(const ManagerListing& listing, const QList<qint64>& ticked = {});
     void BigCategoryChosen();
     void SmallCategoryChosen();
     void TitleChanged();

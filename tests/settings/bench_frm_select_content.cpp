@@ -2,16 +2,26 @@
 // picture), offscreen: opening it to its filled, painted list, and one keystroke in the title box
 // (a broad text and a narrow one) until the list is refilled and painted.
 //
-// Goals: a keystroke under 50 ms.
+// Besides, the longest time the window's thread keeps from its events while the picker opens on a
+// large folder (tools/big_folder.py: 200,000 and 1,000,000 knowledge items), the first opening
+// (the program holds no rows yet) and a second one. QV_BENCH_STALL_STACKS=1 prints where the
+// window's thread was in its longest stalls (stall_stacks.h).
+//
+// Goals: a keystroke under 50 ms; the window's thread answers within 100 ms at 200,000 rows and
+// within 250 ms at 1,000,000.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 #include "app/globals.h"
+#include "bench_big_folder.h"
 #include "bench_support.h"
+#include "catalogue/catalogue.h"
 #include "settings/frm_select_content.h"
+#include "stall_stacks.h"
 #include "test_services.h"
 #include "ui/browse/big_database.h"
 
@@ -92,6 +102,56 @@ void TitleKey(benchmark::State& state, const char* before, char key)
 }
 BENCHMARK_CAPTURE(TitleKey, broad, "", 'b')->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(TitleKey, narrow, "12", '3')->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Opens the picker on a large folder, timing the window's thread from the opening until the filled
+// list is painted: the first opening reads the rows, the second takes those the program holds.
+void OpenOnALargeFolder(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    const QString folder = qvtest::BigBenchFolder(items);
+    if (folder.isEmpty()) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    const QString previous = ProgramFolder();
+    SetProgramFolder(folder);
+    TheCatalogue().Reset();
+    qvtest::TestServices ts;
+    ts.config.SetText(SettingKey::Sort, "1");
+    ts.config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
+    QLineEdit target;
+    target.setText("12,7");
+    auto opened = [&](qint64* stall, int* rows) {
+        qvtest::WindowThreadWatch watch;
+        std::optional<qvtest::StallStacks> stacks;
+        if (qEnvironmentVariableIsSet("QV_BENCH_STALL_STACKS"))
+            stacks.emplace();
+        auto w = std::make_unique<frmSelectContent>(ts.services, &target);
+        w->Load();
+        w->show();
+        QCoreApplication::processEvents();
+        w->ListView1()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        *stall = watch.Longest();
+        if (stacks)
+            stacks->Report();
+        *rows = w->Model()->rowCount();
+    };
+    qint64 first = 0, second = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        opened(&first, &rows);
+        QCoreApplication::processEvents();
+        opened(&second, &rows);
+    }
+    TheCatalogue().Reset();
+    SetProgramFolder(previous);
+    state.counters["rows"] = rows;
+    state.counters["first_opening_stall_ms"] = double(first);
+    state.counters["second_opening_stall_ms"] = double(second);
+    std::printf("load average %s\n", qPrintable(qvtest::LoadAverage()));
+}
+BENCHMARK(OpenOnALargeFolder)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,0 +1,83 @@
+#pragma once
+// For the benchmarks that time the window's thread on a large program folder: the folder, made
+// once by tools/big_folder.py, and a watch of the longest time the window's thread keeps from its
+// events (the longest gap between the ticks of a 5 ms timer on it).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/paths.h"
+#include "data/database.h"
+
+#ifndef QV_SOURCE_DIR
+#error "QV_SOURCE_DIR names the source tree (tools/big_folder.py)"
+#endif
+
+namespace qvtest {
+
+// A program folder of `knowledge` knowledge items and a fifth as many phrases (tools/big_folder.py),
+// made on the first call and kept in $TMPDIR/qv-bench-big-<knowledge>; empty when it could not be
+// made. The program folder is the one before the call again when it returns.
+inline QString BigBenchFolder(int knowledge)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/qv-bench-big-%1").arg(knowledge);
+    if (QFile::exists(dir + QStringLiteral("/filled")))
+        return dir;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString previous = ProgramFolder();
+    SetProgramFolder(dir);
+    EnsureDatabases();
+    SetProgramFolder(previous);
+    QElapsedTimer t;
+    t.start();
+    const int made = QProcess::execute(QStringLiteral("python3"),
+                                       {QStringLiteral(QV_SOURCE_DIR "/tools/big_folder.py"), dir,
+                                        QString::number(knowledge), QString::number(knowledge / 5)});
+    if (made != 0) {
+        std::fprintf(stderr, "tools/big_folder.py failed for %s\n", qPrintable(dir));
+        return {};
+    }
+    QFile mark(dir + QStringLiteral("/filled"));
+    mark.open(QIODevice::WriteOnly);
+    std::printf("made %s in %.1f s\n", qPrintable(dir), double(t.elapsed()) / 1000);
+    return dir;
+}
+
+// A copy of the folder of `knowledge` items beside it, for work that changes the files; empty
+// when it could not be made.
+inline QString BigBenchFolderCopy(int knowledge)
+{
+    const QString made = BigBenchFolder(knowledge);
+    if (made.isEmpty())
+        return {};
+    const QString copy = made + QStringLiteral("-run");
+    QDir(copy).removeRecursively();
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), made, copy}) != 0)
+        return {};
+    return copy;
+}
+
+// The longest gap between the ticks of a 5 ms timer on this thread while the watch lives.
+class WindowThreadWatch {
+public:
+    WindowThreadWatch()
+    {
+        m_since.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_tick.start(5);
+    }
+    // The longest gap, the time since the last tick included.
+    qint64 Longest() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+}  // namespace qvtest
