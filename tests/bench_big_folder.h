@@ -1,13 +1,10 @@
 #pragma once
 // For the benchmarks that time the window's thread on a large program folder: the folder, made
-// once by tools/big_folder.py, and a watch of the longest time the window's thread keeps from its
-// events (the longest gap between the ticks of a 5 ms timer on it).
+// once by tools/big_folder.py.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 #include "app/paths.h"
@@ -61,23 +58,5 @@ inline QString BigBenchFolderCopy(int knowledge)
         return {};
     return copy;
 }
-
-// The longest gap between the ticks of a 5 ms timer on this thread while the watch lives.
-class WindowThreadWatch {
-public:
-    WindowThreadWatch()
-    {
-        m_since.start();
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_tick.start(5);
-    }
-    // The longest gap, the time since the last tick included.
-    qint64 Longest() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
 
 }  // namespace qvtest

@@ -1,9 +1,6 @@
 #pragma once
-// Where the window's thread is while it keeps from its events, for the benchmarks that time it: a
-// 5 ms timer on the thread marks each turn of its event loop, and a watching thread that sees no
-// turn for `afterMs` interrupts it (a signal) every `everyMs` until the next turn and notes its
-// call stack. Report() prints the stacks of each stall longer than a limit, their functions and
-// lines read by addr2line. Needs the thread's event loop to run while it is alive; one at a time.
+// For the benchmarks that time the window's thread: how long it keeps from its events
+// (WindowThreadWatch), and where it is meanwhile (StallStacks).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +23,30 @@
 
 namespace qvtest {
 
+// The longest gap between the ticks of a 5 ms timer on this thread while the watch lives.
+class WindowThreadWatch {
+public:
+    WindowThreadWatch()
+    {
+        m_since.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_tick.start(5);
+    }
+    // The longest gap, the time since the last tick included.
+    qint64 Longest() const { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+
+// A 5 ms timer on the thread marks each turn of its event loop, and a watching thread that sees no
+// turn for `afterMs` interrupts it (a signal) every `everyMs` until the next turn and notes its
+// call stack, and those of the process's other threads that run or wait for the disk then.
+// Report() prints the stacks of each stall longer than a limit, their functions and lines read by
+// addr2line. Needs the thread's event loop to run while it is alive; one at a time.
 class StallStacks {
 public:
     explicit StallStacks(int afterMs = 60, int everyMs = 40) : m_afterMs(afterMs), m_everyMs(everyMs)

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
@@ -100,16 +101,22 @@ auto WaitAside(Work&& work)
     if (!app || app->thread() != QThread::currentThread())
         return work();
     QEventLoop loop;
-    auto running = std::async(std::launch::async, [&] {
+    std::packaged_task<decltype(work())()> task([&] {
         struct Ending {
             QEventLoop* loop;
             ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
         } ending{&loop};
         return work();
     });
+    auto running = task.get_future();
+    std::thread thread(std::move(task));
     // Should the program be told to quit meanwhile, the loop ends early and the work is still
     // waited for.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The thread is left to end by itself once the work is done: the allocator tidies the memory
+    // it used as it ends, which after a large file takes longer than a paint.
+    running.wait();
+    thread.detach();
     return running.get();
 }
 

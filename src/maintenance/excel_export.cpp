@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <fcntl.h>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -614,10 +615,13 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     ExcelExportResult result;
     QEventLoop loop;
     std::atomic<bool> done{false};
-    std::thread worker([&] {
+    std::promise<void> ending;
+    std::future<void> ended = ending.get_future();
+    std::thread worker([&, ending = std::move(ending)]() mutable {
         result = ExportFrom(sources, kind, path, order, across, &control);
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ending.set_value();
     });
     qint64 rowsPassed = -1;
     auto pass = [&] {
@@ -636,7 +640,10 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     loop.exec();
     if (!done)
         control.cancelled = true;
-    worker.join();
+    // The thread is left to end by itself once its work is done: the allocator tidies the memory
+    // it used as it ends, which after a large export takes far longer than a paint.
+    ended.wait();
+    worker.detach();
     pass();
     progress.HideProgress();
     return result;

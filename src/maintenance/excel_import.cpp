@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QStringView>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,7 +104,9 @@ QString NameKey(const QString& name)
 // big category of a small one, else 0): what "select id from <table> where name=?" finds, the
 // first row when several share a name. Loaded once per worksheet inside the import's transaction
 // and kept up to date with the rows the pass adds, so a worksheet of many rows does not search
-// the table once per row.
+// the table once per row. The names are kept one after another in large blocks, not each in an
+// allocation of its own: a million small allocations, freed, leave the allocator a heap of small
+// pieces to sort out at the next large request, which the window's thread makes while it paints.
 class NameIds {
 public:
     // `sql` selects id, name and, for a scoped table, the scope, ordered by id.
@@ -115,7 +119,8 @@ public:
     // The id, or std::nullopt when no row has the name.
     std::optional<qint64> Find(const QString& name, qint64 scope = 0) const
     {
-        const auto it = m_ids.constFind({scope, NameKey(name)});
+        const QString key = NameKey(name);
+        const auto it = m_ids.constFind({scope, QStringView(key)});
         if (it == m_ids.constEnd())
             return std::nullopt;
         return *it;
@@ -126,13 +131,30 @@ public:
     // The first id of a name stays: a later row of the same name is never found by it.
     void Add(const QString& name, qint64 id, qint64 scope = 0)
     {
-        const std::pair<qint64, QString> key{scope, NameKey(name)};
-        if (!m_ids.contains(key))
-            m_ids.insert(key, id);
+        const QString key = NameKey(name);
+        if (!m_ids.contains({scope, QStringView(key)}))
+            m_ids.insert({scope, Kept(key)}, id);
     }
 
 private:
-    QHash<std::pair<qint64, QString>, qint64> m_ids;
+    static constexpr qsizetype kBlockChars = 256 * 1024;
+
+    // The key copied into the blocks, which never move.
+    QStringView Kept(const QString& key)
+    {
+        if (m_blocks.empty() || kBlockChars - m_blockUsed < key.size()) {
+            m_blocks.push_back(std::make_unique<char16_t[]>(size_t(std::max(kBlockChars, key.size()))));
+            m_blockUsed = 0;
+        }
+        char16_t* at = m_blocks.back().get() + m_blockUsed;
+        std::copy_n(key.utf16(), key.size(), at);
+        m_blockUsed += key.size();
+        return QStringView(at, key.size());
+    }
+
+    QHash<std::pair<qint64, QStringView>, qint64> m_ids;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    qsizetype m_blockUsed = 0;  // of the last block
 };
 
 // The trimmed text of column `column` (1-based) of a row's cells.

@@ -5,7 +5,8 @@
 // the file) are refused meanwhile.
 //
 // ExportOnWindowThread is the export run in one step on the window's thread: its stall is the
-// whole export. ExportAside is the menu command's way.
+// whole export. ExportAside is the menu command's way. QV_BENCH_STALL_STACKS=1 prints where the
+// window's thread was in its longest stalls (stall_stacks.h).
 //
 // Goals: the window's thread answers within 100 ms at 200,000 rows and within 250 ms at 1,000,000;
 // no write beside the export is refused.
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/globals.h"
@@ -29,6 +31,7 @@
 #include "excel_bench_rows.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_progress.h"
+#include "stall_stacks.h"
 #include "test_support.h"
 
 namespace {
@@ -101,24 +104,6 @@ private:
     std::thread m_thread;
 };
 
-// The longest gap between the ticks of a timer on this thread while it runs.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_since.start();
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_tick.start(5);
-    }
-    // The longest gap, the time since the last tick included.
-    qint64 Longest() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
-
 // Runs `exportWith` beside the writer, the window's stall being what `stall` reports.
 void ExportBesideWriter(benchmark::State& state,
                         const std::function<ExcelExportResult(const QString& path, qint64* stall)>& exportWith)
@@ -154,11 +139,16 @@ void ExportAside(benchmark::State& state)
 {
     ExportBesideWriter(state, [](const QString& path, qint64* stall) {
         NoProgress progress;
-        StallWatch watch;
+        qvtest::WindowThreadWatch watch;
+        std::optional<qvtest::StallStacks> stacks;
+        if (qEnvironmentVariableIsSet("QV_BENCH_STALL_STACKS"))
+            stacks.emplace();
         ExcelExportControl control;
         const ExcelExportResult r =
             ExportExcelWorkbookAside(ExcelWorkbookKind::Full, path, qvtest::DbOrder(), progress, control);
         *stall = watch.Longest();
+        if (stacks)
+            stacks->Report();
         return r;
     });
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <time.h>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "maintenance/file_chooser.h"
+#include "stall_stacks.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
@@ -345,7 +347,8 @@ QByteArray KnowledgeDigest(qint64* rows)
 // both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
 // window's thread, the import 96 s with the loop held at most 0.52 s, most of it freeing the
 // million names looked up by the import; with those freed aside, 79-87 s held at most 0.18-0.39 s (at
-// 200,000 items, 0.05 s).
+// 200,000 items, 0.05 s). QV_BENCH_STALL_STACKS=1 prints where the window's thread was in its
+// longest stalls (stall_stacks.h).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
     const int items = int(state.range(0));  // a million, and a fifth of it to compare
@@ -374,10 +377,16 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
                 last = now;
             });
             ticks.start(10);
+            std::optional<qvtest::StallStacks> stacks;
+            if (qEnvironmentVariableIsSet("QV_BENCH_STALL_STACKS"))
+                stacks.emplace();
             item();
             const double end = double(clock.nsecsElapsed()) / 1e6;
             *stall = std::max(*stall, end - last);
             *whole = end;
+            ticks.stop();
+            if (stacks)
+                stacks->Report();
         };
         {
             qvtest::TempProgramFolder source;
