@@ -10,6 +10,9 @@
 //
 // Goals: the window's thread answers within 100 ms at 200,000 rows and within 250 ms at 1,000,000;
 // no write beside the export is refused.
+// Seen at load 35-39, ExportAside at 200,000: 98-267 ms, the longest while the export's thread
+// ended (the allocator tidying the memory it used, waited for on the window's thread); with
+// that thread left to end by itself, 20-37 ms.
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -347,8 +347,12 @@ QByteArray KnowledgeDigest(qint64* rows)
 // both; the rows exact. Seen at load 40: every row back; the export 24.1 s in one step on the
 // window's thread, the import 96 s with the loop held at most 0.52 s, most of it freeing the
 // million names looked up by the import; with those freed aside, 79-87 s held at most 0.18-0.39 s (at
-// 200,000 items, 0.05 s). QV_BENCH_STALL_STACKS=1 prints where the window's thread was in its
-// longest stalls (stall_stacks.h).
+// 200,000 items, 0.05 s). Their stacks showed the allocator: the names freed aside went back to
+// the window thread's heap in a million small pieces, which its next large request sorted out
+// (0.37 s); with the names kept in large blocks, the longest stall left (0.2-0.7 s at load 25-40)
+// is SQLite writing pages out of its full cache inside an insert, after a sync of its journal.
+// QV_BENCH_STALL_STACKS=1 prints where the window's thread was in its longest stalls
+// (stall_stacks.h).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)
 {
     const int items = int(state.range(0));  // a million, and a fifth of it to compare

@@ -5,6 +5,9 @@
 // thread was in its longest stalls (stall_stacks.h).
 //
 // Goals: the window's thread answers within 100 ms at 200,000 rows and within 250 ms at 1,000,000.
+// Seen at load 30-47: 23-69 ms at 200,000 and 62-270 ms at 1,000,000 when the window's thread
+// waited for the copy's thread to end; with that thread left to end by itself (as the export's,
+// whose end the allocator's tidying made long), 10-22 ms and 42-94 ms.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>

@@ -9,6 +9,9 @@
 //
 // Goals: a keystroke under 50 ms; the window's thread answers within 100 ms at 200,000 rows and
 // within 250 ms at 1,000,000.
+// Seen at load 30-47 (first and second opening): 0.9-1.3 s at 200,000 and 6.4-17.5 s at 1,000,000
+// while every row was made into the list's texts; with the list formatting the rows it shows,
+// 40-151 ms and 0.30-0.54 s, most of it the list view laying out its million rows (Qt's own).
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
