@@ -75,6 +75,46 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
 }
 
+// The live file is read as one committed state and the copy is written after that read: another
+// workstation's commit, which waits for no lock here, gets through while the copy is written, and
+// the backup holds the rows as they were before it. A file larger than the memory a backup may
+// take is copied under its read (the commit is refused), and its backup is as whole.
+TEST_F(BackupTest, TheCopyIsWrittenOnceTheLiveFileIsLetGoAndHoldsOneCommittedState)
+{
+    qvtest::AddKnowledgeRows(SharedDbPath(), "more", 40, 1, 100000);  // some MB: the copy has chunks
+    const struct {
+        const char* how;
+        qint64 memory;
+        bool commitGetsThrough;
+    } cases[] = {{"read into memory", -1, true}, {"too large for memory", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_backupMemoryBytes = c.memory;
+        const QByteArray before = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+        const QString target = folder.file(QStringLiteral("Corvix-%1.bak").arg(c.memory));
+        int tries = 0;
+        bool stored = false;
+        BackupDatabase(DbKind::Shared, target, [&](qint64 done, qint64 total) {
+            if (done >= total || tries > 0)
+                return;
+            ++tries;
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(QFile::encodeName(SharedDbPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO simple (name) VALUES ('备份之中'); COMMIT", nullptr,
+                                  nullptr, nullptr);
+            stored = rc == SQLITE_OK;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+        });
+        EXPECT_EQ(tries, 1);
+        EXPECT_EQ(stored, c.commitGetsThrough);
+        EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
+        EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
+        ExecuteSharedSql("delete from simple where name='备份之中'");
+    }
+}
+
 // A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the
 // latest rows are in the log beside the file (kept there by a writer that is still open and never
 // checkpoints), not in the file itself.
