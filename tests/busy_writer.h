@@ -3,6 +3,8 @@
 // - BusyWriter takes the file exclusively, inserts and deletes a row, keeps the lock `hold` in
 //   all, commits, and leaves the file free for `pause` before it takes it again, until it is
 //   destroyed. With 20 ms and 0.5 ms it is a teammate's program that commits all the time.
+// - CommitWithoutWaiting is another program's one small commit that waits for no lock: whether the
+//   file was free at that moment.
 // - TeammateWriter is a teammate's program at work: one small write every 100 ms, each waiting
 //   up to 1 s for the file as the program does (data/busy_wait.h); it counts the writes refused
 //   ("database is locked") and the longest wait.
@@ -63,6 +65,30 @@ private:
     std::atomic<int> m_commits{0};
     std::thread m_thread;
 };
+
+// Adds a row named `name` to the phrases in a commit of its own on a connection of its own, with no
+// wait for a lock; false (nothing stored) when the file was not free.
+inline bool CommitWithoutWaiting(const QString& path, const char* name)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "INSERT INTO simple (name) VALUES (?)", -1, &insert, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(insert, 1, name, -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    sqlite3_finalize(insert);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
 
 class TeammateWriter {
 public:

@@ -19,6 +19,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "backup_fixture.h"
+#include "busy_writer.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "file_size_limit.h"
@@ -98,14 +99,7 @@ TEST_F(BackupTest, TheCopyIsWrittenOnceTheLiveFileIsLetGoAndHoldsOneCommittedSta
             if (done >= total || tries > 0)
                 return;
             ++tries;
-            sqlite3* db = nullptr;
-            int rc = sqlite3_open_v2(QFile::encodeName(SharedDbPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO simple (name) VALUES ('备份之中'); COMMIT", nullptr,
-                                  nullptr, nullptr);
-            stored = rc == SQLITE_OK;
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close_v2(db);
+            stored = qvtest::CommitWithoutWaiting(SharedDbPath(), "备份之中");
         });
         EXPECT_EQ(tries, 1);
         EXPECT_EQ(stored, c.commitGetsThrough);

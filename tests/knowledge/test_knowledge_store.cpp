@@ -22,6 +22,7 @@
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_store.h"
 #include "many_rows.h"
+#include "busy_writer.h"
 #include "other_connection.h"
 #include "test_fifo.h"
 #include "test_support.h"
@@ -141,18 +142,11 @@ TEST_F(KnowledgeStoreTest, TheTitleCheckOfALargeTableLeavesTheFileFreeBetweenIts
 {
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 30000);
     const qint64 last = QueryRowsShared("select max(id) from knowledge").first().value(0).toLongLong();
-    const QByteArray file = QFile::encodeName(SharedDbPath());
     std::atomic<int> parts{0}, refused{0};
     g_countAsidePartEnded = [&] {
         ++parts;
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO simple (name) VALUES ('两段之间'); COMMIT", nullptr,
-                              nullptr, nullptr);
-        if (rc != SQLITE_OK)
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
             ++refused;
-        sqlite3_close_v2(db);
     };
     const struct {
         const char* name;
