@@ -238,9 +238,10 @@ bool StepNumbers(sqlite3_stmt* stmt, std::optional<sqlite3_int64>* a, std::optio
 }
 
 // The count on a connection of its own, in parts by rowid; any thread. `bounds` gives the table's
-// smallest and largest rowid (each its own subquery: a min and a max in one select scan the table); `part` counts the rows of rowids ?1 to ?2 that its condition selects
-// and gives the table's largest rowid beside it (rows added meanwhile are counted too); the
-// condition's values are bound from ?3 on. Each statement runs in autocommit, so its read ends
+// smallest and largest rowid (each its own subquery: a min and a max in one select scan the
+// table); `part` counts the rows of rowids ?1 to ?2 that its condition selects and gives the
+// table's largest rowid beside it (rows added meanwhile are counted too); the condition's values
+// are bound from ?3 on. Each statement runs in autocommit, so its read ends
 // when it is reset; a part's length in rowids follows the time the last part took, aiming at
 // kCountPartNs.
 qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& bounds, const QByteArray& part,

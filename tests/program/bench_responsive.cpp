@@ -447,7 +447,7 @@ public:
         WaitFor(
             [&] {
                 QProcess search;
-                search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid()), "--name",
+                search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(Pid()), "--name",
                                          QStringLiteral("^%1$").arg(title)});
                 search.waitForFinished(10000);
                 found = Window(search.readAllStandardOutput().split('\n').value(0).trimmed().toULongLong());
