@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -43,6 +44,9 @@ constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
 constexpr qint64 kCheckCacheBytes = 256ll * 1024;
 // The chunks a whole file is copied in, each read into one buffer and written from it.
 constexpr qint64 kBytesPerChunk = 1024ll * 1024;
+// The largest file a backup reads into memory before it writes the copy (also never more than half
+// the memory available): a larger one is copied while the read transaction holds the live file.
+constexpr qint64 kMemoryCopyBytes = 2048ll * 1024 * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -389,61 +393,165 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
     }
 }
 
-// Copies `from`'s file, as its committed pages, into the backup's temporary file in large chunks,
-// reporting progress; false (nothing written) when it cannot be copied so and the pages must go
-// through the backup interface: a file in WAL mode, whose latest pages may be in its log. The
-// caller holds a read transaction on `from`: in rollback mode no writer changes the file before
-// it ends. The file is read through SQLite's own handle: a descriptor of our own on the live file,
-// once closed, would drop the locks SQLite holds on it. Each chunk is read into a buffer and
-// written from there: a write straight from a mapping of the file faults its pages in one by one
-// inside the write, which costs more than the copy into the buffer.
-bool CopyFileBytes(SqliteFile& from, const PartFile& to, const DbProgress& progress)
+// The live file as SQLite reads it, for a copy of its bytes: its handle, and the bytes its committed
+// pages take. The file is read through SQLite's own handle: a descriptor of our own on the live
+// file, once closed, would drop the locks SQLite holds on it (and those of every other connection
+// of this process).
+struct LiveBytes {
+    sqlite3_file* file = nullptr;
+    qint64 pageSize = 0;
+    qint64 pages = 0;
+    qint64 total() const { return pageSize * pages; }
+    qint64 chunk() const { return std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize); }
+};
+
+// The live file's handle alone, for a read of its bytes before any lock (nullptr when there is none).
+sqlite3_file* FileOf(SqliteFile& from)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(from.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return nullptr;
+    return file;
+}
+
+// std::nullopt when the file cannot be copied as bytes and its pages must go through the backup
+// interface: a file in WAL mode, whose latest pages may be in its log. The caller holds a read
+// transaction on `from`: in rollback mode no writer changes the file before it ends.
+std::optional<LiveBytes> LiveBytesOf(SqliteFile& from)
 {
     const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
     if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-        return false;
-    const qint64 pageSize = from.column(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
-    const qint64 pages = from.column(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(from.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || pageSize <= 0)
-        return false;
+        return std::nullopt;
+    LiveBytes live;
+    live.pageSize = from.column(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    live.pages = from.column(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    live.file = FileOf(from);
+    if (!live.file || live.pageSize <= 0)
+        return std::nullopt;
+    return live;
+}
+
+// Reads `n` bytes of the live file from `at` into `into` through SQLite's handle; a short file
+// reads as zeros (SQLITE_IOERR_SHORT_READ, which is no failure here).
+int ReadLive(sqlite3_file* file, char* into, qint64 n, qint64 at)
+{
+    const int rc = file->pMethods->xRead(file, into, int(n), at);
+    return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
+}
+
+// Writes `bytes` into the open descriptor at its place `at`, starting the disk on it; throws on a
+// failure, naming the backup's target.
+void WriteChunk(int out, const char* bytes, qint64 n, qint64 at, const PartFile& to)
+{
+    for (qint64 done = 0; done < n;) {
+        const ssize_t w = ::write(out, bytes + done, size_t(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            throw FileFailure(w < 0 ? errno : EIO, to.target());
+        done += w;
+    }
+    // The disk starts writing the chunk now, while the next ones are copied and the copy is
+    // checked, so the one fsync after the check has little left to wait for. Only a hint: a failed
+    // write shows in that fsync.
+    ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
+}
+
+// Writes the backup's temporary file chunk by chunk from `chunkAt(at, n)`, which gives the `n`
+// bytes from `at` (throwing when it cannot), reporting progress in pages.
+void WritePartFile(const LiveBytes& live, const PartFile& to, const DbProgress& progress,
+                   const std::function<const char*(qint64 at, qint64 n)>& chunkAt)
+{
     const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         throw FileFailure(errno, to.target());
-    const auto fail = [&](const DbError& error) {
-        ::close(out);
-        throw error;
-    };
-    const qint64 total = pages * pageSize;
-    const qint64 chunk = std::max<qint64>(pageSize, (kBytesPerChunk / pageSize) * pageSize);
-    std::vector<char> buffer(static_cast<size_t>(chunk));
-    for (qint64 at = 0; at < total; at += chunk) {
-        const int n = int(std::min(chunk, total - at));
-        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-        if (rc != SQLITE_OK)
-            fail(DbError(rc, Described(QStringLiteral("读取数据库文件失败"), from.path())));
-        const char* bytes = buffer.data();
-        for (int done = 0; done < n;) {
-            const ssize_t w = ::write(out, bytes + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                fail(FileFailure(w < 0 ? errno : EIO, to.target()));
-            }
-            done += int(w);
+    try {
+        const qint64 total = live.total();
+        for (qint64 at = 0; at < total; at += live.chunk()) {
+            const qint64 n = std::min(live.chunk(), total - at);
+            WriteChunk(out, chunkAt(at, n), n, at, to);
+            if (progress)
+                progress((at + n) / live.pageSize, live.pages);
         }
-        // The disk starts writing the chunk now, while the next ones are copied and the copy is
-        // checked, so the one fsync after the check has little left to wait for. Only a hint:
-        // a failed write shows in that fsync.
-        ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
-        if (progress)
-            progress(int((at + n) / pageSize), int(pages));
+    } catch (...) {
+        ::close(out);
+        throw;
     }
     if (::close(out) != 0)
         throw FileFailure(errno, to.target());
-    return true;
 }
+
+// Copies the live file's committed pages into the backup's temporary file in large chunks while
+// the caller's read transaction holds the file, reporting progress. Each chunk is read into a
+// buffer and written from there: a write straight from a mapping of the file faults its pages in
+// one by one inside the write, which costs more than the copy into the buffer.
+void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFile& to, const DbProgress& progress)
+{
+    std::vector<char> buffer(static_cast<size_t>(live.chunk()));
+    WritePartFile(live, to, progress, [&](qint64 at, qint64 n) {
+        if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
+            throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
+        return buffer.data();
+    });
+}
+
+// The largest file whose bytes a backup reads into memory: half the memory the system has
+// available now, at most kMemoryCopyBytes (or g_backupMemoryBytes when set).
+qint64 MemoryCopyLimit()
+{
+    if (g_backupMemoryBytes >= 0)
+        return g_backupMemoryBytes;
+    // Read whole: a file of /proc tells no size, so a read up to its end stops at once.
+    QFile info(QStringLiteral("/proc/meminfo"));
+    qint64 availableKb = 0;
+    if (info.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("MemAvailable:"))
+                availableKb = line.mid(13).trimmed().split(' ').value(0).toLongLong();
+    return std::min(kMemoryCopyBytes, availableKb * 1024 / 2);
+}
+
+// The live file's bytes read into memory, so that the read transaction that keeps them one
+// committed state lasts only as long as a copy from the system's cache: the buffer is made, its
+// memory touched and the file read once into it before the lock (which brings the file into the
+// system's cache), then read again under the lock. Empty when the file is too large for memory.
+class MemoryImage {
+public:
+    explicit MemoryImage(SqliteFile& from)
+    {
+        const qint64 size = QFileInfo(from.path()).size();
+        // Room for a file that grows a little before the lock.
+        const qint64 room = size + size / 16 + 4 * kBytesPerChunk;
+        sqlite3_file* file = FileOf(from);
+        if (!file || room > MemoryCopyLimit())
+            return;
+        try {
+            m_bytes.resize(size_t(room));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        for (qint64 at = 0; at < size; at += kBytesPerChunk)
+            ReadLive(file, m_bytes.data() + at, std::min(kBytesPerChunk, size - at), at);
+    }
+    // Reads the live file as its committed pages into memory under the caller's read transaction;
+    // false when it does not fit.
+    bool Read(const LiveBytes& live, const QString& livePath)
+    {
+        if (live.total() > qint64(m_bytes.size()))
+            return false;
+        for (qint64 at = 0; at < live.total(); at += live.chunk()) {
+            const qint64 n = std::min(live.chunk(), live.total() - at);
+            if (const int rc = ReadLive(live.file, m_bytes.data() + at, n, at); rc != SQLITE_OK)
+                throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
+        }
+        return true;
+    }
+    const char* data() const { return m_bytes.data(); }
+
+private:
+    std::vector<char> m_bytes;
+};
 
 // "ok" from PRAGMA integrity_check, or the file's fault as a DbError (11: damaged).
 void RequireIntact(SqliteFile& db)
@@ -641,12 +749,22 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     bool copied = false;
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        // One read transaction over the whole copy: every page comes from the same committed state,
-        // and a writer elsewhere waits for the copy instead of making it start again.
+        MemoryImage image(from);
+        // One read transaction over the read of the file: every page comes from the same committed
+        // state, and a writer elsewhere waits for the read instead of making it start again. From
+        // memory the read is short and the copy is written after it; a file too large for memory
+        // is copied under the read.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        copied = CopyFileBytes(from, temp, progress);
-        if (!copied) {
+        const std::optional<LiveBytes> bytes = LiveBytesOf(from);
+        if (bytes && image.Read(*bytes, live)) {
+            from.exec("COMMIT");
+            WritePartFile(*bytes, temp, progress, [&](qint64 at, qint64) { return image.data() + at; });
+            copied = true;
+        } else if (bytes) {
+            CopyFileBytes(*bytes, live, temp, progress);
+            copied = true;
+        } else {
             // The copy is a new file no one else opens: it needs no journal and no syncs of its own
             // (it is written to disk whole before it is renamed into place, and a copy cut short is
             // a leftover that is removed). The pages copied stay in the cache for the check.
@@ -707,6 +825,8 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
 }
 
 }  // namespace dbcopy
+
+qint64 g_backupMemoryBytes = -1;
 
 // True when some process (here or, on a folder shared over the network, on another machine) holds
 // a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its

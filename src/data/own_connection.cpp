@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QVariant>
 #include <QThread>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <limits>
 #include <functional>
 #include <future>
 #include <sqlite3.h>
@@ -195,39 +198,94 @@ std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statemen
 
 namespace {
 
-// The count on a connection of its own; any thread.
-qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& sql, const QVariantList& values, int busyMs)
+// How long one part of a count should hold the file, and the bounds of a part in rowids.
+constexpr qint64 kCountPartNs = 20'000'000;
+constexpr sqlite3_int64 kCountPartFirst = 4096;
+constexpr sqlite3_int64 kCountPartMin = 256;
+constexpr sqlite3_int64 kCountPartMax = 1 << 20;
+
+// Binds texts and whole numbers from parameter `first` on; false on a failure.
+bool BindValues(sqlite3_stmt* stmt, int first, const QVariantList& values)
 {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc = SQLITE_OK;
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(stmt, first + i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int64(stmt, first + i, v.toLongLong());
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// One row of `stmt` stepped (its values bound): its columns as whole numbers, a Null as
+// std::nullopt; the statement is reset, which ends its read. False on a failure.
+bool StepNumbers(sqlite3_stmt* stmt, std::optional<sqlite3_int64>* a, std::optional<sqlite3_int64>* b)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        *a = sqlite3_column_type(stmt, 0) == SQLITE_NULL ? std::nullopt
+                                                           : std::optional(sqlite3_column_int64(stmt, 0));
+        *b = sqlite3_column_type(stmt, 1) == SQLITE_NULL ? std::nullopt
+                                                           : std::optional(sqlite3_column_int64(stmt, 1));
+    }
+    sqlite3_reset(stmt);
+    return rc == SQLITE_ROW;
+}
+
+// The count on a connection of its own, in parts by rowid; any thread. `bounds` gives the table's
+// smallest and largest rowid (each its own subquery: a min and a max in one select scan the
+// table); `part` counts the rows of rowids ?1 to ?2 that its condition selects and gives the
+// table's largest rowid beside it (rows added meanwhile are counted too); the condition's values
+// are bound from ?3 on. Each statement runs in autocommit, so its read ends
+// when it is reset; a part's length in rowids follows the time the last part took, aiming at
+// kCountPartNs.
+qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& bounds, const QByteArray& part,
+                            const QVariantList& values, int busyMs)
+{
+    using RowId = sqlite3_int64;
     const QString file = QFile::decodeName(path);
     std::optional<DbError> error;
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE, busyMs, &error);
     if (!db)
         throw *error;
-    const QString text = QString::fromUtf8(sql);
+    sqlite3_stmt* first = nullptr;
     sqlite3_stmt* stmt = nullptr;
     qint64 count = 0;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        error = ErrorOf(db, file, text);
-    } else {
-        for (int i = 0; i < values.size() && !error; ++i) {
-            const QVariant& v = values.at(i);
-            int rc = SQLITE_OK;
-            if (v.typeId() == QMetaType::QString) {
-                const QString s = v.toString();
-                rc = sqlite3_bind_text16(stmt, i + 1, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-            } else {
-                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            }
-            if (rc != SQLITE_OK)
-                error = ErrorOf(db, file, text);
-        }
-        if (!error) {
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                count = sqlite3_column_int64(stmt, 0);
-            else
-                error = ErrorOf(db, file, text);
+    std::optional<RowId> from, last, n;
+    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
+        !StepNumbers(first, &from, &last)) {
+        error = ErrorOf(db, file, QString::fromUtf8(bounds));
+    } else if (from && last) {
+        if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &stmt, nullptr) != SQLITE_OK ||
+            !BindValues(stmt, 3, values))
+            error = ErrorOf(db, file, QString::fromUtf8(part));
+        RowId span = kCountPartFirst;
+        while (!error && *from <= *last) {
+            const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
+                                                                                   : *from + (span - 1);
+            sqlite3_bind_int64(stmt, 1, *from);
+            sqlite3_bind_int64(stmt, 2, to);
+            QElapsedTimer took;
+            took.start();
+            if (!StepNumbers(stmt, &n, &last))
+                error = ErrorOf(db, file, QString::fromUtf8(part));
+            const qint64 ns = took.nsecsElapsed();
+            if (g_countAsidePartEnded)
+                g_countAsidePartEnded();
+            count += n.value_or(0);
+            if (error || !last || to == std::numeric_limits<RowId>::max())
+                break;
+            from = to + 1;
+            const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
+            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kCountPartMax, span * 4));
         }
     }
+    sqlite3_finalize(first);
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
     if (error)
@@ -327,12 +385,19 @@ RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qi
 
 }  // namespace
 
-qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values)
+std::function<void()> g_countAsidePartEnded;
+
+qint64 CountAside(DbKind kind, const QString& table, const QString& where, const QVariantList& values)
 {
+    const QString name = Quoted(RequireSchemaTable(kind, table, false).name);
     const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
-    const QByteArray statement = sql.toUtf8();
+    const QByteArray bounds = QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(name).toUtf8();
+    const QByteArray part = QStringLiteral("select count(0), (select max(rowid) from %1) from %1 "
+                                           "where rowid between ?1 and ?2 and (%2)")
+                                .arg(name, where)
+                                .toUtf8();
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    return Aside([&] { return CountOnOwnConnection(path, statement, values, busyMs); }, {});
+    return Aside([&] { return CountOnOwnConnection(path, bounds, part, values, busyMs); }, {});
 }
 
 std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,

@@ -11,7 +11,8 @@
 //
 // - CountAside counts rows on a connection of its own on a thread of its own, while the
 //   user-interface thread goes on answering (a title check of a save over a table of a million
-//   rows reads the whole table).
+//   rows reads the whole table), in short parts by rowid, each its own read, so that other
+//   workstations' commits get through between them.
 //
 // - ReadRowAside reads one row by id for a send: at once when no other connection holds the file,
 //   otherwise on a thread of its own that waits for the lock while the user-interface thread goes
@@ -86,15 +87,20 @@ OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, con
 // program's globals only the atomic write counters.
 std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statement, int busyMs);
 
-// Runs `sql`, a statement whose first column is a count ("select count(0) from ... where ...",
-// names from code, every value a "?"), with `values` bound in order (texts and whole numbers), on
-// a read-write connection of its own to the file of `kind` as it is named now (never created),
-// waiting up to the busy timeout of work for a lock. The statement reads the file as it is
-// committed now, whatever this program's catalogue holds.
+// The rows of `table` (a table of the schema) that `where` selects (a condition from code, every
+// value a "?"), with `values` bound in order (texts and whole numbers), counted on a read-write
+// connection of its own to the file of `kind` as it is named now (never created), waiting up to
+// the busy timeout of work for a lock. The file is read as it is committed now, whatever this
+// program's catalogue holds, in parts by rowid, each its own short read (some 20 ms), so that a
+// large table never keeps other workstations' commits waiting: the count adds up the parts, each
+// as it was when it was read (a row another workstation adds or changes meanwhile counts as it
+// was when its part was read).
 // It runs on a thread of its own. Called on the user-interface thread, that thread meanwhile
 // handles what comes but the user's input (paints, the window manager's questions, timers), which
 // waits until the count is there; elsewhere it just waits. Throws DbError.
-qint64 CountAside(DbKind kind, const QString& sql, const QVariantList& values);
+qint64 CountAside(DbKind kind, const QString& table, const QString& where, const QVariantList& values);
+// Called on the counting thread after each part of CountAside, with the file let go (tests).
+extern std::function<void()> g_countAsidePartEnded;
 
 // The columns of the row that `sql` selects ("select <columns> from <table> where id=?", names from
 // code) with `id` bound, each as text (Null as ""), from the file of `kind` as it is named now

@@ -43,14 +43,14 @@ DbValues RowValues(const KnowledgeValues& fields, const clsPYLib& pinyin, const 
 
 bool KnowledgeTitleTaken(const QString& title, std::optional<qint64> exceptId)
 {
-    // The name has no index: the count reads the whole table, on a connection and a thread of its
-    // own, while the window goes on answering. It reads the file as committed now (a title another
-    // workstation saved a moment ago counts), and the file's format stays as other programs made it.
+    // The name has no index: the count reads the whole table, in short parts, on a connection and a
+    // thread of its own, while the window goes on answering. It reads the file as committed now (a
+    // title another workstation saved a moment ago counts), and the file's format stays as other
+    // programs made it.
+    const QString table = QStringLiteral("knowledge");
     if (exceptId)
-        return CountAside(DbKind::Shared, QStringLiteral("select count(0) from knowledge where name=? and id<>?"),
-                          {title.trimmed(), *exceptId}) > 0;
-    return CountAside(DbKind::Shared, QStringLiteral("select count(0) from knowledge where name=?"),
-                      {title.trimmed()}) > 0;
+        return CountAside(DbKind::Shared, table, QStringLiteral("name=? and id<>?"), {title.trimmed(), *exceptId}) > 0;
+    return CountAside(DbKind::Shared, table, QStringLiteral("name=?"), {title.trimmed()}) > 0;
 }
 
 KnowledgeCheck ValidateKnowledge(const KnowledgeInput& input)

@@ -81,16 +81,6 @@ QString Choose(DbKind kind, const qvui::FileDialogSetup& setup, BackupCommandCon
     return Chooser(kind, ctx).Choose(ctx.services.filePicker, MainWindow(ctx), setup);
 }
 
-void RunBackup(DbKind kind, BackupCommandContext& ctx)
-{
-    const QString chosen = Choose(kind, BackupFileSetup(kind, QDateTime::currentDateTime(), *ctx.services.config), ctx);
-    if (chosen.isEmpty())
-        return;
-    MessageBoxes& boxes = *ctx.services.messages;
-    if (Trapped(boxes, [&] { BackupDatabase(kind, WithBackupSuffix(chosen)); }))
-        boxes.Message(QStringLiteral("备份成功!"));
-}
-
 // Runs `work` on a thread of its own while this thread handles what comes but the user's input
 // (paints, the window manager's questions, timers), which waits until the work has ended; its
 // exception comes through. Off the window's thread it just runs.
@@ -118,6 +108,19 @@ auto WaitAside(Work&& work)
     running.wait();
     thread.detach();
     return running.get();
+}
+
+void RunBackup(DbKind kind, BackupCommandContext& ctx)
+{
+    const QString chosen = Choose(kind, BackupFileSetup(kind, QDateTime::currentDateTime(), *ctx.services.config), ctx);
+    if (chosen.isEmpty())
+        return;
+    MessageBoxes& boxes = *ctx.services.messages;
+    // The read of a large file and the check of its copy take seconds: the windows answer meanwhile.
+    const QString target = WithBackupSuffix(chosen);
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    if (Trapped(boxes, [&] { WaitAside([&] { BackupDatabase(kind, target, {}, busyMs); }); }))
+        boxes.Message(QStringLiteral("备份成功!"));
 }
 
 void RunRestore(DbKind kind, BackupCommandContext& ctx)

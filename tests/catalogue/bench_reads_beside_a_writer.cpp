@@ -4,10 +4,12 @@
 // writer's commits were refused, and the longest one waited, per stage:
 //   - the catalogue's read of the knowledge table where a snapshot asks for it, and ahead;
 //   - the first look at the common items (a column without an index);
-//   - a backup of the file;
+//   - a save's title check, counted in parts;
+//   - a backup of the file, copied under its read (as a file too large for memory is) and read
+//     into memory under its read, then written;
 // beside the same reads made the way one statement over the whole table makes them (the table's
-// count, the whole table in one statement, the view of the export ordered by serialnum), each in
-// one read. Run: build/bench/catalogue_bench_reads_beside_a_writer [rows] (default 1,000,000).
+// count, the whole table in one statement, a title check's count, the view of the export ordered
+// by serialnum), each in one read. Run: build/bench/catalogue_bench_reads_beside_a_writer [rows] (default 1,000,000).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,56 +23,18 @@
 #include <sqlite3.h>
 #include <thread>
 
+#include "busy_writer.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
 #include "data/busy_wait.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "db_settings.h"
 #include "test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The teammate's program: a small write every 100 ms, each waiting up to 1 s for the file.
-class TeammateWriter {
-public:
-    explicit TeammateWriter(const QByteArray& file) : m_thread([this, file] { Run(file); }) {}
-    ~TeammateWriter()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    int commits() const { return m_commits; }
-    int refused() const { return m_refused; }
-    double longestWaitMs() const { return m_longestUs / 1000.0; }
-
-private:
-    void Run(const QByteArray& file)
-    {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return;
-        SetBusyWait(db, 1000);
-        while (!m_stop) {
-            const Clock::time_point start = Clock::now();
-            const int rc = sqlite3_exec(db, "UPDATE simple SET usetime=usetime+1 WHERE id=1", nullptr, nullptr, nullptr);
-            const long long us =
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-            m_longestUs = std::max<long long>(m_longestUs, us);
-            if (rc == SQLITE_OK)
-                ++m_commits;
-            else
-                ++m_refused;
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(100));
-        }
-        sqlite3_close_v2(db);
-    }
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_commits{0}, m_refused{0};
-    std::atomic<long long> m_longestUs{0};
-    std::thread m_thread;
-};
 
 // Runs `stage` beside the writer and prints what the writer met.
 void Stage(const char* name, const QByteArray& file, const std::function<void()>& stage)
@@ -81,14 +45,10 @@ void Stage(const char* name, const QByteArray& file, const std::function<void()>
     int commits = 0, refused = 0;
     double longest = 0;
     {
-        TeammateWriter writer(file);
+        qvtest::TeammateWriter writer(QFile::decodeName(file));
         // A few of the writer's tries before the stage and after it, so that it meets the stage
         // from its start to its end.
-        const auto twoMoreTries = [&writer] {
-            const int from = writer.commits() + writer.refused();
-            while (writer.commits() + writer.refused() < from + 2)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
+        const auto twoMoreTries = [&writer] { writer.WaitTries(2); };
         twoMoreTries();
         try {
             stage();
@@ -156,6 +116,8 @@ int main(int argc, char** argv)
         WholeStatement(file, {"select count(0), 0 from v_knowledge",
                               "select name,description from v_knowledge order by serialnum"});
     });
+    Stage("a title check in one statement", file,
+          [&] { WholeStatement(file, {"select count(0), 0 from knowledge where name='条目0'"}); });
     Stage("every knowledge item by the view (the hot-key picker)", file,
           [&] { WholeStatement(file, {"select id,name,TypeName,goodsname,commonflag from v_knowledge order by serialnum"}); });
 
@@ -169,7 +131,14 @@ int main(int argc, char** argv)
     });
     Stage("catalogue: the common items' first look", file,
           [] { TheCatalogue().RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}); });
+    Stage("a save's title check (in parts)", file, [] {
+        CountAside(DbKind::Shared, QStringLiteral("knowledge"), QStringLiteral("name=?"), {QStringLiteral("条目0")});
+    });
     QTemporaryDir out;
-    Stage("a backup of the file", file, [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
+    g_backupMemoryBytes = 0;
+    Stage("a backup copied under its read", file, [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
+    g_backupMemoryBytes = -1;
+    Stage("a backup read into memory, then written", file,
+          [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
     return 0;
 }

@@ -153,7 +153,6 @@ TEST_F(ReadsBesideAWriterTest, ALargeTableReadAsideIsTakenBesideAWriterThatCommi
 TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsParts)
 {
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 25000);
-    const QByteArray file = QFile::encodeName(SharedDbPath());
     struct Case {
         const char* how;
         std::function<void()> read;
@@ -180,14 +179,8 @@ TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsP
             if (t != CatalogueTable::Knowledge)
                 return;
             ++parts;
-            sqlite3* db = nullptr;
-            int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO simple (name) VALUES ('两段之间'); COMMIT",
-                                  nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
+            if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
                 ++refused;
-            sqlite3_close_v2(db);
         };
         c.read();
         g_catalogueReadPartEnded = {};

@@ -19,6 +19,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "backup_fixture.h"
+#include "busy_writer.h"
 #include "data/backup.h"
 #include "data/database.h"
 #include "file_size_limit.h"
@@ -73,6 +74,39 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_FALSE(QFileInfo::exists(folder.file("missing")));
     EXPECT_THROW(BackupDatabase(DbKind::Shared, SharedDbPath()), DbError);
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
+}
+
+// The live file is read as one committed state and the copy is written after that read: another
+// workstation's commit, which waits for no lock here, gets through while the copy is written, and
+// the backup holds the rows as they were before it. A file larger than the memory a backup may
+// take is copied under its read (the commit is refused), and its backup is as whole.
+TEST_F(BackupTest, TheCopyIsWrittenOnceTheLiveFileIsLetGoAndHoldsOneCommittedState)
+{
+    qvtest::AddKnowledgeRows(SharedDbPath(), "more", 40, 1, 100000);  // some MB: the copy has chunks
+    const struct {
+        const char* how;
+        qint64 memory;
+        bool commitGetsThrough;
+    } cases[] = {{"read into memory", -1, true}, {"too large for memory", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_backupMemoryBytes = c.memory;
+        const QByteArray before = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+        const QString target = folder.file(QStringLiteral("Corvix-%1.bak").arg(c.memory));
+        int tries = 0;
+        bool stored = false;
+        BackupDatabase(DbKind::Shared, target, [&](qint64 done, qint64 total) {
+            if (done >= total || tries > 0)
+                return;
+            ++tries;
+            stored = qvtest::CommitWithoutWaiting(SharedDbPath(), "备份之中");
+        });
+        EXPECT_EQ(tries, 1);
+        EXPECT_EQ(stored, c.commitGetsThrough);
+        EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
+        EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
+        ExecuteSharedSql("delete from simple where name='备份之中'");
+    }
 }
 
 // A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the

@@ -9,15 +9,20 @@
 #include <QImage>
 #include <QSqlRecord>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "app/globals.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "data/pylib.h"
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_store.h"
+#include "many_rows.h"
+#include "busy_writer.h"
 #include "other_connection.h"
 #include "test_fifo.h"
 #include "test_support.h"
@@ -128,6 +133,41 @@ TEST_F(KnowledgeStoreTest, TitleCheckSeesWhatAnotherConnectionCommittedAMomentAg
     EXPECT_FALSE(KnowledgeTitleTaken("O'Brien", std::nullopt));
     EXPECT_TRUE(KnowledgeTitleTaken("O'Neil", apple));
     EXPECT_FALSE(KnowledgeTitleTaken("O'Neil", quote));
+}
+
+// The check reads a large table in parts, each its own short read: another workstation's commit,
+// which waits for no lock here, gets through between any two of them, and the parts add up to
+// the whole table (titles at its first and last rows, an item that may keep its own title).
+TEST_F(KnowledgeStoreTest, TheTitleCheckOfALargeTableLeavesTheFileFreeBetweenItsParts)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("条目"), 30000);
+    const qint64 last = QueryRowsShared("select max(id) from knowledge").first().value(0).toLongLong();
+    std::atomic<int> parts{0}, refused{0};
+    g_countAsidePartEnded = [&] {
+        ++parts;
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
+            ++refused;
+    };
+    const struct {
+        const char* name;
+        QString title;
+        std::optional<qint64> except;
+        bool taken;
+    } cases[] = {
+        {"the first row's title", "Apple", std::nullopt, true},
+        {"the last row's title", "条目30000", std::nullopt, true},
+        {"the last row keeps its own title", "条目30000", last, false},
+        {"a free title", "条目30001", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = parts;
+        EXPECT_EQ(KnowledgeTitleTaken(c.title, c.except), c.taken);
+        EXPECT_GE(parts - before, 2);
+    }
+    g_countAsidePartEnded = {};
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), parts.load());
 }
 
 // The check reads the whole table (the name has no index): the window's thread goes on handling

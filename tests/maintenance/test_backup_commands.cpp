@@ -248,6 +248,21 @@ TEST_F(BackupCommandsTest, TheRestoreCopiesAsideWhileTheWindowsThreadTurns)
     EXPECT_EQ(ends, QList<int>{0});
 }
 
+// The backup copies aside as well: a timer of the window's thread lets another workstation's lock
+// go while the backup waits for it, and the backup is then made. Run on this thread, it would
+// wait out the lock and fail.
+TEST_F(BackupCommandsTest, TheBackupCopiesAsideWhileTheWindowsThreadTurns)
+{
+    picker().chosen = folder.file("aside.bak");
+    qvtest::LockUntilLoopTurns lock;
+    ASSERT_TRUE(lock.locked());
+    Run("mnuAboutBackup");
+    EXPECT_TRUE(lock.released());
+    EXPECT_EQ(boxes().messages, QStringList{"备份成功!"});
+    EXPECT_EQ(qvtest::RowsDigest(folder.file("aside.bak"), DbKind::Shared),
+              qvtest::RowsDigest(SharedDbPath(), DbKind::Shared));
+}
+
 // Opens the compaction window the command shows and clicks its prompt, from inside its modal loop.
 void ClickPromptOfModalWindow(QString* name)
 {

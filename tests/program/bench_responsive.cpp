@@ -15,8 +15,12 @@
 //     at start (the query tab shown either way), alternating starts;
 //   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
 //     (bench_start_floor --listwidget).
+//   - beside a teammate's program (a writer committing one small write every 100 ms with a 1 s
+//     wait): the writes refused and the longest wait through the start, three 刷新, each manager
+//     of 管理, 导出到Excel, 数据备份 and the hot-key content picker, taken from their menus
+//     (MeasureBesideWriter).
 // QV_BENCH_ONLY=<parts> (comma-separated) runs only those parts: "after" (the start left alone and
-// the steps after it), "during" (the steps during the start), "map", "memory"; QV_BENCH_STEPS=<text>
+// the steps after it), "during" (the steps during the start), "map", "memory", "writer"; QV_BENCH_STEPS=<text>
 // takes only the steps whose name holds that text (say 刷新).
 // The folders are made once and kept in $TMPDIR/qv-bench-responsive-<rows>; each is about 100 MB a
 // 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). The steps change
@@ -30,8 +34,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
@@ -44,9 +50,12 @@
 
 #include "app/paths.h"
 #include "bench_support.h"
+#include "busy_writer.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge_edit.h"
 #include "knowledge/frm_knowledge_new.h"
+#include "settings/frm_hot_key.h"
+#include "settings/frm_set.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
 #include "test_support.h"
@@ -134,6 +143,12 @@ struct Places {
     QSize size;
     QPoint tabs[6];
     QPoint refresh;
+    QPoint manage;  // 管理
+    QPoint set;     // 设置
+    QPoint setPage2;     // 次页 of the settings window, from its client corner
+    QPoint setHotKey;    // 设置热键 on that page, the same
+    QPoint hotKeyContent;  // the first 内容 box of the hot-key window, from its corner
+    QPoint about;   // 关于
     QPoint smallCategory;  // the first small category's node in the tree
     QPoint item;           // a knowledge item's node under it
     QPoint confirm;        // 确定 of the new-item window, from its client corner
@@ -165,8 +180,11 @@ std::optional<Places> MeasurePlaces()
     auto* tree = qobject_cast<QTreeWidget*>(w.Control("TreeView1"));
     auto* tabs = qobject_cast<QTabBar*>(w.Control("TabStrip1"));
     QWidget* refresh = w.Control("btnRefresh");
-    if (!tree || !tabs || !refresh)
-        return Missing("no tree, tabs or 刷新");
+    QWidget* manage = w.Control("btnManage");
+    QWidget* about = w.Control("btnAbout");
+    QWidget* set = w.Control("btnSet");
+    if (!tree || !tabs || !refresh || !manage || !about || !set)
+        return Missing("no tree, tabs, 刷新, 管理, 设置 or 关于");
     auto find = [&](const QString& text) {
         const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
@@ -186,6 +204,26 @@ std::optional<Places> MeasurePlaces()
     for (int i = 0; i < 6; ++i)
         p.tabs[i] = tabs->mapTo(&w, tabs->tabRect(i).center());
     p.refresh = refresh->mapTo(&w, refresh->rect().center());
+    p.manage = manage->mapTo(&w, manage->rect().center());
+    p.about = about->mapTo(&w, about->rect().center());
+    p.set = set->mapTo(&w, set->rect().center());
+    {
+        frmSet settings(ts.services, {});
+        settings.show();
+        if (!QTest::qWaitForWindowExposed(&settings))
+            return Missing("the settings window not shown");
+        auto* page2 = settings.findChild<QWidget*>("btnSecond");
+        auto* setHotKey = settings.findChild<QWidget*>("btnSetHotKey");
+        if (!page2 || !setHotKey)
+            return Missing("no 次页 or 设置热键");
+        p.setPage2 = page2->mapTo(&settings, page2->rect().center());
+        p.setHotKey = setHotKey->mapTo(&settings, setHotKey->rect().center());
+        frmHotKey hotKeys(ts.services, {});
+        auto* content = hotKeys.findChild<QWidget*>("T(0)");
+        if (!content)
+            return Missing("no 内容 box");
+        p.hotKeyContent = content->mapTo(&hotKeys, content->rect().center());
+    }
     p.smallCategory = at(find(QStringLiteral("小类0")));
     p.item = at(find(QStringLiteral("发票问题0000004")));
     const QRect view = tree->viewport()->rect();
@@ -298,6 +336,14 @@ int CountRows(const QString& folder, const QString& name = {})
     }
 }
 
+// The title of a window as its _NET_WM_NAME gives it (for the log of what a step opened).
+QString WindowTitleOf(Window w)
+{
+    const QString line = qvtest::Xprop({"-id", QString::number(quint64(w)), "_NET_WM_NAME"});
+    const int quote = line.indexOf('"');
+    return quote < 0 ? line.trimmed() : line.mid(quote + 1).chopped(line.endsWith("\"\n") ? 2 : 1);
+}
+
 class Bench {
 public:
     Bench(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places)
@@ -344,12 +390,114 @@ public:
         }
     }
     qint64 Pid() const { return m_process->processId(); }
+    bool Running() const { return m_process && m_process->state() == QProcess::Running; }
     void SetProbe(qvbench::PingProbe* probe) { m_probe = probe; }
     Window Main() const { return m_main; }
 
     // The steps; each returns false when it could not be taken.
     bool ClickTab(int i) { return Click(m_places.tabs[i]); }
     bool Refresh() { return Click(m_places.refresh); }
+    // The `n`th item (from 1, separators and disabled items passed over as the keys pass them) of
+    // the menu a toolbar button pops up, taken with the keys; the window it opens, when it opens
+    // one of the program's (0 otherwise).
+    Window MenuItem(QPoint button, int n)
+    {
+        Click(button);
+        // The menu is up and has the keyboard once the window answers a ping sent after the click.
+        const double clicked = qvbench::PingProbe::Now();
+        if (m_probe)
+            WaitFor([&] { return m_probe->AnsweredSince(clicked); }, 30000);
+        WaitFor([&] { return m_watch.popupShown(Pid()); }, 5000);
+        for (int i = 0; i < n; ++i)
+            m_keys.Tap(XK_Down);
+        m_keys.Tap(XK_Return);
+        Window opened = 0;
+        return NewWindow(&opened) ? opened : 0;
+    }
+    QPoint ManagePlace() const { return m_places.manage; }
+    QPoint AboutPlace() const { return m_places.about; }
+    void Escape() { m_keys.Tap(XK_Escape); }
+    // 设置 → 次页 → 设置热键 → the first 内容 box: the picker of the hot key's content; the
+    // picker's window, 0 when a window on the way did not open. Each window is clicked once the
+    // program is idle (it has been placed and drawn).
+    Window HotKeyPicker()
+    {
+        Click(m_places.set);
+        QRect frame, client;
+        const Window settings = NextWindow(kStageLimitMs / 4);
+        WaitIdle(Pid());
+        if (!settings || !m_desktop.WindowRect(qv::WindowId(settings), &frame, &client))
+            return 0;
+        std::fprintf(stderr, "  opened \"%s\"\n", qPrintable(WindowTitleOf(settings)));
+        ClickAt(client.topLeft() + m_places.setPage2);
+        WaitIdle(Pid());
+        ClickAt(client.topLeft() + m_places.setHotKey);
+        const Window hotKeys = WindowNamed(QStringLiteral("热键设置"), kStageLimitMs / 4);
+        WaitIdle(Pid());
+        if (!hotKeys || !m_desktop.WindowRect(qv::WindowId(hotKeys), &frame, &client))
+            return 0;
+        std::fprintf(stderr, "  opened \"%s\"\n", qPrintable(WindowTitleOf(hotKeys)));
+        ClickAt(client.topLeft() + m_places.hotKeyContent);
+        return WindowNamed(QStringLiteral("选择热键内容"), kStageLimitMs / 4);
+    }
+    // A shown window of the program with this title (xdotool's search), waiting up to `ms`.
+    Window WindowNamed(const QString& title, int ms)
+    {
+        Window found = 0;
+        WaitFor(
+            [&] {
+                QProcess search;
+                search.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(Pid()), "--name",
+                                         QStringLiteral("^%1$").arg(title)});
+                search.waitForFinished(10000);
+                found = Window(search.readAllStandardOutput().split('\n').value(0).trimmed().toULongLong());
+                return found != 0;
+            },
+            ms);
+        return found;
+    }
+    // Activates the window and closes it as the window manager's Alt+F4 does.
+    void Close(Window w)
+    {
+        m_desktop.ActivateWindow(qv::WindowId(w));
+        WaitFor([&] { return m_desktop.IsWindowActive(qv::WindowId(w)); }, 5000);
+        CloseActive();
+    }
+    // Alt+F4 to the active window (openbox closes it as its close button would).
+    void CloseActive()
+    {
+        m_keys.Key(XK_Alt_L, true);
+        m_keys.Tap(XK_F4);
+        m_keys.Key(XK_Alt_L, false);
+    }
+    void Type(const QString& text)
+    {
+        for (QChar c : text)
+            m_keys.Tap(KeySym(c.unicode()));
+    }
+    void Enter() { m_keys.Tap(XK_Return); }
+    void SelectAll()
+    {
+        m_keys.Key(XK_Control_L, true);
+        m_keys.Tap(XK_a);
+        m_keys.Key(XK_Control_L, false);
+    }
+    // A window of the program made active since the last step, waiting up to `ms`.
+    Window NextWindow(int ms)
+    {
+        Window w = 0;
+        const bool found = WaitFor(
+            [&] {
+                const quint64 active = qvtest::ActiveWindow();
+                w = Window(active);
+                return active != 0 && active != m_main && active != m_chat.id && !m_seen.contains(active);
+            },
+            ms);
+        if (!found)
+            return 0;
+        m_seen.insert(quint64(w));
+        return w;
+    }
     bool Save()
     {
         ++m_saves;
@@ -694,6 +842,166 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     std::fflush(stdout);
 }
 
+// What a teammate's program met in one stage beside ours.
+struct WriterStage {
+    QString name;
+    bool taken = true;
+    double seconds = 0;
+    int tries = 0;
+    int refused = 0;
+    double longestMs = 0;
+};
+
+// Our program beside a teammate's: a writer on a connection of its own commits one small write to
+// the shared file every 100 ms with a 1 s wait, as the program does, from before our start to the
+// end, while our program starts, 刷新 is clicked three times, each manager of 管理 opens and
+// closes, the knowledge is exported (导出到Excel), the shared file backed up (数据备份) and the
+// hot-key content picker opened (设置 → 设置热键 → a 内容 box), each
+// taken from its menu with the real pointer and keys, each stage until the program is idle and
+// the writer has tried twice more.
+void MeasureBesideWriter(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Places& places, int rows)
+{
+    BigFolder(rows);
+    const QString folder = FreshFolder(rows);
+    if (folder.isEmpty())
+        return;
+    WriteSettings(folder, "1", "0");
+    std::printf("\n=== beside a teammate's writer: %d knowledge rows, %lld MB; load average %s ===\n", rows,
+                QFileInfo(folder + "/corvix.dll").size() >> 20, qPrintable(qvtest::LoadAverage()));
+    std::fflush(stdout);
+    qvtest::TeammateWriter writer(folder + "/corvix.dll");
+    writer.WaitTries(2);
+    Bench bench(desktop, chat, places);
+    qvbench::PingProbe probe;
+    bench.SetProbe(&probe);
+    std::vector<WriterStage> stages;
+    // QV_BENCH_STEPS=<text>: after the start, only the stages whose name holds that text.
+    const QString only = qEnvironmentVariable("QV_BENCH_STEPS");
+    const auto stage = [&](const QString& name, const std::function<bool()>& step) {
+        if (!only.isEmpty() && !stages.empty() && !name.contains(only))
+            return;
+        std::fprintf(stderr, "%s\n", qPrintable(name));
+        WriterStage s;
+        s.name = name;
+        const int tries = writer.tries(), refused = writer.refused();
+        writer.TakeLongestWaitMs();
+        QElapsedTimer t;
+        t.start();
+        s.taken = step();
+        if (bench.Running())
+            WaitIdle(bench.Pid());
+        s.seconds = double(t.elapsed()) / 1000;
+        writer.WaitTries(2);
+        s.tries = writer.tries() - tries;
+        s.refused = writer.refused() - refused;
+        s.longestMs = writer.TakeLongestWaitMs();
+        stages.push_back(s);
+    };
+    stage(QStringLiteral("start (launch to idle)"), [&] { return bench.Launch(folder) && probe.Start(bench.Main()); });
+    if (!bench.Running()) {
+        std::fprintf(stderr, "the main window did not appear\n");
+        return;
+    }
+    for (int i = 1; i <= 3; ++i)
+        stage(QStringLiteral("刷新 %1").arg(i), [&] { return bench.Refresh(); });
+    // 管理's managers in its order (the separators are passed over by the keys).
+    const char* managers[] = {"大类", "小类", "知识库", "公司事务", "快递", "简洁", "简洁分类",
+                              "文件", "文件分类", "工具", "工具分类", "私人", "私人分类", "自定义排序"};
+    for (int i = 0; i < int(std::size(managers)); ++i)
+        stage(QStringLiteral("管理 → %1").arg(QString::fromUtf8(managers[i])), [&] {
+            const Window w = bench.MenuItem(bench.ManagePlace(), i + 1);
+            if (!w)
+                return false;
+            std::fprintf(stderr, "  opened \"%s\"\n", qPrintable(WindowTitleOf(w)));
+            WaitIdle(bench.Pid());
+            bench.CloseActive();
+            return true;
+        });
+    // The chooser opens in the documents folder (else the home folder); a name no file there
+    // begins with, typed alone, leaves its completer closed, so that Enter takes the name.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QDir(documents).exists())
+        documents = QDir::homePath();
+    const QString exported =
+        documents + QString("/qvbenchexport%1.xlsx").arg(QDateTime::currentMSecsSinceEpoch());
+    stage(QStringLiteral("管理 → 导出到Excel"), [&] {
+        // 用户管理 comes between 自定义排序 and 导出到Excel.
+        const Window dialog = bench.MenuItem(bench.ManagePlace(), int(std::size(managers)) + 2);
+        if (!dialog)
+            return false;
+        std::fprintf(stderr, "  opened \"%s\"\n", qPrintable(WindowTitleOf(dialog)));
+        WaitIdle(bench.Pid());
+        bench.SelectAll();
+        bench.Type(QFileInfo(exported).fileName());
+        bench.Enter();
+        if (!WaitFor([&] { return QFile::exists(exported); }, kStageLimitMs))
+            return false;
+        WaitIdle(bench.Pid());
+        // The closing question, when there is one (whether to open the workbook): no.
+        if (const Window box = bench.NextWindow(3000)) {
+            std::fprintf(stderr, "  then \"%s\"\n", qPrintable(WindowTitleOf(box)));
+            bench.Escape();
+        }
+        QFile::remove(exported);
+        return true;
+    });
+    stage(QStringLiteral("关于 → 数据备份"), [&] {
+        const QStringList before = QDir(folder + "/backup").entryList(QDir::Files);
+        // 记事本 and 计算器 come first, each passed over by the keys where no such program is
+        // installed: the item is tried from the second on until its chooser opens.
+        Window dialog = 0;
+        for (int n = 2; n <= 4 && !dialog; ++n) {
+            const Window w = bench.MenuItem(bench.AboutPlace(), n);
+            if (w && WindowTitleOf(w) == QStringLiteral("选择文件保存位置")) {
+                dialog = w;
+            } else if (w) {
+                std::fprintf(stderr, "  not the chooser: \"%s\"\n", qPrintable(WindowTitleOf(w)));
+                bench.Escape();
+                WaitIdle(bench.Pid());
+            }
+        }
+        if (!dialog)
+            return false;
+        WaitIdle(bench.Pid());
+        // The proposed name in the program's backup folder.
+        bench.Enter();
+        const Window box = bench.NextWindow(kStageLimitMs / 4);
+        if (box) {
+            std::fprintf(stderr, "  then \"%s\"\n", qPrintable(WindowTitleOf(box)));
+            bench.Enter();
+        }
+        return QDir(folder + "/backup").entryList(QDir::Files).size() > before.size();
+    });
+    stage(QStringLiteral("设置 → 设置热键 → 内容"), [&] {
+        const Window picker = bench.HotKeyPicker();
+        if (!picker)
+            return false;
+        std::fprintf(stderr, "  opened \"%s\"\n", qPrintable(WindowTitleOf(picker)));
+        WaitIdle(bench.Pid());
+        // The picker, then the hot-key window, closed.
+        bench.Close(picker);
+        WaitIdle(bench.Pid());
+        if (const Window hotKeys = bench.WindowNamed(QStringLiteral("热键设置"), 5000))
+            bench.Close(hotKeys);
+        return true;
+    });
+    probe.Stop();
+    bench.End();
+    std::printf("%-28s %7s %6s %8s %13s\n", "stage", "s", "tries", "refused", "longest wait");
+    int tries = 0, refused = 0;
+    double longest = 0;
+    for (const WriterStage& s : stages) {
+        std::printf("%-28s %7.1f %6d %8d %10.0f ms%s\n", qPrintable(s.name), s.seconds, s.tries, s.refused,
+                    s.longestMs, s.taken ? "" : "  (step not taken)");
+        tries += s.tries;
+        refused += s.refused;
+        longest = std::max(longest, s.longestMs);
+    }
+    std::printf("in all: %d of %d writes refused (target 0), longest wait %.0f ms; load average at the end %s\n",
+                refused, tries, longest, qPrintable(qvtest::LoadAverage()));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -726,7 +1034,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the stand-in chat window did not start\n");
         return 1;
     }
-    for (int rows : sizes)
-        MeasureRows(desktop, chat, *places, rows, stepsOnly);
+    for (int rows : sizes) {
+        if (PartTaken("writer"))
+            MeasureBesideWriter(desktop, chat, *places, rows);
+        if (qEnvironmentVariable("QV_BENCH_ONLY") != QLatin1String("writer"))
+            MeasureRows(desktop, chat, *places, rows, stepsOnly);
+    }
     return 0;
 }

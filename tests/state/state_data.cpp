@@ -1,7 +1,10 @@
-// Module state of qv_data: how long an open waits for another workstation's lock, and the shared
-// file's folder it was handed. With them the settings the tests of the layer's users list with
-// (db_settings.h): a test's own settings end with the test.
+// Module state of qv_data: how long an open waits for another workstation's lock, the shared
+// file's folder it was handed, the hook between a count's parts and the memory a backup reads
+// into. With them the settings the tests of the layer's users list with (db_settings.h): a test's
+// own settings end with the test.
+#include "data/backup.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "db_settings.h"
 #include "module_state.h"
 
@@ -12,6 +15,8 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = CurrentDbBusyTimeouts()] { SetDbBusyTimeouts(saved); });
     s.onRestore([saved = SharedDbFolder()] { SetSharedDbFolder(saved); });
     s.keep(qvtest::TheDbConfigHeld().live);
+    s.keep(g_countAsidePartEnded);
+    s.keep(g_backupMemoryBytes);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 
