@@ -397,6 +397,13 @@ public:
     // error of a read ahead that failed.
     bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows = kReadHereRows);
     static constexpr int64_t kReadHereRows = 5000;
+    // While a read ahead of the table is under way (or done but not yet taken), the rows of its
+    // first part: those of the lowest row ids, in the table's order, when the table's id is its
+    // row id (so that they are also its lowest ids). A snapshot otherwise the current one, holding
+    // them as the table; null before that part is read, when no read ahead of the file the
+    // catalogue reads is under way, or when this program wrote to the table since it began. Reads
+    // nothing: for a list to show the first of its rows before the whole table is there.
+    std::shared_ptr<const CatalogueSnapshot> FirstRowsAhead(CatalogueTable table);
 
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.
