@@ -19,9 +19,9 @@ namespace qvtest {
 // their serial order, the main window starting on `startInterface`, loading the query list or not.
 inline void LoadBenchSettings(Settings& config, const QString& startInterface, const QString& loadQuery)
 {
-    const QString ini = ProgramFolder() + "/config.ini";
-    WriteDefaultConfig(ini);
-    SetIniPath(ini);
+    // Both take the name within the program folder (a whole path would be joined to it again).
+    WriteDefaultConfig(QStringLiteral("config.ini"));
+    SetIniPath(QStringLiteral("config.ini"));
     LoadSettings(config);
     config.SetText(SettingKey::Sort, "1");
     g_AppVersion = "2.0";
