@@ -29,7 +29,6 @@
 #include <cstring>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/paths.h"
@@ -57,17 +56,6 @@ namespace {
 
 constexpr int kLimitMs = 240000;
 constexpr int kIdleWindowMs = 1000;  // idle: under 5% of a processor for this long
-
-// A process's processor time in ms (all its threads), -1 once it is gone.
-double CpuMs(qint64 pid)
-{
-    QFile f(QString("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
 
 // The settings of every start: the query tab shown first, its list loaded at start, the lists in
 // order `sort`, no quick-search bar, the window's size as the program's first start writes it.
@@ -268,7 +256,7 @@ Reading Measure(const QString& program, const QStringList& args, QSize size, QRe
     std::vector<Picture> pictures;
     std::vector<QImage> images;  // beside each picture
     const bool shots = !qEnvironmentVariableIsEmpty("QV_BENCH_SHOTS");
-    std::vector<std::pair<double, double>> cpu;  // (ms, processor ms)
+    qvtest::IdleWatch idle(process.processId(), kIdleWindowMs);
     QImage last;
     for (;;) {
         QImage image = Grab(dpy, window, area);
@@ -280,15 +268,7 @@ Reading Measure(const QString& program, const QStringList& args, QSize size, QRe
         pictures.push_back({at, {}});
         images.push_back(image == last ? last : image);
         last = images.back();
-        const double used = CpuMs(process.processId());
-        cpu.emplace_back(at, used);
-        bool idle = false;
-        for (const auto& [when, was] : cpu)
-            if (at - when >= kIdleWindowMs && at - when < kIdleWindowMs + 300) {
-                idle = used - was < kIdleWindowMs * 0.05;
-                break;
-            }
-        if ((idle && at - r.mapMs >= leastMs) || at > kLimitMs)
+        if ((idle.Idle() && at - r.mapMs >= leastMs) || at > kLimitMs)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
