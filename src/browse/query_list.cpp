@@ -375,11 +375,11 @@ bool CatalogueReadyFor(const QList<QueryStatement>& statements)
 
 CatalogueResult CatalogueFirstRows(const QList<QueryStatement>& statements)
 {
-    if (statements.isEmpty() || statements.first().query.order != ListOrder::IdAscending)
+    if (statements.isEmpty())
         return {};
     CatalogueSearchPlan plan;
     plan.queries = {statements.first().query};
-    plan.snapshot = TheCatalogue().FirstRowsAhead(TableOf(plan.queries.front().kind));
+    plan.snapshot = TheCatalogue().FirstRowsAhead(TableOf(plan.queries.front().kind), plan.queries.front().order);
     if (!plan.snapshot)
         return {};
     Catalogue::RunSearch(plan);

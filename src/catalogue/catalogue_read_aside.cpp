@@ -205,8 +205,10 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
     return ready;
 }
 
-std::shared_ptr<const CatalogueSnapshot> Catalogue::FirstRowsAhead(CatalogueTable table)
+std::shared_ptr<const CatalogueSnapshot> Catalogue::FirstRowsAhead(CatalogueTable table, Settings::SortOrder order)
 {
+    if (order != Settings::SortOrder::IdAscending && order != Settings::SortOrder::IdDescending)
+        return nullptr;
     const std::optional<State::Ahead>& slot = m->ahead[int(table)];
     if (!slot || !slot->first)
         return nullptr;
@@ -218,7 +220,7 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::FirstRowsAhead(CatalogueTabl
     std::shared_ptr<const std::vector<CatalogueEntry>> rows;
     {
         const std::lock_guard<std::mutex> hold(slot->first->lock);
-        rows = slot->first->rows;
+        rows = order == Settings::SortOrder::IdAscending ? slot->first->first : slot->first->last;
     }
     if (!rows)
         return nullptr;

@@ -74,17 +74,19 @@ const char* DescriptionSql(QueryRowKind kind);
 // data_version, so such rows are never taken (Ahead::current).
 constexpr int kRowsPerReadPart = 5000;
 
-// The rows of the first part of a table read in parts, copies with texts of their own, handed
-// from the reading thread once that part's read has ended.
+// The rows of the first and of the last part of a table read in parts (the lowest and the highest
+// row ids), copies with texts of their own, in the table's order, handed from the reading thread
+// once each has been read.
 struct FirstPartRows {
     std::mutex lock;
-    std::shared_ptr<const std::vector<CatalogueEntry>> rows;
+    std::shared_ptr<const std::vector<CatalogueEntry>> first, last;
 };
 
 // A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
 // one statement, in the caller's transaction; otherwise parts of that many rows in the order of
-// their row ids, each in a read transaction of its own, the first part's rows also put in
-// `firstPart` (when given) once its read has ended, if the table's id is its row id.
+// their row ids, each in a read transaction of its own. With `firstPart` given, when the table's
+// id is its row id, the last part's rows are read on their own before the rest and put in it, and
+// so are the first part's once that part's read has ended.
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0,
                   FirstPartRows* firstPart = nullptr);
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the

@@ -31,6 +31,39 @@ bool IdIsRowId(sqlite3* db, CatalogueTable t)
            primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0;
 }
 
+// The rows of the table's highest row ids, as many as `partRows`, in the table's order, with texts
+// of their own: one read transaction of its own. Null when they cannot be read (the whole read
+// that follows reports why).
+std::shared_ptr<const std::vector<CatalogueEntry>> LoadLastRows(sqlite3* db, CatalogueTable t, int partRows)
+{
+    const QByteArray sql = QByteArray(LoadSql(t)) + " order by rowid desc limit ?1";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    sqlite3_bind_int(s, 1, partRows);
+    std::vector<CatalogueEntry> rows;
+    std::vector<CatalogueEntryTexts> texts;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rows.emplace_back();
+        texts.emplace_back();
+        ReadEntry(t, s, rows.back(), texts.back());
+    }
+    sqlite3_finalize(s);  // ends the read
+    if (rc != SQLITE_DONE)
+        return nullptr;
+    std::reverse(rows.begin(), rows.end());
+    std::reverse(texts.begin(), texts.end());
+    CatalogueTableTexts shared;
+    shared.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        shared.add(texts[i], rows[i]);
+    shared.share(rows);
+    return std::make_shared<const std::vector<CatalogueEntry>>(std::move(rows));
+}
+
 }  // namespace
 
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows,
@@ -70,7 +103,13 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
     // The first part's copies: the table's texts are shared out to its rows only at the end.
     std::vector<CatalogueEntry> firstRows;
     CatalogueTableTexts firstTexts;
-    bool firstRead = partRows <= 0 || !firstPart;
+    bool firstRead = partRows <= 0 || !firstPart || !IdIsRowId(db, t);
+    if (!firstRead) {
+        // The rows that begin the table in descending order are read first, on their own.
+        auto last = LoadLastRows(db, t, partRows);
+        const std::lock_guard<std::mutex> hold(firstPart->lock);
+        firstPart->last = std::move(last);
+    }
     for (;;) {
         if (partRows > 0) {
             rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -98,11 +137,11 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         if (partRows <= 0)
             break;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
-        if (!firstRead && rc == SQLITE_DONE && IdIsRowId(db, t)) {
+        if (!firstRead && rc == SQLITE_DONE) {
             firstTexts.share(firstRows);
             auto copies = std::make_shared<const std::vector<CatalogueEntry>>(std::move(firstRows));
             const std::lock_guard<std::mutex> hold(firstPart->lock);
-            firstPart->rows = std::move(copies);
+            firstPart->first = std::move(copies);
         }
         firstRead = true;
         if (g_catalogueReadPartEnded)

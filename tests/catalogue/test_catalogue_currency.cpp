@@ -392,9 +392,10 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "held";
 }
 
-// While a large table is read aside, the rows of the read's first part that are certain to begin the
-// answer are there before the rest: in ascending id (Sort 1) a listing's or a search's first rows,
-// as the statements give them; in any other order none, since the rows still unread may come first.
+// While a large table is read aside, the rows that are certain to begin the answer are there before
+// the rest: in ascending id (Sort 1) those of the read's first part, in descending id (Sort 2) those
+// of its last part, a listing's or a search's first rows as the statements give them; in the order
+// of last use or of the serial numbers none, since any row still unread may come first.
 TEST_F(CatalogueCurrencyTest, TheFirstRowsOfATableBeingReadAreThoseTheAnswerBeginsWith)
 {
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", 3 * int(Catalogue::kReadHereRows));
@@ -411,7 +412,8 @@ TEST_F(CatalogueCurrencyTest, TheFirstRowsOfATableBeingReadAreThoseTheAnswerBegi
     const Case cases[] = {
         {"1", QueryMode::All, "", true},        {"1", QueryMode::Knowledge, "", true},
         {"1", QueryMode::All, "知识12", true},  {"1", QueryMode::Common, "", true},
-        {"2", QueryMode::All, "", false},       {"3", QueryMode::All, "", false},
+        {"2", QueryMode::All, "", true},        {"2", QueryMode::Knowledge, "知识12", true},
+        {"2", QueryMode::Common, "", true},     {"3", QueryMode::All, "", false},
         {"4", QueryMode::Knowledge, "", false},
     };
     for (const Case& c : cases) {
