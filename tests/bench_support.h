@@ -4,7 +4,12 @@
 // one (tests/run-x11.sh gives one).
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
@@ -19,9 +24,9 @@ namespace qvtest {
 // their serial order, the main window starting on `startInterface`, loading the query list or not.
 inline void LoadBenchSettings(Settings& config, const QString& startInterface, const QString& loadQuery)
 {
-    const QString ini = ProgramFolder() + "/config.ini";
-    WriteDefaultConfig(ini);
-    SetIniPath(ini);
+    // Both take the name within the program folder (a whole path would be joined to it again).
+    WriteDefaultConfig(QStringLiteral("config.ini"));
+    SetIniPath(QStringLiteral("config.ini"));
     LoadSettings(config);
     config.SetText(SettingKey::Sort, "1");
     g_AppVersion = "2.0";
@@ -42,6 +47,40 @@ inline long StatusKb(const char* field, qint64 pid = 0)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
 }
+
+// A process's processor time in ms (all its threads), -1 once it is gone.
+inline double ProcessCpuMs(qint64 pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Whether a process has come to rest, asked again and again (every few milliseconds): true once
+// it has used under 5% of a processor over the last `windowMs`.
+class IdleWatch {
+public:
+    IdleWatch(qint64 pid, int windowMs) : m_pid(pid), m_windowMs(windowMs) { m_time.start(); }
+    bool Idle()
+    {
+        const qint64 now = m_time.elapsed();
+        const double cpu = ProcessCpuMs(m_pid);
+        m_samples.emplace_back(now, cpu);
+        for (const auto& [at, was] : m_samples)
+            if (now - at >= m_windowMs && now - at < m_windowMs + 200)
+                return cpu - was < m_windowMs * 0.05;
+        return false;
+    }
+
+private:
+    qint64 m_pid;
+    int m_windowMs;
+    QElapsedTimer m_time;
+    std::vector<std::pair<qint64, double>> m_samples;  // (elapsed, cpu)
+};
 
 // The machine's load average over 1, 5 and 15 minutes, for the figures of a shared machine.
 inline QString LoadAverage()

@@ -373,6 +373,19 @@ bool CatalogueReadyFor(const QList<QueryStatement>& statements)
     return TheCatalogue().ReadyOrReadAhead(tables);
 }
 
+CatalogueResult CatalogueFirstRows(const QList<QueryStatement>& statements)
+{
+    if (statements.isEmpty())
+        return {};
+    CatalogueSearchPlan plan;
+    plan.queries = {statements.first().query};
+    plan.snapshot = TheCatalogue().FirstRowsAhead(TableOf(plan.queries.front().kind), plan.queries.front().order);
+    if (!plan.snapshot)
+        return {};
+    Catalogue::RunSearch(plan);
+    return std::move(plan.result);
+}
+
 ListRowData CatalogueFullRow(const CatalogueSnapshot& snapshot, CatalogueRef ref)
 {
     ListRowData row = CatalogueRow(snapshot, ref);

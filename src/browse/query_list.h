@@ -79,6 +79,12 @@ std::vector<CatalogueQuery> CatalogueQueries(const QList<QueryStatement>& statem
 // Whether SearchCatalogue of the statements reads no table on this thread (the catalogue holds
 // them, or has read them ahead); starts a read ahead of each table it lacks. Throws DbError.
 bool CatalogueReadyFor(const QList<QueryStatement>& statements);
+// The first rows of the statements' answer that are certain while the table of the first
+// statement is still being read ahead (Catalogue::FirstRowsAhead): in ascending id the rows of its
+// first part that the first statement gives come first in the whole answer and in the same order,
+// in descending id those of its last part. In the order of last use or of the serial numbers any
+// row still unread may come first: none then, nor before those rows are read. Reads nothing.
+CatalogueResult CatalogueFirstRows(const QList<QueryStatement>& statements);
 
 // The row of a catalogue row as QueryRowFromQuery builds it from the statement's record, except
 // that sub-item 3 of knowledge, company-affair, courier-link and private rows (their description)

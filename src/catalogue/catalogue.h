@@ -397,6 +397,15 @@ public:
     // error of a read ahead that failed.
     bool ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int64_t readHereRows = kReadHereRows);
     static constexpr int64_t kReadHereRows = 5000;
+    // While a read ahead of the table is under way (or done but not yet taken), the rows it has
+    // read that begin the table in `order`: for ascending ids its first part (the lowest row ids),
+    // for descending ids its last part (the highest), which it reads first, when the table's id is
+    // its row id (so that these are also its lowest or highest ids); in the table's order. A
+    // snapshot otherwise the current one, holding them as the table; null in another order, before
+    // those rows are read, when no read ahead of the file the catalogue reads is under way, or when
+    // this program wrote to the table since it began. Reads nothing: for a list to show the first
+    // of its rows before the whole table is there.
+    std::shared_ptr<const CatalogueSnapshot> FirstRowsAhead(CatalogueTable table, Settings::SortOrder order);
 
     // The description of a row, read by id now ("" when the row is gone or the value is Null):
     // knowledge, affair, courier link (type) and private rows. Throws DbError.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,10 @@ using namespace cataloguedetail;
 namespace {
 
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
-// read ahead runs on its thread. Throws DbError on any failure, naming the file as a read of the
-// catalogue's own connection would.
-std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t)
+// read ahead runs on its thread (the first part's rows also go to `firstPart`). Throws DbError on
+// any failure, naming the file as a read of the catalogue's own connection would.
+std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
+                                                                  FirstPartRows* firstPart)
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
@@ -33,7 +35,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
-        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart);
+        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart);
     }
     if (rc != SQLITE_OK) {
         // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
@@ -56,10 +58,12 @@ void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 v
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
     drop(slot);  // one a table: one not taken is dropped, still running or not
+    auto first = std::make_shared<FirstPartRows>();
     slot = Ahead{table, path, f.connection, version, writes,
-                 std::async(std::launch::async, [path, busyMs, table] {
-                     return LoadTableAlone(path, busyMs, table);
-                 }).share()};
+                 std::async(std::launch::async, [path, busyMs, table, first] {
+                     return LoadTableAlone(path, busyMs, table, first.get());
+                 }).share(),
+                 first};
 }
 
 void Catalogue::State::drop(std::optional<Ahead>& slot)
@@ -199,4 +203,28 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         ready = false;
     }
     return ready;
+}
+
+std::shared_ptr<const CatalogueSnapshot> Catalogue::FirstRowsAhead(CatalogueTable table, Settings::SortOrder order)
+{
+    if (order != Settings::SortOrder::IdAscending && order != Settings::SortOrder::IdDescending)
+        return nullptr;
+    const std::optional<State::Ahead>& slot = m->ahead[int(table)];
+    if (!slot || !slot->first)
+        return nullptr;
+    // Of the file the catalogue reads, and no write of this program named the table since the read
+    // began (another connection's commit since is no matter: the rows were in the file then).
+    const State::File& f = m->file(Info(table).db);
+    if (!slot->overtaken(f, DbTableWriteCount(f.kind, QLatin1String(Info(table).name))))
+        return nullptr;
+    std::shared_ptr<const std::vector<CatalogueEntry>> rows;
+    {
+        const std::lock_guard<std::mutex> hold(slot->first->lock);
+        rows = order == Settings::SortOrder::IdAscending ? slot->first->first : slot->first->last;
+    }
+    if (!rows)
+        return nullptr;
+    auto snapshot = std::make_shared<CatalogueSnapshot>(*m->current);
+    snapshot->m_tables[int(table)] = std::move(rows);
+    return snapshot;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -73,10 +74,21 @@ const char* DescriptionSql(QueryRowKind kind);
 // data_version, so such rows are never taken (Ahead::current).
 constexpr int kRowsPerReadPart = 5000;
 
+// The rows of the first and of the last part of a table read in parts (the lowest and the highest
+// row ids), copies with texts of their own, in the table's order, handed from the reading thread
+// once each has been read.
+struct FirstPartRows {
+    std::mutex lock;
+    std::shared_ptr<const std::vector<CatalogueEntry>> first, last;
+};
+
 // A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
 // one statement, in the caller's transaction; otherwise parts of that many rows in the order of
-// their row ids, each in a read transaction of its own.
-int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0);
+// their row ids, each in a read transaction of its own. With `firstPart` given, when the table's
+// id is its row id, the last part's rows are read on their own before the rest and put in it, and
+// so are the first part's once that part's read has ended.
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0,
+                  FirstPartRows* firstPart = nullptr);
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
 sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
@@ -153,6 +165,8 @@ struct Catalogue::State {
         sqlite3_int64 dataVersion;
         uint64_t writes;
         std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+        // The rows of its first part, once read.
+        std::shared_ptr<cataloguedetail::FirstPartRows> first;
         // Whether a read that began now would see what this one sees: data_version counts per
         // connection (from 1 on every new one), so versions compare only on the same connection.
         bool current(const File& f, sqlite3_int64 version, uint64_t writes) const

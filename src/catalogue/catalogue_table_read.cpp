@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -18,9 +20,54 @@ namespace {
 // by another program, must not ask for more): beyond it, the rows' vector grows as they come.
 constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
 
+// Whether the table's id column is its row id (INTEGER PRIMARY KEY, as this program makes its
+// tables): then rows in the order of their row ids are also in the order of their ids.
+bool IdIsRowId(sqlite3* db, CatalogueTable t)
+{
+    const char* type = nullptr;
+    int primaryKey = 0;
+    return sqlite3_table_column_metadata(db, nullptr, Info(t).name, "id", &type, nullptr, nullptr, &primaryKey,
+                                         nullptr) == SQLITE_OK &&
+           primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0;
+}
+
+// The rows of the table's highest row ids, as many as `partRows`, in the table's order, with texts
+// of their own: one read transaction of its own. Null when they cannot be read (the whole read
+// that follows reports why).
+std::shared_ptr<const std::vector<CatalogueEntry>> LoadLastRows(sqlite3* db, CatalogueTable t, int partRows)
+{
+    const QByteArray sql = QByteArray(LoadSql(t)) + " order by rowid desc limit ?1";
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    sqlite3_bind_int(s, 1, partRows);
+    std::vector<CatalogueEntry> rows;
+    std::vector<CatalogueEntryTexts> texts;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rows.emplace_back();
+        texts.emplace_back();
+        ReadEntry(t, s, rows.back(), texts.back());
+    }
+    sqlite3_finalize(s);  // ends the read
+    if (rc != SQLITE_DONE)
+        return nullptr;
+    std::reverse(rows.begin(), rows.end());
+    std::reverse(texts.begin(), texts.end());
+    CatalogueTableTexts shared;
+    shared.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        shared.add(texts[i], rows[i]);
+    shared.share(rows);
+    return std::make_shared<const std::vector<CatalogueEntry>>(std::move(rows));
+}
+
 }  // namespace
 
-int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows)
+int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows,
+                  FirstPartRows* firstPart)
 {
     // Room for the rows before they are read, so that the entries are not moved while it grows.
     // The highest row id bounds their number and is read from the end of the table's b-tree (a
@@ -53,6 +100,16 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
     tableTexts.reserve(expected);
     const int rowidColumn = sqlite3_column_count(s) - 1;
     sqlite3_int64 from = std::numeric_limits<sqlite3_int64>::min();
+    // The first part's copies: the table's texts are shared out to its rows only at the end.
+    std::vector<CatalogueEntry> firstRows;
+    CatalogueTableTexts firstTexts;
+    bool firstRead = partRows <= 0 || !firstPart || !IdIsRowId(db, t);
+    if (!firstRead) {
+        // The rows that begin the table in descending order are read first, on their own.
+        auto last = LoadLastRows(db, t, partRows);
+        const std::lock_guard<std::mutex> hold(firstPart->lock);
+        firstPart->last = std::move(last);
+    }
     for (;;) {
         if (partRows > 0) {
             rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -68,6 +125,10 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
             CatalogueEntryTexts texts;
             ReadEntry(t, s, rows.back(), texts);
             tableTexts.add(texts, rows.back());
+            if (!firstRead) {
+                firstRows.push_back(rows.back());
+                firstTexts.add(texts, firstRows.back());
+            }
             if (partRows > 0)
                 last = sqlite3_column_int64(s, rowidColumn);
             ++read;
@@ -76,6 +137,13 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         if (partRows <= 0)
             break;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
+        if (!firstRead && rc == SQLITE_DONE) {
+            firstTexts.share(firstRows);
+            auto copies = std::make_shared<const std::vector<CatalogueEntry>>(std::move(firstRows));
+            const std::lock_guard<std::mutex> hold(firstPart->lock);
+            firstPart->first = std::move(copies);
+        }
+        firstRead = true;
         if (g_catalogueReadPartEnded)
             g_catalogueReadPartEnded(t);
         if (rc != SQLITE_DONE || read < partRows || last == std::numeric_limits<sqlite3_int64>::max())

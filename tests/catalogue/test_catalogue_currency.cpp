@@ -13,6 +13,7 @@
 #include "test_wait.h"
 #include "data/own_connection.h"
 #include "db_settings.h"
+#include "held_read.h"
 #include "many_rows.h"
 
 namespace {
@@ -389,6 +390,83 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     EXPECT_EQ(rows.back().id, 900000) << "the row another connection committed while the read ran";
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
     EXPECT_TRUE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "held";
+}
+
+// While a large table is read aside, the rows that are certain to begin the answer are there before
+// the rest: in ascending id (Sort 1) those of the read's first part, in descending id (Sort 2) those
+// of its last part, a listing's or a search's first rows as the statements give them; in the order
+// of last use or of the serial numbers none, since any row still unread may come first.
+TEST_F(CatalogueCurrencyTest, TheFirstRowsOfATableBeingReadAreThoseTheAnswerBeginsWith)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", 3 * int(Catalogue::kReadHereRows));
+    ExecuteSql(DbKind::Shared, "update knowledge set commonflag=1 where id % ? = 0", {7});
+    qvtest::HeldRead held(CatalogueTable::Knowledge);
+    EXPECT_FALSE(TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}));
+    QV_WAIT_FOR(held.Holding(), "the read's first part");
+    struct Case {
+        const char* sort;
+        QueryMode mode;
+        QString text;  // "" for the mode's listing
+        bool certain;
+    };
+    const Case cases[] = {
+        {"1", QueryMode::All, "", true},        {"1", QueryMode::Knowledge, "", true},
+        {"1", QueryMode::All, "知识12", true},  {"1", QueryMode::Common, "", true},
+        {"2", QueryMode::All, "", true},        {"2", QueryMode::Knowledge, "知识12", true},
+        {"2", QueryMode::Common, "", true},     {"3", QueryMode::All, "", false},
+        {"4", QueryMode::Knowledge, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " " + c.text.toStdString());
+        config.SetText(SettingKey::Sort, c.sort);
+        const QList<QueryStatement> statements =
+            c.text.isEmpty() ? ModeStatements(c.mode, config) : SearchStatements(c.mode, c.text, config);
+        const CatalogueResult first = CatalogueFirstRows(statements);
+        if (!c.certain) {
+            EXPECT_TRUE(first.refs.empty());
+            continue;
+        }
+        QStringList keys;
+        for (CatalogueRef ref : first.refs)
+            keys << CatalogueCell(*first.snapshot, ref, 1);
+        QStringList sql;
+        for (const ListRowData& r : BuildQueryRows(statements))
+            sql << r.key;
+        EXPECT_FALSE(keys.isEmpty());
+        EXPECT_LT(keys.size(), sql.size() - 1) << "not the whole answer";
+        EXPECT_EQ(keys, sql.mid(0, keys.size()));
+    }
+    EXPECT_TRUE(held.Holding()) << "the rest was read meanwhile";
+}
+
+// In a table whose id is a column of its own (not its row id, as in a file another program made),
+// the rows of the lowest row ids need not be those of the lowest ids: no first rows are given.
+TEST_F(CatalogueCurrencyTest, NoFirstRowsAreGivenWhereTheIdIsNotTheRowId)
+{
+    const int rows = 3 * int(Catalogue::kReadHereRows);
+    {
+        OtherConnection other(shared());
+        for (const char* sql : {"create table moved as select * from simple", "drop table simple",
+                                "PRAGMA legacy_alter_table=ON",
+                                "alter table moved rename to simple"})
+            ASSERT_EQ(other.run(sql), "") << sql;
+        // The highest ids first, in the order of the row ids.
+        ASSERT_EQ(other.run("insert into simple (id, name) select 1000000 - x, '短语' || x from (with recursive n(x) "
+                            "as (select 1 union all select x + 1 from n where x < ?) select x from n)",
+                            {rows}),
+                  "");
+    }
+    const QList<QueryStatement> phrases = Phrases();
+    ASSERT_EQ(phrases.first().query.order, ListOrder::IdAscending);
+    qvtest::HeldRead held(CatalogueTable::Simple);
+    EXPECT_FALSE(TheCatalogue().ReadyOrReadAhead({CatalogueTable::Simple}));
+    QV_WAIT_FOR(held.Holding(), "the read's first part");
+    EXPECT_TRUE(CatalogueFirstRows(phrases).refs.empty());
+    held.Release();
+    QV_WAIT_FOR(TheCatalogue().ReadyOrReadAhead({CatalogueTable::Simple}), "the whole table");
+    const QStringList keys = CatalogueKeys(phrases);
+    ASSERT_EQ(keys.size(), rows + 1);
+    EXPECT_EQ(keys.mid(0, 2), QStringList({"S" + QString::number(a), "S" + QString::number(1000000 - rows)}));
 }
 
 // A read that settles (the second in a row overtaken by other connections' commits) is taken only

@@ -107,33 +107,11 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// A process's processor time in ms (all its threads), -1 once it is gone.
-double CpuMs(qint64 pid)
-{
-    QFile f(QString("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 // Waits until the process has used under 5% of a processor over the last second; false after `ms`.
 bool WaitIdle(qint64 pid, int ms = kStageLimitMs)
 {
-    std::vector<std::pair<qint64, double>> samples;  // (elapsed, cpu)
-    QElapsedTimer t;
-    t.start();
-    return WaitFor(
-        [&] {
-            const double cpu = CpuMs(pid);
-            samples.emplace_back(t.elapsed(), cpu);
-            for (const auto& [at, was] : samples)
-                if (t.elapsed() - at >= kIdleWindowMs && t.elapsed() - at < kIdleWindowMs + 200)
-                    return cpu - was < kIdleWindowMs * 0.05;
-            return false;
-        },
-        ms);
+    qvtest::IdleWatch idle(pid, kIdleWindowMs);
+    return WaitFor([&] { return idle.Idle(); }, ms);
 }
 
 // Where the steps click, from the main window's client corner; the program lays its window out

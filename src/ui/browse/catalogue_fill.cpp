@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/messages.h"
+#include "browse/view_rows.h"
 #include "data/database.h"
 #include "ui/browse/list_model.h"
 
@@ -50,16 +51,56 @@ void CatalogueFill::dropSearch()
     m_stop.reset();
 }
 
+namespace {
+
+// The key (sub-item 1) of row `row` (1-based) of the list, "" past its rows.
+QString RowKeyAt(const BrowseListView& list, int row)
+{
+    const BrowseListModel& model = *list.listModel();
+    return row >= 1 && row <= model.rowCount() ? model.cellText(row, 1) : QString();
+}
+
+}  // namespace
+
 bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after)
 {
     QPointer<BrowseListView> alive(&list);
-    return Of(list).Fill(std::move(statements), [alive, after = std::move(after)](CatalogueResult result) {
-        if (!alive)
+    // Whether the list shows the first rows of this fill.
+    auto firstShown = std::make_shared<bool>(false);
+    auto first = [alive, firstShown](CatalogueResult result) {
+        BrowseListModel* model = alive ? alive->listModel() : nullptr;
+        // Only in place of no rows: rows shown already stay until the whole answer replaces them.
+        if (!model || model->rowCount() > (model->hasCountRow() ? 1 : 0))
             return;
-        alive->listModel()->setResult(std::move(result));
-        if (after)
-            after();
-    });
+        model->setResult(std::move(result));
+        // The count comes with the whole answer: until then the count row says nothing.
+        if (model->hasCountRow()) {
+            ListRowData count = MakeCountRow(0);
+            count.title.clear();
+            model->setRow(model->rowCount(), count);
+        }
+        *firstShown = true;
+    };
+    return Of(list).Fill(
+        std::move(statements),
+        [alive, firstShown, after = std::move(after)](CatalogueResult result) {
+            if (!alive)
+                return;
+            // The user may have chosen a row among the first rows, or scrolled through them: the
+            // same rows in the same places keep both.
+            const int current = *firstShown ? alive->currentRow() : 0;
+            const QString currentKey = RowKeyAt(*alive, current);
+            const int top = *firstShown ? alive->rowAt(QPoint(0, 0)) : 0;
+            const QString topKey = RowKeyAt(*alive, top);
+            alive->listModel()->setResult(std::move(result));
+            if (current > 0 && RowKeyAt(*alive, current) == currentKey)
+                alive->setCurrentRow(current);
+            if (top > 0 && RowKeyAt(*alive, top) == topKey)
+                alive->scrollTo(alive->listModel()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
+            if (after)
+                after();
+        },
+        std::move(first));
 }
 
 bool CatalogueFill::Waiting(const BrowseListView& list)
@@ -68,11 +109,12 @@ bool CatalogueFill::Waiting(const BrowseListView& list)
     return fill && fill->Waiting();
 }
 
-bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply)
+bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply first)
 {
     dropSearch();
     m_statements = std::move(statements);
     m_apply = std::move(apply);
+    m_first = std::move(first);
     m_timer->stop();
     poll();
     return !Waiting();
@@ -83,8 +125,22 @@ void CatalogueFill::Cancel()
     m_timer->stop();
     dropSearch();
     m_apply = nullptr;
+    m_first = nullptr;
     m_statements.clear();
     showBusy(false);
+}
+
+void CatalogueFill::applyFirstRows()
+{
+    if (!m_first)
+        return;
+    CatalogueResult result = CatalogueFirstRows(m_statements);
+    if (result.refs.empty())
+        return;
+    // Taken out first: what it does may start the next fill.
+    const Apply first = std::move(m_first);
+    m_first = nullptr;
+    first(std::move(result));
 }
 
 void CatalogueFill::poll()
@@ -107,6 +163,7 @@ void CatalogueFill::poll()
             if (!CatalogueReadyFor(m_statements)) {
                 showBusy(true);
                 m_timer->start();
+                applyFirstRows();
                 return;
             }
             CatalogueSearchPlan plan = TheCatalogue().PlanSearch(CatalogueQueries(m_statements));

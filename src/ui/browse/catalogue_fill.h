@@ -8,7 +8,10 @@
 // then a search that tests more than kSearchHereRows rows runs on a thread of its own over the
 // catalogue's snapshot, and its rows are applied from the event loop once they are there. A later
 // fill replaces one still waiting, a search aside included (it is told to stop, and its rows are
-// never applied). Every list filled from the catalogue has one, made on its first fill (Of).
+// never applied). While a large table is read, a list that shows no rows yet shows those of its
+// first part that are certain to come first (CatalogueFirstRows), and the whole answer replaces
+// them once the table is there. Every list filled from the catalogue has one, made on its first
+// fill (Of).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -36,7 +39,9 @@ public:
     // The list's fill: a child of the list, made on first use, its viewport showing the busy cursor.
     static CatalogueFill& Of(BrowseListView& list);
     // Fills `list` (setResult) with the statements' rows, then runs `after` (not when the
-    // database refused a statement). True when it is done before this returns.
+    // database refused a statement). True when it is done before this returns. While it waits
+    // for a large table, a list that shows no rows shows the first rows that are certain; the
+    // whole answer keeps the current row and the place scrolled to when it begins with them.
     static bool FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after = {});
     // Whether the list's fill waits for its tables.
     static bool Waiting(const BrowseListView& list);
@@ -44,8 +49,9 @@ public:
     // Answers the statements and hands the rows to `apply`: now when the catalogue holds their
     // tables, from the event loop once they are read otherwise. A table that cannot be read is
     // reported in the message box and `apply` does not run (the list keeps its rows). True when
-    // `apply` ran before this returned.
-    bool Fill(QList<QueryStatement> statements, Apply apply);
+    // `apply` ran before this returned. While it waits for a table being read ahead, `first` (when
+    // given) is handed the answer's first rows once some are certain (CatalogueFirstRows), once.
+    bool Fill(QList<QueryStatement> statements, Apply apply, Apply first = {});
     // True while a fill waits for its tables or for its search aside.
     bool Waiting() const { return bool(m_apply); }
     // Drops a fill that waits.
@@ -75,6 +81,8 @@ private:
     static void WaitForTables(const std::vector<CatalogueTable>& tables);
     // Runs the waiting fill when its tables are there, or looks again a little later.
     void poll();
+    // Hands the waiting fill's first rows to m_first once some are certain.
+    void applyFirstRows();
     void showBusy(bool on);
     // Tells a search aside under way to stop and leaves it to end on its thread.
     void dropSearch();
@@ -84,6 +92,7 @@ private:
     bool m_hadCursor = false;
     QList<QueryStatement> m_statements;
     Apply m_apply;
+    Apply m_first;
     QTimer* m_timer = nullptr;
     bool m_searchAside = false;
     // The search running aside for the waiting fill, and its stop flag.

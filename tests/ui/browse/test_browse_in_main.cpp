@@ -8,7 +8,9 @@
 
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "browse/entry_keys.h"
 #include "browse_fixture.h"
+#include "held_read.h"
 #include "list_access.h"
 #include "many_rows.h"
 #include "test_services.h"
@@ -98,6 +100,48 @@ TEST_F(BrowseInMainTest, TheQueryListFilledAtStartComesAfterTheWindowShows)
     // The busy cursor it set is gone.
     EXPECT_FALSE(list->viewport()->testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
+// While the rest of a large knowledge table is still being read at start (held here after its first
+// part), the query list already shows its first rows, as the statements give them; the whole list
+// then equals the statements' rows in order, and a row chosen among the first stays chosen.
+TEST_F(BrowseInMainTest, TheQueryListShowsItsFirstRowsWhileTheTableIsRead)
+{
+    qvtest::StartOnTab(ts.config, "2", "1");
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", 3 * int(Catalogue::kReadHereRows));
+    QStringList expected;
+    for (const ListRowData& r : BuildQueryRows(ModeStatements(QueryMode::All, ts.config)))
+        expected << r.key + "|" + r.title;
+    expected.removeLast();  // the count row
+    TheCatalogue().Reset();
+    qvtest::HeldRead held(CatalogueTable::Knowledge);
+    frmMain w(ts.services);
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(list);
+    auto shown = [&] {
+        QStringList rows;
+        for (int i = 1; i <= list->listModel()->rowCount(); ++i)
+            rows << list->listModel()->cellText(i, 1) + "|" + list->listModel()->cellText(i, 2);
+        return rows;
+    };
+    w.Start();
+    QV_WAIT_FOR(list->listModel()->rowCount() > 1, "the query list's first rows");
+    EXPECT_TRUE(held.Holding());
+    EXPECT_TRUE(CatalogueFill::Waiting(*list));
+    QStringList first = shown();
+    EXPECT_EQ(first.takeLast(), "|") << "a count row that counts rows still coming";
+    EXPECT_LT(first.size(), expected.size());
+    EXPECT_EQ(first, expected.mid(0, first.size()));
+    list->setCurrentRow(3);
+    held.Release();
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list), "the whole query list");
+    QStringList whole = shown();
+    EXPECT_EQ(whole.takeLast(), "|" + CountRowText(int(expected.size())));
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(list->currentRow(), 3);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     w.tmrPos()->stop();
     w.tmrQuery()->stop();

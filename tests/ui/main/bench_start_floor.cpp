@@ -7,6 +7,9 @@
 //                          window listing them.
 //   --listwidget SHARED PERSONAL the same titles in a QListWidget, one item each; prints "READY" once
 //                          the window is shown (the memory yardstick of bench_responsive.cpp).
+//   --listwidget-later MS SHARED PERSONAL the same, but the window shown empty and the titles read
+//                          and added MS ms later (a fill known to come late, for bench_start_rows.cpp
+//                          to check that it sees rows only once they are there).
 // It links Qt Widgets and Qt Sql only, so its start loads what any such program loads.
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QSqlQuery>
 #include <QStringListModel>
 #include <QWidget>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,6 +49,20 @@ void ReadTitles(const QString& file, const QStringList& tables, QStringList* tit
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 4 && std::strcmp(argv[1], "--listwidget-later") == 0) {
+        QListWidget widget;
+        widget.setUniformItemSizes(true);
+        widget.resize(300, 560);
+        widget.show();
+        const QString shared = QString::fromLocal8Bit(argv[3]), personal = QString::fromLocal8Bit(argv[4]);
+        QTimer::singleShot(std::atoi(argv[2]), [&widget, shared, personal] {
+            QStringList titles;
+            ReadTitles(shared, {"knowledge", "simple", "type", "file"}, &titles);
+            ReadTitles(personal, {"tools", "personal"}, &titles);
+            widget.addItems(titles);
+        });
+        return app.exec();
+    }
     if (argc > 3 && std::strcmp(argv[1], "--listwidget") == 0) {
         QStringList titles;
         ReadTitles(QString::fromLocal8Bit(argv[2]), {"knowledge", "simple", "type", "file"}, &titles);
