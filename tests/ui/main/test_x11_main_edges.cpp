@@ -92,6 +92,10 @@ protected:
     }
     void TearDown() override
     {
+        // A step that failed with the left button down leaves it down on the X server, and every
+        // press of the next test would be lost; the X server ignores the release of a button that
+        // is up.
+        Xdo({"mouseup", "1"});
         w.reset();
         ts.run.subWindowOpen = false;
     }
