@@ -356,8 +356,9 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     ASSERT_TRUE(PointerTo(kAway));
     ASSERT_NO_FATAL_FAILURE(Place({19200 - 4500, 6000, 4500, 7380}));
     w->tmrPos()->start();
-    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400 &&
-                    ServerRect().height() == 60 && ServerRect().x() > 1200 && qvtest::CaughtUpWithServer(),
+    // openbox may push the window up too when it gets the move before the collapse.
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && ServerRect().height() == 60 &&
+                    ServerRect().x() > 1200 && qvtest::CaughtUpWithServer() && w->geometry() == ServerRect(),
                 "collapsed at the right edge by openbox");
     landed = ServerRect().x();
     std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
