@@ -126,7 +126,14 @@ bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 {
     if (targetPx == currentPx)
         return false;
-    return !(m_asked == targetPx && currentPx == m_landed);
+    if (!m_asked)
+        return true;
+    // The window manager answers each axis on its own: on an axis the request asks what the last
+    // one asked, it puts the window where it put it then. A request it would answer with the place
+    // the window has gets no answer, and the toolkit would keep the place asked for.
+    const QPoint answer(targetPx.x() == m_asked->x() ? m_landed.x() : targetPx.x(),
+                        targetPx.y() == m_asked->y() ? m_landed.y() : targetPx.y());
+    return answer != currentPx;
 }
 
 void PlacementMemo::Asked(QPoint targetPx)

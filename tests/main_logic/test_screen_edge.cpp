@@ -341,6 +341,18 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
                      {"a tuck from there goes out", QPoint(0, 200), strip, true},
                  });
 
+    // openbox pushes a tall window placed at the right edge up as well as in; collapsed, the tick
+    // asks the right edge again at the height openbox chose, which openbox answers on each axis as
+    // before: with the place the window has, so no notice would come.
+    const QPoint edge(1276, 400), pushed(1250, 308);
+    RunMemoSteps(QPoint(400, 400),
+                 {
+                     {"placed at the right edge", std::nullopt, edge, true},
+                     {"openbox keeps a tenth on the screen and the whole height", pushed, std::nullopt},
+                     {"the edge at the height openbox chose", std::nullopt, QPoint(1276, 308), false},
+                     {"the edge at another height goes out", std::nullopt, QPoint(1276, 200), true},
+                 });
+
     // A window placed exactly where it was asked: the first other place is taken as the answer.
     PlacementMemo exact;
     exact.Asked(QPoint(10, 10));

@@ -92,6 +92,10 @@ protected:
     }
     void TearDown() override
     {
+        // A step that failed with the left button down leaves it down on the X server, and every
+        // press of the next test would be lost; the X server ignores the release of a button that
+        // is up.
+        Xdo({"mouseup", "1"});
         w.reset();
         ts.run.subWindowOpen = false;
     }
@@ -113,15 +117,21 @@ protected:
                qvtest::CaughtUpWithServer() && client == w->geometry();
     }
     // Puts the pointer on `at` of the control (its centre by default) and presses the left
-    // button once the window has seen the pointer arrive there.
+    // button once the window has seen the pointer arrive there; returns once the window has the
+    // press. openbox takes every press on a window first (its click-to-focus) and the X server
+    // holds the pointer until openbox lets the press through: what the pointer does meanwhile
+    // waits, and a release or a move let through later comes with the place the pointer had
+    // reached by then, so a click whose pointer moves on at once lands away from the control.
     void PressOn(const char* control, std::optional<QPoint> at = std::nullopt)
     {
         QV_WAIT_FOR(InPlace(), "the window where the window manager put it");
         QWidget* c = w->Control(control);
         ASSERT_TRUE(PointerTo(c->mapToGlobal(at.value_or(c->rect().center()))));
         QV_WAIT_FOR(c->underMouse(), QString("the pointer over %1").arg(control).toStdString());
-        ASSERT_TRUE(Xdo({"mousedown", "1"}));
+        ASSERT_TRUE(pointer.Down(1)) << "the press on " << control;
     }
+    // Lets go of the left button; returns once the window has the release.
+    void Release() { ASSERT_TRUE(pointer.Up(1)) << "the release"; }
     // The window's rectangle as the X server has it (Qt's own may keep a place it asked for).
     QRect ServerRect()
     {
@@ -151,6 +161,7 @@ protected:
     MainAutoHide autoHide{ts.config, ts.run};
     RecordingBars bars{ts.run};
     qv::X11Desktop desktop;
+    xptest::XPointer pointer;  // presses and releases that return once the window has them
     qvtest::StandInTracker tracker{desktop, ts.config, ts.run};
     std::unique_ptr<frmMain> w;
 };
@@ -170,7 +181,7 @@ TEST_F(MainEdgesX11, DragMovesByThePointersTravelWithTheLeftButtonAlone)
         QV_WAIT_FOR(w->pos() == start + QPoint(60, 40), "the first part of the drag");
         ASSERT_TRUE(PointerTo(p0 + QPoint(-35, 95)));
         QV_WAIT_FOR(w->pos() == start + QPoint(-35, 95), "the window under the pointer");
-        ASSERT_TRUE(Xdo({"mouseup", "1"}));
+        ASSERT_NO_FATAL_FAILURE(Release());
 
         // The right button, and both buttons together, move nothing.
         QV_WAIT_FOR(InPlace(), "the dragged window where the window manager put it");
@@ -222,7 +233,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
         ASSERT_TRUE(PointerTo({100 + x, 300}));
         EXPECT_TRUE(qvtest::StaysTrue([&] { return w->width() == 599; }, 300)) << x;
     }
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
     QV_WAIT_FOR(w->GripTag(Grip::Right).isEmpty(), "imgRight released");
     EXPECT_EQ(bars.calls, (QStringList{"Big", "Tools"}));
     EXPECT_FALSE(ts.run.subWindowOpen);
@@ -241,7 +252,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     ASSERT_TRUE(PointerTo({395, 300}));
     QV_WAIT_FOR(w->x() == 394, "wider again at once");
     EXPECT_EQ(w->x() + w->width(), 699);
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
     QV_WAIT_FOR(bars.calls == (QStringList{"Big", "Tools"}), "the bars rebuilt after imgLeft");
 
     // imgBottom at Top 10 pixels: heights strictly between 7380 and 11580 twips.
@@ -259,7 +270,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
         ASSERT_TRUE(PointerTo({300, y}));
         EXPECT_TRUE(qvtest::StaysTrue([&] { return w->height() == 771; }, 300)) << y;
     }
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
     QV_WAIT_FOR(w->GripTag(Grip::Bottom).isEmpty(), "imgBottom released");
     EXPECT_TRUE(bars.calls.isEmpty());
 
@@ -270,7 +281,7 @@ TEST_F(MainEdgesX11, GripsStopAtTheirLastValueInsideTheLimits)
     QV_WAIT_FOR(w->height() == 590 && w->width() == 400, "the height alone");
     ASSERT_TRUE(PointerTo({100 + 450, 610}));
     QV_WAIT_FOR(w->height() == 600 && w->width() == 450, "both");
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
 }
 
 TEST_F(MainEdgesX11, APressRightAfterAClickOnAGripResizes)
@@ -281,14 +292,13 @@ TEST_F(MainEdgesX11, APressRightAfterAClickOnAGripResizes)
     QV_WAIT_FOR(w->Control("imgRight")->underMouse(), "the pointer over imgRight");
     // The second press of a double-click, held down. A try that came as a click and a plain press
     // is let go where it was pressed, which leaves the width as it was.
-    xptest::XPointer pointer;
     ASSERT_TRUE(pointer.DoubleClick(
         1,
         [&] { return qvtest::WaitUntil([&] { return w->GripTag(Grip::Right).isEmpty(); }) && w->width() == 400; },
         xptest::XPointer::Gesture::SecondHeld));
     ASSERT_TRUE(PointerTo({100 + 520, p.y()}));
     QV_WAIT_FOR(w->width() == 520, "width 520 from the second press");
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
     QV_WAIT_FOR(w->GripTag(Grip::Right).isEmpty(), "imgRight released");
 }
 
@@ -346,8 +356,9 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     ASSERT_TRUE(PointerTo(kAway));
     ASSERT_NO_FATAL_FAILURE(Place({19200 - 4500, 6000, 4500, 7380}));
     w->tmrPos()->start();
-    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && w->y() == 400 &&
-                    ServerRect().height() == 60 && ServerRect().x() > 1200 && qvtest::CaughtUpWithServer(),
+    // openbox may push the window up too when it gets the move before the collapse.
+    QV_WAIT_FOR(w->Geometry().collapsed && w->height() == 60 && w->x() > 1200 && ServerRect().height() == 60 &&
+                    ServerRect().x() > 1200 && qvtest::CaughtUpWithServer() && w->geometry() == ServerRect(),
                 "collapsed at the right edge by openbox");
     landed = ServerRect().x();
     std::printf("[ openbox ] at the right it lands at x %d (asked %d)\n", landed, TwipsToPixels(19200 - 60));
@@ -439,7 +450,7 @@ TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimisesAndTheRestor
 {
     ASSERT_NO_FATAL_FAILURE(Place({6000, 3000, 4500, 7380}));
     ASSERT_NO_FATAL_FAILURE(PressOn("imgMin"));
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Release());
     QV_WAIT_FOR(w->isMinimized(), "minimised");
     EXPECT_TRUE(w->isVisible()) << "not hidden for good";
     EXPECT_FALSE(w->tmrPos()->isActive());
@@ -462,9 +473,9 @@ TEST_F(MainEdgesX11, MinimiseButtonWithoutANotificationAreaMinimisesAndTheRestor
 
 TEST_F(MainEdgesX11, GoUpTucksAndTheWholeStripThatShowsSlidesItOut)
 {
-    Place({6000, 3000, 4500, 7380});
-    PressOn("imgGoUp");
-    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(Place({6000, 3000, 4500, 7380}));
+    ASSERT_NO_FATAL_FAILURE(PressOn("imgGoUp"));
+    ASSERT_NO_FATAL_FAILURE(Release());
     ASSERT_TRUE(PointerTo(kAway));
     QV_WAIT_FOR(ServerRect().y() < -400, "tucked behind the top edge");
     // The ticks after the click see the window where openbox put it, and keep it there.
