@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QLatin1String>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -32,6 +34,24 @@ bool ReadChangeCounter(sqlite3* db, uint32_t* counter)
         return false;
     *counter = uint32_t(b[6]) << 24 | uint32_t(b[7]) << 16 | uint32_t(b[8]) << 8 | uint32_t(b[9]);
     return true;
+}
+
+// Asks the system to back the room of a large row vector, before it is first written, with pages
+// of 2 MB where it has them (transparent huge pages on request): a copy of a million rows then
+// takes a few dozen page faults instead of some thirty thousand, which on a virtual machine cost
+// more than the copy itself. Only the whole 2 MB pages inside the room are asked for.
+void AskLargePages(const void* room, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(room) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(room) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
+#else
+    (void)room;
+    (void)bytes;
+#endif
 }
 
 }  // namespace
@@ -102,6 +122,7 @@ Catalogue::State::patched(File& f, CatalogueTable t, const std::vector<Catalogue
     sqlite3_finalize(s);
     auto rows = std::make_shared<std::vector<CatalogueEntry>>();
     rows->reserve(held.size() + ids.size());
+    AskLargePages(rows->data(), rows->capacity() * sizeof(CatalogueEntry));
     auto from = held.begin();
     for (size_t i = 0; i < ids.size(); ++i) {
         const auto to = std::lower_bound(from, held.end(), ids[i],

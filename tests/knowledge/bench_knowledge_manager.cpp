@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -170,14 +171,20 @@ BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The opening right after a knowledge item was deleted in the main window (through the database
 // layer, as the tree's and the lists' menus delete): what the program holds is brought up to its
 // own change, not read again. Beside it, fresh_ms: the opening with nothing changed; ratio = the
-// opening after the delete / fresh_ms. The argument: knowledge rows added first (the last
-// benchmark of the file, so that the others keep their data set).
+// opening after the delete / fresh_ms (goal: at most 1.5). The argument: the knowledge rows the
+// table is grown to first (the last benchmark of the file, so that the others keep their data set).
 void OpenAfterOwnDelete(benchmark::State& state)
 {
     DbWithPictures();
     Services().config.SetText(SettingKey::Sort, "1");
-    if (state.range(0) > 0)
-        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("添"), int(state.range(0)));
+    int64_t missing = state.range(0);
+    {
+        DbSession s = OpenSharedDb();
+        QSqlQuery count = s.exec(QStringLiteral("select count(*) from knowledge"));
+        missing -= count.next() ? count.value(0).toLongLong() : 0;
+    }
+    if (missing > 0)
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("添"), int(missing));
     OpenManager().reset();
     QList<qint64> spare;
     for (int i = 0; i < int(state.max_iterations); ++i)
@@ -211,6 +218,7 @@ void OpenAfterOwnDelete(benchmark::State& state)
     }
     state.counters["fresh_ms"] = freshMs / state.iterations();
     state.counters["ratio"] = totalMs / freshMs;
+    state.counters["rows"] = double(TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size());
 }
 
 // One keystroke typed after `before` with "查询" ticked: the search for the new text has run
@@ -280,7 +288,7 @@ void ExportNoneMissing(benchmark::State& state)
     state.counters["written"] = result.written;
 }
 BENCHMARK(ExportNoneMissing)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(OpenAfterOwnDelete)->Arg(0)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OpenAfterOwnDelete)->Arg(0)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
