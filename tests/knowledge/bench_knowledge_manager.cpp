@@ -218,7 +218,8 @@ void OpenAfterOwnDelete(benchmark::State& state)
     }
     state.counters["fresh_ms"] = freshMs / state.iterations();
     state.counters["ratio"] = totalMs / freshMs;
-    state.counters["rows"] = double(TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size());
+    state.counters["rows"] =
+        double(TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size());
 }
 
 // One keystroke typed after `before` with "查询" ticked: the search for the new text has run
