@@ -415,6 +415,17 @@ public:
     // Forgets every table (the next search reads what it needs again) and closes the connections;
     // for a restore or compaction that replaces a file, and for tests.
     void Reset();
+    // Brings the held tables up to this program's own commits since they were read, when those
+    // alone changed the files: the rows the commits name are read by id now, and a large table's
+    // rows are put together with them on a thread (ReadingAhead meanwhile), for the next Snapshot
+    // to take. Does nothing when another connection committed too (the next Snapshot reads the
+    // tables again), or a file is locked now. Never throws: a failure is met again by the next
+    // Snapshot, which reports it. TheCatalogue() runs it from the event loop after each of the
+    // program's own commits.
+    void FollowOwnCommits();
+    // How many times the held rows of this table were brought up to own commits on the thread
+    // that asked (not aside).
+    int TablePatchesHere(CatalogueTable table) const;
     // How many tables were read since the catalogue was made (for tests of currency).
     int TableReads() const;
     // How many times a Snapshot read this table itself, on the thread that asked (not aside).
