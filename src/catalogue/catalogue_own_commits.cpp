@@ -96,6 +96,10 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         const bool pending = !whole && state.stale && slot && slot->patch && slot->path == f.path &&
                              slot->connection == f.connection && slot->dataVersion == f.dataVersion &&
                              slot->writes == state.writes;
+        if (pending && ids.empty()) {
+            slot->dataVersion = version;  // none of these commits wrote the table: its rows stay right
+            continue;
+        }
         if (whole || ids.empty() || (!pending && (state.stale || !next->m_tables[int(t.table)])))
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, name);
@@ -179,8 +183,8 @@ void Catalogue::State::startPatch(File& f, CatalogueTable table,
                                   ChangedRows changed, sqlite3_int64 version, uint64_t writes)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
-    // The rows the thread is given are its own: each text of a row read by id is unshared from
-    // the statement's buffers already, and `from`'s rows are only read.
+    // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
+    // with its texts in a string of its own), and copies them.
     auto work = [from = std::move(from), changed = std::move(changed)] { return patched(*from.get(), changed); };
     std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows =
         std::async(std::launch::async, std::move(work)).share();

@@ -199,8 +199,9 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
 
 // A large table is brought up to this program's own commit on a thread as soon as the commit is
 // recorded: before anything asks for its rows, and without a copy on the window's thread. A
-// commit that follows before those rows are taken is never lost: our own is put into them,
-// another connection's has the table read again.
+// commit that follows before those rows are taken is never lost: our own is put into them (or
+// leaves them as they are when it wrote another table), another connection's has the table read
+// again.
 TEST_F(CatalogueCurrencyTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnectionsCommitAfterIsReadAgain)
 {
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 6000);
@@ -220,6 +221,13 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnect
     const Step steps[] = {
         {"own delete", [&] { ownDelete(k + 1); }, false},
         {"two own deletes in a row", [&] { ownDelete(k + 2); ownDelete(k + 3); }, false},
+        {"own delete, then an own commit to another table",
+         [&] {
+             ownDelete(k + 6);
+             InsertRowShared("simple", {{"name", "乙"}});
+             QCoreApplication::processEvents();
+         },
+         false},
         {"own delete, then another connection's commit",
          [&] {
              ownDelete(k + 4);
