@@ -186,8 +186,9 @@ struct Catalogue::State {
         std::vector<int64_t> ids;  // ascending, each once
         std::vector<std::optional<CatalogueEntry>> now;  // each id's row, none for a row gone
     };
-    void startPatch(File& f, CatalogueTable table, std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from,
-                    ChangedRows changed, sqlite3_int64 version, uint64_t writes);
+    void startPatch(File& f, CatalogueTable table,
+                    std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from, ChangedRows changed,
+                    sqlite3_int64 version, uint64_t writes);
     void drop(std::optional<Ahead>& slot);
     // The rows a read ahead made of the table, when the file is still as it was when the read
     // began (the connection asked then is still open on it, no connection has committed to it and
