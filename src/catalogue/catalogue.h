@@ -17,8 +17,9 @@
 // and reloads what changed, one table at a time, only when a search needs that table. A change
 // made by this program's own commits alone (the file's change counter moved by exactly the
 // commits the database layer recorded, DbOwnCommitsSince) is put into the held rows instead: the
-// rows those commits name are read again by id; a commit of any other connection in between has
-// the tables read again. Its
+// rows those commits name are read again by id (a large table's rows put together with them on a
+// thread as soon as the commit is recorded, FollowOwnCommits); a commit of any other connection
+// in between has the tables read again. Its
 // connection is held open between searches in autocommit mode: no lock and no transaction is held
 // between keystrokes.
 //
