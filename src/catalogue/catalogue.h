@@ -17,8 +17,9 @@
 // and reloads what changed, one table at a time, only when a search needs that table. A change
 // made by this program's own commits alone (the file's change counter moved by exactly the
 // commits the database layer recorded, DbOwnCommitsSince) is put into the held rows instead: the
-// rows those commits name are read again by id; a commit of any other connection in between has
-// the tables read again. Its
+// rows those commits name are read again by id (a large table's rows put together with them on a
+// thread as soon as the commit is recorded, FollowOwnCommits); a commit of any other connection
+// in between has the tables read again. Its
 // connection is held open between searches in autocommit mode: no lock and no transaction is held
 // between keystrokes.
 //
@@ -424,6 +425,17 @@ public:
     // Forgets every table (the next search reads what it needs again) and closes the connections;
     // for a restore or compaction that replaces a file, and for tests.
     void Reset();
+    // Brings the held tables up to this program's own commits since they were read, when those
+    // alone changed the files: the rows the commits name are read by id now, and a large table's
+    // rows are put together with them on a thread (ReadingAhead meanwhile), for the next Snapshot
+    // to take. Does nothing when another connection committed too (the next Snapshot reads the
+    // tables again), or a file is locked now. Never throws: a failure is met again by the next
+    // Snapshot, which reports it. TheCatalogue() runs it from the event loop after each of the
+    // program's own commits.
+    void FollowOwnCommits();
+    // How many times the held rows of this table were brought up to own commits on the thread
+    // that asked (not aside).
+    int TablePatchesHere(CatalogueTable table) const;
     // How many tables were read since the catalogue was made (for tests of currency).
     int TableReads() const;
     // How many times a Snapshot read this table itself, on the thread that asked (not aside).

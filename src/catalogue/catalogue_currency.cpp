@@ -64,7 +64,7 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
             fail(f, QStringLiteral("PRAGMA data_version"));
         // A commit by any other connection (another workstation, or this program's own): we
         // cannot tell which table it wrote, but for this program's own recorded commits.
-        if (version != f.dataVersion && !patchOwnCommits(f, next))
+        if (version != f.dataVersion && !patchOwnCommits(f, next, version, false))
             markStale(f.kind);
         if (version != f.dataVersion || !f.changesKnown)
             noteChanges(f);

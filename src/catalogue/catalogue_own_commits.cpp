@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QLatin1String>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -34,6 +37,24 @@ bool ReadChangeCounter(sqlite3* db, uint32_t* counter)
     return true;
 }
 
+// Asks the system to back the room of a large row vector, before it is first written, with pages
+// of 2 MB where it has them (transparent huge pages on request): a copy of a million rows then
+// takes a few dozen page faults instead of some thirty thousand, which on a virtual machine cost
+// more than the copy itself. Only the whole 2 MB pages inside the room are asked for.
+void AskLargePages(const void* room, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(room) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(room) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
+#else
+    (void)room;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void Catalogue::State::noteChanges(File& f)
@@ -42,7 +63,8 @@ void Catalogue::State::noteChanges(File& f)
     f.changesKnown = !DbOwnCommitUnderWay(f.kind) && ReadChangeCounter(f.db, &f.changes);
 }
 
-bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next)
+bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version,
+                                       bool aside)
 {
     uint32_t changes = 0;
     if (!f.changesKnown || DbOwnCommitUnderWay(f.kind) || !ReadChangeCounter(f.db, &changes))
@@ -68,16 +90,49 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         }
         if (whole)
             state.stale = true;
-        if (whole || ids.empty() || state.stale || !next->m_tables[int(t.table)])
+        // A patch made aside that brings the table up to the file as last asked: these commits
+        // are put into its rows.
+        std::optional<Ahead>& slot = ahead[int(t.table)];
+        const bool pending = !whole && state.stale && slot && slot->patch && slot->path == f.path &&
+                             slot->connection == f.connection && slot->dataVersion == f.dataVersion &&
+                             slot->writes == state.writes;
+        if (pending && ids.empty()) {
+            slot->dataVersion = version;  // none of these commits wrote the table: its rows stay right
             continue;
-        next->m_tables[int(t.table)] = patched(f, t.table, *next->m_tables[int(t.table)], ids);
-        state.writes = DbTableWriteCount(f.kind, name);
+        }
+        if (whole || ids.empty() || (!pending && (state.stale || !next->m_tables[int(t.table)])))
+            continue;
+        const uint64_t writes = DbTableWriteCount(f.kind, name);
+        ChangedRows changed = readById(f, t.table, std::move(ids));
+        if (pending && aside) {
+            startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
+        } else if (pending) {
+            std::shared_ptr<const std::vector<CatalogueEntry>> from;
+            try {
+                from = slot->rows.get();
+            } catch (...) {
+                slot.reset();
+                continue;  // stale: read again
+            }
+            slot.reset();
+            next->m_tables[int(t.table)] = patched(*from, changed);
+            ++patchesHere[int(t.table)];
+            state.stale = false;
+        } else if (aside && next->m_tables[int(t.table)]->size() > kPatchHereRows) {
+            std::promise<std::shared_ptr<const std::vector<CatalogueEntry>>> held;
+            held.set_value(next->m_tables[int(t.table)]);
+            startPatch(f, t.table, held.get_future().share(), std::move(changed), version, writes);
+            state.stale = true;
+        } else {
+            next->m_tables[int(t.table)] = patched(*next->m_tables[int(t.table)], changed);
+            ++patchesHere[int(t.table)];
+        }
+        state.writes = writes;
     }
     return true;
 }
 
-std::shared_ptr<const std::vector<CatalogueEntry>>
-Catalogue::State::patched(File& f, CatalogueTable t, const std::vector<CatalogueEntry>& held, std::vector<int64_t> ids)
+Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable t, std::vector<int64_t> ids)
 {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -100,19 +155,42 @@ Catalogue::State::patched(File& f, CatalogueTable t, const std::vector<Catalogue
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
+    return {std::move(ids), std::move(now)};
+}
+
+std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::patched(const std::vector<CatalogueEntry>& held,
+                                                                             const ChangedRows& changed)
+{
+    const std::vector<int64_t>& ids = changed.ids;
     auto rows = std::make_shared<std::vector<CatalogueEntry>>();
     rows->reserve(held.size() + ids.size());
+    AskLargePages(rows->data(), rows->capacity() * sizeof(CatalogueEntry));
     auto from = held.begin();
     for (size_t i = 0; i < ids.size(); ++i) {
         const auto to = std::lower_bound(from, held.end(), ids[i],
                                          [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
         rows->insert(rows->end(), from, to);
         from = to != held.end() && to->id == ids[i] ? to + 1 : to;
-        if (now[i])
-            rows->push_back(std::move(*now[i]));
+        if (changed.now[i])
+            rows->push_back(*changed.now[i]);
     }
     rows->insert(rows->end(), from, held.end());
     return rows;
+}
+
+void Catalogue::State::startPatch(File& f, CatalogueTable table,
+                                  std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from,
+                                  ChangedRows changed, sqlite3_int64 version, uint64_t writes)
+{
+    std::optional<Ahead>& slot = ahead[int(table)];
+    // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
+    // with its texts in a string of its own), and copies them.
+    auto work = [from = std::move(from), changed = std::move(changed)] { return patched(*from.get(), changed); };
+    std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows =
+        std::async(std::launch::async, std::move(work)).share();
+    drop(slot);  // a patch it carries on from goes on in `from`
+    slot = Ahead{table, f.path, f.connection, version, writes, std::move(rows)};
+    slot->patch = true;
 }
 
 bool Catalogue::State::patchNow(File& f)
@@ -124,7 +202,7 @@ bool Catalogue::State::patchNow(File& f)
         sqlite3_int64 version = -1;
         auto next = std::make_shared<CatalogueSnapshot>(*current);
         if (glance(f, [&] { return askVersion(f, &version); }) && version != f.dataVersion &&
-            patchOwnCommits(f, next)) {
+            patchOwnCommits(f, next, version, true)) {
             f.dataVersion = version;
             noteChanges(f);
             current = std::move(next);

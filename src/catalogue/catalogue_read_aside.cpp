@@ -91,7 +91,8 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
         return nullptr;  // waited for and dropped
     try {
         std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
-        ++reads;
+        if (!a.patch)
+            ++reads;
         // Rows of a file that changed while they were read: read again at the next ask, and
         // the next read taken as it ends.
         tables[int(t)].overtaken = !current;
@@ -144,9 +145,13 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
         }
         if (m->holdsAt(f, {t}, version))
             continue;
-        // Changed by this program's own commits alone: the rows they name are read by id here.
-        if (version != f.dataVersion && m->patchNow(f) && m->holdsAt(f, {t}, f.dataVersion))
-            continue;
+        // Changed by this program's own commits alone: the rows they name are read by id here, and
+        // put into a large table's rows aside (its slot then holds the patch being made).
+        if (version != f.dataVersion && m->patchNow(f)) {
+            version = f.dataVersion;
+            if (m->holdsAt(f, {t}, version))
+                continue;
+        }
         const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
         std::optional<State::Ahead>& slot = m->ahead[int(t)];
         State::Table& state = m->tables[int(t)];
@@ -157,7 +162,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             // they overtake is made again at once; when the next one is overtaken too, it is let
             // end and its rows are taken as they were read. The table then counts as changed and
             // is read again at the next ask.
-            const bool settling = !current && state.overtaken && slot->overtaken(f, writes);
+            const bool settling = !current && !slot->patch && state.overtaken && slot->overtaken(f, writes);
             if (current || settling || slot->takenOvertaken) {
                 if (!slot->done()) {
                     ready = false;
@@ -183,7 +188,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
                 }
                 continue;
             }
-            if (slot->overtaken(f, writes))
+            if (slot->overtaken(f, writes) && !slot->patch)
                 state.overtaken = true;
         }
         // A small table is read where it is asked: a few milliseconds, less than the wait for a

@@ -1,12 +1,14 @@
 // The catalogue's connections, one a file, kept open between searches, and the glances that ask
 // whether a file changed without waiting for another connection's lock; the descriptions read by
 // id on them, and the catalogue's making and its counters.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -242,8 +244,46 @@ int Catalogue::RowReadsHere(CatalogueTable table) const
     return m->rowReadsHere[int(table)];
 }
 
+int Catalogue::TablePatchesHere(CatalogueTable table) const
+{
+    return m->patchesHere[int(table)];
+}
+
+void Catalogue::FollowOwnCommits()
+{
+    for (State::File& f : m->files) {
+        if (!f.db)
+            continue;  // nothing held from the file
+        try {
+            m->open(f);
+            m->patchNow(f);
+        } catch (...) {
+        }
+    }
+}
+
 Catalogue& TheCatalogue()
 {
     static Catalogue catalogue;
+    // After each of this program's own commits (on whichever thread it committed), the catalogue
+    // brings what it holds up to it from the event loop, once for commits in a row: the copy of a
+    // large table is then made aside while the user goes on, not when a window asks for the rows.
+    static const bool following = [] {
+        static std::atomic<bool> posted{false};
+        DbWatchOwnCommits([] {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app || posted.exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [] {
+                    posted = false;
+                    TheCatalogue().FollowOwnCommits();
+                },
+                Qt::QueuedConnection);
+        });
+        return true;
+    }();
+    (void)following;
     return catalogue;
 }

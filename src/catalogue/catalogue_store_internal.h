@@ -180,6 +180,9 @@ struct Catalogue::State {
         }
         // Taken although the file changed while it was read (see ReadyOrReadAhead).
         bool takenOvertaken = false;
+        // Not a read but the held rows brought up to this program's own commits (startPatch):
+        // taken only while current, never once overtaken, and not counted as a read.
+        bool patch = false;
         bool done() const { return rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     };
     std::optional<Ahead> ahead[kCatalogueTableCount];
@@ -190,6 +193,16 @@ struct Catalogue::State {
     // ---- the reads ahead (catalogue_read_aside.cpp) ----
     // A read ahead of the table that begins now, with the file's state as the connection sees it.
     void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes);
+    // The rows of `from` (ready or still being made) with the rows read by id in `changed` put in
+    // place, made on a thread: held in the table's slot as a read ahead that sees the file as it
+    // is at `version`.
+    struct ChangedRows {
+        std::vector<int64_t> ids;  // ascending, each once
+        std::vector<std::optional<CatalogueEntry>> now;  // each id's row, none for a row gone
+    };
+    void startPatch(File& f, CatalogueTable table,
+                    std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from, ChangedRows changed,
+                    sqlite3_int64 version, uint64_t writes);
     void drop(std::optional<Ahead>& slot);
     // The rows a read ahead made of the table, when the file is still as it was when the read
     // began (the connection asked then is still open on it, no connection has committed to it and
@@ -250,14 +263,22 @@ struct Catalogue::State {
     // between), the held tables are brought up to the file in `next`: the rows the commits name
     // are read again by id and put in place, the tables they changed otherwise count as stale.
     // False, changing nothing, when some commit is not explained so. In a read transaction.
-    bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next);
-    // The held rows with those of `ids` read again by id: a row still there takes its place in
-    // the order of ids (the table's order), a row gone is left out.
-    std::shared_ptr<const std::vector<CatalogueEntry>>
-    patched(File& f, CatalogueTable t, const std::vector<CatalogueEntry>& held, std::vector<int64_t> ids);
+    // With `aside`, a table of more than kPatchHereRows rows is brought up on a thread
+    // (startPatch) and counts as stale until its rows are taken; so is a table whose patch made
+    // aside is still the one that brings it up to dataVersion (commits in a row patch the rows of
+    // the one before). `version` is the file's data_version asked in the read transaction.
+    bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version, bool aside);
+    static constexpr size_t kPatchHereRows = 5000;
+    // The rows of `ids` read again by id now.
+    ChangedRows readById(File& f, CatalogueTable t, std::vector<int64_t> ids);
+    // The held rows with the changed ones: a row still there takes its place in the order of ids
+    // (the table's order), a row gone is left out. Reads nothing: runs on any thread.
+    static std::shared_ptr<const std::vector<CatalogueEntry>> patched(const std::vector<CatalogueEntry>& held,
+                                                                      const ChangedRows& changed);
+    int patchesHere[kCatalogueTableCount] = {};  // held rows patched on the catalogue's thread, per table
     // The same outside a search: brings the held tables of the file up to it in `current` when
-    // only this program's own recorded commits changed it. False when they do not explain the
-    // change, or the file is locked now (not waited for).
+    // only this program's own recorded commits changed it, the large ones aside. False when they
+    // do not explain the change, or the file is locked now (not waited for).
     bool patchNow(File& f);
 
     // ---- currency (catalogue_currency.cpp) ----

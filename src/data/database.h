@@ -45,6 +45,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -247,6 +248,9 @@ uint64_t DbOwnCommitCount(DbKind kind);
 bool DbOwnCommitUnderWay(DbKind kind);
 // The records after the first `since`, in order; std::nullopt when some of them are no longer kept.
 std::optional<QList<DbOwnCommit>> DbOwnCommitsSince(DbKind kind, uint64_t since);
+// Has `recorded` called after each commit is recorded, on the thread that committed (the last one
+// given is kept for the rest of the program's run).
+void DbWatchOwnCommits(std::function<void()> recorded);
 
 // ---- the procedures ----------------------------------------------------------------------------
 // Open the database into a new session (an open failure reports and ends the program).

@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "data/database.h"
@@ -42,6 +43,18 @@ struct OwnCommits {
     std::deque<DbOwnCommit> kept;  // the last records, the newest at the back
     std::atomic<int> underWay{0};
 };
+
+// What DbWatchOwnCommits was given, set on one thread and called on others.
+struct Watch {
+    std::mutex lock;
+    std::function<void()> recorded;
+};
+
+Watch& Watcher()
+{
+    static Watch watch;
+    return watch;
+}
 
 OwnCommits& Commits(DbKind kind)
 {
@@ -115,6 +128,11 @@ void EndOwnCommit(DbKind kind, const std::optional<DbOwnCommit>& record)
             c.kept.pop_front();
     }
     c.underWay.fetch_sub(1);
+    if (record) {
+        const std::lock_guard<std::mutex> hold(Watcher().lock);
+        if (Watcher().recorded)
+            Watcher().recorded();
+    }
 }
 
 void NoteWrittenRows(DbOwnCommit& into, DbKind kind, const QString& sql, const QVariantList& params,
@@ -203,6 +221,12 @@ uint64_t DbOwnCommitCount(DbKind kind)
 bool DbOwnCommitUnderWay(DbKind kind)
 {
     return Commits(kind).underWay.load() > 0;
+}
+
+void DbWatchOwnCommits(std::function<void()> recorded)
+{
+    const std::lock_guard<std::mutex> hold(Watcher().lock);
+    Watcher().recorded = std::move(recorded);
 }
 
 std::optional<QList<DbOwnCommit>> DbOwnCommitsSince(DbKind kind, uint64_t since)

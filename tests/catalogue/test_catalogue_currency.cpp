@@ -198,6 +198,58 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
     }
 }
 
+// A large table is brought up to this program's own commit on a thread as soon as the commit is
+// recorded: before anything asks for its rows, and without a copy on the window's thread. A
+// commit that follows before those rows are taken is never lost: our own is put into them (or
+// leaves them as they are when it wrote another table), another connection's has the table read
+// again.
+TEST_F(CatalogueCurrencyTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnectionsCommitAfterIsReadAgain)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 6000);
+    const QList<QueryStatement> lists = {PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder())};
+    ASSERT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+    OtherConnection other(shared());
+    ASSERT_TRUE(other.ok());
+    const auto ownDelete = [](qint64 id) {
+        ExecuteSharedSql("delete from knowledge where id=?", {id});
+        QCoreApplication::processEvents();  // what the event loop was given after the commit
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        bool readAgain;
+    };
+    const Step steps[] = {
+        {"own delete", [&] { ownDelete(k + 1); }, false},
+        {"two own deletes in a row", [&] { ownDelete(k + 2); ownDelete(k + 3); }, false},
+        {"own delete, then an own commit to another table",
+         [&] {
+             ownDelete(k + 6);
+             InsertRowShared("simple", {{"name", "乙"}});
+             QCoreApplication::processEvents();
+         },
+         false},
+        {"own delete, then another connection's commit",
+         [&] {
+             ownDelete(k + 4);
+             ASSERT_EQ(other.run("update knowledge set name=? where id=?", {"他改", k + 5}), "");
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int reads = TheCatalogue().TableReads();
+        const int patchesHere = TheCatalogue().TablePatchesHere(CatalogueTable::Knowledge);
+        ASSERT_NO_FATAL_FAILURE(step.write());
+        ASSERT_TRUE(qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); }));
+        if (!step.readAgain)
+            EXPECT_TRUE(TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+        EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
+        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain);
+        EXPECT_EQ(TheCatalogue().TablePatchesHere(CatalogueTable::Knowledge), patchesHere);
+    }
+}
+
 TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)
 {
     struct Case {

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -167,22 +169,51 @@ void Open(benchmark::State& state)
 }
 BENCHMARK(Open)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The opening right after a knowledge item was deleted in the main window (through the database
-// layer, as the tree's and the lists' menus delete): what the program holds is brought up to its
-// own change, not read again. Beside it, fresh_ms: the opening with nothing changed; ratio = the
-// opening after the delete / fresh_ms. The argument: knowledge rows added first (the last
-// benchmark of the file, so that the others keep their data set).
+// The opening after a knowledge item was deleted in the main window (through the database layer,
+// as the tree's and the lists' menus delete): what the program holds is brought up to its own
+// change, not read again, and a large table's copy is made aside as soon as the commit is
+// recorded. Each run deletes twice: once the opening follows when the window's thread has been
+// idle until the catalogue's work aside ended (a user's move to the menu takes longer than
+// that), once it follows at once. Beside them, fresh_ms: the opening with nothing changed; ratio =
+// the opening after the delete and the idle time / fresh_ms (goal: at most 1.5); at_once_ratio =
+// the opening straight after the delete / fresh_ms. The argument: the knowledge rows the table is
+// grown to first (the last benchmark of the file, so that the others keep their data set).
 void OpenAfterOwnDelete(benchmark::State& state)
 {
     DbWithPictures();
     Services().config.SetText(SettingKey::Sort, "1");
-    if (state.range(0) > 0)
-        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("添"), int(state.range(0)));
+    int64_t missing = state.range(0);
+    {
+        DbSession s = OpenSharedDb();
+        QSqlQuery count = s.exec(QStringLiteral("select count(*) from knowledge"));
+        missing -= count.next() ? count.value(0).toLongLong() : 0;
+    }
+    if (missing > 0)
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("添"), int(missing));
     OpenManager().reset();
     QList<qint64> spare;
-    for (int i = 0; i < int(state.max_iterations); ++i)
+    for (int i = 0; i < 2 * int(state.max_iterations); ++i)
         spare << InsertRowShared("knowledge", {{"name", QString("删%1").arg(i)}});
+    const auto deleteOne = [&] {
+        DbSession s = OpenSharedDb();
+        s.beginTransaction();
+        s.exec(QStringLiteral("delete from knowledge where id=?"), {spare.takeFirst()});
+        s.commit();
+    };
+    const auto timedOpening = [&] {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<frmKnowledge> w = OpenManager();
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        w.reset();
+        Services().run.subWindowOpen = false;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        return ms;
+    };
     double totalMs = 0;
+    double atOnceMs = 0;
     double freshMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -191,26 +222,25 @@ void OpenAfterOwnDelete(benchmark::State& state)
         OpenManager().reset();
         freshMs += fresh.nsecsElapsed() / 1e6;
         Services().run.subWindowOpen = false;
-        {
-            DbSession s = OpenSharedDb();
-            s.beginTransaction();
-            s.exec(QStringLiteral("delete from knowledge where id=?"), {spare.takeFirst()});
-            s.commit();
+        deleteOne();
+        QCoreApplication::processEvents();
+        while (TheCatalogue().ReadingAhead()) {
+            QThread::msleep(2);
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        std::unique_ptr<frmKnowledge> w = OpenManager();
-        totalMs += t.nsecsElapsed() / 1e6;
+        totalMs += timedOpening();
         state.PauseTiming();
-        w.reset();
-        Services().run.subWindowOpen = false;
+        deleteOne();
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        atOnceMs += timedOpening();
     }
     state.counters["fresh_ms"] = freshMs / state.iterations();
     state.counters["ratio"] = totalMs / freshMs;
+    state.counters["at_once_ratio"] = atOnceMs / freshMs;
+    state.counters["rows"] =
+        double(TheCatalogue().Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).size());
 }
 
 // One keystroke typed after `before` with "查询" ticked: the search for the new text has run
@@ -280,7 +310,7 @@ void ExportNoneMissing(benchmark::State& state)
     state.counters["written"] = result.written;
 }
 BENCHMARK(ExportNoneMissing)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(OpenAfterOwnDelete)->Arg(0)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OpenAfterOwnDelete)->Arg(0)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
