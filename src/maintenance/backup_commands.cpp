@@ -1,17 +1,14 @@
 #include "maintenance/backup_commands.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QThread>
 #include <functional>
-#include <future>
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/system_hooks.h"
 #include "app/typed_settings.h"
+#include "app/wait_aside.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
 #include "maintenance/file_chooser.h"
@@ -88,29 +85,6 @@ void RunBackup(DbKind kind, BackupCommandContext& ctx)
     MessageBoxes& boxes = *ctx.services.messages;
     if (Trapped(boxes, [&] { BackupDatabase(kind, WithBackupSuffix(chosen)); }))
         boxes.Message(QStringLiteral("备份成功!"));
-}
-
-// Runs `work` on a thread of its own while this thread handles what comes but the user's input
-// (paints, the window manager's questions, timers), which waits until the work has ended; its
-// exception comes through. Off the window's thread it just runs.
-template <typename Work>
-auto WaitAside(Work&& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return work();
-    QEventLoop loop;
-    auto running = std::async(std::launch::async, [&] {
-        struct Ending {
-            QEventLoop* loop;
-            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
-        } ending{&loop};
-        return work();
-    });
-    // Should the program be told to quit meanwhile, the loop ends early and the work is still
-    // waited for.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return running.get();
 }
 
 void RunRestore(DbKind kind, BackupCommandContext& ctx)

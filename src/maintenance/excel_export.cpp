@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -33,6 +32,7 @@
 #include "app/on_demand_library.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
+#include "app/wait_aside.h"
 #include "chat/text_trim.h"
 #include "data/busy_wait.h"
 #include "data/sqlite_error_text.h"
@@ -611,14 +611,6 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
 {
     const ExportSources sources;
     ProgressAcross across;
-    ExcelExportResult result;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result = ExportFrom(sources, kind, path, order, across, &control);
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
     qint64 rowsPassed = -1;
     auto pass = [&] {
         across.Pass(progress);
@@ -629,14 +621,13 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     };
     QTimer tick;
     tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, &loop, pass);
+    QObject::connect(&tick, &QTimer::timeout, pass);
     tick.start();
-    // The loop ends when the export has ended; should it end earlier (the program told to quit),
-    // the export is cancelled and waited for.
-    loop.exec();
-    if (!done)
-        control.cancelled = true;
-    worker.join();
+    // The user's input is handled meanwhile (the progress window's cancel). Should the program be
+    // told to quit, the export is cancelled and waited for.
+    const ExcelExportResult result =
+        WaitAside([&] { return ExportFrom(sources, kind, path, order, across, &control); },
+                  AsideWait().LettingInput().Stopping([&control] { control.cancelled = true; }));
     pass();
     progress.HideProgress();
     return result;
