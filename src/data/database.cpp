@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +31,7 @@
 #include "app/messages.h"
 #include "app/paths.h"
 #include "app/system_hooks.h"
+#include "app/wait_aside.h"
 #include "data/busy_wait.h"
 #include "data/db_internal.h"
 #include "data/db_schema.h"
@@ -162,33 +162,6 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Runs `work` on a thread of its own while this thread handles its events (the user's input too,
-// or kept queued without `userInput`), and returns once it has ended. `record`, when given, points
-// at the running work until then (what Connection() waits on). Without an application object, or
-// off its thread, `work` runs here.
-void RunAside(const std::function<void()>& work, bool userInput, std::future<void>** record = nullptr)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread()) {
-        work();
-        return;
-    }
-    QEventLoop loop;
-    std::future<void> running = std::async(std::launch::async, [&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // An event handled in the loop below may run aside again; the record of the call around it is
-    // put back at the end, so it never points at this call's `running` once it is gone.
-    std::future<void>* const outer = record ? std::exchange(*record, &running) : nullptr;
-    // The loop ends when the work has ended; should the program be told to quit meanwhile, the
-    // work still ends before anything else goes on.
-    loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    running.wait();
-    if (record)
-        *record = outer;
-}
-
 bool OnWindowThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -207,7 +180,7 @@ void WaitUntilReadableAside(const QString& path, int busyMs)
     const QByteArray file = QFile::encodeName(path);
     int rc = SQLITE_OK;
     QString text;
-    RunAside(
+    WaitAside(
         [&] {
             sqlite3* db = nullptr;
             rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -222,7 +195,7 @@ void WaitUntilReadableAside(const QString& path, int busyMs)
             }
             sqlite3_close_v2(db);
         },
-        false);
+        AsideWait());
     if (IsBusy(rc))
         throw DbError(rc, DescribeFile(SqliteErrorText(rc, text), path));
 }
@@ -486,7 +459,7 @@ std::pair<int, QString> RunStatementAside(KindState& state, sqlite3* connection,
 {
     int rc = SQLITE_OK;
     QString text;
-    RunAside(
+    WaitAside(
         [&] {
             rc = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) {
@@ -494,7 +467,7 @@ std::pair<int, QString> RunStatementAside(KindState& state, sqlite3* connection,
                 text = QString::fromUtf8(sqlite3_errmsg(connection));
             }
         },
-        userInput, &state.aside);
+        AsideWait().LettingInput(userInput).Recording(&state.aside));
     return {rc, text};
 }
 

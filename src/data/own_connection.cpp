@@ -1,8 +1,6 @@
 #include "data/own_connection.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -11,9 +9,9 @@
 #include <algorithm>
 #include <limits>
 #include <functional>
-#include <future>
 #include <sqlite3.h>
 
+#include "app/wait_aside.h"
 #include "data/busy_wait.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
@@ -297,35 +295,6 @@ qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& bounds, co
 
 namespace {
 
-// Runs `work` on a thread of its own. On the user-interface thread, that thread meanwhile handles
-// what comes but the user's input (which stays queued, so that nothing the user does runs in the
-// middle of the handler that asked), and `waiting` (when set) is told when the wait begins and
-// ends; elsewhere it just waits.
-// Should the program be told to quit, the loop ends early and the work is still waited for.
-// What `work` throws is thrown here.
-template <class Work>
-auto Aside(Work work, const std::function<void(bool)>& waiting) -> decltype(work())
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return work();
-    QEventLoop loop;
-    std::future<decltype(work())> running = std::async(std::launch::async, [&] {
-        // The loop is told to end however the work ends (an exception goes through the future).
-        struct Ending {
-            QEventLoop* loop;
-            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
-        } ending{&loop};
-        return work();
-    });
-    if (waiting)
-        waiting(true);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (waiting)
-        waiting(false);
-    return running.get();
-}
-
 // The column as text, as the lists show it (Null as "", a real in its shortest form).
 QString ColumnText(sqlite3_stmt* s, int column)
 {
@@ -397,7 +366,7 @@ qint64 CountAside(DbKind kind, const QString& table, const QString& where, const
                                 .arg(name, where)
                                 .toUtf8();
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    return Aside([&] { return CountOnOwnConnection(path, bounds, part, values, busyMs); }, {});
+    return WaitAside([&] { return CountOnOwnConnection(path, bounds, part, values, busyMs); });
 }
 
 std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
@@ -409,5 +378,6 @@ std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 
     const RowRead here = ReadRowOnOwnConnection(path, statement, id, 0);
     if (!here.busy)
         return here.row;
-    return Aside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; }, waiting);
+    return WaitAside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; },
+                     AsideWait().Telling(waiting));
 }

@@ -1,18 +1,14 @@
 #include "maintenance/backup_commands.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QThread>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/system_hooks.h"
 #include "app/typed_settings.h"
+#include "app/wait_aside.h"
 #include "catalogue/catalogue.h"
 #include "data/backup.h"
 #include "maintenance/file_chooser.h"
@@ -79,35 +75,6 @@ FileChooser& Chooser(DbKind kind, BackupCommandContext& ctx)
 QString Choose(DbKind kind, const qvui::FileDialogSetup& setup, BackupCommandContext& ctx)
 {
     return Chooser(kind, ctx).Choose(ctx.services.filePicker, MainWindow(ctx), setup);
-}
-
-// Runs `work` on a thread of its own while this thread handles what comes but the user's input
-// (paints, the window manager's questions, timers), which waits until the work has ended; its
-// exception comes through. Off the window's thread it just runs.
-template <typename Work>
-auto WaitAside(Work&& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() != QThread::currentThread())
-        return work();
-    QEventLoop loop;
-    std::packaged_task<decltype(work())()> task([&] {
-        struct Ending {
-            QEventLoop* loop;
-            ~Ending() { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
-        } ending{&loop};
-        return work();
-    });
-    auto running = task.get_future();
-    std::thread thread(std::move(task));
-    // Should the program be told to quit meanwhile, the loop ends early and the work is still
-    // waited for.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The thread is left to end by itself once the work is done: the allocator tidies the memory
-    // it used as it ends, which after a large file takes longer than a paint.
-    running.wait();
-    thread.detach();
-    return running.get();
 }
 
 void RunBackup(DbKind kind, BackupCommandContext& ctx)

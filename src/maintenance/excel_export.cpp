@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -34,6 +33,7 @@
 #include "app/on_demand_library.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
+#include "app/wait_aside.h"
 #include "chat/text_trim.h"
 #include "data/busy_wait.h"
 #include "data/sqlite_error_text.h"
@@ -612,17 +612,6 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
 {
     const ExportSources sources;
     ProgressAcross across;
-    ExcelExportResult result;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::promise<void> ending;
-    std::future<void> ended = ending.get_future();
-    std::thread worker([&, ending = std::move(ending)]() mutable {
-        result = ExportFrom(sources, kind, path, order, across, &control);
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        ending.set_value();
-    });
     qint64 rowsPassed = -1;
     auto pass = [&] {
         across.Pass(progress);
@@ -633,17 +622,13 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     };
     QTimer tick;
     tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, &loop, pass);
+    QObject::connect(&tick, &QTimer::timeout, pass);
     tick.start();
-    // The loop ends when the export has ended; should it end earlier (the program told to quit),
-    // the export is cancelled and waited for.
-    loop.exec();
-    if (!done)
-        control.cancelled = true;
-    // The thread is left to end by itself once its work is done: the allocator tidies the memory
-    // it used as it ends, which after a large export takes far longer than a paint.
-    ended.wait();
-    worker.detach();
+    // The user's input is handled meanwhile (the progress window's cancel). Should the program be
+    // told to quit, the export is cancelled and waited for.
+    const ExcelExportResult result =
+        WaitAside([&] { return ExportFrom(sources, kind, path, order, across, &control); },
+                  AsideWait().LettingInput().Stopping([&control] { control.cancelled = true; }));
     pass();
     progress.HideProgress();
     return result;

@@ -12,9 +12,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <csignal>
 #include <string>
+#include <sys/types.h>
 #include <tuple>
 #include <vector>
 
@@ -40,6 +43,32 @@
 namespace {
 
 using qvtest::Step;
+
+// The window manager held still until this ends: it handles nothing meanwhile, as a manager slow
+// to answer under load. What the program does as one of its windows closes then always comes
+// before the manager's own choice of where the keyboard goes.
+class WindowManagerHeld {
+public:
+    WindowManagerHeld()
+    {
+        // "_OPENBOX_PID(CARDINAL) = 1234"
+        bool ok = false;
+        const pid_t pid = qvtest::Xprop({"-root", "_OPENBOX_PID"}).section('=', 1).trimmed().toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, SIGSTOP) == 0)
+            m_pid = pid;
+    }
+    ~WindowManagerHeld()
+    {
+        if (m_pid)
+            ::kill(m_pid, SIGCONT);
+    }
+    WindowManagerHeld(const WindowManagerHeld&) = delete;
+    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
+    bool held() const { return m_pid != 0; }
+
+private:
+    pid_t m_pid = 0;
+};
 
 class KeyboardX11;
 
@@ -326,6 +355,74 @@ public:
         ASSERT_TRUE(Click(at, 3));
         QV_WAIT_FOR(work.done() && AllClosed(), "the window " + window.toStdString() + " closed");
     }
+    // 编辑's picture chooser given a file that is no picture: the box that says so came from no
+    // window of the program (the chooser had gone, and no other held the keyboard yet) and closes
+    // over 编辑 while the window manager is slow, so that no window holds the keyboard when the
+    // program looks: it goes back to 编辑, the window below, which is then left with 取消.
+    void UnreadablePictureInTheEditWindow()
+    {
+        const QString notAPicture = backups.filePath("note.txt");
+        {
+            QFile file(notAPicture);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("no picture");
+        }
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(SelectEntry(&at));
+        Step pick([this] { return Showing("mnuRight"); }, [this] { PickItem("mnuRightEdit"); }, "the tree's menu");
+        // The window each step's condition found on the screen.
+        QWidget* edit = nullptr;
+        QFileDialog* dialog = nullptr;
+        QWidget* shown = nullptr;
+        Step opened([&] { return pick.done() && (edit = ShownNamed("frmKnowledgeEdit")) != nullptr; },
+                    [&] {
+                        GetsKeyboard(edit, "编辑");
+                        EXPECT_TRUE(ClickOn(edit->findChild<QWidget*>("imgPhoto")));
+                    },
+                    "编辑");
+        Step chooser([&] { return opened.done() && (dialog = ShownChooser()) != nullptr; },
+                     [&] {
+                         if (!GetsKeyboard(dialog, "the picture chooser")) {
+                             dialog->reject();
+                             return;
+                         }
+                         EXPECT_TRUE(qvtest::Xdo({"key", "--clearmodifiers", "ctrl+a"}));
+                         EXPECT_TRUE(qvtest::Xdo({"type", notAPicture}));
+                         keyboard.Tap(XK_Return);
+                     },
+                     "the picture chooser");
+        Step box([&] { return chooser.done() && (shown = ShownNamed("frmMessage")) != nullptr; },
+                 [&] {
+                     if (!GetsKeyboard(shown, "the box after the picture chooser")) {
+                         shown->close();
+                         return;
+                     }
+                     {
+                         // The box closes while the window manager is slow to answer: no window
+                         // holds the keyboard when the program looks where it goes.
+                         const WindowManagerHeld held;
+                         EXPECT_TRUE(held.held()) << "the window manager could not be held";
+                         ClosedByKey(shown, XK_Return, "the box after the picture chooser");
+                         // The program looks a turn after the close; its request is at the server then.
+                         bool turned = false;
+                         QTimer::singleShot(0, [&] { QTimer::singleShot(0, [&] { turned = true; }); });
+                         EXPECT_TRUE(qvtest::WaitUntil([&] { return turned; }));
+                     }
+                     // Where it stays: the window manager has handled every request made so far.
+                     EXPECT_TRUE(qvtest::WaitUntil([&] {
+                         return HasKeyboard(edit) && qvtest::CaughtUpWithWindowManager() && HasKeyboard(edit);
+                     })) << "the keyboard not back in 编辑 after the box: "
+                         << Holder();
+                     EXPECT_TRUE(ClickOn(edit->findChild<QWidget*>("btnCancel")));
+                     if (!qvtest::WaitUntil([&] { return !edit->isVisible(); })) {
+                         ADD_FAILURE() << "编辑 stayed open after 取消";
+                         edit->close();
+                     }
+                 },
+                 "the box after the picture chooser");
+        ASSERT_TRUE(Click(at, 3));
+        QV_WAIT_FOR(box.done() && AllClosed(), "编辑 left with 取消 after the box");
+    }
     void ViewClosedByItsCloseImage() { FromTheTree("mnuRightView", "frmKnowledgeView", "imgClose"); }
     void EditLeftWithCancel() { FromTheTree("mnuRightEdit", "frmKnowledgeEdit", "btnCancel"); }
 
@@ -354,6 +451,8 @@ std::vector<std::tuple<const char*, KeyboardCase>> Cases()
          &KeyboardX11::ExportErrorAnsweredWithSpace, false},
         {"ViewClosedByItsImage", "查看 closed with its close image", &KeyboardX11::ViewClosedByItsCloseImage, true},
         {"EditCancelled", "编辑 left with 取消", &KeyboardX11::EditLeftWithCancel, true},
+        {"UnreadablePicture", "编辑's picture chooser, the box that the file is no picture, then 取消",
+         &KeyboardX11::UnreadablePictureInTheEditWindow, true},
     };
     std::vector<std::tuple<const char*, KeyboardCase>> table;
     for (const char* keep : {"1", "0"})

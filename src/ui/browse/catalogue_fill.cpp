@@ -1,6 +1,5 @@
 #include "ui/browse/catalogue_fill.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +8,7 @@
 #include <exception>
 
 #include "app/messages.h"
+#include "app/wait_aside.h"
 #include "browse/view_rows.h"
 #include "data/database.h"
 #include "ui/browse/list_model.h"
@@ -196,37 +196,29 @@ void CatalogueFill::poll()
     apply(std::move(result));
 }
 
-void CatalogueFill::WaitUntil(const std::function<bool()>& done, bool first)
+namespace {
+
+// How a manager's load waits: the user's input stays queued and the program's windows show the busy
+// cursor (the window that waits may not be on screen yet).
+AsideWait ShowingBusy()
 {
-    if (first && done())
-        return;
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    QEventLoop loop;
-    std::exception_ptr failed;
-    QTimer poll;
-    poll.setInterval(kPollMs);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        try {
-            if (!done())
-                return;
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        poll.stop();
-        loop.quit();
+    return AsideWait().Telling([](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
     });
-    poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QGuiApplication::restoreOverrideCursor();
-    if (failed)
-        std::rethrow_exception(failed);
 }
+
+}  // namespace
 
 void CatalogueFill::WaitForTables(const std::vector<CatalogueTable>& tables)
 {
     // Should the program be told to quit meanwhile, the wait ends early and the caller reads what
     // is still missing itself.
-    WaitUntil([&] { return TheCatalogue().ReadyOrReadAhead(tables); }, true);
+    const auto ready = [&] { return TheCatalogue().ReadyOrReadAhead(tables); };
+    if (!ready())
+        WaitAsideUntil(ready, kPollMs, ShowingBusy());
 }
 
 CatalogueResult CatalogueFill::SearchWaiting(const std::vector<CatalogueQuery>& queries)
@@ -240,9 +232,7 @@ CatalogueResult CatalogueFill::SearchWaiting(const std::vector<CatalogueQuery>& 
         Catalogue::RunSearch(plan);
     } else {
         // The plan's snapshot never changes, so the thread may read it while the loop runs.
-        std::future<void> run = std::async(std::launch::async, [&plan] { Catalogue::RunSearch(plan); });
-        WaitUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, false);
-        run.get();  // also when the loop ended early
+        WaitAside([&plan] { Catalogue::RunSearch(plan); }, ShowingBusy());
     }
     return TheCatalogue().KeepSearch(std::move(plan));
 }

@@ -73,11 +73,8 @@ public:
     static constexpr int kPollMs = 10;
 
 private:
-    // Runs a nested event loop that holds the user's input back, the busy cursor on the program's
-    // windows, until `done` (asked every kPollMs) is true, throws, or the program is told to quit.
-    // With `first` set, `done` is asked once before the loop starts.
-    static void WaitUntil(const std::function<bool()>& done, bool first);
-    // Waits so until the catalogue holds the tables or has read them ahead.
+    // Waits aside, the user's input held back and the busy cursor on the program's windows, until
+    // the catalogue holds the tables or has read them ahead (asked every kPollMs).
     static void WaitForTables(const std::vector<CatalogueTable>& tables);
     // Runs the waiting fill when its tables are there, or looks again a little later.
     void poll();
