@@ -1,5 +1,7 @@
 #include "data/busy_wait.h"
 
+#include "data/readers_yield.h"
+
 #include <chrono>
 #include <cstdint>
 #include <sqlite3.h>
@@ -8,6 +10,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Every connection the program opens waits by this file's handler; its reads give way as well.
+[[maybe_unused]] const bool kReadersYield = InstallReadersYield();
 
 // When the current wait of this thread began. SQLite calls the handler on the thread that runs the
 // statement, with count 0 at the first try of each wait (every statement's step starts one), and
