@@ -1,11 +1,11 @@
 #include "data/busy_wait.h"
 
-#include "data/readers_yield.h"
-
 #include <chrono>
 #include <cstdint>
 #include <sqlite3.h>
 #include <thread>
+
+#include "data/readers_yield.h"
 
 namespace {
 

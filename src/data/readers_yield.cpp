@@ -188,7 +188,8 @@ int DescriptorOf(sqlite3_file* real, const char* name)
     if (!name || g_base->szOsFile < int(sizeof(UnixFileHead)))
         return -1;
     const auto* head = reinterpret_cast<const UnixFileHead*>(real);
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     if (head->vfs != g_base || head->fd < 0 || ::fstat(head->fd, &opened) != 0 || ::stat(name, &named) != 0 ||
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return -1;
