@@ -5,9 +5,14 @@
 #include <sqlite3.h>
 #include <thread>
 
+#include "data/readers_yield.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Every connection the program opens waits by this file's handler; its reads give way as well.
+[[maybe_unused]] const bool kReadersYield = InstallReadersYield();
 
 // When the current wait of this thread began. SQLite calls the handler on the thread that runs the
 // statement, with count 0 at the first try of each wait (every statement's step starts one), and

@@ -10,10 +10,11 @@
 //   backup_helper readloop  <database file>
 //     until a line arrives on standard input, reads the knowledge rows' count, total name length
 //     and largest id in one transaction ("read <values>");
-//   backup_helper writeloop <database file>
+//   backup_helper writeloop <database file> [wait ms]
 //     for each line "w" on standard input (until "stop" or its end), writes two simple rows
 //     "w<n>a" and "w<n>b" in one transaction ("wrote <n>").
-//   Both answer "busy" when the file stays locked for 10 ms, "error <code> <text>" otherwise.
+//   Both answer "busy" when the file stays locked for 10 ms (the writer: the wait given, as SQLite
+//   waits), "error <code> <text>" otherwise.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -39,14 +40,14 @@ bool StopRequested()
     return ::poll(&p, 1, 0) > 0;
 }
 
-int Loop(const QString& path, bool write)
+int Loop(const QString& path, bool write, int waitMs)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         Line(QStringLiteral("error open %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
         return 1;
     }
-    sqlite3_busy_timeout(db, 10);
+    sqlite3_busy_timeout(db, waitMs);
     // The writer writes when asked, so that it cannot keep the file locked all the time.
     auto more = [write] {
         if (!write)
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
         return 2;
     const QString op = args[0];
     if (op == QLatin1String("readloop") || op == QLatin1String("writeloop"))
-        return Loop(args[1], op == QLatin1String("writeloop"));
+        return Loop(args[1], op == QLatin1String("writeloop"), args.value(2, QStringLiteral("10")).toInt());
 
     SetProgramFolder(args[1]);
     const bool takesFile = op != QLatin1String("compact");
