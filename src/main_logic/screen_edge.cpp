@@ -170,6 +170,11 @@ std::optional<QPoint> PlacementMemo::Moved(QPoint px)
     return std::nullopt;
 }
 
+bool PlacementMemo::Answered(QPoint askedPx, QPoint landedPx) const
+{
+    return std::find(m_answers.begin(), m_answers.end(), std::make_pair(askedPx, landedPx)) != m_answers.end();
+}
+
 void PlacementMemo::Forget()
 {
     // The requests sent stay known: their answers may still come.

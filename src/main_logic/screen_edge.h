@@ -129,6 +129,8 @@ public:
     // to, the last request's answer or, before that answer, the place it asked for.
     std::optional<QPoint> Moved(QPoint px);
     void Forget();
+    // Whether the window manager has put the window at `landedPx` for a request for `askedPx`.
+    bool Answered(QPoint askedPx, QPoint landedPx) const;
 
 private:
     SentRequests<QPoint> m_sent;

@@ -118,6 +118,7 @@ private:
     unsigned long AtomOf(const char* name);
     WindowId ActiveFromManager(bool* known);
     WindowId TopLevelOf(unsigned long window);
+    WindowId ManagedWindowOf(unsigned long window);
     bool FocusInside(WindowId id);
     // Queues the XTest event of one key; the caller's trap sends it and waits for the answer.
     void QueueKey(int vk, bool down);

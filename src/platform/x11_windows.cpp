@@ -240,11 +240,31 @@ WindowId X11Desktop::ForegroundWindow()
     }
     if (m_activeKnown)
         return m_active;
-    // No window manager keeps _NET_ACTIVE_WINDOW: the top-level that holds the focus.
+    // No _NET_ACTIVE_WINDOW: no window manager, or one that has not named an active window yet
+    // (openbox until its first change of the focus). The window that holds the focus: without a
+    // manager its top-level; under one the window it manages, which it marks with WM_STATE, not
+    // the frame around it.
     const Window focus = ReadInputFocus();
     if (focus == None || focus == PointerRoot || focus == m_root)
         return 0;
-    return TopLevelOf(focus);
+    return HasWindowManager() ? ManagedWindowOf(focus) : TopLevelOf(focus);
+}
+
+// The window with WM_STATE that is or contains the window; 0 when none (a window of the manager's
+// own).
+WindowId X11Desktop::ManagedWindowOf(unsigned long window)
+{
+    const Atom wmState = AtomOf("WM_STATE");
+    Window w = window;
+    for (int guard = 0; guard < 64 && w && w != m_root; ++guard) {
+        if (!ReadProperty(w, wmState, wmState).isEmpty())
+            return w;
+        Window parent = 0;
+        if (!ReadParent(w, &parent))
+            return 0;
+        w = parent;
+    }
+    return 0;
 }
 
 QString X11Desktop::WindowClassName(WindowId id)

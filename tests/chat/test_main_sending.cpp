@@ -99,9 +99,22 @@ protected:
         ASSERT_FALSE(view->viewport()->rect().contains(view->viewport()->mapFromGlobal(QCursor::pos())));
     }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
+    // A send's use counter is written aside on a connection of its own: a read that meets that
+    // write waits until the file is free again.
     int UseTime(const QString& table, qint64 id) const
     {
-        return QueryRowsShared("select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
+        int value = -1;
+        EXPECT_TRUE(qvtest::WaitUntil([&] {
+            try {
+                value = QueryRowsShared("select usetime from " + table + " where id=?", {id}).first().value(0).toInt();
+                return true;
+            } catch (const DbError& e) {
+                if (e.number() != kDbErrorBusy)
+                    throw;
+                return false;
+            }
+        })) << "the file stayed locked";
+        return value;
     }
 
     // Opens the main window again with its four panel lists filled from the databases.

@@ -282,6 +282,30 @@ TEST_F(X11Paste, OwnWindowsAreNeverCapturedAndAVanishedTargetGetsNothing)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return box->toPlainText().isEmpty(); }, 300));
 }
 
+// A window manager that has not named an active window yet (openbox until its first change of
+// the focus): the window holding the focus is the one the user works in, not the manager's frame
+// around it.
+TEST_F(X11Paste, BeforeTheManagerNamesAnActiveWindowTheFocusedWindowIsCaptured)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    const Window root = DefaultRootWindow(other);
+    const Atom active = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+    XDeleteProperty(other, root, active);
+    XSync(other, False);
+    // The desktop's round trip brings in the change, which the next answer takes.
+    ASSERT_TRUE(desktop.IsWindowActive(chat.id)) << "the focus left the chat window";
+    EXPECT_EQ(desktop.ForegroundWindow(), chat.id);
+    g_TargetWindow = 0;
+    CaptureTargetWindow(kMainWindowCaption, desktop);
+    EXPECT_EQ(g_TargetWindow, chat.id);
+    // As the manager had it, for what follows.
+    const long id = long(chat.id);
+    XChangeProperty(other, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id),
+                    1);
+    XCloseDisplay(other);
+}
+
 TEST_F(X11Paste, AWindowGivenTheClosedTargetsIdGetsNothing)
 {
     // X hands a closed client's ids to the next client: the window made first by the next

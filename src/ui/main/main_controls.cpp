@@ -325,6 +325,7 @@ void frmMain::createTimers()
     m_tmrPos->setObjectName("tmrPos");
     m_tmrPos->setInterval(300);
     connect(m_tmrPos, &QTimer::timeout, this, [this] {
+        m_placement.CatchUp();
         if (ScreenEdge* edge = m_services.screenEdge)
             edge->PosTick(*this);
     });

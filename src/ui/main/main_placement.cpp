@@ -3,6 +3,7 @@
 // the category bars a width change asks for.
 #include "ui/main/main_placement.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/messages.h"
 #include "app/twips.h"
@@ -94,6 +96,22 @@ void MainPlacement::Moved()
     // or will put it.
     if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos()))
         m_window.move(*back);
+}
+
+void MainPlacement::CatchUp()
+{
+    // The toolkit tells the window of a place only when it differs from the last one it heard:
+    // the window manager's answer to a request for a place it answered before with the place the
+    // window has already goes unheard, and the window keeps the place it asked for.
+    QWindow* handle = m_window.windowHandle();
+    if (!handle || !m_window.isVisible())
+        return;
+    const QPoint server = handle->position();
+    if (m_window.pos() == server || !m_memo.Answered(m_window.pos(), server))
+        return;
+    // The window takes its window's place as it does when it hears of a move (its moveEvent).
+    QMoveEvent heard(server, m_window.pos());
+    QCoreApplication::sendEvent(handle, &heard);
 }
 
 void MainPlacement::Resize(QSize px)

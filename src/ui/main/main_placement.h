@@ -45,6 +45,9 @@ public:
     // The window has moved (its moveEvent); a place it hears late is left for the one it asked
     // for last.
     void Moved();
+    // The window's place as the window system has it, taken when the window kept a place it
+    // asked for that the window manager answers with the place the window system has already.
+    void CatchUp();
     // The one resize of the window alone, to `px`.
     void Resize(QSize px);
     // The window has been resized (its resizeEvent). A size the window hears late, the answer to
