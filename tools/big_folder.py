@@ -28,6 +28,10 @@ def count(db, table):
     return db.execute(f"select count(*) from {table}").fetchone()[0]
 
 
+def category(db, table, label):
+    return db.execute(f"insert into {table} (name) values (?)", (label,)).lastrowid
+
+
 def main():
     folder = Path(sys.argv[1])
     knowledge = int(sys.argv[2])
@@ -51,22 +55,30 @@ def main():
                            "bigserialnum,littleserialnum) values (?,?,?,?,?,?,?,?,?)", rows)
             if item >= knowledge:
                 break
-    have = count(db, "simple")
+    # Every row sits in a category, as the program's own windows store them (an export of a row
+    # without one cannot be imported back).
     rows = []
-    for i in range(have, phrases):
+    for i in range(count(db, "simple"), phrases):
+        if not rows or i % 1000 == 0:
+            db.executemany("insert into simple (name,pycode,typeid,serialnum) values (?,?,?,?)", rows)
+            rows = []
+            kind = category(db, "simpletype", f"简洁{i // 1000}")
         n, c = name(rng, i)
-        rows.append((n, c, i))
-    db.executemany("insert into simple (name,pycode,serialnum) values (?,?,?)", rows)
-    db.executemany("insert into file (name,extname,pycode) values (?,'pdf','WJ')",
-                   [(f"文件{i}",) for i in range(count(db, "file"), 1000)])
+        rows.append((n, c, kind, i))
+    db.executemany("insert into simple (name,pycode,typeid,serialnum) values (?,?,?,?)", rows)
+    kind = category(db, "filetype", "文件类")
+    db.executemany("insert into file (name,extname,pycode,typeid) values (?,'pdf','WJ',?)",
+                   [(f"文件{i}", kind) for i in range(count(db, "file"), 1000)])
     db.commit()
     db.close()
     p = sqlite3.connect(folder / "personal.dll")
     p.execute("begin")
-    p.executemany("insert into tools (name,path,pycode) values (?,'/bin/true','GJ')",
-                  [(f"工具{i}",) for i in range(count(p, "tools"), 1000)])
-    p.executemany("insert into personal (name,pycode) values (?,'SR')",
-                  [(f"私人{i}",) for i in range(count(p, "personal"), 1000)])
+    kind = category(p, "toolstype", "工具类")
+    p.executemany("insert into tools (name,path,pycode,typeid) values (?,'/bin/true','GJ',?)",
+                  [(f"工具{i}", kind) for i in range(count(p, "tools"), 1000)])
+    kind = category(p, "personaltype", "私人类")
+    p.executemany("insert into personal (name,pycode,typeid) values (?,'SR',?)",
+                  [(f"私人{i}", kind) for i in range(count(p, "personal"), 1000)])
     p.commit()
     p.close()
 
