@@ -77,8 +77,9 @@ def main():
     p.executemany("insert into tools (name,path,pycode,typeid) values (?,'/bin/true','GJ',?)",
                   [(f"工具{i}", kind) for i in range(count(p, "tools"), 1000)])
     kind = category(p, "personaltype", "私人类")
-    p.executemany("insert into personal (name,pycode,typeid) values (?,'SR',?)",
-                  [(f"私人{i}", kind) for i in range(count(p, "personal"), 1000)])
+    # A private item has content, as its window requires (the import refuses one without).
+    p.executemany("insert into personal (name,description,pycode,typeid) values (?,?,'SR',?)",
+                  [(f"私人{i}", f"私人内容 {i}", kind) for i in range(count(p, "personal"), 1000)])
     p.commit()
     p.close()
 
