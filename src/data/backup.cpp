@@ -922,12 +922,17 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
             throw DbError(SQLITE_CANTOPEN, Described(QStringLiteral("无法创建文件夹"), folder));
         safety = folder + QLatin1Char('/') + BackupBaseName(kind) + QStringLiteral("-before-restore-") +
                  BackupTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(".bak");
-        CopyLiveInto(kind, live, safety, {}, busyMs);
         SqliteFile to(live, SQLITE_OPEN_READWRITE, busyMs);
         to.exec("PRAGMA journal_mode=DELETE");
-        // The lock taken for the copy is kept until the connection closes: nobody reads the file
-        // between the copy and the change of its header below.
+        // The write lock is taken before the safety copy is read: a teammate's commit made after
+        // that read would otherwise be in neither file. Others still read meanwhile; they wait to
+        // write until the restore is done. From the end of this transaction the locks taken are
+        // kept until the connection closes: nobody reads the file between the copy and the change
+        // of its header below.
+        to.exec("BEGIN IMMEDIATE");
+        CopyLiveInto(kind, live, safety, {}, busyMs);
         to.exec("PRAGMA locking_mode=EXCLUSIVE");
+        to.exec("COMMIT");
         // One write transaction on the live file: the journal keeps the old pages until the commit.
         CopyPages(from, to, progress);
         from.exec("COMMIT");

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "app/file_error_text.h"
@@ -680,6 +683,64 @@ TEST_F(BackupTest, RestoreReplacesTheRowsAndKeepsTheOldOnesInASafetyCopy)
         EXPECT_EQ(QueryRows(kind, "select count(0) from sqlite_master").size(), 1) << "the program opens it";
         QFile::remove(source);
     }
+}
+
+// A teammate's program commits while a restore runs: each of its commits is in the safety copy
+// (made before the restore) or in the restored file (made after it), never in neither.
+TEST_F(BackupTest, ATeammatesCommitDuringARestoreIsInTheSafetyCopyOrTheRestoredFile)
+{
+    const QString source = MakeBackup(DbKind::Shared, "source.bak");
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{0};
+    std::thread teammate([&, file = QFile::encodeName(SharedDbPath())] {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(db, 60000);
+        while (ok && !stop) {
+            const QByteArray sql = "INSERT INTO simple (name) VALUES ('队友" + QByteArray::number(committed + 1) + "')";
+            ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (ok)
+                ++committed;
+            // A small write now and then, as a teammate's program makes them, leaving the file free between.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sqlite3_close_v2(db);
+    });
+    // The teammate stops, also when a restore throws.
+    auto join = qScopeGuard([&] {
+        stop = true;
+        teammate.join();
+    });
+    QStringList safeties;
+    for (int round = 0; round < 5; ++round) {
+        const int before = committed;
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return committed > before + 20; })) << "the teammate writes";
+        // Restores within one second name their safety copies alike: each is put aside.
+        const QString kept = folder.file(QStringLiteral("safety%1.bak").arg(round));
+        EXPECT_TRUE(QFile::rename(RestoreDatabase(DbKind::Shared, source), kept)) << "no safety copy";
+        safeties << kept;
+    }
+    const int after = committed;
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return committed > after + 20; })) << "the teammate writes after";
+    stop = true;
+    teammate.join();
+    join.dismiss();
+
+    QSet<QString> kept;
+    for (const QString& path : safeties + QStringList{SharedDbPath()}) {
+        qvtest::SqliteHandle h(path, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h.db, "SELECT name FROM simple", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            kept << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    QStringList lost;
+    for (int n = 1; n <= committed; ++n)
+        if (!kept.contains(QStringLiteral("队友%1").arg(n)))
+            lost << QString::number(n);
+    EXPECT_TRUE(lost.isEmpty()) << "commits in neither file: " << lost.join(' ').toStdString();
 }
 
 // A restore ends with the live file in the program's own rollback journal, whatever mode the
