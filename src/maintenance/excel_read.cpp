@@ -274,6 +274,11 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
         if (taken == waiting.size() || !more()) {
             waiting.clear();
             taken = 0;
+        } else if (taken >= kWaitingBytes) {
+            // What was taken goes, or a sink that keeps a little waiting would have every read
+            // copy all the records read so far.
+            waiting.remove(0, taken);
+            taken = 0;
         }
         if (control)
             control->SetRowsRead(counted.rows());
