@@ -403,8 +403,7 @@ QByteArray ReadWriteUri(DbKind kind)
 
 }  // namespace
 
-OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs)
-    : m_kind(kind)
+OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
 {
     for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
         if (file && !QFileInfo(DbPath(*file)).isFile())
@@ -554,10 +553,10 @@ qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const D
         params << value;
     }
     const QString name = schemaName(file) + QLatin1Char('.') + dbdetail::QuoteName(QString::fromLatin1(def.name));
-    const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name)
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(name, columns.join(QStringLiteral(", ")),
-                                                     marks.join(QStringLiteral(", ")));
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     sqlite3_stmt* stmt = prepared(sql, params);
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);

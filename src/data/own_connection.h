@@ -140,7 +140,8 @@ public:
     QString schemaName(DbKind file) const;
     // Runs a select (names from code, values bound), handing each row's columns to `row`: whole
     // numbers as qint64, texts as QString, Null as an empty QVariant.
-    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const QVariantList&)>& row);
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const QVariantList&)>& row);
     // Inserts one row into a table of `file` and returns the id the database gave it.
     qint64 insertRow(DbKind file, const QString& table, const DbValues& values);
     // COMMIT. One that fails (a lock that outlasts the wait) leaves the transaction open, to be

@@ -422,8 +422,8 @@ public:
         auto task = std::make_shared<std::packaged_task<void()>>(std::move(step));
         std::future<void> done = task->get_future();
         Push({[task] { (*task)(); }, true});
-        WaitAsideUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                       kPollMs, how);
+        WaitAsideUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kPollMs,
+                       how);
         done.get();
     }
     // The steps handed over and not yet ended.
