@@ -353,7 +353,7 @@ QByteArray KnowledgeDigest(qint64* rows)
 // is SQLite writing pages out of its full cache inside an insert, after a sync of its journal.
 // With the rows, the look-ups and the commit written on a connection and a thread of their own
 // (the window's thread only checks the rows and shows the progress), same machine and day: import
-// 47-59 s held at most 0.11, 0.13, 0.16, 0.20 s at load 22-48, against 75-89 s and 0.13, 0.20,
+// 47-66 s held at most 0.11, 0.13, 0.16, 0.20, 0.20 s at load 22-48, against 75-89 s and 0.13, 0.20,
 // 0.26 s before at load 24-33.
 // QV_BENCH_STALL_STACKS=1 prints where the window's thread was in its longest stalls
 // (stall_stacks.h).
