@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QVariant>
 #include <QThread>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include "app/wait_aside.h"
 #include "data/busy_wait.h"
+#include "data/db_internal.h"
 #include "data/db_schema.h"
 #include "data/sqlite_error_text.h"
 
@@ -202,13 +204,16 @@ constexpr sqlite3_int64 kCountPartFirst = 4096;
 constexpr sqlite3_int64 kCountPartMin = 256;
 constexpr sqlite3_int64 kCountPartMax = 1 << 20;
 
-// Binds texts and whole numbers from parameter `first` on; false on a failure.
+// Binds texts, whole numbers and Nulls (an empty QVariant) from parameter `first` on; a null
+// QString is bound as "". False on a failure.
 bool BindValues(sqlite3_stmt* stmt, int first, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         int rc = SQLITE_OK;
-        if (v.typeId() == QMetaType::QString) {
+        if (!v.isValid()) {
+            rc = sqlite3_bind_null(stmt, first + i);
+        } else if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
             rc = sqlite3_bind_text16(stmt, first + i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
         } else {
@@ -380,4 +385,198 @@ std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 
         return here.row;
     return WaitAside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; },
                      AsideWait().Telling(waiting));
+}
+
+// ---- OwnWriteTransaction ----------------------------------------------------------------------
+
+namespace {
+
+// The schema name of the file attached (it comes from code, never from outside).
+const char* const kAttachedName = "attached_file";
+
+// The file as a URI that opens it for reading and writing and never creates it.
+QByteArray ReadWriteUri(DbKind kind)
+{
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(DbPath(kind)).absoluteFilePath());
+    return (url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw")).toUtf8();
+}
+
+}  // namespace
+
+OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
+{
+    for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
+        if (file && !QFileInfo(DbPath(*file)).isFile())
+            throw DbError(kCantOpen, Described(QStringLiteral("找不到数据库文件"), DbPath(*file)));
+    }
+    std::optional<DbError> failure;
+    m_db = OpenFile(ReadWriteUri(kind), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, busyMs, &failure);
+    if (!m_db)
+        throw *failure;
+    try {
+        // Its first read finds a file that is not a database.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (attached) {
+            const QString sql = QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(kAttachedName);
+            sqlite3_stmt* stmt = prepared(sql, {QString::fromUtf8(ReadWriteUri(*attached))});
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (rc != SQLITE_DONE)
+                throw error(sql);
+            m_attached = attached;
+        }
+        // A commit over both files is whole only with both in the rollback journal and synchronised.
+        for (const QString& schema : {QStringLiteral("main"), QString::fromLatin1(kAttachedName)}) {
+            if (schema != QLatin1String("main") && !m_attached)
+                continue;
+            const QString mode = setting(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+            if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw DbError(kDbErrorBadSchema, QStringLiteral("数据库文件的日志模式无法设为DELETE（%1）").arg(mode));
+            if (setting(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) == QLatin1String("0"))
+                setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+        }
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+OwnWriteTransaction::~OwnWriteTransaction()
+{
+    close();
+}
+
+void OwnWriteTransaction::close()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+    // Closing a connection in a transaction rolls it back.
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+DbError OwnWriteTransaction::error(const QString& sql) const
+{
+    const int code = sqlite3_extended_errcode(m_db);
+    const QString text = SqliteErrorText(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const int primary = code & 0xFF;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+        return DbError(code, text, sql);
+    // A lock names the files: either may be the one another connection holds.
+    QString files = QDir::toNativeSeparators(DbPath(m_kind));
+    if (m_attached)
+        files += QStringLiteral("、") + QDir::toNativeSeparators(DbPath(*m_attached));
+    return DbError(code, text + QStringLiteral("（") + files + QStringLiteral("）"), sql);
+}
+
+sqlite3_stmt* OwnWriteTransaction::prepared(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = m_statements.value(sql);
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            throw error(sql);
+        m_statements.insert(sql, stmt);
+    }
+    sqlite3_clear_bindings(stmt);
+    if (!BindValues(stmt, 1, params))
+        throw error(sql);
+    return stmt;
+}
+
+void OwnWriteTransaction::exec(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw error(sql);
+}
+
+QString OwnWriteTransaction::setting(const QString& pragma)
+{
+    QString value;
+    forEachRow(pragma, {}, [&](const QVariantList& row) {
+        if (value.isNull() && !row.isEmpty())
+            value = row.first().toString();
+    });
+    return value;
+}
+
+QString OwnWriteTransaction::schemaName(DbKind file) const
+{
+    if (file == m_kind)
+        return QStringLiteral("main");
+    if (m_attached == file)
+        return QString::fromLatin1(kAttachedName);
+    throw DbError(kDbErrorBadName, QStringLiteral("数据库未打开：") + DbPath(file));
+}
+
+void OwnWriteTransaction::forEachRow(const QString& sql, const QVariantList& params,
+                                     const std::function<void(const QVariantList&)>& row)
+{
+    sqlite3_stmt* stmt = prepared(sql, params);
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() { sqlite3_reset(stmt); }
+    } reset{stmt};
+    QVariantList values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values.clear();
+        for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL: values << QVariant(); break;
+            case SQLITE_INTEGER: values << qint64(sqlite3_column_int64(stmt, i)); break;
+            default: {
+                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+                values << QString::fromUtf16(text, sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(char16_t)));
+            }
+            }
+        }
+        row(values);
+    }
+    if (rc != SQLITE_DONE)
+        throw error(sql);
+}
+
+qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const DbValues& values)
+{
+    const DbTableDef& def = RequireSchemaTable(file, table, false);
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        columns << dbdetail::QuoteName(RequireSchemaColumn(def, column));
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    const QString name = schemaName(file) + QLatin1Char('.') + dbdetail::QuoteName(QString::fromLatin1(def.name));
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    sqlite3_stmt* stmt = prepared(sql, params);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (!m_written.contains(std::pair(file, sql)))
+        m_written.append({file, sql});
+    if (rc != SQLITE_DONE)
+        throw error(sql);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void OwnWriteTransaction::commit()
+{
+    if (m_committed)
+        return;
+    // Counted before the COMMIT: a commit that fails may still have written part of its work.
+    for (const auto& [file, sql] : std::as_const(m_written))
+        CountDbWrite(file, sql);
+    // A statement left in the middle of its rows would keep the commit from ending the read.
+    for (sqlite3_stmt* stmt : std::as_const(m_statements))
+        sqlite3_reset(stmt);
+    exec(QStringLiteral("COMMIT"));
+    m_committed = true;
 }

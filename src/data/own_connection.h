@@ -30,6 +30,8 @@
 // Names of tables and columns are checked against the schema (db_schema.h) on the calling thread;
 // values are bound. A missing file is an error here (DbError 14), never a new empty database.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -40,6 +42,7 @@
 
 struct sqlite3;
 struct sqlite3_blob;
+struct sqlite3_stmt;
 
 class StoredBlob {
 public:
@@ -113,3 +116,50 @@ extern std::function<void()> g_countAsidePartEnded;
 // file, when the lock outlasts the wait).
 std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
                                         const std::function<void(bool)>& waiting = {});
+
+// A write transaction over the file of `kind`, and another file attached beside it, on a SQLite
+// connection of its own, opened, used and closed on one thread: a thread of its own for a write
+// that grows with the rows (an import), so that SQLite writing its pages out never holds the
+// user-interface thread. Both files stay in the rollback journal and written through to the disk
+// (synchronous is never left off), so SQLite commits them together, both or neither, also across
+// a crash (a journal beside the file names both). The write lock is taken as the transaction
+// begins (BEGIN IMMEDIATE), waiting busyMs for other connections' commits with the program's
+// busy wait; a lock met names both files. Names of tables and columns are checked against the
+// schema; every value is bound. The write counters (database.h) of the tables written are raised
+// before the COMMIT; its commits are in no record of the sessions' commits, as another
+// workstation's are not. A missing file is an error, never created. Throws DbError.
+class OwnWriteTransaction {
+public:
+    OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs);
+    ~OwnWriteTransaction();  // rolls back what is not committed
+    OwnWriteTransaction(const OwnWriteTransaction&) = delete;
+    OwnWriteTransaction& operator=(const OwnWriteTransaction&) = delete;
+
+    // How statements name a file: "main" for the connection's own, a name of its own for the one
+    // attached (DbError kDbErrorBadName for a file not open here).
+    QString schemaName(DbKind file) const;
+    // Runs a select (names from code, values bound), handing each row's columns to `row`: whole
+    // numbers as qint64, texts as QString, Null as an empty QVariant.
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const QVariantList&)>& row);
+    // Inserts one row into a table of `file` and returns the id the database gave it.
+    qint64 insertRow(DbKind file, const QString& table, const DbValues& values);
+    // COMMIT. One that fails (a lock that outlasts the wait) leaves the transaction open, to be
+    // tried again; nothing is stored until one succeeds.
+    void commit();
+    bool committed() const { return m_committed; }
+
+private:
+    void close();
+    void exec(const QString& sql);
+    QString setting(const QString& pragma);
+    DbError error(const QString& sql) const;
+    sqlite3_stmt* prepared(const QString& sql, const QVariantList& params);
+
+    sqlite3* m_db = nullptr;
+    DbKind m_kind;
+    std::optional<DbKind> m_attached;
+    bool m_committed = false;
+    QHash<QString, sqlite3_stmt*> m_statements;   // prepared statements by their text
+    QList<std::pair<DbKind, QString>> m_written;  // each insert statement run, once
+};

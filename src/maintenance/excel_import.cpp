@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,8 +19,10 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/wait_aside.h"
 #include "chat/text_trim.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "data/pylib.h"
 #include "maintenance/excel_progress.h"
 
@@ -110,11 +118,11 @@ QString NameKey(const QString& name)
 class NameIds {
 public:
     // `sql` selects id, name and, for a scoped table, the scope, ordered by id.
-    void Load(DbSession& db, const QString& sql, const QVariantList& params = {}, bool scoped = false)
+    void Load(OwnWriteTransaction& db, const QString& sql, const QVariantList& params = {}, bool scoped = false)
     {
-        QSqlQuery rows = db.exec(sql, params);
-        while (rows.next())
-            Add(rows.value(1).toString(), rows.value(0).toLongLong(), scoped ? rows.value(2).toLongLong() : 0);
+        db.forEachRow(sql, params, [&](const QVariantList& row) {
+            Add(row.value(1).toString(), row.value(0).toLongLong(), scoped ? row.value(2).toLongLong() : 0);
+        });
     }
     // The id, or std::nullopt when no row has the name.
     std::optional<qint64> Find(const QString& name, qint64 scope = 0) const
@@ -169,7 +177,7 @@ class SheetImporter {
 public:
     // `rows`: how many rows the worksheet holds below its header row; `file`: the database of
     // its tables, open on `db` (its own file or the one attached).
-    SheetImporter(ImportSheet kind, DbSession& db, DbKind file, const ExcelImportContext& context, int rows)
+    SheetImporter(ImportSheet kind, OwnWriteTransaction& db, DbKind file, const ExcelImportContext& context, int rows)
         : m_kind(kind), m_db(db), m_file(file), m_context(context)
     {
         // "select id, name<more> from <table><where> order by id" on the worksheet's file.
@@ -296,7 +304,7 @@ private:
     }
 
     ImportSheet m_kind;
-    DbSession& m_db;
+    OwnWriteTransaction& m_db;
     DbKind m_file;
     const ExcelImportContext& m_context;
     NameIds m_names;       // the rows of the worksheet's own table
@@ -382,11 +390,142 @@ void FeedBook(const WorkbookTexts& book, int sheets, WorkbookRowSink& sink)
     }
 }
 
+// The thread the import's writes run on: it takes the steps it is handed one after another, in
+// the order they were handed over, while the window's thread goes on reading the workbook and
+// answering. It is never joined: once told to quit it ends by itself after its last step (a
+// thread that ends tidies the memory it used, which after a large worksheet takes longer than
+// the window may wait).
+class WriteThread {
+public:
+    WriteThread() : m_state(std::make_shared<State>())
+    {
+        std::thread([state = m_state] { Serve(*state); }).detach();
+    }
+    ~WriteThread()
+    {
+        {
+            const std::lock_guard hold(m_state->lock);
+            m_state->quit = true;
+        }
+        m_state->changed.notify_all();
+    }
+    WriteThread(const WriteThread&) = delete;
+    WriteThread& operator=(const WriteThread&) = delete;
+
+    // Hands over a step that writes (a row), not waited for: it is skipped once a step failed or
+    // the writes were stopped, and what it throws is kept (Failure).
+    void Post(std::function<void()> step) { Push({std::move(step), false}); }
+    // Runs a step after those handed over before, whatever became of them, waiting aside for it as
+    // `how` says; what it throws is thrown here.
+    void Run(std::function<void()> step, const AsideWait& how)
+    {
+        auto task = std::make_shared<std::packaged_task<void()>>(std::move(step));
+        std::future<void> done = task->get_future();
+        Push({[task] { (*task)(); }, true});
+        WaitAsideUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kPollMs,
+                       how);
+        done.get();
+    }
+    // The steps handed over and not yet ended.
+    qsizetype Pending() const
+    {
+        const std::lock_guard hold(m_state->lock);
+        return m_state->pending;
+    }
+    // What the first failed step threw (null while none failed).
+    std::exception_ptr Failure() const
+    {
+        const std::lock_guard hold(m_state->lock);
+        return m_state->failure;
+    }
+    // The steps that write, handed over and not yet begun, are skipped.
+    void Stop()
+    {
+        const std::lock_guard hold(m_state->lock);
+        m_state->stopped = true;
+    }
+    // Waits until fewer than `count` steps are pending: for a feeder that never asks whether the
+    // writes are behind (a workbook held in memory), so that the rows handed over stay bounded.
+    void WaitBelow(qsizetype count)
+    {
+        std::unique_lock hold(m_state->lock);
+        m_state->changed.wait(hold, [&] { return m_state->pending < count; });
+    }
+
+private:
+    static constexpr int kPollMs = 2;
+
+    struct Step {
+        std::function<void()> run;
+        bool always;  // run also after a failure or a stop
+    };
+    struct State {
+        mutable std::mutex lock;
+        std::condition_variable changed;
+        std::deque<Step> steps;
+        qsizetype pending = 0;
+        std::exception_ptr failure;
+        bool stopped = false;
+        bool quit = false;
+    };
+
+    void Push(Step step)
+    {
+        {
+            const std::lock_guard hold(m_state->lock);
+            m_state->steps.push_back(std::move(step));
+            ++m_state->pending;
+        }
+        m_state->changed.notify_all();
+    }
+
+    static void Serve(State& state)
+    {
+        for (;;) {
+            Step step;
+            bool skip = false;
+            {
+                std::unique_lock hold(state.lock);
+                state.changed.wait(hold, [&] { return state.quit || !state.steps.empty(); });
+                if (state.steps.empty())
+                    return;
+                step = std::move(state.steps.front());
+                state.steps.pop_front();
+                skip = !step.always && (state.stopped || state.failure);
+            }
+            std::exception_ptr failed;
+            if (!skip) {
+                try {
+                    step.run();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            }
+            step.run = nullptr;  // what the step holds is let go here, not on the window's thread
+            {
+                const std::lock_guard hold(state.lock);
+                if (failed && !state.failure)
+                    state.failure = failed;
+                --state.pending;
+            }
+            state.changed.notify_all();
+        }
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
 // The import pass over rows as they come, in one transaction over both databases (the private
 // one attached to the shared one's connection): SQLite commits them together, so the import is
 // stored in both or in neither, also when the program is ended in the middle of the commit. The
 // transaction takes the write lock before the first row, so that the import, once under way, is
 // never refused by a teammate's commit; a cancel at any row rolls it back.
+//
+// The window's thread checks each row again and shows the progress as the rows come; the
+// connection, the look-ups and every write (the inserts, in which SQLite writes out its full
+// cache, the commit and a rollback) are the write thread's, so that no write of a large import
+// ever holds the window. The rows handed over and not yet stored stay few: the writer tells the
+// reader when it is behind (Ready).
 class ImportWriter : public WorkbookRowSink {
 public:
     ImportWriter(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,
@@ -408,40 +547,54 @@ public:
     // the windows answer.
     void Begin()
     {
-        m_session.emplace(m_files.first());
-        if (m_files.size() > 1)
-            m_session->attach(m_files[1]);
-        m_session->beginWriteTransactionAside();
+        const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+        const DbKind own = m_files.first();
+        const std::optional<DbKind> other = m_files.size() > 1 ? std::optional(m_files[1]) : std::nullopt;
+        m_writes.Run([this, own, other, busyMs] { m_transaction.emplace(own, other, busyMs); },
+                     AsideWait().LettingInput());
+        m_open = true;
     }
 
     void SheetStart(int index, const QString&) override
     {
-        if (index >= m_layout.size() || !m_session)
+        Surface();
+        if (index >= m_layout.size() || !m_open)
             return;
         m_sheet = index;
         m_row = 1;
+        m_inSheet = true;
         m_progress.SetStatus(m_layout[index].name);
         m_progress.ShowProgress(0);
-        m_importer.emplace(SheetAt(m_kind, index), *m_session, m_layout[index].database, m_context,
-                           index < m_lastRows.size() ? m_lastRows[index] - 1 : 0);
+        const ImportSheet sheet = SheetAt(m_kind, index);
+        const DbKind file = m_layout[index].database;
+        const int rows = index < m_lastRows.size() ? m_lastRows[index] - 1 : 0;
+        m_writes.Post([this, sheet, file, rows] {
+            m_importer.emplace(sheet, *m_transaction, file, m_context, rows);
+            m_importerSheet = sheet;
+        });
     }
 
     void Row(int row, const QStringList& cells) override { Through(row, &cells); }
 
     void SheetEnd(int lastRow) override
     {
-        if (!m_importer)
+        if (!m_inSheet)
             return;
         Through(lastRow, nullptr);
-        DropImporter();
+        m_inSheet = false;
+        m_writes.Post([this] { m_importer.reset(); });
         m_progress.HideProgress();
         ++m_sheetsDone;
     }
 
-    // After the last worksheet: commits.
+    bool Ready() const override { return m_writes.Pending() < kRowsAhead || m_writes.Failure(); }
+
+    // After the last worksheet: waits for the rows handed over, then commits.
     void Finish()
     {
-        DropImporter();
+        m_inSheet = false;
+        m_writes.Run([this] { m_importer.reset(); }, AsideWait());
+        Surface();
         m_rowsStored = true;
         Commit();
     }
@@ -450,7 +603,6 @@ public:
     // Otherwise nothing is stored.
     bool Abandon()
     {
-        DropImporter();
         if (m_rowsStored && !m_committed) {
             try {
                 Commit();
@@ -461,16 +613,28 @@ public:
         Cancel();
         return m_committed;
     }
-    // On a cancel: rolls back whatever is not committed.
+    // On a cancel: the rows not yet stored are skipped, and whatever is not committed is rolled
+    // back, on the write thread while the windows answer.
     void Cancel()
     {
-        DropImporter();
-        m_session.reset();
+        if (m_closed)
+            return;
+        m_closed = true;
+        m_writes.Stop();
+        m_writes.Run(
+            [this] {
+                m_importer.reset();
+                m_transaction.reset();
+            },
+            AsideWait());
     }
     ~ImportWriter()
     {
-        for (std::thread& freeing : m_freeing)
-            freeing.join();
+        try {
+            Cancel();
+        } catch (...) {
+            // The write thread's steps throw nothing that reaches here.
+        }
     }
 
     const ExcelImportCounts& counts() const { return m_counts; }
@@ -478,22 +642,19 @@ public:
     bool complete() const { return m_sheetsDone == m_layout.size(); }
 
 private:
-    // Ends the worksheet's importer. Its tables hold a name per row of the worksheet: freeing a
-    // million of them takes the window's thread for a moment that grows with the rows, so they
-    // are freed on a thread of their own, not waited for until the import's end (the worksheets
-    // after a large one end at once, while its names are still being freed).
-    void DropImporter()
+    // How many rows may wait for the write thread before the reader is told to hold back.
+    static constexpr qsizetype kRowsAhead = 2048;
+
+    // A failure of the write thread's is thrown on the window's thread, where the read ends on it.
+    void Surface() const
     {
-        if (!m_importer)
-            return;
-        auto held = std::make_unique<SheetImporter>(std::move(*m_importer));
-        m_importer.reset();
-        m_freeing.emplace_back([held = std::move(held)]() mutable { held.reset(); });
+        if (const std::exception_ptr failure = m_writes.Failure())
+            std::rethrow_exception(failure);
     }
 
     void Commit()
     {
-        if (!m_session)
+        if (!m_open)
             return;
         // What is committed stays: from the commit on, the import cannot be cancelled.
         if (!m_saving) {
@@ -501,29 +662,32 @@ private:
             m_progress.BeginSaving();
         }
         // Writing a large import through to the disk takes a while: the windows paint meanwhile.
-        m_session->commitAside();
+        m_writes.Run([this] { m_transaction->commit(); }, AsideWait().LettingInput());
         m_committed = true;
-        m_session.reset();
     }
 
     // Handles the rows after the last one handled up to `row`: `cells` are those of `row` (none:
     // it holds no text), the rows between hold no text.
     void Through(int row, const QStringList* cells)
     {
-        if (!m_importer)
+        Surface();
+        if (!m_inSheet)
             return;
         const int last = m_sheet < m_lastRows.size() ? m_lastRows[m_sheet] : row;
-        const QStringList none;
         for (int at = m_row + 1; at <= row; ++at) {
-            const QStringList& these = at == row && cells ? *cells : none;
+            const QStringList these = at == row && cells ? *cells : QStringList();
             // The workbook passed the check; a row that now fails it means the file changed since.
             if (m_recheck) {
                 const QStringList faults = RowFaults(m_kind, m_sheet, at, these);
                 if (!faults.isEmpty())
                     throw NumberedError(kWorkbookReadErrorNumber, faults.first());
             }
-            if (m_importer->ImportRow(these))
-                ++CountOf(m_counts, SheetAt(m_kind, m_sheet));
+            // A feeder that never asks whether the writes are behind waits here for them.
+            m_writes.WaitBelow(kRowsAhead * 4);
+            m_writes.Post([this, these] {
+                if (m_importer->ImportRow(these))
+                    ++CountOf(m_counts, m_importerSheet);
+            });
             m_progress.ShowProgress(ProgressPercent(at, last));
         }
         m_row = qMax(m_row, row);
@@ -535,17 +699,24 @@ private:
     const ExcelImportContext& m_context;
     ExcelProgress& m_progress;
     bool m_recheck;
-    QList<DbKind> m_files;  // the databases the workbook writes, the session's own first
-    std::optional<DbSession> m_session;
-    std::optional<SheetImporter> m_importer;
+    QList<DbKind> m_files;  // the databases the workbook writes, the connection's own first
+    // The window's thread's.
+    bool m_open = false;     // the transaction has begun
+    bool m_inSheet = false;  // a worksheet of the variant is being handed over
     int m_sheet = -1;
     int m_row = 1;  // the last row handled (row 1 is the header row)
     int m_sheetsDone = 0;
-    ExcelImportCounts m_counts;
     bool m_committed = false;
-    bool m_saving = false;  // the commit has begun
-    bool m_rowsStored = false;  // every row is stored; only the commits were left
-    std::vector<std::thread> m_freeing;  // free the tables of the worksheets' importers
+    bool m_saving = false;      // the commit has begun
+    bool m_rowsStored = false;  // every row is stored; only the commit was left
+    bool m_closed = false;
+    // The write thread's (read on the window's thread only after a step it waited for).
+    std::optional<OwnWriteTransaction> m_transaction;
+    std::optional<SheetImporter> m_importer;
+    ImportSheet m_importerSheet = ImportSheet::Knowledge;
+    ExcelImportCounts m_counts;
+    // Last: it ends (told to quit) before what its steps use is gone.
+    WriteThread m_writes;
 };
 
 ExcelImportResult RunImport(ExcelWorkbookKind kind, const QList<int>& lastRows, const ExcelImportContext& context,

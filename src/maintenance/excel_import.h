@@ -16,6 +16,9 @@
 //   commits) and committed when the last worksheet is stored: SQLite commits both files or
 //   neither, also across a crash or a kill in the middle of the commit. A failure or a cancel
 //   rolls back both, so both databases are as they were, and the message says so.
+// - The transaction is on a connection of its own, and every look-up and write of it (the
+//   inserts, in which SQLite writes its journal and its full cache out, the commit, a rollback)
+//   runs on a thread of its own: the window's thread only checks the rows and shows the progress.
 // - Duplicate tests and category lookups see the rows added earlier in the same pass; names
 //   compare as the database compares them (letter case of A-Z ignored). A small category is
 //   found by its name under its own big category.

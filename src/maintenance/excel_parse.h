@@ -69,6 +69,9 @@ public:
     virtual void SheetEnd(int lastRow) = 0;
     // How much of the parts to read has been read, 0..100.
     virtual void Progress(int percent) {}
+    // Whether the sink takes more rows now. A sink that stores its rows aside says no while it is
+    // behind: a reader that can wait (ReadWorkbookRows) then holds its records back a moment.
+    virtual bool Ready() const { return true; }
 };
 
 // Why a workbook was refused: the reader's error number and a message (empty when it was read).

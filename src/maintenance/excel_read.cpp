@@ -38,6 +38,7 @@ constexpr qsizetype kReadBytes = 64 * 1024;
 constexpr qsizetype kWaitingBytes = 256 * 1024;
 constexpr qsizetype kPieceBytes = 2 * 1024;
 constexpr qint64 kSliceMs = 15;
+constexpr int kSinkBehindMs = 2;
 
 WorkbookReadError Unreadable()
 {
@@ -71,6 +72,7 @@ public:
         m_sink.SheetEnd(lastRow);
     }
     void Progress(int percent) override { m_sink.Progress(percent); }
+    bool Ready() const override { return m_sink.Ready(); }
     qint64 rows() const { return m_done + m_at; }
 
 private:
@@ -258,7 +260,8 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
     auto take = [&] {
         QElapsedTimer slice;
         slice.start();
-        while (taken < waiting.size() && more() && !(control && control->Cancelled()) && slice.elapsed() < kSliceMs) {
+        while (taken < waiting.size() && more() && !(control && control->Cancelled()) && slice.elapsed() < kSliceMs &&
+               counted.Ready()) {
             const qsizetype piece = qMin(waiting.size() - taken, kPieceBytes);
             try {
                 if (decoder.Feed(waiting.mid(taken, piece)) == PipeRowDecoder::State::Done)
@@ -271,11 +274,17 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
         if (taken == waiting.size() || !more()) {
             waiting.clear();
             taken = 0;
+        } else if (taken >= kWaitingBytes) {
+            // What was taken goes, or a sink that keeps a little waiting would have every read
+            // copy all the records read so far.
+            waiting.remove(0, taken);
+            taken = 0;
         }
         if (control)
             control->SetRowsRead(counted.rows());
+        // A sink that is behind is given a moment before the next records, not a turn at once.
         if (!waiting.isEmpty())
-            next.start();
+            next.start(counted.Ready() ? 0 : kSinkBehindMs);
         readable.setEnabled(!ended && waiting.size() - taken < kWaitingBytes);
         if (over())
             loop.quit();

@@ -351,6 +351,10 @@ QByteArray KnowledgeDigest(qint64* rows)
 // the window thread's heap in a million small pieces, which its next large request sorted out
 // (0.37 s); with the names kept in large blocks, the longest stall left (0.2-0.7 s at load 25-40)
 // is SQLite writing pages out of its full cache inside an insert, after a sync of its journal.
+// With the rows, the look-ups and the commit written on a connection and a thread of their own
+// (the window's thread only checks the rows and shows the progress), same machine and day: import
+// 47-66 s held at most 0.11, 0.13, 0.16, 0.20, 0.20 s at load 22-48, against 75-89 s and 0.13, 0.20,
+// 0.26 s before at load 24-33.
 // QV_BENCH_STALL_STACKS=1 prints where the window's thread was in its longest stalls
 // (stall_stacks.h).
 void AMillionRowsExportedAndImportedBack(benchmark::State& state)

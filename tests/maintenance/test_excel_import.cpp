@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -40,6 +42,7 @@
 #include "test_support.h"
 #include "xlsx_fixture.h"
 #include "db_settings.h"
+#include "file_steps.h"
 #include "stand_in_main_window.h"
 
 namespace {
@@ -473,6 +476,39 @@ TEST_F(ExcelImportTest, ImportsGetThroughAWriterThatHoldsTheSharedFileTwentyOfEv
     }
     EXPECT_EQ(CountShared("select count(0) from knowledge"), kRows * kImports);
     SetDbBusyTimeouts(saved);
+}
+
+// SQLite writes the import's files as the rows go in (each page's old content to the journal,
+// and a full cache out to the file): every change to either file before the commit is made off
+// the window's thread, so that no write of a large import holds the window.
+TEST_F(ExcelImportTest, NoWriteOfTheRowsIsMadeOnTheWindowsThread)
+{
+    static std::atomic<int> here{0};
+    static std::atomic<int> aside{0};
+    static std::atomic<bool> committing{false};
+    here = 0;
+    aside = 0;
+    committing = false;
+    qvtest::InstallFileSteps([] {
+        if (committing)
+            return;
+        ++(QThread::currentThread() == qApp->thread() ? here : aside);
+    });
+    struct Removed {
+        ~Removed() { qvtest::RemoveFileSteps(); }
+    } removed;
+    progress.saving = [] { committing = true; };
+    // Enough text to fill SQLite's cache, both files written.
+    WorkbookTexts book = ValidFullBook();
+    const QString text(900, QChar(u'文'));
+    for (int row = 0; row < 4000; ++row)
+        book.sheets[0].rows << QStringList{QStringLiteral("k%1").arg(row), text, "small", "big"};
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+    progress.saving = nullptr;
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.counts.knowledge, 4001);
+    EXPECT_GT(aside.load(), 0);
+    EXPECT_EQ(here.load(), 0);
 }
 
 // The material of both databases as the workbook carries it, in a stable order.

@@ -643,4 +643,58 @@ TEST_F(ExcelReadTest, TheProgramsEventsRunWhileTheReaderWorksAndACancelEndsIt)
     EXPECT_FALSE(QFileInfo::exists(pid)) << "a read given a cancelled control started its reader";
 }
 
+// A sink that stores its rows aside says when it is behind: the read then holds its records back,
+// its events running, and hands them on in order once the sink takes rows again.
+TEST_F(ExcelReadTest, ASinkThatIsBehindGetsNoRowUntilItTakesRowsAgainThenEveryRowInOrder)
+{
+    constexpr int kRows = 200;  // more than the pipe holds, less than the read takes in
+    const QString path = Write(MinimalWorkbook({SheetXml("")}));
+    const QString records = dir.filePath("many.records");
+    const QString sent = dir.filePath("sent");
+    ASSERT_TRUE(WriteReaderRecords(records, [](PipeRowWriter& w) {
+        w.Book(1);
+        w.SheetStart(0, "Sheet1");
+        for (int row = 1; row <= kRows; ++row)
+            w.Row(row, {QString::number(row), QString(300, QChar(u'字'))});
+        w.SheetEnd(kRows);
+        w.Finish({});
+    }));
+    WorkbookReaderProcess sends;
+    sends.program =
+        WriteReaderScript(dir.filePath("sends"), "cat " + ShellPath(records) + " && touch " + ShellPath(sent));
+    struct Behind : WorkbookRowSink {
+        void SheetStart(int, const QString&) override {}
+        void Row(int row, const QStringList& cells) override
+        {
+            if (!ready)
+                ++whileBehind;
+            if (cells.value(0) != QString::number(row) || row != rows.size() + 1)
+                ++outOfOrder;
+            rows << row;
+        }
+        void SheetEnd(int) override {}
+        bool Ready() const override { return ready; }
+        bool ready = false;
+        int whileBehind = 0;
+        int outOfOrder = 0;
+        QList<int> rows;
+    } sink;
+    // Behind until every record was sent, and twenty turns of the program's events more.
+    QTimer turns;
+    int turned = 0;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (turned > 0 || QFileInfo::exists(sent))
+            ++turned;
+        if (turned >= 20)
+            sink.ready = true;
+    });
+    turns.start(1);
+    const WorkbookReadError read = ReadWorkbookRows(path, {}, sink, sends);
+    EXPECT_TRUE(read.ok()) << read.message.toStdString();
+    EXPECT_GE(turned, 20);
+    EXPECT_EQ(sink.whileBehind, 0);
+    EXPECT_EQ(sink.outOfOrder, 0);
+    EXPECT_EQ(sink.rows.size(), kRows);
+}
+
 }  // namespace
