@@ -94,8 +94,8 @@ void CurrentRowMoved(benchmark::State& state)
 BENCHMARK(CurrentRowMoved)->Arg(0)->Arg(1)->ArgNames({"plain"})->Unit(benchmark::kMicrosecond);
 
 // The whole answer of `range(0)` rows replacing the first 300 rows shown while it was read (the
-// row chosen among them and the scroll kept), until the list is painted; then the keys' index a
-// send looks its row up in. The time the window's thread spends, step by step.
+// row chosen among them and the scroll kept), until the list is painted; then a send's look-up of
+// its row by key (the first after a fill). The time the window's thread spends, step by step.
 void WholeAnswerReplacesFirstRows(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -125,7 +125,9 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
         view.viewport()->repaint();
         paintMs += double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        view.listModel()->PrepareKeyIndex();
+        // A send's look-up of its row: the last one, the farthest.
+        const BrowseListModel& model = *view.listModel();
+        benchmark::DoNotOptimize(model.indexOfKey(model.cellText(rows, 1)));
         keysMs += double(t.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         list.view.reset();
