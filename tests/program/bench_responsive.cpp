@@ -11,6 +11,8 @@
 //     quick-search bar under the chat window, each stage until the program is idle;
 //   - a second start where the same steps come right after the window appears, each once the
 //     window has handled the one before (it answers a ping sent after that step's input);
+//   - a start with the query tab shown and its list loaded at start, left alone until idle (its
+//     first rows, then the whole answer in their place);
 //   - the time from the launch to the mapped main window, with and without the query list loaded
 //     at start (the query tab shown either way), alternating starts;
 //   - the peak memory (VmHWM) after 15 refreshes, beside a QListWidget holding the same titles
@@ -20,7 +22,8 @@
 //     of 管理, 导出到Excel, 数据备份 and the hot-key content picker, taken from their menus
 //     (MeasureBesideWriter).
 // QV_BENCH_ONLY=<parts> (comma-separated) runs only those parts: "after" (the start left alone and
-// the steps after it), "during" (the steps during the start), "map", "memory", "writer"; QV_BENCH_STEPS=<text>
+// the steps after it), "during" (the steps during the start), "loaded" (a start with the query list
+// loaded at start, left alone), "map", "memory", "writer"; QV_BENCH_STEPS=<text>
 // takes only the steps whose name holds that text (say 刷新).
 // The folders are made once and kept in $TMPDIR/qv-bench-responsive-<rows>; each is about 100 MB a
 // 1,000,000 rows (`program_bench_responsive --fill [rows...]` only makes them). The steps change
@@ -747,6 +750,25 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
         probe.Stop();
         bench.End();
         PrintStages("steps during the start", probe.Report(), target);
+    }
+    // A start with the query tab shown and its list loaded at start, left alone: the list's first
+    // rows, then the whole answer in their place.
+    if (PartTaken("loaded")) {
+        folder = FreshFolder(rows);
+        if (folder.isEmpty())
+            return;
+        WriteSettings(folder, "2", "1");
+        Bench bench(desktop, chat, places);
+        qvbench::PingProbe probe;
+        probe.SetStage(QStringLiteral("query list loaded (map to idle)"));
+        if (!bench.Launch(folder) || !probe.Start(bench.Main())) {
+            std::fprintf(stderr, "the main window did not appear\n");
+            return;
+        }
+        WaitIdle(bench.Pid());
+        probe.Stop();
+        bench.End();
+        PrintStages("a start with the query list loaded", probe.Report(), target);
     }
     if (stepsOnly)
         return;

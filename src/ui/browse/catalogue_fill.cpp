@@ -115,6 +115,7 @@ bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply fi
     m_statements = std::move(statements);
     m_apply = std::move(apply);
     m_first = std::move(first);
+    m_waited = false;
     m_timer->stop();
     poll();
     return !Waiting();
@@ -161,17 +162,19 @@ void CatalogueFill::poll()
             result = TheCatalogue().KeepSearch(std::move(done));
         } else {
             if (!CatalogueReadyFor(m_statements)) {
+                m_waited = true;
                 showBusy(true);
                 m_timer->start();
                 applyFirstRows();
                 return;
             }
             CatalogueSearchPlan plan = TheCatalogue().PlanSearch(CatalogueQueries(m_statements));
-            if (m_searchAside && plan.RowsToTest() > kSearchHereRows) {
+            if ((m_searchAside || m_waited) && plan.RowsToTest() > kSearchHereRows) {
                 // Only the plan goes to the thread: the snapshot it searches never changes, and the
                 // catalogue's recent searches are read and kept here.
                 auto stop = std::make_shared<std::atomic<bool>>(false);
                 m_stop = stop;
+                ++m_searchesAside;
                 m_search = std::async(std::launch::async, [plan = std::move(plan), stop]() mutable {
                     Catalogue::RunSearch(plan, stop.get());
                     return std::move(plan);

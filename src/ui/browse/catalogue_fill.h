@@ -64,7 +64,12 @@ public:
     // cursor (the window that waits may not be on screen yet). Throws DbError.
     static CatalogueResult SearchWaiting(const std::vector<CatalogueQuery>& queries);
     // Whether a search of many rows runs aside (off by default: the fill searches on this thread).
+    // A fill that waited for a table's read searches many rows aside in any case: its caller has
+    // not waited for its rows, and the search of a table just read whole (every row of a large
+    // table, sorted) would stop the window's thread as the rows come.
     void SetSearchAside(bool on) { m_searchAside = on; }
+    // How many searches of this list's fills ran aside.
+    int SearchesAside() const { return m_searchesAside; }
     // A search that tests at most this many rows runs on this thread even when searching aside:
     // it takes a few milliseconds.
     static constexpr size_t kSearchHereRows = 50000;
@@ -92,6 +97,8 @@ private:
     Apply m_first;
     QTimer* m_timer = nullptr;
     bool m_searchAside = false;
+    bool m_waited = false;  // the waiting fill waited for its tables
+    int m_searchesAside = 0;
     // The search running aside for the waiting fill, and its stop flag.
     std::future<CatalogueSearchPlan> m_search;
     std::shared_ptr<std::atomic<bool>> m_stop;

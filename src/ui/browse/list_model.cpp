@@ -103,6 +103,7 @@ void BrowseListModel::setRows(QList<ListRowData> rows)
 {
     beginResetModel();
     m_snapshot.reset();
+    m_tableOrders.clear();
     m_refs.clear();
     m_own.clear();
     m_freeOwn.clear();
@@ -127,6 +128,8 @@ void BrowseListModel::setResult(CatalogueResult result, std::shared_ptr<const Ca
     const int entries = int(result.refs.size());
     // The previous rows' vector goes with the swap (one free); the result's becomes the rows.
     m_refs.swap(result.refs);
+    if (result.snapshot != m_snapshot)
+        m_tableOrders.clear();
     m_snapshot = std::move(result.snapshot);
     m_own.clear();
     m_freeOwn.clear();
@@ -345,18 +348,56 @@ void BrowseListModel::removeRow(int index)
 void BrowseListModel::buildKeyIndex() const
 {
     m_ownKeys.clear();
-    m_refKeys.clear();
-    m_refKeys.reserve(rowCount());
-    // From the last row to the first: a key held by several rows ends on its first.
+    // From the last row to the first: a key held by several rows ends on its first. Catalogue rows
+    // need no index of their own (catalogueRowOf).
     for (int i = rowCount() - 1; i >= 0; --i) {
         const CatalogueRef ref = m_refs[size_t(i)];
-        if (IsOwn(ref)) {
+        if (IsOwn(ref))
             m_ownKeys.insert(m_own[OwnIndex(ref)].key, i);  // also "": the count row's
-        } else {
-            m_refKeys.insert({int(ref.kind()), m_snapshot->entry(ref).id}, i);
-        }
     }
     m_keysBuilt = true;
+}
+
+bool BrowseListModel::inIdOrder(const std::vector<CatalogueEntry>& table) const
+{
+    for (const auto& [rows, ascending] : m_tableOrders)
+        if (rows == table.data())
+            return ascending;
+    const bool ascending = std::adjacent_find(table.begin(), table.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
+                               return a.id >= b.id;
+                           }) == table.end();
+    m_tableOrders.emplace_back(table.data(), ascending);
+    return ascending;
+}
+
+int BrowseListModel::catalogueRowOf(QueryRowKind kind, int64_t id, const QString& key) const
+{
+    // The rows are looked through as they stand, without an index: a million references are
+    // compared in about a millisecond, where an index of them took the window's thread more than
+    // half a second to build after every fill of that size.
+    const std::vector<CatalogueEntry>& table = m_snapshot->table(TableOf(kind));
+    const auto keyed = [&](CatalogueRef ref) { return m_format->cell(*m_snapshot, ref, 1) == key; };
+    if (inIdOrder(table)) {
+        // The catalogue reads a table in ascending id: the row of the id is found by halving,
+        // and the list's rows that show it by their reference alone.
+        const auto at = std::lower_bound(table.begin(), table.end(), id,
+                                         [](const CatalogueEntry& e, int64_t v) { return e.id < v; });
+        if (at == table.end() || at->id != id)
+            return -1;
+        constexpr uint32_t kTrimBit = 1u << 28;
+        const uint32_t wanted = CatalogueRef::Make(kind, uint32_t(at - table.begin()), false).bits;
+        for (size_t i = 0; i < m_refs.size(); ++i)
+            if ((m_refs[i].bits & ~kTrimBit) == wanted && keyed(m_refs[i]))
+                return int(i);
+        return -1;
+    }
+    // A table in another order (a file made elsewhere): the rows of the kind by their ids.
+    for (size_t i = 0; i < m_refs.size(); ++i) {
+        const CatalogueRef ref = m_refs[i];
+        if (ref.kind() == kind && !IsOwn(ref) && table[ref.index()].id == id && keyed(ref))
+            return int(i);
+    }
+    return -1;
 }
 
 void BrowseListModel::PrepareKeyIndex() const
@@ -376,10 +417,9 @@ int BrowseListModel::indexOfKey(const QString& key) const
         found = own.value() + 1;
     if (m_snapshot) {
         if (const std::optional<std::pair<QueryRowKind, int64_t>> named = m_format->keyRow(key)) {
-            auto it = m_refKeys.constFind({int(named->first), named->second});
-            if (it != m_refKeys.cend() && (found == 0 || it.value() + 1 < found) &&
-                m_format->cell(*m_snapshot, m_refs[size_t(it.value())], 1) == key)
-                found = it.value() + 1;
+            const int i = catalogueRowOf(named->first, named->second, key);
+            if (i >= 0 && (found == 0 || i + 1 < found))
+                found = i + 1;
         }
     }
     return found;

@@ -104,6 +104,9 @@ private:
     void dropOwn(CatalogueRef r);
     void rowsChanged();
     void buildKeyIndex() const;
+    bool inIdOrder(const std::vector<CatalogueEntry>& table) const;
+    // The first row, 0-based, showing the catalogue row of this kind and id with this key; -1.
+    int catalogueRowOf(QueryRowKind kind, int64_t id, const QString& key) const;
     int catalogueIcon(CatalogueRef r) const;
     ListRowData fullRow(CatalogueRef r) const;
     QString shownDescription(CatalogueRef r) const;
@@ -123,12 +126,13 @@ private:
     std::vector<ListRowData> m_own;    // rows of the model's own, reached from m_refs
     std::vector<uint32_t> m_freeOwn;   // places of m_own no row uses
 
-    // The key index, built on the first lookup after a change: own rows by key, catalogue rows
-    // by kind and id (a catalogue row's key follows from them; it is never ""); each to its first
-    // row, 0-based.
+    // The key index of the own rows, built on the first lookup after a change: each key to its
+    // first row, 0-based. Catalogue rows are found from their kind and id (a catalogue row's key
+    // follows from them; it is never "").
     mutable bool m_keysBuilt = false;
     mutable QHash<QString, int> m_ownKeys;
-    mutable QHash<std::pair<int, qint64>, int> m_refKeys;
+    // Per catalogue table the list has looked a row up in: whether its ids ascend.
+    mutable std::vector<std::pair<const CatalogueEntry*, bool>> m_tableOrders;
     // Descriptions of catalogue rows read for a shown description column, until the next fill.
     mutable QHash<uint32_t, QString> m_descriptions;
 };

@@ -1,10 +1,17 @@
 // Painting a shown list of 25,000 catalogue rows (the all-kinds listing of a big knowledge base):
 // a repaint of the rows in view, a new result painted, and a move of the current row, each with
-// the list's own delegate (texts shaped once) and with Qt's plain item delegate beside it.
+// the list's own delegate (texts shaped once) and with Qt's plain item delegate beside it. Besides,
+// the whole answer of 200,000 and 1,000,000 rows replacing the first rows shown while it was read,
+// step by step (the swap, the chosen row and scroll kept, the paint, a send's look-up of its row).
+// Seen at load 20-40 (1,000,000 rows): the look-up 477-663 ms with an index of every row built
+// first, 20 ms without; keeping the chosen row lays the rows out, 240-520 ms, nearly all of it the
+// system's first writes to the view's new table of rows (about 25 ms when the view reuses one).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <benchmark/benchmark.h>
+#include <map>
 
 #include "bench_support.h"
 #include "ui/browse/list_model.h"
@@ -14,13 +21,16 @@ namespace {
 
 const QStringList kHeaders{"", "编号", "标题", "描述", "标记", "网址"};
 
-CatalogueResult BigResult()
+// The first `rows` knowledge items of a snapshot of `size` (25,000 unless given), in id order.
+CatalogueResult BigResult(uint32_t rows = 25000, int size = 25000)
 {
-    static std::shared_ptr<CatalogueSnapshot> snapshot;
+    static std::map<int, std::shared_ptr<CatalogueSnapshot>> snapshots;
+    std::shared_ptr<CatalogueSnapshot>& snapshot = snapshots[size];
     if (!snapshot) {
         snapshot = std::make_shared<CatalogueSnapshot>();
         std::vector<CatalogueEntry> knowledge;
-        for (int id = 1; id <= 25000; ++id) {
+        knowledge.reserve(size_t(size));
+        for (int id = 1; id <= size; ++id) {
             CatalogueEntry e;
             e.id = id;
             e.setName(QStringLiteral("保修期内第%1号商品的退换货规则与运费说明 rule %1").arg(id));
@@ -31,14 +41,15 @@ CatalogueResult BigResult()
             std::make_shared<const std::vector<CatalogueEntry>>(std::move(knowledge));
     }
     CatalogueResult r{snapshot, {}};
-    for (uint32_t i = 0; i < 25000; ++i)
+    r.refs.reserve(rows);
+    for (uint32_t i = 0; i < rows; ++i)
         r.refs.push_back(CatalogueRef::Make(QueryRowKind::Knowledge, i, true));
     return r;
 }
 
 struct ShownList {
     std::unique_ptr<BrowseListView> view;
-    explicit ShownList(bool plainDelegate)
+    explicit ShownList(bool plainDelegate, CatalogueResult result = BigResult())
     {
         view.reset(CreateBrowseList(nullptr, "lvQuery", kHeaders, {}));
         if (plainDelegate)
@@ -49,7 +60,7 @@ struct ShownList {
         const int widths[] = {20, 50, 240, 0, 0, 0};
         for (int c = 0; c < 6; ++c)
             view->header()->resizeSection(c, widths[c]);
-        view->listModel()->setResult(BigResult());
+        view->listModel()->setResult(std::move(result));
         view->show();
         QApplication::processEvents();
         view->viewport()->repaint();
@@ -86,6 +97,54 @@ void CurrentRowMoved(benchmark::State& state)
     }
 }
 BENCHMARK(CurrentRowMoved)->Arg(0)->Arg(1)->ArgNames({"plain"})->Unit(benchmark::kMicrosecond);
+
+// The whole answer of `range(0)` rows replacing the first 300 rows shown while it was read (the
+// row chosen among them and the scroll kept), until the list is painted; then a send's look-up of
+// its row by key (the first after a fill). The time the window's thread spends, step by step.
+void WholeAnswerReplacesFirstRows(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    BigResult(1, rows);  // the snapshot made before the timing
+    double swapMs = 0, keptMs = 0, paintMs = 0, keysMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownList list(false, BigResult(300, rows));
+        BrowseListView& view = *list.view;
+        view.setCurrentRow(5);
+        view.scrollTo(view.listModel()->index(19, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        CatalogueResult whole = BigResult(uint32_t(rows), rows);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const int current = view.currentRow();
+        const int top = view.rowAt(QPoint(0, 0));
+        view.listModel()->setResult(std::move(whole));
+        swapMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        view.setCurrentRow(current);
+        view.scrollTo(view.listModel()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
+        keptMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        QApplication::processEvents();
+        view.viewport()->repaint();
+        paintMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        // A send's look-up of its row: the last one, the farthest.
+        const BrowseListModel& model = *view.listModel();
+        benchmark::DoNotOptimize(model.indexOfKey(model.cellText(rows, 1)));
+        keysMs += double(t.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        list.view.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["swap_ms"] = swapMs / n;
+    state.counters["kept_ms"] = keptMs / n;
+    state.counters["paint_ms"] = paintMs / n;
+    state.counters["keys_ms"] = keysMs / n;
+}
+BENCHMARK(WholeAnswerReplacesFirstRows)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -147,6 +147,34 @@ TEST_F(BrowseInMainTest, TheQueryListShowsItsFirstRowsWhileTheTableIsRead)
     w.tmrQuery()->stop();
 }
 
+// The start's fill of a query list over a table too large to read at once searches the table's
+// rows aside once they are read (the window's thread only takes the answer), and the list shows
+// every row in the statements' order.
+TEST_F(BrowseInMainTest, TheStartsQueryListSearchesManyRowsAside)
+{
+    qvtest::StartOnTab(ts.config, "2", "1");
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", "知识", int(CatalogueFill::kSearchHereRows) + 2000);
+    QStringList expected;
+    for (const ListRowData& r : BuildQueryRows(ModeStatements(QueryMode::All, ts.config)))
+        expected << r.key;
+    expected.removeLast();  // the count row
+    TheCatalogue().Reset();
+    frmMain w(ts.services);
+    BrowseListView* list = w.List("lvQuery");
+    ASSERT_TRUE(list);
+    w.Start();
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list), "the whole query list");
+    EXPECT_EQ(CatalogueFill::Of(*list).SearchesAside(), 1);
+    QStringList keys;
+    for (int i = 1; i < list->listModel()->rowCount(); ++i)  // the count row left out
+        keys << list->listModel()->cellText(i, 1);
+    EXPECT_EQ(keys.size(), expected.size());
+    EXPECT_TRUE(keys == expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
+
 TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 {
     ts.config.SetText(SettingKey::StartProductKnowledge, "1");

@@ -50,10 +50,12 @@ struct CatalogueFixture {
     QHash<QString, QString> descriptions;  // key -> description
     int reads = 0;
 
-    CatalogueFixture()
+    // idsInOrder false: the knowledge table's ids do not ascend (a file whose id is not its row id).
+    explicit CatalogueFixture(bool idsInOrder = true)
     {
         std::vector<CatalogueEntry> knowledge, type, simple;
-        for (int id = 1; id <= 30; ++id) {
+        for (int n = 1; n <= 30; ++n) {
+            const int id = idsInOrder ? n : (n * 7) % 31;
             CatalogueEntry e;
             e.id = id;
             e.setName(QStringLiteral(" 知识%1 ").arg(id));
@@ -80,7 +82,7 @@ struct CatalogueFixture {
             std::make_shared<const std::vector<CatalogueEntry>>(std::move(simple));
         for (uint32_t i = 0; i < 30; ++i)
             descriptions.insert(CatalogueCell(*snapshot, Ref(QueryRowKind::Knowledge, i), 1),
-                                QStringLiteral("描述%1").arg(i + 1));
+                                QStringLiteral("描述%1").arg(snapshot->table(CatalogueTable::Knowledge)[i].id));
         for (uint32_t i = 0; i < 3; ++i)
             descriptions.insert(CatalogueCell(*snapshot, Ref(QueryRowKind::Affair, i), 1),
                                 QStringLiteral("事务描述%1").arg(i));
@@ -105,6 +107,8 @@ struct CatalogueFixture {
         std::vector<CatalogueRef> refs;
         for (uint32_t i = 0; i < 30; ++i)
             refs.push_back(Ref(QueryRowKind::Knowledge, i));
+        for (uint32_t i = 0; i < 30; i += 4)  // the same rows with their titles trimmed
+            refs.push_back(CatalogueRef::Make(QueryRowKind::Knowledge, i, true));
         for (uint32_t i = 0; i < 3; ++i)
             refs.push_back(Ref(QueryRowKind::Affair, i));
         for (uint32_t i = 0; i < 5; ++i)
@@ -233,11 +237,9 @@ TEST(ListModel, ViewShowsIconTitleColourAndHeaders)
     EXPECT_EQ(view->currentRow(), 0);
 }
 
-TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
+static void KeyLookupInStep(bool idsInOrder)
 {
-    // Results replace the rows (with a count row); patches add, change and remove rows of their
-    // own among them; the lookup always gives the first row a plain scan finds.
-    CatalogueFixture f;
+    CatalogueFixture f(idsInOrder);
     BrowseListModel model(kHeaders, {}, true);
     model.setFullRowReader(f.reader());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -283,6 +285,17 @@ TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
     for (int i = 1; i <= oracle.rowCount(); ++i) {
         EXPECT_EQ(model.row(i).key, oracle.row(i).key);
         EXPECT_EQ(model.row(i).description, oracle.row(i).description);
+    }
+}
+
+TEST(ListModel, CatalogueResultsAndPatchesKeepTheKeyLookupInStep)
+{
+    // Results replace the rows (with a count row); patches add, change and remove rows of their
+    // own among them; the lookup always gives the first row a plain scan finds, in a table read in
+    // ascending id and in one in another order.
+    for (const bool idsInOrder : {true, false}) {
+        SCOPED_TRACE(idsInOrder ? "ids in order" : "ids out of order");
+        KeyLookupInStep(idsInOrder);
     }
 }
 
