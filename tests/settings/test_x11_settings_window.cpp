@@ -1,6 +1,7 @@
 // The settings window opened from the main window's real settings button under X with openbox,
 // worked with the real pointer: a setting changed and saved with "确定" reaches config.ini and the
-// module settings, and the window closes.
+// module settings, and the window closes; it opens as well after a manager that showed a box was
+// closed by the window manager.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -8,11 +9,14 @@
 #include "app/globals.h"
 #include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
+#include "knowledge/frm_knowledge.h"
 #include "maintenance/x11_menu_steps.h"
 #include "settings/frm_set.h"
 #include "ui/main/jc_button.h"
 #include "program/view_windows.h"
+#include "db_settings.h"
 #include "window_fit.h"
+#include "x11_box_answer.h"
 
 namespace {
 
@@ -106,6 +110,150 @@ TEST_F(SettingsWindowX11Test, EveryPageShowsItsCheckBoxesOnTheWindowsBackground)
     QV_WAIT_FOR(steps.back()->done() && !settingsWindows.SettingsVisible(), "the window closed by 取消");
     EXPECT_EQ(pagesSeen, 3);
     EXPECT_EQ(faults, QStringList()) << faults.join('\n').toStdString();
+}
+
+// The main window with the program's menus and boxes as well: the knowledge manager from 管理 →
+// 知识库, its title check's box answered, the manager closed by the window manager (Alt+F4, as its
+// close button), then 设置.
+class SettingsAfterManagerX11 : public qvtest::MenuX11Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramSettings());
+        ts.config.SetText(SettingKey::QueryBarShowFlag, "0");
+        ts.run.subWindowOpen = false;
+        g_UserGrade = 1;
+        qvtest::DbConfig().SetText(SettingKey::Sort, "1");
+        const qint64 big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}, {"flag", 0}});
+        const qint64 small = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
+        item = InsertRowShared("knowledge",
+                               {{"name", "保修"}, {"description", "一年"}, {"typeid", big}, {"goodsid", small}});
+        ts.services.settingsWindows = &settingsWindows;
+        ts.services.messages = &boxes;
+        WireMenus();
+        ASSERT_NO_FATAL_FAILURE(OpenMain());
+        QV_WAIT_FOR(InPlace(*w), "the main window where the window manager put it");
+    }
+    void TearDown() override
+    {
+        ts.services.settingsWindows = nullptr;
+        ts.services.messages = &ts.messages;
+        MenuX11Test::TearDown();
+    }
+    static frmSet* ShownSet()
+    {
+        frmSet* set = Shown<frmSet>();
+        return set && qvtest::CaughtUpWithServer() ? set : nullptr;
+    }
+
+    ProgramSettingsWindows settingsWindows{ts.services, ProgramDataWindowOpeners()};
+    qvui::ProgramMessageBoxes boxes{{&ts.sound, &ts.topCheck, nullptr, &ts.run}};
+    qint64 item = 0;
+};
+
+// The window manager asked to close a window, as its close button or a task bar does
+// (_NET_CLOSE_WINDOW: openbox sends the window WM_DELETE_WINDOW).
+void CloseByWindowManager(quint64 window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    ASSERT_TRUE(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(window);
+    e.type = qvtest::Atom(c, "_NET_CLOSE_WINDOW");
+    e.data.data32[0] = XCB_CURRENT_TIME;
+    e.data.data32[1] = 2;  // from a pager, as a user's request
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManager)
+{
+    // The manager closed once the box is answered (Alt+F4 to it, active again), or its close asked
+    // for while the box still stands over it (the close button of its frame), the box answered then.
+    for (const bool whileBox : {false, true}) {
+        SCOPED_TRACE(whileBox ? "closed while the box is up" : "closed after the box");
+        steps.clear();
+        frmKnowledge* manager = nullptr;
+        std::unique_ptr<qvtest::BoxAnswer> titleBox;
+        bool closeSent = false;
+        auto box = [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "frmMessage" && top->isVisible() && top->windowHandle()->isExposed())
+                    return top;
+            return static_cast<QWidget*>(nullptr);
+        };
+        steps.push_back(std::make_unique<qvtest::Step>([this] { return Showing("mnuManage"); },
+                                                       [this] { PickItem("mnuManageKnowledge"); }, "the menu 管理"));
+        steps.push_back(std::make_unique<qvtest::Step>(
+            [&] {
+                manager = Shown<frmKnowledge>();
+                return manager && manager->RowById(QString::number(item)) && InPlace(*manager);
+            },
+            [&] {
+                // The item loaded by a click on its row, then 新增 with its title: the title check's box.
+                BrowseListView* list = manager->ListView1();
+                const QRect row = list->visualRect(list->listModel()->index(0, 2));
+                EXPECT_TRUE(Click(list->viewport()->mapToGlobal(row.center()), 1));
+                steps.push_back(std::make_unique<qvtest::Step>(
+                    [&] { return manager->LoadedId() == item; },
+                    [&] {
+                        if (!whileBox)
+                            titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                        EXPECT_TRUE(ClickOn(manager->findChild<QWidget*>("btnKnowledgeAdd")));
+                    },
+                    "the item loaded by the click"));
+                if (whileBox) {
+                    steps.push_back(std::make_unique<qvtest::Step>(
+                        [&] { return box() && desktop.IsWindowActive(box()->winId()); },
+                        [&] {
+                            CloseByWindowManager(manager->winId());
+                            EXPECT_TRUE(qvtest::CaughtUpWithWindowManager() && qvtest::CaughtUpWithServer());
+                            titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                        },
+                        "the title check's box"));
+                    steps.push_back(std::make_unique<qvtest::Step>(
+                        [&] {
+                            return titleBox && titleBox->answered() && Shown<frmKnowledge>() == manager &&
+                                   InPlace(*manager);
+                        },
+                        [&] {
+                            // The box stood over the manager: the close was not for it. The user
+                            // closes it again.
+                            CloseByWindowManager(manager->winId());
+                            closeSent = true;
+                        },
+                        "the manager still open after the box"));
+                } else {
+                    steps.push_back(std::make_unique<qvtest::Step>(
+                        [&] {
+                            return titleBox && titleBox->answered() && manager->isActiveWindow() &&
+                                   desktop.IsWindowActive(manager->winId());
+                        },
+                        [&] { closeSent = qvtest::Xdo({"key", "--clearmodifiers", "alt+F4"}); },
+                        "the box answered, the manager active again"));
+                }
+            },
+            "the knowledge manager with its list"));
+        ASSERT_TRUE(ClickOn(w->Button("btnManage")));
+        QV_WAIT_FOR(closeSent && titleBox && titleBox->answered() && AllClosed() && !Shown<frmKnowledge>(),
+                    "the manager closed by the window manager");
+        EXPECT_EQ(titleBox->text(), "此标题已经存在!");
+
+        // 设置 opens its window, which 取消 closes.
+        steps.push_back(std::make_unique<qvtest::Step>(
+            [] { return ShownSet() != nullptr; },
+            [this] { EXPECT_TRUE(ClickOn(ShownSet()->findChild<QWidget*>("btnCancel"))); },
+            "the settings window opened by 设置"));
+        ASSERT_TRUE(ClickOn(w->Button("btnSet")));
+        QV_WAIT_FOR(steps.back()->done() && !settingsWindows.SettingsVisible(), "the settings window closed by 取消");
+        EXPECT_TRUE(w->isEnabled());
+        steps.clear();
+    }
 }
 
 }  // namespace
