@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "settings/frm_set.h"
 #include "stall_stacks.h"
 #include "test_services.h"
+#include "ui/browse/browse_views.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -57,16 +59,20 @@ void OpenFromMainWindow(benchmark::State& state)
         auto w = std::make_unique<frmMain>(ts.services);
         w->Start();
         const bool duringStart = state.range(1) == 1;
+        auto* tree = qobject_cast<QTreeWidget*>(w->Control("TreeView1"));
+        // During the start: once the window has painted, its start's loads still to come. After it:
+        // its loads run and the tree filled to its end (in parts, between the events).
         QElapsedTimer since;
         since.start();
-        // During the start: once the window has painted, its start's loads still to come. After it:
-        // its loads run and a few seconds given to what they do aside.
-        while (since.elapsed() < (duringStart ? 300 : 5000))
+        while (since.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!duringStart)
+        if (!duringStart) {
             w->FinishStartLoads();
-        for (int i = 0; i < (duringStart ? 0 : 50); ++i)
-            QCoreApplication::processEvents();
+            while (tree && TreeFillWaiting(tree))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (int i = 0; i < 50; ++i)
+                QCoreApplication::processEvents();
+        }
         qint64 opening = 0, closing = 0;
         bool shown = false;
         for (auto _ : state) {
@@ -98,6 +104,14 @@ void OpenFromMainWindow(benchmark::State& state)
         }
         if (!shown)
             state.SkipWithError("the settings window did not show");
+        // The nodes under the tree's top nodes: the big categories of the folder (a thousand at
+        // 1,000,000 items) and the common items.
+        if (tree) {
+            int nodes = 0;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                nodes += tree->topLevelItem(i)->childCount();
+            state.counters["tree_second_level_nodes"] = nodes;
+        }
         state.counters["opening_stall_ms"] = double(opening);
         state.counters["closing_stall_ms"] = double(closing);
         w->tmrPos()->stop();

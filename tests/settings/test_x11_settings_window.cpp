@@ -16,6 +16,7 @@
 #include "program/view_windows.h"
 #include "db_settings.h"
 #include "window_fit.h"
+#include "lock_until_loop_turns.h"
 #include "x11_box_answer.h"
 
 namespace {
@@ -173,13 +174,19 @@ void CloseByWindowManager(quint64 window)
 
 TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManager)
 {
-    // The manager closed once the box is answered (Alt+F4 to it, active again), or its close asked
-    // for while the box still stands over it (the close button of its frame), the box answered then.
-    for (const bool whileBox : {false, true}) {
-        SCOPED_TRACE(whileBox ? "closed while the box is up" : "closed after the box");
+    // 新增 with the title of the item there: the title check (a count of the whole table, aside)
+    // says so in a box. The manager is closed by the window manager once the box is answered
+    // (Alt+F4 to it, active again); or its close button is pressed while the box stands over it
+    // (the close is not for it then: pressed again after the box); or while the check still
+    // waits for the file (another workstation's lock, as a check over a large table takes its
+    // time): the manager closes once the check has ended, without the box.
+    enum class When { AfterBox, WhileBox, WhileChecking };
+    for (const When when : {When::AfterBox, When::WhileBox, When::WhileChecking}) {
+        SCOPED_TRACE(int(when));
         steps.clear();
         frmKnowledge* manager = nullptr;
         std::unique_ptr<qvtest::BoxAnswer> titleBox;
+        std::unique_ptr<qvtest::LockUntilLoopTurns> lock;
         bool closeSent = false;
         auto box = [] {
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -187,68 +194,90 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
                     return top;
             return static_cast<QWidget*>(nullptr);
         };
-        steps.push_back(std::make_unique<qvtest::Step>([this] { return Showing("mnuManage"); },
-                                                       [this] { PickItem("mnuManageKnowledge"); }, "the menu 管理"));
-        steps.push_back(std::make_unique<qvtest::Step>(
+        auto then = [this](std::function<bool()> ready, std::function<void()> run, const char* what) {
+            steps.push_back(std::make_unique<qvtest::Step>(std::move(ready), std::move(run), what));
+        };
+        then([this] { return Showing("mnuManage"); }, [this] { PickItem("mnuManageKnowledge"); }, "the menu 管理");
+        then(
             [&] {
                 manager = Shown<frmKnowledge>();
                 return manager && manager->RowById(QString::number(item)) && InPlace(*manager);
             },
             [&] {
-                // The item loaded by a click on its row, then 新增 with its title: the title check's box.
+                // The item loaded by a click on its row, then 新增 with its title.
                 BrowseListView* list = manager->ListView1();
                 const QRect row = list->visualRect(list->listModel()->index(0, 2));
                 EXPECT_TRUE(Click(list->viewport()->mapToGlobal(row.center()), 1));
-                steps.push_back(std::make_unique<qvtest::Step>(
+                then(
                     [&] { return manager->LoadedId() == item; },
                     [&] {
-                        if (!whileBox)
+                        if (when == When::AfterBox)
                             titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                        if (when == When::WhileChecking)
+                            lock = std::make_unique<qvtest::LockUntilLoopTurns>(false);
                         EXPECT_TRUE(ClickOn(manager->findChild<QWidget*>("btnKnowledgeAdd")));
                     },
-                    "the item loaded by the click"));
-                if (whileBox) {
-                    steps.push_back(std::make_unique<qvtest::Step>(
-                        [&] { return box() && desktop.IsWindowActive(box()->winId()); },
+                    "the item loaded by the click");
+                switch (when) {
+                case When::AfterBox:
+                    then(
                         [&] {
-                            CloseByWindowManager(manager->winId());
-                            EXPECT_TRUE(qvtest::CaughtUpWithWindowManager() && qvtest::CaughtUpWithServer());
-                            titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                            return titleBox->answered() && manager->isActiveWindow() &&
+                                   desktop.IsWindowActive(manager->winId());
                         },
-                        "the title check's box"));
-                    steps.push_back(std::make_unique<qvtest::Step>(
+                        [&] { closeSent = qvtest::Xdo({"key", "--clearmodifiers", "alt+F4"}); },
+                        "the box answered, the manager active again");
+                    break;
+                case When::WhileBox:
+                    then([&] { return box() && desktop.IsWindowActive(box()->winId()); },
+                         [&] {
+                             CloseByWindowManager(manager->winId());
+                             EXPECT_TRUE(qvtest::CaughtUpWithWindowManager() && qvtest::CaughtUpWithServer());
+                             titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                         },
+                         "the title check's box");
+                    then(
                         [&] {
                             return titleBox && titleBox->answered() && Shown<frmKnowledge>() == manager &&
                                    InPlace(*manager);
                         },
                         [&] {
-                            // The box stood over the manager: the close was not for it. The user
-                            // closes it again.
                             CloseByWindowManager(manager->winId());
                             closeSent = true;
                         },
-                        "the manager still open after the box"));
-                } else {
-                    steps.push_back(std::make_unique<qvtest::Step>(
-                        [&] {
-                            return titleBox && titleBox->answered() && manager->isActiveWindow() &&
-                                   desktop.IsWindowActive(manager->winId());
-                        },
-                        [&] { closeSent = qvtest::Xdo({"key", "--clearmodifiers", "alt+F4"}); },
-                        "the box answered, the manager active again"));
+                        "the manager still open after the box");
+                    break;
+                case When::WhileChecking:
+                    then([&] { return !manager->findChild<QWidget*>("btnKnowledgeAdd")->isEnabled(); },
+                         [&] {
+                             CloseByWindowManager(manager->winId());
+                             closeSent = qvtest::CaughtUpWithWindowManager() && qvtest::CaughtUpWithServer();
+                             // A box that comes all the same is answered, so that the test ends.
+                             titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                             lock->Release();
+                         },
+                         "the buttons off while the check waits");
+                    // Should the manager stay open, the wait fails and closes it.
+                    then([] { return !Shown<frmKnowledge>(); }, [] {}, "the manager closed after the check");
+                    break;
                 }
             },
-            "the knowledge manager with its list"));
+            "the knowledge manager with its list");
         ASSERT_TRUE(ClickOn(w->Button("btnManage")));
-        QV_WAIT_FOR(closeSent && titleBox && titleBox->answered() && AllClosed() && !Shown<frmKnowledge>(),
+        QV_WAIT_FOR(closeSent && AllClosed() && !Shown<frmKnowledge>() && !box(),
                     "the manager closed by the window manager");
-        EXPECT_EQ(titleBox->text(), "此标题已经存在!");
+        if (when == When::WhileChecking) {
+            EXPECT_FALSE(titleBox->answered()) << "a box after the close: " << titleBox->text().toStdString();
+        } else {
+            ASSERT_TRUE(titleBox);
+            EXPECT_EQ(titleBox->text(), "此标题已经存在!");
+        }
+        lock.reset();
 
         // 设置 opens its window, which 取消 closes.
-        steps.push_back(std::make_unique<qvtest::Step>(
-            [] { return ShownSet() != nullptr; },
-            [this] { EXPECT_TRUE(ClickOn(ShownSet()->findChild<QWidget*>("btnCancel"))); },
-            "the settings window opened by 设置"));
+        then([] { return ShownSet() != nullptr; },
+             [this] { EXPECT_TRUE(ClickOn(ShownSet()->findChild<QWidget*>("btnCancel"))); },
+             "the settings window opened by 设置");
         ASSERT_TRUE(ClickOn(w->Button("btnSet")));
         QV_WAIT_FOR(steps.back()->done() && !settingsWindows.SettingsVisible(), "the settings window closed by 取消");
         EXPECT_TRUE(w->isEnabled());
