@@ -66,7 +66,7 @@ public:
         return w ? w->findChild<CloseGuard*>(QStringLiteral("qvCloseGuard"), Qt::FindDirectChildrenOnly) : nullptr;
     }
     bool disabled = false;
-    bool refused = false;  // a close was refused since the close was switched off
+    bool refused = false;  // the user's close was refused since the close was switched off
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -75,7 +75,9 @@ protected:
             return false;
         if (event->type() == QEvent::Close) {
             event->ignore();
-            refused = true;
+            // The window manager's close (its close button, Alt+F4) is the user's: noted for
+            // the end of the wait. The program's own close() is simply refused.
+            refused = refused || event->spontaneous();
             return true;
         }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
