@@ -5,6 +5,11 @@
 // prints where the window's thread was in its longest stalls (stall_stacks.h).
 //
 // Goal: the window's thread answers within 100 ms at 200,000 rows and within 250 ms at 1,000,000.
+// Seen at load 28-29: opening 14-21 ms, closing 0-2 ms, at 200,000 and 1,000,000 alike, during the
+// start and after it: the window reads no row and builds nothing from them. (The program itself,
+// program_bench_responsive's 设置 stages at 1,000,000 and load 27-37: worst ping 25-146 ms once
+// started, 42-501 ms during the start, where the start's own parts and its reading threads share
+// the processors with it.)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
