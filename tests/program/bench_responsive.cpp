@@ -5,10 +5,11 @@
 // benchmark clicks and types with the real pointer and keys (XTest) and gives per stage the worst
 // answer and the pings answered after more than 100 and 250 ms:
 //   - a start left alone, from the launch until the program has done its work (its processor time
-//     stays under 5% for a second), then each of the six tabs, 刷新, an item deleted from its menu
-//     in the tree, a knowledge item saved from 新增知识 of a small category's menu, an item's title
-//     changed and saved from 编辑知识 of its menu in the tree, and a word typed into the
-//     quick-search bar under the chat window, each stage until the program is idle;
+//     stays under 5% for a second), then each of the six tabs, 刷新, 设置 opened and closed by the
+//     window manager, 设置 opened and left with 确定, an item deleted from its menu in the tree, a
+//     knowledge item saved from 新增知识 of a small category's menu, an item's title changed and
+//     saved from 编辑知识 of its menu in the tree, and a word typed into the quick-search bar under
+//     the chat window, each stage until the program is idle;
 //   - a second start where the same steps come right after the window appears, each once the
 //     window has handled the one before (it answers a ping sent after that step's input);
 //   - a start with the query tab shown and its list loaded at start, left alone until idle (its
@@ -128,6 +129,7 @@ struct Places {
     QPoint set;     // 设置
     QPoint setPage2;     // 次页 of the settings window, from its client corner
     QPoint setHotKey;    // 设置热键 on that page, the same
+    QPoint setConfirm;   // 确定 of the settings window, the same
     QPoint hotKeyContent;  // the first 内容 box of the hot-key window, from its corner
     QPoint about;   // 关于
     QPoint smallCategory;  // the first small category's node in the tree
@@ -199,6 +201,10 @@ std::optional<Places> MeasurePlaces()
             return Missing("no 次页 or 设置热键");
         p.setPage2 = page2->mapTo(&settings, page2->rect().center());
         p.setHotKey = setHotKey->mapTo(&settings, setHotKey->rect().center());
+        auto* setConfirm = settings.findChild<QWidget*>("btnComfirm");
+        if (!setConfirm)
+            return Missing("no 确定 in the settings window");
+        p.setConfirm = setConfirm->mapTo(&settings, setConfirm->rect().center());
         frmHotKey hotKeys(ts.services, {});
         auto* content = hotKeys.findChild<QWidget*>("T(0)");
         if (!content)
@@ -378,6 +384,26 @@ public:
     // The steps; each returns false when it could not be taken.
     bool ClickTab(int i) { return Click(m_places.tabs[i]); }
     bool Refresh() { return Click(m_places.refresh); }
+    // 设置 clicked; once its window is up, closed as the window manager's close button closes it,
+    // or with 确定 (the settings written as they were, the box that says so answered with Return).
+    bool OpenSettings(bool confirm)
+    {
+        Click(m_places.set);
+        const Window settings = WindowNamed(QStringLiteral("设置"), kStageLimitMs / 4);
+        QRect frame, client;
+        if (!settings || !m_desktop.WindowRect(qv::WindowId(settings), &frame, &client))
+            return false;
+        if (!confirm) {
+            Close(settings);
+        } else {
+            ClickAt(client.topLeft() + m_places.setConfirm);
+            Window box = 0;
+            if (!NewWindow(&box))
+                return false;
+            m_keys.Tap(XK_Return);
+        }
+        return WaitFor([&] { return WindowNamed(QStringLiteral("设置"), 0) == 0; }, kStageLimitMs / 4);
+    }
     // The `n`th item (from 1, separators and disabled items passed over as the keys pass them) of
     // the menu a toolbar button pops up, taken with the keys; the window it opens, when it opens
     // one of the program's (0 otherwise).
@@ -671,6 +697,8 @@ bool Steps(Bench& bench, qvbench::PingProbe& probe, bool idle)
         steps.push_back({QString("click tab %1 (%2)").arg(i + 1).arg(QString::fromUtf8(tabs[i])),
                          [&bench, i] { return bench.ClickTab(i); }});
     steps.push_back({QStringLiteral("刷新"), [&] { return bench.Refresh(); }});
+    steps.push_back({QStringLiteral("设置, closed"), [&] { return bench.OpenSettings(false); }});
+    steps.push_back({QStringLiteral("设置, 确定"), [&] { return bench.OpenSettings(true); }});
     steps.push_back({QStringLiteral("delete an item"), [&] { return bench.Delete(); }});
     steps.push_back({QStringLiteral("save from 新增知识"), [&] { return bench.Save(); }});
     steps.push_back({QStringLiteral("save from 编辑知识"), [&] { return bench.Edit(); }});

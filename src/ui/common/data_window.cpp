@@ -482,6 +482,13 @@ bool DataWindow::RunBusy(const std::function<void()>& fn, qvdw::Handler handler)
     repaint();
     const bool ok = RunGuarded(fn, handler);
     EnableButtons(true);
+    // A close asked for meanwhile (the window manager's close button) was held back, not dropped:
+    // the window closes now, without the steps that would follow the work (a check's box, a
+    // success note).
+    if (TakeRefusedClose(this)) {
+        close();
+        return false;
+    }
     if (before && before != handedTo && focusWidget() == handedTo && before->isEnabled())
         before->setFocus();
     return ok;

@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <cmath>
 #include <unistd.h>
+#include <utility>
 
 #include "app/chosen_file_rules.h"
 #include "app/twips.h"
@@ -65,6 +66,7 @@ public:
         return w ? w->findChild<CloseGuard*>(QStringLiteral("qvCloseGuard"), Qt::FindDirectChildrenOnly) : nullptr;
     }
     bool disabled = false;
+    bool refused = false;  // the user's close was refused since the close was switched off
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -73,6 +75,9 @@ protected:
             return false;
         if (event->type() == QEvent::Close) {
             event->ignore();
+            // The window manager's close (its close button, Alt+F4) is the user's: noted for
+            // the end of the wait. The program's own close() is simply refused.
+            refused = refused || event->spontaneous();
             return true;
         }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -261,6 +266,8 @@ void DisableCloseMenu(QWidget* window)
     CloseGuard* guard = CloseGuard::Of(window);
     if (!guard)
         guard = new CloseGuard(window);
+    if (!guard->disabled)
+        guard->refused = false;
     guard->disabled = true;
 }
 
@@ -274,6 +281,12 @@ bool IsCloseMenuEnabled(const QWidget* window)
 {
     CloseGuard* guard = CloseGuard::Of(window);
     return !guard || !guard->disabled;
+}
+
+bool TakeRefusedClose(QWidget* window)
+{
+    CloseGuard* guard = CloseGuard::Of(window);
+    return guard && std::exchange(guard->refused, false);
 }
 
 void SetDialogCloseEnabled(QWidget* dialog, bool enabled)

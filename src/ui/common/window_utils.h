@@ -76,6 +76,9 @@ void KeepActivationOnShow(QWidget* window);
 void DisableCloseMenu(QWidget* window);
 void EnableCloseMenu(QWidget* window);
 bool IsCloseMenuEnabled(const QWidget* window);
+// Whether the window manager's close (the user's close button, Alt+F4) was refused while the
+// close was last switched off; the answer is given once.
+bool TakeRefusedClose(QWidget* window);
 // The close of a dialog with the common frame (controls/dialog_frame.h) on or off: off, its close
 // image imgClose is greyed and the close is switched off as above.
 void SetDialogCloseEnabled(QWidget* dialog, bool enabled);
