@@ -44,32 +44,7 @@
 namespace {
 
 using qvtest::Step;
-
-// The window manager held still until this ends: it handles nothing meanwhile, as a manager slow
-// to answer under load. What the program does as one of its windows closes then always comes
-// before the manager's own choice of where the keyboard goes.
-class WindowManagerHeld {
-public:
-    WindowManagerHeld()
-    {
-        // "_OPENBOX_PID(CARDINAL) = 1234"
-        bool ok = false;
-        const pid_t pid = qvtest::Xprop({"-root", "_OPENBOX_PID"}).section('=', 1).trimmed().toInt(&ok);
-        if (ok && pid > 0 && ::kill(pid, SIGSTOP) == 0)
-            m_pid = pid;
-    }
-    ~WindowManagerHeld()
-    {
-        if (m_pid)
-            ::kill(m_pid, SIGCONT);
-    }
-    WindowManagerHeld(const WindowManagerHeld&) = delete;
-    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
-    bool held() const { return m_pid != 0; }
-
-private:
-    pid_t m_pid = 0;
-};
+using qvtest::WindowManagerHeld;
 
 // Counts the times a window of another program gets the keyboard focus while this lives, told by
 // the X server on a connection of its own: a focus the window had only for a moment, before the
