@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include "test_wait.h"
@@ -129,6 +131,33 @@ public:
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }
+
+// The window manager (openbox) held still until this ends: it handles nothing meanwhile, as a
+// manager slow to answer under load. What the program does meanwhile (where the keyboard goes as
+// one of its windows closes, a request sent after another) then always comes before the
+// manager's own answer, and the requests made meanwhile reach it together.
+class WindowManagerHeld {
+public:
+    WindowManagerHeld()
+    {
+        // "_OPENBOX_PID(CARDINAL) = 1234"
+        bool ok = false;
+        const pid_t pid = Xprop({"-root", "_OPENBOX_PID"}).section('=', 1).trimmed().toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, SIGSTOP) == 0)
+            m_pid = pid;
+    }
+    ~WindowManagerHeld()
+    {
+        if (m_pid)
+            ::kill(m_pid, SIGCONT);
+    }
+    WindowManagerHeld(const WindowManagerHeld&) = delete;
+    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
+    bool held() const { return m_pid != 0; }
+
+private:
+    pid_t m_pid = 0;
+};
 
 // The atom of a name, XCB_ATOM_NONE when the server cannot make it.
 inline xcb_atom_t Atom(xcb_connection_t* c, const char* name)

@@ -970,7 +970,11 @@ TEST_P(QueryBarSendX11, TheChatWindowGetsTheReplyAndItsSendKeyOnce)
         ASSERT_TRUE(Xdo({"key", "Down"}));
         QV_WAIT_FOR(bar.lvQuery()->currentRow() == 1 && bar.Fields().txtLvCaption == QStringLiteral("发货时间"),
                     "the result highlighted");
-        // The key held by another program, while this one goes on handling what it causes.
+        // The key held by another program, while this one goes on handling what it causes. The X
+        // server repeats a key held past its repeat delay (660 ms), which a loaded machine's
+        // sleep of 600 ms may pass: a repeat of the user's own Return would reach the chat window
+        // as a second send key. The hold is the user's; its length is not what is checked.
+        ASSERT_EQ(QProcess::execute("xset", {"r", "off"}), 0);
         QProcess hold;
         hold.start("xdotool", {"keydown", "Return", "sleep", QString::number(c.heldMs / 1000.0), "keyup", "Return"});
         QV_WAIT_FOR(hold.state() == QProcess::NotRunning, "Return released");

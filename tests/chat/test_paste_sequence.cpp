@@ -461,12 +461,13 @@ TEST_F(PasteFixture, TheTargetIsCheckedAgainOnlyAfterAWait)
 
 TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
 {
-    // Released by the user in time: nothing of ours is pressed before Ctrl+V.
-    desk.HoldKeys({qv::kVkLControl, qv::kVkLMenu});
-    QTimer::singleShot(20, [&] { desk.HoldKeys({}); });
+    // Released by the user in time (after the program has seen them held twice, however long
+    // its looks take): nothing of ours is pressed before Ctrl+V.
+    desk.HoldKeys({qv::kVkLControl, qv::kVkLMenu}, 2);
     desk.log.clear();
     EXPECT_EQ(Run(false), PasteOutcome::Pasted);
     EXPECT_EQ(desk.KeyLog(), kCtrlV);
+    EXPECT_EQ(desk.Calls("HeldModifierKeys").size(), 3) << "looked until they were let go";
 
     // Still held when the wait is over: released first, so Ctrl+V stays Ctrl+V.
     config.SetSendKey("1", "Enter");

@@ -248,7 +248,10 @@ int RecordingDesktop::HeldModifiers()
 QList<int> RecordingDesktop::HeldModifierKeys()
 {
     log << "HeldModifierKeys";
-    return m_held;
+    const QList<int> held = m_held;
+    if (m_heldLooks > 0 && --m_heldLooks == 0)
+        m_held.clear();
+    return held;
 }
 
 // ---- hot keys ----

@@ -39,8 +39,13 @@ public:
     void SetWindowManager(bool present) { m_windowManager = present; }
     // false: the window manager activates windows but does not report it (callers poll).
     bool reportsActivation = true;
-    // Modifier keys the "user" holds (virtual-key codes); KeyUp of one releases it.
-    void HoldKeys(const QList<int>& vks) { m_held = vks; }
+    // Modifier keys the "user" holds (virtual-key codes); KeyUp of one releases it. With `looks`,
+    // the user lets go of them once the program has seen them held that many times.
+    void HoldKeys(const QList<int>& vks, int looks = 0)
+    {
+        m_held = vks;
+        m_heldLooks = looks;
+    }
     // Combinations another program holds: registering them fails with kHotKeyClash.
     void AddForeignHotKey(int vk, int modifiers) { m_foreign.append({vk, modifiers}); }
     // Presses a registered combination; false when none is registered.
@@ -117,6 +122,7 @@ private:
     WindowId m_active = 0;
     bool m_windowManager = true;
     QList<int> m_held;
+    int m_heldLooks = 0;  // looks after which m_held is let go, 0 for none
     QList<QPair<int, int>> m_foreign;
     QMap<int, HotKey> m_hotKeys;
     int m_nextHotKey = 1;

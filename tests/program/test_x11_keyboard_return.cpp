@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <tuple>
@@ -43,31 +44,47 @@
 namespace {
 
 using qvtest::Step;
+using qvtest::WindowManagerHeld;
 
-// The window manager held still until this ends: it handles nothing meanwhile, as a manager slow
-// to answer under load. What the program does as one of its windows closes then always comes
-// before the manager's own choice of where the keyboard goes.
-class WindowManagerHeld {
+// Counts the times a window of another program gets the keyboard focus while this lives, told by
+// the X server on a connection of its own: a focus the window had only for a moment, before the
+// window manager moved it on, counts too.
+class FocusesOf {
 public:
-    WindowManagerHeld()
+    explicit FocusesOf(qv::WindowId window) : m_display(XOpenDisplay(nullptr)), m_window(Window(window))
     {
-        // "_OPENBOX_PID(CARDINAL) = 1234"
-        bool ok = false;
-        const pid_t pid = qvtest::Xprop({"-root", "_OPENBOX_PID"}).section('=', 1).trimmed().toInt(&ok);
-        if (ok && pid > 0 && ::kill(pid, SIGSTOP) == 0)
-            m_pid = pid;
+        if (!m_display)
+            return;
+        XSelectInput(m_display, m_window, FocusChangeMask);
+        XSync(m_display, False);
     }
-    ~WindowManagerHeld()
+    ~FocusesOf()
     {
-        if (m_pid)
-            ::kill(m_pid, SIGCONT);
+        if (m_display)
+            XCloseDisplay(m_display);
     }
-    WindowManagerHeld(const WindowManagerHeld&) = delete;
-    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
-    bool held() const { return m_pid != 0; }
+    FocusesOf(const FocusesOf&) = delete;
+    FocusesOf& operator=(const FocusesOf&) = delete;
+    bool watching() const { return m_display != nullptr; }
+    // The focus-ins so far (not those the pointer alone brings, which carry no keyboard).
+    int count()
+    {
+        if (!m_display)
+            return 0;
+        XSync(m_display, False);
+        while (XPending(m_display) > 0) {
+            XEvent e;
+            XNextEvent(m_display, &e);
+            if (e.type == FocusIn && e.xfocus.window == m_window && e.xfocus.detail != NotifyPointer)
+                ++m_count;
+        }
+        return m_count;
+    }
 
 private:
-    pid_t m_pid = 0;
+    Display* m_display;
+    Window m_window;
+    int m_count = 0;
 };
 
 class KeyboardX11;
@@ -359,8 +376,12 @@ public:
     // window of the program (the chooser had gone, and no other held the keyboard yet) and closes
     // over 编辑 while the window manager is slow, so that no window holds the keyboard when the
     // program looks: it goes back to 编辑, the window below, which is then left with 取消.
+    // The window manager is held from the chooser's Return until the box is shown: left to run,
+    // it may hand 编辑 the keyboard before the box opens, and the box would then have come from
+    // 编辑; held, the box always comes from a window that has gone.
     void UnreadablePictureInTheEditWindow()
     {
+        std::optional<WindowManagerHeld> heldUntilTheBox;
         const QString notAPicture = backups.filePath("note.txt");
         {
             QFile file(notAPicture);
@@ -388,15 +409,32 @@ public:
                          }
                          EXPECT_TRUE(qvtest::Xdo({"key", "--clearmodifiers", "ctrl+a"}));
                          EXPECT_TRUE(qvtest::Xdo({"type", notAPicture}));
+                         heldUntilTheBox.emplace();
+                         EXPECT_TRUE(heldUntilTheBox->held()) << "the window manager could not be held";
                          keyboard.Tap(XK_Return);
                      },
                      "the picture chooser");
-        Step box([&] { return chooser.done() && (shown = ShownNamed("frmMessage")) != nullptr; },
+        // The program has shown the box (the window manager maps it once it runs again).
+        Step boxShown(
+            [&] {
+                if (!chooser.done())
+                    return false;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == "frmMessage" && top->isVisible())
+                        return true;
+                return false;
+            },
+            [&] { heldUntilTheBox.reset(); }, "the box shown by the program");
+        Step box([&] { return boxShown.done() && (shown = ShownNamed("frmMessage")) != nullptr; },
                  [&] {
                      if (!GetsKeyboard(shown, "the box after the picture chooser")) {
                          shown->close();
                          return;
                      }
+                     // The keyboard goes from the box to 编辑 alone: the window manager's own
+                     // choice may bring it there after it has been elsewhere.
+                     FocusesOf chatFocused(chat.id);
+                     EXPECT_TRUE(chatFocused.watching());
                      {
                          // The box closes while the window manager is slow to answer: no window
                          // holds the keyboard when the program looks where it goes.
@@ -413,6 +451,7 @@ public:
                          return HasKeyboard(edit) && qvtest::CaughtUpWithWindowManager() && HasKeyboard(edit);
                      })) << "the keyboard not back in 编辑 after the box: "
                          << Holder();
+                     EXPECT_EQ(chatFocused.count(), 0) << "the chat window got the keyboard as the box closed";
                      EXPECT_TRUE(ClickOn(edit->findChild<QWidget*>("btnCancel")));
                      if (!qvtest::WaitUntil([&] { return !edit->isVisible(); })) {
                          ADD_FAILURE() << "编辑 stayed open after 取消";

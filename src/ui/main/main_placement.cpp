@@ -86,7 +86,7 @@ void MainPlacement::Place(const QRect& px)
     else
         to.moveTopLeft(m_window.pos());
     m_sizes.Sent(to.size());
-    m_window.setGeometry(to);
+    SetWhole(to);
 }
 
 void MainPlacement::Moved()
@@ -95,7 +95,7 @@ void MainPlacement::Moved()
     // the place it thinks the window has: the window goes back to where the last request put it
     // or will put it.
     if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos()))
-        m_window.move(*back);
+        SetWhole(QRect(*back, m_window.size()));
 }
 
 void MainPlacement::CatchUp()
@@ -117,7 +117,7 @@ void MainPlacement::CatchUp()
 void MainPlacement::Resize(QSize px)
 {
     m_sizes.Sent(px);
-    m_window.resize(px);
+    SetWhole(QRect(m_window.pos(), px));
 }
 
 bool MainPlacement::ResizedLate()
@@ -127,8 +127,20 @@ bool MainPlacement::ResizedLate()
     // The toolkit has taken the old size for the window's own and would send no request for a
     // size it thinks the window has: the window goes back to the size last asked for, which is
     // where the window system puts it once it has read that request.
-    m_window.resize(*m_sizes.Last());
+    SetWhole(QRect(m_window.pos(), *m_sizes.Last()));
     return true;
+}
+
+void MainPlacement::SetWhole(const QRect& px)
+{
+    // The toolkit asks the window system for a new place alone with the size the window system
+    // last reported, and for a new size alone with the place it last reported. Heard late, those
+    // are old values: a window that goes back to the place it asked for while its new size is on
+    // the way would ask for its old size again, and end at it. The request carries the whole
+    // rectangle, and the window's own change then asks for nothing more.
+    if (QWindow* handle = m_window.windowHandle(); handle && m_window.isVisible())
+        handle->setGeometry(px);
+    m_window.setGeometry(px);
 }
 
 QPoint MainPlacement::CursorPos() const

@@ -85,6 +85,8 @@ public:
     void GripRebuildDone() { m_grips.RebuildDone(); }
 
 private:
+    // Moves and sizes the window to `px` (pixels) with requests that carry the whole rectangle.
+    void SetWhole(const QRect& px);
     void startDrag(QPoint globalPx);
     void dragTo(int buttons, QPoint globalPx);
 

@@ -128,8 +128,9 @@ TEST_F(BrowseInMainTest, TheQueryListShowsItsFirstRowsWhileTheTableIsRead)
         return rows;
     };
     w.Start();
-    QV_WAIT_FOR(list->listModel()->rowCount() > 1, "the query list's first rows");
-    EXPECT_TRUE(held.Holding());
+    // The first rows may show before the read aside has come to the end of its first part (a
+    // thread slow to start on a loaded machine): it holds there before the list can be whole.
+    QV_WAIT_FOR(list->listModel()->rowCount() > 1 && held.Holding(), "the query list's first rows");
     EXPECT_TRUE(CatalogueFill::Waiting(*list));
     QStringList first = shown();
     EXPECT_EQ(first.takeLast(), "|") << "a count row that counts rows still coming";

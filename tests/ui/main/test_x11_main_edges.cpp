@@ -6,6 +6,7 @@
 // the tucked and collapsed strips go to QV_SHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <optional>
+#include <xcb/xcb.h>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -369,6 +371,86 @@ TEST_F(MainEdgesX11, TucksWhereOpenboxPutsItSlidesOutAndCollapses)
     EXPECT_TRUE(w->close());
     EXPECT_EQ(ReadIni("Set", "StartMainWidth", ""), "4500");
     EXPECT_EQ(ReadIni("Set", "StartMainHeight", ""), "7380");
+}
+
+// The sizes the X server reports for one window of the program (its ConfigureNotify notices), in
+// the order the program hears them.
+class SizesHeard : public QAbstractNativeEventFilter {
+public:
+    explicit SizesHeard(const QWidget& window) : m_window(xcb_window_t(window.winId()))
+    {
+        QGuiApplication::instance()->installNativeEventFilter(this);
+    }
+    ~SizesHeard() override { QGuiApplication::instance()->removeNativeEventFilter(this); }
+    SizesHeard(const SizesHeard&) = delete;
+    SizesHeard& operator=(const SizesHeard&) = delete;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (c->window == m_window)
+                sizes << QSize(c->width, c->height);
+        }
+        return false;
+    }
+    QList<QSize> sizes;
+
+private:
+    xcb_window_t m_window;
+};
+
+// The window's place on the X server, asked on the program's connection without handling its
+// events.
+QPoint ServerPlace(const QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+    const QPoint at = r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+    free(r);
+    return at;
+}
+
+// A size asked for while the answer to an earlier place is still on its way: the window hears
+// that place late and goes back to the place it asked for last, and that move must not ask the
+// window system again for the size it last reported (the window manager would put the window
+// back to that size, and take its requests waiting together as one, ending there).
+TEST_F(MainEdgesX11, ASizeAskedWhileAnEarlierPlaceIsUnheardStaysTheSizeAskedFor)
+{
+    w->tmrPos()->stop();
+    ASSERT_NO_FATAL_FAILURE(Place({6000, 3000, 4500, 7380}));  // (400, 200) 300 x 492
+    QV_WAIT_FOR(InPlace(), "the window where the window manager put it");
+    const QPoint first(600, 200), last(700, 200);
+    const QSize strip(300, 60);
+    // The first place: the window manager has moved the window before the program hears of it.
+    w->MoveTwips(first.x() * kTwipsPerPixel, first.y() * kTwipsPerPixel);
+    ASSERT_TRUE(qvtest::WaitHoldingEvents([&] { return ServerPlace(*w) == first; }))
+        << "the window manager did not move the window";
+    SizesHeard heard(*w);
+    {
+        const qvtest::WindowManagerHeld held;
+        ASSERT_TRUE(held.held()) << "the window manager could not be held";
+        // Another place and the strip's height, asked before the program hears of the first place.
+        w->MoveTwips(last.x() * kTwipsPerPixel, last.y() * kTwipsPerPixel);
+        w->ResizeTwips(4500, 900);
+        ASSERT_EQ(w->geometry(), QRect(last, strip));
+        // The program hears of the first place late and goes back to the last.
+        QV_WAIT_FOR(qvtest::CaughtUpWithServer() && qvtest::ServerHandledProgramRequests(), "the first place heard");
+        EXPECT_EQ(w->geometry(), QRect(last, strip));
+    }
+    // The window manager answers what waited for it: once it has the strip, it keeps it.
+    QV_WAIT_FOR(qvtest::CaughtUpWithWindowManager() && InPlace(), "the window where the window manager put it");
+    EXPECT_EQ(ServerRect(), QRect(last, strip));
+    EXPECT_EQ(w->geometry(), QRect(last, strip));
+    const qsizetype first60 = heard.sizes.indexOf(strip);
+    ASSERT_GE(first60, 0) << "the strip's height never reached the X server";
+    EXPECT_FALSE(heard.sizes.mid(first60).contains(QSize(300, 492)))
+        << "the window was put back to its old height after the strip";
 }
 
 TEST_F(MainEdgesX11, DockedBesideTheMovingChatWindow)
