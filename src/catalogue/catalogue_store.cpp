@@ -121,7 +121,10 @@ Catalogue::State::Glance Catalogue::State::glanceVersion(File& f, sqlite3_int64*
     sqlite3_reset(f.version);
     if (lockedOut(rc)) {
         const auto now = steady_clock::now();
-        if (!f.lockedSince || now - *f.lockedLast > milliseconds(kGlanceRunGapMs))
+        // A part of a table read since the run began (a read aside between two of a teammate's
+        // commits) shows the file was free meanwhile: the lock found now is a new one.
+        if (!f.lockedSince || now - *f.lockedLast > milliseconds(kGlanceRunGapMs) ||
+            LastPartReadOf(f.db) > *f.lockedSince)
             f.lockedSince = now;
         f.lockedLast = now;
         if (now - *f.lockedSince < milliseconds(CurrentDbBusyTimeouts().atWorkMs))

@@ -89,6 +89,12 @@ struct FirstPartRows {
 // so are the first part's once that part's read has ended.
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0,
                   FirstPartRows* firstPart = nullptr);
+// When a part of a table read in parts last ended its read of this connection's file, on any
+// thread of the program: the file was free to read then. A glance that finds the file locked
+// asks it, so that a teammate's short commits, which keep the file locked at each glance of the
+// window's thread but free in between, are never taken for one lock that lasts.
+std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
+
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
 sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);

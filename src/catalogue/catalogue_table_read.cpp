@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -64,7 +67,38 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadLastRows(sqlite3* db, Cat
     return std::make_shared<const std::vector<CatalogueEntry>>(std::move(rows));
 }
 
+// The moment each file (by its name as SQLite opened it) last had a part of a table read.
+struct PartReads {
+    std::mutex lock;
+    std::map<std::string, std::chrono::steady_clock::time_point> at;
+};
+PartReads& PartReadTimes()
+{
+    static PartReads reads;
+    return reads;
+}
+
+void NotePartRead(sqlite3* db)
+{
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    PartReads& reads = PartReadTimes();
+    const std::lock_guard<std::mutex> hold(reads.lock);
+    reads.at[name] = now;
+}
+
 }  // namespace
+
+std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db)
+{
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    PartReads& reads = PartReadTimes();
+    const std::lock_guard<std::mutex> hold(reads.lock);
+    const auto at = name ? reads.at.find(name) : reads.at.end();
+    return at == reads.at.end() ? std::chrono::steady_clock::time_point() : at->second;
+}
 
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows,
                   FirstPartRows* firstPart)
@@ -137,6 +171,8 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         if (partRows <= 0)
             break;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // ends the part's read
+        if (rc == SQLITE_DONE)
+            NotePartRead(db);
         if (!firstRead && rc == SQLITE_DONE) {
             firstTexts.share(firstRows);
             auto copies = std::make_shared<const std::vector<CatalogueEntry>>(std::move(firstRows));

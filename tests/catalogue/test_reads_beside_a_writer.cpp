@@ -3,16 +3,22 @@
 // read of a session and the catalogue's refresh each get through the short free moments between
 // the writer's commits; a lock held past the wait still fails, with the file named.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "app/system_hooks.h"
 #include "busy_writer.h"
 #include "catalogue_fixture.h"
+#include "data/database.h"
+#include "other_connection.h"
 #include "many_rows.h"
 #include "test_wait.h"
 
@@ -187,4 +193,159 @@ TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsP
         EXPECT_GE(parts.load(), 2);
         EXPECT_EQ(refused.load(), 0);
     }
+}
+
+namespace {
+
+// Another program's writer in a process of its own (the program's reads give way only to another
+// process): for each byte read from `orders`, one small commit that waits as long as it must for
+// the file, then a byte written to `done`. Forked before any thread of the test reads the file.
+class WriterProcess {
+public:
+    explicit WriterProcess(const QString& path)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        const QByteArray file = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(db, 600000);
+            char c = 0;
+            while (rc == SQLITE_OK && ::read(in[0], &c, 1) == 1) {
+                rc = sqlite3_exec(db, "UPDATE knowledge SET usetime=usetime+1 WHERE id=(SELECT min(id) FROM knowledge)",
+                                  nullptr, nullptr, nullptr);
+                c = rc == SQLITE_OK ? 'c' : 'f';
+                if (::write(out[1], &c, 1) != 1)
+                    break;
+            }
+            ::_exit(0);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_orders = in[1];
+        m_done = out[0];
+    }
+    ~WriterProcess()
+    {
+        ::close(m_orders);
+        ::close(m_done);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void Commit() { (void)!::write(m_orders, "w", 1); }
+    // Whether the commit asked for is done; false when it failed.
+    bool Committed()
+    {
+        char c = 0;
+        return ::read(m_done, &c, 1) == 1 && c == 'c';
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_orders = -1, m_done = -1;
+};
+
+// Holds the catalogue's read of a table in parts after each part until the next is allowed.
+class PartGate {
+public:
+    PartGate()
+    {
+        g_catalogueReadPartEnded = [s = m_state](CatalogueTable t) {
+            if (t != CatalogueTable::Knowledge)
+                return;
+            const int n = ++s->ended;
+            while (n >= s->allowed && !s->open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    ~PartGate()
+    {
+        m_state->open = true;
+        qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); });
+        g_catalogueReadPartEnded = {};
+    }
+    int ended() const { return m_state->ended; }
+    // Lets the read go on until it has ended `parts` parts (it holds after the first at first).
+    void Allow(int parts) { m_state->allowed = parts; }
+
+private:
+    struct State {
+        std::atomic<int> ended{0}, allowed{1};
+        std::atomic<bool> open{false};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+}  // namespace
+
+// A teammate commits often while a large table is read aside: each glance of the window's thread
+// may find the file locked by the commit under way, though the file is free between the commits
+// and the parts of the read get through. Such glances, as far apart as the busy wait, are no lock
+// to report; a lock that lasts past the wait with no part read meanwhile still is.
+TEST_F(ReadsBesideAWriterTest, ATeammatesShortCommitsAreNoLockToReportWhileALargeTableIsReadAside)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000);
+    WriterProcess writer(SharedDbPath());
+    ASSERT_TRUE(writer.started());
+    SetDbBusyTimeouts({saved.atStartMs, 100});
+    Catalogue& c = TheCatalogue();
+    qvtest::OtherConnection reader(SharedDbPath()), probe(SharedDbPath());
+    ASSERT_EQ(probe.run(QStringLiteral("pragma busy_timeout=0")), "");
+    // Whether the writer waits to commit: a read of this process is refused then.
+    const auto writerWaits = [&] { return !probe.run(QStringLiteral("select count(*) from item")).isEmpty(); };
+    // The writer's commit made to wait for a read of ours, as a teammate's commit waits for a part.
+    const auto commitWaiting = [&] {
+        EXPECT_EQ(reader.run(QStringLiteral("begin")), "");
+        EXPECT_EQ(reader.run(QStringLiteral("select count(*) from item")), "");
+        writer.Commit();
+        return qvtest::WaitUntil(writerWaits);
+    };
+    const auto commitDone = [&] {
+        EXPECT_EQ(reader.run(QStringLiteral("commit")), "");
+        return writer.Committed();
+    };
+
+    PartGate gate;
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return gate.ended() == 1; })) << "the first part read";
+
+    QElapsedTimer since;
+    ASSERT_TRUE(commitWaiting()) << "the writer's first commit";
+    since.start();
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    ASSERT_TRUE(commitDone());
+    // The next part is read while the file is free, then the teammate's next commit comes.
+    gate.Allow(2);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return gate.ended() == 2; })) << "the second part read";
+    ASSERT_TRUE(commitWaiting()) << "the writer's second commit";
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return since.elapsed() > 150; }));
+    try {
+        EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "a teammate's short commits reported as a lock: " << e.message().toStdString();
+    }
+
+    // The same commit kept waiting past the busy wait, no part read meanwhile: a lock that lasts.
+    QString error;
+    QV_WAIT_FOR(([&] {
+                    try {
+                        c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1);
+                    } catch (const DbError& e) {
+                        error = e.message();
+                    }
+                    return !error.isEmpty();
+                }()),
+                "the lasting lock reported");
+    EXPECT_TRUE(error.contains(QStringLiteral("数据库已被锁定"))) << error.toStdString();
+    ASSERT_TRUE(commitDone());
+    gate.Allow(1000);
 }
