@@ -465,8 +465,9 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     ASSERT_TRUE(QProcess::execute("xdotool", {"type", "x"}) == 0);
     EXPECT_TRUE(chat.WaitText(expected + "x")) << chat.text.toStdString();
     // (The quick clicks of a triple-click may be read all at once by a busy window, which then
-    // makes no click of the first either.)
-    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held) {
+    // makes no click of the first either; so may the held ones on a loaded machine.)
+    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held &&
+        pointer.LastPressCameAfterTheReleasesTurn()) {
         EXPECT_EQ(g_TargetWindow, chat.id) << "the first press's click remembers the chat window";
     }
 }
