@@ -457,14 +457,17 @@ TEST_P(HeldDoubleClickX11, TheChatWindowKeepsTheKeyboardAfterTheSend)
     // Whatever the releases started has run and the window manager has answered it.
     ASSERT_TRUE(qvtest::CaughtUpWithServer());
     ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
+    // The keyboard is where the X server and the window manager put it. The toolkit's own record
+    // of the active window is not asked: with the window manager held up during the clicks, it
+    // can go on naming the main window active after the send although no focus event reached the
+    // program and the keys typed go to the chat window.
     EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the chat window lost the activation after the send";
-    // Qt hears of the loss of the focus a moment after the X server.
-    QV_EXPECT_WAIT_FOR(!w->isActiveWindow(), "the main window no longer active");
     ASSERT_TRUE(QProcess::execute("xdotool", {"type", "x"}) == 0);
     EXPECT_TRUE(chat.WaitText(expected + "x")) << chat.text.toStdString();
     // (The quick clicks of a triple-click may be read all at once by a busy window, which then
-    // makes no click of the first either.)
-    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held) {
+    // makes no click of the first either; so may the held ones on a loaded machine.)
+    if (QString::fromLatin1(c.keepFocus) == "0" && c.gesture == xptest::XPointer::Gesture::Held &&
+        pointer.LastPressCameAfterTheReleasesTurn()) {
         EXPECT_EQ(g_TargetWindow, chat.id) << "the first press's click remembers the chat window";
     }
 }

@@ -98,6 +98,11 @@ public:
         const int target = m_releases + 1;
         return Run({"mouseup", QString::number(button)}) && qvtest::WaitUntil([&] { return m_releases >= target; });
     }
+    // True when the program had run what the release before the last press queued (the widgets
+    // take a click after its release, in a later turn) before that press reached it. A busy
+    // program reads a release and a press that follows it closely together, and then the press
+    // comes first: a double-click made so has no click of its first press.
+    bool LastPressCameAfterTheReleasesTurn() const { return m_pressAfterReleaseTurn; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -112,11 +117,18 @@ protected:
                 m_pressTime[1] = m_pressTime[2];
                 m_pressTime[2] = static_cast<QMouseEvent*>(e)->timestamp();
                 m_sinceLastPress.start();
+                m_pressAfterReleaseTurn = m_releaseTurnRun;
                 break;
             }
             // The toolkit sends it right after the press it made a double-click.
             case QEvent::MouseButtonDblClick: m_doubleClickAtPress = m_presses; break;
-            case QEvent::MouseButtonRelease: ++m_releases; break;
+            case QEvent::MouseButtonRelease: {
+                ++m_releases;
+                // Queued before what the widgets queue on the release, and run in the same turn.
+                m_releaseTurnRun = false;
+                QMetaObject::invokeMethod(this, [this] { m_releaseTurnRun = true; }, Qt::QueuedConnection);
+                break;
+            }
             default: break;
             }
         }
@@ -156,6 +168,8 @@ private:
     int m_doubleClickAtPress = -1;    // m_presses when the toolkit last made a press a double-click
     quint64 m_pressTime[3] = {0, 0, 0};  // the X server times of the last three presses
     QElapsedTimer m_sinceLastPress;
+    bool m_releaseTurnRun = true;         // the last release's turn has run
+    bool m_pressAfterReleaseTurn = true;  // ... when the last press came
 };
 
 }  // namespace xptest
