@@ -955,7 +955,7 @@ TEST_F(QueryBarX11, KeysTypedWhileAnotherWorkstationLocksTheFileActOnTheRowsOnce
         ASSERT_TRUE(CatalogueFill::Waiting(*bar.lvQuery())) << "the fill did not wait for the lock";
         EXPECT_TRUE(chat.text.isEmpty());
         ASSERT_EQ(teammate.run("ROLLBACK"), "");
-        QV_WAIT_FOR(!bar.Fields().txtLvCaption.isEmpty() && bar.listModel()->rowCount() >= 2, "the rows shown");
+        QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() >= 2, "the rows shown");
         const QString title = bar.listModel()->at(0).title;
         const QString reply = ReplyAsTyped(title, descriptionOf(title));
         EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
