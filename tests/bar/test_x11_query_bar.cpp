@@ -37,12 +37,14 @@
 #include "chat/remembered_paste_target.h"
 #include "chat/send_text.h"
 #include "chat/test_x11_standin.h"
+#include "other_connection.h"
 #include "controls/x11_pointer.h"
 #include "data/database.h"
 #include "platform/x11_desktop.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "test_wait.h"
+#include "ui/browse/catalogue_fill.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/wheel_filter.h"
@@ -911,6 +913,85 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
         EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the hover took the activation";
         ASSERT_TRUE(Xdo({"mousemove", "--sync", "5", "5"}));
         QV_WAIT_FOR(!QToolTip::isVisible(), "the tooltip gone with the pointer");
+    }
+}
+
+// Another workstation holds the shared file while the user types a search, Down and Enter: the
+// list's fill waits for the rows, and the keys wait with it. Once the lock is let go, the rows are
+// shown and the keys act on them in order: the first result goes to the chat window the bar
+// stands under, once, with the send key as configured. A lock that outlasts the wait fails the
+// fill: its one box says why, and the keys kept for it send nothing.
+TEST_F(QueryBarX11, KeysTypedWhileAnotherWorkstationLocksTheFileActOnTheRowsOnceTheyCome)
+{
+    ts.services.paste = &paste;
+    ts.config.SetSendKey("1", "CtrlEnter");
+    InsertRowShared("knowledge", {{"name", "满1000元包邮"}, {"description", "亲，满1000元包邮哦"}, {"pycode", "M1000YBY"}});
+    InsertRowShared("knowledge", {{"name", "1000积分兑换"}, {"description", "亲，1000积分可兑换礼品"}, {"pycode", "1000JFDH"}});
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    struct Restore {
+        DbBusyTimeouts saved;
+        ~Restore() { SetDbBusyTimeouts(saved); }
+    } restore{saved};
+    standin::ChatWindow chat;
+    ASSERT_TRUE(chat.Start());
+    ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
+    ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+    frmQuery& bar = tracker.Bar();
+    const auto descriptionOf = [](const QString& title) {
+        return title == QStringLiteral("满1000元包邮") ? QStringLiteral("亲，满1000元包邮哦")
+                                                       : QStringLiteral("亲，1000积分可兑换礼品");
+    };
+
+    {
+        SCOPED_TRACE("the lock let go");
+        // However slow the machine, the fill waits for as long as the lock is held.
+        SetDbBusyTimeouts({saved.atStartMs, 60 * 1000});
+        qvtest::OtherConnection teammate(SharedDbPath());
+        ASSERT_EQ(teammate.run("BEGIN EXCLUSIVE"), "");
+        ASSERT_TRUE(Xdo({"type", "--delay", "20", "1000"}));
+        ASSERT_TRUE(Xdo({"key", "--delay", "20", "Down", "Return"}));
+        ASSERT_TRUE(qvtest::CaughtUpWithServer());
+        ASSERT_EQ(bar.txtName()->text(), "1000");
+        ASSERT_TRUE(CatalogueFill::Waiting(*bar.lvQuery())) << "the fill did not wait for the lock";
+        EXPECT_TRUE(chat.text.isEmpty());
+        ASSERT_EQ(teammate.run("ROLLBACK"), "");
+        QV_WAIT_FOR(!bar.lvQuery()->isHidden() && bar.listModel()->rowCount() >= 2, "the rows shown");
+        const QString title = bar.listModel()->at(0).title;
+        const QString reply = ReplyAsTyped(title, descriptionOf(title));
+        EXPECT_TRUE(chat.WaitText(reply)) << "chat: " << chat.text.toStdString();
+        QV_WAIT_FOR(!paste.Busy() && qvtest::CaughtUpWithServer(), "the paste ended");
+        EXPECT_EQ(chat.text, reply);
+        EXPECT_EQ(chat.keys, QStringList{"CTRLENTER"});
+        EXPECT_EQ(ts.messages.messages, QStringList());
+    }
+
+    {
+        SCOPED_TRACE("the lock outlasts the wait");
+        ASSERT_TRUE(chat.Clear());
+        if (!SearchBoxTakesTyping(bar)) {
+            ASSERT_NO_FATAL_FAILURE(ClickIntoSearchBox(chat.id));
+        }
+        SetDbBusyTimeouts({saved.atStartMs, 60 * 1000});
+        qvtest::OtherConnection teammate(SharedDbPath());
+        ASSERT_EQ(teammate.run("BEGIN EXCLUSIVE"), "");
+        ASSERT_TRUE(Xdo({"key", "--delay", "20", "BackSpace", "0", "Down", "Return"}));
+        ASSERT_TRUE(qvtest::CaughtUpWithServer());
+        ASSERT_TRUE(CatalogueFill::Waiting(*bar.lvQuery())) << "the fill did not wait for the lock";
+        // The wait ends now: the lock held since the keys is past it.
+        SetDbBusyTimeouts({saved.atStartMs, 50});
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*bar.lvQuery()), "the fill given up");
+        ASSERT_EQ(teammate.run("ROLLBACK"), "");
+        ASSERT_EQ(ts.messages.messages.size(), 1) << ts.messages.messages.join("|").toStdString();
+        EXPECT_TRUE(ts.messages.messages[0].contains(QStringLiteral("数据库已被锁定")))
+            << ts.messages.messages[0].toStdString();
+        // A key typed now searches the file that is free again; the dropped Enter sends nothing.
+        ASSERT_TRUE(Xdo({"type", "0"}));
+        QV_WAIT_FOR(bar.txtName()->text() == "10000" && !CatalogueFill::Waiting(*bar.lvQuery()),
+                    "the next search done");
+        ASSERT_TRUE(qvtest::CaughtUpWithServer());
+        EXPECT_TRUE(chat.text.isEmpty()) << "chat: " << chat.text.toStdString();
+        EXPECT_TRUE(chat.keys.isEmpty());
+        EXPECT_EQ(ts.messages.messages.size(), 1);
     }
 }
 
