@@ -112,9 +112,16 @@ int main(int argc, char** argv)
         std::atomic<int> parts{0};
         g_catalogueReadPartEnded = [&parts](CatalogueTable t) { parts += t == CatalogueTable::Knowledge; };
         Stage("catalogue: a window's wait for the table, then its snapshot", file, [] {
-            while (!TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1))
+            QElapsedTimer w;
+            w.start();
+            int polls = 0;
+            while (!TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1)) {
+                ++polls;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const qint64 ready = w.elapsed();
             TheCatalogue().Snapshot({CatalogueTable::Knowledge});
+            std::printf("  ready after %lld ms (%d asks), taken after %lld ms\n", ready, polls, w.elapsed());
         });
         TheCatalogue().Reset();  // stops a read still running
         g_catalogueReadPartEnded = {};
