@@ -407,3 +407,31 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
     EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 5);
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1) << "read on the asking thread";
 }
+
+// A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
+// next part, not left to read the rest of the table beside the read that replaces it.
+TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+    Catalogue& c = TheCatalogue();
+    std::atomic<int> parts{0};
+    std::atomic<bool> released{false};
+    g_catalogueReadPartEnded = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && ++parts == 1)
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    c.ReadAhead(CatalogueTable::Knowledge);
+    QV_WAIT_FOR(parts == 1, "the first part of the first read");
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+    }
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    released = true;
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read begun for the ask");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
+    c.Reset();  // waits for the read that was replaced
+    g_catalogueReadPartEnded = {};
+    EXPECT_EQ(parts.load(), 1 + 4) << "the replaced read went on";
+}
