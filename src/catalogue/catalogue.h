@@ -381,7 +381,7 @@ public:
     // Starts reading the table whole on a thread and a connection of its own. The next Snapshot
     // that reads the table takes those rows (waiting for the read) when the file has not changed
     // since the read began, and reads the table itself otherwise. One a table is kept: a read of
-    // the table under way that still sees the file as it is goes on, any other is dropped.
+    // the table under way that still sees the file as it is goes on, any other is stopped.
     // Throws DbError when the file cannot be opened.
     void ReadAhead(CatalogueTable table);
     // Whether a read ahead (of any table, or of this one) is still under way.
@@ -392,6 +392,12 @@ public:
     // a read ahead is started, so that asking again (a moment later) comes to true without this
     // thread ever reading a table. A table of at most `readHereRows` rows (by its highest row id)
     // counts as ready: a Snapshot reads it in a few milliseconds (with -1, none does).
+    // Calls a moment apart are one ask (a window's wait): a read that began after every change
+    // known at one of its calls answers it, also when other connections commit while it reads
+    // (each row is then as it was at some moment of the read, which is what any list shows): it
+    // is not begun again, the Snapshot that follows takes it, and the next ask reads the table
+    // again if it changed since the read began. A read that began before a change the ask saw is
+    // not enough, and is stopped.
     // A file another connection keeps locked is not waited for (a few milliseconds at most): the
     // tables count as not ready yet. Throws DbError when a file cannot be opened, when the calls
     // of one run a moment apart have found it locked for the busy timeout, and (once) with the

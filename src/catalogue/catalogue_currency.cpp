@@ -81,7 +81,7 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
             next->m_tables[int(t)] = takeAhead(f, t, version, writes, &overtaken);
             if (!next->m_tables[int(t)]) {
                 readHere.push_back(t);
-                state.overtaken = false;
+                state.ask.reset();
             }
             read = true;
             state.stale = overtaken;

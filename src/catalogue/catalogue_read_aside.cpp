@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -27,7 +28,8 @@ namespace {
 // read ahead runs on its thread (the first part's rows also go to `firstPart`). Throws DbError on
 // any failure, naming the file as a read of the catalogue's own connection would.
 std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
-                                                                  FirstPartRows* firstPart)
+                                                                  FirstPartRows* firstPart,
+                                                                  const std::atomic<bool>* stop)
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
@@ -35,7 +37,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
-        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart);
+        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart, stop);
     }
     if (rc != SQLITE_OK) {
         // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
@@ -52,18 +54,22 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
 
 }  // namespace
 
-void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes)
+void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes,
+                                  uint64_t answers)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
     const QString path = f.path;
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
     drop(slot);  // one a table: one not taken is dropped, still running or not
     auto first = std::make_shared<FirstPartRows>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     slot = Ahead{table, path, f.connection, version, writes,
-                 std::async(std::launch::async, [path, busyMs, table, first] {
-                     return LoadTableAlone(path, busyMs, table, first.get());
+                 std::async(std::launch::async, [path, busyMs, table, first, stop] {
+                     return LoadTableAlone(path, busyMs, table, first.get(), stop.get());
                  }).share(),
                  first};
+    slot->answers = answers;
+    slot->stop = std::move(stop);
 }
 
 void Catalogue::State::drop(std::optional<Ahead>& slot)
@@ -73,8 +79,11 @@ void Catalogue::State::drop(std::optional<Ahead>& slot)
                                      return r.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
                                  }),
                   dropped.end());
-    if (slot && !slot->done())
+    if (slot && !slot->done()) {
+        if (slot->stop)
+            slot->stop->store(true);
         dropped.push_back(std::move(slot->rows));
+    }
     slot.reset();
 }
 
@@ -93,9 +102,9 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
         std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
         if (!a.patch)
             ++reads;
-        // Rows of a file that changed while they were read: read again at the next ask, and
-        // the next read taken as it ends.
-        tables[int(t)].overtaken = !current;
+        // Rows of a file that changed while they were read: they answered the ask they were
+        // taken for; the next ask reads the table again.
+        tables[int(t)].ask.reset();
         *stale = !current;
         return rows;
     } catch (...) {
@@ -143,27 +152,44 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             ready = false;
             continue;
         }
-        if (m->holdsAt(f, {t}, version))
+        State::Table& state = m->tables[int(t)];
+        if (m->holdsAt(f, {t}, version)) {
+            state.ask.reset();
             continue;
+        }
         // Changed by this program's own commits alone: the rows they name are read by id here, and
         // put into a large table's rows aside (its slot then holds the patch being made).
         if (version != f.dataVersion && m->patchNow(f)) {
             version = f.dataVersion;
-            if (m->holdsAt(f, {t}, version))
+            if (m->holdsAt(f, {t}, version)) {
+                state.ask.reset();
                 continue;
+            }
         }
+        // Calls a moment apart serve one ask; a call after a pause, or on another connection,
+        // begins a new one, which knows of every change seen now.
+        const auto now = std::chrono::steady_clock::now();
+        if (!state.ask || state.ask->connection != f.connection ||
+            now - state.ask->last > std::chrono::milliseconds(State::kGlanceRunGapMs))
+            state.ask = State::Table::Ask{++m->asks, f.connection, now};
+        state.ask->last = now;
         const uint64_t writes = DbTableWriteCount(f.kind, QLatin1String(Info(t).name));
         std::optional<State::Ahead>& slot = m->ahead[int(t)];
-        State::Table& state = m->tables[int(t)];
         if (slot) {
             const bool current = slot->current(f, version, writes);
-            // A file that other connections commit to all the time (each workstation's use
-            // counters) never stays as it is for the whole read of a large table in parts. A read
-            // they overtake is made again at once; when the next one is overtaken too, it is let
-            // end and its rows are taken as they were read. The table then counts as changed and
-            // is read again at the next ask.
-            const bool settling = !current && !slot->patch && state.overtaken && slot->overtaken(f, writes);
-            if (current || settling || slot->takenOvertaken) {
+            // A read that sees the file as it is now began after every change this ask knows of:
+            // it answers the ask, also once other connections commit while it reads (each
+            // workstation's use counters: a file shared by a team never stays as it is for the
+            // whole read of a large table in parts). Its rows are then taken as they were read,
+            // and the table counts as changed for the next ask. A patch is taken only while
+            // current.
+            if (current && !slot->patch)
+                slot->answers = state.ask->id;
+            const bool answers =
+                current || (!slot->patch && slot->answers == state.ask->id && slot->overtaken(f, writes));
+            // Taken by the Snapshot that follows only for the ask it answers.
+            slot->takenOvertaken = slot->takenOvertaken && answers;
+            if (answers) {
                 if (!slot->done()) {
                     ready = false;
                     continue;
@@ -181,15 +207,13 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
                     slot.reset();
                     if (!locked)
                         throw;
-                    m->startAhead(f, t, version, writes);
+                    m->startAhead(f, t, version, writes, state.ask->id);
                     ready = false;
                 } catch (...) {
                     // Read where it is asked, which reports it as every read's failure is.
                 }
                 continue;
             }
-            if (slot->overtaken(f, writes) && !slot->patch)
-                state.overtaken = true;
         }
         // A small table is read where it is asked: a few milliseconds, less than the wait for a
         // thread would cost. So is one whose size cannot be asked but for a lock: the
@@ -204,7 +228,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             if (last <= readHereRows)
                 continue;
         }
-        m->startAhead(f, t, version, writes);
+        m->startAhead(f, t, version, writes, state.ask->id);
         ready = false;
     }
     return ready;

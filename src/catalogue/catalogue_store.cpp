@@ -167,6 +167,8 @@ Catalogue::Catalogue() : m(std::make_unique<State>()), m_recent(NewRecentSearche
 
 Catalogue::~Catalogue()
 {
+    for (std::optional<State::Ahead>& a : m->ahead)
+        m->drop(a);
     for (State::File& f : m->files)
         m->close(f);
 }
@@ -220,8 +222,8 @@ void Catalogue::Reset()
 {
     m->prefetch.reset();
     for (std::optional<State::Ahead>& a : m->ahead)
-        a.reset();
-    m->dropped.clear();
+        m->drop(a);
+    m->dropped.clear();  // waits for the reads told to stop
     for (State::File& f : m->files) {
         m->close(f);
         f.path.clear();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -87,8 +88,9 @@ struct FirstPartRows {
 // their row ids, each in a read transaction of its own. With `firstPart` given, when the table's
 // id is its row id, the last part's rows are read on their own before the rest and put in it, and
 // so are the first part's once that part's read has ended.
+// With `stop` set (seen before each part), the read ends early with SQLITE_INTERRUPT.
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows = 0,
-                  FirstPartRows* firstPart = nullptr);
+                  FirstPartRows* firstPart = nullptr, const std::atomic<bool>* stop = nullptr);
 // When a part of a table read in parts last ended its read of this connection's file, on any
 // thread of the program: the file was free to read then. A glance that finds the file locked
 // asks it, so that a teammate's short commits, which keep the file locked at each glance of the
@@ -135,9 +137,18 @@ struct Catalogue::State {
     struct Table {
         bool stale = true;
         uint64_t writes = 0;  // DbTableWriteCount when it was read
-        // A read ahead of the table ended after another connection had committed to the file
-        // since it began; no read ahead of it has been taken since.
-        bool overtaken = false;
+        // The ask that calls of ReadyOrReadAhead a moment apart serve (one window's wait for the
+        // table): from the first that found the table not held till its rows are taken. A read
+        // that was current at one of its calls, or was begun by one, answers it, even when other
+        // connections commit while it reads: each row as it was at some moment of the read, after
+        // every change the ask knew of. Another connection's commit never settles on a file that
+        // teammates write to all day, so a read made again for it would never end.
+        struct Ask {
+            uint64_t id = 0;
+            uint64_t connection = 0;  // File::connection when it began
+            std::chrono::steady_clock::time_point last;  // its latest call
+        };
+        std::optional<Ask> ask;
     };
 
     File files[2];
@@ -186,6 +197,10 @@ struct Catalogue::State {
         }
         // Taken although the file changed while it was read (see ReadyOrReadAhead).
         bool takenOvertaken = false;
+        // The ask (Table::Ask::id) it answers: begun by it, or current at one of its calls; 0 for none.
+        uint64_t answers = 0;
+        // Set to stop the read between two parts (null for a patch).
+        std::shared_ptr<std::atomic<bool>> stop = nullptr;
         // Not a read but the held rows brought up to this program's own commits (startPatch):
         // taken only while current, never once overtaken, and not counted as a read.
         bool patch = false;
@@ -195,10 +210,12 @@ struct Catalogue::State {
     // Reads ahead that were replaced while still running: left to end on their threads, never
     // waited for on this one (but by Reset and the destructor).
     std::vector<std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+    uint64_t asks = 0;  // Table::Ask ids given so far
 
     // ---- the reads ahead (catalogue_read_aside.cpp) ----
     // A read ahead of the table that begins now, with the file's state as the connection sees it.
-    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes);
+    // `answers`: the ask it is begun for (Ahead::answers).
+    void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0);
     // The rows of `from` (ready or still being made) with the rows read by id in `changed` put in
     // place, made on a thread: held in the table's slot as a read ahead that sees the file as it
     // is at `version`.
@@ -209,6 +226,7 @@ struct Catalogue::State {
     void startPatch(File& f, CatalogueTable table,
                     std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from, ChangedRows changed,
                     sqlite3_int64 version, uint64_t writes);
+    // Empties the slot; a read still running is told to stop and left to end on its thread.
     void drop(std::optional<Ahead>& slot);
     // The rows a read ahead made of the table, when the file is still as it was when the read
     // began (the connection asked then is still open on it, no connection has committed to it and

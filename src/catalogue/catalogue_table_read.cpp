@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
@@ -101,7 +102,7 @@ std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db)
 }
 
 int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& rows, int partRows,
-                  FirstPartRows* firstPart)
+                  FirstPartRows* firstPart, const std::atomic<bool>* stop)
 {
     // Room for the rows before they are read, so that the entries are not moved while it grows.
     // The highest row id bounds their number and is read from the end of the table's b-tree (a
@@ -146,6 +147,10 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
     }
     for (;;) {
         if (partRows > 0) {
+            if (stop && stop->load()) {
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
             rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK)
                 break;

@@ -9,7 +9,9 @@
 //     into memory under its read, then written;
 // beside the same reads made the way one statement over the whole table makes them (the table's
 // count, the whole table in one statement, a title check's count, the view of the export ordered
-// by serialnum), each in one read. Run: build/bench/catalogue_bench_reads_beside_a_writer [rows] (default 1,000,000).
+// by serialnum), each in one read; and a window's wait for the table read aside (a manager's
+// opening). Run: build/bench/catalogue_bench_reads_beside_a_writer [rows] [wait] (default 1,000,000;
+// with "wait", only the window's wait, three times).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,6 +106,32 @@ int main(int argc, char** argv)
     const QByteArray file = QFile::encodeName(SharedDbPath());
     std::printf("%d knowledge items, %lld MB\n", rows, QFileInfo(SharedDbPath()).size() >> 20);
 
+    // A window's wait for the table (a manager's opening): asks every 10 ms until it is ready, then
+    // takes it; the parts read show how many reads it took (a read is rows / 5000 parts).
+    const auto windowsWait = [&] {
+        std::atomic<int> parts{0};
+        g_catalogueReadPartEnded = [&parts](CatalogueTable t) { parts += t == CatalogueTable::Knowledge; };
+        Stage("catalogue: a window's wait for the table, then its snapshot", file, [] {
+            QElapsedTimer w;
+            w.start();
+            int polls = 0;
+            while (!TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1)) {
+                ++polls;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const qint64 ready = w.elapsed();
+            TheCatalogue().Snapshot({CatalogueTable::Knowledge});
+            std::printf("  ready after %lld ms (%d asks), taken after %lld ms\n", ready, polls, w.elapsed());
+        });
+        TheCatalogue().Reset();  // stops a read still running
+        g_catalogueReadPartEnded = {};
+        std::printf("  parts read %d (one read: %d)\n", parts.load(), rows / 5000 + 1);
+    };
+    if (argc > 2 && QByteArray(argv[2]) == "wait") {
+        for (int i = 0; i < 3; ++i)
+            windowsWait();
+        return 0;
+    }
     std::printf("-- one statement in one read --\n");
     Stage("count(*) of the table", file, [&] { WholeStatement(file, {"select count(*), 0 from knowledge"}); });
     Stage("count(*) and the table's columns (a catalogue read)", file, [&] {
@@ -122,6 +150,7 @@ int main(int argc, char** argv)
           [&] { WholeStatement(file, {"select id,name,TypeName,goodsname,commonflag from v_knowledge order by serialnum"}); });
 
     std::printf("-- the program's reads --\n");
+    windowsWait();
     Stage("catalogue: the table read where a snapshot asks", file,
           [] { TheCatalogue().Snapshot({CatalogueTable::Knowledge}); });
     Stage("catalogue: the table read ahead", file, [] {

@@ -422,8 +422,9 @@ TEST_F(CatalogueCurrencyTest, ATableReadAheadIsTakenOnlyWhileTheFileIsUnchanged)
 
 // A table too large to read on the asking thread in a moment is read on a thread of its own: the
 // catalogue is not ready for it until the rows are there, and the snapshot that follows reads
-// nothing itself. A commit by another connection while the read runs makes it start over: the rows
-// taken are those of the file as it is. A small table is ready at once.
+// nothing itself. A commit by another connection after the ask began may be in the rows taken for
+// it or not (each row is as it was at some moment of the read); the next ask, which knows of it,
+// has its row. A small table is ready at once.
 TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
 {
     Catalogue& c = TheCatalogue();
@@ -437,6 +438,10 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
         EXPECT_EQ(other.run("insert into simple (id, name) values (900000, '新')"), "");
     }
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple, CatalogueTable::Tools}), "the phrases read aside");
+    const size_t answered = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple).size();
+    EXPECT_TRUE(answered == size_t(many) + 1 || answered == size_t(many) + 2) << answered;
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases for the next ask");
     const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_EQ(rows.size(), size_t(many) + 2);
     EXPECT_EQ(rows.back().id, 900000) << "the row another connection committed while the read ran";
@@ -521,9 +526,9 @@ TEST_F(CatalogueCurrencyTest, NoFirstRowsAreGivenWhereTheIdIsNotTheRowId)
     EXPECT_EQ(keys.mid(0, 2), QStringList({"S" + QString::number(a), "S" + QString::number(1000000 - rows)}));
 }
 
-// A read that settles (the second in a row overtaken by other connections' commits) is taken only
-// while the connection it began under is still the catalogue's: data_version counts per
-// connection, so after a reopen nothing says what the read missed. It is made again.
+// A read that answers an ask though other connections committed while it ran is taken only while
+// the connection it began under is still the catalogue's: data_version counts per connection, so
+// after a reopen nothing says what the read missed. It is made again.
 TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain)
 {
     Catalogue& c = TheCatalogue();
@@ -534,7 +539,7 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain
     };
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     commit(900001);
-    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple})) << "overtaken: read again, the next one settles";
+    (void)c.ReadyOrReadAhead({CatalogueTable::Simple});  // overtaken, it still answers the ask
     QV_WAIT_FOR(!c.ReadingAhead(CatalogueTable::Simple), "the second read");
     // A commit, then the catalogue's connection closed by a failed read and opened again.
     commit(900002);

@@ -349,3 +349,89 @@ TEST_F(ReadsBesideAWriterTest, ATeammatesShortCommitsAreNoLockToReportWhileALarg
     ASSERT_TRUE(commitDone());
     gate.Allow(1000);
 }
+
+// A teammate's program commits to a large table all day (each send raises a use counter), so a
+// read of it in parts always has commits between its parts. A window's wait for the table is
+// answered by one read begun after every change it knew of, each row as it was at some moment of
+// that read: no read is begun again for the commits that came during it, and the Snapshot that
+// follows reads nothing itself. The table counts as changed for the next ask, which has every
+// commit. A read begun before a commit the ask saw is not enough.
+TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBetweenEveryTwoParts)
+{
+    const int many = 3 * 5000 + 10;  // four parts
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), many);
+    Catalogue& c = TheCatalogue();
+    const int64_t first = c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().id;
+    const auto useTimeOfFirst = [&] {
+        return c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer();
+    };
+    ASSERT_EQ(useTimeOfFirst(), 0);
+    c.Reset();
+    const QByteArray file = QFile::encodeName(SharedDbPath());
+    const QByteArray raise = "UPDATE knowledge SET usetime=usetime+1 WHERE id=" + QByteArray::number(qlonglong(first));
+    std::atomic<int> parts{0}, refused{0};
+    g_catalogueReadPartEnded = [&](CatalogueTable t) {
+        if (t != CatalogueTable::Knowledge)
+            return;
+        ++parts;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_busy_timeout(db, 60000) != SQLITE_OK ||
+            sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            ++refused;
+        sqlite3_close_v2(db);
+    };
+    const int readsHere = c.TableReadsHere(CatalogueTable::Knowledge);
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside");
+    const std::shared_ptr<const CatalogueSnapshot> answer = c.Snapshot({CatalogueTable::Knowledge});
+    g_catalogueReadPartEnded = {};
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(parts.load(), 4) << "the read was begun again for the commits that came while it ran";
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "read on the asking thread";
+    const std::vector<CatalogueEntry>& rows = answer->table(CatalogueTable::Knowledge);
+    ASSERT_EQ(rows.size(), size_t(many));
+    EXPECT_EQ(rows.front().useTime.integer(), 0) << "the first part was read before the first commit";
+
+    // The next ask knows of the commits after the read began: it has them all.
+    EXPECT_EQ(useTimeOfFirst(), 4);
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1);
+
+    // A read begun before a commit the ask sees is not taken for it.
+    c.ReadAhead(CatalogueTable::Knowledge);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !c.ReadingAhead(); }));
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run(QString::fromLatin1(raise)), "");
+    }
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the knowledge read aside again");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 5);
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere + 1) << "read on the asking thread";
+}
+
+// A read that no longer answers any ask (begun before a commit the ask saw) is stopped before its
+// next part, not left to read the rest of the table beside the read that replaces it.
+TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
+    Catalogue& c = TheCatalogue();
+    std::atomic<int> parts{0};
+    std::atomic<bool> released{false};
+    g_catalogueReadPartEnded = [&](CatalogueTable t) {
+        if (t == CatalogueTable::Knowledge && ++parts == 1)
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    c.ReadAhead(CatalogueTable::Knowledge);
+    QV_WAIT_FOR(parts == 1, "the first part of the first read");
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
+    }
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+    released = true;
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read begun for the ask");
+    EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
+    c.Reset();  // waits for the read that was replaced
+    g_catalogueReadPartEnded = {};
+    EXPECT_EQ(parts.load(), 1 + 4) << "the replaced read went on";
+}
