@@ -27,6 +27,7 @@
 #include "chat/send_picks.h"
 #include "data/database.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
@@ -161,9 +162,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
         m_services.views->barList = m_lvQuery->listModel();
     setAutoFillBackground(true);
 
-    m_heldKeysCheck = new QTimer(this);
-    m_heldKeysCheck->setInterval(CatalogueFill::kPollMs);
-    connect(m_heldKeysCheck, &QTimer::timeout, this, [this] { CheckHeldKeys(); });
+    m_heldKeys = new HeldKeys(m_txtName, m_lvQuery, &HeldKeys::MovesOrSends, this);
 
     hasPicture = [](QChar kind, qint64 id) {
         return kind == QLatin1Char('W') ? GetPictureShared(QStringLiteral("knowledge"), id).has_value()
@@ -313,49 +312,9 @@ void frmQuery::txtName_Change()
         case BarListChange::Close: CloseList(); break;
         case BarListChange::Keep: break;
         }
-        // Keys typed while the rows were awaited act on them now (not again from inside a key
-        // being handed over: its loop goes on with the next).
-        if (!m_replayedKey)
-            ReplayHeldKeys();
+        // Keys typed while the rows were awaited act on them now.
+        m_heldKeys->Replay();
     });
-}
-
-bool frmQuery::HoldKey(const QKeyEvent& key)
-{
-    if (&key == m_replayedKey)
-        return false;
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    if (m_heldKeys.empty() && !(CatalogueFill::Waiting(*m_lvQuery) && (enter || IsHighlightMoveKey(key))))
-        return false;
-    m_heldKeys.push_back({key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
-    m_heldKeysCheck->start();
-    return true;
-}
-
-void frmQuery::ReplayHeldKeys()
-{
-    while (!m_heldKeys.empty() && !CatalogueFill::Waiting(*m_lvQuery)) {
-        const HeldKey held = m_heldKeys.front();
-        m_heldKeys.pop_front();
-        QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.text, held.autoRepeat);
-        QPointer<frmQuery> self(this);
-        m_replayedKey = &key;
-        QCoreApplication::sendEvent(m_txtName, &key);
-        if (!self)
-            return;
-        m_replayedKey = nullptr;
-    }
-    if (m_heldKeys.empty())
-        m_heldKeysCheck->stop();
-}
-
-void frmQuery::CheckHeldKeys()
-{
-    if (m_replayedKey || CatalogueFill::Waiting(*m_lvQuery))
-        return;
-    // The fill ended and its rows never came: it reported why. Its keys meant rows not shown.
-    m_heldKeys.clear();
-    m_heldKeysCheck->stop();
 }
 
 int frmQuery::ListGrowPixels()
@@ -571,7 +530,7 @@ bool frmQuery::MoveHighlight(const QKeyEvent& key)
 
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == m_txtName && HoldKey(*static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && watched == m_txtName && m_heldKeys->Hold(*static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::KeyPress && watched == m_txtName && MoveHighlight(*static_cast<QKeyEvent*>(event)))
         return true;

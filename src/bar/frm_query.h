@@ -8,9 +8,7 @@
 // the row; the row stays where the tracker placed it, and a list above closes once another
 // window takes the activation).
 #include <QPointer>
-#include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -21,7 +19,7 @@
 #include "ui/common/services.h"
 
 class QKeyEvent;
-class QTimer;
+class HeldKeys;
 class QLabel;
 class QFrame;
 class QLineEdit;
@@ -98,16 +96,6 @@ private:
     // the box, so that Enter sends the row highlighted; Down opens a list closed by Escape again.
     // False for any other key, which the box takes.
     bool MoveHighlight(const QKeyEvent& key);
-    // While the list's fill waits for its rows (another workstation holds the file, or a search
-    // runs aside), Up, Down, the page keys and Enter typed in the search box, and every key typed
-    // after one of them, are kept in order and handed to the box once the rows are shown: the
-    // highlight moves over the rows the user waited for and Enter sends the row it would have
-    // sent. A fill that fails (its message box says why) drops them. True when the key is kept.
-    bool HoldKey(const QKeyEvent& key);
-    // Hands the kept keys to the search box in order, until one of them starts a fill that waits.
-    void ReplayHeldKeys();
-    // The kept keys of a fill that ended without its rows are dropped.
-    void CheckHeldKeys();
     bool ListToolTip(const QPoint& viewportPos, const QPoint& globalPos);
     void ListHover(const QPoint& viewportPos);
     void ReleaseList();
@@ -142,16 +130,10 @@ private:
     bool m_ListCaptured = false;  // the wheel hook serves the list
     bool m_listAbove = false;     // the open list is above the search row
     std::optional<int> m_placedTop;  // the search row's top where the tracker last placed it, pixels
-    // A key kept while the fill waits (HoldKey).
-    struct HeldKey {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-    };
-    std::deque<HeldKey> m_heldKeys;
-    const QKeyEvent* m_replayedKey = nullptr;  // the kept key being handed to the box
-    QTimer* m_heldKeysCheck = nullptr;         // looks after the kept keys while the fill waits
+    // Up, Down, the page keys and Enter typed in the search box while the list's fill waits for
+    // its rows (another workstation holds the file, or a search runs aside), and every key typed
+    // after one of them, act on the rows once they are shown.
+    HeldKeys* m_heldKeys = nullptr;
     QLabel* m_lblQuery = nullptr;
     QFrame* m_picQuery = nullptr;
     QLineEdit* m_txtName = nullptr;

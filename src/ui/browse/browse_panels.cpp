@@ -22,6 +22,7 @@
 #include "browse/entry_keys.h"
 #include "browse/tree_model.h"
 #include "ui/browse/catalogue_fill.h"
+#include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
 #include "ui/common/window_utils.h"
 
@@ -121,6 +122,9 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
         connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+        // A search asked for and not yet run awaits its rows as one that runs does.
+        m_heldKeys = new HeldKeys(m_w.txtName, m_w.lvQuery, &HeldKeys::MovesOrSends, this);
+        m_heldKeys->SetPending([this] { return m_searchPending; });
     }
     using Click = void (BrowsePanels::*)();
     const Click clicks[5] = {&BrowsePanels::btnFull_Click, &BrowsePanels::btnCommon_Click,
@@ -364,8 +368,11 @@ void BrowsePanels::runSearch()
         return;
     const QString text = m_w.txtName->text();
     const auto statements = SearchStatements(m_services.run->queryMode, text, *m_services.config);
-    if (statements.isEmpty())
+    if (statements.isEmpty()) {
+        if (m_heldKeys)
+            m_heldKeys->Replay();  // the list stays as it is
         return;
+    }
     // The search is answered from the catalogue, which keeps its own connection between
     // keystrokes: a file another workstation keeps locked costs one wait and one message.
     fill(statements, [this, text] { emit searchFinished(text); });
@@ -384,7 +391,13 @@ void BrowsePanels::fill(const QList<QueryStatement>& statements, std::function<v
 {
     if (!m_w.lvQuery)
         return;
-    CatalogueFill::FillList(*m_w.lvQuery, statements, std::move(after));
+    CatalogueFill::FillList(*m_w.lvQuery, statements, [this, after = std::move(after)] {
+        if (after)
+            after();
+        // Keys typed in the search box while the rows were awaited act on them now.
+        if (m_heldKeys)
+            m_heldKeys->Replay();
+    });
 }
 
 void BrowsePanels::FillCategoryKnowledge(bool smallCategory, int64_t categoryId, std::function<void()> after)
@@ -459,7 +472,9 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         // The arrow and page keys in the search box move the result list's highlight, which
-        // Enter sends; the typing stays in the box.
+        // Enter sends; the typing stays in the box. While the list awaits its rows they wait too.
+        if (m_w.txtName && watched == m_w.txtName && m_heldKeys && m_heldKeys->Hold(*static_cast<QKeyEvent*>(event)))
+            return true;
         if (m_w.txtName && watched == m_w.txtName && m_w.lvQuery &&
             IsHighlightMoveKey(*static_cast<QKeyEvent*>(event))) {
             MoveListHighlight(m_w.lvQuery, *static_cast<QKeyEvent*>(event));

@@ -66,6 +66,8 @@ public:
 constexpr uint32_t kModeButtonCurrentBgr = 0x80C0FF;
 constexpr uint32_t kModeButtonOtherBgr = 0xFFD1AD;
 
+class HeldKeys;
+
 class BrowsePanels : public QObject {
     Q_OBJECT
 public:
@@ -164,6 +166,8 @@ private:
     bool m_registered = false;
     QTimer* m_searchTimer = nullptr;
     bool m_searchPending = false;
+    // Keys typed in txtName while lvQuery awaits its rows, which act on them once shown.
+    HeldKeys* m_heldKeys = nullptr;
 
 
 signals:

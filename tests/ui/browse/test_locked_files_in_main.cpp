@@ -344,3 +344,63 @@ TEST_F(LockedFilesInMainTest, AResultHighlightedWhileTheFileIsLockedIsTheOneEnte
     EXPECT_NE(bar.Fields().txtLvid, before);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
+
+namespace {
+
+// The entries Enter sends from the main window, as the selection names them then.
+struct RecordedSending : EntrySending {
+    void HotKeyPressed(MainHost&, int) override {}
+    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
+    void EnterPressed(MainHost&) override { sent << selection->txtLvid; }
+    const BrowseSelection* selection = nullptr;
+    QStringList sent;
+};
+
+}  // namespace
+
+// Another workstation holds the shared file while the user types a new search in the query tab's
+// box, then Down and Enter: the keys wait with the list's fill, and once the lock is let go they
+// act on the new text's rows, so that Enter sends the first of them, once, never a row of the list
+// the earlier text left on screen.
+TEST_F(LockedFilesInMainTest, DownAndEnterTypedWhileTheSearchWaitsSendTheNewTextsFirstRowOnce)
+{
+    qvtest::StartOnTab(ts.config, "2", "1");
+    RecordedSending sending;
+    ts.services.sending = &sending;
+    frmMain w(ts.services);
+    sending.selection = &w.Selection();
+    w.Form_Load();
+    w.show();
+    auto* txtName = qobject_cast<QLineEdit*>(w.Control("txtName"));
+    ASSERT_NE(txtName, nullptr);
+    BrowseListView* lvQuery = w.List("lvQuery");
+    ASSERT_EQ(w.CurrentTab(), "2");
+    txtName->setFocus();
+    txtName->setText(QStringLiteral("制冷"));
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        return !CatalogueFill::Waiting(*lvQuery) && qvtest::ListRowCount(lvQuery) >= 1;
+    })) << "the earlier text's row";
+    const QString oldRow = lvQuery->listModel()->cellText(1, 1);
+
+    // However slow the machine, the fill waits for as long as the lock is held.
+    SetDbBusyTimeouts({saved.atStartMs, 60 * 1000});
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+    messages.clear();
+    QTest::keyClick(txtName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(txtName, QStringLiteral("1000"));
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return CatalogueFill::Waiting(*lvQuery); })) << "the search waits";
+    QTest::keyClick(txtName, Qt::Key_Down);
+    QTest::keyClick(txtName, Qt::Key_Return);
+    EXPECT_EQ(sending.sent, QStringList());
+    ASSERT_EQ(other.run("ROLLBACK"), "");
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return !CatalogueFill::Waiting(*lvQuery) && !sending.sent.isEmpty(); }))
+        << "the rows shown and Enter acted";
+    ASSERT_GE(qvtest::ListRowCount(lvQuery), 1);
+    ASSERT_TRUE(lvQuery->currentIndex().isValid());
+    const QString newRow = lvQuery->listModel()->cellText(lvQuery->currentIndex().row() + 1, 1);
+    EXPECT_NE(newRow, oldRow);
+    EXPECT_EQ(sending.sent, QStringList{newRow});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}

@@ -1,0 +1,69 @@
+#include "ui/browse/held_keys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/browse/catalogue_fill.h"
+#include "ui/browse/key_moves.h"
+#include "ui/browse/list_model.h"
+
+HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* parent)
+    : QObject(parent), m_box(box), m_list(list), m_holds(std::move(holds))
+{
+    m_check = new QTimer(this);
+    m_check->setInterval(CatalogueFill::kPollMs);
+    connect(m_check, &QTimer::timeout, this, [this] { check(); });
+}
+
+bool HeldKeys::MovesOrSends(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || IsHighlightMoveKey(key);
+}
+
+bool HeldKeys::Waiting() const
+{
+    return (m_pending && m_pending()) || (m_list && CatalogueFill::Waiting(*m_list));
+}
+
+bool HeldKeys::Hold(const QKeyEvent& key)
+{
+    if (&key == m_replayed)
+        return false;
+    if (m_keys.empty() && !(Waiting() && m_holds(key)))
+        return false;
+    m_keys.push_back({key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
+    m_check->start();
+    return true;
+}
+
+void HeldKeys::Replay()
+{
+    if (m_replayed)
+        return;
+    while (!m_keys.empty() && m_box && !Waiting()) {
+        const Key held = m_keys.front();
+        m_keys.pop_front();
+        QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.text, held.autoRepeat);
+        QPointer<HeldKeys> self(this);
+        m_replayed = &key;
+        QCoreApplication::sendEvent(m_box, &key);
+        if (!self)
+            return;
+        m_replayed = nullptr;
+    }
+    if (m_keys.empty() || !m_box) {
+        m_keys.clear();
+        m_check->stop();
+    }
+}
+
+void HeldKeys::check()
+{
+    if (m_replayed || Waiting())
+        return;
+    // The fill ended and its rows never came: it reported why. Its keys meant rows not shown.
+    m_keys.clear();
+    m_check->stop();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Keys typed in a search box while its result list waits for its rows. Up, Down, the page keys
+// and Enter typed then would move the highlight over the rows of an earlier text, and Enter would
+// send one of them: such a key, and every key typed after it, is kept in order and handed to the
+// box again once the rows are shown, so that the highlight moves over the rows the user waited
+// for and Enter sends the row it would have sent. A fill that ends without its rows (its message
+// box says why) drops them.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class BrowseListView;
+class QKeyEvent;
+class QTimer;
+class QWidget;
+
+class HeldKeys : public QObject {
+    Q_OBJECT
+public:
+    // Which keys start the keeping.
+    using Holds = std::function<bool(const QKeyEvent&)>;
+    // box: the search box the keys go to; list: its result list, filled by CatalogueFill; holds:
+    // the keys that start the keeping. Owned by `parent`.
+    HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* parent);
+    // Up, Down, the page keys and Enter: the keys that act on the rows shown.
+    static bool MovesOrSends(const QKeyEvent& key);
+    // Rows the box asked for but whose fill has not started yet are awaited too.
+    void SetPending(std::function<bool()> pending) { m_pending = std::move(pending); }
+    // Whether the list's rows are awaited.
+    bool Waiting() const;
+    // Called by the box's event filter for a key pressed in the box: true when it is kept.
+    bool Hold(const QKeyEvent& key);
+    // Hands the kept keys to the box in order, until one of them starts a fill that waits. Called
+    // once a fill has shown its rows; nothing from inside a key being handed over (its loop goes
+    // on with the next).
+    void Replay();
+
+private:
+    // The kept keys of a fill that ended without its rows are dropped.
+    void check();
+
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+    };
+    QPointer<QWidget> m_box;
+    QPointer<BrowseListView> m_list;
+    Holds m_holds;
+    std::function<bool()> m_pending;
+    std::deque<Key> m_keys;
+    const QKeyEvent* m_replayed = nullptr;  // the kept key being handed to the box
+    QTimer* m_check = nullptr;              // looks after the kept keys while the fill waits
+};
