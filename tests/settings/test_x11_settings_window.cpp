@@ -222,7 +222,8 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
                 case When::AfterBox:
                     then(
                         [&] {
-                            return titleBox->answered() && manager->isActiveWindow() &&
+                            // Looked at from the start, before the step above has made the answer.
+                            return titleBox && titleBox->answered() && manager->isActiveWindow() &&
                                    desktop.IsWindowActive(manager->winId());
                         },
                         [&] { closeSent = qvtest::Xdo({"key", "--clearmodifiers", "alt+F4"}); },
