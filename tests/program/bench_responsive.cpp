@@ -962,8 +962,10 @@ void MeasureBesideWriter(qv::X11Desktop& desktop, standin::ChatWindow& chat, con
         bench.SelectAll();
         bench.Type(QFileInfo(exported).fileName());
         bench.Enter();
-        if (!WaitFor([&] { return QFile::exists(exported); }, kStageLimitMs))
+        if (!WaitFor([&] { return QFile::exists(exported); }, kStageLimitMs)) {
+            std::fprintf(stderr, "  no workbook after %d s\n", kStageLimitMs / 1000);
             return false;
+        }
         WaitIdle(bench.Pid());
         // The closing question, when there is one (whether to open the workbook): no.
         if (const Window box = bench.NextWindow(3000)) {
@@ -975,10 +977,10 @@ void MeasureBesideWriter(qv::X11Desktop& desktop, standin::ChatWindow& chat, con
     });
     stage(QStringLiteral("关于 → 数据备份"), [&] {
         const QStringList before = QDir(folder + "/backup").entryList(QDir::Files);
-        // 记事本 and 计算器 come first, each passed over by the keys where no such program is
-        // installed: the item is tried from the second on until its chooser opens.
+        // 记事本, 计算器 and 软件目录 come first, each passed over by the keys where it cannot be
+        // used here: the item is tried from the first on until its chooser opens.
         Window dialog = 0;
-        for (int n = 2; n <= 4 && !dialog; ++n) {
+        for (int n = 1; n <= 4 && !dialog; ++n) {
             const Window w = bench.MenuItem(bench.AboutPlace(), n);
             if (w && WindowTitleOf(w) == QStringLiteral("选择文件保存位置")) {
                 dialog = w;
