@@ -3,12 +3,33 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
+
+constexpr int kLargeBlockBytes = 128 * 1024;  // KeepLargeBlocksApart's bound
+
+#if defined(__GLIBC__)
+// While it lives, blocks of any size come from the heap and freed ones stay there.
+struct HeapTakesLargeBlocks {
+    HeapTakesLargeBlocks()
+    {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+    ~HeapTakesLargeBlocks()
+    {
+        mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+        mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+    }
+};
+#endif
 
 QPointer<QTimer> g_heapReleaseTimer;  // made on first use, owned by the application object
 int g_heapReleases = 0;
@@ -56,6 +77,71 @@ void KeepLargeBlocksApart()
 {
 #if defined(__GLIBC__)
     // The C library's own starting bound, fixed: setting it stops the raising.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
+}
+
+WarmHeapBlock::WarmHeapBlock(size_t bytes, size_t written) : m_written(std::min(bytes, written))
+{
+#if defined(__GLIBC__)
+    const HeapTakesLargeBlocks heap;
+    m_block = std::malloc(bytes);
+#endif
+    if (!m_block)
+        m_warmed.store(true, std::memory_order_release);  // nothing to warm: Use() just makes
+}
+
+WarmHeapBlock::~WarmHeapBlock()
+{
+    std::free(m_block);
+}
+
+void WarmHeapBlock::Warm(const std::atomic<bool>* stop)
+{
+    if (m_block && !m_warmed.load(std::memory_order_acquire)) {
+        constexpr size_t kPage = 4096;
+        volatile char* bytes = static_cast<char*>(m_block);
+        for (size_t at = 0; at < m_written; at += kPage) {
+            if (stop && (at % (256 * kPage)) == 0 && stop->load(std::memory_order_relaxed))
+                break;
+            bytes[at] = 0;
+        }
+    }
+    m_warmed.store(true, std::memory_order_release);
+}
+
+void WarmHeapBlock::Use(const std::function<void()>& make)
+{
+    InHeap([&] {
+        char* const warm = static_cast<char*>(m_block);
+        std::free(m_block);
+        m_block = nullptr;
+        // The C library gives a large block the smallest free one that fits: a free block of an
+        // earlier table, its pages handed back since (ReleaseHeapWhenIdle), would be chosen before
+        // this one. Such blocks are held while the table is made; the first block of the table's
+        // size found in this one's place is given back, and the table finds it there.
+        std::vector<void*> held;
+        for (int i = 0; warm && m_written > 0 && i < 4; ++i) {
+            char* const p = static_cast<char*>(std::malloc(m_written));
+            if (!p)
+                break;
+            // Found where the block was (a little before it when it joined a free block below).
+            if (p + m_written / 16 >= warm && p < warm + m_written / 16) {
+                std::free(p);
+                break;
+            }
+            held.push_back(p);
+        }
+        make();
+        for (void* p : held)
+            std::free(p);
+    });
+}
+
+void WarmHeapBlock::InHeap(const std::function<void()>& make)
+{
+#if defined(__GLIBC__)
+    const HeapTakesLargeBlocks heap;
+#endif
+    make();
 }

@@ -5,6 +5,9 @@
 // idle for a moment after such a fill, the free pages are handed back (malloc_trim), so that the
 // memory a user sees settles near what is in use. Nothing happens while fills keep coming (each
 // one moves the release on), so typing never pays for it.
+#include <atomic>
+#include <cstddef>
+#include <functional>
 
 // How long the program must be idle (no new fill) before the release, in milliseconds.
 constexpr int kHeapReleaseIdleMs = 1000;
@@ -26,3 +29,37 @@ void CancelHeapRelease();
 // stay resident there: at a million knowledge rows about 11 MB more at the peak of 15 refreshes.
 // Called once, before the first large block.
 void KeepLargeBlocksApart();
+
+// A large block of the heap whose pages are made resident on another thread, for a table of about
+// its size that the window's thread is about to make: the first writes to fresh pages cost a page
+// fault each (at a million rows a list view's row table of 40 MB, 200-400 ms of the window's
+// thread on a loaded machine), where pages already resident cost nothing. The block is taken from
+// the heap on the window's thread (taken, not written), Warm() writes its pages on a thread, and
+// Use() frees it and makes the table in its place while the C library keeps freed blocks in the
+// heap and takes large ones from it (it otherwise gives such a block pages of its own, fresh each
+// time). Outside Use() the usual bounds hold: what the table frees later is handed back as before.
+class WarmHeapBlock {
+public:
+    // Takes the block: `bytes` for the allocation to come (what it asks for, rounded up as it
+    // rounds), of which the first `written` are made resident. On the window's thread.
+    WarmHeapBlock(size_t bytes, size_t written);
+    ~WarmHeapBlock();
+    WarmHeapBlock(const WarmHeapBlock&) = delete;
+    WarmHeapBlock& operator=(const WarmHeapBlock&) = delete;
+
+    // Writes a byte to each page to be made resident; on any thread, once. Stops early (leaving
+    // the rest to the table's own writes) when `stop` turns true.
+    void Warm(const std::atomic<bool>* stop = nullptr);
+    bool Warmed() const { return m_warmed.load(std::memory_order_acquire); }
+    // Frees the block and runs `make` while large blocks come from the heap; the block is gone
+    // after. On the thread that took it.
+    void Use(const std::function<void()>& make);
+    // Runs `make` while large blocks come from the heap and freed ones stay there (a table that
+    // grows later finds them again).
+    static void InHeap(const std::function<void()>& make);
+
+private:
+    void* m_block = nullptr;
+    size_t m_written = 0;
+    std::atomic<bool> m_warmed{false};
+};

@@ -479,7 +479,8 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
             }
             SortCatalogueIndices(rows, *indices, q.serialColumn, q.order);
         }
-        result.refs.reserve(result.refs.size() + indices->size());
+        // One more: a list shows its count row after the rows, without moving them.
+        result.refs.reserve(result.refs.size() + indices->size() + 1);
         for (uint32_t i : *indices)
             result.refs.push_back(CatalogueRef::Make(q.kind, i, q.trimTitle));
         plan.found.push_back(std::move(indices));

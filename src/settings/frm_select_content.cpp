@@ -289,6 +289,7 @@ void frmSelectContent::FillContentList(const ManagerListing& listing, const QLis
         for (size_t r = 0; r < result.refs.size(); ++r)
             if (ticked.contains(result.snapshot->entry(result.refs[r]).id))
                 tick.push_back(int(r));
+    m_list->WaitForRowTable(int(result.refs.size()) + (m_model->hasCountRow() ? 1 : 0));
     m_model->setResult(std::move(result), std::make_shared<const PickerRowFormat>());
     for (const int r : tick)
         m_model->SetTicked(r, true);

@@ -12,6 +12,8 @@
 // Seen at load 30-47 (first and second opening): 0.9-1.3 s at 200,000 and 6.4-17.5 s at 1,000,000
 // while every row was made into the list's texts; with the list formatting the rows it shows,
 // 40-151 ms and 0.30-0.54 s, most of it the list view laying out its million rows (Qt's own).
+// At 1,000,000, load 14-28: 436-606 ms (first) and 296-847 ms (second) while the view's table of
+// rows was written in fresh memory; with that memory made ready aside, 51-165 ms and 34-179 ms.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/heap_release.h"
 #include "bench_big_folder.h"
 #include "bench_support.h"
 #include "catalogue/catalogue.h"
@@ -160,5 +163,6 @@ BENCHMARK(OpenOnALargeFolder)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksApart();  // as the program does
     return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

@@ -100,7 +100,12 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
             if (after)
                 after();
         },
-        std::move(first));
+        std::move(first),
+        // A large answer waits until the list's table has room for it, made ready aside.
+        [alive](const CatalogueResult& result) {
+            const int countRow = alive && alive->listModel()->hasCountRow() ? 1 : 0;
+            return !alive || alive->RowTableReady(int(result.refs.size()) + countRow);
+        });
 }
 
 bool CatalogueFill::Waiting(const BrowseListView& list)
@@ -109,12 +114,14 @@ bool CatalogueFill::Waiting(const BrowseListView& list)
     return fill && fill->Waiting();
 }
 
-bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply first)
+bool CatalogueFill::Fill(QList<QueryStatement> statements, Apply apply, Apply first, Ready ready)
 {
     dropSearch();
     m_statements = std::move(statements);
     m_apply = std::move(apply);
     m_first = std::move(first);
+    m_ready = std::move(ready);
+    m_held.reset();
     m_waited = false;
     m_timer->stop();
     poll();
@@ -127,6 +134,8 @@ void CatalogueFill::Cancel()
     dropSearch();
     m_apply = nullptr;
     m_first = nullptr;
+    m_ready = nullptr;
+    m_held.reset();
     m_statements.clear();
     showBusy(false);
 }
@@ -151,7 +160,10 @@ void CatalogueFill::poll()
     CatalogueResult result;
     std::exception_ptr failed;
     try {
-        if (m_search.valid()) {
+        if (m_held) {
+            result = std::move(*m_held);
+            m_held.reset();
+        } else if (m_search.valid()) {
             // The search aside: its rows once they are there.
             if (m_search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 m_timer->start();
@@ -191,6 +203,11 @@ void CatalogueFill::poll()
     if (failed) {
         Cancel();
         ReportCaughtError(failed);  // the list keeps its rows
+        return;
+    }
+    if (m_ready && !m_ready(result)) {
+        m_held = std::move(result);
+        m_timer->start();
         return;
     }
     // Taken out first: what `apply` does may start the next fill.

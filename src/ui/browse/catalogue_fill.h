@@ -19,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "browse/query_list.h"
@@ -32,6 +33,8 @@ class CatalogueFill : public QObject {
 public:
     // What is done with the rows (the list's setResult, and what follows it).
     using Apply = std::function<void(CatalogueResult)>;
+    // Whether the rows can be applied now; false holds them back, to be asked again a little later.
+    using Ready = std::function<bool(const CatalogueResult&)>;
     // busy: the widget that shows the busy cursor while a fill waits (may be null).
     explicit CatalogueFill(QWidget* busy, QObject* parent = nullptr);
     // Stops a search aside and waits for its thread (a stopped search ends within a few thousand rows).
@@ -51,7 +54,8 @@ public:
     // reported in the message box and `apply` does not run (the list keeps its rows). True when
     // `apply` ran before this returned. While it waits for a table being read ahead, `first` (when
     // given) is handed the answer's first rows once some are certain (CatalogueFirstRows), once.
-    bool Fill(QList<QueryStatement> statements, Apply apply, Apply first = {});
+    // `ready` (when given) may hold the answer back until the list has room for it.
+    bool Fill(QList<QueryStatement> statements, Apply apply, Apply first = {}, Ready ready = {});
     // True while a fill waits for its tables or for its search aside.
     bool Waiting() const { return bool(m_apply); }
     // Drops a fill that waits.
@@ -95,6 +99,8 @@ private:
     QList<QueryStatement> m_statements;
     Apply m_apply;
     Apply m_first;
+    Ready m_ready;
+    std::optional<CatalogueResult> m_held;  // the answer, held back until m_ready
     QTimer* m_timer = nullptr;
     bool m_searchAside = false;
     bool m_waited = false;  // the waiting fill waited for its tables

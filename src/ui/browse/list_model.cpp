@@ -6,9 +6,12 @@
 #include <QPaintEvent>
 #include <QStyle>
 #include <algorithm>
+#include <bit>
+#include <thread>
 #include <tuple>
 
 #include "app/heap_release.h"
+#include "app/wait_aside.h"
 #include "controls/ole_color.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
@@ -449,6 +452,73 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
     // A column at width 0 is not shown: the model reads no description for it.
     connect(header(), &QHeaderView::sectionResized, model,
             [model](int logical, int, int size) { model->setColumnShown(logical, size > 0); });
+}
+
+BrowseListView::~BrowseListView()
+{
+    if (m_warmStop)
+        m_warmStop->store(true, std::memory_order_relaxed);
+}
+
+namespace {
+
+// What the tree view keeps a row in (a model index and four words on a 64-bit system).
+constexpr size_t kRowTableBytes = 40;
+// A table that grows by this much or more has its memory made ready on a thread first.
+constexpr size_t kWarmAsideBytes = size_t(4) << 20;
+
+}  // namespace
+
+bool BrowseListView::RowTableReady(int rows)
+{
+    if (rows <= m_tableRows || size_t(rows) * kRowTableBytes < kWarmAsideBytes)
+        return true;
+    if (m_warm && rows <= m_warmRows)
+        return m_warm->Warmed();
+    if (m_warmStop)
+        m_warmStop->store(true, std::memory_order_relaxed);
+    // The table asks for its size rounded up to a power of two, and may ask that much again
+    // while it moves: the block covers both (its unwritten pages cost nothing).
+    const size_t written = size_t(rows) * kRowTableBytes + 4096;
+    m_warm = std::make_shared<WarmHeapBlock>(2 * std::bit_ceil(written), written);
+    m_warmStop = std::make_shared<std::atomic<bool>>(false);
+    m_warmRows = rows;
+    std::thread([warm = m_warm, stop = m_warmStop] { warm->Warm(stop.get()); }).detach();
+    return false;
+}
+
+void BrowseListView::WaitForRowTable(int rows)
+{
+    if (RowTableReady(rows))
+        return;
+    const std::shared_ptr<WarmHeapBlock> warm = m_warm;
+    WaitAsideUntil([warm] { return warm->Warmed(); }, 10);
+}
+
+void BrowseListView::doItemsLayout()
+{
+    const int rows = model() == m_model ? m_model->rowCount() : 0;
+    if (rows <= m_tableRows) {
+        QTreeView::doItemsLayout();
+        return;
+    }
+    std::shared_ptr<WarmHeapBlock> warm;
+    if (m_warm && rows >= m_warmRows - m_warmRows / 8) {
+        // Made ready for this table (or one a little larger), or overtaken by it.
+        if (m_warm->Warmed() && rows <= m_warmRows)
+            warm = m_warm;
+        m_warmStop->store(true, std::memory_order_relaxed);
+        m_warm.reset();
+        m_warmStop.reset();
+        m_warmRows = 0;
+    }
+    if (warm)
+        warm->Use([this] { QTreeView::doItemsLayout(); });
+    else
+        WarmHeapBlock::InHeap([this] { QTreeView::doItemsLayout(); });
+    // A table that grows takes its size in bytes (with a 16-byte header) up to the next power of
+    // two, or more: at least this many rows fit in it.
+    m_tableRows = std::max(m_tableRows, int((std::bit_ceil(size_t(rows) * kRowTableBytes + 16) - 16) / kRowTableBytes));
 }
 
 void BrowseListView::setSelectionModel(QItemSelectionModel* selectionModel)

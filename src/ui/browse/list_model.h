@@ -23,6 +23,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTreeView>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -140,10 +141,12 @@ private:
 // A list in report style over its own model: rows selected whole, one at a time, no root
 // decoration, fixed row height; it takes the focus only by a click.
 class ListItemDelegate;
+class WarmHeapBlock;
 class BrowseListView : public QTreeView {
     Q_OBJECT
 public:
     BrowseListView(BrowseListModel* model, QWidget* parent = nullptr);
+    ~BrowseListView() override;
     BrowseListModel* listModel() const { return m_model; }
     // Paints the cells with their texts shaped once (list_delegate.h).
     ListItemDelegate* textDelegate() const { return m_delegate; }
@@ -152,6 +155,18 @@ public:
     // The current row, 1-based; 0 when there is none.
     int currentRow() const;
     void setCurrentRow(int index);
+    // Whether the view's table of rows (the tree view's own, about 40 bytes a row) holds `rows`
+    // rows without growing, or the memory it grows into is ready: true when a result of that many
+    // rows can be shown at once. Otherwise the memory of a large table is made ready on a thread
+    // (its fresh pages cost the window's thread a page fault each, 200-400 ms at a million rows on
+    // a loaded machine) and this is asked again later.
+    bool RowTableReady(int rows);
+    // The same for a caller that waits for its rows: returns once the table can take `rows` rows,
+    // the window's thread turning its loop meanwhile (the user's input held back).
+    void WaitForRowTable(int rows);
+    // The lay-out of the rows. A table that grows comes from the heap (in the memory made ready
+    // for it when there is some), where a later growth finds it again.
+    void doItemsLayout() override;
     // The header follows the view's selection only to highlight the selected columns' sections,
     // which these lists never do: it is left out of the selection's signals, so that a click on a
     // row repaints that row and not the whole header.
@@ -175,6 +190,11 @@ private:
     void paintRows(QPainter& painter, const QRect& area, const QStyleOptionViewItem& base, QList<int>& drawn) const;
     QPersistentModelIndex m_hover;  // the cell under the pointer, as the item view tracks it
     BrowseListModel* m_model;
+    int m_tableRows = 0;  // the rows the table has room for at least (it never shrinks)
+    // The memory made ready for a table of m_warmRows rows, warmed on a thread until m_warmStop.
+    std::shared_ptr<WarmHeapBlock> m_warm;
+    std::shared_ptr<std::atomic<bool>> m_warmStop;
+    int m_warmRows = 0;
     ListItemDelegate* m_delegate;
 };
 

@@ -122,6 +122,8 @@ int FillManagerList(BrowseListModel* model, const ManagerListing& listing, Manag
     CatalogueResult result = SearchManagerListing(listing, CatalogueFill::SearchWaiting);
     std::shared_ptr<const CatalogueRowFormat> shown = format();
     const int n = int(result.refs.size());
+    if (auto* view = qobject_cast<BrowseListView*>(model->parent()))
+        view->WaitForRowTable(n + (model->hasCountRow() ? 1 : 0));
     model->setResult(std::move(result), std::move(shown));
     return n;
 }

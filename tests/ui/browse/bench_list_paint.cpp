@@ -6,13 +6,19 @@
 // Seen at load 20-40 (1,000,000 rows): the look-up 477-663 ms with an index of every row built
 // first, 20 ms without; keeping the chosen row lays the rows out, 240-520 ms, nearly all of it the
 // system's first writes to the view's new table of rows (about 25 ms when the view reuses one).
+// With the table's memory made ready aside first (ready_aside_ms, the window's thread free), at load
+// 14-15: the swap and the kept row 26-32 ms and 1-2 page faults, where 395-468 ms and 9,766 faults
+// without (swap_kept_cpu_ms, swap_kept_page_faults: the window's thread's own).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <ctime>
+#include <sys/resource.h>
 
+#include "app/heap_release.h"
 #include "bench_support.h"
 #include "ui/browse/list_model.h"
 #include "browse/query_list.h"
@@ -41,10 +47,26 @@ CatalogueResult BigResult(uint32_t rows = 25000, int size = 25000)
             std::make_shared<const std::vector<CatalogueEntry>>(std::move(knowledge));
     }
     CatalogueResult r{snapshot, {}};
-    r.refs.reserve(rows);
+    r.refs.reserve(rows + 1);  // as the catalogue's search does: room for the count row
     for (uint32_t i = 0; i < rows; ++i)
         r.refs.push_back(CatalogueRef::Make(QueryRowKind::Knowledge, i, true));
     return r;
+}
+
+// The page faults this thread has taken so far.
+long ThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The processor time this thread has used so far, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct ShownList {
@@ -105,7 +127,7 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     BigResult(1, rows);  // the snapshot made before the timing
-    double swapMs = 0, keptMs = 0, paintMs = 0, keysMs = 0;
+    double readyMs = 0, swapMs = 0, keptMs = 0, paintMs = 0, keysMs = 0, faults = 0, cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ShownList list(false, BigResult(300, rows));
@@ -117,6 +139,12 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        // As the list's fill does: the room for the rows made ready aside first.
+        view.WaitForRowTable(rows + 1);
+        readyMs += double(t.nsecsElapsed()) / 1e6;
+        const long faultsBefore = ThreadFaults();
+        const double cpuBefore = ThreadCpuMs();
+        t.restart();
         const int current = view.currentRow();
         const int top = view.rowAt(QPoint(0, 0));
         view.listModel()->setResult(std::move(whole));
@@ -125,6 +153,8 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
         view.setCurrentRow(current);
         view.scrollTo(view.listModel()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
         keptMs += double(t.nsecsElapsed()) / 1e6;
+        faults += double(ThreadFaults() - faultsBefore);
+        cpuMs += ThreadCpuMs() - cpuBefore;
         t.restart();
         QApplication::processEvents();
         view.viewport()->repaint();
@@ -139,7 +169,10 @@ void WholeAnswerReplacesFirstRows(benchmark::State& state)
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
+    state.counters["ready_aside_ms"] = readyMs / n;
     state.counters["swap_ms"] = swapMs / n;
+    state.counters["swap_kept_page_faults"] = faults / n;
+    state.counters["swap_kept_cpu_ms"] = cpuMs / n;
     state.counters["kept_ms"] = keptMs / n;
     state.counters["paint_ms"] = paintMs / n;
     state.counters["keys_ms"] = keysMs / n;
@@ -150,5 +183,6 @@ BENCHMARK(WholeAnswerReplacesFirstRows)->Arg(200000)->Arg(1000000)->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksApart();  // as the program does
     return qvtest::RunOffscreenBenchmarks(argc, argv);
 }

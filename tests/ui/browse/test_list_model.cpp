@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <sys/resource.h>
 
 #include "app/globals.h"
 #include "app/run_state.h"
@@ -381,4 +382,51 @@ TEST(ListModel, DescriptionsAreReadWhenARowIsTakenNotWhenTheListPaints)
     EXPECT_EQ(model->index(0, 3).data().toString(), QStringLiteral("描述1"));
     view->grab();
     EXPECT_EQ(f.reads, shownReads);
+}
+
+namespace {
+
+// The page faults this thread has taken so far (one per fresh page of memory it first writes).
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+}  // namespace
+
+// A large answer waits until the view's table of rows can take it: the memory the table grows
+// into is made resident on a thread, so that the view lays the rows out without the page faults
+// of a fresh table (one per 4 KB of about 40 bytes a row), and a later, larger answer has its
+// memory made ready again; an answer the table already holds room for is shown at once.
+TEST(ListModel, LargeAnswerLaidOutInMemoryMadeReadyAside)
+{
+    CatalogueFixture f;
+    std::unique_ptr<BrowseListView> view(CreateBrowseList(nullptr, "lvQuery", kHeaders, {}));
+    view->resize(300, 400);
+    view->listModel()->setResult(f.result({CatalogueFixture::Ref(QueryRowKind::Knowledge, 0)}));
+    view->doItemsLayout();
+    for (const int rows : {150000, 400000}) {
+        std::vector<CatalogueRef> refs;
+        refs.reserve(size_t(rows) + 1);  // room for the count row
+        for (int i = 0; i < rows; ++i)
+            refs.push_back(CatalogueFixture::Ref(QueryRowKind::Knowledge, uint32_t(i % 30)));
+        EXPECT_FALSE(view->RowTableReady(rows + 1)) << rows;
+        view->WaitForRowTable(rows + 1);
+        EXPECT_TRUE(view->RowTableReady(rows + 1)) << rows;
+        const long before = ThreadPageFaults();
+        view->listModel()->setResult(f.result(std::move(refs)));
+        view->doItemsLayout();
+        const long faults = ThreadPageFaults() - before;
+        ASSERT_EQ(view->listModel()->rowCount(), rows + 1);
+        EXPECT_EQ(view->rowAt(QPoint(5, 5)), 1);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps a heap of its own
+        EXPECT_LT(faults, long(rows) * 40 / 4096 / 4) << rows << " rows laid out in fresh memory";
+#else
+        (void)faults;
+#endif
+    }
+    EXPECT_TRUE(view->RowTableReady(1000));
+    EXPECT_TRUE(view->RowTableReady(400001));
 }
