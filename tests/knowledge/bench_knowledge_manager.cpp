@@ -121,12 +121,7 @@ double PanelFillMs(BrowseListView* shown, int runs)
 // The window opened as the menu opens it, without its modal loop: loaded, shown and painted.
 std::unique_ptr<frmKnowledge> OpenManager()
 {
-    auto w = std::make_unique<frmKnowledge>(Services().services);
-    w->Load();
-    w->show();
-    QCoreApplication::processEvents();
-    w->ListView1()->viewport()->repaint();
-    return w;
+    return qvtest::OpenPainted<frmKnowledge>(Services().services);
 }
 
 void Open(benchmark::State& state)
