@@ -15,8 +15,8 @@ HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* par
     m_check = new QTimer(this);
     m_check->setInterval(CatalogueFill::kPollMs);
     connect(m_check, &QTimer::timeout, this, [this] { check(); });
-    // Rows put in whole (a fill's answer; the first rows of a table being read come while the
-    // fill still waits).
+    // The list's rows replaced by a fill's answer (the first rows of a table still being read come
+    // while the fill waits, and count for nothing).
     if (m_list)
         connect(m_list->listModel(), &QAbstractItemModel::modelReset, this, [this] {
             if (!m_keys.empty() && !Waiting())
