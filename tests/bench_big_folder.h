@@ -1,13 +1,16 @@
 #pragma once
 // For the benchmarks that time the window's thread on a large program folder: the folder, made
-// once by tools/big_folder.py.
+// once by tools/big_folder.py, and a benchmark's run on it.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 #include "app/paths.h"
+#include "bench_support.h"
+#include "catalogue/catalogue.h"
 #include "data/database.h"
 
 #ifndef QV_SOURCE_DIR
@@ -58,5 +61,42 @@ inline QString BigBenchFolderCopy(int knowledge)
         return {};
     return copy;
 }
+
+// One run of a benchmark on the folder of `knowledge` items (or, with `copy`, a copy of it made
+// for the run): the program folder is the large one and the catalogue holds nothing of it from the
+// start of the run to its end; then the folder before is the program folder again and the load
+// average is printed. Without the folder the benchmark is skipped with an error.
+class BigFolderRun {
+public:
+    enum Kind { Shared, Copy };
+    BigFolderRun(benchmark::State& state, int knowledge, Kind kind = Shared)
+        : m_folder(kind == Copy ? BigBenchFolderCopy(knowledge) : BigBenchFolder(knowledge))
+    {
+        if (m_folder.isEmpty()) {
+            state.SkipWithError("no folder");
+            return;
+        }
+        SetProgramFolder(m_folder);
+        TheCatalogue().Reset();
+    }
+    ~BigFolderRun()
+    {
+        if (m_folder.isEmpty())
+            return;
+        TheCatalogue().Reset();
+        SetProgramFolder(m_previous);
+        std::printf("load average %s\n", qPrintable(LoadAverage()));
+    }
+    BigFolderRun(const BigFolderRun&) = delete;
+    BigFolderRun& operator=(const BigFolderRun&) = delete;
+
+    // False when the folder could not be made (the benchmark is skipped).
+    explicit operator bool() const { return !m_folder.isEmpty(); }
+    const QString& folder() const { return m_folder; }
+
+private:
+    const QString m_previous = ProgramFolder();
+    const QString m_folder;
+};
 
 }  // namespace qvtest

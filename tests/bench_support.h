@@ -8,6 +8,7 @@
 #include <QFile>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 #include <benchmark/benchmark.h>
@@ -95,6 +96,19 @@ inline void ResetPeak()
     QFile f("/proc/self/clear_refs");
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// A window with a list (ListView1) made of `args`, opened as its menu item opens it without its
+// modal loop: loaded, shown and its list painted.
+template <class Window, class... Args>
+std::unique_ptr<Window> OpenPainted(Args&&... args)
+{
+    auto w = std::make_unique<Window>(std::forward<Args>(args)...);
+    w->Load();
+    w->show();
+    QCoreApplication::processEvents();
+    w->ListView1()->viewport()->repaint();
+    return w;
 }
 
 // The whole of a benchmark program's main, with the windows offscreen.

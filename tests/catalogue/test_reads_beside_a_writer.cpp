@@ -11,7 +11,6 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "app/system_hooks.h"
@@ -263,19 +262,20 @@ public:
             if (t != CatalogueTable::Knowledge)
                 return;
             const int n = ++s->ended;
-            while (n >= s->allowed && !s->open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Held until allowed on, or opened (at the latest when the gate ends).
+            qvtest::WaitHoldingEvents([&] { return n < s->allowed || s->open; }, -1);
         };
     }
     ~PartGate()
     {
-        m_state->open = true;
+        Open();
         qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); });
         g_catalogueReadPartEnded = {};
     }
     int ended() const { return m_state->ended; }
     // Lets the read go on until it has ended `parts` parts (it holds after the first at first).
     void Allow(int parts) { m_state->allowed = parts; }
+    void Open() { m_state->open = true; }
 
 private:
     struct State {
@@ -414,24 +414,17 @@ TEST_F(ReadsBesideAWriterTest, AReadNoLongerWantedStopsBeforeItsNextPart)
 {
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("知识"), 3 * 5000 + 10);  // four parts
     Catalogue& c = TheCatalogue();
-    std::atomic<int> parts{0};
-    std::atomic<bool> released{false};
-    g_catalogueReadPartEnded = [&](CatalogueTable t) {
-        if (t == CatalogueTable::Knowledge && ++parts == 1)
-            while (!released)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    PartGate gate;
     c.ReadAhead(CatalogueTable::Knowledge);
-    QV_WAIT_FOR(parts == 1, "the first part of the first read");
+    QV_WAIT_FOR(gate.ended() == 1, "the first part of the first read");
     {
         qvtest::OtherConnection other(SharedDbPath());
         ASSERT_EQ(other.run(QStringLiteral("update knowledge set usetime=1 where id=(select min(id) from knowledge)")), "");
     }
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
-    released = true;
+    gate.Open();
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1), "the read begun for the ask");
     EXPECT_EQ(c.Snapshot({CatalogueTable::Knowledge})->table(CatalogueTable::Knowledge).front().useTime.integer(), 1);
     c.Reset();  // waits for the read that was replaced
-    g_catalogueReadPartEnded = {};
-    EXPECT_EQ(parts.load(), 1 + 4) << "the replaced read went on";
+    EXPECT_EQ(gate.ended(), 1 + 4) << "the replaced read went on";
 }

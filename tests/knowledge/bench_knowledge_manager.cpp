@@ -18,7 +18,6 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -31,6 +30,7 @@
 #include "knowledge/frm_knowledge.h"
 #include "many_rows.h"
 #include "test_services.h"
+#include "test_wait.h"
 #include "ui/browse/big_database.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/limited_edit.h"
@@ -121,12 +121,7 @@ double PanelFillMs(BrowseListView* shown, int runs)
 // The window opened as the menu opens it, without its modal loop: loaded, shown and painted.
 std::unique_ptr<frmKnowledge> OpenManager()
 {
-    auto w = std::make_unique<frmKnowledge>(Services().services);
-    w->Load();
-    w->show();
-    QCoreApplication::processEvents();
-    w->ListView1()->viewport()->repaint();
-    return w;
+    return qvtest::OpenPainted<frmKnowledge>(Services().services);
 }
 
 void Open(benchmark::State& state)
@@ -224,10 +219,7 @@ void OpenAfterOwnDelete(benchmark::State& state)
         Services().run.subWindowOpen = false;
         deleteOne();
         QCoreApplication::processEvents();
-        while (TheCatalogue().ReadingAhead()) {
-            QThread::msleep(2);
-            QCoreApplication::processEvents();
-        }
+        qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); }, -1);
         state.ResumeTiming();
         totalMs += timedOpening();
         state.PauseTiming();

@@ -36,14 +36,10 @@ void RestoreOnALargeFolder(benchmark::State& state)
     qint64 stall = 0, whole = 0;
     QString message;
     for (auto _ : state) {
-        const QString folder = qvtest::BigBenchFolderCopy(items);
-        if (folder.isEmpty()) {
-            state.SkipWithError("no folder");
+        const qvtest::BigFolderRun run(state, items, qvtest::BigFolderRun::Copy);
+        if (!run)
             return;
-        }
-        const QString previous = ProgramFolder();
-        SetProgramFolder(folder);
-        const QString backup = folder + QStringLiteral("/source.bak");
+        const QString backup = run.folder() + QStringLiteral("/source.bak");
         BackupDatabase(DbKind::Shared, backup);
         qvtest::TestServices ts;
         RecordingMenuHost host;
@@ -51,7 +47,6 @@ void RestoreOnALargeFolder(benchmark::State& state)
         g_UserGrade = 1;
         SetEndProgramHandler([](int) {});
         // The knowledge items held, as the main window's lists and managers hold them.
-        TheCatalogue().Reset();
         CatalogueFill::SearchWaiting({NameListing(QueryRowKind::Knowledge, false, {}, ListOrder::IdAscending).query});
         ts.filePicker.chosen = backup;
         ts.messages.answer("yes");
@@ -71,14 +66,11 @@ void RestoreOnALargeFolder(benchmark::State& state)
         }
         message = ts.messages.messages.value(0).left(40);
         SetEndProgramHandler({});
-        TheCatalogue().Reset();
-        SetProgramFolder(previous);
     }
     if (!message.startsWith(QStringLiteral("恢复成功")))
         state.SkipWithError(("the restore failed: " + message.toStdString()).c_str());
     state.counters["window_stall_ms"] = double(stall);
     state.counters["restore_ms"] = double(whole);
-    std::printf("load average %s\n", qPrintable(qvtest::LoadAverage()));
 }
 BENCHMARK(RestoreOnALargeFolder)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -67,12 +67,7 @@ qvtest::TestServices& Services()
 
 std::unique_ptr<frmPersonal> OpenManager()
 {
-    auto w = std::make_unique<frmPersonal>(Services().services);
-    w->Load();
-    w->show();
-    QCoreApplication::processEvents();
-    w->ListView1()->viewport()->repaint();
-    return w;
+    return qvtest::OpenPainted<frmPersonal>(Services().services);
 }
 
 void Open(benchmark::State& state)

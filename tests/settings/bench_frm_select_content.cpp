@@ -54,12 +54,7 @@ QLineEdit& Target()
 
 std::unique_ptr<frmSelectContent> OpenPicker()
 {
-    auto w = std::make_unique<frmSelectContent>(Services().services, &Target());
-    w->Load();
-    w->show();
-    QCoreApplication::processEvents();
-    w->ListView1()->viewport()->repaint();
-    return w;
+    return qvtest::OpenPainted<frmSelectContent>(Services().services, &Target());
 }
 
 void Open(benchmark::State& state)
@@ -113,15 +108,9 @@ BENCHMARK_CAPTURE(TitleKey, narrow, "12", '3')->Unit(benchmark::kMillisecond)->I
 // list is painted: the first opening reads the rows, the second takes those the program holds.
 void OpenOnALargeFolder(benchmark::State& state)
 {
-    const int items = int(state.range(0));
-    const QString folder = qvtest::BigBenchFolder(items);
-    if (folder.isEmpty()) {
-        state.SkipWithError("no folder");
+    const qvtest::BigFolderRun run(state, int(state.range(0)));
+    if (!run)
         return;
-    }
-    const QString previous = ProgramFolder();
-    SetProgramFolder(folder);
-    TheCatalogue().Reset();
     qvtest::TestServices ts;
     ts.config.SetText(SettingKey::Sort, "1");
     ts.config.SetText(SettingKey::DefaultShowHotKeyContent, "1");
@@ -132,11 +121,7 @@ void OpenOnALargeFolder(benchmark::State& state)
         std::optional<qvtest::StallStacks> stacks;
         if (qEnvironmentVariableIsSet("QV_BENCH_STALL_STACKS"))
             stacks.emplace();
-        auto w = std::make_unique<frmSelectContent>(ts.services, &target);
-        w->Load();
-        w->show();
-        QCoreApplication::processEvents();
-        w->ListView1()->viewport()->repaint();
+        auto w = qvtest::OpenPainted<frmSelectContent>(ts.services, &target);
         QCoreApplication::processEvents();
         *stall = watch.Longest();
         if (stacks)
@@ -150,12 +135,9 @@ void OpenOnALargeFolder(benchmark::State& state)
         QCoreApplication::processEvents();
         opened(&second, &rows);
     }
-    TheCatalogue().Reset();
-    SetProgramFolder(previous);
     state.counters["rows"] = rows;
     state.counters["first_opening_stall_ms"] = double(first);
     state.counters["second_opening_stall_ms"] = double(second);
-    std::printf("load average %s\n", qPrintable(qvtest::LoadAverage()));
 }
 BENCHMARK(OpenOnALargeFolder)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

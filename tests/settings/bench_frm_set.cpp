@@ -42,16 +42,10 @@ frmSet* ShownSettings()
 
 void OpenFromMainWindow(benchmark::State& state)
 {
-    const int items = int(state.range(0));
-    const QString folder = qvtest::BigBenchFolder(items);
-    if (folder.isEmpty()) {
-        state.SkipWithError("no folder");
+    const qvtest::BigFolderRun run(state, int(state.range(0)));
+    if (!run)
         return;
-    }
-    const QString previous = ProgramFolder();
-    SetProgramFolder(folder);
-    TheCatalogue().Reset();
-    const QString ini = folder + "/config.ini";
+    const QString ini = run.folder() + "/config.ini";
     WriteDefaultConfig(ini);
     SetIniPath(ini);
     {
@@ -123,9 +117,6 @@ void OpenFromMainWindow(benchmark::State& state)
         w->tmrQuery()->stop();
         w.reset();
     }
-    TheCatalogue().Reset();
-    SetProgramFolder(previous);
-    std::printf("load average %s\n", qPrintable(qvtest::LoadAverage()));
 }
 BENCHMARK(OpenFromMainWindow)
     ->ArgsProduct({{200000, 1000000}, {0, 1}})

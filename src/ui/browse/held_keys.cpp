@@ -15,11 +15,23 @@ HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* par
     m_check = new QTimer(this);
     m_check->setInterval(CatalogueFill::kPollMs);
     connect(m_check, &QTimer::timeout, this, [this] { check(); });
+    // The list's rows replaced by a fill's answer (the first rows of a table still being read come
+    // while the fill waits, and count for nothing).
+    if (m_list)
+        connect(m_list->listModel(), &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_keys.empty() && !Waiting())
+                m_rowsShown = true;
+        });
 }
 
 bool HeldKeys::MovesOrSends(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || IsHighlightMoveKey(key);
+    return Sends(key) || IsHighlightMoveKey(key);
+}
+
+bool HeldKeys::Sends(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
 bool HeldKeys::Waiting() const
@@ -33,6 +45,8 @@ bool HeldKeys::Hold(const QKeyEvent& key)
         return false;
     if (m_keys.empty() && !(Waiting() && m_holds(key)))
         return false;
+    if (m_keys.empty())
+        m_rowsShown = false;
     m_keys.push_back({key.key(), key.modifiers(), key.text(), key.isAutoRepeat()});
     m_check->start();
     return true;
@@ -47,6 +61,8 @@ void HeldKeys::Replay()
         m_keys.pop_front();
         QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.text, held.autoRepeat);
         QPointer<HeldKeys> self(this);
+        // Rows this key's own search shows count for the keys after it only.
+        m_rowsShown = false;
         m_replayed = &key;
         QCoreApplication::sendEvent(m_box, &key);
         if (!self)
@@ -63,6 +79,10 @@ void HeldKeys::check()
 {
     if (m_replayed || Waiting())
         return;
+    if (m_rowsShown) {
+        Replay();
+        return;
+    }
     // The fill ended and its rows never came: it reported why. Its keys meant rows not shown.
     m_keys.clear();
     m_check->stop();

@@ -3,8 +3,9 @@
 // and Enter typed then would move the highlight over the rows of an earlier text, and Enter would
 // send one of them: such a key, and every key typed after it, is kept in order and handed to the
 // box again once the rows are shown, so that the highlight moves over the rows the user waited
-// for and Enter sends the row it would have sent. A fill that ends without its rows (its message
-// box says why) drops them.
+// for and Enter sends the row it would have sent. The box's owner hands them over (Replay) as its
+// fill shows the rows, or else they are handed over at the next look once the list has shown rows
+// and waits no more. A fill that ends without its rows (its message box says why) drops them.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,8 @@ public:
     HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* parent);
     // Up, Down, the page keys and Enter: the keys that act on the rows shown.
     static bool MovesOrSends(const QKeyEvent& key);
+    // Enter alone: a search box whose arrow keys do not move its list's highlight.
+    static bool Sends(const QKeyEvent& key);
     // Rows the box asked for but whose fill has not started yet are awaited too.
     void SetPending(std::function<bool()> pending) { m_pending = std::move(pending); }
     // Whether the list's rows are awaited.
@@ -38,7 +41,8 @@ public:
     void Replay();
 
 private:
-    // The kept keys of a fill that ended without its rows are dropped.
+    // The kept keys are handed over once the list has shown rows and waits no more; those of a
+    // fill that ended without its rows are dropped.
     void check();
 
     struct Key {
@@ -53,5 +57,6 @@ private:
     std::function<bool()> m_pending;
     std::deque<Key> m_keys;
     const QKeyEvent* m_replayed = nullptr;  // the kept key being handed to the box
+    bool m_rowsShown = false;               // the list has shown rows since the kept keys' fill began
     QTimer* m_check = nullptr;              // looks after the kept keys while the fill waits
 };

@@ -1,5 +1,6 @@
 #include "ui/browse/panel_lists.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/held_keys.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
 #include "browse/menu_states.h"
@@ -59,6 +61,8 @@ PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSele
         if (QLineEdit* box = m_w.boxes[size_t(i)]) {
             box->installEventFilter(this);
             connect(box, &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });
+            if (BrowseListView* lv = m_w.lists[size_t(i)])
+                m_heldKeys[size_t(i)] = new HeldKeys(box, lv, &HeldKeys::Sends, this);
             // After a click into the box the window takes its typing; it gives it back (takes
             // its no-activate style again) when it loses the activation.
         }
@@ -169,6 +173,9 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
             panel = i;
             onViewport = watched == m_viewports[size_t(i)];
         } else if (watched == m_w.boxes[size_t(i)]) {
+            if (event->type() == QEvent::KeyPress && m_heldKeys[size_t(i)] &&
+                m_heldKeys[size_t(i)]->Hold(*static_cast<QKeyEvent*>(event)))
+                return true;
             if (event->type() == QEvent::MouseButtonPress)
                 QTimer::singleShot(0, this, [this, i] { txt_Click(i); });
             return false;

@@ -2,8 +2,10 @@
 // The four panel lists lvSimple, lvFile, lvTools and lvPersonal at work, with their search boxes
 // txtSimple, txtFile, txtTools and txtPersonal: a search box refills its list at every change of
 // its text (the whole table, matched literally in name or pycode); a click into it remembers the
-// paste target. The lists' click, focus, item click, mouse buttons, double-click and the right
-// release that pops the entry menu (rows or empty state). The fills themselves belong to the
+// paste target. Enter typed in a box while its list awaits its rows (HeldKeys), and the keys after
+// it, wait for the rows: the window sends the highlighted row of the new rows, never of the old.
+// The lists' click, focus, item click, mouse buttons, double-click and the right release that pops
+// the entry menu (rows or empty state). The fills themselves belong to the
 // window's CategoryBars, reached through the host.
 #include <QModelIndex>
 #include <QObject>
@@ -17,6 +19,7 @@
 class QLineEdit;
 class BrowseListView;
 class BrowsePanelHost;
+class HeldKeys;
 
 class PanelLists : public QObject {
     Q_OBJECT
@@ -49,6 +52,7 @@ protected:
 private:
     Widgets m_w;
     std::array<QWidget*, 4> m_viewports{};
+    std::array<HeldKeys*, 4> m_heldKeys{};
     std::array<ReleaseClicks, 4> m_clicks{ReleaseClicks(this), ReleaseClicks(this), ReleaseClicks(this),
                                           ReleaseClicks(this)};
     BrowsePanelHost* m_host;

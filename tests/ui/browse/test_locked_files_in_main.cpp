@@ -352,7 +352,17 @@ struct RecordedSending : EntrySending {
     void HotKeyPressed(MainHost&, int) override {}
     void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
     void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
-    void EnterPressed(MainHost&) override { sent << selection->txtLvid; }
+    void EnterPressed(MainHost&) override
+    {
+        const BrowseSelection& s = *selection;
+        switch (s.g_CurrentPanel) {
+        case BrowsePanel::Simple: sent << s.txtLv2id; break;
+        case BrowsePanel::File: sent << s.txtLvFileid; break;
+        case BrowsePanel::Tools: sent << s.txtLvToolid; break;
+        case BrowsePanel::Personal: sent << s.txtPersonalId; break;
+        default: sent << s.txtLvid;
+        }
+    }
     const BrowseSelection* selection = nullptr;
     QStringList sent;
 };
@@ -403,4 +413,69 @@ TEST_F(LockedFilesInMainTest, DownAndEnterTypedWhileTheSearchWaitsSendTheNewText
     EXPECT_NE(newRow, oldRow);
     EXPECT_EQ(sending.sent, QStringList{newRow});
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
+
+// The same in the other tabs' search boxes, whose Enter sends the list's highlighted row: Enter
+// typed while the list's search waits for a locked file, and the typing after it, wait for the
+// new rows, so that the row the earlier text left highlighted is never sent.
+TEST_F(LockedFilesInMainTest, EnterTypedInAPanelsSearchBoxWhileItsSearchWaitsNeverSendsTheOldRow)
+{
+    struct Case {
+        int tab;
+        const char* box;
+        const char* list;
+        DbKind file;
+        const char* earlier;  // finds one row
+        const char* typed;    // Latin, as the test's key clicks type it
+    };
+    const Case cases[] = {
+        {3, "txtSimple", "lvSimple", DbKind::Shared, "您", "S"},
+        {4, "txtFile", "lvFile", DbKind::Shared, "说", "N"},
+        {5, "txtTools", "lvTools", DbKind::Personal, "记", "Q"},
+        {6, "txtPersonal", "lvPersonal", DbKind::Personal, "我", "N"},
+    };
+    // However slow the machine, a fill waits for as long as the lock is held.
+    SetDbBusyTimeouts({saved.atStartMs, 60 * 1000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        RecordedSending sending;
+        ts.services.sending = &sending;
+        frmMain w(ts.services);
+        sending.selection = &w.Selection();
+        w.Form_Load();
+        w.TabStrip1_Click(c.tab);
+        w.show();
+        auto* box = qobject_cast<QLineEdit*>(w.Control(c.box));
+        BrowseListView* list = w.List(c.list);
+        ASSERT_TRUE(box && list);
+        box->setText(QString::fromUtf8(c.earlier));
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return !CatalogueFill::Waiting(*list) && rows(w, c.list) == 2; }))
+            << "the earlier text's row";
+        list->setCurrentIndex(list->listModel()->index(0, 0));
+        ASSERT_TRUE(list->selectionModel()->isSelected(list->currentIndex())) << "the old row highlighted";
+        box->setFocus();
+
+        messages.clear();
+        {
+            qvtest::OtherConnection other(DbPath(c.file));
+            ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return CatalogueFill::Waiting(*list); })) << "the search waits";
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, QStringLiteral("z"));
+            EXPECT_EQ(sending.sent, QStringList());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed)) << "the typing after Enter waits with it";
+            ASSERT_EQ(other.run("ROLLBACK"), "");
+        }
+        const QString after = QString::fromLatin1(c.typed) + "z";
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return box->text() == after && !CatalogueFill::Waiting(*list); }))
+            << "the kept keys handed over once the rows were shown";
+        EXPECT_EQ(rows(w, c.list), 1) << "the last text's rows";
+        EXPECT_EQ(sending.sent, QStringList()) << "the new rows had no highlight for Enter";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
+    }
 }
