@@ -271,8 +271,10 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
                 case When::WhileCheckingLocked:
                     then([&] { return !manager->findChild<QWidget*>("btnKnowledgeAdd")->isEnabled(); },
                          [&] {
+                             // The wait lets no input of the user's in: the window manager's close
+                             // stays in the queue until the box that reports the lock turns the loop.
                              CloseByWindowManager(manager->winId());
-                             closeSent = qvtest::CaughtUpWithWindowManager() && qvtest::CaughtUpWithServer();
+                             closeSent = qvtest::CaughtUpWithWindowManager(QEventLoop::ExcludeUserInputEvents);
                              titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
                          },
                          "the buttons off while the check waits for the lock");
