@@ -17,8 +17,10 @@ namespace qvtest {
 // are loaded and X servers are shared by nothing but still slow at times.
 constexpr int kWaitMs = 10000;
 
-// Runs the event loop until `condition` holds or `timeoutMs` passes; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+// Runs the event loop until `condition` holds or `timeoutMs` passes; true when it held. `flags`
+// (ExcludeUserInputEvents) leave the user's input in the queue, as a wait of the program's does.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs,
+                      QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick;  // wakes the blocking event wait every millisecond to look again
@@ -26,7 +28,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kW
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

@@ -230,8 +230,9 @@ private:
 // click: the window manager moves the focus with the click's time stamp, and the X server ignores
 // a focus change older than the last one. The mark: the window manager answers a request for the
 // frame extents of a window of ours that is never mapped by setting them on it, and it handles
-// its requests in order.
-[[nodiscard]] inline bool CaughtUpWithWindowManager()
+// its requests in order. `flags` as WaitUntil's: with ExcludeUserInputEvents a close the window
+// manager sent meanwhile waits in the queue, as during a wait of the program's.
+[[nodiscard]] inline bool CaughtUpWithWindowManager(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -257,7 +258,7 @@ private:
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
-    const bool done = WaitUntil([&] { return mark.seen; });
+    const bool done = WaitUntil([&] { return mark.seen; }, kWaitMs, flags);
     QGuiApplication::instance()->removeNativeEventFilter(&mark);
     return done;
 }

@@ -179,9 +179,11 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
     // (Alt+F4 to it, active again); or its close button is pressed while the box stands over it
     // (the close is not for it then: pressed again after the box); or while the check still
     // waits for the file (another workstation's lock, as a check over a large table takes its
-    // time): the manager closes once the check has ended, without the box.
-    enum class When { AfterBox, WhileBox, WhileChecking };
-    for (const When when : {When::AfterBox, When::WhileBox, When::WhileChecking}) {
+    // time): the manager closes once the check has ended, without the box; or while the check
+    // waits for a lock that outlasts its wait: the box reports the lock, and once it is answered
+    // the manager closes.
+    enum class When { AfterBox, WhileBox, WhileChecking, WhileCheckingLocked };
+    for (const When when : {When::AfterBox, When::WhileBox, When::WhileChecking, When::WhileCheckingLocked}) {
         SCOPED_TRACE(int(when));
         steps.clear();
         frmKnowledge* manager = nullptr;
@@ -213,8 +215,13 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
                     [&] {
                         if (when == When::AfterBox)
                             titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
-                        if (when == When::WhileChecking)
+                        if (when == When::WhileChecking || when == When::WhileCheckingLocked)
                             lock = std::make_unique<qvtest::LockUntilLoopTurns>(false);
+                        if (when == When::WhileCheckingLocked) {
+                            // A new title: the save goes on to its write, which meets the lock.
+                            manager->findChild<QLineEdit*>("txtCaption")->setText(QStringLiteral("新的标题"));
+                            SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 300});
+                        }
                         EXPECT_TRUE(ClickOn(manager->findChild<QWidget*>("btnKnowledgeAdd")));
                     },
                     "the item loaded by the click");
@@ -261,13 +268,30 @@ TEST_F(SettingsAfterManagerX11, SettingsOpenAfterAManagerClosedByTheWindowManage
                     // Should the manager stay open, the wait fails and closes it.
                     then([] { return !Shown<frmKnowledge>(); }, [] {}, "the manager closed after the check");
                     break;
+                case When::WhileCheckingLocked:
+                    then([&] { return !manager->findChild<QWidget*>("btnKnowledgeAdd")->isEnabled(); },
+                         [&] {
+                             // The wait lets no input of the user's in: the window manager's close
+                             // stays in the queue until the box that reports the lock turns the loop.
+                             CloseByWindowManager(manager->winId());
+                             closeSent = qvtest::CaughtUpWithWindowManager(QEventLoop::ExcludeUserInputEvents);
+                             titleBox = std::make_unique<qvtest::BoxAnswer>(desktop, "frmMessage");
+                         },
+                         "the buttons off while the check waits for the lock");
+                    then([&] { return titleBox && titleBox->answered(); }, [&] { lock->Release(); },
+                         "the box that reports the lock");
+                    then([] { return !Shown<frmKnowledge>(); }, [] {}, "the manager closed after the box");
+                    break;
                 }
             },
             "the knowledge manager with its list");
         ASSERT_TRUE(ClickOn(w->Button("btnManage")));
-        QV_WAIT_FOR(closeSent && AllClosed() && !Shown<frmKnowledge>() && !box(),
+        QV_WAIT_FOR(closeSent && AllClosed() && !Shown<frmKnowledge>() && !box() && steps.back()->done(),
                     "the manager closed by the window manager");
-        if (when == When::WhileChecking) {
+        if (when == When::WhileCheckingLocked) {
+            ASSERT_TRUE(titleBox);
+            EXPECT_TRUE(titleBox->text().contains(QStringLiteral("数据库已被锁定"))) << titleBox->text().toStdString();
+        } else if (when == When::WhileChecking) {
             EXPECT_FALSE(titleBox->answered()) << "a box after the close: " << titleBox->text().toStdString();
         } else {
             ASSERT_TRUE(titleBox);

@@ -1,6 +1,7 @@
 #include "ui/common/window_utils.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,8 +25,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
+#include <xcb/xcb.h>
 
 #include "app/chosen_file_rules.h"
 #include "app/twips.h"
@@ -53,6 +57,8 @@ QScreen* ScreenOf(const QWidget* w)
     return s ? s : QGuiApplication::primaryScreen();
 }
 
+void WatchWindowManagerCloses();
+
 // Refuses close requests (and a dialog's Esc) while the close is switched off.
 class CloseGuard : public QObject {
 public:
@@ -60,6 +66,7 @@ public:
     {
         setObjectName(QStringLiteral("qvCloseGuard"));
         window->installEventFilter(this);
+        WatchWindowManagerCloses();
     }
     static CloseGuard* Of(const QWidget* w)
     {
@@ -85,6 +92,69 @@ protected:
         return false;
     }
 };
+
+// The window manager's close of a window whose close is switched off, seen as it comes from the
+// X server. A wait for the file lets no user input in, and Qt counts this close as input: it
+// stays queued until the next loop that takes input, which is the box that reports the wait's
+// failure, and there Qt drops it unseen, the window being under a modal box. Noted here, it is
+// held over like a close that came during the wait.
+class WindowManagerCloses : public QAbstractNativeEventFilter {
+public:
+    explicit WindowManagerCloses(xcb_connection_t* c) : m_protocols(Atom(c, "WM_PROTOCOLS")), m_delete(Atom(c, "WM_DELETE_WINDOW")) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || m_protocols == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_delete)
+            return false;
+        if (CloseGuard* guard = CloseGuard::Of(QWidget::find(WId(client->window))); guard && guard->disabled)
+            guard->refused = true;
+        return false;  // Qt goes on with it as ever
+    }
+
+private:
+    static xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return atom;
+    }
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_delete;
+};
+
+// The filter, installed once per application and gone with it.
+class WindowManagerClosesOwner : public QObject {
+public:
+    WindowManagerClosesOwner(QObject* app, xcb_connection_t* c) : QObject(app), m_filter(c)
+    {
+        setObjectName(QStringLiteral("qvWindowManagerCloses"));
+        qGuiApp->installNativeEventFilter(&m_filter);
+    }
+    ~WindowManagerClosesOwner() override
+    {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(&m_filter);
+    }
+
+private:
+    WindowManagerCloses m_filter;
+};
+
+void WatchWindowManagerCloses()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || qGuiApp->findChild<QObject*>(QStringLiteral("qvWindowManagerCloses"), Qt::FindDirectChildrenOnly))
+        return;
+    new WindowManagerClosesOwner(qGuiApp, c);
+}
 
 // Swallows the tooltip requests of an item view.
 class NoToolTips : public QObject {
