@@ -144,11 +144,11 @@ void PlacementMemo::Asked(QPoint targetPx)
     m_answered = false;
 }
 
-std::optional<QPoint> PlacementMemo::Moved(QPoint px)
+std::optional<QPoint> PlacementMemo::Moved(QPoint px, bool late)
 {
     if (!m_asked || px == m_landed)
         return std::nullopt;
-    if (m_sent.LateAnswer(px))
+    if (m_sent.LateAnswer(px) || late)
         return m_landed;
     // The place the window manager gave an earlier request for another place, heard again: that
     // request's late answer.
