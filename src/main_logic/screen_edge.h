@@ -145,6 +145,11 @@ private:
     // Where the window manager put the window for places asked before (asked, landed), the latest
     // last: an answer that comes late may be one it changed.
     std::vector<std::pair<QPoint, QPoint>> m_answers;
+    // Places asked before the last one, the latest last. Unlike the requests sent, they are kept
+    // when a late answer to a request after them is heard: the toolkit may take the window's
+    // current place from a notice of a size change before the window manager's own notice of an
+    // older place comes.
+    std::vector<QPoint> m_older;
     std::optional<QPoint> m_asked;
     QPoint m_landed;
     bool m_answered = false;
