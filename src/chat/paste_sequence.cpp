@@ -141,7 +141,7 @@ private:
     QTimer m_check;           // the next look at the activation
     bool m_raised = false;
     bool m_started = false;
-    quint64 m_mark = 0;    // the window manager's mark the keys wait for, 0 for none
+    quint64 m_mark = 0;     // the window manager's mark the keys wait for, 0 for none
     int m_activations = 0;  // the activations this run asked for
     static constexpr int kMaxActivations = 2;
     // The target was just found taking keys and nothing has waited since (no event loop pass):
