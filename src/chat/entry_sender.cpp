@@ -245,11 +245,13 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
             done();
     };
     MessageBoxes* messages = &m_messages;  // the services' message boxes: they outlive the paste
-    // A pick whose chat window has closed (or whose id now names another window) typed nothing:
-    // it is not counted, and the user learns why.
+    // A pick whose chat window has closed (or whose id now names another window), or could not be
+    // activated, typed nothing: it is not counted, and the user learns why.
     auto afterPaste = [paste, messages, counter, key, done](PasteOutcome outcome) {
         if (outcome == PasteOutcome::TargetGone)
             messages->Message(kChatWindowClosedMessage);
+        else if (outcome == PasteOutcome::NotActivated)
+            messages->Message(kChatWindowNotActivatedMessage);
         else
             RaiseCounterLater(*paste, counter, key, paste->timings().counterDelayMs);
         if (done)

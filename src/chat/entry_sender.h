@@ -27,7 +27,8 @@
 //
 // A send reads and prepares its content when the pick is made, but puts it on the clipboard only
 // inside its paste run, right before its keys (paste_sequence.h). A pick whose chat window has
-// closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage).
+// closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage); so does
+// one whose chat window could not be made the active window (kChatWindowNotActivatedMessage).
 #include <QString>
 #include <functional>
 
@@ -69,6 +70,9 @@ enum class CopyOutcome {
 inline const QString kEmptyDocumentMessage = QStringLiteral("该文件没有内容，未发送！");
 inline const QString kPictureUnreadableMessage = QStringLiteral("图片无法读取，未发送！");
 inline const QString kChatWindowClosedMessage = QStringLiteral("聊天窗口已关闭，未发送！");
+// The chat window did not become the active window within the paste's wait (the window manager
+// did not answer, or another window kept the activation): nothing typed.
+inline const QString kChatWindowNotActivatedMessage = QStringLiteral("无法切换到聊天窗口，未发送！");
 inline const QString kEntryGoneMessage = QStringLiteral("该记录已不存在（可能已被删除）");
 inline const QString kSendUnreachableMessage = QStringLiteral("无法读取数据库文件，未发送！");
 

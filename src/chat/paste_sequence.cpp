@@ -110,6 +110,7 @@ public:
 
 private:
     bool TargetTakesKeys();
+    void Await();
     void Activate();
     void CheckActive();
     void EndWait();
@@ -140,6 +141,9 @@ private:
     QTimer m_check;           // the next look at the activation
     bool m_raised = false;
     bool m_started = false;
+    quint64 m_mark = 0;     // the window manager's mark the keys wait for, 0 for none
+    int m_activations = 0;  // the activations this run asked for
+    static constexpr int kMaxActivations = 2;
     // The target was just found taking keys and nothing has waited since (no event loop pass):
     // the keys follow at once without asking the X server the same again.
     bool m_checkedNow = false;
@@ -187,6 +191,14 @@ void PasteRun::Start()
         // that the capture's click asked for: asked now, the target's comes after it.
         if (ownActivationPending && m_desktop.HasWindowManager())
             m_desktop.ActivateWindow(m_target);
+        // The manager may still hold a click on our window that it will answer by moving the
+        // activation there (a slow manager, or the toolkit not yet told of our own activation):
+        // the keys wait until it has handled everything that came before, and the target is
+        // activated again when it lost the activation meanwhile.
+        if ((m_mark = m_desktop.AskManagerMark())) {
+            Await();
+            return;
+        }
         m_checkedNow = true;
         AfterActivation();
         return;
@@ -203,12 +215,24 @@ bool PasteRun::TargetTakesKeys()
     return m_desktop.IsWindowActive(m_target) && !m_desktop.IsWindowMinimised(m_target);
 }
 
-void PasteRun::Activate()
+void PasteRun::Await()
 {
     m_clock.start();
     m_awaiting = true;
+    if (!m_watch)
+        m_watch = m_desktop.WatchActivation([this] { CheckActive(); });
+    CheckActive();
+}
+
+void PasteRun::Activate()
+{
+    ++m_activations;
+    m_clock.start();
+    m_awaiting = true;
+    m_raised = false;
     // Listen before asking, so that the report of the switch cannot be missed.
-    m_watch = m_desktop.WatchActivation([this] { CheckActive(); });
+    if (!m_watch)
+        m_watch = m_desktop.WatchActivation([this] { CheckActive(); });
     if (m_desktop.HasWindowManager()) {
         m_desktop.ActivateWindow(m_target);
     } else {
@@ -237,13 +261,35 @@ void PasteRun::CheckActive()
         Finish(PasteOutcome::TargetGone);
         return;
     }
+    const PasteTimings& t = Timings();
+    if (m_mark) {
+        if (!m_desktop.ManagerMarkAnswered(m_mark)) {
+            if (m_clock.elapsed() >= t.activateTimeoutMs) {
+                EndWait();
+                Finish(PasteOutcome::NotActivated);
+                return;
+            }
+            // The answer is reported; the timer only bounds the wait.
+            m_check.start(int(std::max<qint64>(1, t.activateTimeoutMs - m_clock.elapsed())));
+            return;
+        }
+        m_mark = 0;
+        if (!TargetTakesKeys()) {
+            // The manager moved the activation away meanwhile: asked back, with the whole wait.
+            Activate();
+            return;
+        }
+        EndWait();
+        m_checkedNow = true;
+        AfterActivation();
+        return;
+    }
     if (TargetTakesKeys()) {
         EndWait();
         m_checkedNow = true;
         AfterActivation();
         return;
     }
-    const PasteTimings& t = Timings();
     const qint64 elapsed = m_clock.elapsed();
     if (elapsed >= t.activateTimeoutMs) {
         EndWait();
@@ -309,6 +355,14 @@ void PasteRun::PressKeys()
         return;
     }
     if (m_target && !m_checkedNow && !TargetTakesKeys()) {
+        // One of our own windows took the activation during the wait (a click on it that the
+        // window manager answered late): the target is asked for once more, and the keys follow
+        // its answer. Another program's window the user went to keeps it.
+        const qv::WindowId fg = m_desktop.ForegroundWindow();
+        if (m_activations < kMaxActivations && fg && m_desktop.IsOwnWindow(fg)) {
+            Activate();
+            return;
+        }
         Finish(PasteOutcome::NotActivated);
         return;
     }

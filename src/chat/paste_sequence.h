@@ -6,8 +6,12 @@
 // PasteToTarget: activate the remembered window again when needed (when it is still the window
 // that was remembered) and confirm it became active (on the window manager's report of the
 // switch: the window is active, no longer minimised, and the keyboard focus inside), wait, press
-// Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. The hot-key send runs PressPasteKeys
-// alone, into whatever window has the focus.
+// Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. A target found active already is
+// typed into only once the window manager has handled everything that reached it before the paste
+// (its mark, Desktop::AskManagerMark): a click on our window it still holds would otherwise move
+// the activation to our window under the keys. A target that one of our own windows took the
+// activation from meanwhile is asked back (at most twice a run). The hot-key send runs
+// PressPasteKeys alone, into whatever window has the focus.
 //
 // Everything waits with timers: the event loop keeps running (it serves the clipboard to the
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
@@ -91,7 +95,8 @@ enum class PasteOutcome {
     Pasted,        // the keys were pressed
     TargetGone,    // the flagged target no longer exists, its id now belongs to another window, or
                    // nothing was captured: nothing typed
-    NotActivated,  // the target did not become active in time: nothing typed
+    NotActivated,  // the target did not become active in time, or another program's window took
+                   // the activation during the wait: nothing typed
 };
 
 // Waits and limits of the sequence; tests and the benchmark may change them.

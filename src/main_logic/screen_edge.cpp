@@ -138,22 +138,31 @@ bool PlacementMemo::ShouldMove(QPoint targetPx, QPoint currentPx) const
 
 void PlacementMemo::Asked(QPoint targetPx)
 {
+    if (m_asked && *m_asked != targetPx) {
+        std::erase(m_older, *m_asked);
+        m_older.push_back(*m_asked);
+        if (m_older.size() > 8)
+            m_older.erase(m_older.begin());
+    }
+    std::erase(m_older, targetPx);
     m_sent.Sent(targetPx);
     m_asked = targetPx;
     m_landed = targetPx;
     m_answered = false;
 }
 
-std::optional<QPoint> PlacementMemo::Moved(QPoint px)
+std::optional<QPoint> PlacementMemo::Moved(QPoint px, bool late)
 {
     if (!m_asked || px == m_landed)
         return std::nullopt;
-    if (m_sent.LateAnswer(px))
+    if (m_sent.LateAnswer(px) || late)
         return m_landed;
     // The place the window manager gave an earlier request for another place, heard again: that
     // request's late answer.
     for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it) {
-        if (it->second == px && it->first != *m_asked && m_sent.LateAnswer(it->first))
+        if (it->second != px || it->first == *m_asked)
+            continue;
+        if (m_sent.LateAnswer(it->first) || std::find(m_older.begin(), m_older.end(), it->first) != m_older.end())
             return m_landed;
     }
     if (!m_answered) {

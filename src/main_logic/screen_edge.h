@@ -105,6 +105,12 @@ public:
         return true;
     }
     std::optional<T> Last() const { return m_sent.empty() ? std::nullopt : std::optional<T>(m_sent.back()); }
+    // Whether `v` is a value sent before the last one and not the last: what LateAnswer would take
+    // as a late answer, asked without forgetting anything.
+    bool SentBeforeLast(const T& v) const
+    {
+        return !m_sent.empty() && m_sent.back() != v && std::find(m_sent.begin(), m_sent.end(), v) != m_sent.end();
+    }
 
 private:
     static constexpr size_t kKept = 8;
@@ -127,7 +133,9 @@ public:
     // answer to it, a late answer to an earlier request, or a move of someone else's, which ends
     // what is remembered. A late answer is no place the window keeps: the place to put it back
     // to, the last request's answer or, before that answer, the place it asked for.
-    std::optional<QPoint> Moved(QPoint px);
+    // `late`: the caller knows the place for the answer to an earlier request (it came with the
+    // size that request asked for); it is then never taken for the last request's answer.
+    std::optional<QPoint> Moved(QPoint px, bool late = false);
     void Forget();
     // Whether the window manager has put the window at `landedPx` for a request for `askedPx`.
     bool Answered(QPoint askedPx, QPoint landedPx) const;
@@ -137,6 +145,11 @@ private:
     // Where the window manager put the window for places asked before (asked, landed), the latest
     // last: an answer that comes late may be one it changed.
     std::vector<std::pair<QPoint, QPoint>> m_answers;
+    // Places asked before the last one, the latest last. Unlike the requests sent, they are kept
+    // when a late answer to a request after them is heard: the toolkit may take the window's
+    // current place from a notice of a size change before the window manager's own notice of an
+    // older place comes.
+    std::vector<QPoint> m_older;
     std::optional<QPoint> m_asked;
     QPoint m_landed;
     bool m_answered = false;

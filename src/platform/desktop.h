@@ -94,6 +94,12 @@ public:
     // window: there it must be polled with IsWindowActive.
     virtual int WatchActivation(std::function<void()> changed) = 0;
     virtual void UnwatchActivation(int watch) = 0;
+    // A mark the window manager answers once it has handled everything that reached the X server
+    // before it (the clicks it still holds, other programs' and our own activation requests): it
+    // handles them in order. Returns the mark's number, 0 where no window manager answers marks.
+    // The activation watchers are called when a mark is answered as well.
+    virtual quint64 AskManagerMark() { return 0; }
+    virtual bool ManagerMarkAnswered(quint64 mark) { return mark == 0; }
 
     // What the first paste after a start would otherwise pay on its way (the server's key
     // mapping, the key-sending extension, the names of the window properties it reads, the keys

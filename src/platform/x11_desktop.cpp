@@ -267,6 +267,8 @@ X11Desktop::~X11Desktop()
     }
     delete m_notifier;
     m_notifier = nullptr;
+    if (m_markWindow)
+        XDestroyWindow(m_dpy, Window(m_markWindow));
     XCloseDisplay(m_dpy);
     m_dpy = nullptr;
 }
@@ -359,6 +361,14 @@ void X11Desktop::ProcessXEvents()
                 ShapeChanged(e.xany.window);  // the window selected on (a frame, or the window)
                 break;
             case PropertyNotify:
+                if (m_markWindow && e.xproperty.window == m_markWindow) {
+                    if (e.xproperty.atom == AtomOf("_NET_FRAME_EXTENTS") && e.xproperty.state == PropertyNewValue &&
+                        m_marksAnswered < m_marksAsked) {
+                        ++m_marksAnswered;
+                        activeChanged = true;
+                    }
+                    break;
+                }
                 PropertyChanged(e.xproperty.window, e.xproperty.atom);
                 if (e.xproperty.window == m_root && e.xproperty.atom == AtomOf("_NET_ACTIVE_WINDOW"))
                     activeChanged = true;

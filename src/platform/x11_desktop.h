@@ -64,6 +64,8 @@ public:
     bool IsSameWindow(const WindowIdentity& identity) override;
     int WatchActivation(std::function<void()> changed) override;
     void UnwatchActivation(int watch) override;
+    quint64 AskManagerMark() override;
+    bool ManagerMarkAnswered(quint64 mark) override;
     void KeyDown(int vk) override;
     void KeyUp(int vk) override;
     void Keys(const QList<QPair<int, bool>>& strokes) override;
@@ -127,6 +129,9 @@ private:
     void TakeQueuedEvents();
     void TakeArrivedEvents();
     bool ManagerReportsActive();
+    // The window the manager's marks are asked for, made at the first need; false where the
+    // manager answers no marks.
+    bool MarkWindowReady();
     void NotifyActivation();
 
     // What is known of a window asked about; each fact with whether it is current.
@@ -203,6 +208,11 @@ private:
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;
     bool m_activationNotifyQueued = false;
+    // The manager's marks: a window of ours, never mapped, whose frame extents the manager is asked
+    // for (it answers by setting them on it), and the marks asked and answered so far.
+    unsigned long m_markWindow = 0;
+    quint64 m_marksAsked = 0;
+    quint64 m_marksAnswered = 0;
     // The open batch: its depth, its trap, and whether it has taken in the arrived events.
     int m_batchDepth = 0;
     std::unique_ptr<Trap> m_batchTrap;

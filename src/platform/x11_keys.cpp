@@ -87,7 +87,8 @@ void X11Desktop::PrepareSending()
     static const char* const kNames[] = {
         "_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN", "WM_STATE",
         "_NET_WM_PID",        "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS",
-        "_NET_WM_NAME",       "UTF8_STRING",     "_NET_SUPPORTED",       "_NET_SUPPORTING_WM_CHECK"};
+        "_NET_WM_NAME",       "UTF8_STRING",     "_NET_SUPPORTED",       "_NET_SUPPORTING_WM_CHECK",
+        "_NET_REQUEST_FRAME_EXTENTS"};
     constexpr int kCount = int(std::size(kNames));
     char* names[kCount];
     int missing = 0;
@@ -114,6 +115,7 @@ void X11Desktop::PrepareSending()
     // minimised. Its state is kept from now on, as the paste reads it, and renewed only when the
     // window manager changes it; their code has run once, which a first run pays for as well.
     HeldModifierKeys();
+    MarkWindowReady();
     if (const WindowId front = ForegroundWindow()) {
         IsWindowActive(front);
         IsWindowMinimised(front);

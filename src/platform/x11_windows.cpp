@@ -559,6 +559,51 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
     return id;
 }
 
+bool X11Desktop::MarkWindowReady()
+{
+    if (m_markWindow)
+        return true;
+    if (!ManagerReportsActive())
+        return false;
+    Trap trap(this);
+    const Atom request = AtomOf("_NET_REQUEST_FRAME_EXTENTS");
+    bool supported = false;
+    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
+        supported = supported || Atom(a) == request;
+    if (!supported)
+        return false;
+    m_markWindow = XCreateSimpleWindow(m_dpy, m_root, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(m_dpy, Window(m_markWindow), PropertyChangeMask);
+    return true;
+}
+
+quint64 X11Desktop::AskManagerMark()
+{
+    if (!m_dpy || !MarkWindowReady())
+        return 0;
+    Trap trap(this);
+    const Atom request = AtomOf("_NET_REQUEST_FRAME_EXTENTS");
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(m_markWindow);
+    e.xclient.message_type = request;
+    e.xclient.format = 32;
+    XSendEvent(m_dpy, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(m_dpy);
+    return ++m_marksAsked;
+}
+
+bool X11Desktop::ManagerMarkAnswered(quint64 mark)
+{
+    if (mark == 0 || mark <= m_marksAnswered)
+        return true;
+    if (m_dpy) {
+        Trap trap(this);
+        TakeArrivedEvents();
+    }
+    return mark <= m_marksAnswered;
+}
+
 void X11Desktop::UnwatchActivation(int watch)
 {
     // The root stays selected: the remembered active window is kept current by the same events.

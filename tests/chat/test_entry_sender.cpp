@@ -588,6 +588,31 @@ TEST_F(SenderTest, APickWhoseChatWindowClosedTypesNothingIsNotCountedAndSaysSo)
     }
 }
 
+// The chat window never becomes the active window (a window manager that does not answer, a
+// window nothing brings back): nothing is typed, the send is not counted, and the user is told.
+TEST_F(SenderTest, APickWhoseChatWindowIsNeverActivatedTypesNothingIsNotCountedAndSaysSo)
+{
+    paste.timings().managerGraceMs = 20;
+    paste.timings().activateTimeoutMs = 100;
+    const qv::WindowId chat = desktop.AddWindow({"WeChatMainWndForPC", "微信"});
+    const qv::WindowId other = desktop.AddWindow({"Notepad", "记事本"});
+    desktop.SetForeground(chat);
+    CaptureTargetWindow(kMainWindowCaption, desktop);
+    ASSERT_EQ(g_TargetWindow, chat);
+    desktop.SetForeground(other);
+    desktop.Window(chat)->acceptsActivation = false;
+    desktop.Window(chat)->minimised = true;  // nor raised by the program itself
+    desktop.log.clear();
+    messages.messages.clear();
+    const int before = UseTime(DbKind::Shared, "knowledge", noPic);
+    Run(Plan(SendAction::Text, UseCounter::Use), {QString("W%1").arg(noPic), "标题", "描述"});
+    QV_WAIT_FOR(!paste.Busy(), "the paste's end");
+    EXPECT_FALSE(Pasted());
+    EXPECT_EQ(messages.messages, QStringList{kChatWindowNotActivatedMessage});
+    EXPECT_EQ(paste.PendingWork(), 0) << "a counter is due";
+    EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), before);
+}
+
 TEST_F(SenderTest, CopiesNeverPaste)
 {
     EXPECT_EQ(sender.CopyItemPicture(QString("K%1").arg(jpg), true), CopyOutcome::Ready);

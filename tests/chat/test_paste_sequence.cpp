@@ -459,6 +459,39 @@ TEST_F(PasteFixture, TheTargetIsCheckedAgainOnlyAfterAWait)
     EXPECT_TRUE(desk.KeyLog().isEmpty()) << desk.KeyLog().join(" ").toStdString();
 }
 
+// One of our own windows takes the activation during the wait (a click on it that a slow window
+// manager answered late): the target is asked back and typed into, once. A target that cannot be
+// brought back gets nothing.
+TEST_F(PasteFixture, AnOwnWindowTakingTheActivationDuringTheWaitGivesItBack)
+{
+    struct Case {
+        const char* name;
+        bool accepts;  // the chat window takes the activation asked back
+        PasteOutcome outcome;
+    };
+    for (const Case& c : {Case{"asked back", true, PasteOutcome::Pasted},
+                          Case{"not coming back", false, PasteOutcome::NotActivated}}) {
+        SCOPED_TRACE(c.name);
+        desk.Window(chat)->acceptsActivation = true;
+        desk.Window(chat)->minimised = false;
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kMainWindowCaption, desk);
+        ASSERT_EQ(g_TargetWindow, chat);
+        desk.log.clear();
+        QTimer::singleShot(5, [&] {
+            desk.SetForeground(main);
+            desk.Window(chat)->acceptsActivation = c.accepts;
+            desk.Window(chat)->minimised = !c.accepts;  // nor raised by us
+        });
+        EXPECT_EQ(Run(true, 60), c.outcome);
+        EXPECT_EQ(desk.Calls("ActivateWindow").value(0), "ActivateWindow 1") << "asked back";
+        if (c.accepts) {
+            EXPECT_EQ(desk.Calls("ActivateWindow").size(), 1);
+        }
+        EXPECT_EQ(desk.KeyLog(), c.outcome == PasteOutcome::Pasted ? kCtrlV : QStringList{});
+    }
+}
+
 TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
 {
     // Released by the user in time (after the program has seen them held twice, however long

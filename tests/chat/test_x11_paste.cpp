@@ -14,6 +14,7 @@
 #include "platform/x11_desktop.h"
 #include "test_wait.h"
 #include "test_x11_standin.h"
+#include "x11_tools.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -244,6 +245,48 @@ TEST_F(X11Paste, MinimisedTargetIsRestoredAndPasted)
     EXPECT_EQ(Paste(100), PasteOutcome::Pasted);
     EXPECT_TRUE(chat.WaitText(QStringLiteral("最小化之后")));
     EXPECT_FALSE(desktop.IsWindowMinimised(chat.id));
+}
+
+// A click on our window that a slow window manager has not answered yet when the send starts (the
+// chat window still active, the toolkit not yet told that ours is not): the manager moves the
+// activation to our window only after the paste has found the chat window active. The keys wait
+// for the manager to have handled what came before them and go to the chat window, which keeps
+// the keyboard afterwards.
+TEST_F(X11Paste, AClickOnOurWindowTheManagerAnswersLateLeavesThePasteWithTheChatWindow)
+{
+    // Each activation asked again only once the window manager has handled the one before: none
+    // is left waiting to follow the next.
+    const auto activate = [&](qv::WindowId id) {
+        return qvtest::WaitUntil([&] {
+            return desktop.IsWindowActive(id) ||
+                   (desktop.ActivateWindow(id) && qvtest::CaughtUpWithWindowManager() && desktop.IsWindowActive(id));
+        });
+    };
+    own.setWindowTitle(kMainWindowCaption);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    ASSERT_TRUE(activate(qv::WindowId(own.winId()))) << "our window active";
+    ASSERT_TRUE(activate(chat.id)) << "the chat window active again";
+    CaptureTargetWindow(kMainWindowCaption, desktop);
+    ASSERT_EQ(g_TargetWindow, chat.id);
+    desktop.SetClipboardText(QStringLiteral("稍后回复"));
+    bool finished = false;
+    PasteOutcome outcome = PasteOutcome::NotActivated;
+    {
+        const qvtest::WindowManagerHeld held;
+        ASSERT_TRUE(held.held()) << "the window manager could not be held";
+        // The manager's click-to-focus on our window, waiting in its queue.
+        ASSERT_TRUE(desktop.ActivateWindow(qv::WindowId(own.winId())));
+        queue.PasteToTarget(0, [&](PasteOutcome o) {
+            outcome = o;
+            finished = true;
+        });
+    }
+    QV_WAIT_FOR(finished, "the paste's end");
+    EXPECT_EQ(outcome, PasteOutcome::Pasted);
+    EXPECT_TRUE(chat.WaitText(QStringLiteral("稍后回复"))) << chat.text.toStdString();
+    ASSERT_TRUE(qvtest::CaughtUpWithWindowManager());
+    EXPECT_TRUE(desktop.IsWindowActive(chat.id)) << "the chat window lost the keyboard after the paste";
 }
 
 TEST_F(X11Paste, AnotherProgramsWindowInFrontGetsNothing)

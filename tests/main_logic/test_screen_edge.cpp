@@ -341,6 +341,26 @@ TEST(PlacementMemo, ARequestTheManagerAnsweredElsewhereIsNotSentAgain)
                      {"a tuck from there goes out", QPoint(0, 200), strip, true},
                  });
 
+    // The same late answers in the other order: the toolkit took the slide-out's place from a notice
+    // of a size change (it asks the X server where the window is at that moment) before openbox's
+    // own notice of the tuck's place came. The tuck's place is still no answer to the right edge:
+    // taken for it, the strip asked again later would be sent back from its own answer each time.
+    RunMemoSteps(QPoint(0, 200),
+                 {
+                     {"collapsed at the left edge", std::nullopt, strip, true},
+                     {"openbox keeps a tenth on the screen", held, std::nullopt},
+                     {"slid out", std::nullopt, beside, true},
+                     {"tucked again", std::nullopt, strip, true},
+                     {"slid out again", std::nullopt, beside, true},
+                     {"placed at the right edge", std::nullopt, right, true},
+                     {"the slide-out's late answer: back at the right", beside, std::nullopt, false, right},
+                     {"the tuck's late answer after it: back at the right", held, std::nullopt, false, right},
+                     {"answered where asked", right, std::nullopt},
+                     {"collapsed at the left edge again", std::nullopt, strip, true},
+                     {"its answer is kept", held, std::nullopt},
+                     {"and not asked again", std::nullopt, strip, false},
+                 });
+
     // openbox pushes a tall window placed at the right edge up as well as in; collapsed, the tick
     // asks the right edge again at the height openbox chose, which openbox answers on each axis as
     // before: with the place the window has, so no notice would come.

@@ -81,10 +81,12 @@ bool MainPlacement::AnsweredAlready(const QRect& px) const
 void MainPlacement::Place(const QRect& px)
 {
     QRect to = px;
-    if (m_memo.ShouldMove(px.topLeft(), m_window.pos()))
+    if (m_memo.ShouldMove(px.topLeft(), m_window.pos())) {
         m_memo.Asked(px.topLeft());
-    else
+        m_askedSize = px.size();
+    } else {
         to.moveTopLeft(m_window.pos());
+    }
     m_sizes.Sent(to.size());
     SetWhole(to);
 }
@@ -94,7 +96,14 @@ void MainPlacement::Moved()
     // The toolkit has taken a late answer for the window's place and would send no request for
     // the place it thinks the window has: the window goes back to where the last request put it
     // or will put it.
-    if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos()))
+    // A place heard together with a size asked before the last one, other than the size the last
+    // place was asked with, is the answer to an earlier request (the window manager answers them
+    // in turn, and a size change brings its place along): it is not taken for the answer to the
+    // last request.
+    const QWindow* handle = m_window.windowHandle();
+    const QSize heard = handle ? handle->geometry().size() : m_window.size();
+    const bool late = heard != m_askedSize && m_sizes.SentBeforeLast(heard);
+    if (const std::optional<QPoint> back = m_memo.Moved(m_window.pos(), late))
         SetWhole(QRect(*back, m_window.size()));
 }
 

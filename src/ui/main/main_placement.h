@@ -92,6 +92,7 @@ private:
 
     QWidget& m_window;
     PlacementMemo m_memo;
+    QSize m_askedSize;  // the size the memo's last place was asked with
     SentRequests<QSize> m_sizes;
     WindowDrag m_drag;
     bool m_dragArmed = false;  // the press was on the window body

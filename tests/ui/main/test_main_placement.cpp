@@ -27,6 +27,11 @@ protected:
         QWidget::moveEvent(e);
         placement.Moved();
     }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        placement.ResizedLate();
+    }
 };
 
 TEST(MainPlacement, APlaceTheWindowSystemAnsweredWithTheWindowsOwnIsCaughtUpWith)
@@ -72,6 +77,45 @@ TEST(MainPlacement, APlaceTheWindowSystemAnsweredWithTheWindowsOwnIsCaughtUpWith
     ASSERT_EQ(w.pos(), out);
     w.placement.CatchUp();
     EXPECT_EQ(w.pos(), out);
+}
+
+// The window manager answers a strip's place (changed: it keeps a strip past an edge partly on the
+// screen) only after the window asked for another place and size; the window system moves and
+// resizes the window to the strip's answer, and then to the newer request. The strip's answer,
+// which comes with the strip's size, is not the newer request's: the window goes on to the newer
+// place, and a strip asked for again later takes its answer and stays there.
+TEST(MainPlacement, AnOldRequestsAnswerHeardAfterANewerRequestIsNotTakenForItsAnswer)
+{
+    PlacedWindow w;
+    w.setGeometry(400, 200, 300, 492);
+    w.show();
+    QWindow* handle = w.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QV_WAIT_FOR(w.pos() == handle->position(), "the window where the window system has it");
+    const QRect strip(-296, 200, 300, 60), answer(-270, 200, 300, 60), newer(700, 300, 300, 492);
+    w.placement.Place(strip);
+    w.placement.Place(newer);
+    ASSERT_EQ(w.geometry(), newer);
+    // The window system has the strip's answer (what the window manager did first), and the window
+    // hears of its place before its size, as it does on X11.
+    handle->setGeometry(answer);
+    QMoveEvent heard(answer.topLeft(), newer.topLeft());
+    QCoreApplication::sendEvent(handle, &heard);
+    QV_WAIT_FOR(handle->geometry() == newer && w.geometry() == newer, "the window at the newer place")
+        << " (" << w.x() << "," << w.y() << " " << w.width() << "x" << w.height() << ")";
+    w.placement.CatchUp();
+    EXPECT_EQ(w.geometry(), newer);
+
+    // The strip again, answered where the window manager keeps it: the window stays there.
+    w.placement.Place(strip);
+    handle->setGeometry(answer);
+    QV_WAIT_FOR(w.geometry() == answer, "the window at the strip's answer")
+        << " (" << w.x() << "," << w.y() << " " << w.width() << "x" << w.height() << ")";
+    for (int tick = 0; tick < 3; ++tick) {
+        w.placement.CatchUp();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.geometry(), answer) << "tick " << tick;
+    }
 }
 
 }  // namespace
