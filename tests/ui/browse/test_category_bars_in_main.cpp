@@ -23,6 +23,7 @@
 #include "controls/cls_tooltip.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
+#include "held_read.h"
 #include "list_access.h"
 #include "many_rows.h"
 #include "test_services.h"
@@ -153,6 +154,9 @@ TEST_F(BarsInMainTest, LargePanelTablesAreReadAsideAndTheirListsFollow)
     for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
                            SettingKey::StartLoadPersonal})
         ts.config.SetText(key, "1");
+    // The phrases' read holds after its first part until the other workstation has committed,
+    // so that the commit falls within the read however slow the machine is.
+    qvtest::HeldRead heldPhrases(CatalogueTable::Simple);
     frmMain w(ts.services);
     w.Start();
     BrowseListView* simple = w.List("lvSimple");
@@ -160,11 +164,13 @@ TEST_F(BarsInMainTest, LargePanelTablesAreReadAsideAndTheirListsFollow)
     EXPECT_TRUE(CatalogueFill::Waiting(*simple)) << "the start tab's phrases were read before the window showed";
     EXPECT_EQ(rows(w, "lvSimple"), 0);
     EXPECT_EQ(simple->viewport()->cursor().shape(), Qt::BusyCursor);
+    QV_WAIT_FOR(heldPhrases.Holding(), "the phrases' read after its first part");
     {
         qvtest::OtherConnection other(folder.file("corvix.dll"));
         EXPECT_EQ(other.run("insert into simple (name) values ('新短语')"), "");
         ++expected["lvSimple"];
     }
+    heldPhrases.Release();
     auto filled = [&] {
         for (const Panel& p : panels)
             if (rows(w, p.list) != expected[p.list] || CatalogueFill::Waiting(*w.List(p.list)))
