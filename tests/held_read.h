@@ -27,7 +27,8 @@ public:
     ~HeldRead()
     {
         Release();
-        WaitUntil([] { return !TheCatalogue().ReadingAhead(); });
+        // Every reading thread, a read told to stop among them, has left the hook before it goes.
+        WaitUntil([] { return !TheCatalogue().ReadsAsideRunning(); });
         g_catalogueReadPartEnded = {};
     }
     HeldRead(const HeldRead&) = delete;

@@ -387,6 +387,9 @@ public:
     // Whether a read ahead (of any table, or of this one) is still under way.
     bool ReadingAhead() const;
     bool ReadingAhead(CatalogueTable table) const;
+    // Whether any thread of the catalogue still reads: a read ahead, one told to stop and not yet
+    // stopped, or a prefetch.
+    bool ReadsAsideRunning() const;
     // Whether a Snapshot of these tables would read none of them itself: each is held as its file
     // has it now, or was read ahead while the file stayed as it is. For each table that is neither
     // a read ahead is started, so that asking again (a moment later) comes to true without this

@@ -134,6 +134,15 @@ bool Catalogue::ReadingAhead() const
     return false;
 }
 
+bool Catalogue::ReadsAsideRunning() const
+{
+    const auto running = [](const auto& f) {
+        return f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    };
+    return ReadingAhead() || std::any_of(m->dropped.begin(), m->dropped.end(), running) ||
+           (m->prefetch && running(m->prefetch->rows));
+}
+
 bool Catalogue::ReadingAhead(CatalogueTable table) const
 {
     const std::optional<State::Ahead>& a = m->ahead[int(table)];

@@ -269,7 +269,7 @@ public:
     ~PartGate()
     {
         Open();
-        qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); });
+        qvtest::WaitUntil([] { return !TheCatalogue().ReadsAsideRunning(); });
         g_catalogueReadPartEnded = {};
     }
     int ended() const { return m_state->ended; }
