@@ -204,6 +204,7 @@ private:
     quint64 m_managerWatch = 0;
     bool m_haveSupportsActive = false;
     bool m_supportsActive = false;
+    bool m_supportsMarks = false;  // it answers _NET_REQUEST_FRAME_EXTENTS (AskManagerMark)
     // Callbacks for changes of _NET_ACTIVE_WINDOW (the root's PropertyNotify).
     QHash<int, std::function<void()>> m_activationWatchers;
     int m_nextActivationWatch = 1;

@@ -529,7 +529,8 @@ bool X11Desktop::IsSameWindow(const WindowIdentity& identity)
 }
 
 // A window manager that keeps _NET_ACTIVE_WINDOW and says so in _NET_SUPPORTED; read again after
-// the root's _NET_SUPPORTED changed or another manager came.
+// the root's _NET_SUPPORTED changed or another manager came. The same read tells whether it
+// answers marks (_NET_REQUEST_FRAME_EXTENTS).
 bool X11Desktop::ManagerReportsActive()
 {
     if (!HasWindowManager())
@@ -538,10 +539,13 @@ bool X11Desktop::ManagerReportsActive()
         return m_supportsActive;
     Trap trap(this);
     const Atom active = AtomOf("_NET_ACTIVE_WINDOW");
+    const Atom marks = AtomOf("_NET_REQUEST_FRAME_EXTENTS");
     m_supportsActive = false;
-    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
-        if (Atom(a) == active)
-            m_supportsActive = true;
+    m_supportsMarks = false;
+    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM)) {
+        m_supportsActive = m_supportsActive || Atom(a) == active;
+        m_supportsMarks = m_supportsMarks || Atom(a) == marks;
+    }
     m_haveSupportsActive = true;
     return m_supportsActive;
 }
@@ -561,17 +565,11 @@ int X11Desktop::WatchActivation(std::function<void()> changed)
 
 bool X11Desktop::MarkWindowReady()
 {
+    if (!ManagerReportsActive() || !m_supportsMarks)
+        return false;
     if (m_markWindow)
         return true;
-    if (!ManagerReportsActive())
-        return false;
     Trap trap(this);
-    const Atom request = AtomOf("_NET_REQUEST_FRAME_EXTENTS");
-    bool supported = false;
-    for (long a : ReadLongs(m_root, AtomOf("_NET_SUPPORTED"), XA_ATOM))
-        supported = supported || Atom(a) == request;
-    if (!supported)
-        return false;
     m_markWindow = XCreateSimpleWindow(m_dpy, m_root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(m_dpy, Window(m_markWindow), PropertyChangeMask);
     return true;
