@@ -7,8 +7,10 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/heap_release.h"
+#include "app/messages.h"
 #include "app/paths.h"
 #include "app/qt_texts.h"
 #include "app/run_state.h"
@@ -139,13 +141,22 @@ int main(int argc, char** argv)
     if (!SignInAtStart(services, GivenStartupValues()))
         return 0;
 
-    // The tree's first rows are read while the main window is made.
-    PrefetchKnowledgeTreeStart();
-    frmMain mainWindow(services);
-    dataHost.SetMainWindow(&mainWindow);
+    // Before the event loop nothing stands behind what runs here: a failure is reported here, once.
+    // The tree's first rows are read while the main window is made; should that read not start,
+    // the tree reads them itself later.
+    RunReportingErrors([] { PrefetchKnowledgeTreeStart(); });
+    std::unique_ptr<frmMain> mainWindow;
     // From here the program ends only through the main window's exit (its load turns off Qt's
-    // quit when the last window closes; the exit quits the loop).
-    mainWindow.Start();
+    // quit when the last window closes; the exit quits the loop). A main window that cannot be
+    // made or started ends the start.
+    if (!RunReportingErrors([&] {
+            mainWindow = std::make_unique<frmMain>(services);
+            dataHost.SetMainWindow(mainWindow.get());
+            mainWindow->Start();
+        })) {
+        EndProgram(1);
+        return 1;
+    }
     const int code = app.exec();
     SetMessageHandlers(MessageHandlers{});
     // Everything that must outlast the process is kept by now: the settings are written as they

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include "affairs_courier/affair_fields.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
@@ -87,7 +88,7 @@ frmAffairs::frmAffairs(const Services& services, QWidget* parent)
         caption->setCaption(QStringLiteral("查询"));
     ListView1()->setGeometry(TwipsRectToPixels({120, 285, 7280, 2580}));
 
-    connect(this, &ManagerWindow::RowChosen, this, &frmAffairs::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmAffairs::LoadRow));
     // Every change of the title searches while "查询" is ticked (typed, or set by the window),
     // except the change a taken row makes.
     SetLiveSearch(

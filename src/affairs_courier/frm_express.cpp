@@ -4,6 +4,7 @@
 
 #include "affairs_courier/affair_fields.h"
 #include "affairs_courier/courier_fields.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/limited_edit.h"
@@ -71,7 +72,7 @@ frmExpress::frmExpress(const Services& services, QWidget* parent)
         caption->setCaption(QStringLiteral("查询"));
     ListView1()->setGeometry(TwipsRectToPixels({100, 300, 6080, 2580}));
 
-    connect(this, &ManagerWindow::RowChosen, this, &frmExpress::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmExpress::LoadRow));
 }
 
 frmExpress::~frmExpress() = default;

@@ -9,6 +9,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include "app/qt_edge.h"
 #endif
 
 namespace {
@@ -52,7 +54,7 @@ void ReleaseHeapWhenIdle()
         g_heapReleaseTimer = new QTimer(QCoreApplication::instance());
         g_heapReleaseTimer->setSingleShot(true);
         g_heapReleaseTimer->setInterval(kHeapReleaseIdleMs);
-        QObject::connect(g_heapReleaseTimer, &QTimer::timeout, [] { ReleaseHeapNow(); });
+        QObject::connect(g_heapReleaseTimer, &QTimer::timeout, Guarded([] { ReleaseHeapNow(); }));
     }
     g_heapReleaseTimer->start();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one error type the windows report: a number and a description. The database layer's
-// DbError and the knowledge roads' KnowledgeError derive from it, so a window's error boundary
-// (DataWindow::RunGuarded) reports every failure with its own number through one catch.
+// DbError and the knowledge roads' KnowledgeError derive from it, so every place an error ends
+// reports it with its own number through one catch (CaughtErrorText): a data window's handlers
+// (DataWindow::RunGuarded), the edge of every other function of ours that Qt calls (ReportAtEdge,
+// app/qt_edge.h) and, behind them all, the application's notify (GuardedApplication).
 #include <QByteArray>
 #include <QString>
 #include <exception>

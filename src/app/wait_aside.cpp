@@ -9,6 +9,8 @@
 #include <thread>
 #include <exception>
 
+#include "app/qt_edge.h"
+
 namespace {
 
 bool OnWindowThread()
@@ -77,7 +79,7 @@ void WaitAsideUntil(const std::function<bool()>& done, int pollMs, const AsideWa
     std::exception_ptr failed;
     QTimer poll;
     poll.setInterval(pollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &loop, Guarded([&] {
         try {
             if (!done())
                 return;
@@ -86,7 +88,7 @@ void WaitAsideUntil(const std::function<bool()>& done, int pollMs, const AsideWa
         }
         poll.stop();
         loop.quit();
-    });
+    }));
     poll.start();
     Turn(loop, how);
     if (failed)

@@ -19,6 +19,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
@@ -99,7 +100,7 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     m_txtName->setFont(QFont(QStringLiteral("Tahoma"), 10.5));
     m_txtName->setGeometry(TwipsRect(60, 60, 7890, 300));
     m_txtName->installEventFilter(this);
-    connect(m_txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+    connect(m_txtName, &QLineEdit::textChanged, this, Guarded([this] { txtName_Change(); }));
 
     m_txtPrompt = new QLineEdit(m_picQuery);
     m_txtPrompt->setObjectName(QStringLiteral("txtPrompt"));
@@ -139,14 +140,14 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
     const int widths[] = {m_sizes.iconColumn, 0, 8030, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
         m_lvQuery->header()->resizeSection(i, TwipsToPixels(widths[i]));
-    connect(m_lvQuery, &QAbstractItemView::clicked, this, [this] {
+    connect(m_lvQuery, &QAbstractItemView::clicked, this, Guarded([this] {
         if (!m_listReleaseClicks)
             return;
         SelectResultItem();
         if (!m_services.config->KeepInputFocus())
             RememberTargetWindow();
-    });
-    connect(m_lvQuery->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SelectResultItem(); });
+    }));
+    connect(m_lvQuery->selectionModel(), &QItemSelectionModel::currentRowChanged, this, Guarded([this] { SelectResultItem(); }));
 
     // Initialise: the prompt over the search box, the list hidden, only the search row showing.
     m_txtPrompt->move(m_txtName->pos());
@@ -171,10 +172,12 @@ frmQuery::frmQuery(const Services& services, BrowseSelection* mainSelection, QWi
 }
 
 void frmQuery::setVisible(bool visible)
-{
+try {
     if (visible && isHidden())
         SkipTaskbar(this);
     QWidget::setVisible(visible);
+} catch (...) {
+    ReportAtEdge();
 }
 
 frmQuery::~frmQuery()
@@ -251,9 +254,11 @@ void frmQuery::PlaceTwips(std::optional<int> top, std::optional<int> left, std::
 }
 
 void frmQuery::resizeEvent(QResizeEvent* event)
-{
+try {
     QWidget::resizeEvent(event);
     Form_Resize();
+} catch (...) {
+    ReportAtEdge();
 }
 
 // A hidden window gets its resize event only when shown: every size change of the code runs this.
@@ -380,7 +385,7 @@ void frmQuery::HideList()
 }
 
 void frmQuery::changeEvent(QEvent* event)
-{
+try {
     QWidget::changeEvent(event);
     // A list open above the search row covers the bottom of the chat window, where its input box
     // is: once another window takes the activation (the chat window after a send from the bar, or
@@ -388,6 +393,8 @@ void frmQuery::changeEvent(QEvent* event)
     // of the chat window and stays open.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_listAbove)
         CloseList();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmQuery::SelectResultItem()
@@ -529,7 +536,7 @@ bool frmQuery::MoveHighlight(const QKeyEvent& key)
 }
 
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (event->type() == QEvent::KeyPress && watched == m_txtName && m_heldKeys->Hold(*static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::KeyPress && watched == m_txtName && MoveHighlight(*static_cast<QKeyEvent*>(event)))
@@ -554,10 +561,10 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
             return false;  // continues a double-click that has sent already
         const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
         QPointer<frmQuery> self(this);
-        QTimer::singleShot(0, this, [self, hit] {
+        QTimer::singleShot(0, this, Guarded([self, hit] {
             if (self)
                 self->SendPick(false, hit);
-        });
+        }));
     }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_txtPrompt) {
@@ -589,4 +596,7 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
         SelectResultItem();
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "bar/frm_query.h"
@@ -74,10 +75,10 @@ void QueryBarTracker::CaptureTargetWindow()
     ActivateForTyping(main, nullptr);
     if (g_OwnActivationPending && !m_activationWatch) {
         // Cleared once the main window is active: the manager has handled the request.
-        m_activationWatch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, main, [main](QWindow* w) {
+        m_activationWatch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, main, Guarded([main](QWindow* w) {
             if (w && w == main->windowHandle())
                 g_OwnActivationPending = false;
-        });
+        }));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/qt_edge.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_store_internal.h"
 #include "data/busy_wait.h"
@@ -281,10 +282,10 @@ Catalogue& TheCatalogue()
                 return;
             QMetaObject::invokeMethod(
                 app,
-                [] {
+                Guarded([] {
                     posted = false;
                     TheCatalogue().FollowOwnCommits();
-                },
+                }),
                 Qt::QueuedConnection);
         });
         return true;

@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <exception>
+
+#include "app/qt_edge.h"
 
 BackgroundWriter::BackgroundWriter() : m_receiver(std::make_unique<QObject>()) {}
 
@@ -60,7 +63,9 @@ void BackgroundWriter::Loop()
         try {
             reply = job();
         } catch (...) {
-            // A job reports its own failures in its reply; one that throws still ends here.
+            // A job reports its own failures in its reply; what one throws is reported as any
+            // handler's is, from the owner's thread.
+            reply = [error = std::current_exception()] { std::rethrow_exception(error); };
         }
         job = nullptr;
         {
@@ -68,7 +73,7 @@ void BackgroundWriter::Loop()
             // Posted before the job counts as finished, so the receiver is still there: the
             // destructor waits for this before it deletes it.
             if (reply)
-                QMetaObject::invokeMethod(m_receiver.get(), std::move(reply), Qt::QueuedConnection);
+                QMetaObject::invokeMethod(m_receiver.get(), Guarded(std::move(reply)), Qt::QueuedConnection);
             m_running = 0;
         }
         m_idle.notify_all();

@@ -6,7 +6,8 @@
 // A job runs on the writer's thread and must touch nothing the user-interface thread uses: it
 // carries plain values and opens its own database connection (data/own_connection.h), never a
 // Qt SQL connection. What it returns (may be empty) runs afterwards on the thread that made the
-// writer, from its event loop: the place to show a failure.
+// writer, from its event loop: the place to show a failure. What a job throws is reported there,
+// once, as a handler's exception is (ReportAtEdge).
 //
 // Drain() waits until every job posted so far has run (the program's quit calls it through
 // PasteQueue::RunPendingWork, so a pending counter still reaches the database); the destructor

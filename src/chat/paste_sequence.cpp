@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/qt_edge.h"
 #include "chat/text_trim.h"
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -33,10 +34,10 @@ public:
     PaintHold()
     {
         m_limit.setSingleShot(true);
-        connect(&m_limit, &QTimer::timeout, this, [this] {
+        connect(&m_limit, &QTimer::timeout, this, Guarded([this] {
             m_spent = true;
             Release();
-        });
+        }));
     }
     ~PaintHold() override { Release(); }
 
@@ -59,12 +60,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    try {
         if (event->type() != QEvent::UpdateRequest)
             return false;
         if (std::find(m_held.begin(), m_held.end(), watched) == m_held.end())
             m_held.emplace_back(watched);
         return true;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:
@@ -103,7 +107,7 @@ public:
           m_desktop(queue.desktop())
     {
         m_check.setSingleShot(true);
-        connect(&m_check, &QTimer::timeout, this, &PasteRun::CheckActive);
+        connect(&m_check, &QTimer::timeout, this, Guarded(this, &PasteRun::CheckActive));
     }
     ~PasteRun() override { EndWait(); }
     void Start();
@@ -123,7 +127,7 @@ private:
     void Later(int ms, void (PasteRun::*step)())
     {
         m_checkedNow = false;  // the event loop runs meanwhile: the target may lose the focus
-        QTimer::singleShot(ms, this, step);
+        QTimer::singleShot(ms, this, Guarded(this, step));
     }
     const PasteTimings& Timings() const { return m_queue.timings(); }
 
@@ -406,7 +410,7 @@ PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
     : m_desktop(desktop), m_settings(settings), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>())
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { RunPendingWork(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), Guarded([this] { RunPendingWork(); }));
 }
 
 PasteQueue::~PasteQueue()
@@ -423,7 +427,7 @@ void PasteQueue::RunAfterPaste(int delayMs, std::function<void()> work)
         return;
     const quint64 id = ++m_nextPending;
     m_pending.emplace(id, std::move(work));
-    QTimer::singleShot(std::max(0, delayMs), m_context.get(), [this, id] { RunPending(id); });
+    QTimer::singleShot(std::max(0, delayMs), m_context.get(), Guarded([this, id] { RunPending(id); }));
 }
 
 void PasteQueue::RunPending(quint64 id)

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "app/qt_edge.h"
+
 namespace {
 constexpr int kPad = 6;          // inner margin
 constexpr int kStem = 12;        // balloon stem height
@@ -199,7 +201,7 @@ void TipWindow::ShowAt(QPoint anchor, bool centred)
 }
 
 void TipWindow::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor back = BackColour(), fore = ForeColour();
@@ -252,6 +254,8 @@ void TipWindow::paintEvent(QPaintEvent*)
     p.setPen(fore);
     p.drawText(QRect(x, y, width() - 2 * kPad, height()),
                Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop, m_text);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------- clsTooltip ----------------
@@ -260,11 +264,11 @@ clsTooltip::clsTooltip(QObject* parent) : QObject(parent)
 {
     m_delay.setSingleShot(true);
     m_autoPop.setSingleShot(true);
-    connect(&m_delay, &QTimer::timeout, this, &clsTooltip::showTip);
-    connect(&m_autoPop, &QTimer::timeout, this, [this] {
+    connect(&m_delay, &QTimer::timeout, this, Guarded(this, &clsTooltip::showTip));
+    connect(&m_autoPop, &QTimer::timeout, this, Guarded([this] {
         hideTip();
         m_popped = true;
-    });
+    }));
 }
 
 clsTooltip::~clsTooltip()
@@ -398,7 +402,7 @@ void clsTooltip::hideTip()
 }
 
 bool clsTooltip::eventFilter(QObject* watched, QEvent* e)
-{
+try {
     if (watched == m_tool || watched == m_toolViewport) {
         switch (e->type()) {
         case QEvent::Enter:
@@ -427,4 +431,7 @@ bool clsTooltip::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QObject::eventFilter(watched, e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -52,7 +52,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    try {
         if (watched != m_window)
             return false;
         if (event->type() == QEvent::Paint && !m_painted.isNull()) {
@@ -65,6 +65,9 @@ protected:
                 applyMask();
         }
         return false;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:
@@ -291,7 +294,7 @@ void DialogFrame::drag(const QPointF& globalPos)
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
@@ -358,6 +361,10 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event)
     if (me->buttons() == Qt::NoButton)
         m_bodyPressed = false;
     return body;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
+#include "app/qt_edge.h"
 #include "dialog_frame.moc"

@@ -21,6 +21,7 @@
 #include <QRect>
 #include <array>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 
 class QLabel;
@@ -79,7 +80,7 @@ public:
     using Dialog::Dialog;
 
     void setVisible(bool visible) override
-    {
+    try {
         const bool place = visible && !this->isVisible() && !this->testAttribute(Qt::WA_Moved) &&
                            !this->testAttribute(Qt::WA_WState_Created);
         if (place)
@@ -88,6 +89,8 @@ public:
         // A place of its own, not one a caller chose: the next show places it again.
         if (place)
             this->setAttribute(Qt::WA_Moved, false);
+    } catch (...) {
+        ReportAtEdge();
     }
 };
 

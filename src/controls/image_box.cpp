@@ -1,6 +1,7 @@
 #include "controls/image_box.h"
 
 #include "app/picture_budget.h"
+#include "app/qt_edge.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,9 +47,11 @@ bool AlphaImageBox::LoadBytes(const QByteArray& bytes)
 }
 
 void AlphaImageBox::resizeEvent(QResizeEvent* event)
-{
+try {
     QWidget::resizeEvent(event);
     update();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void AlphaImageBox::Refit()
@@ -77,12 +80,15 @@ void AlphaImageBox::SetPlaceholder(const QPixmap& picture)
 }
 
 QSize AlphaImageBox::sizeHint() const
-{
+try {
     return QSize(120, 120);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void AlphaImageBox::paintEvent(QPaintEvent*)
-{
+try {
     Refit();
     QPainter p(this);
     const QPixmap& shown = m_picture.isNull() ? m_placeholder : m_picture;
@@ -95,21 +101,27 @@ void AlphaImageBox::paintEvent(QPaintEvent*)
     const QRect r(QPoint((width() - target.width()) / 2, (height() - target.height()) / 2), target);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(r, shown);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void AlphaImageBox::mousePressEvent(QMouseEvent* event)
-{
+try {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void AlphaImageBox::mouseReleaseEvent(QMouseEvent* event)
-{
+try {
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     if (click)
         emit clicked();
+} catch (...) {
+    ReportAtEdge();
 }
 
 QPixmap AlphaImageBox::DefaultPlaceholder(const QSize& size)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_edge.h"
+
 namespace mwheel {
 
 int16_t HiWordSigned(int32_t value)
@@ -34,7 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
-    {
+    try {
         if (e->type() != QEvent::Wheel)
             return false;
         auto* we = static_cast<QWheelEvent*>(e);
@@ -69,6 +71,9 @@ protected:
         const uint32_t lParam = (uint32_t(uint16_t(int16_t(y))) << 16) | uint16_t(int16_t(x));
         control->RaiseWheelScroll(qobject_cast<QWidget*>(watched), kWmMouseWheel, wParam, lParam);
         return true;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 };
 
@@ -129,9 +134,11 @@ MWheel::~MWheel()
 }
 
 void MWheel::resizeEvent(QResizeEvent*)
-{
+try {
     if (size() != QSize(32, 32))
         resize(32, 32);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void MWheel::EnableWheel()

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "app/ansi_text.h"
+#include "app/qt_edge.h"
 #include "controls/drawn_pictures.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
             return false;
         if (!m_tray) {
             m_tray = new QSystemTrayIcon();
-            QObject::connect(m_tray, &QSystemTrayIcon::activated, m_tray, [this](QSystemTrayIcon::ActivationReason r) {
+            QObject::connect(m_tray, &QSystemTrayIcon::activated, m_tray, Guarded([this](QSystemTrayIcon::ActivationReason r) {
                 auto report = [this](std::initializer_list<int> messages) {
                     m_reporting = true;
                     if (Report(messages))
@@ -41,7 +42,7 @@ public:
                 case QSystemTrayIcon::MiddleClick: report({519}); break;
                 default: break;
                 }
-            });
+            }));
         }
         m_tray->setIcon(icon);
         m_tray->setToolTip(tip);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "controls/drawn_pictures.h"
 
@@ -49,31 +50,39 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override
-    {
+    try {
         QPainter p(this);
         p.fillRect(rect(), ToQColor(m_back));
         if (!m_picture.isNull())
             p.drawPixmap(0, 0, m_picture);
+    } catch (...) {
+        ReportAtEdge();
     }
     void mousePressEvent(QMouseEvent* e) override
-    {
+    try {
         if (m_kind == Thumb)
             m_bar->thumbPressed(e->position().y() * kTwipsPerPixel);
         else
             m_bar->arrowPressed(m_kind == UpArrow ? 1 : 2);
+    } catch (...) {
+        ReportAtEdge();
     }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) noexcept override { mousePressEvent(e); }
     void mouseReleaseEvent(QMouseEvent*) override
-    {
+    try {
         if (m_kind == Thumb)
             m_bar->thumbReleased();
         else
             m_bar->arrowReleased(m_kind == UpArrow ? 1 : 2);
+    } catch (...) {
+        ReportAtEdge();
     }
     void mouseMoveEvent(QMouseEvent* e) override
-    {
+    try {
         if (m_kind == Thumb)
             m_bar->thumbMoved(e->position().y() * kTwipsPerPixel);
+    } catch (...) {
+        ReportAtEdge();
     }
 
 private:
@@ -108,7 +117,7 @@ VertScroll::VertScroll(QWidget* parent) : QWidget(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName("Timer1");
     m_timer->setInterval(10);
-    connect(m_timer, &QTimer::timeout, this, &VertScroll::onTick);
+    connect(m_timer, &QTimer::timeout, this, Guarded(this, &VertScroll::onTick));
 }
 
 VertScroll::~VertScroll() = default;
@@ -180,8 +189,10 @@ void VertScroll::RefreshLayout()
 }
 
 void VertScroll::resizeEvent(QResizeEvent*)
-{
+try {
     RefreshLayout();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void VertScroll::setThumbTopTwips(double twips)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "controls/skin_strips.h"
 
@@ -45,7 +46,7 @@ XButton::XButton(QWidget* parent) : QWidget(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName("Timer1");
     m_timer->setInterval(50);
-    connect(m_timer, &QTimer::timeout, this, &XButton::onTick);
+    connect(m_timer, &QTimer::timeout, this, Guarded(this, &XButton::onTick));
     resize(1320 / kTwipsPerPixel, 570 / kTwipsPerPixel);
     m_faceColor = m_backColor;
 }
@@ -258,36 +259,44 @@ void XButton::DrawMouseOut()
 }
 
 void XButton::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     if (m_face.isNull())
         p.fillRect(rect(), ToQColor(m_backColor));
     else
         p.drawImage(0, 0, m_face);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XButton::resizeEvent(QResizeEvent*)
-{
+try {
     SetButton();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XButton::showEvent(QShowEvent*)
-{
+try {
     m_faceColor = m_backColor;
     DrawMouseOut();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XButton::changeEvent(QEvent* e)
-{
+try {
     if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange)
         SetButton();
     QWidget::changeEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- hover watch ----
 
 void XButton::mouseMoveEvent(QMouseEvent* e)
-{
+try {
     if (m_isOver || m_isDown == 1)
         return;
     // A host may delete the button from any of its events: nothing of it is touched afterwards.
@@ -305,6 +314,8 @@ void XButton::mouseMoveEvent(QMouseEvent* e)
     m_faceColor = m_mouseOnColor;
     DrawMouseOn();
     m_timer->start();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XButton::onTick()
@@ -332,7 +343,7 @@ void XButton::onTick()
 // ---- press and release ----
 
 void XButton::mousePressEvent(QMouseEvent* e)
-{
+try {
     m_isDown = 1;
     short button = ButtonCode(e->button());
     short shift = short(ShiftCode(e->modifiers()));
@@ -350,16 +361,20 @@ void XButton::mousePressEvent(QMouseEvent* e)
         SetButton();
         drawEdges(false);
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 // The second press of a double-click is an ordinary press: every click gives exactly one Click.
 void XButton::mouseDoubleClickEvent(QMouseEvent* e)
-{
+try {
     mousePressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XButton::mouseReleaseEvent(QMouseEvent* e)
-{
+try {
     m_isDown = 0;
     short button = ButtonCode(e->button());
     short shift = short(ShiftCode(e->modifiers()));
@@ -372,6 +387,8 @@ void XButton::mouseReleaseEvent(QMouseEvent* e)
     DrawMouseOut();
     if (m_downButton == 1 && m_isOver)
         emit Click();
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- design settings ----

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/qt_edge.h"
 #include "controls/skin_strips.h"
 
 using namespace xpbutton;
@@ -53,7 +54,7 @@ XPButton::XPButton(QWidget* parent) : QWidget(parent)
 {
     m_overTimer.setObjectName(QStringLiteral("OverTimer"));
     m_overTimer.setInterval(kWatchMs);
-    connect(&m_overTimer, &QTimer::timeout, this, &XPButton::WatchTick);
+    connect(&m_overTimer, &QTimer::timeout, this, Guarded(this, &XPButton::WatchTick));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -598,12 +599,14 @@ void XPButton::ResizeHandling()
 }
 
 void XPButton::resizeEvent(QResizeEvent*)
-{
+try {
     ResizeHandling();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::showEvent(QShowEvent* e)
-{
+try {
     if (e->spontaneous())
         return;
     if (m_buttonType == Transparent)
@@ -611,16 +614,20 @@ void XPButton::showEvent(QShowEvent* e)
     m_shown = true;
     LoadSchemeColors();
     RepaintNormal();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::hideEvent(QHideEvent* e)
-{
+try {
     if (!e->spontaneous())
         m_shown = false;
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::changeEvent(QEvent* e)
-{
+try {
     QWidget::changeEvent(e);
     if (m_reading)
         return;
@@ -648,39 +655,47 @@ void XPButton::changeEvent(QEvent* e)
         break;
     default: break;
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     if (m_face.isNull())
         p.fillRect(rect(), QColor(ToRgb(m_c.cFace)));
     else
         p.drawImage(0, 0, m_face);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Focus and keys
 
 void XPButton::focusInEvent(QFocusEvent* e)
-{
+try {
     QWidget::focusInEvent(e);
     m_hasFocus = true;
     Repaint();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::focusOutEvent(QFocusEvent* e)
-{
+try {
     QWidget::focusOutEvent(e);
     // The focus stays with the button while its window is inactive or a popup is open.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
         return;
     m_hasFocus = false;
     Repaint();
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool XPButton::event(QEvent* e)
-{
+try {
     if (e->type() == QEvent::Shortcut) {
         // The access key of the caption.
         m_lastButton = 1;
@@ -688,10 +703,13 @@ bool XPButton::event(QEvent* e)
         return true;
     }
     return QWidget::event(e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void XPButton::keyPressEvent(QKeyEvent* e)
-{
+try {
     QPointer<XPButton> self(this);
     short keyCode = short(KeyCodeOf(e));
     short shift = short(ShiftCode(e->modifiers()));
@@ -718,10 +736,12 @@ void XPButton::keyPressEvent(QKeyEvent* e)
             return;
     }
     e->setAccepted(handled);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::keyReleaseEvent(QKeyEvent* e)
-{
+try {
     if (e->isAutoRepeat()) {
         e->ignore();
         return;
@@ -741,6 +761,8 @@ void XPButton::keyReleaseEvent(QKeyEvent* e)
     DrawButton(0, false);
     repaint();
     emit Click();
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -763,22 +785,26 @@ void XPButton::PressHandling(short button, short shift, float x, float y)
 }
 
 void XPButton::mousePressEvent(QMouseEvent* e)
-{
+try {
     m_clickArmed = e->button() == Qt::LeftButton && e->buttons() == Qt::LeftButton;
     PressHandling(XPButtonCode(e->button()), short(ShiftCode(e->modifiers())), float(e->position().x()),
                   float(e->position().y()));
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::mouseDoubleClickEvent(QMouseEvent*)
-{
+try {
     // The second press of a double-click gives no click of its own.
     m_clickArmed = false;
     if (m_lastButton == 1)
         PressHandling(1, 0, 0.0f, 0.0f);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::mouseMoveEvent(QMouseEvent* e)
-{
+try {
     QPointer<XPButton> self(this);
     short button = short(PointerButtonCode(e->buttons()));
     short shift = short(ShiftCode(e->modifiers()));
@@ -800,10 +826,12 @@ void XPButton::mouseMoveEvent(QMouseEvent* e)
         DrawButton(2, false);
         m_hovering = false;
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::mouseReleaseEvent(QMouseEvent* e)
-{
+try {
     const QRegion shape = mask().isEmpty() ? QRegion(rect()) : mask();
     const bool click = m_clickArmed && e->button() == Qt::LeftButton && e->buttons() == Qt::NoButton &&
                        shape.contains(e->position().toPoint());
@@ -820,6 +848,8 @@ void XPButton::mouseReleaseEvent(QMouseEvent* e)
         DrawButton(0, false);
     if (click)
         ClickHandling();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPButton::ClickHandling()

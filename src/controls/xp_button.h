@@ -138,7 +138,7 @@ public:
     xpbutton::Edges FocusRect() const { return m_focusRect; }
     QString AccessKey() const { return m_accessKey; }
     const QImage& Background() const { return m_background; }  // the captured background (style 11)
-    QSize sizeHint() const override { return {127, 30}; }
+    QSize sizeHint() const noexcept override { return {127, 30}; }
 
 signals:
     void Click();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "controls/skin_strips.h"
 
@@ -28,7 +29,7 @@ XPSkinToggle::XPSkinToggle(const PictureClip& pictures, Shape shape, QWidget* pa
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_watch.setInterval(10);
-    connect(&m_watch, &QTimer::timeout, this, &XPSkinToggle::WatchTick);
+    connect(&m_watch, &QTimer::timeout, this, Guarded(this, &XPSkinToggle::WatchTick));
     m_watch.start();  // the hover watch runs from creation
 }
 
@@ -96,10 +97,13 @@ XPSkinToggle::CaptionInk XPSkinToggle::InkOfCaption() const
 }
 
 QSize XPSkinToggle::sizeHint() const
-{
+try {
     const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, m_caption);
     return {TwipsToPixels(kCaptionLeftTwips) + caption.width() + 2,
             qMax(m_shape.glyphTwips / kTwipsPerPixel, caption.height() + 4)};
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void XPSkinToggle::setCaption(const QString& caption)
@@ -178,7 +182,7 @@ void XPSkinToggle::WriteCommon(QVariantMap& bag) const
 }
 
 void XPSkinToggle::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     // The system's button face, the colour a control has until its window gives it one, stands
     // for the window's own background: what the window paints under the control shows through
@@ -190,10 +194,12 @@ void XPSkinToggle::paintEvent(QPaintEvent*)
     p.setPen(qvdraw::ToQColor(isEnabled() ? m_foreColor : kDisabledCaption));
     const int align = (m_shape.captionCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
     p.drawText(captionRect(), align | Qt::TextShowMnemonic, m_caption);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::changeEvent(QEvent* e)
-{
+try {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange) {
         m_clickArmed = false;
@@ -206,6 +212,8 @@ void XPSkinToggle::changeEvent(QEvent* e)
         update();
         emit propertyChanged(QStringLiteral("Font"));  // last: a host may delete the control here
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +256,7 @@ bool XPSkinToggle::Inside(QPointF p) const
 }
 
 void XPSkinToggle::mousePressEvent(QMouseEvent* e)
-{
+try {
     if (e->flags() & Qt::MouseEventCreatedDoubleClick) {
         // The second press of a double-click: neither a press nor a click of its own.
         m_clickArmed = false;
@@ -260,15 +268,19 @@ void XPSkinToggle::mousePressEvent(QMouseEvent* e)
         ShowPicture(PictureFor(2));
     const QPointF at = EventPoint(e->position(), false);
     emit MouseDown(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::mouseDoubleClickEvent(QMouseEvent*)
-{
+try {
     m_clickArmed = false;
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::mouseMoveEvent(QMouseEvent* e)
-{
+try {
     m_watch.start();
     const QPointF at = EventPoint(e->position(), true);
     if (!Inside(at))
@@ -278,10 +290,12 @@ void XPSkinToggle::mouseMoveEvent(QMouseEvent* e)
     emit MouseMove(button, ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
     if (self && isEnabled())
         ShowPicture(PictureFor(button == 1 ? 2 : 1));
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::mouseReleaseEvent(QMouseEvent* e)
-{
+try {
     const bool click =
         m_clickArmed && e->button() != Qt::NoButton && e->buttons() == Qt::NoButton && Inside(e->position());
     if (e->buttons() == Qt::NoButton)
@@ -291,16 +305,22 @@ void XPSkinToggle::mouseReleaseEvent(QMouseEvent* e)
     emit MouseUp(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
     if (self && click && isEnabled())
         ClickAction();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::keyPressEvent(QKeyEvent* e)
-{
+try {
     ForwardKeyPress(this, e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::keyReleaseEvent(QKeyEvent* e)
-{
+try {
     ForwardKeyRelease(this, e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPSkinToggle::WatchTick()

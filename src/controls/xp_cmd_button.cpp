@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/qt_edge.h"
 #include "controls/skin_strips.h"
 
 namespace {
@@ -44,7 +45,7 @@ void DrawNineSlice(QPainter& p, const QImage& cell, int W, int H)
 XPCmdButton::XPCmdButton(QWidget* parent) : QWidget(parent)
 {
     m_watch.setInterval(10);
-    connect(&m_watch, &QTimer::timeout, this, &XPCmdButton::WatchTick);
+    connect(&m_watch, &QTimer::timeout, this, Guarded(this, &XPCmdButton::WatchTick));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover, false);
@@ -173,26 +174,32 @@ void XPCmdButton::PaintState(int cell)
 }
 
 void XPCmdButton::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     DrawNineSlice(p, CmdButtonFaces().cell(m_cell), width(), height());
     p.setFont(font());
     p.setPen(isEnabled() ? QColor(Qt::black) : qvdraw::ToQColor(kDisabledCaption));
     p.drawText(labelRect(), Qt::AlignCenter | Qt::TextShowMnemonic, m_caption);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::resizeEvent(QResizeEvent*)
-{
+try {
     Redraw();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::showEvent(QShowEvent*)
-{
+try {
     Redraw();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::changeEvent(QEvent* e)
-{
+try {
     QWidget::changeEvent(e);
     // The notice comes last: a host may delete the button from it.
     if (e->type() == QEvent::EnabledChange) {
@@ -203,27 +210,33 @@ void XPCmdButton::changeEvent(QEvent* e)
         Redraw();
         emit propertyChanged(QStringLiteral("Font"));
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Focus and keys
 
 void XPCmdButton::focusInEvent(QFocusEvent* e)
-{
+try {
     QWidget::focusInEvent(e);
     setState(1);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::focusOutEvent(QFocusEvent* e)
-{
+try {
     QWidget::focusOutEvent(e);
     // The focus stays with the button while its window is inactive or a popup is open.
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         setState(0);
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool XPCmdButton::event(QEvent* e)
-{
+try {
     if (e->type() == QEvent::Shortcut) {
         // The access key of the caption.
         if (isEnabled())
@@ -231,16 +244,23 @@ bool XPCmdButton::event(QEvent* e)
         return true;
     }
     return QWidget::event(e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void XPCmdButton::keyPressEvent(QKeyEvent* e)
-{
+try {
     ForwardKeyPress(this, e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::keyReleaseEvent(QKeyEvent* e)
-{
+try {
     ForwardKeyRelease(this, e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,7 +282,7 @@ QPointF XPCmdButton::EventPoint(QPointF p, bool move) const
 }
 
 void XPCmdButton::mousePressEvent(QMouseEvent* e)
-{
+try {
     if (e->flags() & Qt::MouseEventCreatedDoubleClick) {
         // The second press of a double-click: no press and no click of its own.
         m_clickArmed = false;
@@ -275,15 +295,19 @@ void XPCmdButton::mousePressEvent(QMouseEvent* e)
     emit MouseDown(PointerButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
     if (self)
         PaintState(1);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::mouseDoubleClickEvent(QMouseEvent*)
-{
+try {
     m_clickArmed = false;
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::mouseMoveEvent(QMouseEvent* e)
-{
+try {
     if (!m_watch.isActive())
         m_watch.start();
     // The inside test looks at the pointer itself: a caption wider or taller than the button
@@ -296,10 +320,12 @@ void XPCmdButton::mouseMoveEvent(QMouseEvent* e)
     emit MouseMove(button, ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
     if (self)
         PaintState(button == 1 ? 1 : 3);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::mouseReleaseEvent(QMouseEvent* e)
-{
+try {
     const bool click =
         m_clickArmed && e->button() == Qt::LeftButton && e->buttons() == Qt::NoButton && Inside(e->position());
     if (e->buttons() == Qt::NoButton)
@@ -312,6 +338,8 @@ void XPCmdButton::mouseReleaseEvent(QMouseEvent* e)
     Redraw();
     if (click && isEnabled())
         emit Click();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void XPCmdButton::WatchTick()

@@ -44,7 +44,7 @@ public:
     QRect labelRect() const;                  // where the caption is drawn
     static QRect LabelRect(QSize control, QSize label);
     bool hoverWatchActive() const { return m_watch.isActive(); }
-    QSize sizeHint() const override { return {50, 22}; }
+    QSize sizeHint() const noexcept override { return {50, 22}; }
 
 signals:
     void Click();

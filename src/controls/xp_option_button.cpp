@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QToolTip>
 
+#include "app/qt_edge.h"
 #include "controls/skin_strips.h"
 
 XPRadioButton::XPRadioButton(QWidget* parent) : XPSkinToggle(RadioButtonPictures(), kShape, parent)
@@ -42,7 +43,7 @@ void XPRadioButton::setToolTipCaption(const QString& text)
 }
 
 bool XPRadioButton::event(QEvent* e)
-{
+try {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const QRect caption = captionRect();
@@ -53,6 +54,9 @@ bool XPRadioButton::event(QEvent* e)
         return true;
     }
     return XPSkinToggle::event(e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void XPRadioButton::ClickAction()

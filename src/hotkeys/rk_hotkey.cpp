@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/messages.h"
 #include "app/settings_file.h"
@@ -281,7 +282,7 @@ int MouseButtons(Qt::MouseButtons b)
 }  // namespace
 
 bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched != m_box)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -340,4 +341,7 @@ bool RKHotKey::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

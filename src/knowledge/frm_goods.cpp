@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "app/run_state.h"
 #include "controls/xp_cmd_button.h"
@@ -163,7 +164,7 @@ GoodsFields::GoodsFields(DataWindow& window, QWidget* parent, const QRect& nameT
     // A save into a category another workstation deleted meanwhile reads the boxes again.
     window.SetCategoryRefill([this] { Fill(); });
     // The user's choice; a choice by code follows through SelectBigName.
-    QObject::connect(m_combo, &QComboBox::activated, &window, [this] { m_window.RunGuarded([this] { Follow(); }); });
+    QObject::connect(m_combo, &QComboBox::activated, &window, Guarded([this] { m_window.RunGuarded([this] { Follow(); }); }));
 }
 
 QString GoodsFields::BigId() const
@@ -330,7 +331,7 @@ frmGoods::frmGoods(const Services& services, QWidget* parent)
     OnClick(m_btnEdit, [this] { btnGoodsEdit_Click(); });
     OnClick(m_btnDel, [this] { btnGoodsDel_Click(); });
     OnClick(m_btnQuery, [this] { btnGoodsQuery_Click(); }, qvdw::Handler::Other);
-    connect(this, &ManagerWindow::RowChosen, this, &frmGoods::Choose);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmGoods::Choose));
 }
 
 void frmGoods::LoadOwn()

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
@@ -42,8 +43,8 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
     m_fields->SetPictureBox(m_area->imgPhoto());
-    connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, &PictureArea::ClearClick);
-    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
+    connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, Guarded(m_area, &PictureArea::ClearClick));
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, Guarded(m_area, &PictureArea::ViewClick));
 
     const int buttonTop = 0;  // PlaceParts puts them at the bottom edge
     m_chkQuery = new XPCheckBox(QStringLiteral("chkQuery"), this);
@@ -69,8 +70,8 @@ frmKnowledge::frmKnowledge(const Services& services, QWidget* parent)
 
     PlaceParts();
 
-    connect(this, &ManagerWindow::RowChosen, this, &frmKnowledge::LoadRow);
-    connect(ListView1(), &QAbstractItemView::clicked, this, &frmKnowledge::ListClicked);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmKnowledge::LoadRow));
+    connect(ListView1(), &QAbstractItemView::clicked, this, Guarded(this, &frmKnowledge::ListClicked));
 
     // Only the user's typing searches, never the window's own changes to the title.
     SetLiveSearch(m_fields->txtCaption(), LiveSearchOn::Typing, [this] { return m_chkQuery->Value() == 1; },
@@ -104,9 +105,11 @@ void frmKnowledge::PlaceParts()
 }
 
 void frmKnowledge::resizeEvent(QResizeEvent* event)
-{
+try {
     ManagerWindow::resizeEvent(event);
     PlaceParts();
+} catch (...) {
+    ReportAtEdge();
 }
 
 QWidget* frmKnowledge::MainTextBox()

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/qt_edge.h"
 #include "chat/entry_sender.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
@@ -24,7 +25,7 @@ frmKnowledgeView::frmKnowledgeView(const Services& services, QWidget* parent)
     OnClick(m_fields->btnCopyDescribe(), [this] { btnCopyDescribe_Click(); });
     OnClick(m_fields->btnCopyCaptionDescribe(), [this] { btnCopyCaptionDescribe_Click(); });
     OnClick(m_fields->btnCopyPic(), [this] { btnCopyPic_Click(); });
-    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, Guarded(m_area, &PictureArea::ViewClick));
 }
 
 frmKnowledgeView::~frmKnowledgeView() = default;

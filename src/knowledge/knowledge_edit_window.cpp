@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "app/qt_edge.h"
 #include "controls/image_box.h"
 #include "controls/xp_check_box.h"
 #include "data/pylib.h"
@@ -14,8 +15,8 @@ KnowledgeEditWindow::KnowledgeEditWindow(const Services& services, const QString
                                    [this](const std::function<void()>& fn) { RunGuarded(fn, qvdw::Handler::Other); });
     m_area = new PictureArea(this, KnowledgePictureStore(), PictureArea::Choice::Allowed);
     m_fields->SetPictureBox(m_area->imgPhoto());
-    connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, &PictureArea::ClearClick);
-    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, &PictureArea::ViewClick);
+    connect(m_fields, &KnowledgeFields::lblClearClicked, m_area, Guarded(m_area, &PictureArea::ClearClick));
+    connect(m_fields, &KnowledgeFields::lblViewClicked, m_area, Guarded(m_area, &PictureArea::ViewClick));
 }
 
 QWidget* KnowledgeEditWindow::MainTextBox()

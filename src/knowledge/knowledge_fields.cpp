@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QSqlRecord>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
@@ -148,8 +149,8 @@ void KnowledgeFields::CreateFields(QWidget* host)
     for (QComboBox* combo : {m_cbGoodsType, m_cbGoods})
         SetComboDropHeight(combo, kComboDropPixels);
     // Only the user's choices come through the signals; code runs the handling itself.
-    connect(m_cbGoodsType, &QComboBox::activated, this, [this] { m_guard([this] { GoodsTypeChosen(); }); });
-    connect(m_cbGoods, &QComboBox::activated, this, [this] { m_guard([this] { GoodsChosen(); }); });
+    connect(m_cbGoodsType, &QComboBox::activated, this, Guarded([this] { m_guard([this] { GoodsTypeChosen(); }); }));
+    connect(m_cbGoods, &QComboBox::activated, this, Guarded([this] { m_guard([this] { GoodsChosen(); }); }));
 
     if (!view) {
         m_chkCommon = new XPCheckBox(QStringLiteral("chkCommon"), host);
@@ -207,7 +208,7 @@ void KnowledgeFields::SetPictureBox(QWidget* box)
 }
 
 bool KnowledgeFields::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         auto* label = qobject_cast<QWidget*>(watched);
@@ -219,6 +220,9 @@ bool KnowledgeFields::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 // ---- category boxes ------------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/on_demand_library.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/wait_aside.h"
@@ -622,7 +623,7 @@ ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString
     };
     QTimer tick;
     tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, pass);
+    QObject::connect(&tick, &QTimer::timeout, Guarded(pass));
     tick.start();
     // The user's input is handled meanwhile (the progress window's cancel). Should the program be
     // told to quit, the export is cancelled and waited for.
@@ -737,7 +738,7 @@ bool RunExcelExportItem(const QString& item, const Services& services)
         frmImportProgress window(services, title, main);
         ShownProgress progress(mainProgress, window);
         ExcelExportControl control;
-        QObject::connect(&window, &QDialog::rejected, &window, [&control] { control.cancelled = true; });
+        QObject::connect(&window, &QDialog::rejected, &window, Guarded([&control] { control.cancelled = true; }));
         window.show();
         result = ExportExcelWorkbookAside(kind, path, services.config->Order(), progress, control,
                                           [&window](qint64 rows) { window.SetRows(rows); });

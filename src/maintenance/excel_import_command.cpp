@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "data/pylib.h"
 #include "maintenance/excel_import.h"
@@ -98,8 +99,8 @@ bool RunExcelImportItem(const QString& item, const Services& services, FileChoos
     MainWindowProgress mainProgress(main);
     frmImportProgress window(services, ImportWindowTitle(kind), main);
     WorkbookReadControl control;
-    QObject::connect(&window, &QDialog::rejected, &control, &WorkbookReadControl::Cancel);
-    QObject::connect(&control, &WorkbookReadControl::rowsRead, &window, &frmImportProgress::SetRows);
+    QObject::connect(&window, &QDialog::rejected, &control, Guarded(&control, &WorkbookReadControl::Cancel));
+    QObject::connect(&control, &WorkbookReadControl::rowsRead, &window, Guarded(&window, &frmImportProgress::SetRows));
     ShownProgress progress(mainProgress, window);
     progress.SetStatus(QStringLiteral("文件检查中..."));
     window.show();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/chosen_file.h"
+#include "app/qt_edge.h"
 #include "chat/text_trim.h"
 #include "maintenance/excel_pipe.h"
 
@@ -248,10 +249,10 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
     };
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&limit, &QTimer::timeout, &loop, Guarded([&] {
         timedOut = true;
         loop.quit();
-    });
+    }));
     limit.start(int(qMax<qint64>(deadline.remainingTime(), 0)));
     QSocketNotifier readable(rows.in, QSocketNotifier::Read);
     QTimer next;  // the next turn's share of the records waiting
@@ -289,8 +290,8 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
         if (over())
             loop.quit();
     };
-    QObject::connect(&next, &QTimer::timeout, &loop, take);
-    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+    QObject::connect(&next, &QTimer::timeout, &loop, Guarded(take));
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, Guarded([&] {
         char buffer[kReadBytes];
         const ssize_t n = ::read(rows.in, buffer, sizeof buffer);
         if (n > 0)
@@ -298,12 +299,12 @@ WorkbookReadError ReadWorkbookRows(const QString& path, const WorkbookReadOption
         else if (n == 0 || (errno != EAGAIN && errno != EINTR))
             ended = true;
         take();
-    });
-    QObject::connect(&reader, &QProcess::finished, &loop, [&] {
+    }));
+    QObject::connect(&reader, &QProcess::finished, &loop, Guarded([&] {
         finished = true;
         if (over())
             loop.quit();
-    });
+    }));
     if (control)
         QObject::connect(control, &WorkbookReadControl::cancelRequested, &loop, &QEventLoop::quit);
     if (control)

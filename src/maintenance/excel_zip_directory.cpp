@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "app/chosen_file.h"
+#include "app/qt_edge.h"
 #include "maintenance/excel_parse.h"
 
 namespace {
@@ -387,7 +388,7 @@ bool ZipEntryReader::CountAttributes(const char* data, qint64 size)
 }
 
 qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
-{
+try {
     if (!m_error.isEmpty())
         return -1;
     if (m_encodingFault)
@@ -439,4 +440,7 @@ qint64 ZipEntryReader::readData(char* data, qint64 maxSize)
     if (m_sinceMarkup > m_maxMarkupRun)
         return Fail(TooLargeText());
     return got;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -71,11 +71,11 @@ public:
     bool encodingFault() const { return m_encodingFault; }
     // Packed bytes taken from the file so far (for progress).
     qint64 packedRead() const { return m_packedRead; }
-    bool isSequential() const override { return true; }
+    bool isSequential() const noexcept override { return true; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) noexcept override { return -1; }
 
 private:
     qint64 Fail(const QString& message);

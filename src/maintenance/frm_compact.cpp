@@ -9,6 +9,7 @@
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "controls/dialog_frame.h"
 #include "data/backup.h"
@@ -63,10 +64,10 @@ frmCompact::frmCompact(DbKind kind, const Services& services, QWidget* parent)
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(200);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    connect(m_timer, &QTimer::timeout, this, Guarded([this] {
         m_timer->stop();
         accept();
-    });
+    }));
 }
 
 frmCompactPer::frmCompactPer(const Services& services, QWidget* parent)
@@ -80,7 +81,7 @@ void frmCompact::PlacePrompt(int leftTwips, const QString& text)
 }
 
 bool frmCompact::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == m_prompt && event->type() == QEvent::MouseButtonRelease && m_prompt->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         m_prompt->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
@@ -88,6 +89,9 @@ bool frmCompact::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void frmCompact::RunCompaction()

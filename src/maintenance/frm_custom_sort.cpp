@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
@@ -115,7 +116,7 @@ frmCustomSort::frmCustomSort(const Services& services, QWidget* parent)
     m_ListView1->viewport()->setMouseTracking(true);
     m_ListView1->viewport()->installEventFilter(this);
     connect(m_ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int logical) { RunGuarded([&] { ListView1_ColumnClick(logical + 1); }, qvdw::Handler::Other); });
+            Guarded([this](int logical) { RunGuarded([&] { ListView1_ColumnClick(logical + 1); }, qvdw::Handler::Other); }));
 
     m_frameSort = Placed(new QFrame(this), "frameSort", QRect(kFrameSortLeft, kFramesTop, kFrameSortWidth, 6000));
     m_frameSort->setFrameShape(QFrame::Box);
@@ -138,11 +139,11 @@ frmCustomSort::frmCustomSort(const Services& services, QWidget* parent)
     m_Tooltip = new clsTooltip(this);
     m_TreeView1->viewport()->installEventFilter(this);
     m_TreeView1->installEventFilter(this);
-    connect(m_TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    connect(m_TreeView1, &QTreeWidget::currentItemChanged, this, Guarded([this](QTreeWidgetItem* current) {
         // Chosen by the keyboard; a press of the pointer chooses on its release.
         if (current && !m_treePointer && !m_treeFocusing)
             TreeView1_NodeClick(current->data(0, kKeyRole).toString());
-    });
+    }));
 
     OnClick(m_btnSave, [this] { btnSave_Click(); });
     OnClick(m_btnClose, [this] { close(); }, qvdw::Handler::Other);
@@ -417,7 +418,7 @@ void frmCustomSort::ListView1_MouseMove(const QPoint& viewportPos)
 // ---- events --------------------------------------------------------------------------------------
 
 bool frmCustomSort::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     const QEvent::Type type = event->type();
     if (watched == m_TreeView1 && type == QEvent::FocusIn && !m_TreeView1->currentItem() &&
         m_TreeView1->topLevelItemCount() > 0) {
@@ -463,4 +464,7 @@ bool frmCustomSort::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return DataWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

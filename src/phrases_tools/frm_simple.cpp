@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "data/pylib.h"
@@ -86,7 +87,7 @@ frmSimple::frmSimple(const Services& services, QWidget* parent)
     OnClick(m_btnSimpleDel, [this] { DelClick(); });
     OnClick(m_btnSimpleQuery, [this] { QueryClick(); }, qvdw::Handler::Other);
     OnClick(m_btnClear, [this] { ClearClick(); }, qvdw::Handler::Other);
-    connect(this, &ManagerWindow::RowChosen, this, &frmSimple::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmSimple::LoadRow));
 }
 
 QWidget* frmSimple::MainTextBox()

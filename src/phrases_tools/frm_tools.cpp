@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/xp_check_box.h"
@@ -62,7 +63,7 @@ frmTools::frmTools(const Services& services, QWidget* parent)
         caption->setCaption(QStringLiteral("查询"));
     ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
 
-    connect(this, &ManagerWindow::RowChosen, this, &frmTools::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmTools::LoadRow));
 }
 
 frmTools::~frmTools() = default;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "ui/common/combo_database.h"
 #include "ui/common/data_window.h"
@@ -37,7 +38,7 @@ PhraseFields::PhraseFields(QWidget* window, const Settings& config, const QRect&
     m_txtContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_lblGoods = NewLabel(m_Frame1, "lblGoods", QStringLiteral("分类："), kPhraseLblGoods);
     m_cbType = qvui::NewComboBox(m_Frame1, "cbType", kPhraseCbType);
-    connect(m_cbType, &QComboBox::currentIndexChanged, this, [this] { m_guard([this] { CategoryChosen(); }); });
+    connect(m_cbType, &QComboBox::currentIndexChanged, this, Guarded([this] { m_guard([this] { CategoryChosen(); }); }));
 }
 
 void PhraseFields::FillCategories()

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
@@ -81,16 +82,16 @@ ToolFields::ToolFields(DataWindow* window, ToolWindowKind kind, const QRect& fra
         m_chkType = NewCheck(m_frame, "chkType", QStringLiteral("文件"), kChkType);
         m_chkExtName = NewCheck(m_frame, "chkExtName", QStringLiteral("扩展名"), kChkExtName);
         m_btnSelect = NewButton(m_frame, "btnSelect", QStringLiteral("选择..."), kFieldsBtnSelect);
-        connect(m_chkExtName, &XPCheckBox::Click, this, [this] { m_window->RunGuarded([this] { ExtNameClick(); }, qvdw::Handler::Other); });
-        connect(m_btnSelect, &XPCmdButton::Click, this, [this] { m_window->RunGuarded([this] { SelectClick(); }, qvdw::Handler::Other); });
+        connect(m_chkExtName, &XPCheckBox::Click, this, Guarded([this] { m_window->RunGuarded([this] { ExtNameClick(); }, qvdw::Handler::Other); }));
+        connect(m_btnSelect, &XPCmdButton::Click, this, Guarded([this] { m_window->RunGuarded([this] { SelectClick(); }, qvdw::Handler::Other); }));
     }
     if (kind == ToolWindowKind::Manager) {
         m_btnOpenPath = NewButton(m_frame, "btnOpenPath", QStringLiteral("打开路径"), kFieldsBtnOpenPath);
-        connect(m_btnOpenPath, &XPCmdButton::Click, this, [this] { m_window->RunGuarded([this] { OpenPathClick(); }, qvdw::Handler::Other); });
+        connect(m_btnOpenPath, &XPCmdButton::Click, this, Guarded([this] { m_window->RunGuarded([this] { OpenPathClick(); }, qvdw::Handler::Other); }));
     }
     // Selecting an entry, by the user or by code, sets txtTypeId.
     connect(m_cbType, &QComboBox::currentIndexChanged, this,
-            [this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); });
+            Guarded([this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); }));
 }
 
 void ToolFields::FillCategories()

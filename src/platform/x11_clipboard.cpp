@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/qt_edge.h"
 #include "platform/x11_trap.h"
 
 namespace qv {
@@ -32,10 +33,13 @@ public:
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
-    {
+    try {
         if (m_state->serial == m_serial)
             m_state->fetched = true;
         return QMimeData::retrieveData(mimeType, type);
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include "platform/web_address.h"
 
+#include "app/qt_edge.h"
 #include "platform/x11_trap.h"
 
 #include <X11/XKBlib.h>
@@ -248,10 +249,10 @@ X11Desktop::X11Desktop(const QString& displayName, QObject* parent) : QObject(pa
     Bool detectable = False;
     m_releasesAreReal = XkbSetDetectableAutoRepeat(m_dpy, True, &detectable) && detectable;
     m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11Desktop::ProcessXEvents);
+    connect(m_notifier, &QSocketNotifier::activated, this, Guarded(this, &X11Desktop::ProcessXEvents));
     m_releasePoll = new QTimer(this);
     m_releasePoll->setInterval(kReleasePollMs);
-    connect(m_releasePoll, &QTimer::timeout, this, &X11Desktop::PollHeldHotKeys);
+    connect(m_releasePoll, &QTimer::timeout, this, Guarded(this, &X11Desktop::PollHeldHotKeys));
 }
 
 X11Desktop::~X11Desktop()
@@ -324,7 +325,7 @@ void X11Desktop::EndBatch()
 void X11Desktop::ScheduleDrain()
 {
     if (m_dpy && XQLength(m_dpy) > 0)
-        QMetaObject::invokeMethod(this, &X11Desktop::ProcessXEvents, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, Guarded(this, &X11Desktop::ProcessXEvents), Qt::QueuedConnection);
 }
 
 void X11Desktop::ProcessXEvents()
@@ -406,19 +407,19 @@ void X11Desktop::ProcessXEvents()
     // Callbacks run from the event loop, never inside a call of ours that drained the queue.
     if (activeChanged && !m_activationNotifyQueued && !m_activationWatchers.isEmpty()) {
         m_activationNotifyQueued = true;
-        QMetaObject::invokeMethod(this, &X11Desktop::NotifyActivation, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, Guarded(this, &X11Desktop::NotifyActivation), Qt::QueuedConnection);
     }
     if (!fire.isEmpty() && !m_releasePoll->isActive())
         m_releasePoll->start();
     for (int id : fire) {
         // Looked up at call time: a callback may unregister other hot keys.
-        QTimer::singleShot(0, this, [this, id] {
+        QTimer::singleShot(0, this, Guarded([this, id] {
             auto it = m_grabs.constFind(id);
             if (it != m_grabs.constEnd() && it->callback) {
                 auto cb = it->callback;
                 cb();
             }
-        });
+        }));
     }
 }
 

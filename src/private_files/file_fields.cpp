@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
@@ -77,7 +78,7 @@ FileFields::FileFields(DataWindow* window, FileWindowKind kind) : QObject(window
     m_cbType = qvui::NewComboBox(m_frame, "cbType", at.cbType);
     // Only the user's choices come through the signal; code runs the handling itself.
     connect(m_cbType, &QComboBox::activated, this,
-            [this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); });
+            Guarded([this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); }));
 
     if (view) {
         m_txtName->setReadOnly(true);
@@ -95,7 +96,7 @@ FileFields::FileFields(DataWindow* window, FileWindowKind kind) : QObject(window
     m_window->OnClick(m_btnSelect, [this] { SelectClick(); }, qvdw::Handler::Other);
     m_window->OnClick(m_btnClear, [this] { ClearClick(); }, qvdw::Handler::Other);
     connect(m_chkExtName, &XPCheckBox::Click, this,
-            [this] { m_window->RunGuarded([this] { ExtNameClick(); }, qvdw::Handler::Other); });
+            Guarded([this] { m_window->RunGuarded([this] { ExtNameClick(); }, qvdw::Handler::Other); }));
     if (kind != FileWindowKind::Manager) {
         m_btnConfirm = NewButton(window, "btnConfirm", QStringLiteral("确定"), kBtnConfirm);
         m_btnCancel = NewButton(window, "btnCancel", QStringLiteral("取消"), kBtnCancel);

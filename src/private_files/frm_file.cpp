@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
@@ -58,7 +59,7 @@ frmFile::frmFile(const Services& services, QWidget* parent)
 
     frameQuery()->setGeometry(TwipsRectToPixels(kFrameQuery));
     ListView1()->setGeometry(TwipsRectToPixels(kListView1));
-    connect(this, &ManagerWindow::RowChosen, this, &frmFile::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmFile::LoadRow));
 }
 
 frmFile::~frmFile() = default;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_skin.h"
@@ -81,7 +82,7 @@ frmPersonal::frmPersonal(const Services& services, QWidget* parent)
 
     frameQuery()->setGeometry(TwipsRectToPixels(kManagerFrameQuery));
     ListView1()->setGeometry(TwipsRectToPixels(kManagerListView1));
-    connect(this, &ManagerWindow::RowChosen, this, &frmPersonal::LoadRow);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmPersonal::LoadRow));
 
     // Every change of the title's text searches while "查询" is ticked (typed, or emptied by the
     // window), except the change a selection makes.

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QSqlRecord>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/image_box.h"
@@ -111,7 +112,7 @@ PersonalFields::PersonalFields(DataWindow* window, PersonalWindowKind kind)
     SetComboDropHeight(m_cbType, kComboDropPixels);
     // Only the user's choices come through the signal; code runs the handling itself.
     connect(m_cbType, &QComboBox::activated, this,
-            [this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); });
+            Guarded([this] { m_window->RunGuarded([this] { CategoryChosen(); }, qvdw::Handler::Other); }));
 
     m_area = new PictureArea(window, PersonalPictureStore(),
                              view ? PictureArea::Choice::None : PictureArea::Choice::Allowed);
@@ -149,7 +150,7 @@ PersonalFields::PersonalFields(DataWindow* window, PersonalWindowKind kind)
 }
 
 bool PersonalFields::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         auto* label = qobject_cast<QWidget*>(watched);
@@ -161,6 +162,9 @@ bool PersonalFields::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void PersonalFields::FillCategories()

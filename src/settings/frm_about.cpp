@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/twips.h"
 #include "chat/shell_open.h"
@@ -111,7 +112,7 @@ frmUpdate::frmUpdate(const Services& services) : PlacedDialog(nullptr), m_servic
     setMouseTracking(true);
     m_noUpdate->setMouseTracking(true);
     m_noUpdate->installEventFilter(this);
-    connect(m_update, &JcButton::clicked, this, &frmUpdate::btnUpdate_Click);
+    connect(m_update, &JcButton::clicked, this, Guarded(this, &frmUpdate::btnUpdate_Click));
 }
 
 void frmUpdate::btnUpdate_Click()
@@ -130,7 +131,7 @@ void frmUpdate::setNoUpdateHighlighted(bool on)
 }
 
 bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == m_noUpdate) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
             setNoUpdateHighlighted(true);
@@ -143,13 +144,18 @@ bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void frmUpdate::mouseMoveEvent(QMouseEvent* event)
-{
+try {
     if (m_noUpdateMarked)
         setNoUpdateHighlighted(false);
     QDialog::mouseMoveEvent(event);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- frmAbout ----
@@ -181,9 +187,9 @@ frmAbout::frmAbout(const Services& services, QWidget* owner) : PlacedDialog(owne
     Place(m_check, 900, 2010, 1200, 390);
     m_cancel = GreenButton(this, "btnCancel", QStringLiteral("取消"));
     Place(m_cancel, 2400, 2010, 1200, 390);
-    connect(m_check, &JcButton::clicked, this, &frmAbout::btnCheckUpdate_Click);
+    connect(m_check, &JcButton::clicked, this, Guarded(this, &frmAbout::btnCheckUpdate_Click));
     connect(m_cancel, &JcButton::clicked, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, [this] { Unload(); });
+    connect(this, &QDialog::finished, this, Guarded([this] { Unload(); }));
 
     // Load.
     if (m_services.wheel)
@@ -238,7 +244,7 @@ void frmAbout::CopyLabelText(QLabel* label)
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == m_qq || watched == m_weiXin) {
         auto* label = static_cast<QLabel*>(watched);
         if (const LabelClick click = LabelClickOf(label, event); click != LabelClick::None) {
@@ -248,6 +254,9 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void ShowAboutWindow(const Services& services, QWidget* owner)

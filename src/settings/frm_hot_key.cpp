@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/messages.h"
@@ -92,9 +93,9 @@ frmHotKey::frmHotKey(const Services& services, DataWindowOpeners openers)
     auto* prompt = NewLabel(this, "lblPrompt", QStringLiteral("没有选中标题和描述，只发送描述到输入窗口"),
                             {120, kButtonsTop, 2850, 420});
     prompt->setWordWrap(true);
-    connect(restore, &XPCmdButton::Click, this, &frmHotKey::btnRestoreDefault_Click);
+    connect(restore, &XPCmdButton::Click, this, Guarded(this, &frmHotKey::btnRestoreDefault_Click));
     connect(cancel, &XPCmdButton::Click, this, &QWidget::close);
-    connect(save, &XPCmdButton::Click, this, &frmHotKey::btnSave_Click);
+    connect(save, &XPCmdButton::Click, this, Guarded(this, &frmHotKey::btnSave_Click));
 }
 
 frmHotKey::~frmHotKey() = default;
@@ -272,7 +273,7 @@ void frmHotKey::T_Click(int i)
 }
 
 bool frmHotKey::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     for (int i = 0; i < kHotKeyRows; ++i) {
         RowControls& r = m_rows[size_t(i)];
         if (watched == r.content) {
@@ -310,16 +311,21 @@ bool frmHotKey::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void frmHotKey::closeEvent(QCloseEvent* event)
-{
+try {
     QWidget::closeEvent(event);
     if (!event->isAccepted() || m_closed)
         return;
     m_closed = true;
     hide();
     CloseSteps();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmHotKey::CloseSteps()

@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
+#include "app/qt_edge.h"
 #include "controls/dialog_frame.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/common/twips_controls.h"
@@ -29,14 +30,14 @@ frmLogin::frmLogin(const Services& services, QWidget* parent) : PlacedDialog(par
     m_txtPassWord->setEchoMode(QLineEdit::Password);
     auto* confirm = NewButton(this, "btnComfirm", QStringLiteral("确定"), {600, 1500, 1000, 375});
     auto* cancel = NewButton(this, "btnCancel", QStringLiteral("取消"), {1740, 1500, 1000, 375});
-    connect(confirm, &XPCmdButton::Click, this, [this] {
+    connect(confirm, &XPCmdButton::Click, this, Guarded([this] {
         try {
             btnComfirm_Click();
         } catch (const NumberedError& e) {
             if (m_services.messages)
                 m_services.messages->Message(FormatErrorMessage(e.number(), e.description()));
         }
-    });
+    }));
     connect(cancel, &XPCmdButton::Click, this, &QDialog::reject);
     connect(m_txtPassWord, &QLineEdit::returnPressed, confirm, &XPCmdButton::Click);
     SetupDialogWindow(this, kWidthTwips, kHeightTwips);

@@ -12,6 +12,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/numbered_error.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
 #include "controls/dialog_frame.h"
@@ -117,7 +118,7 @@ private:
 
 PickerListModel::PickerListModel(QObject* parent) : BrowseListModel({}, {}, true, parent)
 {
-    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_ticks.assign(size_t(rowCount()), 0); });
+    connect(this, &QAbstractItemModel::modelReset, this, ::Guarded([this] { m_ticks.assign(size_t(rowCount()), 0); }));
 }
 
 bool PickerListModel::IsCountRow(int row) const
@@ -146,28 +147,37 @@ bool PickerListModel::SetTicked(int row, bool ticked)
 }
 
 QVariant PickerListModel::data(const QModelIndex& index, int role) const
-{
+try {
     if (role == Qt::CheckStateRole) {
         if (!index.isValid() || index.column() != 0 || IsCountRow(index.row()))
             return {};
         return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
     }
     return BrowseListModel::data(index, role);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 bool PickerListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+try {
     if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0)
         return false;
     return SetTicked(index.row(), value.toInt() == Qt::Checked);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 Qt::ItemFlags PickerListModel::flags(const QModelIndex& index) const
-{
+try {
     Qt::ItemFlags f = BrowseListModel::flags(index);
     if (index.isValid() && index.column() == 0 && !IsCountRow(index.row()))
         f |= Qt::ItemIsUserCheckable;
     return f;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 // ---- the window ----
@@ -208,11 +218,11 @@ frmSelectContent::frmSelectContent(const Services& services, QLineEdit* target)
     hint->setWordWrap(true);
     m_confirm = NewButton(this, "btnComfirm", QStringLiteral("确定"), {5900, 3330, 1100, 375});
 
-    connect(m_big, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { BigCategoryChosen(); }); });
-    connect(m_small, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { SmallCategoryChosen(); }); });
-    connect(m_title, &QLineEdit::textChanged, this, [this] { Guarded([this] { TitleChanged(); }); });
-    connect(m_query, &XPCmdButton::Click, this, [this] { Guarded([this] { btnQuery_Click(); }); });
-    connect(m_confirm, &XPCmdButton::Click, this, [this] { btnComfirm_Click(); });
+    connect(m_big, &QComboBox::currentIndexChanged, this, ::Guarded([this] { Guarded([this] { BigCategoryChosen(); }); }));
+    connect(m_small, &QComboBox::currentIndexChanged, this, ::Guarded([this] { Guarded([this] { SmallCategoryChosen(); }); }));
+    connect(m_title, &QLineEdit::textChanged, this, ::Guarded([this] { Guarded([this] { TitleChanged(); }); }));
+    connect(m_query, &XPCmdButton::Click, this, ::Guarded([this] { Guarded([this] { btnQuery_Click(); }); }));
+    connect(m_confirm, &XPCmdButton::Click, this, ::Guarded([this] { btnComfirm_Click(); }));
 }
 
 frmSelectContent::~frmSelectContent()
@@ -269,7 +279,7 @@ void frmSelectContent::Open()
 }
 
 void frmSelectContent::closeEvent(QCloseEvent* event)
-{
+try {
     QWidget::closeEvent(event);
     if (m_hooked) {
         UnhookListViewHeader(m_list);
@@ -277,6 +287,8 @@ void frmSelectContent::closeEvent(QCloseEvent* event)
     }
     if (m_loop)
         m_loop->quit();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmSelectContent::FillContentList(const ManagerListing& listing, const QList<qint64>& ticked)
@@ -370,7 +382,7 @@ bool frmSelectContent::ListView1_HeaderEvent(int code, int column) const
 }
 
 bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == m_list->viewport() && event->type() == QEvent::ToolTip) {
         // The full title of a row whose title does not fit its column.
         auto* help = static_cast<QHelpEvent*>(event);
@@ -388,6 +400,9 @@ bool frmSelectContent::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 ManagerListing PickerQueryListing(const QString& title, const QString& bigCategoryId, const QString& smallCategoryId,

@@ -12,6 +12,7 @@
 
 #include "app/file_utils.h"
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "app/settings_file.h"
@@ -135,7 +136,7 @@ void frmSet::BuildControls()
     QGroupBox* send = AddFrame(this, "frameSend", QStringLiteral("发送"), 3070, 3740);
     auto* autoPress =
         AddCheck(send, "chkAutoPressSendKey", QStringLiteral("启用自动按下聊天窗口发送快捷健"), kLeft, 240, kFullWidth);
-    connect(autoPress, &XPCheckBox::Click, this, [this] { RunGuarded([this] { chkAutoPressSendKey_Click(); }); });
+    connect(autoPress, &XPCheckBox::Click, this, Guarded([this] { RunGuarded([this] { chkAutoPressSendKey_Click(); }); }));
     auto* keyFrame = new QGroupBox(send);
     keyFrame->setObjectName(QStringLiteral("Frame1"));
     Place(keyFrame, kLeft, 520, kFullWidth, 820);
@@ -247,7 +248,7 @@ void frmSet::BuildControls()
         auto* button = new JcButton(QString::fromUtf8(pageCaptions[i]), this);
         button->setObjectName(QLatin1String(pageNames[i]));
         Place(button, kLeft + 555 * i, 6910, 555, 330);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { RunGuarded([this, i] { ShowPage(i + 1); }); });
+        connect(button, &QAbstractButton::clicked, this, Guarded([this, i] { RunGuarded([this, i] { ShowPage(i + 1); }); }));
         m_pageButtons[i] = button;
     }
     OnClick(AddButton(this, "btnDefault", QStringLiteral("默认"), 1845, 6910, 735), [this] { btnDefault_Click(); });
@@ -359,7 +360,7 @@ void frmSet::UnloadOwn()
 }
 
 void frmSet::setVisible(bool visible)
-{
+try {
     if (visible && !isVisible() && m_modeless) {
         setWindowModality(Qt::NonModal);
         // Owned by the main window: kept above it by the window manager, but not disabled with it.
@@ -370,10 +371,12 @@ void frmSet::setVisible(bool visible)
         }
     }
     DataWindow::setVisible(visible);
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool frmSet::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == lblHotKeyExplain && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && lblHotKeyExplain->rect().contains(
                                                                               static_cast<QMouseEvent*>(event)->position().toPoint())) {
@@ -381,6 +384,9 @@ bool frmSet::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return DataWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 // ---- handlers ----

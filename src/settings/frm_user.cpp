@@ -1,6 +1,7 @@
 #include "settings/frm_user.h"
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
@@ -64,7 +65,7 @@ frmUser::frmUser(const Services& services, QWidget* parent)
     OnClick(add, [this] { btnAdd_Click(); });
     OnClick(edit, [this] { btnEdit_Click(); });
     OnClick(del, [this] { btnDel_Click(); });
-    connect(this, &ManagerWindow::RowChosen, this, &frmUser::Choose);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &frmUser::Choose));
 }
 
 void frmUser::LoadOwn()

@@ -16,6 +16,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
@@ -84,7 +85,7 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     // parts while it is being destroyed (the event filter compares pointers only).
     auto forget = [this](QObject* widget, auto&& clear) {
         if (widget)
-            connect(widget, &QObject::destroyed, this, clear);
+            connect(widget, &QObject::destroyed, this, Guarded(clear));
     };
     forget(m_w.tree, [this] { m_w.tree = nullptr; });
     forget(m_w.lvQuery, [this] { m_w.lvQuery = nullptr; });
@@ -98,7 +99,7 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         m_w.tree->installEventFilter(this);
         m_treeViewport->installEventFilter(this);
         connect(m_w.tree, &QTreeWidget::itemPressed, this,
-                [this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); });
+                Guarded([this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); }));
         // A node the keys highlight is selected as a clicked one is.
         FollowKeyMoves(this, m_w.tree, [this](const QModelIndex&) {
             if (m_w.tree)
@@ -112,16 +113,16 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         m_w.lvQuery->installEventFilter(this);
         m_listViewport->installEventFilter(this);
         connect(m_w.lvQuery, &QAbstractItemView::pressed, this,
-                [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
+                Guarded([this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); }));
         FollowKeyMoves(this, m_w.lvQuery, [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
     }
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(0);
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { runSearch(); });
+    connect(m_searchTimer, &QTimer::timeout, this, Guarded([this] { runSearch(); }));
     if (m_w.txtName) {
         m_w.txtName->installEventFilter(this);
-        connect(m_w.txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+        connect(m_w.txtName, &QLineEdit::textChanged, this, Guarded([this] { txtName_Change(); }));
         // A search asked for and not yet run awaits its rows as one that runs does.
         m_heldKeys = new HeldKeys(m_w.txtName, m_w.lvQuery, &HeldKeys::MovesOrSends, this);
         m_heldKeys->SetPending([this] { return m_searchPending; });
@@ -132,7 +133,7 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
                              &BrowsePanels::btnExpress_Click};
     for (int i = 0; i < 5; ++i)
         if (m_w.modeButtons[i])
-            connect(m_w.modeButtons[i], &QAbstractButton::clicked, this, [this, c = clicks[i]] { (this->*c)(); });
+            connect(m_w.modeButtons[i], &QAbstractButton::clicked, this, Guarded([this, c = clicks[i]] { (this->*c)(); }));
 }
 
 BrowsePanels::~BrowsePanels()
@@ -161,11 +162,11 @@ void BrowsePanels::RegisterViews()
         ListViewPatch* patch = m_queryModel;
         views->lvQuery = patch;
         // A list that goes before the panels leaves no pointer behind.
-        connect(m_queryModel, &QObject::destroyed, this, [this, views, patch] {
+        connect(m_queryModel, &QObject::destroyed, this, Guarded([this, views, patch] {
             if (views->lvQuery == patch)
                 views->lvQuery = nullptr;
             m_queryModel = nullptr;
-        });
+        }));
     }
     m_registered = true;
 }
@@ -178,14 +179,14 @@ void BrowsePanels::RegisterPanelList(BrowseList which, BrowseListView* list)
     ListViewPatch* patch = list->listModel();
     views->listSlot(which) = patch;
     m_panelPatches.emplace_back(which, patch);
-    connect(list->listModel(), &QObject::destroyed, this, [this, views, which, patch] {
+    connect(list->listModel(), &QObject::destroyed, this, Guarded([this, views, which, patch] {
         ListViewPatch*& slot = views->listSlot(which);
         if (slot == patch)
             slot = nullptr;
         for (auto& p : m_panelPatches)
             if (p.second == patch)
                 p.second = nullptr;
-    });
+    }));
     m_registered = true;
 }
 
@@ -212,7 +213,7 @@ KnowledgeTreeSource KnowledgeTreeAside(const QList<TreeNodeData>& first, Setting
 {
     auto failed = std::make_shared<std::optional<QString>>();
     auto report = [](const QString& text) {
-        QTimer::singleShot(0, qApp, [text] { ShowProgramMessage(text); });
+        QTimer::singleShot(0, qApp, Guarded([text] { ShowProgramMessage(text); }));
     };
     KnowledgeTreeSource source;
     source.ready = [failed, report] {
@@ -465,7 +466,7 @@ void BrowsePanels::popup(const MenuSetup& setup, const QPoint& at)
 // ---- events ----------------------------------------------------------------------------------
 
 bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     // Pointer comparisons only: `watched` may be a widget in the middle of its destructor.
     const bool onTree = watched && (watched == m_w.tree || watched == m_treeViewport);
     const bool onList = watched && (watched == m_w.lvQuery || watched == m_listViewport);
@@ -495,7 +496,7 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
         else if (onList)
             lvQuery_MouseDown(ButtonCode(me->button()));
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
-            QTimer::singleShot(0, this, [this] { txtName_Click(); });
+            QTimer::singleShot(0, this, Guarded([this] { txtName_Click(); }));
         if (doubleClick) {
             // Sent from the press that makes the double-click, before the view handles it, so that
             // the paste need not wait for the repaint of the new selection. Hit-tested where the
@@ -550,4 +551,7 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -228,7 +228,8 @@ TreeFillRest PrepareRest(TreeNodeList whole, const QList<TreeNodeData>& first,
 // Work aside that nobody waits for: a list being made for a fill that was dropped (a new fill,
 // the tree gone), the freeing of a finished fill's lists. The window's thread does not wait for
 // it; it ends on its own thread and is let go here. Nor does the program's end wait for it (the
-// list of it is never destroyed).
+// list of it is never destroyed). What a finished one threw is reported (ReportAtEdge) when the
+// next work is let go; the freeing throws nothing.
 template <class T>
 void LetGo(std::future<T> work);
 extern template void LetGo<void>(std::future<void> work);

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/wait_aside.h"
 #include "browse/view_rows.h"
 #include "data/database.h"
@@ -18,7 +19,7 @@ CatalogueFill::CatalogueFill(QWidget* busy, QObject* parent)
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kPollMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { poll(); });
+    connect(m_timer, &QTimer::timeout, this, Guarded([this] { poll(); }));
 }
 
 CatalogueFill& CatalogueFill::Of(BrowseListView& list)

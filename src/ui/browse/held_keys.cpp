@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/qt_edge.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/key_moves.h"
 #include "ui/browse/list_model.h"
@@ -14,14 +15,14 @@ HeldKeys::HeldKeys(QWidget* box, BrowseListView* list, Holds holds, QObject* par
 {
     m_check = new QTimer(this);
     m_check->setInterval(CatalogueFill::kPollMs);
-    connect(m_check, &QTimer::timeout, this, [this] { check(); });
+    connect(m_check, &QTimer::timeout, this, Guarded([this] { check(); }));
     // The list's rows replaced by a fill's answer (the first rows of a table still being read come
     // while the fill waits, and count for nothing).
     if (m_list)
-        connect(m_list->listModel(), &QAbstractItemModel::modelReset, this, [this] {
+        connect(m_list->listModel(), &QAbstractItemModel::modelReset, this, Guarded([this] {
             if (!m_keys.empty() && !Waiting())
                 m_rowsShown = true;
-        });
+        }));
 }
 
 bool HeldKeys::MovesOrSends(const QKeyEvent& key)

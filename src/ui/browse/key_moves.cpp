@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "app/qt_edge.h"
+
 namespace {
 
 // Watches the view's key presses and its current index. The view handles a key within the press's
@@ -18,26 +20,29 @@ public:
         : QObject(owner), m_view(view), m_moved(std::move(moved))
     {
         view->installEventFilter(this);
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, Guarded([this](const QModelIndex& current) {
             if (m_keyPressed && current.isValid())
                 m_moved(current);
-        });
+        }));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    try {
         // Compared as an address only: a view being destroyed still sends its events here, and is
         // no view any more by then.
         if (watched != m_view)
             return false;
         if (event->type() == QEvent::KeyPress) {
             m_keyPressed = true;
-            QTimer::singleShot(0, this, [this] { m_keyPressed = false; });
+            QTimer::singleShot(0, this, Guarded([this] { m_keyPressed = false; }));
         } else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut) {
             m_keyPressed = false;
         }
         return false;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "app/qt_edge.h"
+
 const ShapedTextCache::Shaped& ShapedTextCache::get(int row, int column, const QString& text, int width,
                                                     const QFont& font, Qt::TextElideMode mode)
 {
@@ -46,15 +48,15 @@ ListItemDelegate::ListItemDelegate(QObject* parent) : QStyledItemDelegate(parent
 void ListItemDelegate::watch(QAbstractItemModel* model)
 {
     auto forget = [this] { m_cache.clear(); };
-    connect(model, &QAbstractItemModel::modelReset, this, forget);
-    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
-    connect(model, &QAbstractItemModel::rowsMoved, this, forget);
-    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::modelReset, this, Guarded(forget));
+    connect(model, &QAbstractItemModel::rowsInserted, this, Guarded(forget));
+    connect(model, &QAbstractItemModel::rowsRemoved, this, Guarded(forget));
+    connect(model, &QAbstractItemModel::rowsMoved, this, Guarded(forget));
+    connect(model, &QAbstractItemModel::layoutChanged, this, Guarded(forget));
 }
 
 void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+try {
     if (option.rect.width() <= 0)
         return;  // a column kept at width 0 shows nothing and asks the model for nothing
     QStyleOptionViewItem opt = option;
@@ -92,4 +94,6 @@ void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect place = QStyle::alignedRect(opt.direction, opt.displayAlignment, size, textRect);
     painter->drawStaticText(place.topLeft(), shaped.text);
     painter->restore();
+} catch (...) {
+    ReportAtEdge();
 }

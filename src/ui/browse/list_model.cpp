@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "app/heap_release.h"
+#include "app/qt_edge.h"
 #include "app/wait_aside.h"
 #include "controls/ole_color.h"
 #include "data/database.h"
@@ -156,13 +157,19 @@ QList<ListRowData> BrowseListModel::rows() const
 }
 
 int BrowseListModel::rowCount(const QModelIndex& parent) const
-{
+try {
     return parent.isValid() ? 0 : rowCount();
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 int BrowseListModel::columnCount(const QModelIndex& parent) const
-{
+try {
     return parent.isValid() ? 0 : int(m_headers.size());
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 ListRowData BrowseListModel::fullRow(CatalogueRef r) const
@@ -192,7 +199,7 @@ QString BrowseListModel::shownDescription(CatalogueRef r) const
 }
 
 QVariant BrowseListModel::data(const QModelIndex& index, int role) const
-{
+try {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const CatalogueRef ref = m_refs[size_t(index.row())];
@@ -250,10 +257,13 @@ QVariant BrowseListModel::data(const QModelIndex& index, int role) const
     }
     default: return {};
     }
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+try {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
         return m_headers.at(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
@@ -262,13 +272,19 @@ QVariant BrowseListModel::headerData(int section, Qt::Orientation orientation, i
             return int(it.value() | Qt::AlignVCenter);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 Qt::ItemFlags BrowseListModel::flags(const QModelIndex& index) const
-{
+try {
     // A row never has children: the view then lays out a new result without asking, row by row,
     // whether the row is expanded (a lookup among the persistent indexes for every row).
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 ListRowData BrowseListModel::row(int index) const
@@ -451,7 +467,7 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
     header()->setSectionsMovable(false);
     // A column at width 0 is not shown: the model reads no description for it.
     connect(header(), &QHeaderView::sectionResized, model,
-            [model](int logical, int, int size) { model->setColumnShown(logical, size > 0); });
+            Guarded([model](int logical, int, int size) { model->setColumnShown(logical, size > 0); }));
 }
 
 BrowseListView::~BrowseListView()
@@ -496,7 +512,7 @@ void BrowseListView::WaitForRowTable(int rows)
 }
 
 void BrowseListView::doItemsLayout()
-{
+try {
     const int rows = model() == m_model ? m_model->rowCount() : 0;
     if (rows <= m_tableRows) {
         QTreeView::doItemsLayout();
@@ -519,10 +535,12 @@ void BrowseListView::doItemsLayout()
     // A table that grows takes its size in bytes (with a 16-byte header) up to the next power of
     // two, or more: at least this many rows fit in it.
     m_tableRows = std::max(m_tableRows, int((std::bit_ceil(size_t(rows) * kRowTableBytes + 16) - 16) / kRowTableBytes));
+} catch (...) {
+    ReportAtEdge();
 }
 
 void BrowseListView::setSelectionModel(QItemSelectionModel* selectionModel)
-{
+try {
     QTreeView::setSelectionModel(selectionModel);
     QHeaderView* h = header();
     if (!selectionModel || h->highlightSections())
@@ -532,6 +550,8 @@ void BrowseListView::setSelectionModel(QItemSelectionModel* selectionModel)
                SLOT(selectionChanged(QItemSelection, QItemSelection)));
     disconnect(selectionModel, SIGNAL(currentChanged(QModelIndex, QModelIndex)), h,
                SLOT(currentChanged(QModelIndex, QModelIndex)));
+} catch (...) {
+    ReportAtEdge();
 }
 
 void BrowseListView::updateCurrentRow()
@@ -544,7 +564,7 @@ void BrowseListView::updateCurrentRow()
 }
 
 void BrowseListView::focusInEvent(QFocusEvent* event)
-{
+try {
     // The item view asks for a repaint of the whole viewport; that one request is held back.
     QWidget* vp = viewport();
     const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
@@ -552,20 +572,24 @@ void BrowseListView::focusInEvent(QFocusEvent* event)
     QTreeView::focusInEvent(event);
     vp->setAttribute(Qt::WA_UpdatesDisabled, held);
     updateCurrentRow();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void BrowseListView::focusOutEvent(QFocusEvent* event)
-{
+try {
     QWidget* vp = viewport();
     const bool held = vp->testAttribute(Qt::WA_UpdatesDisabled);
     vp->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTreeView::focusOutEvent(event);
     vp->setAttribute(Qt::WA_UpdatesDisabled, held);
     updateCurrentRow();
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool BrowseListView::viewportEvent(QEvent* event)
-{
+try {
     // The cell under the pointer, followed as the item view follows it for its own painting.
     switch (event->type()) {
     case QEvent::HoverEnter:
@@ -574,6 +598,9 @@ bool BrowseListView::viewportEvent(QEvent* event)
     default: break;
     }
     return QTreeView::viewportEvent(event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 bool BrowseListView::paintsAsFlatList() const
@@ -586,7 +613,7 @@ bool BrowseListView::paintsAsFlatList() const
 }
 
 void BrowseListView::paintEvent(QPaintEvent* event)
-{
+try {
     if (!paintsAsFlatList()) {
         QTreeView::paintEvent(event);
         return;
@@ -603,6 +630,8 @@ void BrowseListView::paintEvent(QPaintEvent* event)
     QList<int> drawn;  // with several areas, a row they share is painted once
     for (const QRect& a : region)
         paintRows(painter, multipleRects ? QRect(0, a.y(), viewportWidth, a.height()) : a, option, drawn);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void BrowseListView::paintRows(QPainter& painter, const QRect& area, const QStyleOptionViewItem& base,

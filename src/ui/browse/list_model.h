@@ -82,7 +82,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // ---- the patch interface (rows 1..rowCount()) ----
-    int rowCount() const override { return int(m_refs.size()); }
+    int rowCount() const noexcept override { return int(m_refs.size()); }
     ListRowData row(int index) const override;
     // Every cell but a catalogue row's unheld description without a read.
     QString cellText(int index, int subItem) const override;

@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
@@ -54,13 +55,13 @@ PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSele
             lv->installEventFilter(this);
             lv->viewport()->installEventFilter(this);
             m_viewports[size_t(i)] = lv->viewport();
-            connect(lv, &QAbstractItemView::pressed, this, [this, i](const QModelIndex& index) { lv_Press(i, index); });
+            connect(lv, &QAbstractItemView::pressed, this, Guarded([this, i](const QModelIndex& index) { lv_Press(i, index); }));
             // A row the keys highlight is selected as a pressed one is.
             FollowKeyMoves(this, lv, [this, i](const QModelIndex& index) { lv_Press(i, index); });
         }
         if (QLineEdit* box = m_w.boxes[size_t(i)]) {
             box->installEventFilter(this);
-            connect(box, &QLineEdit::textChanged, this, [this, i] { txt_Change(i); });
+            connect(box, &QLineEdit::textChanged, this, Guarded([this, i] { txt_Change(i); }));
             if (BrowseListView* lv = m_w.lists[size_t(i)])
                 m_heldKeys[size_t(i)] = new HeldKeys(box, lv, &HeldKeys::Sends, this);
             // After a click into the box the window takes its typing; it gives it back (takes
@@ -165,7 +166,7 @@ void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, co
 }
 
 bool PanelLists::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     int panel = -1;
     bool onViewport = false;
     for (int i = 0; i < 4; ++i) {
@@ -177,7 +178,7 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
                 m_heldKeys[size_t(i)]->Hold(*static_cast<QKeyEvent*>(event)))
                 return true;
             if (event->type() == QEvent::MouseButtonPress)
-                QTimer::singleShot(0, this, [this, i] { txt_Click(i); });
+                QTimer::singleShot(0, this, Guarded([this, i] { txt_Click(i); }));
             return false;
         }
     }
@@ -223,4 +224,7 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return false;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "browse/category_bar_layout.h"
 #include "browse/pointer_rules.h"
@@ -182,7 +183,7 @@ void PointerHover::PanelClick(int bar)
 }
 
 bool PointerHover::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     const QEvent::Type type = event->type();
     if (type == QEvent::ChildAdded) {
         for (QWidget* p : m_v.panels)
@@ -263,4 +264,7 @@ bool PointerHover::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     return false;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -5,6 +5,8 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include "app/qt_edge.h"
+
 bool ReleaseClicks::Pressed(const QMouseEvent& press)
 {
     const bool doubleClick = press.type() == QEvent::MouseButtonDblClick;
@@ -31,5 +33,5 @@ void ReleaseClicks::Released(std::function<void(bool click)> handler)
     auto click = std::make_shared<bool>(!m_endsDoubleClick);
     m_endsDoubleClick = false;
     m_waitingClick = click;
-    QTimer::singleShot(0, m_owner, [handler = std::move(handler), click] { handler(*click); });
+    QTimer::singleShot(0, m_owner, Guarded([handler = std::move(handler), click] { handler(*click); }));
 }

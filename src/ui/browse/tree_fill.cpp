@@ -299,7 +299,7 @@ TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* 
         return TreeFillLeft::Nodes;
     // A million nodes' data is freed on a thread of its own (their texts stay with the items).
     LetGo(std::async(std::launch::async,
-                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore)]() mutable {
+                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore)]() mutable noexcept {
                          rest.reset();
                          made.clear();
                      }));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "browse/tree_model.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
@@ -69,7 +70,7 @@ TreeNodeItem::~TreeNodeItem()
 }
 
 QVariant TreeNodeItem::data(int column, int role) const
-{
+try {
     if (column == 0) {
         switch (role) {
         case Qt::DisplayRole:
@@ -82,10 +83,13 @@ QVariant TreeNodeItem::data(int column, int role) const
         }
     }
     return QTreeWidgetItem::data(column, role);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void TreeNodeItem::setData(int column, int role, const QVariant& value)
-{
+try {
     if (column != 0) {
         QTreeWidgetItem::setData(column, role, value);
         return;
@@ -100,6 +104,8 @@ void TreeNodeItem::setData(int column, int role, const QVariant& value)
     default: QTreeWidgetItem::setData(column, role, value); return;
     }
     emitDataChanged();
+} catch (...) {
+    ReportAtEdge();
 }
 
 QString TreeNodeItem::key() const

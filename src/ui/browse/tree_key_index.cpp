@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "app/qt_edge.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {
@@ -85,9 +86,9 @@ void TreeKeyIndex::reserve(qsizetype nodes)
 TreeKeyIndex::TreeKeyIndex(QTreeWidget* tree) : QObject(tree), m_tree(tree), m_root(tree->invisibleRootItem())
 {
     const QAbstractItemModel* model = tree->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TreeKeyIndex::Inserted);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeKeyIndex::Removing);
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TreeKeyIndex::Clear);
+    connect(model, &QAbstractItemModel::rowsInserted, this, Guarded(this, &TreeKeyIndex::Inserted));
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, Guarded(this, &TreeKeyIndex::Removing));
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, Guarded(this, &TreeKeyIndex::Clear));
     Inserted({}, 0, m_root->childCount() - 1);
 }
 

@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "app/qt_edge.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {
@@ -12,8 +13,16 @@ template <class T>
 void LetGo(std::future<T> work)
 {
     static auto* going = new std::vector<std::future<T>>;
-    std::erase_if(*going, [](const std::future<T>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    std::erase_if(*going, [](std::future<T>& f) {
+        if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        // What the work threw (a dropped fill's read) is reported once, not lost with it.
+        try {
+            f.get();
+        } catch (...) {
+            ReportAtEdge();
+        }
+        return true;
     });
     if (work.valid())
         going->push_back(std::move(work));
@@ -26,7 +35,8 @@ std::future<void> FreeAside(QList<QTreeWidgetItem*> items)
 {
     if (items.isEmpty())
         return {};
-    return std::async(std::launch::async, [items = std::move(items)] { qDeleteAll(items); });
+    // Destructors throw nothing: the future never holds an exception.
+    return std::async(std::launch::async, [items = std::move(items)]() noexcept { qDeleteAll(items); });
 }
 
 }  // namespace treedetail

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/messages.h"
 #include "app/twips.h"
@@ -60,11 +61,11 @@ void ShowFilledTextsFromStart(QWidget* window)
 {
     for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
         auto typed = std::make_shared<bool>(false);
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [typed] { *typed = true; });
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, typed] {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, Guarded([typed] { *typed = true; }));
+        QObject::connect(edit, &QLineEdit::textChanged, edit, Guarded([edit, typed] {
             if (!std::exchange(*typed, false) && !edit->hasFocus())
                 edit->setCursorPosition(0);
-        });
+        }));
     }
 }
 
@@ -308,7 +309,7 @@ void DataWindow::SetTopmost(bool above)
 }
 
 void DataWindow::showEvent(QShowEvent* event)
-{
+try {
     QWidget::showEvent(event);
     // The window manager forgets the state of a window that was hidden (withdrawn): give it
     // again before the window is mapped anew.
@@ -319,6 +320,8 @@ void DataWindow::showEvent(QShowEvent* event)
     if (!event->spontaneous() && m_shownOnce)
         KeepActivationOnShow(this);
     m_shownOnce = true;
+} catch (...) {
+    ReportAtEdge();
 }
 
 OpenFrom DataWindow::SourceValue() const
@@ -359,7 +362,7 @@ void DataWindow::ReadKey(OpenFrom source)
 // ---- Unload ----
 
 void DataWindow::closeEvent(QCloseEvent* event)
-{
+try {
     if (m_loading) {
         // A member's own Load asked to close: the family finishes its steps first.
         m_closeRequested = true;
@@ -374,6 +377,8 @@ void DataWindow::closeEvent(QCloseEvent* event)
     Unload();
     if (m_loop)
         m_loop->quit();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void DataWindow::Unload()
@@ -431,7 +436,7 @@ void DataWindow::LoadFailed()
 
 void DataWindow::OnClick(XPCmdButton* button, std::function<void()> handler, qvdw::Handler kind)
 {
-    connect(button, &XPCmdButton::Click, this, [this, handler = std::move(handler), kind] { RunGuarded(handler, kind); });
+    connect(button, &XPCmdButton::Click, this, Guarded([this, handler = std::move(handler), kind] { RunGuarded(handler, kind); }));
 }
 
 void DataWindow::FinishAdd()

@@ -5,6 +5,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "app/qt_edge.h"
+
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {}
 
 QStyleOptionComboBox ElidedComboBox::LabelOption() const
@@ -32,7 +34,7 @@ QString ElidedComboBox::shownText() const
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*)
-{
+try {
     // As QComboBox paints itself, with the label's text elided.
     QStylePainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
@@ -40,4 +42,6 @@ void ElidedComboBox::paintEvent(QPaintEvent*)
     initStyleOption(&frame);
     painter.drawComplexControl(QStyle::CC_ComboBox, frame);
     painter.drawControl(QStyle::CE_ComboBoxLabel, LabelOption());
+} catch (...) {
+    ReportAtEdge();
 }

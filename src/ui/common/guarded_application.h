@@ -1,9 +1,9 @@
 #pragma once
-// The program's application object: the one boundary behind every event handler, timer function
-// and queued call. An exception any of them lets go (a result taken from a thread rethrows what the
-// thread threw there) ends at notify: it is reported in the program's message box
-// (ReportCaughtError) once the event is done with, and the event loop goes on; the windows stay
-// usable. The roads that do something of their own on a failure catch it before.
+// The program's application object: the last net behind every event handler, timer function and
+// queued call. Each of those ends its own exceptions at its edge (app/qt_edge.h), since one that
+// unwinds through Qt's frames skips their clean-ups; should one still come through, it ends at
+// notify: it is reported in the program's message box (ReportCaughtError) once the event is done
+// with, and the event loop goes on.
 #include <QApplication>
 #include <exception>
 

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <cstdlib>
 
+#include "app/qt_edge.h"
 #include "browse/pointer_rules.h"
 
 int HeaderDividerSection(const std::vector<HeaderSectionSpan>& sections, int x, int grip)
@@ -71,11 +72,11 @@ public:
         QHeaderView* h = list->header();
         m_viewport = h->viewport();
         m_viewport->installEventFilter(this);
-        connect(h, &QHeaderView::sectionResized, this, [this] {
+        connect(h, &QHeaderView::sectionResized, this, Guarded([this] {
             if (m_tracking)
                 offer(kHeaderItemChanged, m_trackColumn);
-        });
-        connect(h, &QHeaderView::sectionMoved, this, [this] { offer(kHeaderEndDrag, cursorColumn()); });
+        }));
+        connect(h, &QHeaderView::sectionMoved, this, Guarded([this] { offer(kHeaderEndDrag, cursorColumn()); }));
     }
     ~HeaderHook() override
     {
@@ -86,7 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
-    {
+    try {
         // Only the mouse is read: other events also arrive while the list is being destroyed.
         switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -95,6 +96,9 @@ protected:
         case QEvent::MouseButtonDblClick: return mouseEvent(static_cast<QMouseEvent*>(e));
         default: return false;
         }
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:
@@ -205,11 +209,14 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
-    {
+    try {
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
             return false;
         auto* me = static_cast<QMouseEvent*>(e);
         return me->button() == Qt::LeftButton && HeaderDividerAt(m_list->header(), int(me->position().x())) >= 0;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/qt_edge.h"
 #include "ui/common/window_utils.h"
 
 namespace qvui {
@@ -71,7 +72,7 @@ KeyboardReturn::~KeyboardReturn()
 }
 
 bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -89,6 +90,9 @@ bool KeyboardReturn::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void KeyboardReturn::Shown(QWidget* window)
@@ -144,10 +148,10 @@ void KeyboardReturn::Hidden(QWidget* window)
     const qv::WindowId closed = qv::WindowId(window->internalWinId());
     // Once the hide is done: a close that opens another window (or answers a box) has shown it.
     // A window shown again by then (hidden and shown with the chat window) keeps the keyboard.
-    QTimer::singleShot(0, this, [this, closed, cameFrom, again = QPointer<QWidget>(window)] {
+    QTimer::singleShot(0, this, Guarded([this, closed, cameFrom, again = QPointer<QWidget>(window)] {
         if (!again || !again->isVisible())
             GiveBack(closed, cameFrom);
-    });
+    }));
 }
 
 QWidget* KeyboardReturn::WindowBelow(qv::WindowId closed) const

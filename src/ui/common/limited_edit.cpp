@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/qt_edge.h"
+
 namespace qvui {
 
 QString FittingText(const QString& text, int room)
@@ -87,7 +89,7 @@ QString LimitedLineEdit::shownText() const
 }
 
 void LimitedLineEdit::paintEvent(QPaintEvent* e)
-{
+try {
     const QString shown = shownText();
     if (shown == displayText()) {
         QLineEdit::paintEvent(e);
@@ -115,6 +117,8 @@ void LimitedLineEdit::paintEvent(QPaintEvent* e)
     p.setClipRect(band, Qt::IntersectClip);
     p.setPen(palette().color(QPalette::HighlightedText));
     p.drawText(line, kFlags, shown);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedLineEdit::setTypingLimit(int limit)
@@ -137,7 +141,7 @@ void LimitedLineEdit::InsertFitting(const QString& inserted)
 }
 
 void LimitedLineEdit::keyPressEvent(QKeyEvent* e)
-{
+try {
     if (m_limit > 0 && !isReadOnly()) {
         if (e->matches(QKeySequence::Paste)) {
             InsertFitting(QGuiApplication::clipboard()->text());
@@ -151,28 +155,34 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* e)
         }
     }
     QLineEdit::keyPressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* e)
-{
+try {
     DeliverFitting(e, Room(), [this](QInputMethodEvent* ev) { QLineEdit::inputMethodEvent(ev); });
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* e)
-{
+try {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The standard "paste" item is the one wired to paste(): it is rewired to the fitting insert.
     for (QAction* action : menu->actions()) {
         if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
             disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
-            connect(action, &QAction::triggered, this, [this] { InsertFitting(QGuiApplication::clipboard()->text()); });
+            connect(action, &QAction::triggered, this, Guarded([this] { InsertFitting(QGuiApplication::clipboard()->text()); }));
     }
     menu->popup(e->globalPos());
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* e)
-{
+try {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_limit > 0 && e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         if (!isReadOnly()) {
@@ -183,6 +193,8 @@ void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* e)
         return;
     }
     QLineEdit::mouseReleaseEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- LimitedPlainTextEdit -----------------------------------------------------------------------
@@ -208,7 +220,7 @@ int LimitedPlainTextEdit::Room() const
 }
 
 void LimitedPlainTextEdit::keyPressEvent(QKeyEvent* e)
-{
+try {
     if (m_limit > 0 && !isReadOnly() && !e->matches(QKeySequence::Paste)) {
         const bool lineBreak = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
                                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -220,15 +232,19 @@ void LimitedPlainTextEdit::keyPressEvent(QKeyEvent* e)
         }
     }
     QPlainTextEdit::keyPressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* e)
-{
+try {
     DeliverFitting(e, Room(), [this](QInputMethodEvent* ev) { QPlainTextEdit::inputMethodEvent(ev); });
+} catch (...) {
+    ReportAtEdge();
 }
 
 void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source)
-{
+try {
     if (m_limit <= 0 || !source || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
@@ -238,4 +254,6 @@ void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source)
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     insertPlainText(qvui::FittingText(text, Room()));
+} catch (...) {
+    ReportAtEdge();
 }

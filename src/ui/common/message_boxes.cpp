@@ -14,6 +14,7 @@
 
 #include "app/file_utils.h"
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/messages.h"
 #include "app/paths.h"
@@ -145,7 +146,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
-    {
+    try {
         const QEvent::Type type = event->type();
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
@@ -158,6 +159,9 @@ protected:
         }
         return key->isAutoRepeat() ||
                (m_releaseTime != 0 && key->nativeScanCode() == m_releasedKey && key->timestamp() == m_releaseTime);
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:
@@ -354,9 +358,11 @@ frmMessage::frmMessage(QWidget* owner, const qvui::BoxSupport& support) : Placed
 }
 
 void frmMessage::keyPressEvent(QKeyEvent* e)
-{
+try {
     if (!PressButtonByKey(this, e, qobject_cast<XPCmdButton*>(m_ok)))
         PlacedDialog::keyPressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmMessage::Load(const qvui::BoxSupport& support)
@@ -387,10 +393,10 @@ frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : Placed
 
     auto* ok = BoxButton("btnComfirm", QStringLiteral("确定"), m_location);
     Place(ok, QRect(0, 0, 1100, 360));
-    connect(ok, &XPCmdButton::Click, this, [this] {
+    connect(ok, &XPCmdButton::Click, this, Guarded([this] {
         m_yes = true;
         accept();
-    });
+    }));
     m_ok = ok;
 
     auto* cancel = BoxButton("btnCancel", QStringLiteral("取消"), m_location);
@@ -404,9 +410,11 @@ frmComfirm::frmComfirm(QWidget* owner, const qvui::BoxSupport& support) : Placed
 }
 
 void frmComfirm::keyPressEvent(QKeyEvent* e)
-{
+try {
     if (!PressButtonByKey(this, e, qobject_cast<XPCmdButton*>(m_ok)))
         PlacedDialog::keyPressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmComfirm::Load(const qvui::BoxSupport& support)
@@ -435,7 +443,7 @@ frmComfirm::~frmComfirm()
 }
 
 void frmComfirm::done(int result)
-{
+try {
     // Only the confirm button answers "yes"; Esc, 取消, the close image and the window
     // manager's close all end here with "no".
     g_ConfirmAnswer = (result == QDialog::Accepted && m_yes) ? QStringLiteral("yes") : QStringLiteral("no");
@@ -443,6 +451,8 @@ void frmComfirm::done(int result)
     if (g_ConfirmText == ExitQuestion() && m_run)
         m_run->subWindowOpen = false;
     QDialog::done(result);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- showing ----

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/chosen_file_rules.h"
+#include "app/qt_edge.h"
 #include "controls/image_box.h"
 #include "platform/desktop.h"
 #include "ui/common/data_window.h"
@@ -22,7 +23,7 @@ PictureArea::PictureArea(DataWindow* window, PictureStore store, Choice choice)
     setObjectName(QStringLiteral("pictureArea"));
     if (choice == Choice::Allowed) {
         m_box->setCursor(Qt::PointingHandCursor);
-        connect(m_box, &AlphaImageBox::clicked, this, &PictureArea::PictureClick);
+        connect(m_box, &AlphaImageBox::clicked, this, Guarded(this, &PictureArea::PictureClick));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <cstdlib>
 
+#include "app/qt_edge.h"
 #include "controls/vert_scroll.h"
 #include "controls/xbutton.h"
 
@@ -112,7 +113,7 @@ void MouseWheelHook::ApplyNotch(int notch)
 }
 
 bool MouseWheelHook::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (event->type() != QEvent::Wheel || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
@@ -126,4 +127,7 @@ bool MouseWheelHook::eventFilter(QObject* watched, QEvent* event)
         ApplyNotch(m_notches.add(wheel->angleDelta().y()));
     event->accept();
     return true;
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }

@@ -32,6 +32,7 @@
 #include <xcb/xcb.h>
 
 #include "app/chosen_file_rules.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 
 namespace {
@@ -77,7 +78,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    try {
         if (!disabled || watched != parent())
             return false;
         if (event->type() == QEvent::Close) {
@@ -90,6 +91,9 @@ protected:
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             return true;
         return false;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 };
 
@@ -103,7 +107,7 @@ public:
     explicit WindowManagerCloses(xcb_connection_t* c) : m_protocols(Atom(c, "WM_PROTOCOLS")), m_delete(Atom(c, "WM_DELETE_WINDOW")) {}
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
+    try {
         if (eventType != "xcb_generic_event_t" || m_protocols == XCB_ATOM_NONE)
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -115,6 +119,9 @@ public:
         if (CloseGuard* guard = CloseGuard::Of(QWidget::find(WId(client->window))); guard && guard->disabled)
             guard->refused = true;
         return false;  // Qt goes on with it as ever
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 
 private:
@@ -162,7 +169,7 @@ public:
     explicit NoToolTips(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("qvNoToolTips")); }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+    bool eventFilter(QObject*, QEvent* event) noexcept override { return event->type() == QEvent::ToolTip; }
 };
 
 void ApplyNoActivateFlag(QWidget* window, bool on)
@@ -206,10 +213,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    try {
         if (event->type() == QEvent::WindowDeactivate && watched == parent())
             ApplyNoActivateFlag(static_cast<QWidget*>(watched), true);
         return false;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
     }
 };
 
@@ -314,10 +324,10 @@ void GiveUpActivation(QWidget* window)
         return;
     // A turn later: telling the window system runs the events waiting, and the caller may be in
     // the middle of a view's handling of a press or a key.
-    QTimer::singleShot(0, window, [window] {
+    QTimer::singleShot(0, window, Guarded([window] {
         if (NoActivateKeeper::Of(window) && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
             ApplyNoActivateFlag(window, true);
-    });
+    }));
 }
 
 void KeepActivationOnShow(QWidget* window)
@@ -517,8 +527,8 @@ void ExplainTooLongNames(QFileDialog& dialog)
     notice->hide();
     grid->addWidget(notice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
     auto* check = new NameLengthCheck(dialog, edit, notice);
-    QObject::connect(edit, &QLineEdit::textChanged, check, [check] { check->Update(); });
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, check, [check] { check->Update(); });
+    QObject::connect(edit, &QLineEdit::textChanged, check, Guarded([check] { check->Update(); }));
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, check, Guarded([check] { check->Update(); }));
 }
 
 // The program's file chooser: Qt's dialog, which takes no name the file system cannot store, by
@@ -527,10 +537,12 @@ class ProgramFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
     void accept() override
-    {
+    try {
         if (NameLengthCheck* check = NameLengthCheck::Of(*this); check && check->Update())
             return;
         QFileDialog::accept();
+    } catch (...) {
+        ReportAtEdge();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/qt_edge.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
@@ -282,7 +283,7 @@ void frmMain::RepaintSkin()
 }
 
 void frmMain::resizeEvent(QResizeEvent* e)
-{
+try {
     QWidget::resizeEvent(e);
     if (m_placement.ResizedLate())
         return;
@@ -292,10 +293,12 @@ void frmMain::resizeEvent(QResizeEvent* e)
         m_layout.SetWindowSize(W, H);
     ApplyLayout();
     RepaintSkin();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmMain::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     if (!m_background.isNull())
         p.drawPixmap(0, 0, m_background);
@@ -305,6 +308,8 @@ void frmMain::paintEvent(QPaintEvent*)
         m_startLoadsQueued = true;
         m_tmrStartLoads->start(0);
     }
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- always on top ---------------------------------------------------------------------------
@@ -359,16 +364,18 @@ void frmMain::Form_Click()
 }
 
 void frmMain::mousePressEvent(QMouseEvent* e)
-{
+try {
     QWidget::mousePressEvent(e);
     // The window body itself (not a panel whose press came up to the window) starts a drag.
     // (A press on lblTitle or lblStatus comes up here too; the label's own handler took it.)
     m_placement.BodyPress(childAt(e->position().toPoint()) == nullptr, e->globalPosition().toPoint());
     Form_Click();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmMain::keyPressEvent(QKeyEvent* e)
-{
+try {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
         if (TakeShownHighlight())
             m_services.sending->EnterPressed(*this);
@@ -376,6 +383,8 @@ void frmMain::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool frmMain::TakeShownHighlight()
@@ -414,21 +423,26 @@ bool frmMain::TakeShownHighlight()
 }
 
 void frmMain::mouseMoveEvent(QMouseEvent* e)
-{
+try {
     QWidget::mouseMoveEvent(e);
     if (m_placement.BodyMove(int(e->buttons()), e->globalPosition().toPoint()))
         return;
     if (childAt(e->position().toPoint()) == nullptr)
         m_titleBar->BodyMove();
+} catch (...) {
+    ReportAtEdge();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
-{
+try {
     if (gripEvent(watched, e))
         return true;
     if ((watched == m_titleBar->lblTitle() || watched == m_lblStatus) && m_placement.LabelEvent(e))
         return true;
     return QWidget::eventFilter(watched, e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 bool frmMain::lvQuery_HeaderEvent(int event, int column)
@@ -499,7 +513,7 @@ void frmMain::FoldButton_Click(const QString& objectName)
 // ---- exit ------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* e)
-{
+try {
     if (m_unloading) {
         e->accept();
         return;
@@ -529,5 +543,7 @@ void frmMain::closeEvent(QCloseEvent* e)
         return;
     }
     e->accept();
+} catch (...) {
+    ReportAtEdge();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/qt_edge.h"
 #include "controls/ole_color.h"
 
 JcButton::JcButton(const QString& caption, QWidget* parent) : QAbstractButton(parent)
@@ -25,24 +26,31 @@ void JcButton::setForeColor(uint32_t bgr)
 }
 
 QSize JcButton::sizeHint() const
-{
+try {
     return QSize(fontMetrics().horizontalAdvance(text()) + 12, fontMetrics().height() + 6);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void JcButton::enterEvent(QEnterEvent*)
-{
+try {
     m_hover = true;
     update();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void JcButton::leaveEvent(QEvent*)
-{
+try {
     m_hover = false;
     update();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void JcButton::paintEvent(QPaintEvent*)
-{
+try {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor face = qvdraw::BgrToQColor(m_backColor);
@@ -61,4 +69,6 @@ void JcButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, 3, 3);
     p.setPen(isEnabled() ? qvdraw::BgrToQColor(m_foreColor) : QColor(0x90, 0x90, 0x90));
     p.drawText(rect(), Qt::AlignCenter, text());
+} catch (...) {
+    ReportAtEdge();
 }

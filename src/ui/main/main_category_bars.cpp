@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
@@ -210,15 +211,15 @@ BarLayout MainCategoryBars::buildButtons(MainHost& window, CategoryBar bar, cons
         const int index = int(i) + 1;
         QPointer<QWidget> alive(&window.Widget());
         MainHost* w = &window;
-        connect(b, &XButton::Click, this, [this, alive, w, bar, index] {
+        connect(b, &XButton::Click, this, Guarded([this, alive, w, bar, index] {
             if (alive)
                 RunReportingErrors([&] { ButtonClick(*w, bar, index); });
-        });
+        }));
         if (bar != CategoryBar::Big && bar != CategoryBar::Little)
-            connect(b, &XButton::MouseUp, this, [this, alive, w, bar, index](short& button, short&, float&, float&) {
+            connect(b, &XButton::MouseUp, this, Guarded([this, alive, w, bar, index](short& button, short&, float&, float&) {
                 if (alive)
                     ButtonMouseUp(*w, bar, index, button);
-            });
+            }));
         b->show();
         m_buttons[size_t(bar)] << b;
     }

@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "app/paths.h"
+#include "app/qt_edge.h"
 #include "app/settings_file.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
@@ -135,12 +136,12 @@ void frmMain::createTitleBar()
         m_controls.insert(w->objectName(), w);
     // lblTitle drags the window as lblStatus does.
     m_titleBar->lblTitle()->installEventFilter(this);
-    connect(m_titleBar->btnXiFu(), &JcButton::clicked, this, &frmMain::btnXiFu_Click);
-    connect(m_titleBar, &MainTitleBar::logoDoubleClicked, this, &frmMain::imgLogo_DblClick);
-    connect(m_titleBar, &MainTitleBar::minClicked, this, &frmMain::imgMin_Click);
-    connect(m_titleBar, &MainTitleBar::goUpClicked, this, &frmMain::imgGoUp_Click);
+    connect(m_titleBar->btnXiFu(), &JcButton::clicked, this, Guarded(this, &frmMain::btnXiFu_Click));
+    connect(m_titleBar, &MainTitleBar::logoDoubleClicked, this, Guarded(this, &frmMain::imgLogo_DblClick));
+    connect(m_titleBar, &MainTitleBar::minClicked, this, Guarded(this, &frmMain::imgMin_Click));
+    connect(m_titleBar, &MainTitleBar::goUpClicked, this, Guarded(this, &frmMain::imgGoUp_Click));
     connect(m_titleBar, &MainTitleBar::closeClicked, this, &QWidget::close);
-    connect(m_titleBar, &MainTitleBar::titleClicked, this, &frmMain::Form_Click);
+    connect(m_titleBar, &MainTitleBar::titleClicked, this, Guarded(this, &frmMain::Form_Click));
 }
 
 void frmMain::createToolbar()
@@ -148,7 +149,7 @@ void frmMain::createToolbar()
     m_toolbar = new MainToolbar(*this, m_services, *m_tmrPos);
     for (QWidget* w : m_toolbar->Controls())
         m_controls.insert(w->objectName(), w);
-    connect(m_toolbar, &MainToolbar::refreshClicked, this, &frmMain::btnRefresh_Click);
+    connect(m_toolbar, &MainToolbar::refreshClicked, this, Guarded(this, &frmMain::btnRefresh_Click));
 }
 
 void frmMain::createTabsAndPanels()
@@ -166,21 +167,21 @@ void frmMain::createTabsAndPanels()
         "QTabBar::tab:hover:!selected { background: #F2F7FD; }");
     for (const TabInfo& t : kMainTabs)
         m_tabs->addTab(QString::fromUtf8(t.caption));
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+    connect(m_tabs, &QTabBar::tabBarClicked, this, Guarded([this](int index) {
         if (index >= 0)
             TabStrip1_Click(index + 1);
-    });
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+    }));
+    connect(m_tabs, &QTabBar::currentChanged, this, Guarded([this](int index) {
         if (index >= 0 && QString::number(index + 1) != m_layout.currentTab)
             TabStrip1_Click(index + 1);
-    });
+    }));
 
     m_chkTop = add(new XPCheckBox(this), "chkTop");
     m_chkTop->setCaption(QStringLiteral("置顶"));
     m_chkTop->setFont(DesignFont());
     m_chkTop->setBackColor(0xF6E5D7);
     m_chkTop->setCursor(Qt::PointingHandCursor);
-    connect(m_chkTop, &XPCheckBox::Click, this, &frmMain::chkTop_Click);
+    connect(m_chkTop, &XPCheckBox::Click, this, Guarded(this, &frmMain::chkTop_Click));
 
     for (int i = 0; i < 6; ++i) {
         auto* panel = add(new QWidget(this), kMainTabs[i].panel);
@@ -217,11 +218,11 @@ void frmMain::createLists()
                          kMainLists[i]);
         // A width the user drags a column to is the layout's width of that column from then on:
         // only the window's next resize sets columns 1 and 3 again.
-        connect(m_lists[i]->header(), &QHeaderView::sectionResized, this, [this, i](int column, int, int size) {
+        connect(m_lists[i]->header(), &QHeaderView::sectionResized, this, Guarded([this, i](int column, int, int size) {
             std::vector<int>& widths = m_layout.columns(kMainLists[i]);
             if (column >= 0 && column < int(widths.size()) && TwipsToPixels(widths[size_t(column)]) != size)
                 widths[size_t(column)] = size * kTwipsPerPixel;
-        });
+        }));
     }
 }
 
@@ -243,12 +244,12 @@ void frmMain::createCategoryBars()
         m_barStrips[i] = strip;
         m_barScrolls[i] = add(new VertScroll(c), "vScroll" + suffix);
         // The panel scroll: the inner panel moves up by the scroll bar's share of its hidden part.
-        connect(m_barScrolls[i], &VertScroll::Change, this, [this, i, suffix] {
+        connect(m_barScrolls[i], &VertScroll::Change, this, Guarded([this, i, suffix] {
             LayoutControl& strip = m_layout.at("picCtrl" + suffix);
             strip.rect.top =
                 BarPanelTop(strip.rect.height, m_layout.at("vScroll" + suffix).rect.height, m_barScrolls[i]->Value());
             m_barStrips[i]->move(m_barStrips[i]->x(), TwipsToPixels(strip.rect.top));
-        });
+        }));
     }
 
     for (int i = 0; i < 5; ++i) {
@@ -261,7 +262,7 @@ void frmMain::createCategoryBars()
         b->setForeColor(0xFFFFFF);
         b->setCaption(QStringLiteral("▼"));
         const QString name = kFoldButtons[i];
-        connect(b, &XButton::Click, this, [this, name] { FoldButton_Click(name); });
+        connect(b, &XButton::Click, this, Guarded([this, name] { FoldButton_Click(name); }));
         m_foldButtons[i] = b;
     }
 }
@@ -298,10 +299,10 @@ void frmMain::createHotKeys()
         auto* key = add(new RKHotKey(this, m_services.desktop, m_services.run), "K" + QString::number(n));
         key->SetINIFileName("config.ini");
         key->hide();
-        connect(key, &RKHotKey::HotKeyPressed, this, [this, n] {
+        connect(key, &RKHotKey::HotKeyPressed, this, Guarded([this, n] {
             if (EntrySending* sending = m_services.sending)
                 sending->HotKeyPressed(*this, n);
-        });
+        }));
         m_hotKeys.push_back(key);
     }
 }
@@ -311,24 +312,24 @@ void frmMain::createTimers()
     m_tmrQuery = new QTimer(this);
     m_tmrQuery->setObjectName("tmrQuery");
     m_tmrQuery->setInterval(100);
-    connect(m_tmrQuery, &QTimer::timeout, this, [this] {
+    connect(m_tmrQuery, &QTimer::timeout, this, Guarded([this] {
         if (ChatWindowTracker* tracker = m_services.tracker)
             tracker->QueryTick(*this);
-    });
+    }));
     m_tmrStartLoads = new QTimer(this);
     m_tmrStartLoads->setSingleShot(true);
-    connect(m_tmrStartLoads, &QTimer::timeout, this, [this] { StartLoadStep(); });
+    connect(m_tmrStartLoads, &QTimer::timeout, this, Guarded([this] { StartLoadStep(); }));
     m_tmrTreeFill = new QTimer(this);
     m_tmrTreeFill->setSingleShot(true);
-    connect(m_tmrTreeFill, &QTimer::timeout, this, [this] { TreeFillStep(); });
+    connect(m_tmrTreeFill, &QTimer::timeout, this, Guarded([this] { TreeFillStep(); }));
     m_tmrPos = new QTimer(this);
     m_tmrPos->setObjectName("tmrPos");
     m_tmrPos->setInterval(300);
-    connect(m_tmrPos, &QTimer::timeout, this, [this] {
+    connect(m_tmrPos, &QTimer::timeout, this, Guarded([this] {
         m_placement.CatchUp();
         if (ScreenEdge* edge = m_services.screenEdge)
             edge->PosTick(*this);
-    });
+    }));
 }
 
 void frmMain::createTray()
@@ -336,6 +337,6 @@ void frmMain::createTray()
     m_tray = new trayNotify(this);
     m_tray->setObjectName("trayNotify1");
     m_tray->setIcon(mainpic::TrayIcon());
-    connect(m_tray, &trayNotify::DblClick, this, &frmMain::trayNotify1_DblClick);
-    connect(m_tray, &trayNotify::MouseDown, this, [this](short& button) { trayNotify1_MouseDown(button); });
+    connect(m_tray, &trayNotify::DblClick, this, Guarded(this, &frmMain::trayNotify1_DblClick));
+    connect(m_tray, &trayNotify::MouseDown, this, Guarded([this](short& button) { trayNotify1_MouseDown(button); }));
 }

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_window_parts.h"
@@ -266,9 +267,11 @@ void frmMain::ResizeTwips(int width, int height)
 }
 
 void frmMain::moveEvent(QMoveEvent* e)
-{
+try {
     QWidget::moveEvent(e);
     m_placement.Moved();
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- resize grips ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "browse/main_views.h"
 #include "browse/selection.h"
@@ -171,7 +172,7 @@ void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSourc
     // instead, outside the view's own handling of them.
     if (fromPointer && plan.action != SendAction::Text) {
         EntrySender* sender = m_sender.get();
-        QTimer::singleShot(0, window, [sender, plan, f] { sender->Run(plan, f); });
+        QTimer::singleShot(0, window, Guarded([sender, plan, f] { sender->Run(plan, f); }));
         return;
     }
     m_sender->Run(plan, f);

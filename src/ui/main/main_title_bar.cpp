@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "app/qt_edge.h"
 #include "app/twips.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_pictures.h"
@@ -113,7 +114,7 @@ bool MainTitleBar::pictureEvent(QObject* watched, QEvent* e)
 }
 
 bool MainTitleBar::eventFilter(QObject* watched, QEvent* e)
-{
+try {
     if (pictureEvent(watched, e))
         return true;
     if (watched == m_imgLogo && e->type() == QEvent::MouseButtonDblClick) {
@@ -142,6 +143,9 @@ bool MainTitleBar::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QObject::eventFilter(watched, e);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 // ---- the strip -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "ui/common/services.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_window_parts.h"
@@ -30,7 +31,7 @@ MainToolbar::MainToolbar(MainHost& host, const Services& services, QTimer& tmrPo
         b->setFont(mainwin::DesignFont());
         b->setBackColor(0xF7E6D5);
         if (t.handler)
-            connect(b, &JcButton::clicked, this, t.handler);
+            connect(b, &JcButton::clicked, this, Guarded(this, t.handler));
         else
             connect(b, &JcButton::clicked, this, &MainToolbar::refreshClicked);
         this->*t.member = b;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/globals.h"
+#include "app/qt_edge.h"
 #include "app/run_state.h"
 #include "app/twips.h"
 #include "app/typed_settings.h"
@@ -123,16 +124,20 @@ void frmMain::restartPosAfterMin()
 }
 
 void frmMain::showEvent(QShowEvent* e)
-{
+try {
     QWidget::showEvent(e);
     restartPosAfterMin();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmMain::changeEvent(QEvent* e)
-{
+try {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange)
         restartPosAfterMin();
+} catch (...) {
+    ReportAtEdge();
 }
 
 void frmMain::imgGoUp_Click()

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/xp_cmd_button.h"
 #include "ui/browse/list_model.h"
@@ -202,7 +203,7 @@ CategoryManagerWindow::CategoryManagerWindow(const Services& services, const Cat
     OnClick(m_btnEdit, [this] { btnEdit_Click(); });
     OnClick(m_btnDel, [this] { btnDel_Click(); });
     OnClick(m_btnQuery, [this] { btnQuery_Click(); }, qvdw::Handler::Other);
-    connect(this, &ManagerWindow::RowChosen, this, &CategoryManagerWindow::Choose);
+    connect(this, &ManagerWindow::RowChosen, this, Guarded(this, &CategoryManagerWindow::Choose));
 }
 
 void CategoryManagerWindow::LoadOwn()

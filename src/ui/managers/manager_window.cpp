@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/qt_edge.h"
 #include "app/typed_settings.h"
 #include "controls/kind_pictures.h"
 #include "ui/browse/key_moves.h"
@@ -29,7 +30,7 @@ void CaptionFrame::setCaption(const QString& caption)
 }
 
 void CaptionFrame::paintEvent(QPaintEvent*)
-{
+try {
     QStylePainter p(this);
     QStyleOptionGroupBox opt;
     opt.initFrom(this);
@@ -42,6 +43,8 @@ void CaptionFrame::paintEvent(QPaintEvent*)
         opt.subControls |= QStyle::SC_GroupBoxLabel;
     opt.textColor = palette().color(QPalette::WindowText);
     p.drawComplexControl(QStyle::CC_GroupBox, opt);
+} catch (...) {
+    ReportAtEdge();
 }
 
 // ---- ManagerWindow -------------------------------------------------------------------------------
@@ -245,7 +248,7 @@ void ManagerWindow::WriteCount()
 }
 
 bool ManagerWindow::eventFilter(QObject* watched, QEvent* event)
-{
+try {
     if (watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -260,6 +263,9 @@ bool ManagerWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return DataWindow::eventFilter(watched, event);
+} catch (...) {
+    ReportAtEdge();
+    return {};
 }
 
 void ManagerWindow::ListMouseUp(const QPoint& pos)
@@ -300,26 +306,28 @@ void ManagerWindow::SetLiveSearch(QLineEdit* box, LiveSearchOn on, std::function
     m_liveSearchRun = std::move(search);
     m_liveSearch.setSingleShot(true);
     m_liveSearch.setInterval(0);
-    connect(&m_liveSearch, &QTimer::timeout, this, [this] {
+    connect(&m_liveSearch, &QTimer::timeout, this, Guarded([this] {
         if (IsLoaded() && m_liveSearchTicked())
             RunGuarded(m_liveSearchRun, qvdw::Handler::Other);
-    });
+    }));
     const auto changed = [this] {
         if (!m_takingRow && m_liveSearchTicked())
             m_liveSearch.start();
     };
     if (on == LiveSearchOn::Typing)
-        connect(box, &QLineEdit::textEdited, this, changed);
+        connect(box, &QLineEdit::textEdited, this, Guarded(changed));
     else
-        connect(box, &QLineEdit::textChanged, this, changed);
+        connect(box, &QLineEdit::textChanged, this, Guarded(changed));
 }
 
 void ManagerWindow::hideEvent(QHideEvent* event)
-{
+try {
     DataWindow::hideEvent(event);
     // The next Load starts without a press.
     if (!event->spontaneous()) {
         m_MouseButton = 0;
         m_pressedRow = 0;
     }
+} catch (...) {
+    ReportAtEdge();
 }
