@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <tuple>
 #include <utility>
 #include <unistd.h>
 
@@ -56,6 +58,7 @@ enum class OpenPhase {
 struct KindState {
     int depth = 0;                      // open sessions of this kind; the connection is open while it is above 0
     int opens = 0;                      // connections opened or tried
+    int busyMs = 1000;                  // the open connection's wait for another connection's lock
     uint32_t writtenInTransaction = 0;  // tables (bits of WrittenTables) written since BEGIN
     // The record of the transaction's commit: the rows its statements changed, how many they
     // changed, and the connection's count of changed rows at BEGIN (each change through a
@@ -160,6 +163,19 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whether the prepared statement `q` would write `schema` on a connection that holds only a read
+// lock on it (a transaction begun with BEGIN that has read, or a read still under way): SQLite
+// refuses the step up to the write lock at once, without its busy wait, while another connection
+// writes.
+bool HoldsOnlyReadLock(sqlite3* db, const QSqlQuery& q, const QString& schema)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    sqlite3_stmt* const stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    return stmt && !sqlite3_stmt_readonly(stmt) && sqlite3_txn_state(db, schema.toUtf8().constData()) == SQLITE_TXN_READ;
 }
 
 bool OnWindowThread()
@@ -368,6 +384,7 @@ void OpenConnection(DbKind kind, OpenPhase phase)
         prepared = PrepareConnection(db);
     }
     SetBusyWait(SqliteHandle(db), busyMs);
+    State(kind).busyMs = busyMs;
     if (prepared)
         fail(*prepared);
     if (!checked) {
@@ -643,6 +660,8 @@ QSqlQuery DbSession::run(DbKind file, const QString& sql, const QVariantList& pa
         q.addBindValue(BindableValue(p));
     const bool write = !dbdetail::IsReadStatement(sql);
     sqlite3* const handle = write ? SqliteHandle(Connection(m_kind)) : nullptr;
+    if (handle && HoldsOnlyReadLock(handle, q, schemaName(file)))
+        throw DbError(kDbErrorReadLockOnly, QStringLiteral("写入之前没有取得数据库的写锁"), sql);
     // A write outside a transaction is a commit of its own.
     const bool commitsItself = handle && sqlite3_get_autocommit(handle);
     if (commitsItself)
@@ -763,10 +782,13 @@ bool DbSession::requireCategories(const QString& table, const DbValues& values)
     QList<std::pair<QString, qint64>> named;
     for (const auto& [column, value] : values) {
         const char* category = SchemaCategoryTable(table, column);
+        if (!category)
+            continue;
         bool ok = false;
         const qint64 id = value.isNull() ? 0 : value.toLongLong(&ok);
-        if (category && ok && id > 0)
-            named.append({QString::fromLatin1(category), id});
+        if (!ok || id <= 0)
+            throw DbError(kDbErrorNoCategory, kNoCategoryMessage);
+        named.append({QString::fromLatin1(category), id});
     }
     if (named.isEmpty())
         return false;
@@ -891,25 +913,35 @@ void DbSession::transactionBegun()
 
 void DbSession::beginWriteTransaction()
 {
-    // Not through exec(): taking a lock writes nothing, so no table's write counter moves.
-    const QString sql = QStringLiteral("BEGIN IMMEDIATE");
-    requireOpen(sql);
-    QSqlQuery q(Connection(m_kind));
-    if (!q.exec(sql))
-        throw named(DbErrorOf(q.lastError(), sql));
-    transactionBegun();
+    beginWriteTransactionAside(false);
 }
 
 void DbSession::beginWriteTransactionAside(bool userInput)
 {
+    // Not through exec(): taking a lock writes nothing, so no table's write counter moves.
     const QString sql = QStringLiteral("BEGIN IMMEDIATE");
     requireOpen(sql);
     sqlite3* const connection = SqliteHandle(Connection(m_kind));
     if (!CanRunAside(connection)) {
-        beginWriteTransaction();
+        QSqlQuery q(Connection(m_kind));
+        if (!q.exec(sql))
+            throw named(DbErrorOf(q.lastError(), sql));
+        transactionBegun();
         return;
     }
-    const auto [rc, text] = RunStatementAside(State(m_kind), connection, "BEGIN IMMEDIATE", userInput);
+    // A teammate's commit holds the file a few milliseconds: waited for here. A longer lock is
+    // waited for aside, the rest of the connection's wait.
+    KindState& state = State(m_kind);
+    SetBusyWait(connection, std::min(state.busyMs, kOpenWaitHereMs));
+    int rc = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    SetBusyWait(connection, state.busyMs);
+    QString text;
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_extended_errcode(connection);
+        text = QString::fromUtf8(sqlite3_errmsg(connection));
+    }
+    if (IsBusy(rc))
+        std::tie(rc, text) = RunStatementAside(state, connection, "BEGIN IMMEDIATE", userInput);
     if (rc != SQLITE_OK)
         throw named(DbError(rc, SqliteErrorText(rc, text), sql));
     transactionBegun();

@@ -39,7 +39,7 @@ void DeleteCategoryRow(DbSession& s, const KnowledgeCategoryToDelete& what)
 bool DeleteAlone(const KnowledgeCategoryToDelete& what)
 {
     DbSession s = OpenSharedDb();
-    s.beginTransaction();
+    s.beginWriteTransaction();
     if (CountChildren(s, what) > 0) {
         s.rollback();
         return false;
@@ -56,7 +56,7 @@ QList<KnowledgeItemRef> DeleteWithChildren(const KnowledgeCategoryToDelete& what
     const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
                                       : QStringLiteral("goodsid=?");
     DbSession s = OpenSharedDb();
-    s.beginTransaction();
+    s.beginWriteTransaction();
     QList<KnowledgeItemRef> removed;
     for (const QSqlRecord& r :
          s.rows(QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" order by id"),

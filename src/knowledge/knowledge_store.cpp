@@ -148,7 +148,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Pending
     DbValues values = RowValues(fields, pinyin, pictureValues);
     values.append({QStringLiteral("username"), g_UserName});
     DbSession session = OpenSharedDb();
-    session.beginTransaction();
+    session.beginWriteTransaction();
     result.id = session.insertRow(kKnowledgeTable, values);
     // The commit waits for the reads of other connections (the table being read aside at a start)
     // and for the disk: the window answers meanwhile, and the user's input waits for the save.
@@ -181,7 +181,7 @@ KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const Pending
     const DbValues values = RowValues(fields, pinyin, pictureValues);
     {
         DbSession session = OpenSharedDb();
-        session.beginTransaction();
+        session.beginWriteTransaction();
         const int changed = session.updateRow(kKnowledgeTable, id, values);
         if (changed != 1)
             throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"));

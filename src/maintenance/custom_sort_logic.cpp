@@ -340,7 +340,7 @@ SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& ro
     }
     const QString sql = scope->UpdateStatement();
     DbSession session(scope->db);
-    session.beginTransaction();
+    session.beginWriteTransaction();
     for (const auto& [number, id] : values)
         session.exec(sql, {number, id});
     session.commit();

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
+#include <functional>
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "knowledge/goods_store.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge_fixture.h"
+#include "lock_until_loop_turns.h"
 #include "browse/category_bar_layout.h"
 #include "test_services.h"
 
@@ -254,6 +257,39 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
                                                     : "select count(0) from goods where id=?",
                               {ids[c.name]}),
                   1);
+    }
+}
+
+// Beside a teammate's write under way (its write lock held until the window's loop turns), every
+// delete and the small category's save wait for the lock aside and go through: none reads first
+// and is then refused the write at once ("database is locked").
+TEST_F(CategoryDeleteTest, DeletesAndSavesWaitAsideForATeammatesWrite)
+{
+    using Held = qvtest::LockUntilLoopTurns::Held;
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        QString gone;  // "table:name" no longer stored afterwards
+    };
+    const Case cases[] = {
+        {"small 1", [&] { EXPECT_EQ(Delete(Level::Small, "甲一", "1", true, 1, "甲"), Result::Deleted); },
+         "knowledge:k1"},
+        {"small 0 empty", [&] { EXPECT_EQ(Delete(Level::Small, "甲二", "0", true, 1, "甲"), Result::Deleted); },
+         "goods:甲二"},
+        {"big 0 empty", [&] { EXPECT_EQ(Delete(Level::Big, "乙", "0", true), Result::Deleted); }, "type:乙"},
+        {"small saved under another big", [&] { EXPECT_EQ(SaveGoods(ids["丙一"], "丙二", ids["甲"]), ids["丙"]); },
+         "goods:丙一"},
+        {"big 1 with the small moved there", [&] { EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted); },
+         "knowledge:k3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::LockUntilLoopTurns teammate(true, Held::WriteLock);
+        ASSERT_TRUE(teammate.locked());
+        EXPECT_NO_THROW(c.write());
+        EXPECT_TRUE(teammate.released()) << "the write lock was not waited for aside";
+        const QStringList gone = c.gone.split(':');
+        EXPECT_EQ(CountShared(QStringLiteral("select count(0) from %1 where name=?").arg(gone[0]), {gone[1]}), 0);
     }
 }
 
