@@ -360,6 +360,118 @@ RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qi
 }  // namespace
 
 std::function<void()> g_countAsidePartEnded;
+std::function<void()> g_rowsInPartsPartEnded;
+
+namespace {
+
+QVariant ColumnValue(sqlite3_stmt* s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, column)));
+    }
+    default: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(s, column)));
+    }
+    }
+}
+
+}  // namespace
+
+void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& columns, const QString& where,
+                     const QVariantList& values, const std::function<void(const QVariantList&)>& row)
+{
+    using RowId = sqlite3_int64;
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    const QString name = Quoted(def.name);
+    QStringList named;
+    for (const QString& c : columns)
+        named << QLatin1Char('"') + RequireSchemaColumn(def, c) + QLatin1Char('"');
+    const QString file = QFileInfo(DbPath(kind)).absoluteFilePath();
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray bounds =
+        QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(name).toUtf8();
+    const QByteArray part = QStringLiteral("select %1 from %2 where rowid between ?1 and ?2%3 order by rowid")
+                                .arg(named.join(QLatin1Char(',')), name,
+                                     where.isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'))
+                                .toUtf8();
+    std::optional<DbError> error;
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs, &error);
+    if (!db)
+        throw *error;
+    // Let go on every way out, what `row` throws included.
+    struct Held {
+        sqlite3* db;
+        sqlite3_stmt* first = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        ~Held()
+        {
+            sqlite3_finalize(first);
+            sqlite3_finalize(stmt);
+            sqlite3_close_v2(db);
+        }
+    } held{db};
+    sqlite3_stmt*& first = held.first;
+    sqlite3_stmt*& stmt = held.stmt;
+    std::optional<RowId> from, last;
+    QVariantList values_;
+    const int n = int(columns.size());
+    values_.resize(n);
+    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
+        !StepNumbers(first, &from, &last)) {
+        error = ErrorOf(db, file, QString::fromUtf8(bounds));
+    } else if (from && last) {
+        if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &stmt, nullptr) != SQLITE_OK ||
+            !BindValues(stmt, 3, values))
+            error = ErrorOf(db, file, QString::fromUtf8(part));
+        RowId span = kCountPartFirst;
+        while (!error && *from <= *last) {
+            const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
+                                                                                   : *from + (span - 1);
+            sqlite3_bind_int64(stmt, 1, *from);
+            sqlite3_bind_int64(stmt, 2, to);
+            QElapsedTimer took;
+            took.start();
+            int rc;
+            // The part's rows are taken as they come; its read ends with the statement's reset.
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                for (int c = 0; c < n; ++c)
+                    values_[c] = ColumnValue(stmt, c);
+                row(values_);
+            }
+            sqlite3_reset(stmt);
+            const qint64 ns = took.nsecsElapsed();
+            if (rc != SQLITE_DONE) {
+                error = ErrorOf(db, file, QString::fromUtf8(part));
+                break;
+            }
+            if (g_rowsInPartsPartEnded)
+                g_rowsInPartsPartEnded();
+            if (to == std::numeric_limits<RowId>::max())
+                break;
+            from = to + 1;
+            if (*from > *last) {
+                // Rows added meanwhile are read too.
+                std::optional<RowId> low;
+                if (!StepNumbers(first, &low, &last)) {
+                    error = ErrorOf(db, file, QString::fromUtf8(bounds));
+                    break;
+                }
+                if (!last)
+                    break;
+            }
+            const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
+            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kCountPartMax, span * 4));
+        }
+    }
+    if (error)
+        throw *error;
+}
 
 qint64 CountAside(DbKind kind, const QString& table, const QString& where, const QVariantList& values)
 {
@@ -567,6 +679,19 @@ qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const D
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int OwnWriteTransaction::write(DbKind file, const QString& sql, const QVariantList& params)
+{
+    schemaName(file);  // a file open here
+    sqlite3_stmt* stmt = prepared(sql, params);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (!m_written.contains(std::pair(file, sql)))
+        m_written.append({file, sql});
+    if (rc != SQLITE_DONE)
+        throw error(sql);
+    return sqlite3_changes(m_db);
+}
+
 void OwnWriteTransaction::commit()
 {
     if (m_committed)
@@ -579,4 +704,8 @@ void OwnWriteTransaction::commit()
         sqlite3_reset(stmt);
     exec(QStringLiteral("COMMIT"));
     m_committed = true;
+    if (g_ownWriteCommitted)
+        g_ownWriteCommitted();
 }
+
+std::function<void()> g_ownWriteCommitted;

@@ -105,6 +105,21 @@ qint64 CountAside(DbKind kind, const QString& table, const QString& where, const
 // Called on the counting thread after each part of CountAside, with the file let go (tests).
 extern std::function<void()> g_countAsidePartEnded;
 
+// The rows of `table` (a table of the schema) that `where` selects (a condition from code, every
+// value a "?", or "" for every row), with `values` bound in order (texts and whole numbers), read
+// on a read-only connection of its own to the file of `kind` as it is named now (never created) in
+// parts by rowid, in rowid order, each part its own short read (some 20 ms), waiting up to the
+// busy timeout of work for a lock: however many rows there are, no other workstation's commit
+// waits for more than one part. `row` is handed each row's `columns` (names of the table, from
+// code): whole numbers as qint64, reals as double, texts as QString, blobs as QByteArray, Null as
+// an empty QVariant. A row another workstation changes meanwhile comes as it was when its part
+// was read. Runs where it is called (any thread; callers on the window's thread run it aside,
+// WaitAside). Throws DbError.
+void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& columns, const QString& where,
+                     const QVariantList& values, const std::function<void(const QVariantList&)>& row);
+// Called on the reading thread after each part of ReadRowsInParts, with the file let go (tests).
+extern std::function<void()> g_rowsInPartsPartEnded;
+
 // The columns of the row that `sql` selects ("select <columns> from <table> where id=?", names from
 // code) with `id` bound, each as text (Null as ""), from the file of `kind` as it is named now
 // (never created); std::nullopt when there is no such row. Read at once on the calling thread when
@@ -144,6 +159,9 @@ public:
                     const std::function<void(const QVariantList&)>& row);
     // Inserts one row into a table of `file` and returns the id the database gave it.
     qint64 insertRow(DbKind file, const QString& table, const DbValues& values);
+    // Runs one update or delete statement (names from code, every value bound) on a table of
+    // `file` and returns the rows it changed.
+    int write(DbKind file, const QString& sql, const QVariantList& params);
     // COMMIT. One that fails (a lock that outlasts the wait) leaves the transaction open, to be
     // tried again; nothing is stored until one succeeds.
     void commit();
@@ -163,3 +181,6 @@ private:
     QHash<QString, sqlite3_stmt*> m_statements;   // prepared statements by their text
     QList<std::pair<DbKind, QString>> m_written;  // each insert statement run, once
 };
+// Called on the committing thread after each commit of an OwnWriteTransaction, with the file
+// let go (tests).
+extern std::function<void()> g_ownWriteCommitted;

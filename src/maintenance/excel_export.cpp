@@ -389,6 +389,9 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
                 ExcelProgress& progress, QList<ExcelCutCell>& cut, ExcelExportControl* control)
 {
     lxw_worksheet* sheet = book.AddSheet(layout.name);
+    // The count shown under a sheet's name is that sheet's: it starts again before the name shows.
+    if (control)
+        control->rows.store(0);
     progress.SetStatus(layout.name);
     for (int c = 0; c < layout.columns.size(); ++c)
         Check(Lxw().writeString(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "app/globals.h"
+#include "app/wait_aside.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
@@ -260,15 +261,34 @@ void frmCustomSort::FillSortList(const SortScope& scope)
 {
     // The list shows what was read; a failed read leaves it empty.
     SetRows({});
-    SetRows(ReadSortRows(scope, services().config->Order()));
+    // A scope of a million rows takes a second or two to read: it is read, in short parts that let
+    // other workstations' commits through, and made into the list's rows on a thread of its own
+    // while the window paints and answers (the user's input waits).
+    const ListOrder order = services().config->Order();
+    auto [rows, list] = WaitAside([&] {
+        QList<SortRow> read = ReadSortRows(scope, order);
+        return std::pair(read, ListRows(read));
+    });
+    m_ListView1->WaitForRowTable(int(rows.size()));
+    SetRows(rows, std::move(list));
 }
 
-void frmCustomSort::SetRows(const QList<SortRow>& rows)
+QList<ListRowData> frmCustomSort::ListRows(const QList<SortRow>& rows)
 {
     QList<ListRowData> list;
     list.reserve(rows.size());
     for (const SortRow& r : rows)
         list.append(ToListRow(r));
+    return list;
+}
+
+void frmCustomSort::SetRows(const QList<SortRow>& rows)
+{
+    SetRows(rows, ListRows(rows));
+}
+
+void frmCustomSort::SetRows(const QList<SortRow>& rows, QList<ListRowData> list)
+{
     m_ListView1->listModel()->setRows(std::move(list));
     m_lblCount->setText(QString::number(rows.size()));
     qsizetype digits = 0;

@@ -18,6 +18,7 @@
 #include "ui/common/data_window.h"
 
 class BrowseListView;
+struct ListRowData;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -75,6 +76,9 @@ private:
     void LoadSortTree();
     void FillSortList(const qvsort::SortScope& scope);
     void SetRows(const QList<qvsort::SortRow>& rows);
+    void SetRows(const QList<qvsort::SortRow>& rows, QList<ListRowData> list);
+    // The list's rows of `rows` (any thread).
+    static QList<ListRowData> ListRows(const QList<qvsort::SortRow>& rows);
     // Widens the "序号" column to show a number of `digits` digits whole.
     void FitNumberColumn(qsizetype digits);
     // Writes the numbers of `rows` into the scope `scopeKey`; "保存成功!" once they are written.

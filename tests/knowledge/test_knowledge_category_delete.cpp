@@ -3,11 +3,18 @@
 // of a delete with children, a child added while the question is open, and the bars afterwards.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "app/globals.h"
+#include "busy_writer.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "knowledge/goods_store.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge_fixture.h"
@@ -226,6 +233,37 @@ TEST_F(CategoryDeleteTest, FailureInTheMiddleChangesNothing)
         EXPECT_TRUE(ts.dataHost.rebuilt.empty());
         EXPECT_TRUE(littleBar.visible);
     }
+}
+
+// A category of many items is deleted aside, in parts: between two of them another
+// workstation's commit, waiting for no lock, gets through and the window's thread handles what
+// is queued to it. Afterwards the category, its small categories and every item are gone, the rest
+// is kept and the views patched.
+TEST_F(CategoryDeleteTest, AFullCategoryGoesAsideInPartsThatLetOthersIn)
+{
+    ExecuteSharedSql("insert into knowledge (name, goodsid) select 'm' || x, ? from (with recursive n(x) as "
+                     "(select 1 union all select x + 1 from n where x < 45000) select x from n)",
+                     {ids["甲二"]});
+    std::atomic<int> commits{0}, refused{0};
+    std::atomic<bool> handled{false}, handledDuringDelete{false};
+    g_ownWriteCommitted = [&] {
+        if (commits++ != 0)
+            return;
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
+            ++refused;
+        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        const QDeadlineTimer deadline(qvtest::kWaitMs);
+        while (!handled && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        handledDuringDelete = handled.load();
+    };
+    EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted);
+    g_ownWriteCommitted = {};
+    EXPECT_GE(commits.load(), 3);
+    EXPECT_TRUE(handledDuringDelete) << "the window's thread stood still through the delete";
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), 1);
+    EXPECT_EQ(State(), kBigGone);
 }
 
 // A small category added under an empty big category while the question is open refuses the

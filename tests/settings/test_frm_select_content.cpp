@@ -17,6 +17,10 @@
 #include "settings/frm_select_content.h"
 #include "test_services.h"
 #include "test_support.h"
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+
 #include "test_wait.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -223,6 +227,35 @@ TEST_F(PickerTest, IdAndCommonColumnsKeepTheirWidth)
     EXPECT_FALSE(w->ListView1_HeaderEvent(5, 1));
     EXPECT_EQ(w->ListView1()->header()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(w->ListView1()->header()->sectionResizeMode(1), QHeaderView::Interactive);
+}
+
+// A seven-digit id (a folder of a million items) shows whole beside its tick box: "编号" takes the
+// room it needs from "知识标题", and the columns together stay as wide as before.
+TEST_F(PickerTest, TheIdColumnFitsSevenDigitIds)
+{
+    auto narrow = Open();
+    QHeaderView* before = narrow->ListView1()->header();
+    int widthBefore = 0;
+    for (int c = 0; c < 5; ++c)
+        widthBefore += before->sectionSize(c);
+    ExecuteSharedSql("insert into knowledge (id, name, description, typeid, goodsid, commonflag) "
+                     "values (?, ?, ?, 0, 0, 0)",
+                     {9999999, "七位", "d"});
+    auto w = Open();
+    BrowseListView* list = w->ListView1();
+    ASSERT_EQ(Cell(*w, 1, 1), "9999999");
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const QModelIndex idCell = w->Model()->index(0, 0);
+    const int needed = list->itemDelegateForColumn(0)->sizeHint(option, idCell).width();
+    QHeaderView* header = list->header();
+    EXPECT_GE(header->sectionSize(0), needed);
+    int widthAfter = 0;
+    for (int c = 0; c < 5; ++c)
+        widthAfter += header->sectionSize(c);
+    EXPECT_EQ(widthAfter, widthBefore);
 }
 
 TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)
