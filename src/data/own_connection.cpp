@@ -316,18 +316,20 @@ QString ColumnText(sqlite3_stmt* s, int column)
 
 // The row on a connection of its own; any thread. Busy: the file was locked (only asked for with
 // a wait of 0, where the caller then reads aside).
-struct RowRead {
-    std::optional<QStringList> row;
+struct RowsRead {
+    QList<QStringList> rows;
     bool busy = false;
 };
-RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qint64 id, int busyMs)
+// The rows `sql` selects with `ids` bound in order (?1, ?2, ...). With busyMs 0 a lock met is
+// told (busy), not waited for.
+RowsRead ReadRowsOnOwnConnection(const QByteArray& path, const QByteArray& sql, const QList<qint64>& ids, int busyMs)
 {
     const QString file = QFile::decodeName(path);
     std::optional<DbError> error;
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, busyMs, &error);
     if (!db)
         throw *error;
-    RowRead out;
+    RowsRead out;
     sqlite3_stmt* stmt = nullptr;
     // The statement's preparation reads the schema, so a lock may stop it already.
     if (const int prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
@@ -337,17 +339,24 @@ RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qi
         else
             error = ErrorOf(db, file, QString::fromUtf8(sql));
     } else {
-        sqlite3_bind_int64(stmt, 1, id);
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            QStringList columns;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                columns << ColumnText(stmt, c);
-            out.row = columns;
-        } else if (busyMs <= 0 && (rc & 0xff) == SQLITE_BUSY) {
-            out.busy = true;
-        } else if (rc != SQLITE_DONE) {
-            error = ErrorOf(db, file, QString::fromUtf8(sql));
+        for (int i = 0; i < ids.size(); ++i)
+            sqlite3_bind_int64(stmt, i + 1, ids[i]);
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                QStringList columns;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    columns << ColumnText(stmt, c);
+                out.rows << columns;
+                continue;
+            }
+            if (busyMs <= 0 && (rc & 0xff) == SQLITE_BUSY) {
+                out.busy = true;
+                out.rows.clear();
+            } else if (rc != SQLITE_DONE) {
+                error = ErrorOf(db, file, QString::fromUtf8(sql));
+            }
+            break;
         }
     }
     sqlite3_finalize(stmt);
@@ -486,17 +495,26 @@ qint64 CountAside(DbKind kind, const QString& table, const QString& where, const
     return WaitAside([&] { return CountOnOwnConnection(path, bounds, part, values, busyMs); });
 }
 
-std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
-                                        const std::function<void(bool)>& waiting)
+QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qint64>& ids, int busyMs,
+                                 const std::function<void(bool)>& waiting)
 {
     const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
     const QByteArray statement = sql.toUtf8();
-    // A row by id takes a moment: read here unless another connection holds the file now.
-    const RowRead here = ReadRowOnOwnConnection(path, statement, id, 0);
+    // Rows by id take a moment: read here unless another connection holds the file now.
+    const RowsRead here = ReadRowsOnOwnConnection(path, statement, ids, 0);
     if (!here.busy)
-        return here.row;
-    return WaitAside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; },
+        return here.rows;
+    return WaitAside([&] { return ReadRowsOnOwnConnection(path, statement, ids, busyMs).rows; },
                      AsideWait().Telling(waiting));
+}
+
+std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
+                                        const std::function<void(bool)>& waiting)
+{
+    const QList<QStringList> rows = ReadRowsAside(kind, sql, {id}, busyMs, waiting);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
 }
 
 // ---- OwnWriteTransaction ----------------------------------------------------------------------

@@ -131,6 +131,10 @@ extern std::function<void()> g_rowsInPartsPartEnded;
 // file, when the lock outlasts the wait).
 std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
                                         const std::function<void(bool)>& waiting = {});
+// The same for every row of a statement whose values are ids ("... where id in(?,?)", bound in
+// order), all read under one read of the file.
+QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qint64>& ids, int busyMs,
+                                 const std::function<void(bool)>& waiting = {});
 
 // A write transaction over the file of `kind`, and another file attached beside it, on a SQLite
 // connection of its own, opened, used and closed on one thread: a thread of its own for a write

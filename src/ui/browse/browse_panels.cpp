@@ -20,6 +20,8 @@
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
+#include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
 #include "browse/tree_model.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/held_keys.h"
@@ -283,14 +285,25 @@ void BrowsePanels::TreeView1_MouseDown(int button)
 void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
 {
     if (node)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
 }
 
 void BrowsePanels::TreeView1_GotFocus()
 {
     // A focus change on a tree without a selected node copies nothing.
     if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
+}
+
+UseCounting BrowsePanels::NodeUseCounting() const
+{
+    // A node's use is written in the background, as a send's is: the click that selects a
+    // company affair or courier link for the double-click after it neither waits for another
+    // workstation's lock on the window's thread nor reports it.
+    PasteQueue* paste = m_services.paste;
+    if (!paste)
+        return {};
+    return [paste](const QString& table, qint64 id) { RaiseUseCounterAside(*paste, DbKind::Shared, table, id); };
 }
 
 void BrowsePanels::TreeView1_Click()
@@ -496,6 +509,10 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
             lvQuery_MouseDown(ButtonCode(me->button()));
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, [this] { txtName_Click(); });
+        // A double-click made while a send waited or pasted sends nothing (the row it hit is
+        // selected all the same).
+        if (doubleClick && m_services.paste && !m_services.paste->InputMayStartSend(*me))
+            doubleClick = false;
         if (doubleClick) {
             // Sent from the press that makes the double-click, before the view handles it, so that
             // the paste need not wait for the repaint of the new selection. Hit-tested where the

@@ -126,6 +126,8 @@ public:
     void TreeView1_MouseDown(int button);
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     void TreeView1_GotFocus();
+    // How a node's use is counted: on the paste queue's writer (none without a paste queue).
+    UseCounting NodeUseCounting() const;
     void TreeView1_Click();
     void TreeView1_MouseUp(int button, const QPoint& globalPos);
     void lvQuery_MouseDown(int button);

@@ -1,5 +1,7 @@
 #include "ui/main/frm_main.h"
 
+#include "chat/paste_sequence.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
@@ -370,7 +372,8 @@ void frmMain::mousePressEvent(QMouseEvent* e)
 void frmMain::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
-        if (TakeShownHighlight())
+        // Return held down, or pressed while a send waited or pasted, sends nothing.
+        if ((!m_services.paste || m_services.paste->InputMayStartSend(*e)) && TakeShownHighlight())
             m_services.sending->EnterPressed(*this);
         e->accept();
         return;
