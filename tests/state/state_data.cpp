@@ -16,7 +16,6 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = SharedDbFolder()] { SetSharedDbFolder(saved); });
     s.keep(qvtest::TheDbConfigHeld().live);
     s.keep(g_countAsidePartEnded);
-    s.keep(g_backupMemoryBytes);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 
