@@ -864,8 +864,8 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     }
     const double ratio = floorKb > 0 ? double(programKb) / double(floorKb) : 0;
     std::printf("peak memory after %d refreshes: %.0f MB, a QListWidget of the same titles %.0f MB: %.2fx "
-                "(target 1.6x)%s\n",
-                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.6 ? "  MISSED" : "");
+                "(target 1.25x)%s\n",
+                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.25 ? "  MISSED" : "");
     std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
     std::fflush(stdout);
 }

@@ -18,7 +18,6 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_countAsidePartEnded);
     s.keep(g_rowsInPartsPartEnded);
     s.keep(g_ownWriteCommitted);
-    s.keep(g_backupMemoryBytes);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 
