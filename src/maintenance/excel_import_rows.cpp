@@ -88,12 +88,12 @@ void SheetImporter::Row(const QStringList& cells)
     // Taken: a later row of the same name is skipped (the id is the row's once it is stored).
     m_names.Add(name, 0);
     if (m_writing) {
-        Store(cells);
+        Store(cells, Pinyin(name));
         return;
     }
     for (const QString& cell : cells)
         m_keptChars += cell.size();
-    m_kept.push_back(cells);
+    m_kept.emplace_back(cells, Pinyin(name));
 }
 
 void SheetImporter::EndSheet()
@@ -119,15 +119,11 @@ void SheetImporter::Write()
             Read(r, true);
         }
     }
-    const std::vector<QStringList> kept = std::move(m_kept);
-    m_kept = {};
+    std::vector<std::pair<QStringList, QString>> kept;
+    kept.swap(m_kept);
     m_keptChars = 0;
-    for (const QStringList& cells : kept) {
-        const QString name = CellOf(cells, 1);
-        if (m_since.Find(name))
-            continue;
-        Store(cells);
-    }
+    for (const auto& [cells, pycode] : kept)
+        Store(cells, pycode);
 }
 
 QString SheetImporter::Pinyin(const QString& name) const
@@ -140,19 +136,19 @@ qint64 SheetImporter::Insert(const QString& table, const DbValues& values)
     return m_db.insertRow(m_file, table, values);
 }
 
-void SheetImporter::Store(const QStringList& cells)
+void SheetImporter::Store(const QStringList& cells, const QString& pycode)
 {
     const QString name = CellOf(cells, 1);
     // Stored after another workstation's commit added the name (the worksheet still being read).
     if (m_since.Find(name))
         return;
     switch (m_kind) {
-    case ImportSheet::Knowledge: Knowledge(name, cells); break;
-    case ImportSheet::Affairs: Link(name, cells, 3); break;
-    case ImportSheet::Express: Link(name, cells, 4); break;
+    case ImportSheet::Knowledge: Knowledge(name, cells, pycode); break;
+    case ImportSheet::Affairs: Link(name, cells, 3, pycode); break;
+    case ImportSheet::Express: Link(name, cells, 4, pycode); break;
     case ImportSheet::Simple: {
         const qint64 type = Category(QStringLiteral("simpletype"), CellOf(cells, 2));
-        Insert(QStringLiteral("simple"), {{"name", name}, {"pycode", Pinyin(name)}, {"typeid", type}});
+        Insert(QStringLiteral("simple"), {{"name", name}, {"pycode", pycode}, {"typeid", type}});
         break;
     }
     case ImportSheet::Tools: {
@@ -160,7 +156,7 @@ void SheetImporter::Store(const QStringList& cells)
         Insert(QStringLiteral("tools"), {{"name", name},
                                          {"path", CellOf(cells, 2)},
                                          {"tooldesc", CellOf(cells, 3)},
-                                         {"pycode", Pinyin(name)},
+                                         {"pycode", pycode},
                                          {"type", 0},
                                          {"typeid", type}});
         break;
@@ -170,7 +166,7 @@ void SheetImporter::Store(const QStringList& cells)
             Category(QStringLiteral("personaltype"), CellOf(cells, 3), {{"username", m_context.userName}});
         Insert(QStringLiteral("personal"), {{"name", name},
                                             {"description", CellOf(cells, 2)},
-                                            {"pycode", Pinyin(name)},
+                                            {"pycode", pycode},
                                             {"typeid", type},
                                             {"username", m_context.userName}});
         break;
@@ -222,7 +218,7 @@ qint64 SheetImporter::Category(const QString& table, const QString& name, DbValu
     return id;
 }
 
-qint64 SheetImporter::Knowledge(const QString& title, const QStringList& cells)
+qint64 SheetImporter::Knowledge(const QString& title, const QStringList& cells, const QString& pycode)
 {
     const QString smallName = CellOf(cells, 3);
     const QString bigName = CellOf(cells, 4);
@@ -246,10 +242,10 @@ qint64 SheetImporter::Knowledge(const QString& title, const QStringList& cells)
                                                 {"description", CellOf(cells, 2)},
                                                 {"typeid", *big},
                                                 {"goodsid", *small},
-                                                {"pycode", Pinyin(title)}});
+                                                {"pycode", pycode}});
 }
 
-qint64 SheetImporter::Link(const QString& name, const QStringList& cells, int itemId)
+qint64 SheetImporter::Link(const QString& name, const QStringList& cells, int itemId, const QString& pycode)
 {
     // Company affairs (item 3: title, description, address) and courier links (item 4: name,
     // address); the flag tells whether there is an address.
@@ -258,7 +254,7 @@ qint64 SheetImporter::Link(const QString& name, const QStringList& cells, int it
     DbValues values{{"name", name}};
     if (affair)
         values.append({"description", CellOf(cells, 2)});
-    values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", Pinyin(name)}, {"itemid", itemId}});
+    values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", pycode}, {"itemid", itemId}});
     return Insert(QStringLiteral("type"), values);
 }
 

@@ -144,7 +144,8 @@ private:
         qint64 last = 0;      // the largest id read
     };
     void Read(Reading& reading, bool all);
-    void Store(const QStringList& cells);
+    // Stores the row, its name's pinyin code given.
+    void Store(const QStringList& cells, const QString& pycode);
     QString Pinyin(const QString& name) const;
     qint64 Insert(const QString& table, const DbValues& values);
     // The id of the category of this name (in big category `scope`) in `table`, as stored now: the
@@ -154,8 +155,8 @@ private:
     std::optional<qint64> Current(const QString& table, NameIds& ids, QSet<qint64>& sure, const QString& name,
                                   std::optional<qint64> scope = std::nullopt, const QString& more = {});
     qint64 Category(const QString& table, const QString& name, DbValues values = {});
-    qint64 Knowledge(const QString& title, const QStringList& cells);
-    qint64 Link(const QString& name, const QStringList& cells, int itemId);
+    qint64 Knowledge(const QString& title, const QStringList& cells, const QString& pycode);
+    qint64 Link(const QString& name, const QStringList& cells, int itemId, const QString& pycode);
 
     ImportSheet m_kind;
     JointCommitConnection& m_db;
@@ -168,7 +169,8 @@ private:
     NameIds m_since;       // rows of its own table other workstations added after the names were read
     QList<Reading> m_readings;
     QSet<qint64> m_sureCategories, m_sureSmalls;  // made or checked in the write transaction
-    std::vector<QStringList> m_kept;               // rows taken before the write
+    // Rows taken before the write, with their names' pinyin codes (worked out before the lock).
+    std::vector<std::pair<QStringList, QString>> m_kept;
     qsizetype m_keptChars = 0;
     bool m_writing = false;
 };

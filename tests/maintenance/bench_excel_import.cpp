@@ -465,7 +465,9 @@ struct MillionFixture {
         qvtest::AddExcelBenchKnowledge(1000000);
         {
             DbSession db(DbKind::Shared);
-            db.insertRow("simple", {{"name", QStringLiteral("你好")}});  // what the teammate writes
+            // What the teammate writes.
+            const qint64 kind = db.insertRow("simpletype", {{"name", QStringLiteral("问候")}});
+            db.insertRow("simple", {{"name", QStringLiteral("你好")}, {"typeid", kind}});
         }
         NoProgress progress;
         if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, Stored(), qvtest::DbOrder(), progress).ok())
