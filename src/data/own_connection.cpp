@@ -517,7 +517,7 @@ std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 
     return rows.first();
 }
 
-// ---- OwnWriteTransaction ----------------------------------------------------------------------
+// ---- JointCommitConnection --------------------------------------------------------------------
 
 namespace {
 
@@ -533,7 +533,7 @@ QByteArray ReadWriteUri(DbKind kind)
 
 }  // namespace
 
-OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
+JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
 {
     for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
         if (file && !QFileInfo(DbPath(*file)).isFile())
@@ -565,19 +565,18 @@ OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> atta
             if (setting(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) == QLatin1String("0"))
                 setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
         }
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
         close();
         throw;
     }
 }
 
-OwnWriteTransaction::~OwnWriteTransaction()
+JointCommitConnection::~JointCommitConnection()
 {
     close();
 }
 
-void OwnWriteTransaction::close()
+void JointCommitConnection::close()
 {
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
@@ -588,7 +587,7 @@ void OwnWriteTransaction::close()
     m_db = nullptr;
 }
 
-DbError OwnWriteTransaction::error(const QString& sql) const
+DbError JointCommitConnection::error(const QString& sql) const
 {
     const int code = sqlite3_extended_errcode(m_db);
     const QString text = SqliteErrorText(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -602,7 +601,7 @@ DbError OwnWriteTransaction::error(const QString& sql) const
     return DbError(code, text + QStringLiteral("（") + files + QStringLiteral("）"), sql);
 }
 
-sqlite3_stmt* OwnWriteTransaction::prepared(const QString& sql, const QVariantList& params)
+sqlite3_stmt* JointCommitConnection::prepared(const QString& sql, const QVariantList& params)
 {
     sqlite3_stmt* stmt = m_statements.value(sql);
     if (!stmt) {
@@ -617,14 +616,14 @@ sqlite3_stmt* OwnWriteTransaction::prepared(const QString& sql, const QVariantLi
     return stmt;
 }
 
-void OwnWriteTransaction::exec(const QString& sql)
+void JointCommitConnection::exec(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw error(sql);
 }
 
-QString OwnWriteTransaction::setting(const QString& pragma)
+QString JointCommitConnection::setting(const QString& pragma)
 {
     QString value;
     forEachRow(pragma, {}, [&](const QVariantList& row) {
@@ -634,7 +633,15 @@ QString OwnWriteTransaction::setting(const QString& pragma)
     return value;
 }
 
-QString OwnWriteTransaction::schemaName(DbKind file) const
+void JointCommitConnection::beginWrite()
+{
+    if (m_writing)
+        return;
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_writing = true;
+}
+
+QString JointCommitConnection::schemaName(DbKind file) const
 {
     if (file == m_kind)
         return QStringLiteral("main");
@@ -643,7 +650,7 @@ QString OwnWriteTransaction::schemaName(DbKind file) const
     throw DbError(kDbErrorBadName, QStringLiteral("数据库未打开：") + DbPath(file));
 }
 
-void OwnWriteTransaction::forEachRow(const QString& sql, const QVariantList& params,
+void JointCommitConnection::forEachRow(const QString& sql, const QVariantList& params,
                                      const std::function<void(const QVariantList&)>& row)
 {
     sqlite3_stmt* stmt = prepared(sql, params);
@@ -671,8 +678,10 @@ void OwnWriteTransaction::forEachRow(const QString& sql, const QVariantList& par
         throw error(sql);
 }
 
-qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const DbValues& values)
+qint64 JointCommitConnection::insertRow(DbKind file, const QString& table, const DbValues& values)
 {
+    if (!m_writing)
+        throw DbError(kDbErrorBadName, QStringLiteral("写入前未开始事务：") + table);
     const DbTableDef& def = RequireSchemaTable(file, table, false);
     QStringList columns;
     QStringList marks;
@@ -697,8 +706,10 @@ qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const D
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int OwnWriteTransaction::write(DbKind file, const QString& sql, const QVariantList& params)
+int JointCommitConnection::write(DbKind file, const QString& sql, const QVariantList& params)
 {
+    if (!m_writing)
+        throw DbError(kDbErrorBadName, QStringLiteral("写入前未开始事务：") + sql);
     schemaName(file);  // a file open here
     sqlite3_stmt* stmt = prepared(sql, params);
     const int rc = sqlite3_step(stmt);
@@ -710,9 +721,9 @@ int OwnWriteTransaction::write(DbKind file, const QString& sql, const QVariantLi
     return sqlite3_changes(m_db);
 }
 
-void OwnWriteTransaction::commit()
+void JointCommitConnection::commit()
 {
-    if (m_committed)
+    if (m_committed || !m_writing)
         return;
     // Counted before the COMMIT: a commit that fails may still have written part of its work.
     for (const auto& [file, sql] : std::as_const(m_written))

@@ -72,7 +72,8 @@ void DeleteWithChildren(const KnowledgeCategoryToDelete& what, QList<KnowledgeIt
     const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
     WaitAside([&] {
         for (bool last = false; !last;) {
-            OwnWriteTransaction t(DbKind::Shared, std::nullopt, busyMs);
+            JointCommitConnection t(DbKind::Shared, std::nullopt, busyMs);
+            t.beginWrite();
             QList<KnowledgeItemRef> found;
             t.forEachRow(part, {what.id, kItemsPerDeletePart + 1}, [&](const QVariantList& r) {
                 found << KnowledgeItemRef{r.value(1).toString().trimmed(), r.value(0).toString()};

@@ -537,14 +537,12 @@ ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kin
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
             throw FileFailure(errno, path);
         temporary.Keep();
-    } catch (const NumberedError& e) {
-        result.error = FormatErrorMessage(e.number(), e.description());
     } catch (const WriteFailure& e) {
         result.error = FormatErrorMessage(e.number, e.description);
-    } catch (const std::exception& e) {
-        result.error = FormatErrorMessage(kWorkbookWriteError, QString::fromUtf8(e.what()));
     } catch (const ExportCancelled&) {
         result.cancelled = true;
+    } catch (...) {
+        result.error = CaughtErrorText(std::current_exception());
     }
     if (!result.ok())
         result.cut.clear();

@@ -226,15 +226,7 @@ frmSelectContent::~frmSelectContent()
 
 bool frmSelectContent::Guarded(const std::function<void()>& fn)
 {
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        m_services.messages->Message(FormatErrorMessage(e.number(), e.description()));
-    } catch (const std::exception& e) {
-        m_services.messages->Message(FormatErrorMessage(0, QString::fromLocal8Bit(e.what())));
-    }
-    return false;
+    return RunReportingErrors(fn, [this](const QString& text) { m_services.messages->Message(text); });
 }
 
 void frmSelectContent::Load()
