@@ -193,9 +193,10 @@ bool PanelLists::eventFilter(QObject* watched, QEvent* event)
         lv_MouseDown(panel, Code(me->button()));
         // Sent from the press that makes the double-click, on the row under it (see
         // BrowsePanels::eventFilter).
+        // Rows of an earlier search than the box's text send nothing.
         if (doubleClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
-                if (BrowseListView* lv = m_w.lists[size_t(panel)]) {
+                if (BrowseListView* lv = m_w.lists[size_t(panel)]; lv && lv->DoubleClickOnCurrentRows(*me)) {
                     const QPoint at = me->position().toPoint();
                     lv_Press(panel, lv->indexAt(at));
                     sending->ListDblClick(m_sel, ListOf(panel), lv, at);
