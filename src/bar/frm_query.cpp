@@ -516,6 +516,10 @@ void frmQuery::EnterPressed()
     const int current = m_lvQuery->currentRow();
     if (m_lvQuery->isHidden() || current < 1 || current > listModel()->rowCount())
         return;
+    // Rows of an earlier search than the text typed since send nothing (keys typed in the box
+    // meanwhile wait for the new rows).
+    if (m_lvQuery->RowsBehind())
+        return;
     SelectResultItem();
     if (!m_fields.txtLvid.isEmpty())
         SendPick(true, PickHit::Label);
@@ -566,6 +570,8 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
             return false;  // continues a double-click that has sent already
         if (m_services.paste && !m_services.paste->InputMayStartSend(*me))
             return false;  // made while a send waited or pasted: it sends nothing
+        if (!m_lvQuery->DoubleClickOnCurrentRows(*me))
+            return false;  // rows of an earlier search than the text typed since
         const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
         QPointer<frmQuery> self(this);
         QTimer::singleShot(0, this, [self, hit] {

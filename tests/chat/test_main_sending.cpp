@@ -354,6 +354,68 @@ TEST_F(MainSendingTest, EnterAfterARightPressOnThePhraseListSendsNothing)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 }
 
+// A Ctrl+click on the highlighted row of a list, or on the highlighted node of the tree, takes the
+// highlight off and leaves the row current, its entry still the one selected: Enter then sends
+// nothing, as with no row highlighted.
+TEST_F(MainSendingTest, EnterSendsNothingFromARowCurrentButNoLongerHighlighted)
+{
+    for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+        ts.config.SetText(key, "1");  // the tree unfolded down to the knowledge items
+    ReopenWithPanelLists();
+    const struct {
+        int tab;
+        const char* view;  // "" for the tree
+        const char* title;
+    } cases[] = {{1, "", "It's cold"}, {2, "lvQuery", "1000 保修"}, {3, "lvSimple", "您好"}};
+    int pastes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        w->TabStrip1_Click(c.tab);
+        QAbstractItemView* view = c.tab == 1 ? static_cast<QAbstractItemView*>(w->TreeView1()) : w->List(c.view);
+        ASSERT_NE(view, nullptr);
+        // Where the entry's text stands in the view, once it is shown.
+        QRect cell;
+        ASSERT_TRUE(qvtest::WaitUntil([&] {
+            if (c.tab == 1) {
+                QTreeWidget* tree = w->TreeView1();
+                tree->expandAll();
+                const QList<QTreeWidgetItem*> found =
+                    tree->findItems(QString::fromUtf8(c.title), Qt::MatchExactly | Qt::MatchRecursive);
+                if (found.isEmpty())
+                    return false;
+                tree->scrollToItem(found.first());
+                cell = tree->visualItemRect(found.first());
+                return true;
+            }
+            BrowseListView* list = w->List(c.view);
+            for (int i = 1; i <= list->listModel()->rowCount(); ++i)
+                if (list->listModel()->cellText(i, 2) == QString::fromUtf8(c.title)) {
+                    list->scrollTo(list->model()->index(i - 1, 0));
+                    cell = list->visualRect(list->model()->index(i - 1, 0));
+                    return true;
+                }
+            return false;
+        })) << "the entry shown";
+        const QPoint at(cell.left() + view->iconSize().width() + 20, cell.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        const QModelIndex index = view->currentIndex();
+        ASSERT_EQ(index.siblingAtColumn(c.tab == 1 ? 0 : 2).data().toString(), QString::fromUtf8(c.title));
+        ASSERT_TRUE(view->selectionModel()->isSelected(index));
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == pastes + 1 && !ts.paste.Busy(); }))
+            << "Enter sends the row highlighted";
+        ++pastes;
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        ASSERT_EQ(view->currentIndex(), index) << "the row still current";
+        ASSERT_FALSE(view->selectionModel()->isSelected(index)) << "its highlight taken off";
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+            << "Enter sent the row no longer highlighted";
+        pastes = Pastes();
+    }
+}
+
 TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
     ts.config.SetText(SettingKey::StartProductKnowledge, "1");

@@ -116,6 +116,8 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         connect(m_w.lvQuery, &QAbstractItemView::pressed, this,
                 [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
         FollowKeyMoves(this, m_w.lvQuery, [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
+        // Typing that has not searched yet leaves the rows shown behind the box's text.
+        m_w.lvQuery->SetRequestPending([self = QPointer<BrowsePanels>(this)] { return self && self->m_searchPending; });
     }
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -523,7 +525,8 @@ bool BrowsePanels::eventFilter(QObject* watched, QEvent* event)
             const QPoint global = me->globalPosition().toPoint();
             if (onTree && m_sel.m_TreeButton != 2 && sending) {
                 sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
-            } else if (onList && m_sel.m_ListButton != 2 && sending) {
+            } else if (onList && m_sel.m_ListButton != 2 && sending && m_w.lvQuery->DoubleClickOnCurrentRows(*me)) {
+                // Rows of an earlier search than the box's text send nothing.
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
                 // The first press of the double-click selected its row (the view's pressed
                 // signal) a moment ago: the row is read again only when the double-click landed

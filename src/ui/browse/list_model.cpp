@@ -1,10 +1,14 @@
 #include "ui/browse/list_model.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHoverEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QStyleHints>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <thread>
@@ -452,6 +456,7 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
     // A column at width 0 is not shown: the model reads no description for it.
     connect(header(), &QHeaderView::sectionResized, model,
             [model](int logical, int, int size) { model->setColumnShown(logical, size > 0); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { ++m_answers; });
 }
 
 BrowseListView::~BrowseListView()
@@ -461,6 +466,9 @@ BrowseListView::~BrowseListView()
 }
 
 namespace {
+
+// How rows of an earlier answer are drawn, greyed.
+constexpr qreal kGreyedOpacity = 0.4;
 
 // What the tree view keeps a row in (a model index and four words on a 64-bit system).
 constexpr size_t kRowTableBytes = 40;
@@ -534,6 +542,52 @@ void BrowseListView::setSelectionModel(QItemSelectionModel* selectionModel)
                SLOT(currentChanged(QModelIndex, QModelIndex)));
 }
 
+void BrowseListView::SetRowsBehind(bool behind)
+{
+    m_behind = behind;
+    if (behind) {
+        // An answer that comes within a moment (a search over the rows held) shows no grey between
+        // keystrokes; one that takes longer greys the rows it replaces.
+        if (!m_greyTimer) {
+            m_greyTimer = new QTimer(this);
+            m_greyTimer->setSingleShot(true);
+            m_greyTimer->setInterval(kGreyAfterMs);
+            connect(m_greyTimer, &QTimer::timeout, this, [this] {
+                if (!m_behind || m_greyed)
+                    return;
+                m_greyed = true;
+                viewport()->update();
+            });
+        }
+        if (!m_greyed && !m_greyTimer->isActive())
+            m_greyTimer->start();
+        return;
+    }
+    if (m_greyTimer)
+        m_greyTimer->stop();
+    if (m_greyed) {
+        m_greyed = false;
+        viewport()->update();
+    }
+}
+
+bool BrowseListView::RowsBehind() const
+{
+    return m_behind || (m_requestPending && m_requestPending());
+}
+
+bool BrowseListView::DoubleClickOnCurrentRows(const QMouseEvent& secondPress) const
+{
+    if (RowsBehind())
+        return false;
+    // The double-click's first press, when it came here (a double-click a program makes may come
+    // without it): the rows then were these, and answered the latest request.
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const quint64 at = secondPress.timestamp();
+    const bool firstSeen = m_pressSeen && at >= m_pressTime && at - m_pressTime <= interval;
+    return !firstSeen || (!m_pressBehind && m_pressAnswer == m_answers);
+}
+
 void BrowseListView::updateCurrentRow()
 {
     const QModelIndex current = currentIndex();
@@ -571,6 +625,14 @@ bool BrowseListView::viewportEvent(QEvent* event)
     case QEvent::HoverEnter:
     case QEvent::HoverMove: m_hover = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
     case QEvent::HoverLeave: m_hover = QPersistentModelIndex(); break;
+    case QEvent::MouseButtonPress:
+        // A double-click's first press (its second comes as a double-click event, which the
+        // owners' filters act on before it reaches the view).
+        m_pressSeen = true;
+        m_pressTime = static_cast<QMouseEvent*>(event)->timestamp();
+        m_pressBehind = RowsBehind();
+        m_pressAnswer = m_answers;
+        break;
     default: break;
     }
     return QTreeView::viewportEvent(event);
@@ -593,6 +655,8 @@ void BrowseListView::paintEvent(QPaintEvent* event)
     }
     executeDelayedItemsLayout();
     QPainter painter(viewport());
+    if (m_greyed)
+        painter.setOpacity(kGreyedOpacity);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     if (m_model->rowCount() == 0 || header()->count() == 0 || !itemDelegate())

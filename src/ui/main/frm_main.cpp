@@ -403,6 +403,9 @@ bool frmMain::TakeShownHighlight()
         if (s.g_CurrentPanel != panel || s.txtKey != TreeItemData(node).key)
             m_browse->TreeView1_NodeClick(node);
     } else {
+        // Rows of an earlier search than the text typed since are not the answer Enter sends from.
+        if (m_lists[size_t(tab - 1)]->RowsBehind())
+            return false;
         const int row = current.row() + 1;
         const QString key = m_lists[size_t(tab - 1)]->listModel()->cellText(row, 1);
         const QString* taken[5] = {&s.txtLvid, &s.txtLv2id, &s.txtLvFileid, &s.txtLvToolid, &s.txtPersonalId};
