@@ -564,6 +564,9 @@ JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> 
                 throw DbError(kDbErrorBadSchema, QStringLiteral("数据库文件的日志模式无法设为DELETE（%1）").arg(mode));
             if (setting(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) == QLatin1String("0"))
                 setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+            // The rows of a write stay in memory up to the commit (64 MB a file): a cache that
+            // spills writes pages out and syncs the journal, each time, under the write lock.
+            setting(QStringLiteral("PRAGMA %1.cache_size=-65536").arg(schema));
         }
     } catch (...) {
         close();

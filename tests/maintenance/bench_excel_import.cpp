@@ -482,8 +482,12 @@ struct MillionFixture {
 // writes one small change every 100 ms, each waiting up to 1 s for the file as the program does:
 // the teammate's writes refused through the whole menu road (check and import), its longest wait,
 // and the rows added. Arg 0: the million items' own workbook (every row stored: nothing is added);
-// arg 1: 30,000 new items. Goal: no write refused. Seen (load 3-6), the import checking each row
-// under its write lock taken before the first row: 
+// arg 1: 30,000 new items. Goal: no write refused. Seen on a loaded machine (other builds beside
+// it): with the write lock taken before the first row and each row checked under it, 37 of 223
+// writes refused through the million stored rows (longest wait 1.0 s) and 11 of 22 through the
+// 30,000 new ones; with the names read in parts and the lock taken only to write the new rows,
+// 0 of 485 (nothing is written) and 1 of 72 (longest 1.0 s), then, with the rows kept in a cache
+// that does not spill before the commit, 0 of 132 (longest 0.67 s).
 void TeammateWritesBesideAnImport(benchmark::State& state)
 {
     static MillionFixture fixture;
