@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 #include "app/wait_aside.h"
@@ -371,6 +372,10 @@ RowsRead ReadRowsOnOwnConnection(const QByteArray& path, const QByteArray& sql, 
 std::function<void()> g_countAsidePartEnded;
 std::function<void()> g_rowsInPartsPartEnded;
 
+// The most row ids a part of ReadRowsInParts spans: a thread that stalls for a moment (a loaded
+// machine) while a part is read keeps the file for no more than these.
+constexpr sqlite3_int64 kRowsPartMax = 1 << 14;
+
 namespace {
 
 QVariant ColumnValue(sqlite3_stmt* s, int column)
@@ -429,6 +434,7 @@ void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& colum
     sqlite3_stmt*& stmt = held.stmt;
     std::optional<RowId> from, last;
     QVariantList values_;
+    std::vector<QVariantList> partRows;
     const int n = int(columns.size());
     values_.resize(n);
     if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
@@ -447,14 +453,18 @@ void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& colum
             QElapsedTimer took;
             took.start();
             int rc;
-            // The part's rows are taken as they come; its read ends with the statement's reset.
+            // The part's rows are taken as they come and handed over once its read has ended with
+            // the statement's reset: what the caller makes of them never holds the file.
+            partRows.clear();
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 for (int c = 0; c < n; ++c)
                     values_[c] = ColumnValue(stmt, c);
-                row(values_);
+                partRows.push_back(values_);
             }
             sqlite3_reset(stmt);
             const qint64 ns = took.nsecsElapsed();
+            for (const QVariantList& r : partRows)
+                row(r);
             if (rc != SQLITE_DONE) {
                 error = ErrorOf(db, file, QString::fromUtf8(part));
                 break;
@@ -475,7 +485,7 @@ void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& colum
                     break;
             }
             const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
-            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kCountPartMax, span * 4));
+            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kRowsPartMax, span * 4));
         }
     }
     if (error)

@@ -264,13 +264,23 @@ void frmCustomSort::FillSortList(const SortScope& scope)
     // A scope of a million rows takes a second or two to read: it is read, in short parts that let
     // other workstations' commits through, and made into the list's rows on a thread of its own
     // while the window paints and answers (the user's input waits).
+    // The rows read are let go there too: only the list's rows, made ready for the list's model,
+    // and the widest number come back.
     const ListOrder order = services().config->Order();
-    auto [rows, list] = WaitAside([&] {
-        QList<SortRow> read = ReadSortRows(scope, order);
-        return std::pair(read, ListRows(read));
+    auto [list, digits] = WaitAside([&] {
+        const QList<SortRow> read = ReadSortRows(scope, order);
+        return std::pair(BrowseListModel::PrepareRows(ListRows(read)), WidestNumber(read));
     });
-    m_ListView1->WaitForRowTable(int(rows.size()));
-    SetRows(rows, std::move(list));
+    m_ListView1->WaitForRowTable(int(list.refs.size()));
+    ShowRows(std::move(list), digits);
+}
+
+qsizetype frmCustomSort::WidestNumber(const QList<SortRow>& rows)
+{
+    qsizetype digits = 0;
+    for (const SortRow& r : rows)
+        digits = std::max(digits, r.number.size());
+    return digits;
 }
 
 QList<ListRowData> frmCustomSort::ListRows(const QList<SortRow>& rows)
@@ -284,16 +294,14 @@ QList<ListRowData> frmCustomSort::ListRows(const QList<SortRow>& rows)
 
 void frmCustomSort::SetRows(const QList<SortRow>& rows)
 {
-    SetRows(rows, ListRows(rows));
+    ShowRows(BrowseListModel::PrepareRows(ListRows(rows)), WidestNumber(rows));
 }
 
-void frmCustomSort::SetRows(const QList<SortRow>& rows, QList<ListRowData> list)
+void frmCustomSort::ShowRows(BrowseListModel::PreparedRows list, qsizetype digits)
 {
-    m_ListView1->listModel()->setRows(std::move(list));
-    m_lblCount->setText(QString::number(rows.size()));
-    qsizetype digits = 0;
-    for (const SortRow& r : rows)
-        digits = std::max(digits, r.number.size());
+    const size_t count = list.refs.size();
+    m_ListView1->listModel()->setPreparedRows(std::move(list));
+    m_lblCount->setText(QString::number(count));
     FitNumberColumn(digits);
 }
 

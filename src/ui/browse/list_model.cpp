@@ -123,6 +123,32 @@ void BrowseListModel::setRows(QList<ListRowData> rows)
     endResetModel();
 }
 
+BrowseListModel::PreparedRows BrowseListModel::PrepareRows(QList<ListRowData> rows)
+{
+    PreparedRows prepared;
+    prepared.refs.reserve(size_t(rows.size()));
+    prepared.own.reserve(size_t(rows.size()));
+    for (ListRowData& r : rows) {
+        prepared.refs.push_back(CatalogueRef{kOwnBits | uint32_t(prepared.own.size())});
+        prepared.own.push_back(std::move(r));
+    }
+    return prepared;
+}
+
+void BrowseListModel::setPreparedRows(PreparedRows rows)
+{
+    beginResetModel();
+    m_snapshot.reset();
+    m_tableOrders.clear();
+    m_descriptions.clear();
+    m_freeOwn.clear();
+    // The previous rows go with the swap, freed as `rows` ends.
+    m_refs.swap(rows.refs);
+    m_own.swap(rows.own);
+    rowsChanged();
+    endResetModel();
+}
+
 void BrowseListModel::setResult(CatalogueResult result)
 {
     setResult(std::move(result), PanelRowFormat());

@@ -53,6 +53,14 @@ public:
     void setColumnAlignment(int column, Qt::Alignment alignment);
     // Replaces every row with rows of its own (the managers, and fillers without a catalogue).
     void setRows(QList<ListRowData> rows);
+    // Rows of its own made ready on any thread (their memory written there), for setPreparedRows on the
+    // window's thread that only takes them over: for a list of a million rows made aside.
+    struct PreparedRows {
+        std::vector<CatalogueRef> refs;
+        std::vector<ListRowData> own;
+    };
+    static PreparedRows PrepareRows(QList<ListRowData> rows);
+    void setPreparedRows(PreparedRows rows);
     // Replaces every row with the result's rows (and a count row after them when the list has
     // one). The result's snapshot stays alive as long as the list shows its rows. The rows show
     // in `format` (the panel lists' PanelRowFormat unless given), which the list keeps as long.
