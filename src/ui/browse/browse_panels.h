@@ -21,7 +21,7 @@
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 

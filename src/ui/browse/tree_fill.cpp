@@ -13,7 +13,7 @@
 
 #include "app/heap_release.h"
 #include "browse/tree_model.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {

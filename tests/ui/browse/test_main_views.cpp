@@ -15,7 +15,7 @@
 
 #include "browse_fixture.h"
 #include "fake_views.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
