@@ -65,7 +65,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"

@@ -26,7 +26,7 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_model.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
