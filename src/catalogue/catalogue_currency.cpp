@@ -118,8 +118,6 @@ std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::load(File& 
     }
     ++reads;
     ++readsHere[int(t)];
-    tables[int(t)].pages = nullptr;  // read here: no page map of these rows
-    tables[int(t)].since.clear();
     return rows;
 }
 

@@ -104,15 +104,8 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
             continue;
         const uint64_t writes = DbTableWriteCount(f.kind, name);
         ChangedRows changed = readById(f, t.table, std::move(ids));
-        // The rows these commits changed count as read again since the table's page map was made.
-        if (state.pages) {
-            for (int64_t id : changed.ids)
-                state.since.push_back({id, id});
-            state.since = MergedRanges(std::move(state.since));
-        }
-        const bool heldMapped = !pending && state.mapped(next->m_tables[int(t.table)]);
         if (pending && aside) {
-            startPatch(f, t.table, slot->rows, std::move(changed), version, writes, slot->keepsPages);
+            startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
         } else if (pending) {
             std::shared_ptr<const std::vector<CatalogueEntry>> from;
             try {
@@ -121,22 +114,17 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
                 slot.reset();
                 continue;  // stale: read again
             }
-            const bool keepsPages = slot->keepsPages;
             slot.reset();
             next->m_tables[int(t.table)] = patched(*from, changed);
-            if (keepsPages)
-                state.pagesOf = next->m_tables[int(t.table)];
             ++patchesHere[int(t.table)];
             state.stale = false;
         } else if (aside && next->m_tables[int(t.table)]->size() > kPatchHereRows) {
             std::promise<std::shared_ptr<const std::vector<CatalogueEntry>>> held;
             held.set_value(next->m_tables[int(t.table)]);
-            startPatch(f, t.table, held.get_future().share(), std::move(changed), version, writes, heldMapped);
+            startPatch(f, t.table, held.get_future().share(), std::move(changed), version, writes);
             state.stale = true;
         } else {
             next->m_tables[int(t.table)] = patched(*next->m_tables[int(t.table)], changed);
-            if (heldMapped)
-                state.pagesOf = next->m_tables[int(t.table)];
             ++patchesHere[int(t.table)];
         }
         state.writes = writes;
@@ -192,7 +180,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::patched(con
 
 void Catalogue::State::startPatch(File& f, CatalogueTable table,
                                   std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from,
-                                  ChangedRows changed, sqlite3_int64 version, uint64_t writes, bool keepsPages)
+                                  ChangedRows changed, sqlite3_int64 version, uint64_t writes)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
     // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
@@ -203,7 +191,6 @@ void Catalogue::State::startPatch(File& f, CatalogueTable table,
     drop(slot);  // a patch it carries on from goes on in `from`
     slot = Ahead{table, f.path, f.connection, version, writes, std::move(rows)};
     slot->patch = true;
-    slot->keepsPages = keepsPages;
 }
 
 bool Catalogue::State::patchNow(File& f)

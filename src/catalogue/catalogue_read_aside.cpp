@@ -24,59 +24,20 @@ using namespace cataloguedetail;
 
 namespace {
 
-using Made = ReadMade;
-
-// The held rows a read of the changed rows starts from: the rows and the file's page map they
-// were read with, and the row ids read again since.
-struct HeldRows {
-    std::shared_ptr<const std::vector<CatalogueEntry>> rows;
-    std::shared_ptr<const PageMap> pages;
-    std::vector<RowIdRange> since;
-};
-
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
-// read ahead runs on its thread (the first part's rows also go to `firstPart`), followed by the
-// file's page map (in `made`) when the table's id is its row id. With `held`, only the rows on
-// the pages changed since the held rows' map are read, when the maps tell them and they are few.
-// Throws DbError on any failure, naming the file as a read of the catalogue's own connection would.
+// read ahead runs on its thread (the first part's rows also go to `firstPart`). Throws DbError on
+// any failure, naming the file as a read of the catalogue's own connection would.
 std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
                                                                   FirstPartRows* firstPart,
-                                                                  const std::atomic<bool>* stop, Made* made,
-                                                                  const HeldRows* held = nullptr)
+                                                                  const std::atomic<bool>* stop)
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
-    std::shared_ptr<const std::vector<CatalogueEntry>> answer;
     auto rows = std::make_shared<std::vector<CatalogueEntry>>();
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
-        const bool byRowId = IdIsRowId(db, t);
-        if (held && byRowId && held->rows && held->pages) {
-            made->pages = ReadPageMap(db, stop);
-            std::optional<std::vector<RowIdRange>> changed;
-            if (made->pages)
-                changed = ChangedRowRanges(*held->pages, *made->pages);
-            if (changed) {
-                changed->insert(changed->end(), held->since.begin(), held->since.end());
-                changed = MergedRanges(std::move(*changed));
-            }
-            if (changed && FewChangedRows(*held->rows, *changed)) {
-                std::vector<CatalogueEntry> now;
-                rc = LoadRowRanges(db, t, *changed, now, stop);
-                if (rc == SQLITE_OK) {
-                    answer = WithRowRanges(*held->rows, *changed, now);
-                    made->changedRowsOnly = true;
-                    made->ranges = std::move(*changed);
-                }
-            }
-        }
-        if (!answer && rc == SQLITE_OK) {
-            rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart, stop);
-            // The map after the rows: it is kept only when no commit came in between.
-            made->pages = rc == SQLITE_OK && byRowId ? ReadPageMap(db, stop) : nullptr;
-            answer = rows;
-        }
+        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart, stop);
     }
     if (rc != SQLITE_OK) {
         // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
@@ -88,7 +49,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
         throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
     }
     sqlite3_close_v2(db);
-    return answer;
+    return rows;
 }
 
 }  // namespace
@@ -102,41 +63,13 @@ void Catalogue::State::startAhead(File& f, CatalogueTable table, sqlite3_int64 v
     drop(slot);  // one a table: one not taken is dropped, still running or not
     auto first = std::make_shared<FirstPartRows>();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto made = std::make_shared<ReadMade>();
     slot = Ahead{table, path, f.connection, version, writes,
-                 std::async(std::launch::async, [path, busyMs, table, first, stop, made] {
-                     return LoadTableAlone(path, busyMs, table, first.get(), stop.get(), made.get());
+                 std::async(std::launch::async, [path, busyMs, table, first, stop] {
+                     return LoadTableAlone(path, busyMs, table, first.get(), stop.get());
                  }).share(),
                  first};
     slot->answers = answers;
     slot->stop = std::move(stop);
-    slot->made = std::move(made);
-}
-
-void Catalogue::State::startChanges(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes,
-                                    uint64_t answers)
-{
-    const Table& state = tables[int(table)];
-    auto held = std::make_shared<HeldRows>(HeldRows{current->m_tables[int(table)], state.pages, state.since});
-    if (!state.mapped(held->rows)) {
-        startAhead(f, table, version, writes, answers);
-        return;
-    }
-    std::optional<Ahead>& slot = ahead[int(table)];
-    const QString path = f.path;
-    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
-    drop(slot);
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto made = std::make_shared<ReadMade>();
-    // The thread reads the held rows (which nothing changes) and copies them.
-    slot = Ahead{table, path, f.connection, version, writes,
-                 std::async(std::launch::async, [path, busyMs, table, stop, made, held] {
-                     return LoadTableAlone(path, busyMs, table, nullptr, stop.get(), made.get(), held.get());
-                 }).share(),
-                 nullptr};
-    slot->answers = answers;
-    slot->stop = std::move(stop);
-    slot->made = std::move(made);
 }
 
 void Catalogue::State::drop(std::optional<Ahead>& slot)
@@ -167,29 +100,7 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
         return nullptr;  // waited for and dropped
     try {
         std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
-        Table& state = tables[int(t)];
-        if (a.made) {
-            // Rows taken current are those of the map made with them. Rows of a read that commits
-            // overtook are each as they were at some moment of it: those read again are not
-            // accounted for by the older map, and a whole read's by none.
-            if (current) {
-                state.pages = a.made->pages;
-                state.since.clear();
-            } else if (a.made->changedRowsOnly) {
-                state.since = a.made->ranges;
-            } else {
-                state.pages = nullptr;
-                state.since.clear();
-            }
-            state.pagesOf = rows;
-        } else if (a.patch) {
-            // This program's own commits put into rows the map is of: their ids are in `since`.
-            if (a.keepsPages)
-                state.pagesOf = rows;
-            else
-                state.pages = nullptr;
-        }
-        if (!a.patch && !(a.made && a.made->changedRowsOnly))
+        if (!a.patch)
             ++reads;
         // Rows of a file that changed while they were read: they answered the ask they were
         // taken for; the next ask reads the table again.
@@ -305,7 +216,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
                     slot.reset();
                     if (!locked)
                         throw;
-                    m->startChanges(f, t, version, writes, state.ask->id);
+                    m->startAhead(f, t, version, writes, state.ask->id);
                     ready = false;
                 } catch (...) {
                     // Read where it is asked, which reports it as every read's failure is.
@@ -326,7 +237,7 @@ bool Catalogue::ReadyOrReadAhead(const std::vector<CatalogueTable>& tables, int6
             if (last <= readHereRows)
                 continue;
         }
-        m->startChanges(f, t, version, writes, state.ask->id);
+        m->startAhead(f, t, version, writes, state.ask->id);
         ready = false;
     }
     return ready;

@@ -47,10 +47,6 @@ void Catalogue::State::close(File& f)
     f.dataVersion = -1;
     f.changesKnown = false;
     markStale(f.kind);
-    // Another file may be opened in its place: its pages are compared with nothing of this one.
-    for (const TableInfo& t : kTables)
-        if (t.db == f.kind)
-            tables[int(t.table)].pages = nullptr;
 }
 
 void Catalogue::State::markStale(DbKind kind)

@@ -96,77 +96,10 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
 // asks it, so that a teammate's short commits, which keep the file locked at each glance of the
 // window's thread but free in between, are never taken for one lock that lasts.
 std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
-// Notes that a part of a read in parts on this connection ended its read (LastPartReadOf).
-void NoteReadPartEnded(sqlite3* db);
-
-// Whether the table's id column is its row id (INTEGER PRIMARY KEY, as this program makes its
-// tables): then rows in the order of their row ids are also in the order of their ids.
-bool IdIsRowId(sqlite3* db, CatalogueTable t);
-
-// ---- the rows a file's commits changed (catalogue_page_changes.cpp) ----------------------------
-
-// Row ids from low to high, both in.
-struct RowIdRange {
-    int64_t low = 0, high = 0;
-};
-
-// What each page of a database file held at one moment: a hash of its bytes and, for the pages of
-// the tables' rows, which row ids they hold. Two maps of one file tell which rows may have changed
-// between them: those on the pages whose bytes differ (SQLite writes a row's change into the pages
-// that hold it; a page taken out of a table goes to the free list).
-struct PageMap {
-    enum Kind : uint8_t {
-        kOther,     // an interior or index page, the free list's trunk, or unused
-        kLeaf,      // a table's leaf: the rows low..high of its table
-        kOverflow,  // the rest of the row `low` (== high), too long for its leaf
-        kFree,      // on the free list (its old bytes tell nothing)
-    };
-    struct Page {
-        uint64_t hash = 0;
-        int64_t low = 1, high = 0;  // none when low > high
-        Kind kind = kOther;
-    };
-    uint32_t pageSize = 0;
-    uint32_t usable = 0;
-    uint32_t schemaCookie = 0;
-    std::vector<Page> pages;  // page n at n - 1
-};
-// The map of the connection's file, read in parts (each a read transaction of its own, on the
-// connection's own handle of the file, below SQLite). Null when the file's pages do not tell its
-// changes (a write-ahead log, auto-vacuum), when it cannot be read, or with `stop` set.
-// Parts read while another connection commits may disagree: a map is kept only when no commit
-// came while it was made (as the rows read ahead are).
-std::shared_ptr<const PageMap> ReadPageMap(sqlite3* db, const std::atomic<bool>* stop = nullptr);
-// The rows that may differ between two maps of a file, as merged ranges of row ids, ascending (the
-// ranges count for every table of the file: a page does not say whose it is). None when the maps
-// cannot be compared (another schema or page size).
-std::optional<std::vector<RowIdRange>> ChangedRowRanges(const PageMap& before, const PageMap& now);
-// Ranges sorted and merged where they overlap or touch.
-std::vector<RowIdRange> MergedRanges(std::vector<RowIdRange> ranges);
-// Whether the held rows (ascending id) in the ranges are few enough to read them again rather
-// than the table whole.
-bool FewChangedRows(const std::vector<CatalogueEntry>& held, const std::vector<RowIdRange>& ranges);
-// The rows of the table in the ranges, appended in row id order, read in parts of at most
-// kRowsPerReadPart rows (each a read transaction of its own); SQLite's result code.
-int LoadRowRanges(sqlite3* db, CatalogueTable t, const std::vector<RowIdRange>& ranges,
-                  std::vector<CatalogueEntry>& rows, const std::atomic<bool>* stop = nullptr);
-// The held rows (ascending id, the id the row id) with those in the ranges replaced by `read` (the
-// rows now in them, ascending id).
-std::shared_ptr<const std::vector<CatalogueEntry>> WithRowRanges(const std::vector<CatalogueEntry>& held,
-                                                                 const std::vector<RowIdRange>& ranges,
-                                                                 const std::vector<CatalogueEntry>& read);
 
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
 sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
-
-// What a read of a table aside made besides the rows, filled on its thread before they are there:
-// the file's page map (null for none) and, for a read of the changed rows alone, their ranges.
-struct ReadMade {
-    std::shared_ptr<const PageMap> pages;
-    bool changedRowsOnly = false;
-    std::vector<RowIdRange> ranges;
-};
 
 }  // namespace cataloguedetail
 
@@ -216,17 +149,6 @@ struct Catalogue::State {
             std::chrono::steady_clock::time_point last;  // its latest call
         };
         std::optional<Ask> ask;
-        // The file's pages as they were when the held rows were read (null when not known): a
-        // commit since is read as the rows on the pages it changed (startChanges). `since`: row
-        // ids read again after the map was made, which its pages do not account for.
-        std::shared_ptr<const cataloguedetail::PageMap> pages;
-        std::vector<cataloguedetail::RowIdRange> since;
-        std::weak_ptr<const std::vector<CatalogueEntry>> pagesOf;  // the rows the map is of
-        // Whether `rows` are those the page map is of.
-        bool mapped(const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
-        {
-            return pages && rows && pagesOf.lock() == rows;
-        }
     };
 
     File files[2];
@@ -279,10 +201,6 @@ struct Catalogue::State {
         uint64_t answers = 0;
         // Set to stop the read between two parts (null for a patch).
         std::shared_ptr<std::atomic<bool>> stop = nullptr;
-        // What the read made besides the rows (null for a patch).
-        std::shared_ptr<cataloguedetail::ReadMade> made = nullptr;
-        // A patch of rows that the table's page map accounts for (with its `since`).
-        bool keepsPages = false;
         // Not a read but the held rows brought up to this program's own commits (startPatch):
         // taken only while current, never once overtaken, and not counted as a read.
         bool patch = false;
@@ -298,10 +216,6 @@ struct Catalogue::State {
     // A read ahead of the table that begins now, with the file's state as the connection sees it.
     // `answers`: the ask it is begun for (Ahead::answers).
     void startAhead(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers = 0);
-    // The same, but that a table whose rows are held with the file's page map as they were read is
-    // brought up to the file by reading again only the rows on the pages changed since (the
-    // table whole when the pages do not tell, or tell of many rows).
-    void startChanges(File& f, CatalogueTable table, sqlite3_int64 version, uint64_t writes, uint64_t answers);
     // The rows of `from` (ready or still being made) with the rows read by id in `changed` put in
     // place, made on a thread: held in the table's slot as a read ahead that sees the file as it
     // is at `version`.
@@ -311,7 +225,7 @@ struct Catalogue::State {
     };
     void startPatch(File& f, CatalogueTable table,
                     std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from, ChangedRows changed,
-                    sqlite3_int64 version, uint64_t writes, bool keepsPages);
+                    sqlite3_int64 version, uint64_t writes);
     // Empties the slot; a read still running is told to stop and left to end on its thread.
     void drop(std::optional<Ahead>& slot);
     // The rows a read ahead made of the table, when the file is still as it was when the read

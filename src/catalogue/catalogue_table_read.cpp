@@ -24,6 +24,17 @@ namespace {
 // by another program, must not ask for more): beyond it, the rows' vector grows as they come.
 constexpr sqlite3_int64 kMostRowsReserved = sqlite3_int64(1) << 22;
 
+// Whether the table's id column is its row id (INTEGER PRIMARY KEY, as this program makes its
+// tables): then rows in the order of their row ids are also in the order of their ids.
+bool IdIsRowId(sqlite3* db, CatalogueTable t)
+{
+    const char* type = nullptr;
+    int primaryKey = 0;
+    return sqlite3_table_column_metadata(db, nullptr, Info(t).name, "id", &type, nullptr, nullptr, &primaryKey,
+                                         nullptr) == SQLITE_OK &&
+           primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0;
+}
+
 // The rows of the table's highest row ids, as many as `partRows`, in the table's order, with texts
 // of their own: one read transaction of its own. Null when they cannot be read (the whole read
 // that follows reports why).
@@ -80,20 +91,6 @@ void NotePartRead(sqlite3* db)
 }
 
 }  // namespace
-
-bool IdIsRowId(sqlite3* db, CatalogueTable t)
-{
-    const char* type = nullptr;
-    int primaryKey = 0;
-    return sqlite3_table_column_metadata(db, nullptr, Info(t).name, "id", &type, nullptr, nullptr, &primaryKey,
-                                         nullptr) == SQLITE_OK &&
-           primaryKey && type && sqlite3_stricmp(type, "INTEGER") == 0;
-}
-
-void NoteReadPartEnded(sqlite3* db)
-{
-    NotePartRead(db);
-}
 
 std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db)
 {

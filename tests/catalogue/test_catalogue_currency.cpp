@@ -539,81 +539,18 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain
     };
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     commit(900001);
-    // Overtaken, the read still answers the ask: the table counts as ready once its rows are there.
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the settling read");
-    const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
-    // A commit, then the catalogue's connection closed by a failed read and opened again, before
-    // the snapshot that would have taken the settled rows.
+    (void)c.ReadyOrReadAhead({CatalogueTable::Simple});  // overtaken, it still answers the ask
+    QV_WAIT_FOR(!c.ReadingAhead(CatalogueTable::Simple), "the second read");
+    // A commit, then the catalogue's connection closed by a failed read and opened again.
     commit(900002);
     const QString away = folder.file("away.dll");
     ASSERT_TRUE(QFile::rename(shared(), away));
     EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
     ASSERT_TRUE(QFile::rename(away, shared()));
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside");
     const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
-    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere + 1) << "the settled rows were not made again";
-}
-
-// Another connection's commits to a large table are read as the rows on the pages they changed:
-// the rows held are brought up to the file without the table read whole, and are then those a
-// read of the whole table now gives, row for row (a row changed, one added, rows deleted that free
-// whole pages, a row longer than its page and changed only in its part beyond it). A file whose
-// pages are compared with nothing (its table read where asked) is read whole.
-TEST_F(CatalogueCurrencyTest, AnotherConnectionsCommitsAreReadAsTheRowsOnThePagesTheyChanged)
-{
-    Catalogue& c = TheCatalogue();
-    const int many = 3 * int(Catalogue::kReadHereRows);
-    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", many);
-    const QString longName = QString(3000, QChar(u'长'));
-    ExecuteSql(DbKind::Shared, "update simple set name=? where id=?", {longName + "甲", a});
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside");
-    (void)c.Snapshot({CatalogueTable::Simple});
-    const auto rowsOf = [](const std::vector<CatalogueEntry>& rows) {
-        QStringList out;
-        for (const CatalogueEntry& e : rows)
-            out << QStringLiteral("%1|%2|%3|%4").arg(e.id).arg(e.name()).arg(e.useTime.integer()).arg(
-                       QString::fromStdU16String(std::u16string(e.pycodeFolded())));
-        return out;
-    };
-    struct Change {
-        const char* what;
-        const char* sql;
-    };
-    const Change changes[] = {
-        {"a use counter raised", "update simple set usetime=usetime+1 where id=(select min(id) from simple)"},
-        {"a name changed", "update simple set name='改名', pycode='GM' where id=2000"},
-        {"a row added", "insert into simple (id, name) values (900000, '新增')"},
-        {"a row deleted", "delete from simple where id=3000"},
-        {"rows that fill whole pages deleted", "delete from simple where id between 5000 and 9000"},
-        {"a long row changed beyond its page", "update simple set name=substr(name, 1, length(name) - 1) || '乙'"
-                                               " where length(name) > 2000"},
-    };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        {
-            OtherConnection other(shared());
-            ASSERT_EQ(other.run(QString::fromUtf8(change.sql)), "");
-        }
-        const int reads = c.TableReads();
-        QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases brought up to the file");
-        const QStringList held = rowsOf(c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple));
-        EXPECT_EQ(c.TableReads(), reads) << "the table was read whole";
-        Catalogue fresh;
-        EXPECT_EQ(held, rowsOf(fresh.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple)));
-    }
-
-    // Read where asked, the rows have no map of the file's pages to compare with.
-    c.Reset();
-    (void)c.Snapshot({CatalogueTable::Simple});
-    {
-        OtherConnection other(shared());
-        ASSERT_EQ(other.run("update simple set usetime=usetime+1 where id=2000"), "");
-    }
-    const int reads = c.TableReads();
-    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read again");
-    (void)c.Snapshot({CatalogueTable::Simple});
-    EXPECT_EQ(c.TableReads(), reads + 1);
 }
 
 // A large table read aside lets commits through while it reads: it is read in parts, each in a read
