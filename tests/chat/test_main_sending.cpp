@@ -19,7 +19,7 @@
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "chat/send_text.h"
 #include "bar/frm_query.h"
 #include "browse/entry_keys.h"
