@@ -46,13 +46,17 @@ protected:
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         // Knowledge ids 1..10 of the big category; 2 and 10 are common.
-        for (int i = 1; i <= 10; ++i)
-            ids << InsertRowShared("knowledge", {{"name", QString("k%1").arg(i)},
-                                                 {"typeid", big},
-                                                 {"goodsid", i <= 3 ? phones : 0},
-                                                 {"commonflag", i == 2 || i == 10 ? 1 : 0},
-                                                 {"bigserialnum", 50 + i},
-                                                 {"commonserialnum", 50 + i}});
+        // Items past the third are in no small category: their goodsid is left out.
+        for (int i = 1; i <= 10; ++i) {
+            DbValues row{{"name", QString("k%1").arg(i)},
+                         {"typeid", big},
+                         {"commonflag", i == 2 || i == 10 ? 1 : 0},
+                         {"bigserialnum", 50 + i},
+                         {"commonserialnum", 50 + i}};
+            if (i <= 3)
+                row.append({"goodsid", phones});
+            ids << InsertRowShared("knowledge", row);
+        }
     }
     void TearDown() override
     {

@@ -44,12 +44,16 @@ protected:
         small = db.insertRow("goods", {{"name", "冰箱"}, {"typeid", big}});
         for (int i = 1; i <= 14; ++i) {
             const QString name = i == 3 ? QStringLiteral("It's 100% 冰箱保修") : QStringLiteral("条目%1").arg(i);
-            db.insertRow("knowledge", {{"name", "  " + name + " "},
-                                       {"pycode", i == 3 ? "ISBXBX" : "TM"},
-                                       {"description", "d"},
-                                       {"typeid", i <= 4 ? big : 0},
-                                       {"goodsid", i <= 2 ? small : 0},
-                                       {"commonflag", i == 7 ? 1 : 0}});
+            // Items past the first four are in no category: their category columns are left out.
+            DbValues row{{"name", "  " + name + " "},
+                         {"pycode", i == 3 ? "ISBXBX" : "TM"},
+                         {"description", "d"},
+                         {"commonflag", i == 7 ? 1 : 0}};
+            if (i <= 4)
+                row.append({"typeid", big});
+            if (i <= 2)
+                row.append({"goodsid", small});
+            db.insertRow("knowledge", row);
         }
         target.setText("12,7");
     }
