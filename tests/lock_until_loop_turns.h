@@ -3,6 +3,9 @@
 // construction, released by a timer of this thread at the loop's next turn (or by Release()). The
 // layer's busy wait is long meanwhile (restored at the end), so work that waits for the file on
 // this thread waits out that time and fails, while work aside just waits until the loop has turned.
+// Held::WriteLock is a teammate's write under way instead: the file can still be read, but not
+// written, and a connection that has read steps up to the write lock only once it is let go
+// (SQLite refuses that step at once meanwhile, without any wait).
 #include <QTimer>
 
 #include "data/database.h"
@@ -13,11 +16,16 @@ namespace qvtest {
 
 class LockUntilLoopTurns {
 public:
+    enum class Held {
+        File,      // every other connection kept out (BEGIN EXCLUSIVE)
+        WriteLock  // other connections read, none writes (BEGIN IMMEDIATE)
+    };
     // `byTimer` false: released only by Release() (a test's own timer decides when).
-    explicit LockUntilLoopTurns(bool byTimer = true) : m_saved(CurrentDbBusyTimeouts()), m_other(SharedDbPath())
+    explicit LockUntilLoopTurns(bool byTimer = true, Held held = Held::File, DbKind kind = DbKind::Shared)
+        : m_saved(CurrentDbBusyTimeouts()), m_other(DbPath(kind))
     {
         SetDbBusyTimeouts({m_saved.atStartMs, 2 * kWaitMs});
-        m_locked = m_other.run("BEGIN EXCLUSIVE").isEmpty();
+        m_locked = m_other.run(held == Held::File ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE").isEmpty();
         if (byTimer)
             QTimer::singleShot(0, [this] { Release(); });
     }

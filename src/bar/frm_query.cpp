@@ -496,10 +496,20 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.key = m_fields.txtLvid;
     in.lastButton = m_BarListMouseButton;
     in.sends = true;  // the bar always sends
+    const PickPlan plan = PlanPick(in);
+    // One send at a time: a pick made while another send waits or pastes starts nothing. (A pick
+    // that sends or opens nothing needs no turn.)
+    std::function<void()> ended;
+    if (plan.action != SendAction::None) {
+        std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
+        if (!turn)
+            return;
+        ended = EndingTurn(std::move(turn));
+    }
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
     sender.SetViews(m_services.views);
-    sender.Run(PlanPick(in), {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, {},
+    sender.Run(plan, {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, ended,
                m_chatWindow);
     // A bar activated for typing hands the activation to the chat window now: a click that
     // follows at once (the third of a triple-click) must not take it back before the paste's keys.
@@ -512,6 +522,10 @@ void frmQuery::EnterPressed()
     // it: Enter goes by the row the list shows as current instead.
     const int current = m_lvQuery->currentRow();
     if (m_lvQuery->isHidden() || current < 1 || current > listModel()->rowCount())
+        return;
+    // Rows of an earlier search than the text typed since send nothing (keys typed in the box
+    // meanwhile wait for the new rows).
+    if (m_lvQuery->RowsBehind())
         return;
     SelectResultItem();
     if (!m_fields.txtLvid.isEmpty())
@@ -544,7 +558,9 @@ try {
     if (event->type() == QEvent::KeyPress && (watched == m_txtName || watched == m_lvQuery)) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            EnterPressed();
+            // Return held down, or pressed while a send waited or pasted, sends nothing.
+            if (!m_services.paste || m_services.paste->InputMayStartSend(*ke))
+                EnterPressed();
             return true;
         }
         // Escape closes the open list as it closes any drop-down; the search text stays and the
@@ -559,6 +575,10 @@ try {
         m_BarListMouseButton = me->button() == Qt::RightButton ? 2 : 1;
         if (!m_listClicks.Pressed(*me))
             return false;  // continues a double-click that has sent already
+        if (m_services.paste && !m_services.paste->InputMayStartSend(*me))
+            return false;  // made while a send waited or pasted: it sends nothing
+        if (!m_lvQuery->DoubleClickOnCurrentRows(*me))
+            return false;  // rows of an earlier search than the text typed since
         const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
         QPointer<frmQuery> self(this);
         QTimer::singleShot(0, this, Guarded([self, hit] {

@@ -132,7 +132,8 @@ private:
     std::optional<int> m_placedTop;  // the search row's top where the tracker last placed it, pixels
     // Up, Down, the page keys and Enter typed in the search box while the list's fill waits for
     // its rows (another workstation holds the file, or a search runs aside), and every key typed
-    // after one of them, act on the rows once they are shown.
+    // after one of them, act on the rows once they are shown; a double-click or Enter in the list on
+    // the rows of the earlier text meanwhile sends nothing (BrowseListView::RowsBehind).
     HeldKeys* m_heldKeys = nullptr;
     QLabel* m_lblQuery = nullptr;
     QFrame* m_picQuery = nullptr;

@@ -4,7 +4,7 @@
 // through it instead of reloading: add, update by key, remove by key, rewrite the count row. A
 // node or row that is not there is skipped, never an error.
 //
-// The tree widget implements TreeViewPatch (browse_views.h), every list's model ListViewPatch
+// The tree widget implements TreeViewPatch (tree_widget.h), every list's model ListViewPatch
 // (list_model.h); tests implement them over plain lists.
 #include <QString>
 #include <QStringList>

@@ -17,7 +17,7 @@ void IncrementTypeUseCount(const QString& table, const QString& id, const QStrin
                {id.toLongLong()});
 }
 
-void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node)
+void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node, const UseCounting& count)
 {
     if (run.bottomEditForm != 0)
         return;
@@ -40,13 +40,19 @@ void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeDat
         sel.txtCaption.clear();
         sel.txtTag.clear();
     }
-    try {
-        if (prefix == QChar('T'))
-            IncrementTypeUseCount(QStringLiteral("type"), key.mid(3), QStringLiteral("1"));
-        else if (prefix == QChar('G'))
-            IncrementTypeUseCount(QStringLiteral("goods"), key.mid(1), QStringLiteral("1"));
-    } catch (const DbError& e) {
-        ShowProgramMessage(e.message());
+    const bool type = prefix == QChar('T');
+    if (type || prefix == QChar('G')) {
+        const QString table = type ? QStringLiteral("type") : QStringLiteral("goods");
+        const QString id = key.mid(type ? 3 : 1);
+        if (count) {
+            count(table, id.toLongLong());
+        } else {
+            try {
+                IncrementTypeUseCount(table, id, QStringLiteral("1"));
+            } catch (const DbError& e) {
+                ShowProgramMessage(e.message());
+            }
+        }
     }
     sel.g_CurrentPanel = BrowsePanel::Tree;
 }

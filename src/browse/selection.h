@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The selection of the main window: its hidden selection fields (txtKey, txtLvid, ...), the
 // opener variables that tell the view, edit and new windows and the menu commands where the
 // current selection came from (g_CurrentPanel, g_TreeItemOpenFrom, ...), and the mouse buttons
@@ -96,9 +97,13 @@ enum class BrowseList {
 
 // SelectTreeNode: copies the node into txtKey/txtCaption/txtTag/txtIcon by the rules of the
 // button last pressed on the tree (m_TreeButton), sets g_TreeItemOpenFrom, g_GoodsOpenFrom and
-// g_CurrentPanel to the tree and counts one use of a "T" (table type) or "G" (table goods) node. A
-// failing use-count statement is reported in the message box; the selection stands.
-void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node);
+// g_CurrentPanel to the tree and counts one use of a "T" (table type) or "G" (table goods) node of
+// the shared file: handed to `count` (table, id) when given, which writes it elsewhere; otherwise
+// written here, and a failing use-count statement is reported in the message box. The selection
+// stands either way.
+using UseCounting = std::function<void(const QString& table, qint64 id)>;
+void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node,
+                    const UseCounting& count = {});
 
 // SelectListItem: copies the row into the selection fields of `list` and sets the opener
 // variables and g_CurrentPanel for it. `row` is the list's selected row (nullptr: none selected,

@@ -146,7 +146,7 @@ bool DeleteEmptyCategory(const CategoryTables& t, qint64 id)
 {
     const Names n = Checked(t);
     DbSession s(t.db);
-    s.beginTransaction();
+    s.beginWriteTransaction();
     if (s.scalarText(QStringLiteral("select count(0) from ") + n.record + QStringLiteral(" where typeid=?"), {id})
             .toInt() > 0) {
         s.rollback();
@@ -161,7 +161,7 @@ QList<qint64> DeleteCategoryWithRecords(const CategoryTables& t, qint64 id)
 {
     const Names n = Checked(t);
     DbSession s(t.db);
-    s.beginTransaction();
+    s.beginWriteTransaction();
     const QList<qint64> ids =
         Ids(s.rows(QStringLiteral("select id from ") + n.record + QStringLiteral(" where typeid=? order by id"), {id}));
     s.exec(QStringLiteral("delete from ") + n.record + QStringLiteral(" where typeid=?"), {id});

@@ -79,6 +79,20 @@ QString StoredFileCachePath(const QString& title, const QString& extension)
     return CachePath(CacheFolder::Files, FileStem(title), ext);
 }
 
+QString StoredFileSendPath(const QString& title, const QString& extension, qint64 id)
+{
+    const QString ext = extension == QStringLiteral("无") ? QString() : extension;
+    const QString name = CacheFileName(FileStem(title), ext);
+    if (name.isEmpty() || id < 0)
+        return {};
+    const QString dir = CacheFolderPath(CacheFolder::Files) + QLatin1Char('/') + QString::number(id);
+    const QString path = dir + QLatin1Char('/') + name;
+    // The result must be one entry directly in the document's folder.
+    if (QFileInfo(path).absolutePath() != QFileInfo(dir).absoluteFilePath())
+        return {};
+    return path;
+}
+
 QString StoredFileCopyCandidate(const QString& title, const QString& extension, qint64 id, int attempt)
 {
     if (attempt <= 0)
@@ -178,10 +192,10 @@ bool EnsureCacheFile(const QString& path, const ChunkSource& source, QString* er
 }
 
 StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
-                                  qint64 id, QString* error)
+                                  qint64 id, QString* error, int busyMs)
 {
     const std::optional<StoredBlob> blob =
-        StoredBlob::Open(kind, table, column, id, CurrentDbBusyTimeouts().atWorkMs);
+        StoredBlob::Open(kind, table, column, id, busyMs < 0 ? CurrentDbBusyTimeouts().atWorkMs : busyMs);
     if (!blob || blob->size() == 0)
         return StoredCache::Empty;
     const StoredBlob& b = *blob;
@@ -354,10 +368,10 @@ namespace {
 
 // Runs `use` over the stored value as a chunk source; false when there is no value.
 bool WithStoredSource(DbKind kind, const QString& table, const QString& column, qint64 id,
-                      const std::function<void(const ChunkSource&)>& use)
+                      const std::function<void(const ChunkSource&)>& use, int busyMs = -1)
 {
     const std::optional<StoredBlob> blob =
-        StoredBlob::Open(kind, table, column, id, CurrentDbBusyTimeouts().atWorkMs);
+        StoredBlob::Open(kind, table, column, id, busyMs < 0 ? CurrentDbBusyTimeouts().atWorkMs : busyMs);
     if (!blob || blob->size() == 0)
         return false;
     const StoredBlob& b = *blob;
@@ -369,11 +383,12 @@ bool WithStoredSource(DbKind kind, const QString& table, const QString& column, 
 
 StoredCache PlaceStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
                                  const QString& table, const QString& column, qint64 id, QString* path,
-                                 QString* error)
+                                 QString* error, int busyMs)
 {
     QString placed;
-    if (!WithStoredSource(kind, table, column, id,
-                          [&](const ChunkSource& source) { placed = PlaceCacheCopy(pathOf, attempts, source, error); })) {
+    if (!WithStoredSource(
+            kind, table, column, id,
+            [&](const ChunkSource& source) { placed = PlaceCacheCopy(pathOf, attempts, source, error); }, busyMs)) {
         if (path)
             path->clear();
         return StoredCache::Empty;

@@ -39,6 +39,13 @@ QString PictureCachePath(bool personal, qint64 id, const QString& extname);
 // the file windows show for none, counts as empty).
 QString StoredFileCachePath(const QString& title, const QString& extension);
 
+// The cache path a send of stored document `id` pastes: the document's own name (as
+// StoredFileCachePath makes it) in a folder of its own, named by the id, in "file". The chat
+// window always receives the document under its own name, whatever another document of that name,
+// or "导出所有文件", left in "file"; a changed document's file is replaced there in place
+// (EnsureCacheFile). "" when the name is refused.
+QString StoredFileSendPath(const QString& title, const QString& extension, qint64 id);
+
 // Documents of different titles share a name in the folder ("report.docx" and "report" with the
 // extension docx), and the folder also holds what "导出所有文件" wrote: a copy of document `id`
 // never takes a name that holds other bytes. Its names, in the order they are tried: attempt 0
@@ -80,11 +87,12 @@ enum class StoredCache {
     Failed,  // the file could not be written (*error says why)
 };
 // The value of `column` in the row of `table` with this id, read with SQLite's incremental blob
-// I/O on a read-only connection of its own (data/own_connection.h), waiting for a lock as long as
-// an operation of the running program does (DbBusyTimeouts::atWorkMs), into its cache file at
-// `path` by EnsureCacheFile. Throws DbError when the database cannot be read.
+// I/O on a read-only connection of its own (data/own_connection.h), waiting for a lock busyMs (a
+// negative wait: as long as an operation of the running program does, DbBusyTimeouts::atWorkMs),
+// into its cache file at `path` by EnsureCacheFile. Throws DbError when the database cannot be
+// read. Touches no Qt SQL connection: it may run on any thread.
 StoredCache EnsureStoredCacheFile(const QString& path, DbKind kind, const QString& table, const QString& column,
-                                  qint64 id, QString* error);
+                                  qint64 id, QString* error, int busyMs = -1);
 
 // What CreateCacheFile found or did.
 enum class NewCacheFile {
@@ -117,7 +125,7 @@ QString FindCacheCopy(const std::function<QString(int)>& pathOf, int attempts, c
 // (nothing written, *path cleared). Throws DbError when the database cannot be read.
 StoredCache PlaceStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
                                  const QString& table, const QString& column, qint64 id, QString* path,
-                                 QString* error);
+                                 QString* error, int busyMs = -1);
 QString FindStoredCacheCopy(const std::function<QString(int)>& pathOf, int attempts, DbKind kind,
                             const QString& table, const QString& column, qint64 id);
 

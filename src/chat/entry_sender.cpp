@@ -18,6 +18,7 @@
 #include "chat/shell_open.h"
 #include "data/database.h"
 #include "data/own_connection.h"
+#include "app/wait_aside.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -72,6 +73,19 @@ std::optional<SentEntrySource> SentEntryOf(UseCounter counter, const QString& ke
     return std::nullopt;
 }
 
+// The row of `type` a company affair or courier link names: a list's "C" or "E" key (letter, flag
+// digit, id) or a tree's "T" node of item kind 3 or 4.
+std::optional<qint64> TypeRowOf(UseCounter counter, const QString& key)
+{
+    const QChar kind = key.isEmpty() ? QChar() : key.at(0);
+    if (counter != UseCounter::Tree)
+        return KindIn(kind, "CE") ? IdOf(key.mid(1)) : std::nullopt;
+    if (const std::optional<NodeKey> node = ParseNodeKey(key);
+        node && node->prefix == QLatin1Char('T') && (node->itemKind == 3 || node->itemKind == 4))
+        return node->id;
+    return std::nullopt;
+}
+
 // The busy cursor while a send waits for another workstation's lock.
 void ShowSendWaiting(bool on)
 {
@@ -81,6 +95,20 @@ void ShowSendWaiting(bool on)
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+// A stored value into its cache file for a send: at once while no other connection holds the file,
+// otherwise aside, waiting for the lock up to the send's wait while the window answers (busy
+// cursor). `place` is told how long its read may wait; it touches no Qt SQL connection.
+StoredCache CacheForSend(const std::function<StoredCache(int busyMs)>& place)
+{
+    try {
+        return place(0);
+    } catch (const DbError& e) {
+        if ((e.number() & 0xff) != kDbErrorBusy)
+            throw;
+    }
+    return WaitAside([&] { return place(SendReadWaitMs()); }, AsideWait().Telling(ShowSendWaiting));
 }
 
 // Whether the row with this id is gone from the table of `db` (read as a send reads its entry).
@@ -175,6 +203,24 @@ void RaiseCounterLater(PasteQueue& paste, UseCounter counter, const QString& key
 
 }  // namespace
 
+void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qint64 id)
+{
+    std::optional<OwnConnectionStatement> statement;
+    try {
+        statement = IncrementStatement(db, table, QStringLiteral("usetime"), id);
+    } catch (const DbError& e) {
+        ShowProgramMessage(e.message());
+        return;
+    }
+    const int busyMs = CurrentDbBusyTimeouts().atStartMs;
+    paste.writer().Post([statement = *statement, busyMs]() -> BackgroundWriter::Reply {
+        std::optional<DbError> error = RunOnOwnConnection(statement, busyMs);
+        if (!error)
+            return {};
+        return [error = *error] { ShowProgramMessage(error.message()); };
+    });
+}
+
 int SendReadWaitMs()
 {
     return 2 * CurrentDbBusyTimeouts().atStartMs;
@@ -207,10 +253,8 @@ bool EntrySender::ViewedEntryGone(const QString& key, const PickPlan& plan)
     std::optional<SentEntrySource> source = SentEntryOf(plan.counter, key);
     // A company affair or courier link of the tree: a "T" node of item kind 3 or 4.
     if (!source && plan.counter == UseCounter::Tree)
-        if (const std::optional<NodeKey> node = ParseNodeKey(key);
-            node && node->prefix == QLatin1Char('T') && (node->itemKind == 3 || node->itemKind == 4))
-            source = SentEntrySource{DbKind::Shared, QStringLiteral("select name,description from type where id=?"),
-                                     node->id};
+        if (const std::optional<qint64> id = TypeRowOf(plan.counter, key))
+            source = SentEntrySource{DbKind::Shared, QStringLiteral("select name,description from type where id=?"), *id};
     if (!source)
         return false;
     try {
@@ -273,10 +317,31 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
             m_views->OpenView(plan.view);
         finish(true);
         return;
-    case SendAction::WebAddress:
-        OpenWebAddress(m_desktop, m_messages, fields.webAddress);
+    case SendAction::WebAddress: {
+        // The address as the file holds it now: a teammate may have changed it, or deleted the
+        // entry, since the row or node was shown.
+        QString address = fields.webAddress;
+        if (const std::optional<qint64> id = TypeRowOf(counter, key)) {
+            std::optional<QStringList> row;
+            try {
+                row = ReadRowAside(DbKind::Shared, QStringLiteral("select url from type where id=?"), *id,
+                                   SendReadWaitMs(), ShowSendWaiting);
+            } catch (const DbError& e) {
+                m_messages.Message(e.message());
+                finish(false);
+                return;
+            }
+            if (!row) {
+                Gone(key, plan);
+                finish(false);
+                return;
+            }
+            address = row->value(0);
+        }
+        OpenWebAddress(m_desktop, m_messages, address);
         finish(true);
         return;
+    }
     case SendAction::Launch:
         if (ToolGone(key, plan)) {
             finish(false);
@@ -311,7 +376,7 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
     }
     case SendAction::Picture: {
         ClipboardContent content;
-        const CopyOutcome out = PictureContent(key, false, content);
+        const CopyOutcome out = PictureContent(key, false, content, true);
         if (out == CopyOutcome::Ready) {
             pasteThenCount(content);
             return;
@@ -324,7 +389,7 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
                                 personal ? QStringLiteral("personal") : QStringLiteral("knowledge"), *id))
                         Gone(key, plan);
                 } catch (const DbError& e) {
-                    m_messages.Message(e.message());
+                    m_messages.Message(kSendUnreachableMessage + QStringLiteral("\r\n") + e.message());
                 }
             }
         finish(false);
@@ -334,7 +399,8 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
         const std::optional<qint64> id = IdOf(key);
         ClipboardContent content;
         const CopyOutcome out =
-            id ? StoredFileContent(*id, fields.title, fields.description.trimmed(), false, content) : CopyOutcome::Empty;
+            id ? StoredFileContent(*id, fields.title, fields.description.trimmed(), false, content, true)
+               : CopyOutcome::Empty;
         if (out == CopyOutcome::Ready) {
             pasteThenCount(content);
             return;
@@ -347,7 +413,7 @@ void EntrySender::Run(const PickPlan& plan, const PickFields& fields, std::funct
                     return;
                 }
             } catch (const DbError& e) {
-                m_messages.Message(e.message());
+                m_messages.Message(kSendUnreachableMessage + QStringLiteral("\r\n") + e.message());
                 finish(false);
                 return;
             }
@@ -377,11 +443,14 @@ void EntrySender::SendHotKey(int index, std::function<void()> done)
     QString text;
     QList<qint64> gone;
     try {
-        text = HotKeyText(m_settings, index, &gone);
+        // Read as a text send reads its entry: while another workstation holds the file, aside,
+        // up to the send's wait; a lock past it is told once, and nothing is sent.
+        text = HotKeyText(m_settings, index, &gone, SendReadWaitMs(), ShowSendWaiting);
     } catch (const DbError& e) {
-        m_messages.Message(e.message());
-        text.clear();
-        gone.clear();
+        m_messages.Message(kSendUnreachableMessage + QStringLiteral("\r\n") + e.message());
+        if (done)
+            done();
+        return;
     }
     // The items still there are sent; those gone are named once the paste has ended (a box
     // shown before it would take the keys meant for the chat window).
@@ -415,7 +484,7 @@ CopyOutcome EntrySender::Put(CopyOutcome outcome, const ClipboardContent& conten
     return outcome;
 }
 
-CopyOutcome EntrySender::PictureContent(const QString& key, bool asFile, ClipboardContent& out)
+CopyOutcome EntrySender::PictureContent(const QString& key, bool asFile, ClipboardContent& out, bool forSend)
 {
     const bool personal = key.startsWith(QLatin1Char('P'));
     const std::optional<qint64> id = IdOf(key);
@@ -428,16 +497,29 @@ CopyOutcome EntrySender::PictureContent(const QString& key, bool asFile, Clipboa
     QString error;
     StoredCache cached = StoredCache::Empty;
     try {
-        // The picture itself goes from the database into its cache file chunk by chunk.
-        const QList<QSqlRecord> rows = QueryRows(db, QStringLiteral("select extname from ") + table +
-                                                         QStringLiteral(" where id=?"), {*id});
-        if (rows.isEmpty())
-            return CopyOutcome::Empty;
-        ext = rows.first().value(0).toString();
+        // The picture itself goes from the database into its cache file chunk by chunk. A send
+        // waits for another workstation's lock as a text send does.
+        const QString sql = QStringLiteral("select extname from ") + table + QStringLiteral(" where id=?");
+        if (forSend) {
+            const std::optional<QStringList> row = ReadRowAside(db, sql, *id, SendReadWaitMs(), ShowSendWaiting);
+            if (!row)
+                return CopyOutcome::Empty;
+            ext = row->value(0);
+        } else {
+            const QList<QSqlRecord> rows = QueryRows(db, sql, {*id});
+            if (rows.isEmpty())
+                return CopyOutcome::Empty;
+            ext = rows.first().value(0).toString();
+        }
         path = PictureCachePath(personal, *id, ext);
-        cached = EnsureStoredCacheFile(path, db, table, QStringLiteral("pic"), *id, &error);
+        if (forSend)
+            cached = CacheForSend([&](int busyMs) {
+                return EnsureStoredCacheFile(path, db, table, QStringLiteral("pic"), *id, &error, busyMs);
+            });
+        else
+            cached = EnsureStoredCacheFile(path, db, table, QStringLiteral("pic"), *id, &error);
     } catch (const DbError& e) {
-        m_messages.Message(e.message());
+        m_messages.Message(forSend ? kSendUnreachableMessage + QStringLiteral("\r\n") + e.message() : e.message());
         return CopyOutcome::Failed;
     }
     if (cached == StoredCache::Empty)
@@ -455,7 +537,7 @@ CopyOutcome EntrySender::PictureContent(const QString& key, bool asFile, Clipboa
 }
 
 CopyOutcome EntrySender::StoredFileContent(qint64 id, const QString& title, const QString& ext, bool titleFromRow,
-                                           ClipboardContent& out)
+                                           ClipboardContent& out, bool forSend)
 {
     QString name = title;
     QString path;
@@ -463,19 +545,36 @@ CopyOutcome EntrySender::StoredFileContent(qint64 id, const QString& title, cons
     StoredCache cached = StoredCache::Empty;
     try {
         // The document itself goes from the database into its cache file chunk by chunk.
-        const QList<QSqlRecord> rows = QueryRowsShared(QStringLiteral("select name from file where id=?"), {id});
-        if (rows.isEmpty())
-            return CopyOutcome::Empty;
-        if (titleFromRow)
-            name = rows.first().value(0).toString();
-        // The document's own name in the folder, or one with its id when that name holds other
-        // bytes (another document of the same stem, one "导出所有文件" wrote): never replaced.
-        const QString title = titleFromRow ? name : name.trimmed();
-        cached = PlaceStoredCacheCopy(
-            [&](int attempt) { return StoredFileCopyCandidate(title, ext, id, attempt); }, kStoredFileCopyAttempts,
-            DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id, &path, &error);
+        const QString sql = QStringLiteral("select name from file where id=?");
+        if (forSend) {
+            // A send waits for another workstation's lock as a text send does, and pastes the
+            // document under its own name from its own folder: replaced there when it changed.
+            const std::optional<QStringList> row =
+                ReadRowAside(DbKind::Shared, sql, id, SendReadWaitMs(), ShowSendWaiting);
+            if (!row)
+                return CopyOutcome::Empty;
+            if (titleFromRow)
+                name = row->value(0);
+            path = StoredFileSendPath(titleFromRow ? name : name.trimmed(), ext, id);
+            cached = CacheForSend([&](int busyMs) {
+                return EnsureStoredCacheFile(path, DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id,
+                                             &error, busyMs);
+            });
+        } else {
+            const QList<QSqlRecord> rows = QueryRowsShared(sql, {id});
+            if (rows.isEmpty())
+                return CopyOutcome::Empty;
+            if (titleFromRow)
+                name = rows.first().value(0).toString();
+            // The document's own name in the folder, or one with its id when that name holds other
+            // bytes (another document of the same stem, one "导出所有文件" wrote): never replaced.
+            const QString title = titleFromRow ? name : name.trimmed();
+            cached = PlaceStoredCacheCopy(
+                [&](int attempt) { return StoredFileCopyCandidate(title, ext, id, attempt); }, kStoredFileCopyAttempts,
+                DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id, &path, &error);
+        }
     } catch (const DbError& e) {
-        m_messages.Message(e.message());
+        m_messages.Message(forSend ? kSendUnreachableMessage + QStringLiteral("\r\n") + e.message() : e.message());
         return CopyOutcome::Failed;
     }
     if (cached == StoredCache::Empty)

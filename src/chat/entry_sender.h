@@ -25,6 +25,11 @@
 // and the error, which names the file) and nothing is pasted. A stored document or picture whose
 // row is gone is told the same way.
 //
+// Pictures, documents and hot keys are read the same way: while another workstation holds the
+// file, aside up to SendReadWaitMs(), and a lock past it is reported once (kSendUnreachableMessage).
+// A web address is read from the file as the text is (a changed address opens the new one; an
+// entry gone opens nothing, says so and leaves the lists and the tree).
+//
 // A send reads and prepares its content when the pick is made, but puts it on the clipboard only
 // inside its paste run, right before its keys (paste_sequence.h). A pick whose chat window has
 // closed meanwhile types nothing, is not counted, and says so (kChatWindowClosedMessage); so does
@@ -32,6 +37,7 @@
 #include <QString>
 #include <functional>
 
+#include "data/database.h"
 #include "platform/desktop.h"
 
 class MessageBoxes;
@@ -75,6 +81,11 @@ inline const QString kChatWindowClosedMessage = QStringLiteral("聊天窗口已�
 inline const QString kChatWindowNotActivatedMessage = QStringLiteral("无法切换到聊天窗口，未发送！");
 inline const QString kEntryGoneMessage = QStringLiteral("该记录已不存在（可能已被删除）");
 inline const QString kSendUnreachableMessage = QStringLiteral("无法读取数据库文件，未发送！");
+
+// Adds 1 to the usetime of the row of `table` (a table of db's file) with this id on the paste
+// queue's writer, as a send's counter is written: neither the window nor a send waits for it or
+// for another workstation's lock (the click on a tree node that selects it for a send).
+void RaiseUseCounterAside(PasteQueue& paste, DbKind db, const QString& table, qint64 id);
 
 // How long a send waits for another workstation's lock on the file it reads its entry from: twice
 // the start-up's wait (10 s by default), so that a teammate's import of tens of thousands of rows
@@ -131,9 +142,11 @@ public:
 private:
     // The content of a picture, a stored document or a file, read and prepared; put on the
     // clipboard by the caller (at once for a copy, inside the paste run for a send).
-    CopyOutcome PictureContent(const QString& key, bool asFile, ClipboardContent& out);
+    // forSend: a send's read (it waits for another workstation's lock aside, up to SendReadWaitMs,
+    // and a document goes under its own name, StoredFileSendPath); otherwise a copy's.
+    CopyOutcome PictureContent(const QString& key, bool asFile, ClipboardContent& out, bool forSend = false);
     CopyOutcome StoredFileContent(qint64 id, const QString& title, const QString& ext, bool titleFromRow,
-                                  ClipboardContent& out);
+                                  ClipboardContent& out, bool forSend = false);
     CopyOutcome FileContent(const QString& folder, const QString& name, ClipboardContent& out);
     CopyOutcome FileViaShellContent(const QString& path, ClipboardContent& out);
     CopyOutcome Put(CopyOutcome outcome, const ClipboardContent& content);

@@ -1,5 +1,7 @@
 #include "chat/paste_sequence.h"
 
+#include <QKeyEvent>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
@@ -406,15 +408,61 @@ void PasteRun::Finish(PasteOutcome outcome)
 
 }  // namespace qvpaste
 
-PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
-    : m_desktop(desktop), m_settings(settings), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>())
+struct SendTurn::State {
+    qv::Desktop* desktop = nullptr;  // none once the queue has gone
+    bool held = false;
+    // The input devices' clock (Desktop::InputTimeNow) when the last send ended; 0: unknown.
+    quint32 endedAt = 0;
+};
+
+SendTurn::~SendTurn()
 {
+    m_state->held = false;
+    m_state->endedAt = m_state->desktop ? m_state->desktop->InputTimeNow() : 0;
+}
+
+std::function<void()> EndingTurn(std::shared_ptr<SendTurn> turn)
+{
+    auto holder = std::make_shared<std::shared_ptr<SendTurn>>(std::move(turn));
+    return [holder] { holder->reset(); };
+}
+
+std::shared_ptr<SendTurn> PasteQueue::TakeSendTurn()
+{
+    if (m_turn->held)
+        return nullptr;
+    m_turn->held = true;
+    return std::make_shared<SendTurn>(m_turn);
+}
+
+bool PasteQueue::SendUnderway() const
+{
+    return m_turn->held;
+}
+
+bool PasteQueue::InputMayStartSend(const QInputEvent& event) const
+{
+    if (m_turn->held)
+        return false;
+    if (event.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(event).isAutoRepeat())
+        return false;
+    const quint32 stamp = quint32(event.timestamp());
+    // The clock wraps after 49 days: the difference tells which came first.
+    return stamp == 0 || m_turn->endedAt == 0 || qint32(stamp - m_turn->endedAt) > 0;
+}
+
+PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
+    : m_desktop(desktop), m_settings(settings), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>()),
+      m_turn(std::make_shared<SendTurn::State>())
+{
+    m_turn->desktop = &desktop;
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), Guarded([this] { RunPendingWork(); }));
 }
 
 PasteQueue::~PasteQueue()
 {
+    m_turn->desktop = nullptr;  // a turn that outlives the queue ends without asking the desktop
     m_context.reset();  // no timer and no quit reaches this queue any more
     m_paintHold->End();
     for (qvpaste::PasteRun* run : m_runs)

@@ -17,8 +17,9 @@
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
 // started while another is busy starts when it ends. A run carries its own clipboard content and
 // puts it on the clipboard right before its own keys, and ends once the target has fetched it:
-// picks made in quick succession (two hot keys, Enter in the bar and then a hot key) each paste
-// their own content, in order.
+// runs asked for in quick succession each paste their own content, in order. The user's input
+// starts one send at a time (TakeSendTurn, InputMayStartSend): the main window, the quick-search
+// bar and the hot keys ask for the turn before a send and hold it until the send has ended.
 //
 // The paste goes before our own repaints: while runs are in progress, the repaints our windows
 // ask for (the selection a double-click changed, the window losing the activation) wait, so that
@@ -130,6 +131,25 @@ class PasteRun;
 class PaintHold;
 }
 class QObject;
+class QInputEvent;
+
+// One send at a time: the turn a send holds from its pick until it has ended (its paste, the box
+// it shows, the window it opens). Ends when the last copy of it goes.
+class SendTurn {
+public:
+    struct State;
+    explicit SendTurn(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    ~SendTurn();
+    SendTurn(const SendTurn&) = delete;
+    SendTurn& operator=(const SendTurn&) = delete;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// A callback that ends the turn when it is called (a send's `done`), or when its last copy goes
+// uncalled (a send dropped before its end).
+std::function<void()> EndingTurn(std::shared_ptr<SendTurn> turn);
 
 // The runs of the paste sequence on one desktop, one after another.
 class PasteQueue {
@@ -165,6 +185,19 @@ public:
     // True while a run is in progress or waiting.
     bool Busy() const { return !m_runs.empty(); }
 
+    // ---- one send at a time (the main window, the quick-search bar and the hot keys) ----
+    // The turn of a send about to start; null while another send holds it: that send is waiting
+    // for the file, pasting, or showing what it opened, and the new one starts nothing (it is not
+    // kept for later either). The caller keeps the turn until its send has ended.
+    std::shared_ptr<SendTurn> TakeSendTurn();
+    bool SendUnderway() const;
+    // Whether the user's input event may start a send: not while one is underway, not an
+    // auto-repeated key press (a key held down), and not an event the window system stamped before
+    // the last send ended (it waited in the queue while that send waited for the file or pasted,
+    // and is handed over only now). Events without a stamp (0: made by the program, as a key kept
+    // while a search waits and handed over later) count as new.
+    bool InputMayStartSend(const QInputEvent& event) const;
+
     // Work a send leaves for after its paste (the use counter), so that it does not hold up our
     // event loop while the chat window reads the clipboard: runs delayMs later, or at once when
     // the application is about to quit (QCoreApplication::aboutToQuit), whichever comes first.
@@ -193,5 +226,6 @@ private:
     quint64 m_nextPending = 0;
     std::unique_ptr<QObject> m_context;  // receiver of the work's timers and of aboutToQuit
     std::unique_ptr<qvpaste::PaintHold> m_paintHold;  // our repaints, held while runs are in progress
+    std::shared_ptr<SendTurn::State> m_turn;            // the send underway, and when the last ended
     BackgroundWriter m_writer;           // destroyed first: its last jobs run before the rest goes
 };

@@ -1,11 +1,11 @@
 #include "chat/send_text.h"
 
 #include <QSet>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include "app/typed_settings.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 
 QString ComposeSendText(const Settings& settings, QChar kind, const QString& title, const QString& description)
 {
@@ -43,7 +43,8 @@ QList<qint64> ParseHotKeyIds(const QString& content)
     return ids;
 }
 
-QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone)
+QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone, int busyMs,
+                   const std::function<void(bool)>& waiting)
 {
     if (index < 0 || index > 11)
         return {};
@@ -52,23 +53,21 @@ QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone)
         return {};
     const bool withTitle = settings.HotKeySendsTitle(index);
     QStringList marks;
-    QVariantList params;
-    for (qint64 id : ids) {
+    for (int i = 0; i < ids.size(); ++i)
         marks << QStringLiteral("?");
-        params << id;
-    }
     const QString sql = (withTitle ? QStringLiteral("select id,name,description from knowledge where id in(")
                                    : QStringLiteral("select id,description from knowledge where id in(")) +
                         marks.join(QLatin1Char(',')) + QLatin1Char(')');
     QString text;
     int rows = 0;
     QSet<qint64> found;
-    for (const QSqlRecord& r : QueryRowsShared(sql, params)) {
+    const int wait = busyMs > 0 ? busyMs : CurrentDbBusyTimeouts().atWorkMs;
+    for (const QStringList& r : ReadRowsAside(DbKind::Shared, sql, ids, wait, waiting)) {
         ++rows;
         found.insert(r.value(0).toLongLong());
         if (withTitle)
-            text += TrimSpaces(r.value(QStringLiteral("name")).toString()) + kSendLineBreak;
-        text += TrimSpaces(r.value(QStringLiteral("description")).toString()) + kSendLineBreak + kSendLineBreak;
+            text += TrimSpaces(r.value(1)) + kSendLineBreak;
+        text += TrimSpaces(r.value(withTitle ? 2 : 1)) + kSendLineBreak + kSendLineBreak;
     }
     if (gone)
         for (qint64 id : ids)

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class Settings;
 
@@ -27,5 +28,8 @@ QList<qint64> ParseHotKeyIds(const QString& content);
 // (flag "1") or the trimmed description alone, each followed by two line breaks; the final two
 // line breaks are dropped when AddHotKeyEndNewLine is "0"; the whole trimmed of blanks. Empty
 // when no item contributes. Reads the shared database (throws DbError). `gone` (optional) gets
-// the ids the content names that the file no longer holds, in the content's order.
-QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone = nullptr);
+// the ids the content names that the file no longer holds, in the content's order. While another
+// workstation holds the file, the items are read aside, waiting up to busyMs (0: the wait during
+// work) while the window answers; `waiting` is told when that wait begins and ends.
+QString HotKeyText(const Settings& settings, int index, QList<qint64>* gone = nullptr, int busyMs = 0,
+                   const std::function<void(bool)>& waiting = {});

@@ -42,11 +42,10 @@ constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
 // so a cache that keeps them saves nothing: re-reading an index page from the system's cache costs
 // less than filling and walking a large cache, and one this small stays in the processor's cache.
 constexpr qint64 kCheckCacheBytes = 256ll * 1024;
-// The chunks a whole file is copied in, each read into one buffer and written from it.
+// The chunks a whole file is copied in, each read into one buffer and written from it: small
+// enough to stay in the processor's cache, so the copy costs what the system's own copy costs
+// (a buffer the size of the file would be fresh memory, whose first writes cost more than the copy).
 constexpr qint64 kBytesPerChunk = 1024ll * 1024;
-// The largest file a backup reads into memory before it writes the copy (also never more than half
-// the memory available): a larger one is copied while the read transaction holds the live file.
-constexpr qint64 kMemoryCopyBytes = 2048ll * 1024 * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
 
@@ -440,9 +439,9 @@ int ReadLive(sqlite3_file* file, char* into, qint64 n, qint64 at)
     return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_OK : rc;
 }
 
-// Writes `bytes` into the open descriptor at its place `at`, starting the disk on it; throws on a
-// failure, naming the backup's target.
-void WriteChunk(int out, const char* bytes, qint64 n, qint64 at, const PartFile& to)
+// Writes `bytes` into the open descriptor at its place `at`; throws on a failure, naming the
+// backup's target.
+void WriteChunk(int out, const char* bytes, qint64 n, const PartFile& to)
 {
     for (qint64 done = 0; done < n;) {
         const ssize_t w = ::write(out, bytes + done, size_t(n - done));
@@ -452,26 +451,28 @@ void WriteChunk(int out, const char* bytes, qint64 n, qint64 at, const PartFile&
             throw FileFailure(w < 0 ? errno : EIO, to.target());
         done += w;
     }
-    // The disk starts writing the chunk now, while the next ones are copied and the copy is
-    // checked, so the one fsync after the check has little left to wait for. Only a hint: a failed
-    // write shows in that fsync.
-    ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
 }
 
-// Writes the backup's temporary file chunk by chunk from `chunkAt(at, n)`, which gives the `n`
-// bytes from `at` (throwing when it cannot), reporting progress in pages.
-void WritePartFile(const LiveBytes& live, const PartFile& to, const DbProgress& progress,
-                   const std::function<const char*(qint64 at, qint64 n)>& chunkAt)
+// Copies the live file's committed pages into the backup's temporary file while the caller's read
+// transaction holds the file, chunk by chunk through one buffer, reporting progress in pages (the
+// last chunk's report is the caller's, once it has let the file go). The copy goes into the
+// system's cache: the disk writes it after the read, while the copy is checked. A write straight
+// from a mapping of the file would fault its pages in one by one inside the write, which costs
+// more than the copy into the buffer.
+void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFile& to, const DbProgress& progress)
 {
     const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         throw FileFailure(errno, to.target());
     try {
+        std::vector<char> buffer(static_cast<size_t>(live.chunk()));
         const qint64 total = live.total();
         for (qint64 at = 0; at < total; at += live.chunk()) {
             const qint64 n = std::min(live.chunk(), total - at);
-            WriteChunk(out, chunkAt(at, n), n, at, to);
-            if (progress)
+            if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
+                throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
+            WriteChunk(out, buffer.data(), n, to);
+            if (progress && at + n < total)
                 progress((at + n) / live.pageSize, live.pages);
         }
     } catch (...) {
@@ -482,76 +483,16 @@ void WritePartFile(const LiveBytes& live, const PartFile& to, const DbProgress& 
         throw FileFailure(errno, to.target());
 }
 
-// Copies the live file's committed pages into the backup's temporary file in large chunks while
-// the caller's read transaction holds the file, reporting progress. Each chunk is read into a
-// buffer and written from there: a write straight from a mapping of the file faults its pages in
-// one by one inside the write, which costs more than the copy into the buffer.
-void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFile& to, const DbProgress& progress)
+// Has the disk start writing the whole file now, while its copy is checked, so that the one fsync
+// after the check has little left to wait for. Only a hint: a failed write shows in that fsync.
+void StartWriting(const QString& path)
 {
-    std::vector<char> buffer(static_cast<size_t>(live.chunk()));
-    WritePartFile(live, to, progress, [&](qint64 at, qint64 n) {
-        if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
-            throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
-        return buffer.data();
-    });
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
 }
-
-// The largest file whose bytes a backup reads into memory: half the memory the system has
-// available now, at most kMemoryCopyBytes (or g_backupMemoryBytes when set).
-qint64 MemoryCopyLimit()
-{
-    if (g_backupMemoryBytes >= 0)
-        return g_backupMemoryBytes;
-    // Read whole: a file of /proc tells no size, so a read up to its end stops at once.
-    QFile info(QStringLiteral("/proc/meminfo"));
-    qint64 availableKb = 0;
-    if (info.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : info.readAll().split('\n'))
-            if (line.startsWith("MemAvailable:"))
-                availableKb = line.mid(13).trimmed().split(' ').value(0).toLongLong();
-    return std::min(kMemoryCopyBytes, availableKb * 1024 / 2);
-}
-
-// The live file's bytes read into memory, so that the read transaction that keeps them one
-// committed state lasts only as long as a copy from the system's cache: the buffer is made, its
-// memory touched and the file read once into it before the lock (which brings the file into the
-// system's cache), then read again under the lock. Empty when the file is too large for memory.
-class MemoryImage {
-public:
-    explicit MemoryImage(SqliteFile& from)
-    {
-        const qint64 size = QFileInfo(from.path()).size();
-        // Room for a file that grows a little before the lock.
-        const qint64 room = size + size / 16 + 4 * kBytesPerChunk;
-        sqlite3_file* file = FileOf(from);
-        if (!file || room > MemoryCopyLimit())
-            return;
-        try {
-            m_bytes.resize(size_t(room));
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        for (qint64 at = 0; at < size; at += kBytesPerChunk)
-            ReadLive(file, m_bytes.data() + at, std::min(kBytesPerChunk, size - at), at);
-    }
-    // Reads the live file as its committed pages into memory under the caller's read transaction;
-    // false when it does not fit.
-    bool Read(const LiveBytes& live, const QString& livePath)
-    {
-        if (live.total() > qint64(m_bytes.size()))
-            return false;
-        for (qint64 at = 0; at < live.total(); at += live.chunk()) {
-            const qint64 n = std::min(live.chunk(), live.total() - at);
-            if (const int rc = ReadLive(live.file, m_bytes.data() + at, n, at); rc != SQLITE_OK)
-                throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
-        }
-        return true;
-    }
-    const char* data() const { return m_bytes.data(); }
-
-private:
-    std::vector<char> m_bytes;
-};
 
 // "ok" from PRAGMA integrity_check, or the file's fault as a DbError (11: damaged).
 void RequireIntact(SqliteFile& db)
@@ -749,20 +690,17 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
     bool copied = false;
     {
         SqliteFile from(live, SQLITE_OPEN_READONLY, busyMs);
-        MemoryImage image(from);
-        // One read transaction over the read of the file: every page comes from the same committed
-        // state, and a writer elsewhere waits for the read instead of making it start again. From
-        // memory the read is short and the copy is written after it; a file too large for memory
-        // is copied under the read.
+        // One read transaction over the copy of the file: every page comes from the same committed
+        // state, and a writer elsewhere waits for the read instead of making it start again. The
+        // read lasts as long as a copy from the system's cache into it: the copy is checked and
+        // written to disk after it.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        const std::optional<LiveBytes> bytes = LiveBytesOf(from);
-        if (bytes && image.Read(*bytes, live)) {
-            from.exec("COMMIT");
-            WritePartFile(*bytes, temp, progress, [&](qint64 at, qint64) { return image.data() + at; });
-            copied = true;
-        } else if (bytes) {
+        if (const std::optional<LiveBytes> bytes = LiveBytesOf(from)) {
             CopyFileBytes(*bytes, live, temp, progress);
+            from.exec("COMMIT");
+            if (progress)
+                progress(bytes->pages, bytes->pages);
             copied = true;
         } else {
             // The copy is a new file no one else opens: it needs no journal and no syncs of its own
@@ -780,9 +718,12 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
             RequireWholeCopy(to, kind);
         }
     }
-    // The live file is free for others again: the copy of its bytes is checked on its own.
-    if (copied)
+    // The live file is free for others again: the copy of its bytes is checked on its own, while
+    // the disk writes it.
+    if (copied) {
+        StartWriting(temp.path());
         CheckCopyOf(kind, temp.path(), live, target);
+    }
     SyncPath(temp.path(), O_RDONLY);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0)
         throw FileFailure(errno, target);
@@ -825,8 +766,6 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
 }
 
 }  // namespace dbcopy
-
-qint64 g_backupMemoryBytes = -1;
 
 // True when some process (here or, on a folder shared over the network, on another machine) holds
 // a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its

@@ -5,11 +5,10 @@
 // crash at any moment leaves every file whole:
 //
 // - BackupDatabase copies the live file as one committed state (a consistent state even while
-//   others write) into a temporary file in the target's folder: its bytes are read into memory
-//   under one short read transaction (others' commits wait only for that read) and written after
-//   it; a file too large for memory is copied under the read transaction, and a file in WAL mode
-//   through the online backup interface. It checks the copy and
-//   only then renames it over the chosen name. A crash leaves the chosen name as it was. The
+//   others write) into a temporary file in the target's folder: its bytes are copied into the
+//   system's cache under one short read transaction (others' commits wait only for that copy) and
+//   written to disk after it, a file in WAL mode through the online backup interface. It checks
+//   the copy and only then renames it over the chosen name. A crash leaves the chosen name as it was. The
 //   temporary file's name carries this machine's name and this process's id, and the backup holds
 //   a lock on it from its creation to its rename: what a killed backup of this machine left beside
 //   the chosen name is removed by the next backup into that folder, and nothing another machine
@@ -61,10 +60,6 @@ QString BackupHostTag();
 // True when some process (here or, on a folder shared over the network, on another machine) holds
 // a lock on any part of the file.
 bool LockedByOthers(const QString& path);
-
-// The largest file a backup reads into memory before it writes the copy; -1 (the default): half
-// the memory the system has available, at most 2 GB. Tests set it.
-extern qint64 g_backupMemoryBytes;
 
 // Copies the live database of this kind into `target` (replacing a file of that name only once
 // the copy is complete and checked). Waits busyMs for a lock others hold.

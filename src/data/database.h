@@ -35,7 +35,7 @@
 //   ExecuteSharedSql("delete from simple where id=?", {id});
 //   for (const QSqlRecord& r : QueryRowsShared(AppendOrderBy("select * from v_simple where typeid=?",
 //                                                            "typeserialnum", config.Order()), {typeId})) ...
-//   { DbSession s = OpenSharedDb(); s.beginTransaction(); ...; s.commit(); }  // several statements
+//   { DbSession s = OpenSharedDb(); s.beginWriteTransaction(); ...; s.commit(); }  // several statements
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -66,10 +66,14 @@ constexpr int kDbErrorNotNumber = -3;  // a count or id that is not a whole numb
 constexpr int kDbErrorNotOpen = -4;    // a session used after it was closed
 constexpr int kDbErrorBadSchema = -5;  // a file that lacks a table, view or column of the format
 constexpr int kDbErrorCategoryGone = -9;  // a row written into a category that no longer exists
+constexpr int kDbErrorNoCategory = -10;   // a row written with an empty category id
+constexpr int kDbErrorReadLockOnly = -11; // a write on a connection that holds only a read lock
 
 // The description of kDbErrorCategoryGone: another workstation deleted the category a window
 // still offered.
 inline const QString kCategoryGoneMessage = QStringLiteral("所选分类已不存在（可能已被删除）");
+// The description of kDbErrorNoCategory.
+inline const QString kNoCategoryMessage = QStringLiteral("没有选择分类");
 
 class DbError : public NumberedError {
 public:
@@ -156,18 +160,26 @@ public:
     // First column of the first row as text; "" when there is no row or the value is Null.
     QString scalarText(const QString& sql, const QVariantList& params = {});
     // Inserts one row and returns the id the database gave it (read back from the insert itself).
-    // insertRow and updateRow check that every category the values name (a category column of
-    // the schema, not 0 or Null) still exists, in the same transaction as the write: the caller's,
-    // or outside one a write transaction of its own. A category that is gone throws DbError
-    // kDbErrorCategoryGone and nothing is written.
+    // insertRow and updateRow check every category column of the schema the values name: an empty
+    // id (Null, "", 0 or no whole number above 0) throws DbError kDbErrorNoCategory, and the
+    // category must still exist, checked in the same transaction as the write (the caller's, or
+    // outside one a write transaction of its own): one that is gone throws kDbErrorCategoryGone.
+    // Nothing is written then.
     qint64 insertRow(const QString& table, const DbValues& values);
     // Updates the row with this id; returns the number of rows changed (0 when it is gone).
     int updateRow(const QString& table, qint64 id, const DbValues& values);
 
+    // A transaction that takes its locks as its statements need them (BEGIN). Only for one whose
+    // first statement writes (a fill of many rows), or that only reads: SQLite refuses a read
+    // lock's step up to the write lock at once, without any wait, while another workstation
+    // writes, so every statement of this layer that would write on a connection holding only a
+    // read lock throws DbError kDbErrorReadLockOnly instead (the same refusal, every time).
     void beginTransaction();
-    // A transaction that takes the file's write lock at once (BEGIN IMMEDIATE), waiting for
-    // another connection's write as any statement does: what it reads cannot be changed by
-    // another workstation before it commits. For a check and the change it guards.
+    // A transaction that takes the file's write lock at once (BEGIN IMMEDIATE): what it reads
+    // cannot be changed by another workstation before it commits, and its writes are never
+    // refused for a lock. Every transaction that reads and writes begins so. On the window's
+    // thread a lock another workstation holds is waited for aside, as commitAside's COMMIT (the
+    // windows keep answering, the user's input stays queued); elsewhere as any statement waits.
     void beginWriteTransaction();
     void commit();
     // Commits like commit(), but the COMMIT itself (which writes a large transaction through to the
@@ -178,8 +190,7 @@ public:
     // application object it commits as commit() does. Without `userInput` the user's input stays
     // queued until the commit has ended (a save's second click is not handled in the middle of it).
     void commitAside(bool userInput = true);
-    // beginWriteTransaction, its wait for the lock on a thread of its own as commitAside's COMMIT:
-    // the windows keep answering while another workstation's commits hold the file.
+    // beginWriteTransaction; with `userInput` the user's input is handled during a wait aside.
     void beginWriteTransactionAside(bool userInput = true);
     void rollback();
 

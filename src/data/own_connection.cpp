@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 #include "app/wait_aside.h"
@@ -316,18 +317,20 @@ QString ColumnText(sqlite3_stmt* s, int column)
 
 // The row on a connection of its own; any thread. Busy: the file was locked (only asked for with
 // a wait of 0, where the caller then reads aside).
-struct RowRead {
-    std::optional<QStringList> row;
+struct RowsRead {
+    QList<QStringList> rows;
     bool busy = false;
 };
-RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qint64 id, int busyMs)
+// The rows `sql` selects with `ids` bound in order (?1, ?2, ...). With busyMs 0 a lock met is
+// told (busy), not waited for.
+RowsRead ReadRowsOnOwnConnection(const QByteArray& path, const QByteArray& sql, const QList<qint64>& ids, int busyMs)
 {
     const QString file = QFile::decodeName(path);
     std::optional<DbError> error;
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, busyMs, &error);
     if (!db)
         throw *error;
-    RowRead out;
+    RowsRead out;
     sqlite3_stmt* stmt = nullptr;
     // The statement's preparation reads the schema, so a lock may stop it already.
     if (const int prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr);
@@ -337,17 +340,24 @@ RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qi
         else
             error = ErrorOf(db, file, QString::fromUtf8(sql));
     } else {
-        sqlite3_bind_int64(stmt, 1, id);
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            QStringList columns;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                columns << ColumnText(stmt, c);
-            out.row = columns;
-        } else if (busyMs <= 0 && (rc & 0xff) == SQLITE_BUSY) {
-            out.busy = true;
-        } else if (rc != SQLITE_DONE) {
-            error = ErrorOf(db, file, QString::fromUtf8(sql));
+        for (int i = 0; i < ids.size(); ++i)
+            sqlite3_bind_int64(stmt, i + 1, ids[i]);
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                QStringList columns;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    columns << ColumnText(stmt, c);
+                out.rows << columns;
+                continue;
+            }
+            if (busyMs <= 0 && (rc & 0xff) == SQLITE_BUSY) {
+                out.busy = true;
+                out.rows.clear();
+            } else if (rc != SQLITE_DONE) {
+                error = ErrorOf(db, file, QString::fromUtf8(sql));
+            }
+            break;
         }
     }
     sqlite3_finalize(stmt);
@@ -360,6 +370,127 @@ RowRead ReadRowOnOwnConnection(const QByteArray& path, const QByteArray& sql, qi
 }  // namespace
 
 std::function<void()> g_countAsidePartEnded;
+std::function<void()> g_rowsInPartsPartEnded;
+
+// The most row ids a part of ReadRowsInParts spans: a thread that stalls for a moment (a loaded
+// machine) while a part is read keeps the file for no more than these.
+constexpr sqlite3_int64 kRowsPartMax = 1 << 14;
+
+namespace {
+
+QVariant ColumnValue(sqlite3_stmt* s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, column)));
+    }
+    default: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(s, column)));
+    }
+    }
+}
+
+}  // namespace
+
+void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& columns, const QString& where,
+                     const QVariantList& values, const std::function<void(const QVariantList&)>& row)
+{
+    using RowId = sqlite3_int64;
+    const DbTableDef& def = RequireSchemaTable(kind, table, false);
+    const QString name = Quoted(def.name);
+    QStringList named;
+    for (const QString& c : columns)
+        named << QLatin1Char('"') + RequireSchemaColumn(def, c) + QLatin1Char('"');
+    const QString file = QFileInfo(DbPath(kind)).absoluteFilePath();
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray bounds =
+        QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)").arg(name).toUtf8();
+    const QByteArray part = QStringLiteral("select %1 from %2 where rowid between ?1 and ?2%3 order by rowid")
+                                .arg(named.join(QLatin1Char(',')), name,
+                                     where.isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'))
+                                .toUtf8();
+    std::optional<DbError> error;
+    sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs, &error);
+    if (!db)
+        throw *error;
+    // Let go on every way out, what `row` throws included.
+    struct Held {
+        sqlite3* db;
+        sqlite3_stmt* first = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        ~Held()
+        {
+            sqlite3_finalize(first);
+            sqlite3_finalize(stmt);
+            sqlite3_close_v2(db);
+        }
+    } held{db};
+    sqlite3_stmt*& first = held.first;
+    sqlite3_stmt*& stmt = held.stmt;
+    std::optional<RowId> from, last;
+    QVariantList values_;
+    std::vector<QVariantList> partRows;
+    const int n = int(columns.size());
+    values_.resize(n);
+    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
+        !StepNumbers(first, &from, &last)) {
+        error = ErrorOf(db, file, QString::fromUtf8(bounds));
+    } else if (from && last) {
+        if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &stmt, nullptr) != SQLITE_OK ||
+            !BindValues(stmt, 3, values))
+            error = ErrorOf(db, file, QString::fromUtf8(part));
+        RowId span = kCountPartFirst;
+        while (!error && *from <= *last) {
+            const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
+                                                                                   : *from + (span - 1);
+            sqlite3_bind_int64(stmt, 1, *from);
+            sqlite3_bind_int64(stmt, 2, to);
+            QElapsedTimer took;
+            took.start();
+            int rc;
+            // The part's rows are taken as they come and handed over once its read has ended with
+            // the statement's reset: what the caller makes of them never holds the file.
+            partRows.clear();
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                for (int c = 0; c < n; ++c)
+                    values_[c] = ColumnValue(stmt, c);
+                partRows.push_back(values_);
+            }
+            sqlite3_reset(stmt);
+            const qint64 ns = took.nsecsElapsed();
+            for (const QVariantList& r : partRows)
+                row(r);
+            if (rc != SQLITE_DONE) {
+                error = ErrorOf(db, file, QString::fromUtf8(part));
+                break;
+            }
+            if (g_rowsInPartsPartEnded)
+                g_rowsInPartsPartEnded();
+            if (to == std::numeric_limits<RowId>::max())
+                break;
+            from = to + 1;
+            if (*from > *last) {
+                // Rows added meanwhile are read too.
+                std::optional<RowId> low;
+                if (!StepNumbers(first, &low, &last)) {
+                    error = ErrorOf(db, file, QString::fromUtf8(bounds));
+                    break;
+                }
+                if (!last)
+                    break;
+            }
+            const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
+            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kRowsPartMax, span * 4));
+        }
+    }
+    if (error)
+        throw *error;
+}
 
 qint64 CountAside(DbKind kind, const QString& table, const QString& where, const QVariantList& values)
 {
@@ -374,20 +505,29 @@ qint64 CountAside(DbKind kind, const QString& table, const QString& where, const
     return WaitAside([&] { return CountOnOwnConnection(path, bounds, part, values, busyMs); });
 }
 
-std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
-                                        const std::function<void(bool)>& waiting)
+QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qint64>& ids, int busyMs,
+                                 const std::function<void(bool)>& waiting)
 {
     const QByteArray path = QFile::encodeName(QFileInfo(DbPath(kind)).absoluteFilePath());
     const QByteArray statement = sql.toUtf8();
-    // A row by id takes a moment: read here unless another connection holds the file now.
-    const RowRead here = ReadRowOnOwnConnection(path, statement, id, 0);
+    // Rows by id take a moment: read here unless another connection holds the file now.
+    const RowsRead here = ReadRowsOnOwnConnection(path, statement, ids, 0);
     if (!here.busy)
-        return here.row;
-    return WaitAside([&] { return ReadRowOnOwnConnection(path, statement, id, busyMs).row; },
+        return here.rows;
+    return WaitAside([&] { return ReadRowsOnOwnConnection(path, statement, ids, busyMs).rows; },
                      AsideWait().Telling(waiting));
 }
 
-// ---- OwnWriteTransaction ----------------------------------------------------------------------
+std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
+                                        const std::function<void(bool)>& waiting)
+{
+    const QList<QStringList> rows = ReadRowsAside(kind, sql, {id}, busyMs, waiting);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+// ---- JointCommitConnection --------------------------------------------------------------------
 
 namespace {
 
@@ -403,7 +543,7 @@ QByteArray ReadWriteUri(DbKind kind)
 
 }  // namespace
 
-OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
+JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
 {
     for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
         if (file && !QFileInfo(DbPath(*file)).isFile())
@@ -434,20 +574,22 @@ OwnWriteTransaction::OwnWriteTransaction(DbKind kind, std::optional<DbKind> atta
                 throw DbError(kDbErrorBadSchema, QStringLiteral("数据库文件的日志模式无法设为DELETE（%1）").arg(mode));
             if (setting(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) == QLatin1String("0"))
                 setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+            // The rows of a write stay in memory up to the commit (64 MB a file): a cache that
+            // spills writes pages out and syncs the journal, each time, under the write lock.
+            setting(QStringLiteral("PRAGMA %1.cache_size=-65536").arg(schema));
         }
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
         close();
         throw;
     }
 }
 
-OwnWriteTransaction::~OwnWriteTransaction()
+JointCommitConnection::~JointCommitConnection()
 {
     close();
 }
 
-void OwnWriteTransaction::close()
+void JointCommitConnection::close()
 {
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
@@ -458,7 +600,7 @@ void OwnWriteTransaction::close()
     m_db = nullptr;
 }
 
-DbError OwnWriteTransaction::error(const QString& sql) const
+DbError JointCommitConnection::error(const QString& sql) const
 {
     const int code = sqlite3_extended_errcode(m_db);
     const QString text = SqliteErrorText(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -472,7 +614,7 @@ DbError OwnWriteTransaction::error(const QString& sql) const
     return DbError(code, text + QStringLiteral("（") + files + QStringLiteral("）"), sql);
 }
 
-sqlite3_stmt* OwnWriteTransaction::prepared(const QString& sql, const QVariantList& params)
+sqlite3_stmt* JointCommitConnection::prepared(const QString& sql, const QVariantList& params)
 {
     sqlite3_stmt* stmt = m_statements.value(sql);
     if (!stmt) {
@@ -487,14 +629,14 @@ sqlite3_stmt* OwnWriteTransaction::prepared(const QString& sql, const QVariantLi
     return stmt;
 }
 
-void OwnWriteTransaction::exec(const QString& sql)
+void JointCommitConnection::exec(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw error(sql);
 }
 
-QString OwnWriteTransaction::setting(const QString& pragma)
+QString JointCommitConnection::setting(const QString& pragma)
 {
     QString value;
     forEachRow(pragma, {}, [&](const QVariantList& row) {
@@ -504,7 +646,15 @@ QString OwnWriteTransaction::setting(const QString& pragma)
     return value;
 }
 
-QString OwnWriteTransaction::schemaName(DbKind file) const
+void JointCommitConnection::beginWrite()
+{
+    if (m_writing)
+        return;
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_writing = true;
+}
+
+QString JointCommitConnection::schemaName(DbKind file) const
 {
     if (file == m_kind)
         return QStringLiteral("main");
@@ -513,7 +663,7 @@ QString OwnWriteTransaction::schemaName(DbKind file) const
     throw DbError(kDbErrorBadName, QStringLiteral("数据库未打开：") + DbPath(file));
 }
 
-void OwnWriteTransaction::forEachRow(const QString& sql, const QVariantList& params,
+void JointCommitConnection::forEachRow(const QString& sql, const QVariantList& params,
                                      const std::function<void(const QVariantList&)>& row)
 {
     sqlite3_stmt* stmt = prepared(sql, params);
@@ -541,8 +691,10 @@ void OwnWriteTransaction::forEachRow(const QString& sql, const QVariantList& par
         throw error(sql);
 }
 
-qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const DbValues& values)
+qint64 JointCommitConnection::insertRow(DbKind file, const QString& table, const DbValues& values)
 {
+    if (!m_writing)
+        throw DbError(kDbErrorBadName, QStringLiteral("写入前未开始事务：") + table);
     const DbTableDef& def = RequireSchemaTable(file, table, false);
     QStringList columns;
     QStringList marks;
@@ -567,9 +719,24 @@ qint64 OwnWriteTransaction::insertRow(DbKind file, const QString& table, const D
     return sqlite3_last_insert_rowid(m_db);
 }
 
-void OwnWriteTransaction::commit()
+int JointCommitConnection::write(DbKind file, const QString& sql, const QVariantList& params)
 {
-    if (m_committed)
+    if (!m_writing)
+        throw DbError(kDbErrorBadName, QStringLiteral("写入前未开始事务：") + sql);
+    schemaName(file);  // a file open here
+    sqlite3_stmt* stmt = prepared(sql, params);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (!m_written.contains(std::pair(file, sql)))
+        m_written.append({file, sql});
+    if (rc != SQLITE_DONE)
+        throw error(sql);
+    return sqlite3_changes(m_db);
+}
+
+void JointCommitConnection::commit()
+{
+    if (m_committed || !m_writing)
         return;
     // Counted before the COMMIT: a commit that fails may still have written part of its work.
     for (const auto& [file, sql] : std::as_const(m_written))
@@ -579,4 +746,8 @@ void OwnWriteTransaction::commit()
         sqlite3_reset(stmt);
     exec(QStringLiteral("COMMIT"));
     m_committed = true;
+    if (g_ownWriteCommitted)
+        g_ownWriteCommitted();
 }
+
+std::function<void()> g_ownWriteCommitted;

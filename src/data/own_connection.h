@@ -105,6 +105,21 @@ qint64 CountAside(DbKind kind, const QString& table, const QString& where, const
 // Called on the counting thread after each part of CountAside, with the file let go (tests).
 extern std::function<void()> g_countAsidePartEnded;
 
+// The rows of `table` (a table of the schema) that `where` selects (a condition from code, every
+// value a "?", or "" for every row), with `values` bound in order (texts and whole numbers), read
+// on a read-only connection of its own to the file of `kind` as it is named now (never created) in
+// parts by rowid, in rowid order, each part its own short read (some 20 ms), waiting up to the
+// busy timeout of work for a lock: however many rows there are, no other workstation's commit
+// waits for more than one part. `row` is handed each row's `columns` (names of the table, from
+// code): whole numbers as qint64, reals as double, texts as QString, blobs as QByteArray, Null as
+// an empty QVariant. A row another workstation changes meanwhile comes as it was when its part
+// was read. Runs where it is called (any thread; callers on the window's thread run it aside,
+// WaitAside). Throws DbError.
+void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& columns, const QString& where,
+                     const QVariantList& values, const std::function<void(const QVariantList&)>& row);
+// Called on the reading thread after each part of ReadRowsInParts, with the file let go (tests).
+extern std::function<void()> g_rowsInPartsPartEnded;
+
 // The columns of the row that `sql` selects ("select <columns> from <table> where id=?", names from
 // code) with `id` bound, each as text (Null as ""), from the file of `kind` as it is named now
 // (never created); std::nullopt when there is no such row. Read at once on the calling thread when
@@ -116,24 +131,35 @@ extern std::function<void()> g_countAsidePartEnded;
 // file, when the lock outlasts the wait).
 std::optional<QStringList> ReadRowAside(DbKind kind, const QString& sql, qint64 id, int busyMs,
                                         const std::function<void(bool)>& waiting = {});
+// The same for every row of a statement whose values are ids ("... where id in(?,?)", bound in
+// order), all read under one read of the file.
+QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qint64>& ids, int busyMs,
+                                 const std::function<void(bool)>& waiting = {});
 
-// A write transaction over the file of `kind`, and another file attached beside it, on a SQLite
-// connection of its own, opened, used and closed on one thread: a thread of its own for a write
-// that grows with the rows (an import), so that SQLite writing its pages out never holds the
-// user-interface thread. Both files stay in the rollback journal and written through to the disk
-// (synchronous is never left off), so SQLite commits them together, both or neither, also across
-// a crash (a journal beside the file names both). The write lock is taken as the transaction
-// begins (BEGIN IMMEDIATE), waiting busyMs for other connections' commits with the program's
-// busy wait; a lock met names both files. Names of tables and columns are checked against the
-// schema; every value is bound. The write counters (database.h) of the tables written are raised
-// before the COMMIT; its commits are in no record of the sessions' commits, as another
+// The file of `kind` with another file attached beside it (ATTACH) on a SQLite connection of its
+// own, whose one write transaction commits both files together: both or neither, also across a
+// crash (a journal beside the file names both). Opened, used and closed on one thread: a thread
+// of its own for work that grows with the rows (the Excel import), so that SQLite writing its pages
+// out never holds the user-interface thread. Both files stay in the rollback journal and written
+// through to the disk (synchronous is never left off).
+//
+// Until beginWrite, every statement is a read of its own (autocommit) that ends when the statement
+// does, so reads in short parts let other workstations' commits through between them. beginWrite
+// takes the write lock (BEGIN IMMEDIATE), waiting busyMs for other connections' commits with the
+// program's busy wait; a lock met names both files. Names of tables and columns are checked
+// against the schema; every value is bound. The write counters (database.h) of the tables written
+// are raised before the COMMIT; its commits are in no record of the sessions' commits, as another
 // workstation's are not. A missing file is an error, never created. Throws DbError.
-class OwnWriteTransaction {
+class JointCommitConnection {
 public:
-    OwnWriteTransaction(DbKind kind, std::optional<DbKind> attached, int busyMs);
-    ~OwnWriteTransaction();  // rolls back what is not committed
-    OwnWriteTransaction(const OwnWriteTransaction&) = delete;
-    OwnWriteTransaction& operator=(const OwnWriteTransaction&) = delete;
+    JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs);
+    ~JointCommitConnection();  // rolls back what is not committed
+    JointCommitConnection(const JointCommitConnection&) = delete;
+    JointCommitConnection& operator=(const JointCommitConnection&) = delete;
+
+    // BEGIN IMMEDIATE: the write transaction over both files, its write lock taken now.
+    void beginWrite();
+    bool writing() const { return m_writing; }
 
     // How statements name a file: "main" for the connection's own, a name of its own for the one
     // attached (DbError kDbErrorBadName for a file not open here).
@@ -142,9 +168,13 @@ public:
     // numbers as qint64, texts as QString, Null as an empty QVariant.
     void forEachRow(const QString& sql, const QVariantList& params,
                     const std::function<void(const QVariantList&)>& row);
-    // Inserts one row into a table of `file` and returns the id the database gave it.
+    // Inserts one row into a table of `file` and returns the id the database gave it (in the write
+    // transaction only).
     qint64 insertRow(DbKind file, const QString& table, const DbValues& values);
-    // COMMIT. One that fails (a lock that outlasts the wait) leaves the transaction open, to be
+    // Runs one update or delete statement (names from code, every value bound) on a table of
+    // `file` and returns the rows it changed (in the write transaction only).
+    int write(DbKind file, const QString& sql, const QVariantList& params);
+    // COMMIT of the write transaction. One that fails (a lock that outlasts the wait) leaves the transaction open, to be
     // tried again; nothing is stored until one succeeds.
     void commit();
     bool committed() const { return m_committed; }
@@ -159,7 +189,11 @@ private:
     sqlite3* m_db = nullptr;
     DbKind m_kind;
     std::optional<DbKind> m_attached;
+    bool m_writing = false;
     bool m_committed = false;
     QHash<QString, sqlite3_stmt*> m_statements;   // prepared statements by their text
     QList<std::pair<DbKind, QString>> m_written;  // each insert statement run, once
 };
+// Called on the committing thread after each commit of a JointCommitConnection, with the file
+// let go (tests).
+extern std::function<void()> g_ownWriteCommitted;

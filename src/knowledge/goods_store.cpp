@@ -27,7 +27,7 @@ qint64 InsertGoods(const QString& name, qint64 bigId, const QString& userName)
 qint64 SaveGoods(qint64 id, const QString& name, qint64 bigId)
 {
     DbSession s = OpenSharedDb();
-    s.beginTransaction();
+    s.beginWriteTransaction();
     const QList<QSqlRecord> rows = s.rows(QStringLiteral("select typeid from goods where id=?"), {id});
     if (rows.isEmpty())
         throw DbError(kDbErrorNoRow, QStringLiteral("该小类已不存在（可能已被删除）"));

@@ -3,12 +3,14 @@
 #include <QSqlRecord>
 
 #include "app/globals.h"
+#include "app/wait_aside.h"
 #include "app/run_state.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "browse/selection.h"
 #include "categories/category_delete.h"
 #include "data/database.h"
+#include "data/own_connection.h"
 #include "window_rules/data_window_host.h"
 
 namespace {
@@ -39,7 +41,7 @@ void DeleteCategoryRow(DbSession& s, const KnowledgeCategoryToDelete& what)
 bool DeleteAlone(const KnowledgeCategoryToDelete& what)
 {
     DbSession s = OpenSharedDb();
-    s.beginTransaction();
+    s.beginWriteTransaction();
     if (CountChildren(s, what) > 0) {
         s.rollback();
         return false;
@@ -49,25 +51,51 @@ bool DeleteAlone(const KnowledgeCategoryToDelete& what)
     return true;
 }
 
-// Mode "1": the items collected, then items, small categories and the category deleted, all in
-// one transaction. Returns the items deleted.
-QList<KnowledgeItemRef> DeleteWithChildren(const KnowledgeCategoryToDelete& what)
+// Items deleted per transaction of mode "1": few enough that the write lock is let go after a
+// fraction of another workstation's busy wait (some 0.1-0.3 s), however many the category holds.
+constexpr int kItemsPerDeletePart = 20000;
+
+// Mode "1": the items, then the small categories and the category. The items go in parts, each a
+// transaction of its own that takes the write lock first, reads its items and deletes them by
+// id, so that no other workstation's commit waits for all of them; the last part deletes what is
+// left of the items together with the categories. At every commit the file is whole: the
+// category with fewer items, or the category gone with every item it held (one added meanwhile
+// by another workstation included). Runs on a connection and a thread of its own while the
+// window paints and answers (the user's input waits). `removed` gets the items of each part
+// committed, also when a later part fails (and the failure is thrown).
+void DeleteWithChildren(const KnowledgeCategoryToDelete& what, QList<KnowledgeItemRef>& removed)
 {
     const QString items = IsBig(what) ? QStringLiteral("goodsid in (select id from goods where typeid=?)")
                                       : QStringLiteral("goodsid=?");
-    DbSession s = OpenSharedDb();
-    s.beginTransaction();
-    QList<KnowledgeItemRef> removed;
-    for (const QSqlRecord& r :
-         s.rows(QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" order by id"),
-                {what.id}))
-        removed << KnowledgeItemRef{r.value(1).toString().trimmed(), r.value(0).toString()};
-    s.exec(QStringLiteral("delete from knowledge where ") + items, {what.id});
-    if (IsBig(what))
-        s.exec(QStringLiteral("delete from goods where typeid=?"), {what.id});
-    DeleteCategoryRow(s, what);
-    s.commit();
-    return removed;
+    const QString part =
+        QStringLiteral("select id, commonflag from knowledge where ") + items + QStringLiteral(" limit ?");
+    const int busyMs = CurrentDbBusyTimeouts().atWorkMs;
+    WaitAside([&] {
+        for (bool last = false; !last;) {
+            JointCommitConnection t(DbKind::Shared, std::nullopt, busyMs);
+            t.beginWrite();
+            QList<KnowledgeItemRef> found;
+            t.forEachRow(part, {what.id, kItemsPerDeletePart + 1}, [&](const QVariantList& r) {
+                found << KnowledgeItemRef{r.value(1).toString().trimmed(), r.value(0).toString()};
+            });
+            last = found.size() <= kItemsPerDeletePart;
+            if (last) {
+                t.write(DbKind::Shared, QStringLiteral("delete from knowledge where ") + items, {what.id});
+                if (IsBig(what))
+                    t.write(DbKind::Shared, QStringLiteral("delete from goods where typeid=?"), {what.id});
+                if (IsBig(what))
+                    t.write(DbKind::Shared, QStringLiteral("delete from type where id=? and itemid=2"), {what.id});
+                else
+                    t.write(DbKind::Shared, QStringLiteral("delete from goods where id=?"), {what.id});
+            } else {
+                found.removeLast();
+                for (const KnowledgeItemRef& item : std::as_const(found))
+                    t.write(DbKind::Shared, QStringLiteral("delete from knowledge where id=?"), {item.id.toLongLong()});
+            }
+            t.commit();
+            removed += found;
+        }
+    });
 }
 
 void PatchViews(const KnowledgeCategoryToDelete& what, const QList<KnowledgeItemRef>& items, MainViewSet* views)
@@ -164,7 +192,14 @@ CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& wh
     } else if (mode == Settings::CategoryDelete::WithRecords) {
         if (!dialogue.confirm(texts.confirmDeleteWithRecords))
             return CategoryDeleteResult::Declined;
-        items = DeleteWithChildren(what);
+        try {
+            DeleteWithChildren(what, items);
+        } catch (...) {
+            // The parts committed before the failure are gone from the file: from the lists too.
+            if (views.views && !items.isEmpty())
+                RemoveKnowledgeFromMainViews(*views.views, items);
+            throw;
+        }
     } else {
         return CategoryDeleteResult::NothingAsked;
     }

@@ -8,10 +8,15 @@
 // - "0": a category that still holds small categories (big) or items (small) is refused with a
 //   message; otherwise one question, then the count is taken again and the category deleted in
 //   one transaction, so a child added meanwhile refuses the delete instead of being orphaned.
-// - "1": one question, then in one transaction the items are collected, and the items, the small
-//   categories and the category deleted. Only after the commit do the views change: each item
-//   leaves the main views, the category's tree node goes with its children. A failure rolls back,
-//   throws DbError (the caller's error boundary reports it) and changes no view and no bar.
+// - "1": one question, then the items, the small categories and the category are deleted on a
+//   connection and a thread of their own while the window answers: the items in parts of some
+//   20,000, each a transaction that takes the write lock first (so that other workstations'
+//   commits get through between them), the last part with the categories, so that the file never
+//   holds the category's items without it or the category half gone. Only after the last commit
+//   do the views change: each item leaves the main views, the category's tree node goes with its
+//   children. A failure rolls back its own part, throws DbError (the caller's error boundary
+//   reports it) and changes no bar; the items of the parts committed before it leave the main
+//   views, and the category stays with the rest.
 // - any other value: nothing is asked and nothing deleted.
 // A user of grade 0 may not delete big categories: nothing is asked and nothing deleted.
 //
@@ -51,8 +56,9 @@ struct KnowledgeCategoryToDelete {
 QString KnowledgeCategoryNodeKey(KnowledgeCategoryLevel level, qint64 id);
 
 // Deletes by `mode` as above, asking and refusing with `texts` (deleteRecordsFirst,
-// confirmDelete, confirmDeleteWithRecords). Throws DbError when a statement fails; nothing is
-// deleted then and nothing shown changes.
+// confirmDelete, confirmDeleteWithRecords). Throws DbError when a statement fails; the category
+// stays then (with the items of the parts not yet committed, mode "1") and only the items deleted
+// leave the views.
 CategoryDeleteResult DeleteKnowledgeCategory(const KnowledgeCategoryToDelete& what, const CategoryTexts& texts,
                                              Settings::CategoryDelete mode, int userGrade,
                                              const CategoryDeleteDialogue& dialogue, const CategoryDeleteViews& views);

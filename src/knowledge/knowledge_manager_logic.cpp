@@ -143,7 +143,7 @@ bool SwitchKnowledgeCommon(qint64 id, KnowledgeManagerList& list, MainViewSet* v
     bool hasPicture = false;
     {
         DbSession session = OpenSharedDb();
-        session.beginTransaction();
+        session.beginWriteTransaction();
         if (session.updateRow(QStringLiteral("knowledge"), id, {{QStringLiteral("commonflag"), common ? 1 : 0}}) != 1)
             throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"));
         hasPicture = session.scalarText(QStringLiteral("select typeof(pic)<>'null' from knowledge where id=?"), {id})

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 #include "app/chosen_file.h"
 #include "app/picture_budget.h"
 #include "app/globals.h"
+#include "app/wait_aside.h"
 #include "chat/cache_files.h"
 #include "data/database.h"
 #include "data/own_connection.h"
@@ -102,25 +104,36 @@ ChosenPictureBytes ReadChosenPicture(const PictureStore& store, const QString& p
 
 StoredPicturesExport ExportStoredPictures(const PictureStore& store)
 {
-    StoredPicturesExport result;
-    // Ids and extensions first; each picture is then streamed on its own, only for a missing copy.
-    const QString sql = QStringLiteral("select id,%1 from %2 where typeof(%3)<>'null' order by id")
-                            .arg(store.extensionColumn, store.table, store.pictureColumn);
-    const QList<QSqlRecord> rows = store.db == DbKind::Shared ? QueryRowsShared(sql) : QueryRowsPersonal(sql);
-    for (const QSqlRecord& r : rows) {
-        ++result.pictures;
-        const qint64 id = r.value(0).toLongLong();
-        const QString path = StoredPictureCachePath(store, id, r.value(1).toString());
-        if (path.isEmpty() || QFileInfo::exists(path))
-            continue;
-        QString error;
-        switch (EnsureStoredCacheFile(path, store.db, store.table, store.pictureColumn, id, &error)) {
-        case StoredCache::Ready: ++result.written; break;
-        case StoredCache::Empty: break;
-        case StoredCache::Failed: throw NumberedError(kPictureCacheWriteError, error);
+    // The whole run, which grows with the rows and the pictures, is made on a thread of its own
+    // while the window paints and answers (the user's input waits).
+    return WaitAside([&store] {
+        StoredPicturesExport result;
+        // Ids and extensions first, in short parts that let other workstations' commits through;
+        // each picture is then streamed on its own, only for a missing copy.
+        QList<std::pair<qint64, QString>> rows;
+        ReadRowsInParts(store.db, store.table, {QStringLiteral("id"), store.extensionColumn},
+                        QStringLiteral("typeof(%1)<>'null'").arg(store.pictureColumn), {},
+                        [&rows](const QVariantList& r) {
+                            rows.append({r.value(0).toLongLong(),
+                                         r.value(1).typeId() == QMetaType::QByteArray
+                                             ? QString::fromUtf8(r.value(1).toByteArray())
+                                             : r.value(1).toString()});
+                        });
+        std::sort(rows.begin(), rows.end());
+        for (const auto& [id, extname] : std::as_const(rows)) {
+            ++result.pictures;
+            const QString path = StoredPictureCachePath(store, id, extname);
+            if (path.isEmpty() || QFileInfo::exists(path))
+                continue;
+            QString error;
+            switch (EnsureStoredCacheFile(path, store.db, store.table, store.pictureColumn, id, &error)) {
+            case StoredCache::Ready: ++result.written; break;
+            case StoredCache::Empty: break;
+            case StoredCache::Failed: throw NumberedError(kPictureCacheWriteError, error);
+            }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const PendingPicture& picture,
@@ -148,7 +161,7 @@ KnowledgeSaveResult InsertKnowledge(const KnowledgeValues& fields, const Pending
     DbValues values = RowValues(fields, pinyin, pictureValues);
     values.append({QStringLiteral("username"), g_UserName});
     DbSession session = OpenSharedDb();
-    session.beginTransaction();
+    session.beginWriteTransaction();
     result.id = session.insertRow(kKnowledgeTable, values);
     // The commit waits for the reads of other connections (the table being read aside at a start)
     // and for the disk: the window answers meanwhile, and the user's input waits for the save.
@@ -181,7 +194,7 @@ KnowledgeSaveResult UpdateKnowledge(const KnowledgeValues& fields, const Pending
     const DbValues values = RowValues(fields, pinyin, pictureValues);
     {
         DbSession session = OpenSharedDb();
-        session.beginTransaction();
+        session.beginWriteTransaction();
         const int changed = session.updateRow(kKnowledgeTable, id, values);
         if (changed != 1)
             throw DbError(kDbErrorNoRow, QStringLiteral("该记录已不存在（可能已被删除）"));

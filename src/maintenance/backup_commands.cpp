@@ -49,16 +49,10 @@ QString SettingFolder(const QString& setting)
     return QFileInfo(setting).isDir() ? setting : QString();
 }
 
-// Runs fn; a NumberedError it throws is shown in the program's error format. False then.
+// Runs fn; what it throws is shown as the program shows a caught error. False then.
 bool Trapped(MessageBoxes& boxes, const std::function<void()>& fn)
 {
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        boxes.Message(FormatErrorMessage(e.number(), e.description()));
-        return false;
-    }
+    return RunReportingErrors(fn, [&boxes](const QString& text) { boxes.Message(text); });
 }
 
 QWidget* MainWindow(const BackupCommandContext& ctx)

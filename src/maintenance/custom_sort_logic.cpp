@@ -2,6 +2,9 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <vector>
+
+#include "data/own_connection.h"
 
 namespace qvsort {
 
@@ -240,16 +243,101 @@ void LoadSortTreeNodes(QList<SortTreeNode>& nodes, ListOrder order)
 
 // ---- rows ----------------------------------------------------------------------------------------
 
+namespace {
+
+// SQLite's order of two values (BINARY collation): Null, then numbers by value, then texts by
+// their UTF-8 bytes, then blobs by their bytes.
+int ClassOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::LongLong:
+    case QMetaType::Double: return 1;
+    case QMetaType::QString: return 2;
+    default: return 3;
+    }
+}
+
+// UTF-16 in the order of the code points (as UTF-8 bytes compare): surrogates after U+E000-U+FFFF.
+int CompareCodePoints(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        const auto fix = [](char16_t c) { return c >= 0xD800 ? char16_t(c >= 0xE000 ? c - 0x800 : c + 0x2000) : c; };
+        return fix(x) < fix(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int CompareSqlValues(const QVariant& a, const QVariant& b)
+{
+    const int ca = ClassOf(a), cb = ClassOf(b);
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    switch (ca) {
+    case 0: return 0;
+    case 1:
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    case 2: return CompareCodePoints(a.toString(), b.toString());
+    default: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    }
+}
+
+QString CellText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return QString();
+    case QMetaType::LongLong: return QString::number(value.toLongLong());
+    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
+    default: return value.toString();
+    }
+}
+
+}  // namespace
+
 QList<SortRow> ReadSortRows(const SortScope& scope, ListOrder order)
 {
-    const BoundStatement st = scope.ListStatement(order);
-    DbSession session(scope.db);
-    QSqlQuery q = session.exec(st.sql, st.params);
+    // The rows in parts by row id, each a short read of its own, so that a category of a million
+    // rows never keeps another workstation's commit waiting; then put in the order the
+    // statement's ordering clause gives (ListStatement), ties in the order they were read, as
+    // SQLite's sorter leaves them.
+    const bool byUse = order == ListOrder::LastUsedFirst;
+    QStringList columns{QStringLiteral("id"), QStringLiteral("name"), scope.column};
+    if (byUse)
+        columns << QStringLiteral("usetime");
+    struct Read {
+        SortRow row;
+        QVariant key;
+    };
+    std::vector<Read> read;
+    const bool byId = order == ListOrder::IdAscending || order == ListOrder::IdDescending;
+    ReadRowsInParts(scope.db, scope.table, columns,
+                    scope.filterColumn.isEmpty() ? QString() : scope.filterColumn + QStringLiteral("=?"),
+                    scope.filterColumn.isEmpty() ? QVariantList() : QVariantList{scope.filterValue},
+                    [&](const QVariantList& r) {
+                        const QVariant& key = byUse ? r.at(3) : byId ? r.at(0) : r.at(2);
+                        read.push_back({{CellText(r.at(0)), NameText(r.at(1)), CellText(r.at(2))}, key});
+                    });
+    const bool descending = order == ListOrder::IdDescending || byUse;
+    std::stable_sort(read.begin(), read.end(), [descending](const Read& a, const Read& b) {
+        return descending ? CompareSqlValues(b.key, a.key) < 0 : CompareSqlValues(a.key, b.key) < 0;
+    });
     QList<SortRow> rows;
-    while (q.next()) {
-        const QVariant number = q.value(2);
-        rows.append({q.value(0).toString(), NameText(q.value(1)), number.isNull() ? QString() : number.toString()});
-    }
+    rows.reserve(qsizetype(read.size()));
+    for (Read& r : read)
+        rows.append(std::move(r.row));
     return rows;
 }
 
@@ -340,7 +428,7 @@ SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& ro
     }
     const QString sql = scope->UpdateStatement();
     DbSession session(scope->db);
-    session.beginTransaction();
+    session.beginWriteTransaction();
     for (const auto& [number, id] : values)
         session.exec(sql, {number, id});
     session.commit();

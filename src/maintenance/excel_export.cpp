@@ -390,6 +390,9 @@ void WriteSheet(Workbook& book, const ExcelSheetLayout& layout, ListOrder order,
                 ExcelProgress& progress, QList<ExcelCutCell>& cut, ExcelExportControl* control)
 {
     lxw_worksheet* sheet = book.AddSheet(layout.name);
+    // The count shown under a sheet's name is that sheet's: it starts again before the name shows.
+    if (control)
+        control->rows.store(0);
     progress.SetStatus(layout.name);
     for (int c = 0; c < layout.columns.size(); ++c)
         Check(Lxw().writeString(sheet, 0, lxw_col_t(c), layout.columns[c].caption.toUtf8().constData(),
@@ -535,14 +538,12 @@ ExcelExportResult ExportFrom(const ExportSources& sources, ExcelWorkbookKind kin
         if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
             throw FileFailure(errno, path);
         temporary.Keep();
-    } catch (const NumberedError& e) {
-        result.error = FormatErrorMessage(e.number(), e.description());
     } catch (const WriteFailure& e) {
         result.error = FormatErrorMessage(e.number, e.description);
-    } catch (const std::exception& e) {
-        result.error = FormatErrorMessage(kWorkbookWriteError, QString::fromUtf8(e.what()));
     } catch (const ExportCancelled&) {
         result.cancelled = true;
+    } catch (...) {
+        result.error = CaughtErrorText(std::current_exception());
     }
     if (!result.ok())
         result.cut.clear();

@@ -44,7 +44,8 @@ struct ExcelExportResult {
     bool ok() const { return error.isEmpty() && !cancelled; }
 };
 
-// Watches an export from another thread: the records written so far, and a way to end it.
+// Watches an export from another thread: the records written so far of the sheet being written
+// (0 again as each sheet begins, before its name is shown), and a way to end it.
 struct ExcelExportControl {
     std::atomic<bool> cancelled{false};
     std::atomic<qint64> rows{0};
@@ -57,7 +58,7 @@ ExcelExportResult ExportExcelWorkbook(ExcelWorkbookKind kind, const QString& pat
                                       ExcelProgress& progress, ExcelExportControl* control = nullptr);
 
 // The same export on a thread of its own while this thread handles its events: `progress` and
-// `rowsShown` (the records written so far) are told on this thread, a few times a second.
+// `rowsShown` (the records of the current sheet written so far) are told on this thread, a few times a second.
 // Returns when the export has ended.
 ExcelExportResult ExportExcelWorkbookAside(ExcelWorkbookKind kind, const QString& path, ListOrder order,
                                            ExcelProgress& progress, ExcelExportControl& control,

@@ -10,15 +10,21 @@
 //
 // Import pass:
 // - Every value is bound; a name holding a quote is stored like any other.
-// - One transaction over both databases (the shared one for worksheets 1-4, the private one for
-//   the tools and private knowledge, attached to the same connection), its write lock taken
-//   before the first row (waiting aside, as the saves do, through other workstations' short
-//   commits) and committed when the last worksheet is stored: SQLite commits both files or
-//   neither, also across a crash or a kill in the middle of the commit. A failure or a cancel
-//   rolls back both, so both databases are as they were, and the message says so.
-// - The transaction is on a connection of its own, and every look-up and write of it (the
-//   inserts, in which SQLite writes its journal and its full cache out, the commit, a rollback)
-//   runs on a thread of its own: the window's thread only checks the rows and shows the progress.
+// - Before any write, each worksheet's stored names and categories are read in short parts, each
+//   a read of its own, so that other workstations' commits get through meanwhile; the rows whose
+//   names are new are set aside. An import that adds nothing takes no write lock.
+// - The rows set aside are written in one transaction over both databases (the shared one for
+//   worksheets 1-4, the private one for the tools and private knowledge, attached to the same
+//   connection), its write lock taken once the workbook is read (waiting aside, as the saves do,
+//   through other workstations' short commits) and committed when the last worksheet is stored:
+//   SQLite commits both files or neither, also across a crash or a kill in the middle of the
+//   commit. Under the lock, the rows other workstations added since the names were read are read
+//   (ids are never reused), a row whose name came in meanwhile is left out, and each category read
+//   before is looked at again by its id. A failure or a cancel rolls back both, so both databases
+//   are as they were, and the message says so.
+// - The connection is one of its own, and every read and write of it (the inserts, in which SQLite
+//   writes its journal and its full cache out, the commit, a rollback) runs on a thread of its own:
+//   the window's thread only checks the rows and shows the progress.
 // - Duplicate tests and category lookups see the rows added earlier in the same pass; names
 //   compare as the database compares them (letter case of A-Z ignored). A small category is
 //   found by its name under its own big category.

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
+#include <exception>
 
 #include "app/messages.h"
 #include "app/numbered_error.h"
 #include "app/qt_edge.h"
 #include "app/twips.h"
+#include "app/wait_aside.h"
 #include "controls/dialog_frame.h"
 #include "data/backup.h"
 #include "ui/common/message_boxes.h"
@@ -37,7 +39,29 @@ QString StartText()
     return QStringLiteral("开始压缩");
 }
 
+// The compaction, on the thread it runs on. What the progress calls throw ends nowhere inside
+// SQLite: it is kept and thrown once the compaction has returned.
+void Compact(DbKind kind)
+{
+    if (g_compactionProgressed)
+        g_compactionProgressed(0);
+    std::exception_ptr failed;
+    CompactDatabase(kind, [&failed](qint64 done, qint64) {
+        if (failed || !g_compactionProgressed)
+            return;
+        try {
+            g_compactionProgressed(done);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
 }  // namespace
+
+std::function<void(qint64)> g_compactionProgressed;
 
 frmCompact::frmCompact(const Services& services, QWidget* parent) : frmCompact(DbKind::Shared, services, parent) {}
 
@@ -99,14 +123,19 @@ void frmCompact::RunCompaction()
     PlacePrompt(kPromptLeftRunning, QStringLiteral("数据压缩中......"));
     m_prompt->setEnabled(false);
     SetDialogCloseEnabled(this, false);
-    // One pass of the pending messages, so the new text is painted before the run blocks.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The file is rewritten on a thread of its own, seconds for a large one: the windows paint and
+    // answer the window manager meanwhile, and the user's input waits until the run has ended, as
+    // the prompt and the close are off for it.
     QString failure;
+    const DbKind kind = m_kind;
+    std::exception_ptr failed;
     try {
-        CompactDatabase(m_kind);
-    } catch (const NumberedError& e) {
-        failure = FormatErrorMessage(e.number(), e.description());
+        WaitAside([kind] { Compact(kind); });
+    } catch (...) {
+        failed = std::current_exception();
     }
+    if (failed)
+        failure = CaughtErrorText(failed);
     m_prompt->setEnabled(true);
     SetDialogCloseEnabled(this, true);
     if (!failure.isEmpty()) {

@@ -14,6 +14,7 @@
 
 #include "app/globals.h"
 #include "app/qt_edge.h"
+#include "app/wait_aside.h"
 #include "app/typed_settings.h"
 #include "app/twips.h"
 #include "controls/cls_tooltip.h"
@@ -261,20 +262,47 @@ void frmCustomSort::FillSortList(const SortScope& scope)
 {
     // The list shows what was read; a failed read leaves it empty.
     SetRows({});
-    SetRows(ReadSortRows(scope, services().config->Order()));
+    // A scope of a million rows takes a second or two to read: it is read, in short parts that let
+    // other workstations' commits through, and made into the list's rows on a thread of its own
+    // while the window paints and answers (the user's input waits).
+    // The rows read are let go there too: only the list's rows, made ready for the list's model,
+    // and the widest number come back.
+    const ListOrder order = services().config->Order();
+    auto [list, digits] = WaitAside([&] {
+        const QList<SortRow> read = ReadSortRows(scope, order);
+        return std::pair(BrowseListModel::PrepareRows(ListRows(read)), WidestNumber(read));
+    });
+    m_ListView1->WaitForRowTable(int(list.refs.size()));
+    ShowRows(std::move(list), digits);
 }
 
-void frmCustomSort::SetRows(const QList<SortRow>& rows)
+qsizetype frmCustomSort::WidestNumber(const QList<SortRow>& rows)
+{
+    qsizetype digits = 0;
+    for (const SortRow& r : rows)
+        digits = std::max(digits, r.number.size());
+    return digits;
+}
+
+QList<ListRowData> frmCustomSort::ListRows(const QList<SortRow>& rows)
 {
     QList<ListRowData> list;
     list.reserve(rows.size());
     for (const SortRow& r : rows)
         list.append(ToListRow(r));
-    m_ListView1->listModel()->setRows(std::move(list));
-    m_lblCount->setText(QString::number(rows.size()));
-    qsizetype digits = 0;
-    for (const SortRow& r : rows)
-        digits = std::max(digits, r.number.size());
+    return list;
+}
+
+void frmCustomSort::SetRows(const QList<SortRow>& rows)
+{
+    ShowRows(BrowseListModel::PrepareRows(ListRows(rows)), WidestNumber(rows));
+}
+
+void frmCustomSort::ShowRows(BrowseListModel::PreparedRows list, qsizetype digits)
+{
+    const size_t count = list.refs.size();
+    m_ListView1->listModel()->setPreparedRows(std::move(list));
+    m_lblCount->setText(QString::number(count));
     FitNumberColumn(digits);
 }
 

@@ -15,9 +15,9 @@
 #include <QString>
 
 #include "maintenance/custom_sort_logic.h"
+#include "ui/browse/list_model.h"
 #include "ui/common/data_window.h"
 
-class BrowseListView;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -75,6 +75,11 @@ private:
     void LoadSortTree();
     void FillSortList(const qvsort::SortScope& scope);
     void SetRows(const QList<qvsort::SortRow>& rows);
+    // Shows the list's rows, and the "序号" column as wide as `digits` digits.
+    void ShowRows(BrowseListModel::PreparedRows list, qsizetype digits);
+    // The list's rows of `rows`, and the digits of their widest number (any thread).
+    static QList<ListRowData> ListRows(const QList<qvsort::SortRow>& rows);
+    static qsizetype WidestNumber(const QList<qvsort::SortRow>& rows);
     // Widens the "序号" column to show a number of `digits` digits whole.
     void FitNumberColumn(qsizetype digits);
     // Writes the numbers of `rows` into the scope `scopeKey`; "保存成功!" once they are written.

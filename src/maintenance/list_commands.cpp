@@ -61,7 +61,7 @@ template <typename Fn>
 void InTransaction(DbKind kind, Fn&& statements)
 {
     DbSession s = kind == DbKind::Shared ? OpenSharedDb() : OpenPersonalDb();
-    s.beginTransaction();
+    s.beginWriteTransaction();
     statements(s);
     s.commit();
 }

@@ -62,7 +62,9 @@ void PhraseFields::SelectCategoryByName(const QString& name)
 
 PhraseForm PhraseFields::Form() const
 {
-    return {m_txtContent->toPlainText(), m_cbType->currentIndex(), m_txtTypeId, m_cbType->currentText()};
+    const QString id =
+        ShownCategoryId(DbKind::Shared, m_txtTypeId, QStringLiteral("name"), QStringLiteral("simpletype"), m_cbType);
+    return {m_txtContent->toPlainText(), m_cbType->currentIndex(), id, m_cbType->currentText()};
 }
 
 void PhraseFields::Focus(PhraseFocus focus)

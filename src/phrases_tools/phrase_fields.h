@@ -40,6 +40,8 @@ public:
     // Selects the entry with this text; when none has it the selection stays.
     void SelectCategoryByName(const QString& name);
     // The boxes as the workflow reads them.
+    // A category shown whose id the choice could not read is read again (ShownCategoryId: DbError
+    // to the caller).
     PhraseForm Form() const;
     // Focus to the box a refused check names.
     void Focus(PhraseFocus focus);

@@ -130,7 +130,8 @@ ToolForm ToolFields::Form() const
     f.description = m_txtDesc->toPlainText();
     f.isFile = m_chkType && m_chkType->Value() == 1;
     f.categoryIndex = m_cbType->currentIndex();
-    f.categoryId = m_txtTypeId;
+    f.categoryId =
+        ShownCategoryId(DbKind::Personal, m_txtTypeId, QStringLiteral("name"), QStringLiteral("toolstype"), m_cbType);
     f.categoryName = m_cbType->currentText();
     return f;
 }

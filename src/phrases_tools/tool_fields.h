@@ -55,6 +55,9 @@ public:
     // Shows a tool: name, path, description and type; the category selected by its name (the
     // prompt stays when no entry has that name).
     void ShowTool(const ToolItem& item);
+    // The boxes as a save reads them.
+    // A category shown whose id the choice could not read is read again (ShownCategoryId: DbError
+    // to the caller).
     ToolForm Form() const;
     // Shows a refused check's message and moves the focus to the box it names.
     void ShowCheck(const ToolCheck& check);

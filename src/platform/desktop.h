@@ -107,6 +107,11 @@ public:
     // user sees: no key is sent, the clipboard is untouched, no window is activated.
     virtual void PrepareSending() {}
 
+    // The input devices' clock now, as the window system stamps its input events with it
+    // (QInputEvent::timestamp; the X server's time in milliseconds): an event stamped before it
+    // happened before this call, however long it then waited in a queue. 0 where unknown.
+    virtual quint32 InputTimeNow() { return 0; }
+
     // ---- keys ----
     // A stretch of calls made in one go (a tracker tick): between BeginBatch and EndBatch a desktop
     // may answer every call as of the batch's start, taking in what changed only once. Batches

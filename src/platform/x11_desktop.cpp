@@ -270,6 +270,8 @@ X11Desktop::~X11Desktop()
     m_notifier = nullptr;
     if (m_markWindow)
         XDestroyWindow(m_dpy, Window(m_markWindow));
+    if (m_timeWindow)
+        XDestroyWindow(m_dpy, Window(m_timeWindow));
     XCloseDisplay(m_dpy);
     m_dpy = nullptr;
 }

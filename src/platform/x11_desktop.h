@@ -76,6 +76,7 @@ public:
     int HeldModifiers() override;
     QList<int> HeldModifierKeys() override;
     void PrepareSending() override;
+    quint32 InputTimeNow() override;
     int RegisterHotKey(int vk, int modifiers, std::function<void()> callback) override;
     void UnregisterHotKey(int id) override;
     void SetClipboardText(const QString& text) override;
@@ -212,6 +213,7 @@ private:
     // The manager's marks: a window of ours, never mapped, whose frame extents the manager is asked
     // for (it answers by setting them on it), and the marks asked and answered so far.
     unsigned long m_markWindow = 0;
+    unsigned long m_timeWindow = 0;  // a window of our own whose property changes tell the server's time
     quint64 m_marksAsked = 0;
     quint64 m_marksAnswered = 0;
     // The open batch: its depth, its trap, and whether it has taken in the arrived events.

@@ -575,6 +575,23 @@ bool X11Desktop::MarkWindowReady()
     return true;
 }
 
+quint32 X11Desktop::InputTimeNow()
+{
+    QV_TRAP_OR(0);
+    if (!m_timeWindow) {
+        m_timeWindow = XCreateSimpleWindow(m_dpy, m_root, -10, -10, 1, 1, 0, 0, 0);
+        XSelectInput(m_dpy, Window(m_timeWindow), PropertyChangeMask);
+    }
+    // The server stamps the notice of a property change with its time: an empty append changes
+    // nothing but is noticed. The round trip queues the notice, which is taken out here.
+    XChangeProperty(m_dpy, Window(m_timeWindow), AtomOf("QV_INPUT_TIME"), XA_STRING, 8, PropModeAppend, nullptr, 0);
+    trap.RoundTrip();
+    XEvent e;
+    if (!XCheckTypedWindowEvent(m_dpy, Window(m_timeWindow), PropertyNotify, &e))
+        return 0;
+    return quint32(e.xproperty.time);
+}
+
 quint64 X11Desktop::AskManagerMark()
 {
     if (!m_dpy || !MarkWindowReady())

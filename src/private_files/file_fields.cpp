@@ -155,7 +155,8 @@ FileForm FileFields::Form() const
     f.extensionLabel = m_lblExtName->text();
     f.description = m_txtDesc->toPlainText();
     f.categoryIndex = m_cbType->currentIndex();
-    f.categoryId = m_txtTypeId;
+    f.categoryId =
+        ShownCategoryId(DbKind::Shared, m_txtTypeId, QStringLiteral("name"), QStringLiteral("filetype"), m_cbType);
     f.categoryName = m_cbType->currentText();
     f.needsNewDocument = m_txtFlag == QLatin1String("1");
     return f;

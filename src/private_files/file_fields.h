@@ -58,6 +58,8 @@ public:
     // The extension label's text.
     void SetExtensionLabel(const QString& text);
     // The boxes as a save reads them.
+    // A category shown whose id the choice could not read is read again (ShownCategoryId: DbError
+    // to the caller).
     FileForm Form() const;
     // Shows a refused check's message and moves the focus to the box it names.
     void ShowCheck(const FileCheck& check);

@@ -254,8 +254,10 @@ FileSave SaveFile(FileWriter writer, const FileForm& form, qint64 id, const File
         if (UpdateRowShared(kTable, id, values) != 1)
             throw DbError(kDbErrorNoRow, kFileGoneMessage);
         result.id = id;
-        // The next copy writes the new name and content.
+        // The next copy writes the new name and content; so does the next send, in the document's
+        // own folder.
         DeleteCacheFile(copy);
+        DeleteCacheFile(StoredFileSendPath(title, extension, id));
     } else {
         values.append({QStringLiteral("username"), g_UserName});
         result.id = InsertRowShared(kTable, values);

@@ -179,6 +179,8 @@ void PersonalFields::FillCategories()
 
 void PersonalFields::CategoryChosen()
 {
+    // Emptied first: a lookup that fails leaves no id of another category behind.
+    m_typeId = QString("");
     m_typeId = LookupComboIdPersonal(QStringLiteral("name"), QStringLiteral("personaltype"), m_cbType);
 }
 
@@ -207,7 +209,8 @@ PersonalForm PersonalFields::Form() const
     f.title = m_txtCaption->text();
     f.description = m_txtDescribe->toPlainText();
     f.categoryIndex = m_cbType->currentIndex();
-    f.categoryId = m_typeId;
+    f.categoryId =
+        ShownCategoryId(DbKind::Personal, m_typeId, QStringLiteral("name"), QStringLiteral("personaltype"), m_cbType);
     f.categoryName = m_cbType->currentText();
     return f;
 }

@@ -78,6 +78,8 @@ public:
     // Chooses the category of this id by its name; a category that is gone chooses nothing.
     void SelectCategoryById(qint64 id);
     // The boxes as a save reads them.
+    // A category shown whose id the choice could not read is read again (ShownCategoryId: DbError
+    // to the caller).
     PersonalForm Form() const;
     // Shows a refused check's message and puts the focus into the box it names.
     void ShowCheck(const KnowledgeCheck& check);

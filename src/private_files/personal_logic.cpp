@@ -191,7 +191,7 @@ PersonalSave SavePersonal(PersonalWriter writer, const PersonalForm& form, const
             throw DbError(kDbErrorNoRow, kPersonalGoneMessage);
         {
             DbSession session = OpenPersonalDb();
-            session.beginTransaction();
+            session.beginWriteTransaction();
             if (session.updateRow(kTable, id, values) != 1)
                 throw DbError(kDbErrorNoRow, kPersonalGoneMessage);
             session.commit();

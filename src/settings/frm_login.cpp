@@ -31,12 +31,11 @@ frmLogin::frmLogin(const Services& services, QWidget* parent) : PlacedDialog(par
     auto* confirm = NewButton(this, "btnComfirm", QStringLiteral("确定"), {600, 1500, 1000, 375});
     auto* cancel = NewButton(this, "btnCancel", QStringLiteral("取消"), {1740, 1500, 1000, 375});
     connect(confirm, &XPCmdButton::Click, this, Guarded([this] {
-        try {
-            btnComfirm_Click();
-        } catch (const NumberedError& e) {
-            if (m_services.messages)
-                m_services.messages->Message(FormatErrorMessage(e.number(), e.description()));
-        }
+        RunReportingErrors([this] { btnComfirm_Click(); },
+                           [this](const QString& text) {
+                               if (m_services.messages)
+                                   m_services.messages->Message(text);
+                           });
     }));
     connect(cancel, &XPCmdButton::Click, this, &QDialog::reject);
     connect(m_txtPassWord, &QLineEdit::returnPressed, confirm, &XPCmdButton::Click);
@@ -73,20 +72,26 @@ void frmLogin::btnComfirm_Click()
 
 bool SignInAtStart(const Services& services, StartupValues values)
 {
-    try {
-        if (HasUserAccounts()) {
+    bool signedIn = true;
+    const bool ran = RunReportingErrors(
+        [&] {
+            if (!HasUserAccounts())
+                return;
             frmLogin dialog(services);
             dialog.Load();
-            if (dialog.exec() != QDialog::Accepted || !dialog.SignedIn())
-                return false;
+            if (dialog.exec() != QDialog::Accepted || !dialog.SignedIn()) {
+                signedIn = false;
+                return;
+            }
             values.userName = dialog.SignedIn()->name;
             values.userGrade = dialog.SignedIn()->grade;
-        }
-    } catch (const NumberedError& e) {
-        if (services.messages)
-            services.messages->Message(FormatErrorMessage(e.number(), e.description()));
+        },
+        [&services](const QString& text) {
+            if (services.messages)
+                services.messages->Message(text);
+        });
+    if (!ran || !signedIn)
         return false;
-    }
     TakeUserValues(values);
     return true;
 }

@@ -1,11 +1,14 @@
 #include "settings/frm_select_content.h"
 
 #include <QComboBox>
+#include <cstdlib>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -233,15 +236,7 @@ frmSelectContent::~frmSelectContent()
 
 bool frmSelectContent::Guarded(const std::function<void()>& fn)
 {
-    try {
-        fn();
-        return true;
-    } catch (const NumberedError& e) {
-        m_services.messages->Message(FormatErrorMessage(e.number(), e.description()));
-    } catch (const std::exception& e) {
-        m_services.messages->Message(FormatErrorMessage(0, QString::fromLocal8Bit(e.what())));
-    }
-    return false;
+    return RunReportingErrors(fn, [this](const QString& text) { m_services.messages->Message(text); });
 }
 
 void frmSelectContent::Load()
@@ -301,10 +296,34 @@ void frmSelectContent::FillContentList(const ManagerListing& listing, const QLis
         for (size_t r = 0; r < result.refs.size(); ++r)
             if (ticked.contains(result.snapshot->entry(result.refs[r]).id))
                 tick.push_back(int(r));
+    int64_t widest = 0;
+    for (const CatalogueRef ref : result.refs)
+        widest = std::max(widest, std::abs(result.snapshot->entry(ref).id));
+    FitIdColumn(QString::number(widest));
     m_list->WaitForRowTable(int(result.refs.size()) + (m_model->hasCountRow() ? 1 : 0));
     m_model->setResult(std::move(result), std::make_shared<const PickerRowFormat>());
     for (const int r : tick)
         m_model->SetTicked(r, true);
+}
+
+void frmSelectContent::FitIdColumn(const QString& widestId)
+{
+    // The tick box and an id as wide as `widestId` show whole (a million rows' seven digits among
+    // them): "编号" widens as the cell needs (never narrows), taking the room from "知识标题", so
+    // the list does not scroll sideways.
+    QStyleOptionViewItem cell;
+    cell.initFrom(m_list);
+    cell.font = m_list->font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    cell.text = QString(widestId.size(), QLatin1Char('0'));
+    const int needed = m_list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_list).width();
+    QHeaderView* header = m_list->header();
+    const int now = header->sectionSize(0);
+    if (needed <= now)
+        return;
+    header->resizeSection(kTitleColumn, std::max(header->sectionSize(kTitleColumn) - (needed - now), 0));
+    header->resizeSection(0, needed);
 }
 
 void frmSelectContent::BigCategoryChosen()

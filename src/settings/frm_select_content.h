@@ -86,6 +86,8 @@ protected:
 private:
     // Fills the list with the listing's rows, those of the ids `ticked` ticked.
     void FillContentList(const ManagerListing& listing, const QList<qint64>& ticked = {});
+    // Widens "编号" to show its tick box and an id of as many digits as `widestId` whole.
+    void FitIdColumn(const QString& widestId);
     void BigCategoryChosen();
     void SmallCategoryChosen();
     void TitleChanged();

@@ -8,7 +8,6 @@ namespace qvdw {
 namespace {
 
 const QString kLabelNumber = QStringLiteral("错误号为：");
-const QString kLabelShort = QStringLiteral("错误号：");
 
 const QStringList kDialogButtons{QStringLiteral("btnConfirm"), QStringLiteral("btnCancel")};
 
@@ -103,19 +102,19 @@ std::vector<DataWindowDescriptor> KnowledgeAndPhraseWindows()
              LittleBarSelection::AfterDelete),
         Labels(Busy(Manager("frmKnowledge", R::Manager, "知识库", 7750, "imgKnowledge", 7740, 4390, 420, {1, 2, 4, 7}),
                     {"btnKnowledgeAdd", "btnKnowledgeEdit", "btnKnowledgeDel", "btnCreateFullPic"}),
-               kLabelShort, kLabelShort),
+               kLabelNumber, kLabelNumber),
         Manager("frmSimple", R::Manager, "简洁", 5320, "imgSimple", 5295, 3720, 410, {1}),
         Manager("frmTools", R::Manager, "工具", 5640, "imgTools", 5625, 4950, 410, {1, 2, 4, 5, 6}),
         Manager("frmSimpleType", R::CategoryManager, "简洁分类", 3970, "imgSimple", 3915, 550, 1070, {1}),
         Manager("frmToolsType", R::CategoryManager, "工具分类", 3970, "imgTools", 3945, 550, 1070, {1}),
 
         Labels(Busy(Dialog("frmKnowledgeNew", R::New, "知识库-新增", 6970, 7380, "imgKnowledge"), kDialogButtons),
-               kLabelShort, kLabelShort),
+               kLabelNumber, kLabelNumber),
         Labels(Busy(WithBar(EditKeys(Dialog("frmKnowledgeEdit", R::Edit, "知识库-编辑", 6970, 7380, "imgKnowledge"),
                                      KeySource::TreeItemOpenFrom, K::MainTxtKey),
                             1, "知识库-底部查询-编辑", 4800, true),
                     kDialogButtons),
-               kLabelShort, kLabelShort),
+               kLabelNumber, kLabelNumber),
         ViewKeys(Dialog("frmKnowledgeView", R::View, "知识库-查看", 6970, 7380, "imgKnowledge"),
                  KeySource::TreeItemOpenFrom, K::MainTxtKey),
 
@@ -170,14 +169,14 @@ std::vector<DataWindowDescriptor> PrivateFileAndAffairWindows()
     std::vector<DataWindowDescriptor> t{
         Labels(Busy(Manager("frmPersonal", R::Manager, "私人知识", 6700, "imgPersonal", 6700, 4390, 420, {2, 4}),
                     {"btnCreateFullPic", "btnPersonalEdit", "btnPersonalDel"}),
-               kLabelShort, kLabelShort),
+               kLabelNumber, kLabelNumber),
         Labels(Busy(Dialog("frmPersonalNew", R::New, "私人知识-新增", 6720, 7380, "imgPersonal"), kDialogButtons),
-               kLabelShort, kLabelShort),
+               kLabelNumber, kLabelNumber),
         Labels(Busy(WithBar(EditKeys(Dialog("frmPersonalEdit", R::Edit, "私人知识-编辑", 6720, 7380, "imgPersonal"),
                                      KeySource::PanelItemOpenFrom, K::MainTxtPersonalId),
                             7, "私人知识-底部查询-编辑", 4800, true),
                     kDialogButtons),
-               kLabelNumber, kLabelShort),
+               kLabelNumber, kLabelNumber),
         ViewKeys(Dialog("frmPersonalView", R::View, "私人知识-查看", 6720, 7380, "imgPersonal"),
                  KeySource::PanelItemOpenFrom, K::MainTxtPersonalId),
         Manager("frmPersonalType", R::CategoryManager, "私人分类", 3970, "imgSmall", 3945, 550, 1070, {1}),

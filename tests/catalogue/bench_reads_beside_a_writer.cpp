@@ -5,8 +5,7 @@
 //   - the catalogue's read of the knowledge table where a snapshot asks for it, and ahead;
 //   - the first look at the common items (a column without an index);
 //   - a save's title check, counted in parts;
-//   - a backup of the file, copied under its read (as a file too large for memory is) and read
-//     into memory under its read, then written;
+//   - a backup of the file, copied under its read and written to disk after it;
 // beside the same reads made the way one statement over the whole table makes them (the table's
 // count, the whole table in one statement, a title check's count, the view of the export ordered
 // by serialnum), each in one read; and a window's wait for the table read aside (a manager's
@@ -164,10 +163,7 @@ int main(int argc, char** argv)
         CountAside(DbKind::Shared, QStringLiteral("knowledge"), QStringLiteral("name=?"), {QStringLiteral("条目0")});
     });
     QTemporaryDir out;
-    g_backupMemoryBytes = 0;
-    Stage("a backup copied under its read", file, [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
-    g_backupMemoryBytes = -1;
-    Stage("a backup read into memory, then written", file,
+    Stage("a backup, copied under its read and written to disk after it", file,
           [&] { BackupDatabase(DbKind::Shared, out.filePath("backup.dll")); });
     return 0;
 }

@@ -725,10 +725,12 @@ TEST_F(CatalogueCurrencyTest, AFileThatCannotBeReadIsAnErrorAndThePreviousRowsSt
 TEST_F(CatalogueCurrencyTest, RowsReadAheadAreThoseOfAReadNow)
 {
     const qint64 goods = InsertRowShared("goods", {{"name", "小类"}});
-    for (int i = 0; i < 40; ++i)
-        InsertRowShared("knowledge", {{"name", QString("条目%1").arg(i)},
-                                      {"commonflag", i % 3 == 0 ? 1 : 0},
-                                      {"goodsid", i % 4 == 0 ? QVariant(goods) : QVariant()}});
+    for (int i = 0; i < 40; ++i) {
+        DbValues row{{"name", QString("条目%1").arg(i)}, {"commonflag", i % 3 == 0 ? 1 : 0}};
+        if (i % 4 == 0)
+            row.append({"goodsid", goods});
+        InsertRowShared("knowledge", row);
+    }
     auto names = [](const std::vector<CatalogueEntry>& rows) {
         QStringList out;
         for (const CatalogueEntry& e : rows)

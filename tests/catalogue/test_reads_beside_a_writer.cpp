@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,8 +198,9 @@ TEST_F(ReadsBesideAWriterTest, ATableLargerThanAPartLeavesTheFileFreeBetweenItsP
 namespace {
 
 // Another program's writer in a process of its own (the program's reads give way only to another
-// process): for each byte read from `orders`, one small commit that waits as long as it must for
-// the file, then a byte written to `done`. Forked before any thread of the test reads the file.
+// process): for each byte read from `orders`, one small commit that waits for the file as long as
+// a test waits for anything, then a byte written to `done`. Forked before any thread of the test
+// reads the file.
 class WriterProcess {
 public:
     explicit WriterProcess(const QString& path)
@@ -213,7 +215,7 @@ public:
             ::close(out[0]);
             sqlite3* db = nullptr;
             int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(db, 600000);
+            sqlite3_busy_timeout(db, qvtest::kWaitMs);
             char c = 0;
             while (rc == SQLITE_OK && ::read(in[0], &c, 1) == 1) {
                 rc = sqlite3_exec(db, "UPDATE knowledge SET usetime=usetime+1 WHERE id=(SELECT min(id) FROM knowledge)",
@@ -241,11 +243,13 @@ public:
 
     bool started() const { return m_pid > 0; }
     void Commit() { (void)!::write(m_orders, "w", 1); }
-    // Whether the commit asked for is done; false when it failed.
+    // Whether the commit asked for is done; false when it failed or is not done within a test's
+    // wait (a read that keeps the file past it: the test fails then, rather than waits on).
     bool Committed()
     {
+        pollfd done{m_done, POLLIN, 0};
         char c = 0;
-        return ::read(m_done, &c, 1) == 1 && c == 'c';
+        return ::poll(&done, 1, 2 * qvtest::kWaitMs) == 1 && ::read(m_done, &c, 1) == 1 && c == 'c';
     }
 
 private:
@@ -374,9 +378,12 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
         if (t != CatalogueTable::Knowledge)
             return;
         ++parts;
+        // After a refused commit the test has failed: the later parts wait for no other.
+        if (refused > 0)
+            return;
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_busy_timeout(db, 60000) != SQLITE_OK ||
+            sqlite3_busy_timeout(db, qvtest::kWaitMs) != SQLITE_OK ||
             sqlite3_exec(db, raise.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             ++refused;
         sqlite3_close_v2(db);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <functional>
+#include <utility>
 
 #include "app/globals.h"
 #include "data/database.h"
 #include "test_support.h"
 #include "categories/category_store.h"
+#include "lock_until_loop_turns.h"
 
 #include "qstring_print.h"
 #include "db_settings.h"
@@ -175,6 +178,33 @@ TEST_F(CategoryStoreTest, DeletesTheCategoryAloneOrWithItsRecordsOnly)
         DeleteCategory(t, b);
         EXPECT_EQ(Rows(t, t.categoryTable), 0);
         EXPECT_EQ(CountCategoryRecords(t, b), 1);
+    }
+}
+
+// Beside a teammate's write under way (its write lock held until the window's loop turns), each
+// delete waits for the lock aside and goes through: none reads first and is then refused the
+// write at once ("database is locked").
+TEST_F(CategoryStoreTest, DeletesWaitAsideForATeammatesWrite)
+{
+    using Held = qvtest::LockUntilLoopTurns::Held;
+    for (const CategoryTables& t : kKinds) {
+        SCOPED_TRACE(t.categoryTable.toStdString());
+        const qint64 empty = Add(t, "空", 0), filled = Add(t, "满", 0);
+        AddRecord(t, filled);
+        const std::pair<const char*, std::function<void()>> deletes[] = {
+            {"empty category, alone", [&] { EXPECT_TRUE(DeleteEmptyCategory(t, empty)); }},
+            {"filled category, alone", [&] { EXPECT_FALSE(DeleteEmptyCategory(t, filled)); }},
+            {"filled category, with its records", [&] { EXPECT_EQ(DeleteCategoryWithRecords(t, filled).size(), 1); }},
+        };
+        for (const auto& [what, erase] : deletes) {
+            SCOPED_TRACE(what);
+            qvtest::LockUntilLoopTurns teammate(true, Held::WriteLock, t.db);
+            ASSERT_TRUE(teammate.locked());
+            EXPECT_NO_THROW(erase());
+            EXPECT_TRUE(teammate.released()) << "the write lock was not waited for aside";
+        }
+        EXPECT_EQ(Rows(t, t.categoryTable), 0);
+        EXPECT_EQ(Rows(t, t.recordTable), 0);
     }
 }
 

@@ -24,6 +24,9 @@
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
 #include "chat/send_picks.h"
+#include "browse/entry_keys.h"
+#include "lock_until_loop_turns.h"
+#include "other_connection.h"
 #include "chat/shell_open.h"
 #include "data/database.h"
 #include "db_settings.h"
@@ -403,8 +406,9 @@ TEST_F(SenderTest, ACounterWaitsForALockOffTheWindowsThread)
 TEST_F(SenderTest, StoredFiles)
 {
     Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report.final", " docx "});
-    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file("file/report.docx")});
-    EXPECT_EQ(folder.read("file/report.docx"), QByteArray("DOCX"));
+    const QString sent = QString("file/%1/report.docx").arg(doc);
+    EXPECT_EQ(desktop.clipboardFiles, QStringList{folder.file(sent)});
+    EXPECT_EQ(folder.read(sent), QByteArray("DOCX"));
     EXPECT_TRUE(Pasted());
     QV_WAIT_FOR(UseTime(DbKind::Shared, "file", doc) == 1, "the document counted");
 
@@ -463,11 +467,135 @@ TEST_F(SenderTest, ToolsViewsAndWebAddresses)
     paste.RunPendingWork();
     EXPECT_EQ(UseTime(DbKind::Shared, "knowledge", noPic), 1);
 
-    Run(Plan(SendAction::WebAddress, UseCounter::None), {"C11", "", "", "www.example.com"});
+    const qint64 site = InsertRowShared("type", {{"name", "官网"}, {"itemid", 3}, {"flag", 1}, {"url", "www.example.com"}});
+    Run(Plan(SendAction::WebAddress, UseCounter::None), {QString("C1%1").arg(site), "", "", "www.example.com"});
     EXPECT_TRUE(desktop.log.contains("OpenUrl http://www.example.com")) << desktop.log.join(";").toStdString();
-    Run(Plan(SendAction::WebAddress, UseCounter::None), {"C11", "", "", "file:///etc/passwd"});
+    ExecuteSharedSql("update type set url=? where id=?", {"file:///etc/passwd", site});
+    Run(Plan(SendAction::WebAddress, UseCounter::None), {QString("C1%1").arg(site), "", "", "www.example.com"});
     EXPECT_EQ(desktop.Calls("OpenUrl").size(), 1);
     EXPECT_EQ(messages.messages.last(), kWebAddressRefusedMessage);
+}
+
+// A company affair's or courier link's web address is opened as the file holds it now, from the
+// query list and from the tree: a teammate's change of the address opens the new one, and an
+// entry a teammate deleted opens nothing, is not counted and is said to be gone.
+TEST_F(SenderTest, AWebAddressIsOpenedAsTheFileHoldsItNow)
+{
+    const qint64 affair = InsertRowShared("type", {{"name", "报销"}, {"itemid", 3}, {"flag", 1}, {"url", "http://a/old"}});
+    const qint64 courier = InsertRowShared("type", {{"name", "圆通"}, {"itemid", 4}, {"flag", 1}, {"url", "http://e/old"}});
+    const struct {
+        const char* what;
+        qint64 id;
+        QString key;
+        UseCounter counter;
+    } cases[] = {
+        {"an affair of the query list", affair, QString("C1%1").arg(affair), UseCounter::Use},
+        {"a courier of the query list", courier, QString("E1%1").arg(courier), UseCounter::Use},
+        {"an affair of the tree", affair, NodeKey::Type(3, 1, affair).text(), UseCounter::Tree},
+        {"a courier of the tree", courier, NodeKey::Type(4, 1, courier).text(), UseCounter::Tree},
+    };
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString now = QString("http://new/%1").arg(++opened);
+        ASSERT_EQ(other.run("update type set url=? where id=?", {now, c.id}), "");
+        // The fields hold the address as the row or node was shown.
+        Run(Plan(SendAction::WebAddress, c.counter), {c.key, "", "http://shown/before", "http://shown/before"});
+        EXPECT_EQ(desktop.Calls("OpenUrl").size(), opened);
+        EXPECT_TRUE(desktop.log.contains("OpenUrl " + now)) << desktop.log.join(";").toStdString();
+        EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+    }
+    paste.RunPendingWork();
+    const int affairUses = UseTime(DbKind::Shared, "type", affair);
+    ASSERT_EQ(other.run("delete from type where id in (?,?)", {affair, courier}), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.messages.clear();
+        Run(Plan(SendAction::WebAddress, c.counter), {c.key, "", "http://shown/before", "http://shown/before"});
+        EXPECT_EQ(desktop.Calls("OpenUrl").size(), opened) << "an address of an entry gone was opened";
+        EXPECT_EQ(messages.messages, QStringList{kEntryGoneMessage});
+    }
+    paste.RunPendingWork();
+    EXPECT_EQ(affairUses, 2);
+    EXPECT_TRUE(QueryRowsShared("select id from type where id in (?,?)", {affair, courier}).isEmpty());
+}
+
+// Pictures, documents and hot keys wait for another workstation's lock as a text send does: read
+// aside while the window's loop turns (the lock ends at its turn), and sent once it ends, without
+// a box. A lock past the send's wait is told once, in the send's words, and nothing is sent.
+TEST_F(SenderTest, PicturesDocumentsAndHotKeysWaitForALockAsATextSendDoes)
+{
+    config.SetHotKeyContent(0, QString::number(noPic));
+    config.SetHotKeyCaptionFlag(0, "1");
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        QString clipboard;  // the content set before the paste
+    } cases[] = {
+        {"a picture", [&] { Run(Plan(SendAction::Picture, UseCounter::Picture), {QString("K%1").arg(png)}); },
+         "SetClipboardFiles " + folder.file(QString("pic/%1.png").arg(png))},
+        {"a document",
+         [&] { Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report.final", "docx"}); },
+         "SetClipboardFiles " + folder.file(QString("file/%1/report.docx").arg(doc))},
+        {"a hot key", [&] { HotKey(0); }, "SetClipboardText 标题\r\n描述\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.log.clear();
+        messages.messages.clear();
+        {
+            qvtest::LockUntilLoopTurns lock;
+            ASSERT_TRUE(lock.locked());
+            c.send();
+            EXPECT_TRUE(lock.released()) << "sent without waiting for the lock";
+        }
+        EXPECT_EQ(ContentAtEachPaste(), QStringList{c.clipboard}) << desktop.log.join(" ; ").toStdString();
+        EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+    }
+
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    struct Restore {
+        DbBusyTimeouts t;
+        ~Restore() { SetDbBusyTimeouts(t); }
+    } restore{saved};
+    SetDbBusyTimeouts({100, 100});  // the send waits 200 ms
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.log.clear();
+        messages.messages.clear();
+        c.send();
+        EXPECT_FALSE(Pasted());
+        ASSERT_EQ(messages.messages.size(), 1) << messages.messages.join("|").toStdString();
+        EXPECT_TRUE(messages.messages.first().startsWith(kSendUnreachableMessage)) << messages.messages.first().toStdString();
+        EXPECT_TRUE(messages.messages.first().contains("数据库已被锁定")) << messages.messages.first().toStdString();
+    }
+    EXPECT_EQ(other.run("rollback"), "");
+    config.SetHotKeyContent(0, QString());
+    config.SetHotKeyCaptionFlag(0, QString());
+}
+
+// A document a teammate changed reaches the chat window under its own name, with its new content,
+// from a folder of its own: another file of that name in the cache folder (another document's, or
+// what "导出所有文件" wrote) is left as it is.
+TEST_F(SenderTest, AChangedDocumentReachesTheChatUnderItsOwnName)
+{
+    QDir().mkpath(folder.file("file"));
+    folder.write("file/report.docx", "exported earlier");
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    for (const QByteArray& bytes : {QByteArray("DOCX"), QByteArray("DOCX, second edition"), QByteArray("DOCY")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_EQ(other.run("update file set file=? where id=?", {bytes, doc}), "");
+        Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report.final", "docx"});
+        ASSERT_EQ(desktop.clipboardFiles.size(), 1);
+        EXPECT_EQ(QFileInfo(desktop.clipboardFiles.first()).fileName(), "report.docx");
+        EXPECT_EQ(folder.read(QString("file/%1/report.docx").arg(doc)), bytes);
+        EXPECT_EQ(desktop.clipboardFiles.first(), folder.file(QString("file/%1/report.docx").arg(doc)));
+    }
+    EXPECT_EQ(folder.read("file/report.docx"), "exported earlier");
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
 TEST_F(SenderTest, HotKeyText)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QApplication>
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -16,6 +18,8 @@
 #include "app/typed_settings.h"
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
+#include "ui/browse/tree_widget.h"
 #include "chat/send_text.h"
 #include "bar/frm_query.h"
 #include "browse/entry_keys.h"
@@ -350,6 +354,68 @@ TEST_F(MainSendingTest, EnterAfterARightPressOnThePhraseListSendsNothing)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1; }, 300));
 }
 
+// A Ctrl+click on the highlighted row of a list, or on the highlighted node of the tree, takes the
+// highlight off and leaves the row current, its entry still the one selected: Enter then sends
+// nothing, as with no row highlighted.
+TEST_F(MainSendingTest, EnterSendsNothingFromARowCurrentButNoLongerHighlighted)
+{
+    for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+        ts.config.SetText(key, "1");  // the tree unfolded down to the knowledge items
+    ReopenWithPanelLists();
+    const struct {
+        int tab;
+        const char* view;  // "" for the tree
+        const char* title;
+    } cases[] = {{1, "", "It's cold"}, {2, "lvQuery", "1000 保修"}, {3, "lvSimple", "您好"}};
+    int pastes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        w->TabStrip1_Click(c.tab);
+        QAbstractItemView* view = c.tab == 1 ? static_cast<QAbstractItemView*>(w->TreeView1()) : w->List(c.view);
+        ASSERT_NE(view, nullptr);
+        // Where the entry's text stands in the view, once it is shown.
+        QRect cell;
+        ASSERT_TRUE(qvtest::WaitUntil([&] {
+            if (c.tab == 1) {
+                QTreeWidget* tree = w->TreeView1();
+                tree->expandAll();
+                const QList<QTreeWidgetItem*> found =
+                    tree->findItems(QString::fromUtf8(c.title), Qt::MatchExactly | Qt::MatchRecursive);
+                if (found.isEmpty())
+                    return false;
+                tree->scrollToItem(found.first());
+                cell = tree->visualItemRect(found.first());
+                return true;
+            }
+            BrowseListView* list = w->List(c.view);
+            for (int i = 1; i <= list->listModel()->rowCount(); ++i)
+                if (list->listModel()->cellText(i, 2) == QString::fromUtf8(c.title)) {
+                    list->scrollTo(list->model()->index(i - 1, 0));
+                    cell = list->visualRect(list->model()->index(i - 1, 0));
+                    return true;
+                }
+            return false;
+        })) << "the entry shown";
+        const QPoint at(cell.left() + view->iconSize().width() + 20, cell.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        const QModelIndex index = view->currentIndex();
+        ASSERT_EQ(index.siblingAtColumn(c.tab == 1 ? 0 : 2).data().toString(), QString::fromUtf8(c.title));
+        ASSERT_TRUE(view->selectionModel()->isSelected(index));
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return Pastes() == pastes + 1 && !ts.paste.Busy(); }))
+            << "Enter sends the row highlighted";
+        ++pastes;
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        ASSERT_EQ(view->currentIndex(), index) << "the row still current";
+        ASSERT_FALSE(view->selectionModel()->isSelected(index)) << "its highlight taken off";
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+            << "Enter sent the row no longer highlighted";
+        pastes = Pastes();
+    }
+}
+
 TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
     ts.config.SetText(SettingKey::StartProductKnowledge, "1");
@@ -593,6 +659,8 @@ TEST_F(MainSendingTest, AnAffairOrCourierNodeDeletedElsewhereOpensNoViewAndLeave
     } cases[] = {
         {"company affair", NodeKey::Type(3, 0, affair0).text(), affair0},
         {"courier link", NodeKey::Type(4, 0, express0).text(), express0},
+        {"company affair with a web address", NodeKey::Type(3, 1, affair1).text(), affair1},
+        {"courier link with a web address", NodeKey::Type(4, 1, express1).text(), express1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -606,6 +674,7 @@ TEST_F(MainSendingTest, AnAffairOrCourierNodeDeletedElsewhereOpensNoViewAndLeave
         sending->Pick(s, w.get(), PickSource::Tree, false, PickHit::Label);
         QV_EXPECT_WAIT_FOR(ts.messages.messages == QStringList{kEntryGoneMessage}, "the entry said to be gone");
         EXPECT_TRUE(viewWindows.opened.isEmpty()) << viewWindows.opened.join(",").toStdString();
+        EXPECT_TRUE(ts.desktop.Calls("OpenUrl").isEmpty()) << "the old address opened";
         EXPECT_EQ(FindTreeNodeIndex(c.key, ts.views.tree), 0) << "the node left the tree";
     }
 }
@@ -696,6 +765,120 @@ TEST_F(MainSendingTest, ALockPastTheSendsWaitIsReportedOnceAndNothingIsSent)
     EXPECT_TRUE(box.contains("数据库已被锁定")) << box.toStdString();
     EXPECT_TRUE(box.contains(QDir::toNativeSeparators(DbPath(DbKind::Shared)))) << box.toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// One send at a time: while a send waits for another workstation's lock, a second double-click on
+// the row, Return, a hot key and the bar's Return start nothing, neither then nor after the wait:
+// the chat window gets the entry once.
+TEST_F(MainSendingTest, InputWhileASendWaitsStartsNoOtherSend)
+{
+    ts.config.SetHotKeyContent(0, QString::number(k3));
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    frmQuery bar(ts.services, &w->Selection());
+    bar.show();
+    bar.txtName()->setText("It's");
+    ASSERT_EQ(bar.listModel()->rowCount(), 1);
+    bar.lvQuery()->setCurrentIndex(bar.lvQuery()->model()->index(0, 0));
+    const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row, 0));
+    const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    bool tried = false;
+    int ticks = 0;
+    QTimer meanwhile;
+    meanwhile.setInterval(10);
+    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (!cursor || cursor->shape() != Qt::BusyCursor)
+            return;  // the send does not wait (yet)
+        if (!tried) {
+            tried = true;
+            QMouseEvent again(QEvent::MouseButtonDblClick, at, lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(lvQuery->viewport(), &again);
+            QTest::keyClick(w.get(), Qt::Key_Return);
+            sending->HotKeyPressed(*w, 1);
+            QTest::keyClick(bar.txtName(), Qt::Key_Return);
+        }
+        if (++ticks == 5) {
+            EXPECT_EQ(other.run("rollback"), "");
+        }
+    });
+    meanwhile.start();
+    DblClickQuery(row, lvQuery->iconSize().width() + 30);
+    QV_WAIT_FOR(ticks >= 5 && Pastes() >= 1 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the send ended");
+    meanwhile.stop();
+    EXPECT_TRUE(tried) << "the send never waited";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
+        << ts.desktop.log.join(" ; ").toStdString();
+    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    ts.config.SetHotKeyContent(0, QString());
+}
+
+// Return the window system stamped before the last send ended (held in the queue while that send
+// waited or pasted, handed over only after it) sends nothing, nor do the repeats of Return held
+// down; Return pressed after the send sends again.
+TEST_F(MainSendingTest, ReturnFromBeforeTheLastSendEndedOrHeldDownSendsNothing)
+{
+    w->TabStrip1_Click(2);
+    const int row = QueryRow(N("W", k1));
+    ASSERT_GE(row, 0);
+    const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row, 0));
+    QTest::mouseClick(lvQuery->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + lvQuery->iconSize().width() + 20, cell.center().y()));
+    ASSERT_EQ(lvQuery->currentRow(), row + 1);
+    auto press = [&](quint32 stamp, bool repeat) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        key.setTimestamp(stamp);
+        QWidget* focus = w->focusWidget();
+        QApplication::sendEvent(focus ? focus : w.get(), &key);
+    };
+    ts.desktop.inputTime = 5000;  // the input clock when the send ends
+    press(4000, false);
+    QV_WAIT_FOR(Pastes() == 1 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the first send ended");
+    press(4990, false);  // pressed while the send ran
+    press(5100, true);   // a repeat of Return held down
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
+        << ts.desktop.log.join(" ; ").toStdString();
+    press(5200, false);
+    QV_EXPECT_WAIT_FOR(Pastes() == 2, "Return pressed after the send sends");
+}
+
+// A click on a company affair's or courier link's node while another workstation holds the file
+// selects it without a box (the double-click after it has its entry), and its use is counted once
+// the lock ends.
+TEST_F(MainSendingTest, AClickOnAnAffairNodeDuringALockSelectsItAndCountsOnceTheLockEnds)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    struct Restore {
+        DbBusyTimeouts t;
+        ~Restore() { SetDbBusyTimeouts(t); }
+    } restore{saved};
+    SetDbBusyTimeouts({saved.atStartMs, 100});
+    for (const QString& key : {NodeKey::Type(3, 1, affair1).text(), NodeKey::Type(4, 1, express1).text()}) {
+        SCOPED_TRACE(key.toStdString());
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(w->TreeView1()); *it && !node; ++it)
+            if (TreeItemData(*it).key == key)
+                node = *it;
+        ASSERT_NE(node, nullptr);
+        const qint64 id = key.mid(3).toLongLong();
+        const int before = UseTime("type", id);
+        ts.messages.messages.clear();
+        {
+            qvtest::OtherConnection other(DbPath(DbKind::Shared));
+            ASSERT_EQ(other.run("begin exclusive"), "");
+            w->Panels()->TreeView1_NodeClick(node);
+            EXPECT_EQ(w->Selection().txtKey, key);
+            EXPECT_TRUE(qvtest::StaysTrue([&] { return ts.messages.messages.isEmpty(); }, 250))
+                << ts.messages.messages.join("|").toStdString();
+            EXPECT_EQ(other.run("rollback"), "");
+        }
+        QV_EXPECT_WAIT_FOR(UseTime("type", id) == before + 1, "the node's use counted after the lock");
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    }
 }
 
 }  // namespace

@@ -536,4 +536,76 @@ INSTANTIATE_TEST_SUITE_P(Views, HeldReturnX11,
                                     info.param.sendKey;
                          });
 
+// One send at a time, with the real keyboard and pointer: while another workstation holds the
+// shared file, the user starts a send and goes on pressing (Return held down past the X server's
+// auto-repeat, Return pressed three times, a second double-click). The send waits for the lock and
+// then pastes once: nothing pressed meanwhile starts another send, then or after the wait.
+struct DuringALock {
+    const char* name;
+    const char* view;  // as for OneEntryX11
+    // What the user does, as xdotool's commands; the first press starts the send.
+    QStringList gesture;
+    bool clickFirst;  // a click selects the entry first and brings the main window to the front
+};
+void PrintTo(const DuringALock& c, std::ostream* os)
+{
+    *os << c.name << " on " << c.view;
+}
+
+class DuringALockX11 : public OneEntryX11, public ::testing::WithParamInterface<DuringALock> {};
+
+TEST_P(DuringALockX11, TheEntryIsSentOnceAfterTheLock)
+{
+    const DuringALock c = GetParam();
+    const QString view = QString::fromLatin1(c.view);
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
+    if (c.clickFirst) {
+        ASSERT_TRUE(pointer.Click(1));
+        QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
+    }
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    bool waited = false;
+    QProcess user;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waited = waited || (cursor && cursor->shape() == Qt::BusyCursor);
+        // The lock ends once the user is done and the send has waited for it.
+        if (waited && user.state() == QProcess::NotRunning)
+            other.run("rollback");
+    });
+    watch.start();
+    user.start("xdotool", c.gesture);
+    QV_WAIT_FOR(user.state() == QProcess::NotRunning, "the user done");
+    EXPECT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+    QV_WAIT_FOR(!paste.Busy() && qvtest::CaughtUpWithServer(), "the paste ended");
+    watch.stop();
+    EXPECT_TRUE(waited) << "the send did not wait for the lock";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == expected && !paste.Busy(); }, 700))
+        << chat.text.toStdString();
+    EXPECT_LE(chat.keys.size(), 1) << chat.keys.join(",").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, DuringALockX11,
+    ::testing::Values(
+        DuringALock{"ReturnHeld", "lvQuery", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
+        DuringALock{"ReturnHeld", "lvSimple", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
+        DuringALock{"ReturnThrice",
+                    "lvQuery",
+                    {"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"},
+                    true},
+        DuringALock{"TwoDoubleClicks",
+                    "lvQuery",
+                    {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
+                     "60", "1"},
+                    false}),
+    [](const ::testing::TestParamInfo<DuringALock>& info) {
+        return std::string(info.param.name) + "_" + info.param.view;
+    });
+
 }  // namespace

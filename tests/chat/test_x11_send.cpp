@@ -125,7 +125,7 @@ TEST_F(X11Send, TextPictureAndFilesArriveAsTheyShould)
          FileReport(folder.file(QString("pic/%1.png").arg(png)), pngBytes)},
         {SendAction::StoredFile,
          {QString("F%1").arg(doc), "报告.final", "txt"},
-         FileReport(folder.file("file/报告.txt"), QByteArray("内容"))},
+         FileReport(folder.file(QString("file/%1/报告.txt").arg(doc)), QByteArray("内容"))},
         {SendAction::ToolFile,
          {QString("L%1").arg(InsertRowPersonal("tools", {{"name", "t"}, {"path", "/bin/true"}})), "",
           folder.file(QString("pic/%1.png").arg(png))},

@@ -79,37 +79,27 @@ TEST_F(BackupTest, BackupHoldsEveryRowAndReplacesTheChosenFileOnlyWhenDone)
     EXPECT_EQ(FileBytes(SharedDbPath()), live);
 }
 
-// The live file is read as one committed state and the copy is written after that read: another
-// workstation's commit, which waits for no lock here, gets through while the copy is written, and
-// the backup holds the rows as they were before it. A file larger than the memory a backup may
-// take is copied under its read (the commit is refused), and its backup is as whole.
-TEST_F(BackupTest, TheCopyIsWrittenOnceTheLiveFileIsLetGoAndHoldsOneCommittedState)
+// The live file is read as one committed state, and let go once its bytes are copied: another
+// workstation's commit is refused while the copy is made (it would change what is being copied),
+// and gets through, without waiting, while the copy is checked and written to disk; the backup
+// holds the rows as they were before it.
+TEST_F(BackupTest, TheLiveFileIsLetGoOnceItsBytesAreCopiedAndTheCopyHoldsOneCommittedState)
 {
     qvtest::AddKnowledgeRows(SharedDbPath(), "more", 40, 1, 100000);  // some MB: the copy has chunks
-    const struct {
-        const char* how;
-        qint64 memory;
-        bool commitGetsThrough;
-    } cases[] = {{"read into memory", -1, true}, {"too large for memory", 0, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        g_backupMemoryBytes = c.memory;
-        const QByteArray before = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
-        const QString target = folder.file(QStringLiteral("Corvix-%1.bak").arg(c.memory));
-        int tries = 0;
-        bool stored = false;
-        BackupDatabase(DbKind::Shared, target, [&](qint64 done, qint64 total) {
-            if (done >= total || tries > 0)
-                return;
-            ++tries;
-            stored = qvtest::CommitWithoutWaiting(SharedDbPath(), "备份之中");
-        });
-        EXPECT_EQ(tries, 1);
-        EXPECT_EQ(stored, c.commitGetsThrough);
-        EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
-        EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
-        ExecuteSharedSql("delete from simple where name='备份之中'");
-    }
+    const QByteArray before = qvtest::RowsDigest(SharedDbPath(), DbKind::Shared);
+    const QString target = folder.file(QStringLiteral("Corvix.bak"));
+    std::optional<bool> storedWhileCopying, storedOnceCopied;
+    BackupDatabase(DbKind::Shared, target, [&](qint64 done, qint64 total) {
+        std::optional<bool>& stored = done < total ? storedWhileCopying : storedOnceCopied;
+        if (!stored)
+            stored = qvtest::CommitWithoutWaiting(SharedDbPath(), done < total ? "复制之中" : "复制之后");
+    });
+    ASSERT_TRUE(storedWhileCopying.has_value());
+    ASSERT_TRUE(storedOnceCopied.has_value());
+    EXPECT_FALSE(*storedWhileCopying);
+    EXPECT_TRUE(*storedOnceCopied);
+    EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
+    EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
 }
 
 // A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the

@@ -17,10 +17,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -1008,6 +1010,101 @@ TEST_F(DatabaseTest, ACommitAsideLetsEventsRunAndHoldsOffOtherUsesOfItsConnectio
     }
 }
 
+// SQLite refuses a read lock's step up to the write lock at once, without any wait, while another
+// connection writes: a transaction that reads and then writes must have taken the write lock
+// first. The layer refuses every write made on a connection that holds only a read lock, with or
+// without another connection at work, so that such a road fails every time rather than beside a
+// teammate only; nothing of the transaction is stored.
+TEST_F(DatabaseTest, AWriteOnAReadLockIsRefusedEveryTime)
+{
+    const QString count = "select count(0) from simple where name=?";
+    const std::pair<const char*, std::function<void(DbSession&)>> refused[] = {
+        {"an insert after a read",
+         [&](DbSession& s) {
+             s.beginTransaction();
+             s.scalarText(count, {"甲"});
+             s.insertRow("simple", {{"name", "甲"}});
+         }},
+        {"a statement after a read",
+         [&](DbSession& s) {
+             s.beginTransaction();
+             s.rows("select id from simple");
+             s.exec("insert into simple (name) values (?)", {"甲"});
+         }},
+        {"a row with a category, its check a read",
+         [&](DbSession& s) {
+             const qint64 category = s.insertRow("simpletype", {{"name", "分类"}});
+             s.beginTransaction();
+             s.insertRow("simple", {{"name", "甲"}, {"typeid", category}});
+         }},
+        {"a write while a read is still under way",
+         [&](DbSession& s) {
+             QSqlQuery reading = s.exec("select id from item");
+             ASSERT_TRUE(reading.next());
+             s.exec("insert into simple (name) values (?)", {"甲"});
+         }},
+    };
+    for (const auto& [what, write] : refused) {
+        SCOPED_TRACE(what);
+        try {
+            DbSession s = OpenSharedDb();
+            write(s);
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), kDbErrorReadLockOnly);
+        }
+        EXPECT_EQ(CountShared(count, {"甲"}), 0);
+    }
+    // A transaction that writes first takes the write lock with its first statement (waiting for
+    // it as every statement does); one that took it at its start reads and writes freely.
+    {
+        DbSession s = OpenSharedDb();
+        s.beginTransaction();
+        s.insertRow("simple", {{"name", "乙"}});
+        s.scalarText(count, {"乙"});
+        s.insertRow("simple", {{"name", "乙"}});
+        s.commit();
+    }
+    {
+        DbSession s = OpenSharedDb();
+        s.beginWriteTransaction();
+        s.scalarText(count, {"乙"});
+        s.insertRow("simple", {{"name", "乙"}});
+        s.commit();
+    }
+    EXPECT_EQ(CountShared(count, {"乙"}), 3);
+}
+
+// A write transaction begun beside a teammate's write under way waits for the write lock aside:
+// the window's events run meanwhile (here the one that lets the teammate commit), then it reads
+// and writes. Were it begun as BEGIN, its read would go through and its write be refused at once;
+// were the lock waited for on the window's thread, the event could not run within the wait.
+TEST_F(DatabaseTest, AWriteTransactionWaitsAsideForATeammatesWrite)
+{
+    struct Timeouts {
+        DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+        Timeouts() { SetDbBusyTimeouts({saved.atStartMs, qvtest::kWaitMs}); }
+        ~Timeouts() { SetDbBusyTimeouts(saved); }
+    } timeouts;
+    for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        SCOPED_TRACE(kind == DbKind::Shared ? "shared" : "personal");
+        const QString table = kind == DbKind::Shared ? "simpletype" : "toolstype";
+        auto teammate = std::make_unique<OtherWorkstation>(DbPath(kind), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(teammate->locked);
+        QTimer::singleShot(0, [&teammate] { teammate.reset(); });
+        EXPECT_NO_THROW({
+            DbSession s(kind);
+            s.beginWriteTransaction();
+            const int before = s.scalarText("select count(0) from " + table).toInt();
+            s.insertRow(table, {{"name", QString::number(before)}});
+            s.commit();
+        });
+        EXPECT_FALSE(teammate) << "the window's events did not run while the transaction waited";
+        teammate.reset();
+        EXPECT_EQ(QueryRows(kind, "select id from " + table).size(), 1);
+    }
+}
+
 TEST_F(DatabaseTest, ACommitAsideThatCannotEndLeavesTheTransactionToBeRolledBack)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 50});
@@ -1046,7 +1143,7 @@ TEST_F(DatabaseTest, UpdateRowChangesOneRow)
 // A row written into a category another workstation deleted meanwhile: refused with the
 // category's message and nothing stored, by an insert or an update of its own and inside the
 // caller's transaction; a category that exists, and none (0), are written as before.
-TEST_F(DatabaseTest, AWriteIntoADeletedCategoryStoresNothing)
+TEST_F(DatabaseTest, AWriteIntoADeletedOrEmptyCategoryStoresNothing)
 {
     struct Case {
         DbKind db;
@@ -1083,7 +1180,7 @@ TEST_F(DatabaseTest, AWriteIntoADeletedCategoryStoresNothing)
             [&] { s.updateRow(c.table, row, {{"name", "改过"}, {c.column, gone}}); },
             [&] {
                 DbSession inner(c.db);
-                inner.beginTransaction();
+                inner.beginWriteTransaction();
                 inner.insertRow(c.table, {{"name", "新条目"}, {c.column, kept}});
                 inner.insertRow(c.table, {{"name", "新条目"}, {c.column, gone}});
                 inner.commit();
@@ -1100,8 +1197,28 @@ TEST_F(DatabaseTest, AWriteIntoADeletedCategoryStoresNothing)
             EXPECT_EQ(s.scalarText(count).toInt(), before);
             EXPECT_EQ(s.scalarText(stored, {row}).toLongLong(), gone);
         }
+        // A row that names no category: an empty id, as a window whose category box lost its id
+        // would give, is refused the same way.
+        const QVariant empties[] = {QVariant(), QString(""), QString(" "), 0, -1, QString("0"), QString("甲")};
+        for (const QVariant& empty : empties) {
+            SCOPED_TRACE(empty.toString().toStdString());
+            for (const auto& write : std::initializer_list<std::function<void()>>{
+                     [&] { s.insertRow(c.table, {{"name", "新条目"}, {c.column, empty}}); },
+                     [&] { s.updateRow(c.table, row, {{"name", "改过"}, {c.column, empty}}); },
+                 }) {
+                try {
+                    write();
+                    ADD_FAILURE() << "written";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.number(), kDbErrorNoCategory);
+                    EXPECT_EQ(e.description(), "没有选择分类");
+                }
+            }
+            EXPECT_EQ(s.scalarText(count).toInt(), before);
+            EXPECT_EQ(s.scalarText(stored, {row}).toLongLong(), gone);
+        }
         s.insertRow(c.table, {{"name", "新条目"}, {c.column, kept}});
-        s.insertRow(c.table, {{"name", "新条目"}, {c.column, 0}});
+        s.insertRow(c.table, {{"name", "新条目"}, {c.column, QString::number(kept)}});
         EXPECT_EQ(s.updateRow(c.table, row, {{c.column, kept}}), 1);
         EXPECT_EQ(s.scalarText(count).toInt(), before + 2);
     }

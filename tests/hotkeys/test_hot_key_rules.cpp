@@ -157,13 +157,15 @@ protected:
             {"a_b", "AB", 0, 0},                     // 4
             {"Its 100 free", "BX", big2, 0},         // 5: initials match "bx"
         };
-        for (const auto& it : items)
-            db.insertRow("knowledge", {{"name", it.name},
-                                       {"pycode", it.pycode},
-                                       {"description", "d"},
-                                       {"typeid", it.type},
-                                       {"goodsid", it.goods},
-                                       {"commonflag", 0}});
+        // A category an item is not in (0) is left out: the column keeps its default.
+        for (const auto& it : items) {
+            DbValues row{{"name", it.name}, {"pycode", it.pycode}, {"description", "d"}, {"commonflag", 0}};
+            if (it.type)
+                row.append({"typeid", it.type});
+            if (it.goods)
+                row.append({"goodsid", it.goods});
+            db.insertRow("knowledge", row);
+        }
     }
     // The ids the statement finds, in order.
     static QList<qint64> Ids(const BoundStatement& s)

@@ -3,12 +3,22 @@
 // of a delete with children, a child added while the question is open, and the bars afterwards.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "app/globals.h"
+#include "busy_writer.h"
 #include "data/database.h"
+#include "data/own_connection.h"
+#include "knowledge/goods_store.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge_fixture.h"
+#include "lock_until_loop_turns.h"
 #include "browse/category_bar_layout.h"
 #include "test_services.h"
 
@@ -225,6 +235,37 @@ TEST_F(CategoryDeleteTest, FailureInTheMiddleChangesNothing)
     }
 }
 
+// A category of many items is deleted aside, in parts: between two of them another
+// workstation's commit, waiting for no lock, gets through and the window's thread handles what
+// is queued to it. Afterwards the category, its small categories and every item are gone, the rest
+// is kept and the views patched.
+TEST_F(CategoryDeleteTest, AFullCategoryGoesAsideInPartsThatLetOthersIn)
+{
+    ExecuteSharedSql("insert into knowledge (name, goodsid) select 'm' || x, ? from (with recursive n(x) as "
+                     "(select 1 union all select x + 1 from n where x < 45000) select x from n)",
+                     {ids["甲二"]});
+    std::atomic<int> commits{0}, refused{0};
+    std::atomic<bool> handled{false}, handledDuringDelete{false};
+    g_ownWriteCommitted = [&] {
+        if (commits++ != 0)
+            return;
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
+            ++refused;
+        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        const QDeadlineTimer deadline(qvtest::kWaitMs);
+        while (!handled && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        handledDuringDelete = handled.load();
+    };
+    EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted);
+    g_ownWriteCommitted = {};
+    EXPECT_GE(commits.load(), 3);
+    EXPECT_TRUE(handledDuringDelete) << "the window's thread stood still through the delete";
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), 1);
+    EXPECT_EQ(State(), kBigGone);
+}
+
 // A small category added under an empty big category while the question is open refuses the
 // delete; so does an item filed under an empty small category.
 TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
@@ -254,6 +295,39 @@ TEST_F(CategoryDeleteTest, ChildAddedWhileAskingRefuses)
                                                     : "select count(0) from goods where id=?",
                               {ids[c.name]}),
                   1);
+    }
+}
+
+// Beside a teammate's write under way (its write lock held until the window's loop turns), every
+// delete and the small category's save wait for the lock aside and go through: none reads first
+// and is then refused the write at once ("database is locked").
+TEST_F(CategoryDeleteTest, DeletesAndSavesWaitAsideForATeammatesWrite)
+{
+    using Held = qvtest::LockUntilLoopTurns::Held;
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        QString gone;  // "table:name" no longer stored afterwards
+    };
+    const Case cases[] = {
+        {"small 1", [&] { EXPECT_EQ(Delete(Level::Small, "甲一", "1", true, 1, "甲"), Result::Deleted); },
+         "knowledge:k1"},
+        {"small 0 empty", [&] { EXPECT_EQ(Delete(Level::Small, "甲二", "0", true, 1, "甲"), Result::Deleted); },
+         "goods:甲二"},
+        {"big 0 empty", [&] { EXPECT_EQ(Delete(Level::Big, "乙", "0", true), Result::Deleted); }, "type:乙"},
+        {"small saved under another big", [&] { EXPECT_EQ(SaveGoods(ids["丙一"], "丙二", ids["甲"]), ids["丙"]); },
+         "goods:丙一"},
+        {"big 1 with the small moved there", [&] { EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted); },
+         "knowledge:k3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::LockUntilLoopTurns teammate(true, Held::WriteLock);
+        ASSERT_TRUE(teammate.locked());
+        EXPECT_NO_THROW(c.write());
+        EXPECT_TRUE(teammate.released()) << "the write lock was not waited for aside";
+        const QStringList gone = c.gone.split(':');
+        EXPECT_EQ(CountShared(QStringLiteral("select count(0) from %1 where name=?").arg(gone[0]), {gone[1]}), 0);
     }
 }
 

@@ -4,7 +4,12 @@
 // the window's back (through a connection of their own), the statements and the export.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +17,8 @@
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "data/own_connection.h"
+#include "test_wait.h"
 #include "data/pylib.h"
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_manager_logic.h"
@@ -396,7 +403,19 @@ TEST_F(KnowledgeManagerLogicTest, ExportCountsEveryPictureAndWritesOnlyMissingCo
         InsertRowShared("knowledge", {{"name", name}, {"description", "x"}, {"typeid", digital}, {"goodsid", phone}});
     WritePicture(QStringLiteral("pic/%1.jpg").arg(apple), "kept as it is");
 
+    // The run goes on a thread of its own: the window's thread handles a call queued to it
+    // while the pictures are looked for.
+    std::atomic<bool> handled{false}, handledDuringRun{false};
+    g_rowsInPartsPartEnded = [&] {
+        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        const QDeadlineTimer deadline(qvtest::kWaitMs);
+        while (!handled && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        handledDuringRun = handledDuringRun || handled;
+    };
     const KnowledgeExport result = ExportKnowledgePictures();
+    g_rowsInPartsPartEnded = {};
+    EXPECT_TRUE(handledDuringRun) << "the window's thread stood still through the run";
     EXPECT_EQ(result.pictures, 2);
     EXPECT_EQ(result.written, 1);
     EXPECT_EQ(folder.read(QStringLiteral("pic/%1.jpg").arg(apple)), "kept as it is");

@@ -10,7 +10,7 @@
 
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_mirror.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/fake_views.h"
 

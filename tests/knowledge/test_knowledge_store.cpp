@@ -23,6 +23,7 @@
 #include "knowledge/knowledge_store.h"
 #include "many_rows.h"
 #include "busy_writer.h"
+#include "lock_until_loop_turns.h"
 #include "other_connection.h"
 #include "test_fifo.h"
 #include "test_support.h"
@@ -239,6 +240,29 @@ TEST_F(KnowledgeStoreTest, TheWindowsThreadHandlesItsEventsWhileASaveCommits)
             other.run("COMMIT");
     }
     SetDbBusyTimeouts(saved);
+}
+
+// Beside a teammate's write under way (its write lock held until the window's loop turns), a save
+// waits for the lock aside and goes through: its category check reads first, and a transaction
+// that had read would then be refused the write at once ("database is locked").
+TEST_F(KnowledgeStoreTest, ASaveWaitsAsideForATeammatesWrite)
+{
+    const struct {
+        const char* name;
+        std::function<qint64()> save;
+    } cases[] = {
+        {"new item", [&] { return InsertKnowledge(Fields("Pear"), PendingPicture(), pinyin).id; }},
+        {"edit", [&] { return UpdateKnowledge(Fields("Quince"), Loaded(quote), pinyin).id; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::LockUntilLoopTurns teammate(true, qvtest::LockUntilLoopTurns::Held::WriteLock);
+        ASSERT_TRUE(teammate.locked());
+        qint64 id = 0;
+        EXPECT_NO_THROW(id = c.save());
+        EXPECT_TRUE(teammate.released()) << "the write lock was not waited for aside";
+        EXPECT_EQ(Row(id).value("name").toString(), c.name == QString("edit") ? "Quince" : "Pear");
+    }
 }
 
 TEST_F(KnowledgeStoreTest, ValidationRunsTheChecksThenUniqueness)

@@ -397,7 +397,7 @@ TEST_F(KnowledgeWindowsTest, PictureSizeIsCheckedAtChoiceAndAgainAtSave)
     w->pictureArea().PictureClick();
     w->ConfirmClick();
     ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号：9")));
+    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：9")));
     EXPECT_EQ(Count(), before);
     EXPECT_TRUE(w->fields().btnConfirm()->isEnabled());
     EXPECT_TRUE(w->fields().btnCancel()->isEnabled());
@@ -585,7 +585,7 @@ TEST_F(KnowledgeWindowsTest, EditOfARowGoneLeavesTheWindowEmptyOrPatchesNothing)
     w->fields().txtCaption()->setText("Gone");
     w->ConfirmClick();
     ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号：")));
+    EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：")));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(TreeLines(tree), treeBefore);
     EXPECT_EQ(RowLine(barList, "W" + QString::number(apple)), "2 Apple fruit");

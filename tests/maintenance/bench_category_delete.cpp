@@ -15,7 +15,7 @@
 #include "data/database.h"
 #include "maintenance/menu_command_fakes.h"
 #include "test_support.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/recorded_message_boxes.h"
 

@@ -7,7 +7,9 @@
 // Goals: read, check and import into an empty database under 5 s; the main window paints at
 // least every 100 ms while an import reads. Last, a million items exported and imported back.
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/paths.h"
 #include "bench_support.h"
+#include "busy_writer.h"
 #include "data/database.h"
 #include "data/pylib.h"
 #include "db_settings.h"
@@ -433,6 +437,93 @@ void AMillionRowsExportedAndImportedBack(benchmark::State& state)
     state.counters["import_longest_loop_stall_ms"] = importStall;
 }
 BENCHMARK(AMillionRowsExportedAndImportedBack)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- a teammate's writes beside an import into a million items -----------------------------------
+
+// The shared database of a million knowledge items (made once), and two workbooks: all of those
+// items exported (every row of it stored already), and 30,000 items of new names in the same
+// categories.
+struct MillionFixture {
+    QTemporaryDir dir;
+    QString base;
+    MillionFixture() : base(dir.filePath("base"))
+    {
+        QDir().mkpath(base);
+        {
+            qvtest::TempProgramFolder source;
+            qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("1"));
+            EnsureDatabases();
+            qvtest::AddExcelBenchKnowledge(30000, 1000000);
+            NoProgress progress;
+            if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, NewRows(), qvtest::DbOrder(), progress).ok())
+                qFatal("export failed");
+        }
+        const QString previous = ProgramFolder();
+        SetProgramFolder(base);
+        qvtest::DbConfig().SetText(SettingKey::Sort, QStringLiteral("1"));
+        EnsureDatabases();
+        qvtest::AddExcelBenchKnowledge(1000000);
+        {
+            DbSession db(DbKind::Shared);
+            // What the teammate writes.
+            const qint64 kind = db.insertRow("simpletype", {{"name", QStringLiteral("问候")}});
+            db.insertRow("simple", {{"name", QStringLiteral("你好")}, {"typeid", kind}});
+        }
+        NoProgress progress;
+        if (!ExportExcelWorkbook(ExcelWorkbookKind::Full, Stored(), qvtest::DbOrder(), progress).ok())
+            qFatal("export failed");
+        SetProgramFolder(previous);
+    }
+    QString Stored() const { return dir.filePath("stored.xlsx"); }
+    QString NewRows() const { return dir.filePath("new.xlsx"); }
+};
+
+// Read, check and import a workbook into a copy of the million items while a teammate's program
+// writes one small change every 100 ms, each waiting up to 1 s for the file as the program does:
+// the teammate's writes refused through the whole menu road (check and import), its longest wait,
+// and the rows added. Arg 0: the million items' own workbook (every row stored: nothing is added);
+// arg 1: 30,000 new items. Goal: no write refused. Seen on a loaded machine (other builds beside
+// it): with the write lock taken before the first row and each row checked under it, 37 of 223
+// writes refused through the million stored rows (longest wait 1.0 s) and 11 of 22 through the
+// 30,000 new ones; with the names read in parts and the lock taken only to write the new rows,
+// 0 of 485 (nothing is written) and 1 of 72 (longest 1.0 s), then, with the rows kept in a cache
+// that does not spill before the commit, 0 of 132 (longest 0.67 s).
+void TeammateWritesBesideAnImport(benchmark::State& state)
+{
+    static MillionFixture fixture;
+    const bool newRows = state.range(0) == 1;
+    ExcelImportCounts counts;
+    std::string failure;
+    int refused = 0, tries = 0;
+    double longestWait = 0, importMs = 0;
+    for (auto _ : state) {
+        qvtest::TempProgramFolder target;
+        for (const QString& name : {QStringLiteral("corvix.dll"), QStringLiteral("personal.dll"),
+                                    QStringLiteral("config.ini")})
+            QFile::copy(fixture.base + "/" + name, target.file(name));
+        QElapsedTimer clock;
+        clock.start();
+        {
+            qvtest::TeammateWriter teammate(target.file("corvix.dll"));
+            teammate.WaitTries(3);
+            if (!ReadCheckImport(newRows ? fixture.NewRows() : fixture.Stored(), &counts, &failure))
+                state.SkipWithError(failure.c_str());
+            teammate.WaitTries(3);
+            refused = teammate.refused();
+            tries = teammate.tries();
+            longestWait = teammate.longestWaitMs();
+        }
+        importMs = double(clock.elapsed());
+    }
+    if (counts.knowledge != (newRows ? 30000 : 0))
+        state.SkipWithError("the rows added are not the new ones");
+    state.counters["added"] = counts.knowledge;
+    state.counters["teammate_refused"] = refused;
+    state.counters["teammate_tries"] = tries;
+    state.counters["teammate_longest_wait_ms"] = longestWait;
+    state.counters["import_ms"] = importMs;
+}
+BENCHMARK(TeammateWritesBesideAnImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The shared database of the Excel benchmarks: four big categories of fifty small ones each and
-// `items` knowledge items of 200 characters spread over them.
+// `items` knowledge items of 200 characters spread over them, named from number `first` on.
 #include <QList>
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 namespace qvtest {
 
-inline void AddExcelBenchKnowledge(int items)
+inline void AddExcelBenchKnowledge(int items, int first = 0)
 {
     DbSession db(DbKind::Shared);
     db.beginTransaction();
@@ -22,7 +22,7 @@ inline void AddExcelBenchKnowledge(int items)
     }
     const QString description(200, QChar(0x77e5));
     for (int i = 0; i < items; ++i)
-        db.insertRow("knowledge", {{"name", QStringLiteral("知识条目%1").arg(i)},
+        db.insertRow("knowledge", {{"name", QStringLiteral("知识条目%1").arg(first + i)},
                                    {"description", description},
                                    {"typeid", bigs[i % bigs.size()]},
                                    {"goodsid", smalls[i % smalls.size()]}});

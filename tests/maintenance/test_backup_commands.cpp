@@ -9,6 +9,12 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 
 #include "app/globals.h"
 #include "app/system_hooks.h"
@@ -17,7 +23,11 @@
 #include "controls/xbutton.h"
 #include "data/backup.h"
 #include "data/database.h"
+#include "data/pylib.h"
 #include "maintenance/backup_commands.h"
+#include "maintenance/excel_export.h"
+#include "maintenance/excel_import.h"
+#include "maintenance/excel_progress.h"
 #include "maintenance/frm_compact.h"
 #include "maintenance/frm_skin_menu.h"
 #include "menu_command_fakes.h"
@@ -27,6 +37,7 @@
 #include "../data/backup_fixture.h"
 #include "db_settings.h"
 #include "lock_until_loop_turns.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -354,6 +365,162 @@ TEST_F(BackupCommandsTest, CompactionWindowShowsItsStepsAndAfterAFailureMayBeClo
     EXPECT_TRUE(timer->isActive());
     QV_WAIT_FOR(!w.isVisible(), "the window to close itself");
     EXPECT_EQ(boxes().messages.size(), 1);
+}
+
+// A gate the compaction's thread waits at until the test opens it (or, should the window's thread
+// never get to open it, until the wait of a test has passed).
+class Gate {
+public:
+    void Arrive()
+    {
+        std::unique_lock hold(m_lock);
+        m_arrived = true;
+        m_changed.wait_for(hold, std::chrono::milliseconds(qvtest::kWaitMs), [this] { return m_open; });
+    }
+    bool Arrived()
+    {
+        const std::lock_guard hold(m_lock);
+        return m_arrived;
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_arrived = false;
+    bool m_open = false;
+};
+
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The compaction is held at its first progress while the window's thread goes on: the window
+// paints again with its running state ("数据压缩中......", prompt and close off), a timer of that
+// thread fires, and only then is the compaction let go; it then ends as before. Run on the
+// window's thread, the compaction would hold every window until it ended, and the timer would
+// never fire while it is held.
+TEST_F(BackupCommandsTest, TheCompactionRunsAsideWhileTheWindowPaintsAndTheTimersRun)
+{
+    for (const DbKind kind : {DbKind::Shared, DbKind::Personal}) {
+        SCOPED_TRACE(int(kind));
+        std::unique_ptr<frmCompact> w(kind == DbKind::Shared ? new frmCompact(ts.services)
+                                                             : new frmCompactPer(ts.services));
+        auto* prompt = w->findChild<QLabel*>("lblPrompt");
+        auto* close = w->findChild<QLabel*>("imgClose");
+        ASSERT_TRUE(prompt && close);
+        w->show();
+        Gate gate;
+        g_compactionProgressed = [&gate](qint64) { gate.Arrive(); };
+        PaintCount count;
+        prompt->installEventFilter(&count);
+        int state = 0;
+        int paintsBefore = 0;
+        QString shown;
+        bool promptOn = true, closeOn = true;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (state == 0 && gate.Arrived()) {
+                paintsBefore = count.paints;
+                prompt->update();
+                state = 1;
+            } else if (state == 1 && count.paints > paintsBefore) {
+                shown = prompt->text();
+                promptOn = prompt->isEnabled();
+                closeOn = close->isEnabled();
+                state = 2;
+                gate.Open();
+            }
+        });
+        watch.start(5);
+        QTest::mouseClick(prompt, Qt::LeftButton);  // returns when the compaction has ended
+        watch.stop();
+        gate.Open();
+        g_compactionProgressed = nullptr;
+        EXPECT_EQ(state, 2) << "the window's thread did not turn while the compaction ran";
+        EXPECT_EQ(shown, "数据压缩中......");
+        EXPECT_FALSE(promptOn);
+        EXPECT_FALSE(closeOn);
+        EXPECT_EQ(prompt->text(), "数据压缩完成！");
+        EXPECT_TRUE(boxes().messages.isEmpty()) << boxes().messages.join("|").toStdString();
+        QV_WAIT_FOR(!w->isVisible(), "the window to close itself");
+    }
+}
+
+// What an error boundary of the maintenance roads shows for an exception it catches: the
+// program's one text for a caught error, running out of memory as "内存不足" with number 7.
+TEST_F(BackupCommandsTest, TheMaintenanceRoadsShowACaughtErrorInTheProgramsOneText)
+{
+    struct Throwing : ExcelProgress {
+        std::function<void()> raise;
+        void SetStatus(const QString&) override { raise(); }
+        void ShowProgress(int) override {}
+        void HideProgress() override {}
+    };
+    const clsPYLib pinyin;
+    struct Road {
+        const char* name;
+        std::function<QString(const std::function<void()>& raise)> run;  // the text shown
+    };
+    const QList<Road> roads{
+        {"the import",
+         [&](const std::function<void()>& raise) {
+             Throwing progress;
+             progress.raise = raise;
+             WorkbookTexts book;
+             book.sheets << SheetTexts{};
+             book.sheets[0].rows << QStringList{"header"} << QStringList{"t", "d", "s", "b"};
+             return ImportWorkbookTexts(ExcelWorkbookKind::Full, book, {pinyin, "alice"}, progress).error;
+         }},
+        {"the export",
+         [&](const std::function<void()>& raise) {
+             Throwing progress;
+             progress.raise = raise;
+             return ExportExcelWorkbook(ExcelWorkbookKind::Full, folder.file("out.xlsx"), qvtest::DbOrder(), progress)
+                 .error;
+         }},
+        {"the compaction",
+         [&](const std::function<void()>& raise) {
+             frmCompact w(ts.services);
+             w.show();
+             g_compactionProgressed = [raise](qint64) { raise(); };
+             boxes().messages.clear();
+             w.RunCompaction();
+             g_compactionProgressed = nullptr;
+             return boxes().messages.value(0);
+         }},
+    };
+    struct Thrown {
+        const char* name;
+        std::function<void()> raise;
+        QString text;
+    };
+    const QList<Thrown> thrown{
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("错误号为：7\r\n错误描述为：内存不足")},
+        {"a numbered error", [] { throw DbError(5, QStringLiteral("数据库已被锁定")); },
+         QStringLiteral("错误号为：5\r\n错误描述为：数据库已被锁定")},
+    };
+    for (const Road& road : roads) {
+        for (const Thrown& t : thrown) {
+            SCOPED_TRACE(std::string(road.name) + ", " + t.name);
+            const QString text = road.run(t.raise);
+            EXPECT_TRUE(text.startsWith(t.text)) << text.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "data/own_connection.h"
+#include "busy_writer.h"
+#include <atomic>
 #include "maintenance/custom_sort_logic.h"
 #include "test_support.h"
 
@@ -253,6 +256,53 @@ TEST_F(SortDbTest, RowsOfAScopeFollowItsFilterAndColumn)
               (QList<SortRow>{{QString::number(b), "", "1"}, {QString::number(a), "保修", "2"}}));
     EXPECT_EQ(ReadSortRows(*ChooseSortScope("I1", kTreeLeft), qvtest::DbOrder()),
               (QList<SortRow>{{QString::number(a), "保修", "0"}}));
+}
+
+// A scope's rows are read in short parts, each a read of its own: another workstation's commit
+// made between two parts, waiting for no lock, gets through (one read of a category of a million
+// rows keeps every commit out for seconds). The rows still come in the order of each Sort
+// setting, as the scope's statement gives them: ties, integers, reals, texts and blobs as SQLite
+// orders them.
+TEST_F(SortDbTest, AScopeIsReadInPartsThatLeaveTheFileFreeInTheStatementsOrder)
+{
+    const qint64 big = InsertRowShared("type", {{"name", "家电"}, {"itemid", 2}});
+    const qint64 small = InsertRowShared("goods", {{"name", "冰箱"}, {"typeid", big}});
+    const QList<QPair<QVariant, QVariant>> keys{{3, 2},   {0, 5}, {2.5, "9"}, {3, 0},   {"a", 2},   {0, 1},
+                                               {3.0, 7}, {-1, 2.5}, {"B", 5}, {2, QByteArray("\x01")}, {"é", "Z"}};
+    {
+        DbSession db(DbKind::Shared);
+        db.beginTransaction();
+        for (int i = 0; i < 9000; ++i) {
+            const auto& [usetime, serial] = keys[i % keys.size()];
+            db.exec("insert into knowledge (name, goodsid, usetime, littleserialnum) values (?,?,?,?)",
+                    {QString("条目%1").arg(i), i % 3 == 0 ? small : small + 1, usetime, serial});
+        }
+        db.commit();
+    }
+    std::atomic<int> parts{0}, refused{0};
+    g_rowsInPartsPartEnded = [&] {
+        ++parts;
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
+            ++refused;
+    };
+    const SortScope scope = *ChooseSortScope(QString("G%1").arg(small), kTreeLeft);
+    for (const char* sort : {"1", "2", "3", "4"}) {
+        SCOPED_TRACE(sort);
+        qvtest::DbConfig().SetText(SettingKey::Sort, sort);
+        QList<SortRow> expected;
+        const BoundStatement st = scope.ListStatement(qvtest::DbOrder());
+        for (const QSqlRecord& r : QueryRowsShared(st.sql, st.params))
+            expected.append({r.value(0).toString(), r.value(1).toString().trimmed(),
+                             r.value(2).isNull() ? QString() : r.value(2).toString()});
+        const int before = parts;
+        const QList<SortRow> rows = ReadSortRows(scope, qvtest::DbOrder());
+        EXPECT_GE(parts - before, 2);
+        ASSERT_EQ(rows.size(), 3000);
+        EXPECT_EQ(rows, expected);
+    }
+    g_rowsInPartsPartEnded = {};
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), parts.load());
 }
 
 // Renumbering orders the ids as numbers: id 2 comes before id 10 and takes the smaller number.

@@ -4,6 +4,12 @@
 // saving (refused cells named by row, "保存成功!" after the commit), the tooltip, and errors.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +23,7 @@
 #include "data/database.h"
 #include "locked_opening.h"
 #include "maintenance/frm_custom_sort.h"
+#include "data/own_connection.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/list_model.h"
@@ -39,13 +46,17 @@ protected:
         big = InsertRowShared("type", {{"name", "数码"}, {"itemid", 2}});
         phones = InsertRowShared("goods", {{"name", "手机"}, {"typeid", big}});
         // Knowledge ids 1..10 of the big category; 2 and 10 are common.
-        for (int i = 1; i <= 10; ++i)
-            ids << InsertRowShared("knowledge", {{"name", QString("k%1").arg(i)},
-                                                 {"typeid", big},
-                                                 {"goodsid", i <= 3 ? phones : 0},
-                                                 {"commonflag", i == 2 || i == 10 ? 1 : 0},
-                                                 {"bigserialnum", 50 + i},
-                                                 {"commonserialnum", 50 + i}});
+        // Items past the third are in no small category: their goodsid is left out.
+        for (int i = 1; i <= 10; ++i) {
+            DbValues row{{"name", QString("k%1").arg(i)},
+                         {"typeid", big},
+                         {"commonflag", i == 2 || i == 10 ? 1 : 0},
+                         {"bigserialnum", 50 + i},
+                         {"commonserialnum", 50 + i}};
+            if (i <= 3)
+                row.append({"goodsid", phones});
+            ids << InsertRowShared("knowledge", row);
+        }
     }
     void TearDown() override
     {
@@ -319,6 +330,36 @@ TEST_F(CustomSortWindowTest, AFailedReadIsReportedAndClosesTheDatabase)
     EXPECT_TRUE(ts.messages.messages.first().startsWith("错误号为：")) << ts.messages.messages.first().toStdString();
     EXPECT_EQ(f.lblCount()->text(), "0");
     EXPECT_FALSE(IsDatabaseOpen(DbKind::Shared));
+}
+
+// A scope of many rows is read on a thread of its own while the window's thread turns its loop
+// (a call queued to it between two parts of the read is handled), and listed once read whole.
+TEST_F(CustomSortWindowTest, AScopeIsReadAsideWhileTheWindowAnswers)
+{
+    frmCustomSort& f = Open();
+    ExecuteSharedSql("update knowledge set goodsid=0");
+    ExecuteSharedSql("insert into knowledge (name, goodsid, littleserialnum) select 'm' || x, ?, x from (with "
+                     "recursive n(x) as (select 1 union all select x + 1 from n where x < 9000) select x from n)",
+                     {phones});
+    std::atomic<bool> handled{false}, handledDuringRead{false};
+    std::atomic<int> parts{0};
+    g_rowsInPartsPartEnded = [&] {
+        if (parts++ != 0)
+            return;
+        // A call queued to the window's thread now is handled before the read goes on.
+        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        const QDeadlineTimer deadline(qvtest::kWaitMs);
+        while (!handled && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        handledDuringRead = handled.load();
+    };
+    ClickNode(QString("G%1").arg(phones), Qt::LeftButton);
+    g_rowsInPartsPartEnded = {};
+    EXPECT_GE(parts.load(), 2);
+    EXPECT_TRUE(handledDuringRead) << "the window's thread stood still while the list was read";
+    EXPECT_TRUE(ts.messages.messages.isEmpty());
+    EXPECT_EQ(f.lblCount()->text(), "9000");
+    EXPECT_EQ(Column(2).mid(0, 2), (QStringList{"m1", "m2"}));
 }
 
 // The editor opened under another workstation's lock stays closed, as the managers do (not open

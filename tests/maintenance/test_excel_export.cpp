@@ -408,6 +408,35 @@ TEST_F(ExcelExportTest, TheWorkbookFollowsTheUmask)
     }
 }
 
+// The records shown under a sheet's name are that sheet's: none as its name shows (an empty
+// sheet after a full one shows 0, not the rows before it), its own rows as it ends.
+TEST_F(ExcelExportTest, TheRecordsShownAreCountedPerSheet)
+{
+    struct CountingProgress : RecordingProgress {
+        ExcelExportControl* control = nullptr;
+        QStringList seen;  // "sheet: rows as its name showed / rows as it ended"
+        void SetStatus(const QString& text) override
+        {
+            RecordingProgress::SetStatus(text);
+            seen << text + ": " + QString::number(control->rows.load());
+        }
+        void HideProgress() override
+        {
+            RecordingProgress::HideProgress();
+            if (!seen.isEmpty() && !seen.last().contains(" / "))  // the sheet's end, not the export's
+                seen.last() += " / " + QString::number(control->rows.load());
+        }
+    } progress;
+    ExcelExportControl control;
+    progress.control = &control;
+    const ExcelExportResult r =
+        ExportExcelWorkbook(ExcelWorkbookKind::Full, out_dir.filePath("counted.xlsx"), qvtest::DbOrder(), progress,
+                            &control);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(progress.seen, (QStringList{"知识库: 0 / 3", "公司事务: 0 / 1", "快递: 0 / 0", "简洁: 0 / 0",
+                                          "工具: 0 / 0", "私人知识库: 0 / 1"}));
+}
+
 TEST(ExcelProgressTest, PercentIsTheShareRoundedToTwoPlaces)
 {
     const QList<std::tuple<int, int, int>> cases = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {0, 0, 100}, {1, 8, 13}, {0, 5, 0}};
@@ -441,7 +470,7 @@ TEST_F(ExcelExportTest, TheExportRunsAsideWhileTheWindowsThreadTurns)
                                                          control, [&](qint64 rows) { lastShown = rows; });
     EXPECT_TRUE(lock.released());
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(lastShown, kRows + 5);  // the fixture's rows as well
+    EXPECT_EQ(lastShown, 1);  // the last sheet's own rows: the fixture's one private item
     EXPECT_FALSE(progress.shown);
     const WorkbookReadResult read = ReadWorkbookTexts(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
+#include <vector>
 
 #include "app/globals.h"
 #include "controls/xp_cmd_button.h"
@@ -27,6 +30,7 @@
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_import_command.h"
+#include "maintenance/excel_import_rows.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
 #include "maintenance/frm_import_progress.h"
@@ -476,6 +480,70 @@ TEST_F(ExcelImportTest, ImportsGetThroughAWriterThatHoldsTheSharedFileTwentyOfEv
     }
     EXPECT_EQ(CountShared("select count(0) from knowledge"), kRows * kImports);
     SetDbBusyTimeouts(saved);
+}
+
+// Another workstation keeps both files locked for writing (its own write transaction open) through
+// the whole import of a workbook whose every row is stored already: the import adds nothing, so
+// it needs no write lock and ends at once, with nothing to report but its counts of nothing.
+TEST_F(ExcelImportTest, AnImportThatAddsNothingTakesNoWriteLock)
+{
+    ASSERT_TRUE(Import(ExcelWorkbookKind::Full, ValidFullBook()).ok());
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 300});
+    std::vector<sqlite3*> writers;
+    for (DbKind db : {DbKind::Shared, DbKind::Personal}) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(DbPath(db)).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        writers.push_back(other);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, ValidFullBook());
+    for (sqlite3* other : writers) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(other);
+    }
+    SetDbBusyTimeouts(saved);
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.counts, ExcelImportCounts{});
+    EXPECT_EQ(CountShared("select count(0) from knowledge"), 1);
+}
+
+// Between the import's read of the stored names and its write, another workstation stores a
+// knowledge item of a new row's name (in other letter case) and deletes the big category, with its
+// small one, that the other new row names. The import leaves the first row out and makes the
+// categories again: no name is stored twice, and no row names a category that is gone.
+TEST_F(ExcelImportTest, WhatAnotherWorkstationCommitsWhileTheNamesAreReadIsSeenBeforeTheWrite)
+{
+    const qint64 big = InsertRowShared("type", {{"name", "大类A"}, {"itemid", 2}});
+    InsertRowShared("goods", {{"name", "小类A"}, {"typeid", big}});
+    const QByteArray path = QFile::encodeName(DbPath(DbKind::Shared));
+    bool committed = false;
+    g_importNamesRead = [&] {
+        if (committed)
+            return;
+        committed = true;
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(other, 5000);
+        const QByteArray sql = "BEGIN IMMEDIATE; INSERT INTO knowledge (name, typeid) VALUES ('K1', " +
+                               QByteArray::number(big) + "); DELETE FROM goods WHERE typeid=" +
+                               QByteArray::number(big) + "; DELETE FROM type WHERE id=" + QByteArray::number(big) +
+                               "; COMMIT;";
+        EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(other);
+    };
+    const ExcelImportResult r =
+        Import(ExcelWorkbookKind::Full, Book({{{"k1", "d1", "小类A", "大类A"}, {"k2", "d2", "小类A", "大类A"}}}));
+    g_importNamesRead = nullptr;
+    ASSERT_TRUE(committed);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.counts.knowledge, 1);
+    EXPECT_EQ(Dump(DbKind::Shared, "select k.name, g.name, t.name, g.typeid = t.id from knowledge k "
+                                   "left join goods g on g.id = k.goodsid left join type t on t.id = k.typeid "
+                                   "order by k.id"),
+              (QStringList{"K1|||", "k2|小类A|大类A|1"}));
 }
 
 // SQLite writes the import's files as the rows go in (each page's old content to the journal,

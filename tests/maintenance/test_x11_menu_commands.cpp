@@ -26,7 +26,7 @@
 #include "phrases_tools/frm_simple_new.h"
 #include "phrases_tools/phrase_fields.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/view_rows.h"

@@ -13,7 +13,7 @@
 #include "data/database.h"
 #include "knowledge/frm_knowledge.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"

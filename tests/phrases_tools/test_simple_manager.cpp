@@ -13,6 +13,7 @@
 #include "data/database.h"
 #include "phrases_tools/frm_simple.h"
 #include "orphan_rows.h"
+#include "other_connection.h"
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/fake_views.h"
@@ -173,6 +174,31 @@ TEST_F(SimpleManagerTest, AnAddPlacesTheRowBySortInTheListAndThePhraseList)
         EXPECT_EQ(w->fields().cbType()->currentText(), "问候");
         EXPECT_EQ(w->LoadedId(), 0);
     }
+}
+
+// The category chosen while another workstation held the file: its id could not be read, and
+// choosing the same entry again changes nothing. The add stores the category the box shows, its
+// id read again, not a phrase without a category.
+TEST_F(SimpleManagerTest, ACategoryChosenDuringALockIsStoredWithItsId)
+{
+    const DbBusyTimeouts saved = CurrentDbBusyTimeouts();
+    SetDbBusyTimeouts({saved.atStartMs, 50});
+    Open();
+    QComboBox* box = w->fields().cbType();
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
+        box->setCurrentIndex(box->findText("问候"));
+        other.run("ROLLBACK");
+    }
+    SetDbBusyTimeouts(saved);
+    ASSERT_EQ(ts.messages.messages.size(), 1) << "the choice met no lock";
+    ts.messages.messages.clear();
+    box->setCurrentIndex(box->findText("问候"));
+    w->fields().txtContent()->setPlainText("锁后");
+    Click("btnSimpleAdd");
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
+    EXPECT_EQ(QueryStringShared("select typeid from simple where name=?", {"锁后"}), QString::number(greetings));
 }
 
 TEST_F(SimpleManagerTest, AChangeRewritesTheLoadedRowEverywhereAndReportsIt)

@@ -49,7 +49,8 @@ protected:
         part = InsertRowShared("simpletype", {{"name", " 告别 "}, {"serialnum", 1}});
         hello = InsertRowShared("simple", {{"name", "您好"}, {"typeid", greet}});
         hi = InsertRowShared("simple", {{"name", "嗨"}, {"typeid", greet}});
-        other = InsertRowShared("simple", {{"name", "无类"}, {"typeid", 0}});
+        // Another program's phrase with no category (the program's own writes refuse one).
+        other = InsertRowShared("simple", {{"name", "无类"}});
         lvSimple.rows = {Row("S", hello), Row("S", hi), Row("S", other), MakeCountRow(3)};
         lvQuery.rows = {Row("W", hello), Row("S", hi), MakeCountRow(2)};
         barList.rows = {Row("S", hello)};

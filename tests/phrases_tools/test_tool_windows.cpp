@@ -200,7 +200,7 @@ TEST_F(ToolWindowsTest, ManagerAddsQueriesAndKeepsAChosenLongPathWholeUntilTheSa
 }
 
 // A save into a category another workstation deleted after the boxes were filled: refused with
-// the category's message, nothing stored, and the category box read again without it.
+// the category's sentence alone, nothing stored, and the category box read again without it.
 TEST_F(ToolWindowsTest, ASaveIntoACategoryDeletedMeanwhileStoresNothingAndReadsTheBoxAgain)
 {
     auto w = Open<frmTools>();
@@ -211,8 +211,8 @@ TEST_F(ToolWindowsTest, ASaveIntoACategoryDeletedMeanwhileStoresNothingAndReadsT
     ExecutePersonalSql("delete from toolstype where id=?", {net});
     emit w->findChild<XPCmdButton*>("btnToolsAdd")->Click();
     ASSERT_EQ(ts.messages.messages.size(), 1);
-    EXPECT_TRUE(ts.messages.messages[0].endsWith("错误描述为：所选分类已不存在（可能已被删除）"))
-        << ts.messages.messages[0].toStdString();
+    // The sentence alone: no error number, no label.
+    EXPECT_EQ(ts.messages.messages[0], "所选分类已不存在（可能已被删除）");
     EXPECT_EQ(CountPersonal("select count(0) from tools"), 2);
     EXPECT_EQ(w->RowCount(), 2);
     QStringList offered;

@@ -95,6 +95,9 @@ public:
     bool ClipboardFetched() override { return clipboardFetched && !clipboardKind.isEmpty(); }
     // Counted, not logged: it changes nothing the user sees.
     void PrepareSending() override { ++sendingPrepared; }
+    // The input clock a test sets (0: unknown, as without a window system that stamps events).
+    quint32 inputTime = 0;
+    quint32 InputTimeNow() override { return inputTime; }
     int sendingPrepared = 0;
     // clipboardText while the clipboard holds text, else "". Not logged (it is read, not done).
     QString ClipboardText() override { return clipboardKind == QLatin1String("text") ? clipboardText : QString(); }

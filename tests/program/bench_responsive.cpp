@@ -65,7 +65,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -864,8 +864,8 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
     }
     const double ratio = floorKb > 0 ? double(programKb) / double(floorKb) : 0;
     std::printf("peak memory after %d refreshes: %.0f MB, a QListWidget of the same titles %.0f MB: %.2fx "
-                "(target 1.6x)%s\n",
-                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.6 ? "  MISSED" : "");
+                "(target 1.25x)%s\n",
+                kRefreshes, double(programKb) / 1024, double(floorKb) / 1024, ratio, ratio > 1.25 ? "  MISSED" : "");
     std::printf("load average at the end %s\n", qPrintable(qvtest::LoadAverage()));
     std::fflush(stdout);
 }

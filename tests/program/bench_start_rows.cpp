@@ -37,7 +37,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.
@@ -371,8 +371,8 @@ void MeasureRows(const Place& place, const QString& sort, int rows, int rounds)
                 "list empty on screen %.0f ms (%s)\n",
                 d, qPrintable(Listed(drawn)), Median(mapped), qPrintable(Listed(mapped)), Median(shown),
                 qPrintable(Listed(shown)));
-    std::printf("  a QListWidget of the same titles: rows drawn %.0f ms after the launch (%s): %.2fx (target 1.5x)%s\n",
-                w, qPrintable(Listed(widget)), w > 0 ? d / w : 0.0, w > 0 && d / w > 1.5 ? "  MISSED" : "");
+    std::printf("  a QListWidget of the same titles: rows drawn %.0f ms after the launch (%s): %.2fx (target 1.0x)%s\n",
+                w, qPrintable(Listed(widget)), w > 0 ? d / w : 0.0, w > 0 && d / w > 1.0 ? "  MISSED" : "");
     std::fflush(stdout);
 }
 

@@ -30,7 +30,7 @@
 #include "settings/frm_set.h"
 #include "test_support.h"
 #include "test_wait.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"

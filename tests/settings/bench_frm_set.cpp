@@ -27,7 +27,7 @@
 #include "settings/frm_set.h"
 #include "stall_stacks.h"
 #include "test_services.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/main/frm_main.h"
 
 namespace {

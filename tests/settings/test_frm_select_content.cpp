@@ -17,6 +17,10 @@
 #include "settings/frm_select_content.h"
 #include "test_services.h"
 #include "test_support.h"
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+
 #include "test_wait.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -40,12 +44,16 @@ protected:
         small = db.insertRow("goods", {{"name", "冰箱"}, {"typeid", big}});
         for (int i = 1; i <= 14; ++i) {
             const QString name = i == 3 ? QStringLiteral("It's 100% 冰箱保修") : QStringLiteral("条目%1").arg(i);
-            db.insertRow("knowledge", {{"name", "  " + name + " "},
-                                       {"pycode", i == 3 ? "ISBXBX" : "TM"},
-                                       {"description", "d"},
-                                       {"typeid", i <= 4 ? big : 0},
-                                       {"goodsid", i <= 2 ? small : 0},
-                                       {"commonflag", i == 7 ? 1 : 0}});
+            // Items past the first four are in no category: their category columns are left out.
+            DbValues row{{"name", "  " + name + " "},
+                         {"pycode", i == 3 ? "ISBXBX" : "TM"},
+                         {"description", "d"},
+                         {"commonflag", i == 7 ? 1 : 0}};
+            if (i <= 4)
+                row.append({"typeid", big});
+            if (i <= 2)
+                row.append({"goodsid", small});
+            db.insertRow("knowledge", row);
         }
         target.setText("12,7");
     }
@@ -223,6 +231,35 @@ TEST_F(PickerTest, IdAndCommonColumnsKeepTheirWidth)
     EXPECT_FALSE(w->ListView1_HeaderEvent(5, 1));
     EXPECT_EQ(w->ListView1()->header()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_EQ(w->ListView1()->header()->sectionResizeMode(1), QHeaderView::Interactive);
+}
+
+// A seven-digit id (a folder of a million items) shows whole beside its tick box: "编号" takes the
+// room it needs from "知识标题", and the columns together stay as wide as before.
+TEST_F(PickerTest, TheIdColumnFitsSevenDigitIds)
+{
+    auto narrow = Open();
+    QHeaderView* before = narrow->ListView1()->header();
+    int widthBefore = 0;
+    for (int c = 0; c < 5; ++c)
+        widthBefore += before->sectionSize(c);
+    ExecuteSharedSql("insert into knowledge (id, name, description, typeid, goodsid, commonflag) "
+                     "values (?, ?, ?, 0, 0, 0)",
+                     {9999999, "七位", "d"});
+    auto w = Open();
+    BrowseListView* list = w->ListView1();
+    ASSERT_EQ(Cell(*w, 1, 1), "9999999");
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const QModelIndex idCell = w->Model()->index(0, 0);
+    const int needed = list->itemDelegateForColumn(0)->sizeHint(option, idCell).width();
+    QHeaderView* header = list->header();
+    EXPECT_GE(header->sectionSize(0), needed);
+    int widthAfter = 0;
+    for (int c = 0; c < 5; ++c)
+        widthAfter += header->sectionSize(c);
+    EXPECT_EQ(widthAfter, widthBefore);
 }
 
 TEST_F(PickerTest, TheHotKeyWindowsContentClickOpensThePickerForItsRow)

@@ -3,6 +3,8 @@
 // the sign-in.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -185,29 +187,17 @@ TEST_F(UserAccountsTest, TwoWorkstationsCannotRemoveBothAdministrators)
             ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return holding; }));
         }
         {
-            // An outer session keeps the connection, so the lock wait below is the test's: it
-            // tells the other workstation that this one waits, then retries as the timeout would.
+            // The change first asks for the write lock here, briefly; met by the other
+            // workstation's lock it waits aside while this thread handles its events. A timer
+            // that fires then tells the other workstation that this one waits.
             DbSession outer = OpenSharedDb();
-            auto* handle = *static_cast<sqlite3* const*>(
-                QSqlDatabase::database("qv_db_shared", false).driver()->handle().constData());
-            struct Wait {
-                std::mutex* m;
-                std::condition_variable* cv;
-                bool* waiting;
-            } wait{&m, &cv, &waiting};
-            sqlite3_busy_handler(
-                handle,
-                [](void* p, int tries) -> int {
-                    auto* w = static_cast<Wait*>(p);
-                    {
-                        std::lock_guard lock(*w->m);
-                        *w->waiting = true;
-                    }
-                    w->cv->notify_all();
-                    sqlite3_sleep(1);  // the lock retry, as SQLite's own busy timeout does it
-                    return tries < 30000;
-                },
-                &wait);
+            QTimer::singleShot(0, [&] {
+                {
+                    std::lock_guard lock(m);
+                    waiting = true;
+                }
+                cv.notify_all();
+            });
             result = c.act();
         }
         other.join();

@@ -1,5 +1,5 @@
 // Module state of qv_data: how long an open waits for another workstation's lock, the shared
-// file's folder it was handed, the hook between a count's parts and the memory a backup reads
+// file's folder it was handed, the hooks between the parts of a count, of a read and of a write, and the memory a backup reads
 // into. With them the settings the tests of the layer's users list with (db_settings.h): a test's
 // own settings end with the test.
 #include "data/backup.h"
@@ -16,7 +16,8 @@ void Save(qvtest::StateSnapshot& s)
     s.onRestore([saved = SharedDbFolder()] { SetSharedDbFolder(saved); });
     s.keep(qvtest::TheDbConfigHeld().live);
     s.keep(g_countAsidePartEnded);
-    s.keep(g_backupMemoryBytes);
+    s.keep(g_rowsInPartsPartEnded);
+    s.keep(g_ownWriteCommitted);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 

@@ -262,10 +262,11 @@ TEST(DataWindowTable, FlagsBusyButtonsAndErrorLabelsPerWindow)
         const char* action;
         const char* picture;
     } labels[] = {
-        {"frmKnowledge", "错误号：", "错误号："},      {"frmKnowledgeNew", "错误号：", "错误号："},
-        {"frmKnowledgeEdit", "错误号：", "错误号："},  {"frmPersonal", "错误号：", "错误号："},
-        {"frmPersonalNew", "错误号：", "错误号："},    {"frmPersonalEdit", "错误号为：", "错误号："},
-        {"frmSimpleEdit", "错误号为：", "错误号为："}, {"frmFile", "错误号为：", "错误号为："},
+        // One form for every window's box, the knowledge and private items' among them.
+        {"frmKnowledge", "错误号为：", "错误号为："},    {"frmKnowledgeNew", "错误号为：", "错误号为："},
+        {"frmKnowledgeEdit", "错误号为：", "错误号为："}, {"frmPersonal", "错误号为：", "错误号为："},
+        {"frmPersonalNew", "错误号为：", "错误号为："},  {"frmPersonalEdit", "错误号为：", "错误号为："},
+        {"frmSimpleEdit", "错误号为：", "错误号为："},   {"frmFile", "错误号为：", "错误号为："},
     };
     for (const Labels& l : labels) {
         SCOPED_TRACE(l.name);

@@ -21,6 +21,8 @@
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "browse/entry_keys.h"
+#include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
 #include "browse/tree_model.h"
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/held_keys.h"
@@ -115,6 +117,8 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
         connect(m_w.lvQuery, &QAbstractItemView::pressed, this,
                 Guarded([this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); }));
         FollowKeyMoves(this, m_w.lvQuery, [this](const QModelIndex& index) { lvQuery_ItemClick(index.row() + 1); });
+        // Typing that has not searched yet leaves the rows shown behind the box's text.
+        m_w.lvQuery->SetRequestPending([self = QPointer<BrowsePanels>(this)] { return self && self->m_searchPending; });
     }
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
@@ -284,14 +288,25 @@ void BrowsePanels::TreeView1_MouseDown(int button)
 void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
 {
     if (node)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
 }
 
 void BrowsePanels::TreeView1_GotFocus()
 {
     // A focus change on a tree without a selected node copies nothing.
     if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
-        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false));
+        SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
+}
+
+UseCounting BrowsePanels::NodeUseCounting() const
+{
+    // A node's use is written in the background, as a send's is: the click that selects a
+    // company affair or courier link for the double-click after it neither waits for another
+    // workstation's lock on the window's thread nor reports it.
+    PasteQueue* paste = m_services.paste;
+    if (!paste)
+        return {};
+    return [paste](const QString& table, qint64 id) { RaiseUseCounterAside(*paste, DbKind::Shared, table, id); };
 }
 
 void BrowsePanels::TreeView1_Click()
@@ -497,6 +512,10 @@ try {
             lvQuery_MouseDown(ButtonCode(me->button()));
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, Guarded([this] { txtName_Click(); }));
+        // A double-click made while a send waited or pasted sends nothing (the row it hit is
+        // selected all the same).
+        if (doubleClick && m_services.paste && !m_services.paste->InputMayStartSend(*me))
+            doubleClick = false;
         if (doubleClick) {
             // Sent from the press that makes the double-click, before the view handles it, so that
             // the paste need not wait for the repaint of the new selection. Hit-tested where the
@@ -507,7 +526,8 @@ try {
             const QPoint global = me->globalPosition().toPoint();
             if (onTree && m_sel.m_TreeButton != 2 && sending) {
                 sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
-            } else if (onList && m_sel.m_ListButton != 2 && sending) {
+            } else if (onList && m_sel.m_ListButton != 2 && sending && m_w.lvQuery->DoubleClickOnCurrentRows(*me)) {
+                // Rows of an earlier search than the box's text send nothing.
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
                 // The first press of the double-click selected its row (the view's pressed
                 // signal) a moment ago: the row is read again only when the double-click landed

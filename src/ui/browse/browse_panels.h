@@ -21,7 +21,7 @@
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 
@@ -94,7 +94,7 @@ public:
 
     // ---- the tree ----
     // Fills the tree from the catalogue; with `rowsNow` >= 0 only the rows up to that many shown
-    // now, the rest at CompleteTreeFill (see FillTreeWidget).
+    // now, the rest in parts (ContinueTreeFill, see FillTreeWidget).
     void LoadTree(int rowsNow = -1);
     // The same for 刷新: the rows that show now, the rest later. When a large table is not held
     // as its file has it (a refresh while the start still reads it, or after another workstation
@@ -126,6 +126,8 @@ public:
     void TreeView1_MouseDown(int button);
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     void TreeView1_GotFocus();
+    // How a node's use is counted: on the paste queue's writer (none without a paste queue).
+    UseCounting NodeUseCounting() const;
     void TreeView1_Click();
     void TreeView1_MouseUp(int button, const QPoint& globalPos);
     void lvQuery_MouseDown(int button);

@@ -1,5 +1,5 @@
 #pragma once
-// What the files of the tree widget (browse_views.h) share among themselves, and no code outside
+// What the files of the tree widget (tree_widget.h) share among themselves, and no code outside
 // them uses: the tree's items, the index of their keys, the fill that waits and the letting go of
 // work aside.
 #include <QHash>
@@ -18,7 +18,7 @@
 
 #include "browse/tree_model.h"
 #include "browse/view_rows.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 
 class QModelIndex;
 class QTreeWidget;

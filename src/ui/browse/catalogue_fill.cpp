@@ -81,7 +81,11 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
             model->setRow(model->rowCount(), count);
         }
         *firstShown = true;
+        // The rows shown now answer the request: they may be sent.
+        alive->SetRowsBehind(false);
     };
+    // Until its rows replace them, the rows shown answer an earlier request.
+    list.SetRowsBehind(true);
     return Of(list).Fill(
         std::move(statements),
         [alive, firstShown, after = std::move(after)](CatalogueResult result) {
@@ -94,6 +98,7 @@ bool CatalogueFill::FillList(BrowseListView& list, QList<QueryStatement> stateme
             const int top = *firstShown ? alive->rowAt(QPoint(0, 0)) : 0;
             const QString topKey = RowKeyAt(*alive, top);
             alive->listModel()->setResult(std::move(result));
+            alive->SetRowsBehind(false);
             if (current > 0 && RowKeyAt(*alive, current) == currentKey)
                 alive->setCurrentRow(current);
             if (top > 0 && RowKeyAt(*alive, top) == topKey)

@@ -45,6 +45,7 @@ public:
     // database refused a statement). True when it is done before this returns. While it waits
     // for a large table, a list that shows no rows shows the first rows that are certain; the
     // whole answer keeps the current row and the place scrolled to when it begins with them.
+    // Until rows of this fill are shown, the list's rows are behind (BrowseListView::RowsBehind).
     static bool FillList(BrowseListView& list, QList<QueryStatement> statements, std::function<void()> after = {});
     // Whether the list's fill waits for its tables.
     static bool Waiting(const BrowseListView& list);

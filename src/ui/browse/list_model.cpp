@@ -1,10 +1,14 @@
 #include "ui/browse/list_model.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHoverEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QStyleHints>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <thread>
@@ -116,6 +120,32 @@ void BrowseListModel::setRows(QList<ListRowData> rows)
     m_own.reserve(size_t(rows.size()));
     for (ListRowData& r : rows)
         m_refs.push_back(addOwn(std::move(r)));
+    rowsChanged();
+    endResetModel();
+}
+
+BrowseListModel::PreparedRows BrowseListModel::PrepareRows(QList<ListRowData> rows)
+{
+    PreparedRows prepared;
+    prepared.refs.reserve(size_t(rows.size()));
+    prepared.own.reserve(size_t(rows.size()));
+    for (ListRowData& r : rows) {
+        prepared.refs.push_back(CatalogueRef{kOwnBits | uint32_t(prepared.own.size())});
+        prepared.own.push_back(std::move(r));
+    }
+    return prepared;
+}
+
+void BrowseListModel::setPreparedRows(PreparedRows rows)
+{
+    beginResetModel();
+    m_snapshot.reset();
+    m_tableOrders.clear();
+    m_descriptions.clear();
+    m_freeOwn.clear();
+    // The previous rows go with the swap, freed as `rows` ends.
+    m_refs.swap(rows.refs);
+    m_own.swap(rows.own);
     rowsChanged();
     endResetModel();
 }
@@ -468,6 +498,7 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
     // A column at width 0 is not shown: the model reads no description for it.
     connect(header(), &QHeaderView::sectionResized, model,
             Guarded([model](int logical, int, int size) { model->setColumnShown(logical, size > 0); }));
+    connect(model, &QAbstractItemModel::modelReset, this, Guarded([this] { ++m_answers; }));
 }
 
 BrowseListView::~BrowseListView()
@@ -477,6 +508,9 @@ BrowseListView::~BrowseListView()
 }
 
 namespace {
+
+// How rows of an earlier answer are drawn, greyed.
+constexpr qreal kGreyedOpacity = 0.4;
 
 // What the tree view keeps a row in (a model index and four words on a 64-bit system).
 constexpr size_t kRowTableBytes = 40;
@@ -554,6 +588,52 @@ try {
     ReportAtEdge();
 }
 
+void BrowseListView::SetRowsBehind(bool behind)
+{
+    m_behind = behind;
+    if (behind) {
+        // An answer that comes within a moment (a search over the rows held) shows no grey between
+        // keystrokes; one that takes longer greys the rows it replaces.
+        if (!m_greyTimer) {
+            m_greyTimer = new QTimer(this);
+            m_greyTimer->setSingleShot(true);
+            m_greyTimer->setInterval(kGreyAfterMs);
+            connect(m_greyTimer, &QTimer::timeout, this, Guarded([this] {
+                if (!m_behind || m_greyed)
+                    return;
+                m_greyed = true;
+                viewport()->update();
+            }));
+        }
+        if (!m_greyed && !m_greyTimer->isActive())
+            m_greyTimer->start();
+        return;
+    }
+    if (m_greyTimer)
+        m_greyTimer->stop();
+    if (m_greyed) {
+        m_greyed = false;
+        viewport()->update();
+    }
+}
+
+bool BrowseListView::RowsBehind() const
+{
+    return m_behind || (m_requestPending && m_requestPending());
+}
+
+bool BrowseListView::DoubleClickOnCurrentRows(const QMouseEvent& secondPress) const
+{
+    if (RowsBehind())
+        return false;
+    // The double-click's first press, when it came here (a double-click a program makes may come
+    // without it): the rows then were these, and answered the latest request.
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const quint64 at = secondPress.timestamp();
+    const bool firstSeen = m_pressSeen && at >= m_pressTime && at - m_pressTime <= interval;
+    return !firstSeen || (!m_pressBehind && m_pressAnswer == m_answers);
+}
+
 void BrowseListView::updateCurrentRow()
 {
     const QModelIndex current = currentIndex();
@@ -595,6 +675,14 @@ try {
     case QEvent::HoverEnter:
     case QEvent::HoverMove: m_hover = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
     case QEvent::HoverLeave: m_hover = QPersistentModelIndex(); break;
+    case QEvent::MouseButtonPress:
+        // A double-click's first press (its second comes as a double-click event, which the
+        // owners' filters act on before it reaches the view).
+        m_pressSeen = true;
+        m_pressTime = static_cast<QMouseEvent*>(event)->timestamp();
+        m_pressBehind = RowsBehind();
+        m_pressAnswer = m_answers;
+        break;
     default: break;
     }
     return QTreeView::viewportEvent(event);
@@ -620,6 +708,8 @@ try {
     }
     executeDelayedItemsLayout();
     QPainter painter(viewport());
+    if (m_greyed)
+        painter.setOpacity(kGreyedOpacity);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     if (m_model->rowCount() == 0 || header()->count() == 0 || !itemDelegate())

@@ -53,6 +53,14 @@ public:
     void setColumnAlignment(int column, Qt::Alignment alignment);
     // Replaces every row with rows of its own (the managers, and fillers without a catalogue).
     void setRows(QList<ListRowData> rows);
+    // Rows of its own made ready on any thread (their memory written there), for setPreparedRows on the
+    // window's thread that only takes them over: for a list of a million rows made aside.
+    struct PreparedRows {
+        std::vector<CatalogueRef> refs;
+        std::vector<ListRowData> own;
+    };
+    static PreparedRows PrepareRows(QList<ListRowData> rows);
+    void setPreparedRows(PreparedRows rows);
     // Replaces every row with the result's rows (and a count row after them when the list has
     // one). The result's snapshot stays alive as long as the list shows its rows. The rows show
     // in `format` (the panel lists' PanelRowFormat unless given), which the list keeps as long.
@@ -141,6 +149,8 @@ private:
 // A list in report style over its own model: rows selected whole, one at a time, no root
 // decoration, fixed row height; it takes the focus only by a click.
 class ListItemDelegate;
+class QMouseEvent;
+class QTimer;
 class WarmHeapBlock;
 class BrowseListView : public QTreeView {
     Q_OBJECT
@@ -172,6 +182,24 @@ public:
     // row repaints that row and not the whole header.
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
+    // Rows of an earlier answer. While the list awaits the answer to a later request (a search of
+    // text typed since, a fill under way), the rows it shows answer an older one: RowsBehind() is
+    // true, no double-click or Enter sends one of them, and from kGreyAfterMs on they are drawn
+    // greyed, until the new rows (or the first of them) take their place. A fill that ends without
+    // its rows (its box said why) leaves them so: they still answer older text.
+    void SetRowsBehind(bool behind);
+    // A request asked for but not begun yet (a search that runs once the keys already in are
+    // handled) makes the rows behind as well, without greying them.
+    void SetRequestPending(std::function<bool()> pending) { m_requestPending = std::move(pending); }
+    bool RowsBehind() const;
+    // Whether the rows are drawn greyed now.
+    bool RowsGreyed() const { return m_greyed; }
+    // Whether a double-click whose second press is being handled (before the view handles it)
+    // acts on the rows: they answer the latest request now and did so at its first press, and no
+    // other rows came between the presses.
+    bool DoubleClickOnCurrentRows(const QMouseEvent& secondPress) const;
+    static constexpr int kGreyAfterMs = 100;
+
 protected:
     // Gaining or losing the focus changes how the current row is drawn, not the other rows: only
     // the current row is repainted (the item view would repaint every row shown).
@@ -196,6 +224,17 @@ private:
     std::shared_ptr<std::atomic<bool>> m_warmStop;
     int m_warmRows = 0;
     ListItemDelegate* m_delegate;
+    bool m_behind = false;
+    bool m_greyed = false;
+    QTimer* m_greyTimer = nullptr;  // made at the first rows behind
+    std::function<bool()> m_requestPending;
+    quint64 m_answers = 0;  // rows replaced whole (a fill's answer), counted
+    // The last press on the viewport: its time (the display server's), whether the rows were behind
+    // then, and which answer they showed.
+    bool m_pressSeen = false;
+    quint64 m_pressTime = 0;
+    bool m_pressBehind = false;
+    quint64 m_pressAnswer = 0;
 };
 
 // Creates a list view named objectName in parent, with these column headers (the icon column's

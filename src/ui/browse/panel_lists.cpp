@@ -1,5 +1,7 @@
 #include "ui/browse/panel_lists.h"
 
+#include "chat/paste_sequence.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -194,9 +196,12 @@ try {
         lv_MouseDown(panel, Code(me->button()));
         // Sent from the press that makes the double-click, on the row under it (see
         // BrowsePanels::eventFilter).
-        if (doubleClick && m_sel.m_ListButton != 2)
+        // A double-click made while a send waited or pasted sends nothing, and nor do rows of an
+        // earlier search than the box's text.
+        if (doubleClick && m_sel.m_ListButton != 2 &&
+            (!m_services.paste || m_services.paste->InputMayStartSend(*me)))
             if (EntrySending* sending = m_services.sending)
-                if (BrowseListView* lv = m_w.lists[size_t(panel)]) {
+                if (BrowseListView* lv = m_w.lists[size_t(panel)]; lv && lv->DoubleClickOnCurrentRows(*me)) {
                     const QPoint at = me->position().toPoint();
                     lv_Press(panel, lv->indexAt(at));
                     sending->ListDblClick(m_sel, ListOf(panel), lv, at);

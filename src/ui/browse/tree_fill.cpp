@@ -9,10 +9,11 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/heap_release.h"
 #include "browse/tree_model.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {
@@ -162,15 +163,12 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     delete treedetail::PendingFill(tree);  // a fill still waiting is replaced by this one
     tree->setUpdatesEnabled(false);
     // The old items leave the widget in one step: freed inside it, each would first be taken out
-    // of the model on its own. Out of it they belong to no view: for a fill in parts they are
-    // freed on a thread of their own (a million take a while), before its whole list is made.
+    // of the model on its own. Out of it they belong to no view, and are freed on a thread of their
+    // own (a million take a while); a fill in parts makes its whole list once they are freed.
     tree->setCurrentItem(nullptr);
-    QList<QTreeWidgetItem*> old = tree->invisibleRootItem()->takeChildren();
-    std::future<void> freeing;
-    if (whole)
-        freeing = treedetail::FreeAside(std::move(old));
-    else
-        qDeleteAll(old);
+    std::future<void> freeing = treedetail::FreeAside(tree->invisibleRootItem()->takeChildren());
+    if (!whole)
+        treedetail::LetGo(std::move(freeing));
     ShowTreeLines(tree);                 // root lines, lines also between the roots
     treedetail::TreeKeyIndex::Of(tree);  // follows the nodes from the first one made
     // Every row is one line of text beside an icon of one size: the view takes the first row's
@@ -254,9 +252,10 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
     if (fill.patches != fill.patchesAtMaking)
         return TakeList(tree, fill, wait);
     if (!rest.continues) {
-        // Filled anew: the nodes of the first rows go, and the whole list comes in parts.
+        // Filled anew: the nodes of the first rows go (freed aside, out of the tree), and the whole
+        // list comes in parts.
         tree->setCurrentItem(nullptr);
-        qDeleteAll(tree->invisibleRootItem()->takeChildren());
+        LetGo(FreeAside(tree->invisibleRootItem()->takeChildren()));
         fill.parents = TreeParents();
         fill.expanded.clear();
         fill.madeBefore.clear();
@@ -297,11 +296,16 @@ TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* 
         return TreeFillLeft::ListBeingMade;
     if (!MakeMore(tree, *pending, count, deadline))
         return TreeFillLeft::Nodes;
-    // A million nodes' data is freed on a thread of its own (their texts stay with the items).
+    // A million nodes' data, and the fill's record of the parents it made (a key and an item each,
+    // and their index), are freed on a thread of their own (their texts stay with the items).
     LetGo(std::async(std::launch::async,
-                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore)]() mutable noexcept {
+                     [rest = std::move(pending->rest), made = std::move(pending->madeBefore),
+                      parents = std::exchange(pending->parents, TreeParents()),
+                      expanded = std::exchange(pending->expanded, {})]() mutable noexcept {
                          rest.reset();
                          made.clear();
+                         parents = TreeParents();
+                         expanded.clear();
                      }));
     delete pending;
     ReleaseHeapWhenIdle();
@@ -311,18 +315,6 @@ TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* 
 }  // namespace
 
 }  // namespace treedetail
-
-void CompleteTreeFill(QTreeWidget* tree)
-{
-    treedetail::PendingTreeFill* pending = tree ? treedetail::PendingFill(tree) : nullptr;
-    if (!pending)
-        return;
-    std::unique_ptr<treedetail::PendingTreeFill> fill(pending);
-    treedetail::TakeList(tree, *fill, true);
-    treedetail::MakeMore(tree, *fill, -1);
-    fill.reset();
-    ReleaseHeapWhenIdle();
-}
 
 void ReadTreeFill(QTreeWidget* tree)
 {

@@ -9,7 +9,7 @@
 #include "browse/tree_model.h"
 #include "catalogue/catalogue.h"
 #include "data/database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {

@@ -7,7 +7,7 @@
 #include <QStyleOption>
 #include <QTreeWidget>
 
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browse/tree_model.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
 
 namespace treedetail {

@@ -37,6 +37,14 @@ inline QString LookupComboIdPersonal(const QString& column, const QString& table
 inline QString LookupComboId(DbKind kind, const QString& column, const QString& table, QComboBox* combo,
                              const QString& extra = {}, const QVariantList& params = {});
 
+// The id a save stores for the category a box shows: `kept` (what the box's choice read) when it
+// holds one or the box shows its leading entry; otherwise the id read again now. The choice's read
+// can fail (another workstation held the file), and choosing the same entry again changes nothing,
+// so a box may show a category whose id was never read. A category that is no longer there:
+// DbError kDbErrorCategoryGone; any other failure (a lock) goes to the caller as it is.
+inline QString ShownCategoryId(DbKind kind, const QString& kept, const QString& column, const QString& table,
+                               QComboBox* combo, const QString& extra = {}, const QVariantList& params = {});
+
 // Reads "select column as TypeName from source where id=?" (source a table or view, for example
 // name of simpletype or typename of v_simple), trims it ("" for Null or for a row that is gone, as
 // when another workstation deleted it meanwhile) and selects the entry with that text
@@ -96,6 +104,20 @@ inline QString LookupComboIdPersonal(const QString& column, const QString& table
                                      const QString& extra, const QVariantList& params)
 {
     return LookupComboId(DbKind::Personal, column, table, combo, extra, params);
+}
+
+inline QString ShownCategoryId(DbKind kind, const QString& kept, const QString& column, const QString& table,
+                               QComboBox* combo, const QString& extra, const QVariantList& params)
+{
+    if (!kept.trimmed().isEmpty() || combo->currentIndex() <= 0)
+        return kept;
+    try {
+        return LookupComboId(kind, column, table, combo, extra, params);
+    } catch (const DbError& e) {
+        if (e.number() == kDbErrorNoRow)
+            throw DbError(kDbErrorCategoryGone, kCategoryGoneMessage, e.sql());
+        throw;
+    }
 }
 
 inline void SelectComboById(DbKind kind, qint64 id, const QString& column, const QString& source, QComboBox* combo)

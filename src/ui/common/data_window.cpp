@@ -413,16 +413,21 @@ void DataWindow::Unload()
 bool DataWindow::RunGuarded(const std::function<void()>& fn, qvdw::Handler handler)
 {
     bool categoryGone = false;
+    QString goneText;
     const bool ran = RunReportingErrors(
         [&] {
             try {
                 fn();
             } catch (const NumberedError& e) {
                 categoryGone = e.number() == kDbErrorCategoryGone;
+                if (categoryGone)
+                    goneText = e.description();
                 throw;
             }
         },
-        [this](const QString& text) { Message(text); }, qvdw::ErrorLabel(m_d, handler));
+        // A category deleted meanwhile is a fact for the user, not a fault: its sentence alone,
+        // without the number the layer tells it by.
+        [&](const QString& text) { Message(categoryGone ? goneText : text); }, qvdw::ErrorLabel(m_d, handler));
     // A save into a category deleted meanwhile: the boxes show the categories there are now.
     if (categoryGone && m_categoryRefill)
         RunGuarded(m_categoryRefill, qvdw::Handler::Other);

@@ -96,8 +96,10 @@ void PictureArea::ViewClick()
 {
     m_window->RunGuarded([this] {
         const QString target = m_picture.viewTarget();
-        if (!target.isEmpty() && m_window->services().desktop)
-            m_window->services().desktop->OpenDocument(target);
+        // A picture no program on the desktop opens is said so: nothing else would show.
+        if (!target.isEmpty() && m_window->services().desktop &&
+            !m_window->services().desktop->OpenDocument(target))
+            m_window->Message(kNoPictureViewerMessage);
     });
     // The program that shows the picture may come in front of the window from now on.
     m_window->SetTopmost(false);

@@ -26,6 +26,8 @@ class DataWindow;
 // matching its extensions in any letter case (AnyCaseFilter).
 QString PictureChooserFilter();
 inline const QString kPictureChooserTitle = QStringLiteral("打开");
+// "查看" on a picture the desktop has no program to open with.
+inline const QString kNoPictureViewerMessage = QStringLiteral("没有可以打开此图片的程序！");
 
 class PictureArea : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/main/frm_main.h"
 
+#include "chat/paste_sequence.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
@@ -25,7 +27,7 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_model.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
@@ -377,7 +379,8 @@ try {
 void frmMain::keyPressEvent(QKeyEvent* e)
 try {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
-        if (TakeShownHighlight())
+        // Return held down, or pressed while a send waited or pasted, sends nothing.
+        if ((!m_services.paste || m_services.paste->InputMayStartSend(*e)) && TakeShownHighlight())
             m_services.sending->EnterPressed(*this);
         e->accept();
         return;
@@ -409,6 +412,9 @@ bool frmMain::TakeShownHighlight()
         if (s.g_CurrentPanel != panel || s.txtKey != TreeItemData(node).key)
             m_browse->TreeView1_NodeClick(node);
     } else {
+        // Rows of an earlier search than the text typed since are not the answer Enter sends from.
+        if (m_lists[size_t(tab - 1)]->RowsBehind())
+            return false;
         const int row = current.row() + 1;
         const QString key = m_lists[size_t(tab - 1)]->listModel()->cellText(row, 1);
         const QString* taken[5] = {&s.txtLvid, &s.txtLv2id, &s.txtLvFileid, &s.txtLvToolid, &s.txtPersonalId};

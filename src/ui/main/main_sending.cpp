@@ -13,6 +13,7 @@
 #include "browse/main_views.h"
 #include "browse/selection.h"
 #include "chat/entry_sender.h"
+#include "chat/paste_sequence.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/window_utils.h"
@@ -89,7 +90,11 @@ MainEntrySending::~MainEntrySending() = default;
 
 void MainEntrySending::HotKeyPressed(MainHost&, int n)
 {
-    m_sender->SendHotKey(n - 1);
+    // One send at a time: a hot key pressed while another send waits or pastes sends nothing.
+    std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
+    if (!turn)
+        return;
+    m_sender->SendHotKey(n - 1, EndingTurn(std::move(turn)));
 }
 
 void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos)
@@ -166,16 +171,25 @@ void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSourc
     case PickSource::Bar: return;
     }
     const PickPlan plan = PlanPick(in);
+    // One send at a time: a pick made while another send waits or pastes starts nothing. (A pick
+    // that sends or opens nothing needs no turn.)
+    std::function<void()> ended;
+    if (plan.action != SendAction::None) {
+        std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
+        if (!turn)
+            return;
+        ended = EndingTurn(std::move(turn));
+    }
     // A double-click is handled while its press is dispatched, so that a text's paste starts before
     // the list repaints the new selection. Whatever opens a window, a program or a file, or reads
     // a stored picture or document (and may show a box about it), runs after the pointer's events
     // instead, outside the view's own handling of them.
     if (fromPointer && plan.action != SendAction::Text) {
         EntrySender* sender = m_sender.get();
-        QTimer::singleShot(0, window, Guarded([sender, plan, f] { sender->Run(plan, f); }));
+        QTimer::singleShot(0, window, Guarded([sender, plan, f, ended] { sender->Run(plan, f, ended); }));
         return;
     }
-    m_sender->Run(plan, f);
+    m_sender->Run(plan, f, ended);
     // A window activated by a click (KeepInputFocus 0) hands the activation to the chat window
     // the text is pasted into: a click that follows at once (the third of a triple-click) must
     // not take it back.

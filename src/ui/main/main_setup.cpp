@@ -25,7 +25,7 @@
 #include "hotkeys/rk_hotkey.h"
 #include "platform/desktop.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"

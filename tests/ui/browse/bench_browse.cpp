@@ -12,7 +12,7 @@
 #include "data/database.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/query_list.h"
 #include "browse/tree_model.h"
 

@@ -54,6 +54,8 @@ namespace {
 
 using qvtest::StatusKb;
 
+bool g_wrongAnswer = false;  // a benchmark's list showed other rows than its statements find
+
 // The databases, each in a program folder of its own: the plain set with and without pictures,
 // and (made when first used) the plain set ten times as large (255,000 rows).
 class Databases {
@@ -223,15 +225,25 @@ public:
         txtName = qobject_cast<QLineEdit*>(w->Control("txtName"));
         list = w->List("lvQuery");
         panels = w->Panels();
+        QObject::connect(panels, &BrowsePanels::searchFinished, [this](const QString& text) {
+            ++finished;
+            finishedText = text;
+        });
         if (!qvtest::WaitUntil([this] { return w->isVisible() && list->isVisible(); }))
             std::abort();
     }
 
-    // Sets the search text and returns when the list shows its result and has been painted.
+    // Sets the search text and returns when the list shows the whole answer for it and has been
+    // painted: a large answer reaches the list a while after the search has begun (made aside,
+    // its table made ready aside), so the search's end is the answer in the list, not the search
+    // sent.
     void Search(const QString& text)
     {
+        if (txtName->text() == text)
+            return;  // the list shows that text's answer already
+        const int before = finished;
         txtName->setText(text);
-        if (!qvtest::WaitUntil([this] { return !panels->searchPending(); }))
+        if (!qvtest::WaitUntil([&] { return finished > before && finishedText == text && !panels->searchPending(); }))
             std::abort();
         list->viewport()->repaint();
     }
@@ -242,11 +254,16 @@ public:
     QLineEdit* txtName = nullptr;
     BrowseListView* list = nullptr;
     BrowsePanels* panels = nullptr;
+    int finished = 0;  // searches whose answer the list shows
+    QString finishedText;
 };
 
 // The same-run figures beside a timed text: the raw statements and the in-memory floor; windowCpuMs
 // is the window's CPU time for the text (0: not measured).
-void Beside(benchmark::State& state, const QString& text, QueryMode mode, double windowMs, double windowCpuMs = 0)
+// The figures are only worth reading when the list showed the right answer: the rows shown
+// (`shownRows`) must be the rows the statements find, or the benchmark fails.
+void Beside(benchmark::State& state, const QString& text, QueryMode mode, long shownRows, double windowMs,
+            double windowCpuMs = 0)
 {
     RawSql raw;
     MemoryFloor floor;
@@ -262,6 +279,13 @@ void Beside(benchmark::State& state, const QString& text, QueryMode mode, double
     state.counters["sql_ms"] = sql / runs;
     state.counters["floor_ms"] = scan / runs;
     state.counters["sql_rows"] = double(sqlRows);
+    state.counters["rows"] = double(shownRows);
+    if (shownRows != sqlRows) {
+        const std::string why = "the list shows " + std::to_string(shownRows) + " rows, the statements find " +
+                                std::to_string(sqlRows);
+        state.SkipWithError(why.c_str());
+        g_wrongAnswer = true;
+    }
     if (sql > 0)
         state.counters["x_sql"] = windowMs / (sql / runs);
     if (windowCpuMs > 0) {
@@ -291,9 +315,8 @@ void Keystroke(benchmark::State& state, const char* before, const char* text, bo
         total += ms;
         state.SetIterationTime(ms / 1e3);
     }
-    state.counters["rows"] = double(win.Rows());
     const double n = double(state.iterations());
-    Beside(state, t, win.ts.run.queryMode, total / n, cpu / n);
+    Beside(state, t, win.ts.run.queryMode, win.Rows(), total / n, cpu / n);
 }
 BENCHMARK_CAPTURE(Keystroke, b, "", "b", false, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_CAPTURE(Keystroke, kdaz, "kda", "kdaz", false, 1)
@@ -337,8 +360,7 @@ void AllKinds(benchmark::State& state, bool pictures)
         total += ms;
         state.SetIterationTime(ms / 1e3);
     }
-    state.counters["rows"] = double(win.Rows());
-    Beside(state, QString(), win.ts.run.queryMode, total / double(state.iterations()));
+    Beside(state, QString(), win.ts.run.queryMode, win.Rows(), total / double(state.iterations()));
 }
 BENCHMARK_CAPTURE(AllKinds, plain, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(AllKinds, pictures, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -473,5 +495,8 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         return ShowListings(qEnvironmentVariable(kListingsFolder));
     }
-    return qvtest::RunBenchmarks(argc, argv);
+    const int result = qvtest::RunBenchmarks(argc, argv);
+    if (g_wrongAnswer)
+        std::fprintf(stderr, "FAILED: a list showed other rows than its statements find\n");
+    return result != 0 || g_wrongAnswer ? 1 : 0;
 }

@@ -7,8 +7,10 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 #include "app/globals.h"
 #include "bench_support.h"
@@ -17,7 +19,7 @@
 #include "test_support.h"
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 
 namespace {
 
@@ -267,6 +269,59 @@ void TreeFillInParts(benchmark::State& state)
                 knowledge, worstMs, worstPartMs, worstEventsMs, parts, refillMs);
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 刷新 over a whole tree of `arg` knowledge rows, ten times: each refresh the first rows again over
+// the tree the last one made whole, its rest then made in parts as the window makes them. The
+// worst refresh's hold of the window's thread (the first rows in place of the whole tree, and the
+// layout and paint that follow) and the worst turn of the parts after it, measured while the old
+// items are being freed. Goal: every refresh within 100 ms at 1,000,000 rows.
+void TreeRefreshes(benchmark::State& state)
+{
+    const int knowledge = int(state.range(0));
+    const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
+    double worstRefreshMs = 0, worstTurnMs = 0;
+    std::vector<double> refreshes;
+    for (auto _ : state) {
+        QTreeWidget tree;
+        tree.resize(260, 700);
+        tree.show();
+        QCoreApplication::processEvents();
+        auto fillTheRest = [&](bool timed) {
+            QElapsedTimer turn;
+            for (;;) {
+                turn.start();
+                const TreeFillLeft left = ContinueTreeFill(&tree);
+                QCoreApplication::processEvents();
+                if (timed)
+                    worstTurnMs = std::max(worstTurnMs, turn.nsecsElapsed() / 1e6);
+                if (left == TreeFillLeft::Nothing)
+                    return;
+                if (left == TreeFillLeft::ListBeingMade)
+                    QThread::msleep(1);
+            }
+        };
+        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        fillTheRest(false);
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer refresh;
+            refresh.start();
+            FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+            QCoreApplication::processEvents();
+            refreshes.push_back(refresh.nsecsElapsed() / 1e6);
+            worstRefreshMs = std::max(worstRefreshMs, refreshes.back());
+            fillTheRest(true);
+        }
+    }
+    state.counters["worst_refresh_ms"] = worstRefreshMs;
+    state.counters["worst_turn_ms"] = worstTurnMs;
+    QString all;
+    for (double ms : refreshes)
+        all += QString(" %1").arg(ms, 0, 'f', 0);
+    std::printf("%d rows: 10 refreshes over the whole tree, worst %.1f ms (target 100 ms)%s, each:%s; worst turn of "
+                "the parts after them %.1f ms\n",
+                knowledge, worstRefreshMs, worstRefreshMs > 100 ? "  MISSED" : "", qPrintable(all), worstTurnMs);
+}
+BENCHMARK(TreeRefreshes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A knowledge item added to a small category of a whole tree of `arg` knowledge rows, every
 // category open (as the window opens them by default), as a save from the knowledge window patches

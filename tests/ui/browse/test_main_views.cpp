@@ -1,18 +1,21 @@
 // The main-view lookups and patches over the patch interface: exact key matches, the count row
 // left out in mode 0, missing nodes and rows skipped, count rows rewritten, and the knowledge
 // removal and small-category bar rules, and the rewrite of an edited entry's rows.
+#include <QCoreApplication>
 #include <QIcon>
+#include <QThread>
 #include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
 
 #include "browse_fixture.h"
 #include "fake_views.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
@@ -183,6 +186,10 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
             return left == TreeFillLeft::Nothing;
         });
     };
+    // The rest made as the window makes it: parts of a few milliseconds each, until none is left.
+    auto completeAsTheWindowDoes = [](QTreeWidget& tree) {
+        return qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; });
+    };
     for (Completion completion : {Completion::OneStep, Completion::ListFirst, Completion::Parts})
         for (int first : {0, 1, 3, 6, 12, 16}) {
             SCOPED_TRACE("first nodes " + std::to_string(first) + ", completion " + std::to_string(int(completion)));
@@ -208,10 +215,10 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
                 EXPECT_EQ(parts, (int(nodes.size()) - first - 1) / 2);  // every part but the last left nodes
                 EXPECT_EQ(CompleteTreeFillPart(&tree, 2), TreeFillLeft::Nothing);
             } else {
-                CompleteTreeFill(&tree);
+                EXPECT_TRUE(completeAsTheWindowDoes(tree));
             }
             EXPECT_EQ(shape(tree), shape(whole));
-            CompleteTreeFill(&tree);  // nothing left to make
+            EXPECT_EQ(ContinueTreeFill(&tree), TreeFillLeft::Nothing);  // nothing left to make
             ReadTreeFill(&tree);
             EXPECT_EQ(shape(tree), shape(whole));
             EXPECT_EQ(reads, 1);
@@ -239,7 +246,7 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
         if (inParts)
             EXPECT_TRUE(completeInParts(tree, 1, &parts));
         else
-            CompleteTreeFill(&tree);
+            EXPECT_TRUE(completeAsTheWindowDoes(tree));
         QStringList expected = shape(whole);
         expected.replaceInStrings("c>d+", "c>d");
         EXPECT_EQ(shape(tree), expected);
@@ -249,7 +256,7 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
     ReadTreeFill(&patched);  // its list being made when the new fill comes
     FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
-    CompleteTreeFill(&patched);
+    EXPECT_EQ(ContinueTreeFill(&patched), TreeFillLeft::Nothing);
     EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
     // A whole list that does not begin with the nodes shown (read after them, the rows changed in
     // between) fills the tree anew, in parts too: every node once, as the whole list has it.
@@ -266,7 +273,7 @@ TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
             if (inParts)
                 EXPECT_TRUE(completeInParts(tree, 2, &parts));
             else
-                CompleteTreeFill(&tree);
+                EXPECT_TRUE(completeAsTheWindowDoes(tree));
             EXPECT_EQ(shape(tree), shape(expected));
         }
     }
@@ -418,6 +425,68 @@ TEST(TreeWidgetFill, TheSmallRootsComeWholeBeforeTheKnowledgeRows)
     QTreeWidget whole;
     FillTreeWidget(&whole, rows, noIcon);
     EXPECT_EQ(Shape(tree), Shape(whole));
+}
+
+namespace {
+
+// Items that count where they are freed: on the window's thread or on another.
+struct FreedWhere {
+    std::atomic<int> onWindow{0};
+    std::atomic<int> aside{0};
+};
+class WatchedItem : public QTreeWidgetItem {
+public:
+    WatchedItem(FreedWhere& where, const QString& text) : QTreeWidgetItem(QStringList{text}), m_where(where) {}
+    ~WatchedItem() override
+    {
+        (QThread::currentThread() == QCoreApplication::instance()->thread() ? m_where.onWindow : m_where.aside) += 1;
+    }
+
+private:
+    FreedWhere& m_where;
+};
+
+}  // namespace
+
+// The items a fill replaces leave the tree on the window's thread and are freed on another (a
+// million take the window a while to free): a whole fill's, a fill in parts', and the first rows'
+// when the whole list read after them starts anew. Items under a replaced one go with it.
+TEST(TreeWidgetFill, TheReplacedItemsAreFreedOffTheWindowsThread)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    const QList<TreeNodeData> nodes = {Node("I1", "", "常用", true), Node("T1", "I1", "大类"), Node("I2", "", "产品")};
+    QList<TreeNodeData> later = nodes;
+    later[0].text = "常用列表";  // the whole list does not begin with the first rows
+    const struct {
+        const char* how;
+        bool inParts;
+        bool watchFirstRows;
+    } cases[] = {{"a whole fill", false, false}, {"a fill in parts", true, false}, {"the first rows again", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        FreedWhere where;
+        QTreeWidget tree;
+        tree.show();
+        auto watch = [&] {
+            auto* item = new WatchedItem(where, "old");
+            item->addChild(new WatchedItem(where, "old child"));
+            tree.addTopLevelItem(item);
+            item->setExpanded(true);
+        };
+        if (!c.watchFirstRows)
+            watch();
+        if (c.inParts)
+            FillTreeWidget(&tree, nodes.mid(0, 2), noIcon, [&] { return [&] { return later; }; });
+        else
+            FillTreeWidget(&tree, nodes, noIcon);
+        if (c.watchFirstRows)
+            watch();  // among the first rows, which the whole list replaces
+        ASSERT_TRUE(qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; }));
+        EXPECT_EQ(Shape(tree).size(), nodes.size());
+        EXPECT_TRUE(qvtest::WaitUntil([&] { return where.aside + where.onWindow == 2; }));
+        EXPECT_EQ(where.onWindow, 0);
+        EXPECT_EQ(where.aside, 2);
+    }
 }
 
 // Affair and courier keys carry a flag digit that the caller may not know: the lookups find the

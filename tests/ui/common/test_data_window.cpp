@@ -526,7 +526,7 @@ TEST_F(DataWindowTest, ErrorBoundaryReportsWithTheHandlersLabelAndKeepsTheWindow
         {[] { throw DbError(5, "database is locked"); }, qvdw::Handler::Action,
          QStringLiteral("错误号为：5\r\n错误描述为：database is locked")},
         {[] { throw DbError(19, "constraint"); }, qvdw::Handler::Picture,
-         QStringLiteral("错误号：19\r\n错误描述为：constraint")},
+         QStringLiteral("错误号为：19\r\n错误描述为：constraint")},
         {[] { throw std::runtime_error("bad file"); }, qvdw::Handler::Other,
          QStringLiteral("错误号为：0\r\n错误描述为：bad file")},
     };
@@ -574,7 +574,7 @@ TEST_F(DataWindowTest, BusyStateHoldsButtonsAndCloseWithoutHandlingInputAndEndsA
     });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(busyInside) << "buttons and close off, no pending event handled";
-    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号：14\r\n错误描述为：unable to open")});
+    EXPECT_EQ(ts.messages.messages, QStringList{QStringLiteral("错误号为：14\r\n错误描述为：unable to open")});
     EXPECT_TRUE(confirm->isEnabled());
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_TRUE(IsCloseMenuEnabled(w.get()));

@@ -58,6 +58,13 @@ TEST_F(PictureAreaTest, APrivateItemsPictureIsCachedInPpicAndViewed)
     area.ViewClick();  // after "清除" the cached copy still opens
     EXPECT_EQ(ts.desktop.Calls("OpenDocument"), QStringList{"OpenDocument " + cached});
     EXPECT_FALSE(w.IsTopmost());
+    EXPECT_TRUE(ts.messages.messages.isEmpty());
+
+    // A desktop with no program for pictures: "查看" says so instead of doing nothing.
+    ts.desktop.openDocumentResult = false;
+    area.ViewClick();
+    EXPECT_EQ(ts.messages.messages, QStringList{kNoPictureViewerMessage});
+    EXPECT_EQ(kNoPictureViewerMessage, QStringLiteral("没有可以打开此图片的程序！"));
 }
 
 TEST_F(PictureAreaTest, AChoiceIsMeasuredByTheStoresLimitAndRefusedWithItsText)

@@ -29,7 +29,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/browse_views.h"
+#include "ui/browse/tree_widget.h"
 #include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"

@@ -464,7 +464,7 @@ TEST_F(ManagerWindowTest, LiveSearchFollowsItsChangesButNotATakenRow)
 TEST_F(ManagerWindowTest, DeleteStopsAtTheFirstStepThatSaysNo)
 {
     ManagerDb db(3);
-    const QString lockedError = QStringLiteral("错误号：5\r\n错误描述为：database is locked");
+    const QString lockedError = QStringLiteral("错误号为：5\r\n错误描述为：database is locked");
     // Where the list is empty, what is loaded, whether the member allows it, the answer, whether
     // the delete throws; then what the user meets.
     struct Case {

@@ -24,17 +24,14 @@ using TreeFillSource = std::function<std::function<TreeNodeList()>()>;
 // Clears the tree (its old items are freed first) and fills it with the nodes (parents before
 // children); no node is selected afterwards. A node whose parent is missing is left out. With
 // `whole`, the nodes are the first of the list `whole` gives (a window's first rows): the rest of
-// it is made later, in parts (CompleteTreeFillPart) or at once (CompleteTreeFill), from a list made
-// on a thread of its own; a new fill drops it. `ready`, when given, says whether `whole` can be
+// it is made later, in parts (ContinueTreeFill, CompleteTreeFillPart), from a list made on a
+// thread of its own; a new fill drops it. `ready`, when given, says whether `whole` can be
 // called now without reading the database on the window's thread (it may start such a read on a
 // thread of its own); the list waits for it.
 // While the rest waits, the patch interface changes the items in the tree and skips the nodes not
 // made yet; the rest is then made from a list read again, and the tree ends as the rows are.
 void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const BrowseIconProvider& icons,
                     TreeFillSource whole = {}, std::function<bool()> ready = {});
-// Makes the nodes a FillTreeWidget left for later, all now (waiting for their list); nothing when
-// none wait.
-void CompleteTreeFill(QTreeWidget* tree);
 // Starts making the whole list of a fill that waits on a thread of its own; nothing when no fill
 // waits or its list is made or being made already.
 void ReadTreeFill(QTreeWidget* tree);

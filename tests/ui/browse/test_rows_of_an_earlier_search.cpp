@@ -1,0 +1,213 @@
+// Rows of an earlier search are never sent. After another workstation's commit a search waits
+// while the table is read again (held here after its first part): the rows of the text before stay
+// on screen meanwhile, greyed, and a double-click or Enter on one of them sends nothing, in the
+// query tab, a panel list and the quick-search bar. Once the new rows are shown they are drawn as
+// usual and send as usual.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
+
+#include "bar/frm_query.h"
+#include "browse_fixture.h"
+#include "chat/send_text.h"
+#include "held_read.h"
+#include "list_access.h"
+#include "many_rows.h"
+#include "other_connection.h"
+#include "platform/vk_codes.h"
+#include "test_services.h"
+#include "test_wait.h"
+#include "ui/browse/catalogue_fill.h"
+#include "ui/browse/list_model.h"
+#include "ui/main/frm_main.h"
+#include "ui/main/main_category_bars.h"
+#include "ui/main/main_fixture.h"
+#include "ui/main/main_sending.h"
+
+namespace {
+
+class EarlierSearchRowsTest : public BrowseDbTest {
+protected:
+    void SetUp() override
+    {
+        qvtest::LoadMainSettings(ts.config);
+        qvtest::StartOnTab(ts.config, "2", "0");
+        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                               SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
+            ts.config.SetText(key, "0");
+        BrowseDbTest::SetUp();
+        ts.config.SetText(SettingKey::DbClickChat, "1");
+        ts.config.SetText(SettingKey::SendCaptionDesc, "1");
+        ts.config.SetSendKey("0", ts.config.SendKeyName());
+        ts.paste.timings().modifierWaitMs = 60;
+        ts.services.categoryBars = &bars;
+        sending = std::make_unique<MainEntrySending>(ts.services);
+        ts.services.sending = sending.get();
+        // Tables too large to read on the window's thread: a commit elsewhere has them read aside.
+        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("qa"), kRows);
+        qvtest::InsertNamedRows(DbKind::Shared, "simple", QStringLiteral("qb"), kRows);
+    }
+    void TearDown() override
+    {
+        sending.reset();
+        ts.config.SetText(SettingKey::DbClickChat, QString());
+        BrowseDbTest::TearDown();
+    }
+    Settings& Config() override { return ts.config; }
+    int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
+    // Another workstation's commit to the table, which has the next search read it again.
+    static void CommitElsewhere(const char* table)
+    {
+        qvtest::OtherConnection other(DbPath(DbKind::Shared));
+        ASSERT_EQ(other.run(QString("update %1 set pycode='QV' where id=(select max(id) from %1)").arg(table)), "");
+    }
+    // The point of row `row` (1-based) of the list, on its title.
+    static QPoint RowText(BrowseListView* list, int row)
+    {
+        const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
+        return QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y());
+    }
+    // The four events of a double-click at `at` of the list, timed as the display server times
+    // them (the second press 80 ms after the first); `between` runs after the first click.
+    static void DoubleClick(BrowseListView* list, QPoint at, const std::function<void()>& between = {})
+    {
+        static quint64 time = 1000000;
+        time += 10000;  // far from any press before
+        QWidget* viewport = list->viewport();
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            e.setTimestamp(time);
+            QApplication::sendEvent(viewport, &e);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (between)
+            between();
+        time += 80;
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+    // While the earlier rows are shown: a double-click on the first, then Enter in the list, where
+    // that row is current; then the first click of another double-click, whose second press
+    // comes once `held` has let the new rows come. None sends.
+    void SendNothingFromTheEarlierRows(BrowseListView* list, qvtest::HeldRead& held,
+                                       const std::function<bool()>& newRowsShown)
+    {
+        const int pastes = Pastes();
+        DoubleClick(list, RowText(list, 1));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+            << "a row of the earlier text sent: " << ts.desktop.clipboardText.toStdString();
+        DoubleClick(list, RowText(list, 1), [&] {
+            held.Release();
+            QV_WAIT_FOR(newRowsShown(), "the new rows");
+        });
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
+            << "a double-click begun on the earlier rows sent: " << ts.desktop.clipboardText.toStdString();
+    }
+
+    static constexpr int kRows = 3 * int(Catalogue::kReadHereRows);
+    qvtest::TestServices ts;
+    MainCategoryBars bars{ts.run, ts.config};
+    std::unique_ptr<MainEntrySending> sending;
+};
+
+}  // namespace
+
+TEST_F(EarlierSearchRowsTest, TheMainWindowsListsSendNoRowOfTheTextBefore)
+{
+    const struct {
+        int tab;
+        const char* box;
+        const char* list;
+        const char* table;
+        QChar kind;
+        const char* earlier;  // each finds one row
+        const char* later;
+    } cases[] = {
+        {2, "txtName", "lvQuery", "knowledge", 'W', "qa12345", "qa6789"},
+        {3, "txtSimple", "lvSimple", "simple", 'S', "qb12345", "qb6789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        frmMain w(ts.services);
+        w.Form_Load();
+        w.TabStrip1_Click(c.tab);
+        w.show();
+        auto* box = qobject_cast<QLineEdit*>(w.Control(c.box));
+        BrowseListView* list = w.List(c.list);
+        ASSERT_TRUE(box && list);
+        const auto firstTitle = [&] { return list->listModel()->rowCount() == 2 ? list->listModel()->cellText(1, 2) : QString(); };
+        box->setText(QString::fromUtf8(c.earlier));
+        QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && firstTitle() == QString::fromUtf8(c.earlier),
+                    "the earlier text's row");
+        EXPECT_FALSE(list->RowsBehind());
+        const int pastes = Pastes();
+
+        ASSERT_NO_FATAL_FAILURE(CommitElsewhere(c.table));
+        {
+            qvtest::HeldRead held(CatalogueTable(c.tab == 2 ? CatalogueTable::Knowledge : CatalogueTable::Simple));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromUtf8(c.later));
+            QV_WAIT_FOR(held.Holding() && CatalogueFill::Waiting(*list), "the search waits for the table's read");
+            ASSERT_EQ(firstTitle(), QString::fromUtf8(c.earlier)) << "the earlier rows still shown";
+            EXPECT_TRUE(list->RowsBehind());
+            QV_EXPECT_WAIT_FOR(list->RowsGreyed(), "the earlier rows greyed");
+            SendNothingFromTheEarlierRows(list, held, [&] {
+                return !CatalogueFill::Waiting(*list) && firstTitle() == QString::fromUtf8(c.later);
+            });
+        }
+        EXPECT_FALSE(list->RowsBehind());
+        EXPECT_FALSE(list->RowsGreyed());
+        EXPECT_EQ(Pastes(), pastes);
+
+        DoubleClick(list, RowText(list, 1));
+        QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the new row sent");
+        EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, c.kind, QString::fromUtf8(c.later), QString()));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
+    }
+}
+
+TEST_F(EarlierSearchRowsTest, TheQuickSearchBarSendsNoRowOfTheTextBefore)
+{
+    frmMain w(ts.services);
+    w.Form_Load();
+    frmQuery bar(ts.services, &w.Selection());
+    bar.show();
+    BrowseListView* list = bar.lvQuery();
+    const auto firstTitle = [&] { return list->listModel()->rowCount() == 1 ? list->listModel()->cellText(1, 2) : QString(); };
+    bar.txtName()->setText(QStringLiteral("qa12345"));
+    QV_WAIT_FOR(!CatalogueFill::Waiting(*list) && !list->isHidden() && firstTitle() == QStringLiteral("qa12345"),
+                "the earlier text's row");
+    list->setCurrentRow(1);
+
+    ASSERT_NO_FATAL_FAILURE(CommitElsewhere("knowledge"));
+    {
+        qvtest::HeldRead held(CatalogueTable::Knowledge);
+        bar.txtName()->selectAll();
+        QTest::keyClicks(bar.txtName(), QStringLiteral("qa6789"));
+        QV_WAIT_FOR(held.Holding() && CatalogueFill::Waiting(*list), "the search waits for the table's read");
+        ASSERT_EQ(firstTitle(), QStringLiteral("qa12345")) << "the earlier row still shown";
+        ASSERT_EQ(list->currentRow(), 1);
+        EXPECT_TRUE(list->RowsBehind());
+        QV_EXPECT_WAIT_FOR(list->RowsGreyed(), "the earlier rows greyed");
+        SendNothingFromTheEarlierRows(list, held, [&] {
+            return !CatalogueFill::Waiting(*list) && firstTitle() == QStringLiteral("qa6789");
+        });
+    }
+    EXPECT_FALSE(list->RowsGreyed());
+    EXPECT_EQ(Pastes(), 0);
+    DoubleClick(list, RowText(list, 1));
+    QV_WAIT_FOR(Pastes() == 1 && !ts.paste.Busy(), "the new row sent");
+    EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, 'W', QStringLiteral("qa6789"), QString()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    w.tmrPos()->stop();
+    w.tmrQuery()->stop();
+}
