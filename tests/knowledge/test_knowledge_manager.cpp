@@ -183,7 +183,8 @@ TEST_F(KnowledgeManagerTest, AFailedLoadLeavesNoRowLoadedAndItsPictureGoes)
     ClickRow(RowOf(ids[1]), Qt::LeftButton);
     EXPECT_EQ(w->LoadedId(), 0);
     EXPECT_EQ(w->pictureArea().picture().itemId(), 0);
-    ASSERT_EQ(ts.messages.messages.size(), 1);
+    // The failure is reported when the event loop next turns.
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return ts.messages.messages.size() == 1; }));
 
     ts.messages.messages.clear();
     w->EditClick();  // as "编辑" does, enabled or not
