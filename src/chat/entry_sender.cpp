@@ -549,13 +549,15 @@ CopyOutcome EntrySender::StoredFileContent(qint64 id, const QString& title, cons
         if (forSend) {
             // A send waits for another workstation's lock as a text send does, and pastes the
             // document under its own name from its own folder: replaced there when it changed.
-            const std::optional<QStringList> row =
-                ReadRowAside(DbKind::Shared, sql, id, SendReadWaitMs(), ShowSendWaiting);
+            // Name and extension as the file holds them now: a teammate may have renamed it since
+            // the row was shown.
+            const std::optional<QStringList> row = ReadRowAside(
+                DbKind::Shared, QStringLiteral("select name, extname from file where id=?"), id, SendReadWaitMs(),
+                ShowSendWaiting);
             if (!row)
                 return CopyOutcome::Empty;
-            if (titleFromRow)
-                name = row->value(0);
-            path = StoredFileSendPath(titleFromRow ? name : name.trimmed(), ext, id);
+            name = row->value(0);
+            path = StoredFileSendPath(name.trimmed(), row->value(1).trimmed(), id);
             cached = CacheForSend([&](int busyMs) {
                 return EnsureStoredCacheFile(path, DbKind::Shared, QStringLiteral("file"), QStringLiteral("file"), id,
                                              &error, busyMs);

@@ -595,6 +595,11 @@ TEST_F(SenderTest, AChangedDocumentReachesTheChatUnderItsOwnName)
         EXPECT_EQ(desktop.clipboardFiles.first(), folder.file(QString("file/%1/report.docx").arg(doc)));
     }
     EXPECT_EQ(folder.read("file/report.docx"), "exported earlier");
+    // Renamed by a teammate after the row was shown: it reaches the chat under its new name.
+    ASSERT_EQ(other.run("update file set name=?, extname=? where id=?", {"报价单", "txt", doc}), "");
+    Run(Plan(SendAction::StoredFile, UseCounter::Use), {QString("F%1").arg(doc), "report.final", "docx"});
+    ASSERT_EQ(desktop.clipboardFiles.size(), 1);
+    EXPECT_EQ(desktop.clipboardFiles.first(), folder.file(QString("file/%1/报价单.txt").arg(doc)));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 

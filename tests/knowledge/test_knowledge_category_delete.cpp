@@ -21,6 +21,7 @@
 #include "lock_until_loop_turns.h"
 #include "browse/category_bar_layout.h"
 #include "test_services.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -252,10 +253,7 @@ TEST_F(CategoryDeleteTest, AFullCategoryGoesAsideInPartsThatLetOthersIn)
         if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
             ++refused;
         QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
-        const QDeadlineTimer deadline(qvtest::kWaitMs);
-        while (!handled && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        handledDuringDelete = handled.load();
+        handledDuringDelete = qvtest::WaitHoldingEvents([&] { return handled.load(); });
     };
     EXPECT_EQ(Delete(Level::Big, "甲", "1", true), Result::Deleted);
     g_ownWriteCommitted = {};

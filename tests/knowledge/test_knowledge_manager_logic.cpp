@@ -408,10 +408,8 @@ TEST_F(KnowledgeManagerLogicTest, ExportCountsEveryPictureAndWritesOnlyMissingCo
     std::atomic<bool> handled{false}, handledDuringRun{false};
     g_rowsInPartsPartEnded = [&] {
         QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
-        const QDeadlineTimer deadline(qvtest::kWaitMs);
-        while (!handled && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        handledDuringRun = handledDuringRun || handled;
+        if (qvtest::WaitHoldingEvents([&] { return handled.load(); }))
+            handledDuringRun = true;
     };
     const KnowledgeExport result = ExportKnowledgePictures();
     g_rowsInPartsPartEnded = {};

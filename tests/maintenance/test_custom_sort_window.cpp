@@ -26,6 +26,7 @@
 #include "data/own_connection.h"
 #include "test_services.h"
 #include "test_support.h"
+#include "test_wait.h"
 #include "ui/browse/list_model.h"
 
 #include "qstring_print.h"
@@ -348,10 +349,7 @@ TEST_F(CustomSortWindowTest, AScopeIsReadAsideWhileTheWindowAnswers)
             return;
         // A call queued to the window's thread now is handled before the read goes on.
         QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
-        const QDeadlineTimer deadline(qvtest::kWaitMs);
-        while (!handled && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        handledDuringRead = handled.load();
+        handledDuringRead = qvtest::WaitHoldingEvents([&] { return handled.load(); });
     };
     ClickNode(QString("G%1").arg(phones), Qt::LeftButton);
     g_rowsInPartsPartEnded = {};
