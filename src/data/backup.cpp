@@ -15,8 +15,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "app/paths.h"
 #include "data/busy_wait.h"
 #include "data/db_schema.h"
+#include "data/readers_yield.h"
 #include "data/sqlite_error_text.h"
 
 // Helpers of this file, in a namespace of their own (the layer's files are compiled together).
@@ -42,9 +45,9 @@ constexpr qint64 kCopyCacheBytes = 256ll * 1024 * 1024;
 // so a cache that keeps them saves nothing: re-reading an index page from the system's cache costs
 // less than filling and walking a large cache, and one this small stays in the processor's cache.
 constexpr qint64 kCheckCacheBytes = 256ll * 1024;
-// The chunks a whole file is copied in, each read into one buffer and written from it: small
-// enough to stay in the processor's cache, so the copy costs what the system's own copy costs
-// (a buffer the size of the file would be fresh memory, whose first writes cost more than the copy).
+// The chunks a whole file is copied in where the kernel does not copy it, each read into one
+// buffer and written from it: small enough to stay in the processor's cache (a buffer the size of
+// the file would be fresh memory, whose first writes cost more than the copy).
 constexpr qint64 kBytesPerChunk = 1024ll * 1024;
 // SQLite's progress ticks (virtual-machine instructions) between two reports of a compaction.
 constexpr int kInstructionsPerTick = 1000;
@@ -392,12 +395,13 @@ void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
     }
 }
 
-// The live file as SQLite reads it, for a copy of its bytes: its handle, and the bytes its committed
-// pages take. The file is read through SQLite's own handle: a descriptor of our own on the live
-// file, once closed, would drop the locks SQLite holds on it (and those of every other connection
-// of this process).
+// The live file as SQLite reads it, for a copy of its bytes: its handle, its descriptor when it
+// could be told, and the bytes its committed pages take. The file is read through SQLite's own
+// handle and descriptor: a descriptor of our own on the live file, once closed, would drop the
+// locks SQLite holds on it (and those of every other connection of this process).
 struct LiveBytes {
     sqlite3_file* file = nullptr;
+    int descriptor = -1;  // SQLite's own, for a copy in the kernel; -1: none
     qint64 pageSize = 0;
     qint64 pages = 0;
     qint64 total() const { return pageSize * pages; }
@@ -414,10 +418,27 @@ sqlite3_file* FileOf(SqliteFile& from)
     return file;
 }
 
+// True when the descriptor is open on the file with this identity.
+bool DescriptorOn(int fd, const FileId& id)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && FileId{st.st_dev, st.st_ino} == id;
+}
+
+// The descriptor SQLite reads the live file through (readers_yield.h), or -1; taken only when it
+// is open on the live file itself (its identity that of the name's now).
+int DescriptorOf(sqlite3_file* file, const QString& livePath)
+{
+    const QByteArray name = QFile::encodeName(livePath);
+    const int fd = DatabaseDescriptor(file, name.constData());
+    const auto id = IdOf(livePath);
+    return id && DescriptorOn(fd, *id) ? fd : -1;
+}
+
 // std::nullopt when the file cannot be copied as bytes and its pages must go through the backup
 // interface: a file in WAL mode, whose latest pages may be in its log. The caller holds a read
 // transaction on `from`: in rollback mode no writer changes the file before it ends.
-std::optional<LiveBytes> LiveBytesOf(SqliteFile& from)
+std::optional<LiveBytes> LiveBytesOf(SqliteFile& from, const QString& livePath)
 {
     const QStringList mode = from.column(QStringLiteral("PRAGMA journal_mode"));
     if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
@@ -428,6 +449,7 @@ std::optional<LiveBytes> LiveBytesOf(SqliteFile& from)
     live.file = FileOf(from);
     if (!live.file || live.pageSize <= 0)
         return std::nullopt;
+    live.descriptor = DescriptorOf(live.file, livePath);
     return live;
 }
 
@@ -441,10 +463,10 @@ int ReadLive(sqlite3_file* file, char* into, qint64 n, qint64 at)
 
 // Writes `bytes` into the open descriptor at its place `at`; throws on a failure, naming the
 // backup's target.
-void WriteChunk(int out, const char* bytes, qint64 n, const PartFile& to)
+void WriteChunk(int out, const char* bytes, qint64 n, qint64 at, const PartFile& to)
 {
     for (qint64 done = 0; done < n;) {
-        const ssize_t w = ::write(out, bytes + done, size_t(n - done));
+        const ssize_t w = ::pwrite(out, bytes + done, size_t(n - done), off_t(at + done));
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
@@ -453,27 +475,74 @@ void WriteChunk(int out, const char* bytes, qint64 n, const PartFile& to)
     }
 }
 
+// Copies up to `n` bytes of `in` from `at` to the same place of `out` in the kernel, without
+// passing them through this process (copy_file_range, else sendfile). Returns the bytes copied: 0
+// when the file ends there, -1 when the kernel does not copy (a system or file system without
+// either call, a failure of any kind). `useSendfile` is set once copy_file_range is refused.
+qint64 KernelCopy(int in, int out, qint64 at, qint64 n, bool* useSendfile)
+{
+    for (;;) {
+        if (!*useSendfile) {
+            loff_t inAt = at, outAt = at;
+            const ssize_t c = ::copy_file_range(in, &inAt, out, &outAt, size_t(n), 0);
+            if (c >= 0)
+                return c;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+                return -1;
+            *useSendfile = true;
+        }
+        if (::lseek(out, off_t(at), SEEK_SET) != off_t(at))
+            return -1;
+        off_t inAt = at;
+        const ssize_t c = ::sendfile(out, in, &inAt, size_t(n));
+        if (c < 0 && errno == EINTR)
+            continue;
+        return c;
+    }
+}
+
 // Copies the live file's committed pages into the backup's temporary file while the caller's read
-// transaction holds the file, chunk by chunk through one buffer, reporting progress in pages (the
-// last chunk's report is the caller's, once it has let the file go). The copy goes into the
-// system's cache: the disk writes it after the read, while the copy is checked. A write straight
-// from a mapping of the file would fault its pages in one by one inside the write, which costs
-// more than the copy into the buffer.
+// transaction holds the file, reporting progress in pages (the last step's report is the caller's,
+// once it has let the file go). The copy goes into the system's cache: the disk writes it after the
+// read, while the copy is checked. The kernel copies from SQLite's descriptor straight into the
+// file, which costs what the system's own copy costs; where it does not (no descriptor, a call the
+// system or file system refuses, a failure), the rest goes chunk by chunk through one small buffer
+// (memory as fresh as a buffer the size of the file costs more in its first writes than the copy),
+// whose reads and writes tell which file failed.
 void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFile& to, const DbProgress& progress)
 {
     const int out = ::open(QFile::encodeName(to.path()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         throw FileFailure(errno, to.target());
     try {
-        std::vector<char> buffer(static_cast<size_t>(live.chunk()));
         const qint64 total = live.total();
-        for (qint64 at = 0; at < total; at += live.chunk()) {
-            const qint64 n = std::min(live.chunk(), total - at);
+        const auto report = [&](qint64 done) {
+            if (progress && done < total)
+                progress(done / live.pageSize, live.pages);
+        };
+        qint64 at = 0;
+        if (live.descriptor >= 0) {
+            const qint64 kernelTotal = std::min(total, std::max<qint64>(g_backupKernelCopyLimit, 0));
+            bool useSendfile = false;
+            while (at < kernelTotal) {
+                const qint64 n =
+                    KernelCopy(live.descriptor, out, at, std::min(live.chunk(), kernelTotal - at), &useSendfile);
+                if (n <= 0)
+                    break;  // refused or failed, or a short file: the buffer reads zeros past its end
+                at += n;
+                if (at % live.pageSize == 0)
+                    report(at);
+            }
+        }
+        std::vector<char> buffer(at < total ? static_cast<size_t>(live.chunk()) : 0);
+        for (qint64 n = 0; at < total; at += n) {
+            n = std::min(live.chunk(), total - at);
             if (const int rc = ReadLive(live.file, buffer.data(), n, at); rc != SQLITE_OK)
                 throw DbError(rc, Described(QStringLiteral("读取数据库文件失败"), livePath));
-            WriteChunk(out, buffer.data(), n, to);
-            if (progress && at + n < total)
-                progress((at + n) / live.pageSize, live.pages);
+            WriteChunk(out, buffer.data(), n, at, to);
+            report(at + n);
         }
     } catch (...) {
         ::close(out);
@@ -696,7 +765,7 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         // written to disk after it.
         from.exec("BEGIN");
         from.exec("SELECT count(*) FROM sqlite_master");
-        if (const std::optional<LiveBytes> bytes = LiveBytesOf(from)) {
+        if (const std::optional<LiveBytes> bytes = LiveBytesOf(from, live)) {
             CopyFileBytes(*bytes, live, temp, progress);
             from.exec("COMMIT");
             if (progress)
@@ -766,6 +835,8 @@ void RequireBackupContent(SqliteFile& db, DbKind kind)
 }
 
 }  // namespace dbcopy
+
+qint64 g_backupKernelCopyLimit = std::numeric_limits<qint64>::max();
 
 // True when some process (here or, on a folder shared over the network, on another machine) holds
 // a lock on any part of the file: SQLite while it writes a backup, and a backup's writer on its
