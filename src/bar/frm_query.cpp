@@ -497,15 +497,11 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.lastButton = m_BarListMouseButton;
     in.sends = true;  // the bar always sends
     const PickPlan plan = PlanPick(in);
-    // One send at a time: a pick made while another send waits or pastes starts nothing. (A pick
-    // that sends or opens nothing needs no turn.)
-    std::function<void()> ended;
-    if (plan.action != SendAction::None) {
-        std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
-        if (!turn)
-            return;
-        ended = EndingTurn(std::move(turn));
-    }
+    // One send at a time: a pick made while another send waits or pastes starts nothing.
+    const std::optional<std::function<void()>> turn = TakeSendTurnFor(*m_services.paste, plan);
+    if (!turn)
+        return;
+    const std::function<void()>& ended = *turn;
     // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
     EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
     sender.SetViews(m_services.views);

@@ -1,5 +1,7 @@
 #include "chat/send_picks.h"
 
+#include "chat/paste_sequence.h"
+
 namespace {
 
 QChar KindOf(const QString& key)
@@ -178,6 +180,16 @@ PickPlan PlanPick(const PickInput& in)
         return Bar(in, key);
     }
     return {};
+}
+
+std::optional<std::function<void()>> TakeSendTurnFor(PasteQueue& paste, const PickPlan& plan)
+{
+    if (plan.action == SendAction::None)
+        return std::function<void()>();
+    std::shared_ptr<SendTurn> turn = paste.TakeSendTurn();
+    if (!turn)
+        return std::nullopt;
+    return EndingTurn(std::move(turn));
 }
 
 std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKey)

@@ -4,6 +4,7 @@
 // the entry's key, the last mouse button and DbClickChat, as one plan: an action and the use
 // counter it raises. PlanPick decides; the sender (entry_sender.h) carries the plan out.
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "data/database.h"
@@ -67,6 +68,13 @@ struct PickPlan {
 };
 
 PickPlan PlanPick(const PickInput& in);
+
+class PasteQueue;
+// A pick's turn to send, one send at a time (PasteQueue::TakeSendTurn): what its sender calls once
+// the send has ended, which gives the turn back; an empty function for a plan that sends and opens
+// nothing (it needs no turn). std::nullopt while another send waits or pastes: the pick starts
+// nothing, and is not kept for later either.
+std::optional<std::function<void()>> TakeSendTurnFor(PasteQueue& paste, const PickPlan& plan);
 
 // The statement target of a use counter for a key: "update <table> set usetime=usetime+1 where
 // id=?" on `db`. Empty when the counter raises nothing for that key.

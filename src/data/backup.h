@@ -84,5 +84,9 @@ void ValidateBackupSource(DbKind kind, const QString& path);
 QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& progress = {},
                         int busyMs = CurrentDbBusyTimeouts().atWorkMs);
 
+// The most bytes of a live file the kernel copies into a backup's temporary file, the rest going
+// through a buffer as where the kernel refuses (tests; by default no limit).
+extern qint64 g_backupKernelCopyLimit;
+
 // VACUUM on the live database of this kind.
 void CompactDatabase(DbKind kind, const DbProgress& progress = {}, int busyMs = CurrentDbBusyTimeouts().atWorkMs);

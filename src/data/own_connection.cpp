@@ -241,59 +241,105 @@ bool StepNumbers(sqlite3_stmt* stmt, std::optional<sqlite3_int64>* a, std::optio
     return rc == SQLITE_ROW;
 }
 
-// The count on a connection of its own, in parts by rowid; any thread. `bounds` gives the table's
-// smallest and largest rowid (each its own subquery: a min and a max in one select scan the
-// table); `part` counts the rows of rowids ?1 to ?2 that its condition selects and gives the
-// table's largest rowid beside it (rows added meanwhile are counted too); the condition's values
-// are bound from ?3 on. Each statement runs in autocommit, so its read ends
-// when it is reset; a part's length in rowids follows the time the last part took, aiming at
-// kCountPartNs.
+using RowId = sqlite3_int64;
+
+// A column of a row as a whole number, a Null as std::nullopt.
+std::optional<RowId> NumberAt(sqlite3_stmt* stmt, int column)
+{
+    return sqlite3_column_type(stmt, column) == SQLITE_NULL ? std::nullopt
+                                                            : std::optional(sqlite3_column_int64(stmt, column));
+}
+
+// A read of a table in parts by rowid on the connection `db` (closed on every way out); any
+// thread. `bounds` gives the table's smallest and largest rowid (each its own subquery: a min and a
+// max in one select scan the table); `part` selects from the rows of rowids ?1 to ?2, the
+// condition's values bound from ?3 on. Each statement runs in autocommit, so its read ends when it
+// is reset; a part's length in rowids follows the time the last part took, aiming at
+// kCountPartNs, up to maxSpan. `row` takes what it needs of each row of a part while the part is
+// read (it may move `last`, the largest rowid still to read: null, nothing more); `partEnded` is
+// called once the part's read has ended, told whether it was read whole. Past `last`, the bounds
+// are read again: rows added meanwhile are read too. Throws DbError.
+void ReadInParts(sqlite3* db, const QString& file, const QByteArray& bounds, const QByteArray& part,
+                 const QVariantList& values, RowId maxSpan,
+                 const std::function<void(sqlite3_stmt*, std::optional<RowId>* last)>& row,
+                 const std::function<void(bool whole)>& partEnded)
+{
+    struct Held {
+        sqlite3* db;
+        sqlite3_stmt* first = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        ~Held()
+        {
+            sqlite3_finalize(first);
+            sqlite3_finalize(stmt);
+            sqlite3_close_v2(db);
+        }
+    } held{db};
+    const auto fail = [&](const QByteArray& sql) { throw ErrorOf(db, file, QString::fromUtf8(sql)); };
+    std::optional<RowId> from, last;
+    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &held.first, nullptr) != SQLITE_OK ||
+        !StepNumbers(held.first, &from, &last))
+        fail(bounds);
+    if (!from || !last)
+        return;
+    if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &held.stmt, nullptr) != SQLITE_OK ||
+        !BindValues(held.stmt, 3, values))
+        fail(part);
+    RowId span = kCountPartFirst;
+    while (*from <= *last) {
+        const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
+                                                                               : *from + (span - 1);
+        sqlite3_bind_int64(held.stmt, 1, *from);
+        sqlite3_bind_int64(held.stmt, 2, to);
+        QElapsedTimer took;
+        took.start();
+        int rc;
+        while ((rc = sqlite3_step(held.stmt)) == SQLITE_ROW)
+            row(held.stmt, &last);
+        // The error is taken before the reset, which ends the part's read.
+        const std::optional<DbError> error =
+            rc == SQLITE_DONE ? std::nullopt : std::optional(ErrorOf(db, file, QString::fromUtf8(part)));
+        sqlite3_reset(held.stmt);
+        const qint64 ns = took.nsecsElapsed();
+        partEnded(!error);
+        if (error)
+            throw *error;
+        if (!last || to == std::numeric_limits<RowId>::max())
+            break;
+        from = to + 1;
+        if (*from > *last) {
+            std::optional<RowId> low;
+            if (!StepNumbers(held.first, &low, &last))
+                fail(bounds);
+            if (!last)
+                break;
+        }
+        const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
+        span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(maxSpan, span * 4));
+    }
+}
+
+// The count on a connection of its own, in parts by rowid (ReadInParts); any thread. `part`
+// counts the rows of rowids ?1 to ?2 that its condition selects and gives the table's largest
+// rowid beside it (rows added meanwhile are counted too).
 qint64 CountOnOwnConnection(const QByteArray& path, const QByteArray& bounds, const QByteArray& part,
                             const QVariantList& values, int busyMs)
 {
-    using RowId = sqlite3_int64;
-    const QString file = QFile::decodeName(path);
     std::optional<DbError> error;
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE, busyMs, &error);
     if (!db)
         throw *error;
-    sqlite3_stmt* first = nullptr;
-    sqlite3_stmt* stmt = nullptr;
     qint64 count = 0;
-    std::optional<RowId> from, last, n;
-    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
-        !StepNumbers(first, &from, &last)) {
-        error = ErrorOf(db, file, QString::fromUtf8(bounds));
-    } else if (from && last) {
-        if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &stmt, nullptr) != SQLITE_OK ||
-            !BindValues(stmt, 3, values))
-            error = ErrorOf(db, file, QString::fromUtf8(part));
-        RowId span = kCountPartFirst;
-        while (!error && *from <= *last) {
-            const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
-                                                                                   : *from + (span - 1);
-            sqlite3_bind_int64(stmt, 1, *from);
-            sqlite3_bind_int64(stmt, 2, to);
-            QElapsedTimer took;
-            took.start();
-            if (!StepNumbers(stmt, &n, &last))
-                error = ErrorOf(db, file, QString::fromUtf8(part));
-            const qint64 ns = took.nsecsElapsed();
+    ReadInParts(
+        db, QFile::decodeName(path), bounds, part, values, kCountPartMax,
+        [&count](sqlite3_stmt* stmt, std::optional<RowId>* last) {
+            count += NumberAt(stmt, 0).value_or(0);
+            *last = NumberAt(stmt, 1);
+        },
+        [](bool) {
             if (g_countAsidePartEnded)
                 g_countAsidePartEnded();
-            count += n.value_or(0);
-            if (error || !last || to == std::numeric_limits<RowId>::max())
-                break;
-            from = to + 1;
-            const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
-            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kCountPartMax, span * 4));
-        }
-    }
-    sqlite3_finalize(first);
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    if (error)
-        throw *error;
+        });
     return count;
 }
 
@@ -400,7 +446,6 @@ QVariant ColumnValue(sqlite3_stmt* s, int column)
 void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& columns, const QString& where,
                      const QVariantList& values, const std::function<void(const QVariantList&)>& row)
 {
-    using RowId = sqlite3_int64;
     const DbTableDef& def = RequireSchemaTable(kind, table, false);
     const QString name = Quoted(def.name);
     QStringList named;
@@ -418,78 +463,26 @@ void ReadRowsInParts(DbKind kind, const QString& table, const QStringList& colum
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READONLY, CurrentDbBusyTimeouts().atWorkMs, &error);
     if (!db)
         throw *error;
-    // Let go on every way out, what `row` throws included.
-    struct Held {
-        sqlite3* db;
-        sqlite3_stmt* first = nullptr;
-        sqlite3_stmt* stmt = nullptr;
-        ~Held()
-        {
-            sqlite3_finalize(first);
-            sqlite3_finalize(stmt);
-            sqlite3_close_v2(db);
-        }
-    } held{db};
-    sqlite3_stmt*& first = held.first;
-    sqlite3_stmt*& stmt = held.stmt;
-    std::optional<RowId> from, last;
-    QVariantList values_;
-    std::vector<QVariantList> partRows;
     const int n = int(columns.size());
-    values_.resize(n);
-    if (sqlite3_prepare_v2(db, bounds.constData(), int(bounds.size()), &first, nullptr) != SQLITE_OK ||
-        !StepNumbers(first, &from, &last)) {
-        error = ErrorOf(db, file, QString::fromUtf8(bounds));
-    } else if (from && last) {
-        if (sqlite3_prepare_v2(db, part.constData(), int(part.size()), &stmt, nullptr) != SQLITE_OK ||
-            !BindValues(stmt, 3, values))
-            error = ErrorOf(db, file, QString::fromUtf8(part));
-        RowId span = kCountPartFirst;
-        while (!error && *from <= *last) {
-            const RowId to = *from > std::numeric_limits<RowId>::max() - (span - 1) ? std::numeric_limits<RowId>::max()
-                                                                                   : *from + (span - 1);
-            sqlite3_bind_int64(stmt, 1, *from);
-            sqlite3_bind_int64(stmt, 2, to);
-            QElapsedTimer took;
-            took.start();
-            int rc;
-            // The part's rows are taken as they come and handed over once its read has ended with
-            // the statement's reset: what the caller makes of them never holds the file.
+    // The part's rows are taken as they come and handed over once its read has ended with the
+    // statement's reset: what the caller makes of them never holds the file.
+    std::vector<QVariantList> partRows;
+    ReadInParts(
+        db, file, bounds, part, values, kRowsPartMax,
+        [&partRows, n](sqlite3_stmt* stmt, std::optional<RowId>*) {
+            QVariantList& r = partRows.emplace_back();
+            r.reserve(n);
+            for (int c = 0; c < n; ++c)
+                r.append(ColumnValue(stmt, c));
+        },
+        [&partRows, &row](bool whole) {
+            const std::vector<QVariantList> rows = std::move(partRows);
             partRows.clear();
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                for (int c = 0; c < n; ++c)
-                    values_[c] = ColumnValue(stmt, c);
-                partRows.push_back(values_);
-            }
-            sqlite3_reset(stmt);
-            const qint64 ns = took.nsecsElapsed();
-            for (const QVariantList& r : partRows)
+            for (const QVariantList& r : rows)
                 row(r);
-            if (rc != SQLITE_DONE) {
-                error = ErrorOf(db, file, QString::fromUtf8(part));
-                break;
-            }
-            if (g_rowsInPartsPartEnded)
+            if (whole && g_rowsInPartsPartEnded)
                 g_rowsInPartsPartEnded();
-            if (to == std::numeric_limits<RowId>::max())
-                break;
-            from = to + 1;
-            if (*from > *last) {
-                // Rows added meanwhile are read too.
-                std::optional<RowId> low;
-                if (!StepNumbers(first, &low, &last)) {
-                    error = ErrorOf(db, file, QString::fromUtf8(bounds));
-                    break;
-                }
-                if (!last)
-                    break;
-            }
-            const RowId aimed = ns > 0 ? RowId(double(span) * double(kCountPartNs) / double(ns)) : span * 4;
-            span = std::clamp<RowId>(aimed, std::max(kCountPartMin, span / 4), std::min(kRowsPartMax, span * 4));
-        }
-    }
-    if (error)
-        throw *error;
+        });
 }
 
 qint64 CountAside(DbKind kind, const QString& table, const QString& where, const QVariantList& values)

@@ -185,7 +185,7 @@ const sqlite3_io_methods* MethodsOver(const sqlite3_io_methods* real)
 // cannot be told for sure (another file system, a file without a name).
 int DescriptorOf(sqlite3_file* real, const char* name)
 {
-    if (!name || g_base->szOsFile < int(sizeof(UnixFileHead)))
+    if (!name || !g_base || g_base->szOsFile < int(sizeof(UnixFileHead)))
         return -1;
     const auto* head = reinterpret_cast<const UnixFileHead*>(real);
     struct stat opened {};
@@ -225,4 +225,14 @@ bool InstallReadersYield()
         return sqlite3_vfs_register(&g_vfs, 1) == SQLITE_OK;
     }();
     return installed;
+}
+
+int DatabaseDescriptor(sqlite3_file* file, const char* name)
+{
+    if (!file || !file->pMethods)
+        return -1;
+    // A file of this file system keeps the descriptor it found when it was opened.
+    if (file->pMethods->xRead == Read)
+        return reinterpret_cast<YieldingFile*>(file)->fd;
+    return DescriptorOf(file, name);
 }

@@ -11,3 +11,10 @@
 // Makes that file system SQLite's default, once per process; true when it is. Called before
 // main() by the busy wait's own file: no connection is opened before it.
 bool InstallReadersYield();
+
+struct sqlite3_file;
+// The descriptor SQLite reads a connection's database file through (`file` as
+// SQLITE_FCNTL_FILE_POINTER gives it, the file opened at `name`), for a copy of its bytes in the
+// kernel; -1 when it cannot be told for sure. Only read through, never closed: closing any
+// descriptor of a file drops every lock this process holds on it.
+int DatabaseDescriptor(sqlite3_file* file, const char* name);

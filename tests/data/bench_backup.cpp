@@ -1,15 +1,21 @@
 // Backup, restore and compaction of a shared database of 20,000 knowledge items, one in ten with
-// a 40 KB picture, in a temporary program folder.
+// a 40 KB picture, in a temporary program folder. The backup's figures: its time beside the
+// system's own copy and sync of the file, how long it holds the live file (a teammate's commit
+// waits that long), and its check's share.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +51,52 @@ std::vector<double> g_backupMs;
 std::vector<double> g_floorMs;
 std::vector<double> g_checkMs;
 std::vector<double> g_checkCpuMs;
+std::vector<double> g_heldMs;
+
+// How long the backup holds the live file: a thread looks every 0.1 ms whether any lock is held on
+// it (SQLite's read lock is one; a lock of this descriptor's own kind meets those of this process
+// too) and keeps the longest time it stayed held. Its descriptor stays open until it is destroyed,
+// after the backup: closing a descriptor on the file drops the locks this process holds on it.
+class HeldRead {
+public:
+    explicit HeldRead(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)), m_thread([this] { Run(); })
+    {
+    }
+    ~HeldRead()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    double longestMs() const { return m_longestUs / 1000.0; }
+
+private:
+    void Run()
+    {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> since;
+        while (!m_stop) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const bool held = ::fcntl(m_fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+            const Clock::time_point now = Clock::now();
+            if (held && !since)
+                since = now;
+            if (!held && since) {
+                m_longestUs = std::max<long long>(
+                    m_longestUs, std::chrono::duration_cast<std::chrono::microseconds>(now - *since).count());
+                since.reset();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_longestUs{0};
+    std::thread m_thread;
+};
 
 double ThreadCpuMs()
 {
@@ -84,9 +136,15 @@ void BM_Backup(benchmark::State& state)
         clock.start();
         CopyAndSync(SharedDbPath(), floorTarget);
         g_floorMs.push_back(clock.nsecsElapsed() / 1e6);
-        clock.start();
-        BackupDatabase(DbKind::Shared, target);
-        const double ms = clock.nsecsElapsed() / 1e6;
+        double ms = 0;
+        {
+            HeldRead held(SharedDbPath());
+            clock.start();
+            BackupDatabase(DbKind::Shared, target);
+            ms = clock.nsecsElapsed() / 1e6;
+            // The read ended before the check and the sync: the watching thread has seen it end.
+            g_heldMs.push_back(held.longestMs());
+        }
         g_backupMs.push_back(ms);
         state.SetIterationTime(ms / 1e3);
         // The check the backup ran on its copy, once more on its own: its share of the backup.
@@ -100,6 +158,7 @@ void BM_Backup(benchmark::State& state)
     }
     state.counters["MB"] = double(QFileInfo(SharedDbPath()).size()) / 1e6;
     state.counters["floor_ms"] = Median(g_floorMs);
+    state.counters["held_read_ms"] = Median(g_heldMs);
 }
 BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -143,6 +202,8 @@ int main(int argc, char** argv)
         std::printf("backup %.1f ms, floor cp + fsync %.1f ms (medians of %zu, in turns), ratio %.2fx\n", backup, floor,
                     g_backupMs.size(), backup / floor);
         const double check = Median(g_checkMs);
+        std::printf("live file held %.1f ms (median), %.1f ms (longest)\n", Median(g_heldMs),
+                    *std::max_element(g_heldMs.begin(), g_heldMs.end()));
         std::printf("check of the copy %.1f ms (%.0f%% of the backup), %.1f ms CPU\n", check, 100 * check / backup,
                     Median(g_checkCpuMs));
     }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +101,25 @@ TEST_F(BackupTest, TheLiveFileIsLetGoOnceItsBytesAreCopiedAndTheCopyHoldsOneComm
     EXPECT_TRUE(*storedOnceCopied);
     EXPECT_EQ(qvtest::RowsDigest(target, DbKind::Shared), before);
     EXPECT_NO_THROW(ValidateBackupSource(DbKind::Shared, target));
+}
+
+// The kernel copies the live file's bytes; where it does not (another file system, a system
+// without the calls, a failure), the bytes go through a buffer, from the start or from wherever
+// the kernel stopped (here mid-page): either way the copy is the live file, byte for byte.
+TEST_F(BackupTest, ACopyThroughTheBufferFromAnyPlaceIsTheLiveFileByteForByte)
+{
+    qvtest::AddKnowledgeRows(SharedDbPath(), "more", 40, 1, 100000);  // some MB: the copy has chunks
+    const QByteArray live = FileBytes(SharedDbPath());
+    constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+    const auto restore = qScopeGuard([] { g_backupKernelCopyLimit = kNoLimit; });
+    for (const qint64 limit : {qint64(0), qint64(1024 * 1024 + 1000), kNoLimit}) {
+        SCOPED_TRACE(limit);
+        g_backupKernelCopyLimit = limit;
+        const QString target = folder.file(QStringLiteral("Corvix-%1.bak").arg(limit));
+        BackupDatabase(DbKind::Shared, target);
+        EXPECT_EQ(FileBytes(target).size(), live.size());
+        EXPECT_TRUE(FileBytes(target) == live);
+    }
 }
 
 // A backup holds the rows last committed, whatever journal the live file is in: in WAL mode the

@@ -1,6 +1,6 @@
 // Module state of qv_data: how long an open waits for another workstation's lock, the shared
-// file's folder it was handed, the hooks between the parts of a count, of a read and of a write, and the memory a backup reads
-// into. With them the settings the tests of the layer's users list with (db_settings.h): a test's
+// file's folder it was handed, the hooks between the parts of a count, of a read and of a write, and how much of a live file
+// a backup copies in the kernel. With them the settings the tests of the layer's users list with (db_settings.h): a test's
 // own settings end with the test.
 #include "data/backup.h"
 #include "data/database.h"
@@ -18,6 +18,7 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_countAsidePartEnded);
     s.keep(g_rowsInPartsPartEnded);
     s.keep(g_ownWriteCommitted);
+    s.keep(g_backupKernelCopyLimit);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 

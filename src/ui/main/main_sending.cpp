@@ -171,15 +171,11 @@ void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSourc
     case PickSource::Bar: return;
     }
     const PickPlan plan = PlanPick(in);
-    // One send at a time: a pick made while another send waits or pastes starts nothing. (A pick
-    // that sends or opens nothing needs no turn.)
-    std::function<void()> ended;
-    if (plan.action != SendAction::None) {
-        std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
-        if (!turn)
-            return;
-        ended = EndingTurn(std::move(turn));
-    }
+    // One send at a time: a pick made while another send waits or pastes starts nothing.
+    const std::optional<std::function<void()>> turn = TakeSendTurnFor(*m_services.paste, plan);
+    if (!turn)
+        return;
+    const std::function<void()>& ended = *turn;
     // A double-click is handled while its press is dispatched, so that a text's paste starts before
     // the list repaints the new selection. Whatever opens a window, a program or a file, or reads
     // a stored picture or document (and may show a box about it), runs after the pointer's events
