@@ -273,7 +273,7 @@ public:
     QList<QTreeWidgetItem*> takeAll();
 
 private:
-    explicit TreeGoing(QTreeWidget* tree) : QObject(tree), m_tree(tree) {}
+    explicit TreeGoing(QTreeWidget* tree);
 
     QTreeWidget* m_tree;
     std::vector<QTreeWidgetItem*> m_roots;  // in the top level's order

@@ -1,6 +1,7 @@
 // Letting go of work aside that nobody waits for: the lists of dropped or finished fills and the
 // items of replaced trees, freed on threads of their own; a large tree's old items taken out of it
 // in parts.
+#include <QAbstractItemModel>
 #include <QTreeWidget>
 #include <chrono>
 #include <future>
@@ -29,6 +30,17 @@ std::future<void> FreeAside(QList<QTreeWidgetItem*> items)
     if (items.isEmpty())
         return {};
     return std::async(std::launch::async, [items = std::move(items)] { qDeleteAll(items); });
+}
+
+TreeGoing::TreeGoing(QTreeWidget* tree) : QObject(tree), m_tree(tree)
+{
+    // A clear frees the old items with the rest: none is left to take out (those out already
+    // are still freed aside).
+    connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_roots.clear();
+        m_hidden.clear();
+        m_path.clear();
+    });
 }
 
 TreeGoing* TreeGoing::Find(const QTreeWidget* tree)

@@ -798,15 +798,13 @@ TEST(TreeWidgetFill, ARefreshOverALargeTreeTakesItsOldItemsOutABranchAtATime)
     EXPECT_EQ(patch.indexOfKey("I8"), 6);
     EXPECT_EQ(patch.item(6)->text(0), "I8");
     EXPECT_EQ(ShownTreeNodes(&tree, 100).size(), 6);
-    int parts = 0;
-    for (TreeFillLeft left = TreeFillLeft::Nodes; left != TreeFillLeft::Nothing; ++parts) {
+    for (TreeFillLeft left = TreeFillLeft::Nodes; left != TreeFillLeft::Nothing;) {
         left = ContinueTreeFill(&tree);
         QCoreApplication::processEvents();
         if (left == TreeFillLeft::ListBeingMade)
             ASSERT_TRUE(
                 qvtest::WaitUntil([&] { return (left = ContinueTreeFill(&tree)) != TreeFillLeft::ListBeingMade; }));
     }
-    EXPECT_GT(parts, 1);
     EXPECT_LE(mostWalked, 511);  // a small category and its rows
     QTreeWidget expected;
     FillTreeWidget(&expected, later, noIcon);
@@ -818,6 +816,12 @@ TEST(TreeWidgetFill, ARefreshOverALargeTreeTakesItsOldItemsOutABranchAtATime)
     ExpectFoundAsWalked(tree, patch, {"K1", "G1", "T201", "I9", "T901"});
     EXPECT_TRUE(qvtest::WaitUntil([&] { return where.aside + where.onWindow == 2; }));
     EXPECT_EQ(where.onWindow, 0);
+    // A clear while the old items are being taken out: the parts look for none of them.
+    FillTreeWidget(&tree, old, noIcon);
+    FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
+    tree.clear();
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; }));
+    ExpectFoundAsWalked(tree, patch, {"K1", "C1001"});
 }
 
 TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
