@@ -2,6 +2,7 @@
 // What the files of the tree widget (tree_widget.h) share among themselves, and no code outside
 // them uses: the tree's items, the index of their keys, the fill that waits and the letting go of
 // work aside.
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -24,6 +25,9 @@ class QModelIndex;
 class QTreeWidget;
 
 namespace treedetail {
+
+// A fill in parts over a tree of this many nodes takes its old items out in parts (TreeGoing).
+constexpr int kTakenInParts = 50000;
 
 // ---- the tree's items (tree_items.cpp) ---------------------------------------------------------
 
@@ -123,6 +127,8 @@ public:
     void rekey(QTreeWidgetItem* item, const QString& old, const QString& key);
     // Room for `nodes` keys, so that a large fill's parts do not stop to grow the index.
     void reserve(qsizetype nodes);
+    // Forgets every node: the tree's items are going (TreeGoing).
+    void forgetAll() { Clear(); }
 
 private:
     explicit TreeKeyIndex(QTreeWidget* tree);
@@ -134,7 +140,7 @@ private:
     // The nodes of `item`'s branch, itself included.
     int Size(const QTreeWidgetItem* item) const { return item->childCount() == 0 ? 1 : 1 + m_under.value(item); }
     // Whether every child of `item` has none of its own (a category of knowledge rows).
-    bool AllLeaves(const QTreeWidgetItem* item) const { return m_under.value(item) == item->childCount(); }
+    bool AllLeaves(const QTreeWidgetItem* item) const;
 
     static quint64 Packed(CompactKey key) { return (quint64(key.letter) << 38) | key.number; }
     static QString KeyOf(const QTreeWidgetItem* item, CompactKey* compact);
@@ -238,6 +244,53 @@ extern template void LetGo<TreeFillRest>(std::future<TreeFillRest> work);
 // Frees items that belong to no view (taken out of their tree) on a thread of their own: a
 // large tree's items take the window's thread a while to free.
 std::future<void> FreeAside(QList<QTreeWidgetItem*> items);
+
+// ---- a large tree's old items, taken out in parts (tree_let_go.cpp) ----------------------------
+
+// A fill in parts over a large tree: Qt walks every item of a branch it takes out of the tree
+// (each leaves the view), a million items a good part of a second on a loaded machine. The old
+// top-level items are hidden at once instead and stay at the end of the top level, out of the
+// index of keys and of the tree's order; the fill's parts take them out a branch at a time, the
+// deepest first, so that each take walks one branch's children; they are freed aside once all
+// are out. New top-level items go before them (TopLevelEnd).
+class TreeGoing : public QObject {
+    Q_OBJECT
+
+public:
+    // The tree's old items being taken out; nullptr when none are.
+    static TreeGoing* Find(const QTreeWidget* tree);
+    // Hides the tree's top-level items (those not going already) and has them taken out in parts.
+    static void Hide(QTreeWidget* tree);
+    // The top-level items hidden and not taken out yet.
+    int count() const { return int(m_roots.size()); }
+    // Whether `item` (a top-level item) is one of them.
+    bool holds(const QTreeWidgetItem* item) const { return m_hidden.contains(item); }
+    // Whether `item` lies in the branch of one of them.
+    bool holdsBranchOf(const QTreeWidgetItem* item) const;
+    // Takes out branches until `deadline` has passed (all of them without one); once every old
+    // item is out, returns them (to be freed) and this is deleted.
+    std::optional<QList<QTreeWidgetItem*>> takeSome(const QDeadlineTimer* deadline);
+    // Takes out what is left at once and returns every old item; this is deleted.
+    QList<QTreeWidgetItem*> takeAll();
+
+private:
+    explicit TreeGoing(QTreeWidget* tree);
+
+    QTreeWidget* m_tree;
+    std::vector<QTreeWidgetItem*> m_roots;  // in the top level's order
+    QSet<const QTreeWidgetItem*> m_hidden;
+    // Where the taking is in the last root's branch: the items on the way down and the next
+    // child of each to look at.
+    std::vector<std::pair<QTreeWidgetItem*, int>> m_path;
+    QList<QTreeWidgetItem*> m_taken;
+};
+
+// The place in the top level where new top-level items go: before the old ones being taken out.
+int TopLevelEnd(const QTreeWidget* tree);
+// Takes every item out of the tree (the old ones being taken out included): to be freed aside.
+QList<QTreeWidgetItem*> TakeEveryItem(QTreeWidget* tree);
+// Takes the top-level items out that are not old ones being taken out: to be freed aside.
+QList<QTreeWidgetItem*> TakeShownItems(QTreeWidget* tree);
 
 // ---- the fill that waits (tree_fill.cpp) -------------------------------------------------------
 

@@ -143,7 +143,7 @@ void MakeNodes(QTreeWidget* tree, const NodeAt& nodeAt, qsizetype from, qsizetyp
         if (under)
             under->addChildren(items);
         else
-            tree->addTopLevelItems(items);
+            tree->insertTopLevelItems(TopLevelEnd(tree), items);
     }
     for (QTreeWidgetItem* item : expansion) {
         item->setExpanded(true);
@@ -165,8 +165,15 @@ void FillTreeWidget(QTreeWidget* tree, const QList<TreeNodeData>& nodes, const B
     // The old items leave the widget in one step: freed inside it, each would first be taken out
     // of the model on its own. Out of it they belong to no view, and are freed on a thread of their
     // own (a million take a while); a fill in parts makes its whole list once they are freed.
+    // Taking a branch out has Qt walk each of its items: a large tree's old items are hidden
+    // instead, and the fill's parts take them out a branch at a time before they make nodes.
     tree->setCurrentItem(nullptr);
-    std::future<void> freeing = treedetail::FreeAside(tree->invisibleRootItem()->takeChildren());
+    std::future<void> freeing;
+    if (whole && (treedetail::TreeGoing::Find(tree) ||
+                  treedetail::TreeKeyIndex::Of(tree)->count() >= treedetail::kTakenInParts))
+        treedetail::TreeGoing::Hide(tree);
+    else
+        freeing = treedetail::FreeAside(treedetail::TakeEveryItem(tree));
     if (!whole)
         treedetail::LetGo(std::move(freeing));
     ShowTreeLines(tree);                 // root lines, lines also between the roots
@@ -255,7 +262,7 @@ bool TakeList(QTreeWidget* tree, PendingTreeFill& fill, bool wait)
         // Filled anew: the nodes of the first rows go (freed aside, out of the tree), and the whole
         // list comes in parts.
         tree->setCurrentItem(nullptr);
-        LetGo(FreeAside(tree->invisibleRootItem()->takeChildren()));
+        LetGo(FreeAside(TakeShownItems(tree)));
         fill.parents = TreeParents();
         fill.expanded.clear();
         fill.madeBefore.clear();
@@ -292,6 +299,16 @@ TreeFillLeft MakePart(QTreeWidget* tree, qsizetype count, const QDeadlineTimer* 
     PendingTreeFill* pending = tree ? PendingFill(tree) : nullptr;
     if (!pending)
         return TreeFillLeft::Nothing;
+    // The old items of a large tree first, a branch at a time; freed aside once all are out.
+    if (TreeGoing* going = TreeGoing::Find(tree)) {
+        std::optional<QList<QTreeWidgetItem*>> gone = going->takeSome(deadline);
+        if (!gone)
+            return TreeFillLeft::Nodes;
+        LetGo(std::move(pending->freeing));
+        pending->freeing = FreeAside(std::move(*gone));
+        if (deadline && deadline->hasExpired())
+            return TreeFillLeft::Nodes;
+    }
     if (!TakeList(tree, *pending, false))
         return TreeFillLeft::ListBeingMade;
     if (!MakeMore(tree, *pending, count, deadline))

@@ -184,8 +184,11 @@ QList<TreeNodeData> ShownTreeNodes(QTreeWidget* tree, int shownRows)
 {
     QList<TreeNodeData> nodes;
     int shown = 0;
+    const treedetail::TreeGoing* going = treedetail::TreeGoing::Find(tree);
     for (QTreeWidgetItemIterator it(tree); *it && shown < shownRows; ++it) {
         const QTreeWidgetItem* item = *it;
+        if (going && going->holds(item))
+            break;  // the old items of a refill being taken out come last
         bool showing = true;
         for (const QTreeWidgetItem* p = item->parent(); p && showing; p = p->parent())
             showing = p->isExpanded();

@@ -89,7 +89,13 @@ TreeKeyIndex::TreeKeyIndex(QTreeWidget* tree) : QObject(tree), m_tree(tree), m_r
     connect(model, &QAbstractItemModel::rowsInserted, this, Guarded(this, &TreeKeyIndex::Inserted));
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, Guarded(this, &TreeKeyIndex::Removing));
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, Guarded(this, &TreeKeyIndex::Clear));
-    Inserted({}, 0, m_root->childCount() - 1);
+    Inserted({}, 0, TopLevelEnd(tree) - 1);
+}
+
+bool TreeKeyIndex::AllLeaves(const QTreeWidgetItem* item) const
+{
+    // The old top-level items being taken out are not in the tree's order.
+    return m_under.value(item) == (item == m_root ? TopLevelEnd(m_tree) : item->childCount());
 }
 
 namespace {
@@ -201,6 +207,10 @@ void TreeKeyIndex::Removing(const QModelIndex& parentIndex, int first, int last)
         Clear();  // the whole tree goes (a refill): nothing to look at node by node
         return;
     }
+    // The old items of a refill being taken out in parts are not in the index.
+    if (const TreeGoing* going = TreeGoing::Find(m_tree);
+        going && (parent == m_root ? going->holds(parent->child(first)) : going->holdsBranchOf(parent)))
+        return;
     int nodes = 0;
     for (int row = first; row <= last; ++row)
         if (QTreeWidgetItem* item = parent->child(row))
@@ -220,8 +230,11 @@ void TreeKeyIndex::Clear()
 QTreeWidgetItem* TreeKeyIndex::FirstByWalk(const QString& key) const
 {
     const CompactKey compact = CompactForm(key);
+    const TreeGoing* going = TreeGoing::Find(m_tree);
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         QTreeWidgetItem* item = *it;
+        if (going && going->holds(item))
+            break;  // the old items being taken out come last
         if (item->type() == TreeNodeItem::kType ? static_cast<const TreeNodeItem*>(item)->hasKey(key, compact)
                                                 : item->data(0, kKeyRole).toString() == key)
             return item;

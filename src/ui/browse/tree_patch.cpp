@@ -73,7 +73,7 @@ bool TreeWidgetPatch::addNode(const TreeNodeData& n)
         if (reopen)
             parent->setExpanded(true);
     } else {
-        m_tree->addTopLevelItem(it);
+        m_tree->insertTopLevelItem(treedetail::TopLevelEnd(m_tree), it);
     }
     if (n.expanded)
         it->setExpanded(true);

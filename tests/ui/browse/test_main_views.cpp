@@ -748,6 +748,82 @@ TEST(MainViewPatches, TreeWidgetFindsEveryNodeWhereItIsAfterFillsPatchesAndRefil
     ExpectFoundAsWalked(tree, patch, {"K1000"});
 }
 
+// 刷新 over a large tree (some 50,000 nodes): the window's thread never takes the whole old tree
+// out in one step (Qt walks every item of a branch it takes out), neither in the refresh nor in
+// the parts after it; it takes at most one category's rows at a time. Meanwhile the tree shows
+// and finds only the new nodes (a node a patch adds among them, none of the old ones); a second
+// refresh before the old items are out adds its own; the tree ends as the rows are, and the old
+// items are freed off the window's thread.
+TEST(TreeWidgetFill, ARefreshOverALargeTreeTakesItsOldItemsOutABranchAtATime)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    const QList<TreeNodeData> old = KnowledgeRows(10, 10, 510);
+    ASSERT_GE(old.size(), 50000);
+    const QList<TreeNodeData> later = KnowledgeRows(3, 2, 5, 1000);
+    QTreeWidget tree;
+    tree.show();
+    FillTreeWidget(&tree, old, noIcon);
+    FreedWhere where;
+    tree.addTopLevelItem(new WatchedItem(where, "I9"));
+    tree.topLevelItem(tree.topLevelItemCount() - 1)->addChild(new WatchedItem(where, "T901"));
+    TreeWidgetPatch patch(&tree, noIcon);
+    ASSERT_EQ(patch.nodeCount(), old.size() + 2);
+    // The most items one take has Qt walk: the branches of the rows taken out.
+    int mostWalked = 0;
+    QObject::connect(tree.model(), &QAbstractItemModel::rowsAboutToBeRemoved, &tree,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         QTreeWidgetItem* under = parent.isValid() ? tree.itemFromIndex(parent)
+                                                                   : tree.invisibleRootItem();
+                         std::function<int(const QTreeWidgetItem*)> branch = [&](const QTreeWidgetItem* item) {
+                             int n = 1;
+                             for (int c = 0; c < item->childCount(); ++c)
+                                 n += branch(item->child(c));
+                             return n;
+                         };
+                         int walked = 0;
+                         for (int row = first; row <= last; ++row)
+                             walked += branch(under->child(row));
+                         mostWalked = std::max(mostWalked, walked);
+                     });
+    FillTreeWidget(&tree, old.mid(0, 30), noIcon, [&] { return [old] { return old; }; });
+    FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
+    EXPECT_EQ(mostWalked, 0);
+    // Only the first rows are there to find, show and patch.
+    EXPECT_EQ(patch.nodeCount(), 5);
+    EXPECT_EQ(patch.indexOfKey("K1"), 0);
+    EXPECT_EQ(patch.indexOfKey("I9"), 0);
+    EXPECT_EQ(patch.indexOfKey("C1001"), 3);
+    EXPECT_EQ(ShownTreeNodes(&tree, 100), later.mid(0, 5));
+    ASSERT_TRUE(AddTreeNode(&patch, {"I8", "", "I8", 0, "I8"}));
+    EXPECT_EQ(patch.indexOfKey("I8"), 6);
+    EXPECT_EQ(patch.item(6)->text(0), "I8");
+    EXPECT_EQ(ShownTreeNodes(&tree, 100).size(), 6);
+    for (TreeFillLeft left = TreeFillLeft::Nodes; left != TreeFillLeft::Nothing;) {
+        left = ContinueTreeFill(&tree);
+        QCoreApplication::processEvents();
+        if (left == TreeFillLeft::ListBeingMade)
+            ASSERT_TRUE(
+                qvtest::WaitUntil([&] { return (left = ContinueTreeFill(&tree)) != TreeFillLeft::ListBeingMade; }));
+    }
+    EXPECT_LE(mostWalked, 511);  // a small category and its rows
+    QTreeWidget expected;
+    FillTreeWidget(&expected, later, noIcon);
+    expected.addTopLevelItem(new QTreeWidgetItem(QStringList{"I8"}));
+    QStringList made = Walk(tree), all = Walk(expected);
+    made.sort();
+    all.sort();
+    EXPECT_EQ(made, all);
+    ExpectFoundAsWalked(tree, patch, {"K1", "G1", "T201", "I9", "T901"});
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return where.aside + where.onWindow == 2; }));
+    EXPECT_EQ(where.onWindow, 0);
+    // A clear while the old items are being taken out: the parts look for none of them.
+    FillTreeWidget(&tree, old, noIcon);
+    FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
+    tree.clear();
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; }));
+    ExpectFoundAsWalked(tree, patch, {"K1", "C1001"});
+}
+
 TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
 {
     QTreeWidget widget;
