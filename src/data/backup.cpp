@@ -561,11 +561,13 @@ QList<SchemaObject> SchemaObjects(SqliteFile& db)
     return objects;
 }
 
-// The schema of a new file of this kind and layout, as SQLite stores the program's own statements.
-QList<SchemaObject> OwnSchema(DbKind kind, SchemaLayout layout)
+// The schema of a new file of this kind and layout, as SQLite stores the program's own statements;
+// with or without the shared file's log of changed rows (files made before it have none until the
+// program first starts on them).
+QList<SchemaObject> OwnSchema(DbKind kind, SchemaLayout layout, bool changeLog)
 {
     SqliteFile fresh(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
-    for (const QString& statement : SchemaCreateStatements(kind, layout))
+    for (const QString& statement : SchemaCreateStatements(kind, layout, changeLog))
         fresh.exec(statement.toUtf8().constData());
     return SchemaObjects(fresh);
 }
@@ -618,11 +620,13 @@ QString ForeignSchema(SqliteFile& db, DbKind kind)
     const QList<SchemaObject> found = SchemaObjects(db);
     QStringList nearest;
     for (SchemaLayout layout : kSchemaLayouts) {
-        const QStringList differences = SchemaDifferences(found, OwnSchema(kind, layout));
-        if (differences.isEmpty())
-            return {};
-        if (nearest.isEmpty() || differences.size() < nearest.size())
-            nearest = differences;
+        for (const bool changeLog : {true, false}) {
+            const QStringList differences = SchemaDifferences(found, OwnSchema(kind, layout, changeLog));
+            if (differences.isEmpty())
+                return {};
+            if (nearest.isEmpty() || differences.size() < nearest.size())
+                nearest = differences;
+        }
     }
     return nearest.first();
 }
@@ -883,6 +887,18 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         // file meanwhile, the log's index stays in this connection's memory, and the empty log
         // SQLite opens to leave the mode is deleted by the same statement.
         to.exec("PRAGMA journal_mode=DELETE");
+        // A backup made before the shared file kept its log of changed rows gets the log now (the
+        // start adds it to such a file too), so that readers go on reading only the rows each
+        // commit names. The restore is done already: a log that cannot be added is left out, and
+        // readers read changed tables whole.
+        if (kind == DbKind::Shared) {
+            bool added = sqlite3_exec(to.handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            for (const QString& statement : ChangeLogStatements())
+                added = added && sqlite3_exec(to.handle(), statement.toUtf8().constData(), nullptr, nullptr,
+                                              nullptr) == SQLITE_OK;
+            if (!added || sqlite3_exec(to.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(to.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     CountDbWrite(kind, QStringLiteral("VACUUM"));
     return safety;
