@@ -223,6 +223,8 @@ std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(Fi
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         ++entries;
         const char* table = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (table && qstrcmp(table, "*") == 0)
+            break;  // every table changed (a restore): read again
         for (const TableInfo& t : kTables)
             if (t.db == f.kind && table && qstrcmp(table, t.name) == 0)
                 known.ids[int(t.table)].push_back(sqlite3_column_int64(s, 1));

@@ -847,6 +847,24 @@ void ValidateBackupSource(DbKind kind, const QString& path)
     RequireBackupContent(db, kind);
 }
 
+namespace {
+
+// The newest seq the shared file's log of changed rows has given (sqlite_sequence); 0 when none
+// or the file keeps no log.
+sqlite3_int64 NewestLogSeq(sqlite3* db)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 seq = 0;
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name='rowchanges'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        seq = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return seq;
+}
+
+}  // namespace
+
 QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& progress, int busyMs)
 {
     using namespace dbcopy;
@@ -873,6 +891,7 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         // kept until the connection closes: nobody reads the file between the copy and the change
         // of its header below.
         to.exec("BEGIN IMMEDIATE");
+        const sqlite3_int64 loggedBefore = kind == DbKind::Shared ? NewestLogSeq(to.handle()) : 0;
         CopyLiveInto(kind, live, safety, {}, busyMs);
         to.exec("PRAGMA locking_mode=EXCLUSIVE");
         to.exec("COMMIT");
@@ -888,12 +907,21 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         // SQLite opens to leave the mode is deleted by the same statement.
         to.exec("PRAGMA journal_mode=DELETE");
         // A backup made before the shared file kept its log of changed rows gets the log now (the
-        // start adds it to such a file too), so that readers go on reading only the rows each
-        // commit names. The restore is done already: a log that cannot be added is left out, and
-        // readers read changed tables whole.
+        // start adds it to such a file too). Every row changed, so the log's entries go, and one
+        // that names every table ('*') follows, with a seq past any a reader of the file before
+        // may have seen: each reader finds it, or finds entries missing, and reads its tables
+        // again. The restore is done already: a log that cannot be written is left out, and
+        // readers then find the file's schema or log changed.
         if (kind == DbKind::Shared) {
+            const QByteArray past = QByteArray::number(std::max<sqlite3_int64>(loggedBefore, NewestLogSeq(to.handle())));
+            QStringList statements = ChangeLogStatements();
+            statements << QStringLiteral("DELETE FROM rowchanges")
+                       << QStringLiteral("DELETE FROM sqlite_sequence WHERE name='rowchanges'")
+                       << QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('rowchanges', %1)")
+                              .arg(QString::fromLatin1(past))
+                       << QStringLiteral("INSERT INTO rowchanges (tbl, rid) VALUES ('*', NULL)");
             bool added = sqlite3_exec(to.handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-            for (const QString& statement : ChangeLogStatements())
+            for (const QString& statement : statements)
                 added = added && sqlite3_exec(to.handle(), statement.toUtf8().constData(), nullptr, nullptr,
                                               nullptr) == SQLITE_OK;
             if (!added || sqlite3_exec(to.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

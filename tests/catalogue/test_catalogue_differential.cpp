@@ -353,6 +353,11 @@ TEST_F(CatalogueDifferentialTest, AnotherConnectionsCommitsGiveTheStatementsRows
         {"delete", {"delete from knowledge where id=20", "delete from type where id=50"}, false},
         {"a row's id changed", {"update knowledge set id=900000 where id=21"}, false},
         {"many rows of one statement", {"update knowledge set usetime=usetime+1, name=name||'b' where typeid=5"}, false},
+        // A restore elsewhere: the rows changed without their entries, and one entry says so.
+        {"an entry naming every table",
+         {"update knowledge set name='复原b' where id=25", "delete from rowchanges",
+          "update sqlite_sequence set seq=seq-1 where name='rowchanges'", "insert into rowchanges (tbl, rid) values ('*', null)"},
+         true},
         {"entries let go of past the catalogue's last look",
          {"update knowledge set name='缺口b' where id=22", "delete from rowchanges where seq<=(select max(seq) from rowchanges)",
           "update knowledge set usetime=7 where id=23"},
