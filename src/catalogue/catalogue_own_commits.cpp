@@ -118,11 +118,9 @@ void cataloguedetail::KeepRoomFor(size_t rows)
     auto room = std::make_unique<std::vector<CatalogueEntry>>();
     room->reserve(rows);
     AskLargePages(room->data(), room->capacity() * sizeof(CatalogueEntry));
-    // A byte written to each page makes it resident (the room holds no rows yet: raw memory).
-    volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(room->data());
-    const size_t size = room->capacity() * sizeof(CatalogueEntry);
-    for (size_t at = 0; at < size; at += 4096)
-        bytes[at] = 0;
+    // Empty rows written over the whole room make its pages resident.
+    room->resize(room->capacity());
+    room->clear();
     const std::lock_guard lock(g_keptRoomLock);
     if (!g_keptRoom || g_keptRoom->capacity() < room->capacity())
         std::swap(g_keptRoom, room);
