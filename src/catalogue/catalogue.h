@@ -18,8 +18,11 @@
 // made by this program's own commits alone (the file's change counter moved by exactly the
 // commits the database layer recorded, DbOwnCommitsSince) is put into the held rows instead: the
 // rows those commits name are read again by id (a large table's rows put together with them on a
-// thread as soon as the commit is recorded, FollowOwnCommits); a commit of any other connection
-// in between has the tables read again. Its
+// thread as soon as the commit is recorded, FollowOwnCommits). So is a change of the shared file
+// by any connection (another workstation's, SQLite's own shell) while the file's log of changed
+// rows (db_schema.h, kChangeLogTable) holds every entry since the catalogue last looked and at most
+// 50,000 of them; otherwise (a file without the log, entries let go of, too many rows changed) the
+// tables are read again. Its
 // connection is held open between searches in autocommit mode: no lock and no transaction is held
 // between keystrokes.
 //

@@ -104,7 +104,7 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
 
 std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::load(File& f, CatalogueTable t)
 {
-    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows();
     const int rc = LoadTableRows(f.db, t, *rows, kRowsPerReadPart);
     if (rc != SQLITE_OK) {
         // A part's read that failed is ended with a COMMIT, which leaves the connection's

@@ -1,6 +1,7 @@
-// This program's own commits: when every commit to a file since the catalogue last looked is one
-// of its own recorded ones (told by the file's change counter), the rows they name are read again
-// by id in place of reading their tables whole.
+// Commits whose rows are known: when every commit to a file since the catalogue last looked is one
+// of this program's own recorded ones (told by the file's change counter), or the shared file's log
+// of changed rows names every row changed since (whoever committed), the rows they name are read
+// again by id in place of reading their tables whole.
 #include <QByteArray>
 #include <QLatin1String>
 #include <sqlite3.h>
@@ -10,12 +11,15 @@
 #include <cstdint>
 #include <future>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_store_internal.h"
 #include "data/database.h"
+#include "data/db_schema.h"
 
 using namespace cataloguedetail;
 
@@ -55,39 +59,199 @@ void AskLargePages(const void* room, size_t bytes)
 #endif
 }
 
+// The integer a statement answers (a pragma's), -1 when it cannot be asked.
+sqlite3_int64 IntegerOf(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return value;
+}
+
+// The kept room of NewTableRows: an empty vector with its room resident; null when none is kept.
+std::mutex g_keptRoomLock;
+std::unique_ptr<std::vector<CatalogueEntry>> g_keptRoom;
+
+// What a table made by NewTableRows does when let go of: its rows go, its room is kept when it is
+// large and larger than the one kept.
+void KeepRoomOf(std::vector<CatalogueEntry>* rows)
+{
+    std::unique_ptr<std::vector<CatalogueEntry>> room(rows);
+    room->clear();
+    if (room->capacity() < kKeptRoomRows)
+        return;
+    const std::lock_guard lock(g_keptRoomLock);
+    if (!g_keptRoom || g_keptRoom->capacity() < room->capacity())
+        std::swap(g_keptRoom, room);
+}
+
 }  // namespace
+
+std::shared_ptr<std::vector<CatalogueEntry>> cataloguedetail::NewTableRows(size_t rows)
+{
+    std::unique_ptr<std::vector<CatalogueEntry>> room;
+    if (rows >= kKeptRoomRows) {
+        const std::lock_guard lock(g_keptRoomLock);
+        if (g_keptRoom && g_keptRoom->capacity() >= rows)
+            room = std::move(g_keptRoom);
+    }
+    if (!room) {
+        room = std::make_unique<std::vector<CatalogueEntry>>();
+        room->reserve(RoomFor(rows));
+        AskLargePages(room->data(), room->capacity() * sizeof(CatalogueEntry));
+    }
+    return std::shared_ptr<std::vector<CatalogueEntry>>(room.release(), KeepRoomOf);
+}
+
+void cataloguedetail::KeepRoomFor(size_t rows)
+{
+    if (rows < kKeptRoomRows)
+        return;
+    rows = RoomFor(rows);
+    {
+        const std::lock_guard lock(g_keptRoomLock);
+        if (g_keptRoom && g_keptRoom->capacity() >= rows)
+            return;
+    }
+    auto room = std::make_unique<std::vector<CatalogueEntry>>();
+    room->reserve(rows);
+    AskLargePages(room->data(), room->capacity() * sizeof(CatalogueEntry));
+    // Empty rows written over the whole room make its pages resident.
+    room->resize(room->capacity());
+    room->clear();
+    const std::lock_guard lock(g_keptRoomLock);
+    if (!g_keptRoom || g_keptRoom->capacity() < room->capacity())
+        std::swap(g_keptRoom, room);
+}
 
 void Catalogue::State::noteChanges(File& f)
 {
     f.ownCommits = DbOwnCommitCount(f.kind);
     f.changesKnown = !DbOwnCommitUnderWay(f.kind) && ReadChangeCounter(f.db, &f.changes);
+    f.logSeq = logSeqNow(f);
+}
+
+sqlite3_int64 Catalogue::State::logSeqNow(File& f)
+{
+    if (f.kind != DbKind::Shared)
+        return -1;
+    const sqlite3_int64 schema = IntegerOf(f.db, "PRAGMA schema_version");
+    if (schema < 0)
+        return -1;
+    if (schema != f.logSchema) {
+        // Looked at once a schema: every object of the log, each as the program makes it (a
+        // table dropped and made again loses its triggers, and changes the schema's version).
+        f.logSchema = schema;
+        f.logWhole = true;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(f.db, "SELECT count(*) FROM sqlite_master WHERE type=? AND name=? AND sql=?", -1, &s,
+                               nullptr) != SQLITE_OK)
+            f.logWhole = false;
+        for (const ChangeLogObject& o : ChangeLogObjects()) {
+            if (!f.logWhole)
+                break;
+            const QByteArray type = o.type.toUtf8(), name = o.name.toUtf8(), sql = o.sql.toUtf8();
+            sqlite3_bind_text(s, 1, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, sql.constData(), int(sql.size()), SQLITE_TRANSIENT);
+            f.logWhole = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) == 1;
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+    }
+    if (!f.logWhole)
+        return -1;
+    // The newest seq the log has given (0 before its first entry).
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 seq = -1;
+    if (sqlite3_prepare_v2(f.db, "SELECT seq FROM sqlite_sequence WHERE name=?", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, kChangeLogTable, -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(s);
+        seq = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : rc == SQLITE_DONE ? 0 : -1;
+    }
+    sqlite3_finalize(s);
+    return seq;
+}
+
+std::optional<Catalogue::State::KnownChanges> Catalogue::State::ownChanges(File& f)
+{
+    uint32_t changes = 0;
+    if (!f.changesKnown || DbOwnCommitUnderWay(f.kind) || !ReadChangeCounter(f.db, &changes))
+        return std::nullopt;
+    const uint64_t own = DbOwnCommitCount(f.kind) - f.ownCommits;
+    if (own == 0 || own > std::numeric_limits<uint32_t>::max() || uint32_t(changes - f.changes) != own)
+        return std::nullopt;
+    const std::optional<QList<DbOwnCommit>> commits = DbOwnCommitsSince(f.kind, f.ownCommits);
+    if (!commits || uint64_t(commits->size()) != own)
+        return std::nullopt;
+    KnownChanges known;
+    for (const TableInfo& t : kTables) {
+        if (t.db != f.kind)
+            continue;
+        const QLatin1String name(t.name);
+        for (const DbOwnCommit& c : *commits) {
+            known.whole[int(t.table)] = known.whole[int(t.table)] || c.wholeTables.contains(name);
+            for (const auto& [table, id] : c.rows)
+                if (table == name)
+                    known.ids[int(t.table)].push_back(id);
+        }
+    }
+    return known;
+}
+
+std::optional<Catalogue::State::KnownChanges> Catalogue::State::loggedChanges(File& f)
+{
+    if (f.logSeq < 0)
+        return std::nullopt;
+    const sqlite3_int64 newest = logSeqNow(f);  // -1 when the log is no longer whole
+    if (newest < f.logSeq || newest - f.logSeq > kLoggedRowsAtMost)
+        return std::nullopt;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = QByteArray("SELECT tbl, rid FROM ") + kChangeLogTable + " WHERE seq > ? ORDER BY seq";
+    if (sqlite3_prepare_v2(f.db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return std::nullopt;
+    }
+    sqlite3_bind_int64(s, 1, f.logSeq);
+    KnownChanges known;
+    sqlite3_int64 entries = 0;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++entries;
+        const char* table = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (table && qstrcmp(table, "*") == 0)
+            break;  // every table changed (a restore): read again
+        for (const TableInfo& t : kTables)
+            if (t.db == f.kind && table && qstrcmp(table, t.name) == 0)
+                known.ids[int(t.table)].push_back(sqlite3_column_int64(s, 1));
+    }
+    sqlite3_finalize(s);
+    // Every seq from logSeq on was given once, to a commit that kept it: the log lacks none of
+    // them when there are as many entries as seqs (none let go of, none deleted by hand).
+    if (rc != SQLITE_DONE || entries != newest - f.logSeq)
+        return std::nullopt;
+    return known;
 }
 
 bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version,
                                        bool aside)
 {
-    uint32_t changes = 0;
-    if (!f.changesKnown || DbOwnCommitUnderWay(f.kind) || !ReadChangeCounter(f.db, &changes))
-        return false;
-    const uint64_t own = DbOwnCommitCount(f.kind) - f.ownCommits;
-    if (own == 0 || own > std::numeric_limits<uint32_t>::max() || uint32_t(changes - f.changes) != own)
-        return false;
-    const std::optional<QList<DbOwnCommit>> commits = DbOwnCommitsSince(f.kind, f.ownCommits);
-    if (!commits || uint64_t(commits->size()) != own)
+    // The log names the rows also of an own statement that named no single row.
+    std::optional<KnownChanges> known = ownChanges(f);
+    if (!known || std::find(std::begin(known->whole), std::end(known->whole), true) != std::end(known->whole))
+        if (std::optional<KnownChanges> logged = loggedChanges(f))
+            known = std::move(logged);
+    if (!known)
         return false;
     for (const TableInfo& t : kTables) {
         if (t.db != f.kind)
             continue;
         const QLatin1String name(t.name);
         Table& state = tables[int(t.table)];
-        bool whole = false;
-        std::vector<int64_t> ids;
-        for (const DbOwnCommit& c : *commits) {
-            whole = whole || c.wholeTables.contains(name);
-            for (const auto& [table, id] : c.rows)
-                if (table == name)
-                    ids.push_back(id);
-        }
+        const bool whole = known->whole[int(t.table)];
+        std::vector<int64_t> ids = std::move(known->ids[int(t.table)]);
         if (whole)
             state.stale = true;
         // A patch made aside that brings the table up to the file as last asked: these commits
@@ -162,9 +326,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::patched(con
                                                                              const ChangedRows& changed)
 {
     const std::vector<int64_t>& ids = changed.ids;
-    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
-    rows->reserve(held.size() + ids.size());
-    AskLargePages(rows->data(), rows->capacity() * sizeof(CatalogueEntry));
+    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows(held.size() + ids.size());
     auto from = held.begin();
     for (size_t i = 0; i < ids.size(); ++i) {
         const auto to = std::lower_bound(from, held.end(), ids[i],
@@ -195,7 +357,7 @@ void Catalogue::State::startPatch(File& f, CatalogueTable table,
 
 bool Catalogue::State::patchNow(File& f)
 {
-    if (!f.db || !f.changesKnown || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!f.db || (!f.changesKnown && f.logSeq < 0) || sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     bool patchedAll = false;
     try {

@@ -33,7 +33,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
-    auto rows = std::make_shared<std::vector<CatalogueEntry>>();
+    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows();
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
@@ -49,6 +49,8 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
         throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
     }
     sqlite3_close_v2(db);
+    // The room the table's first patch copies its rows into, made ready here, aside.
+    KeepRoomFor(rows->size());
     return rows;
 }
 

@@ -47,6 +47,9 @@ void Catalogue::State::close(File& f)
     f.db = nullptr;
     f.dataVersion = -1;
     f.changesKnown = false;
+    f.logSeq = -1;
+    f.logSchema = -1;
+    f.logWhole = false;
     markStale(f.kind);
 }
 

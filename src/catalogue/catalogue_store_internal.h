@@ -97,6 +97,23 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
 // window's thread but free in between, are never taken for one lock that lasts.
 std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
 
+// The rows of a table, in a vector whose room, once the table is let go of, is kept for the next
+// large table made (one room is kept, the largest): a table of a million rows takes 128 MB, and the
+// first writes to fresh pages cost a page fault each, which on a loaded virtual machine made a
+// patch of one row take a second. A room kept is resident: a patch copies into it in a few dozen
+// milliseconds. Tables of fewer than kKeptRoomRows rows take fresh rooms (their faults cost little).
+constexpr size_t kKeptRoomRows = 100000;
+std::shared_ptr<std::vector<CatalogueEntry>> NewTableRows(size_t rows = 0);
+// The room a large table of `rows` rows is given: a few thousand rows more, for the rows the
+// commits of a while add, so that a room kept serves the patches that follow.
+inline size_t RoomFor(size_t rows)
+{
+    return rows < kKeptRoomRows ? rows : rows + rows / 50 + 1024;
+}
+// Makes a room for `rows` rows resident and keeps it, when none as large is kept: after a large
+// table is read, on the thread that read it, so that the first patch finds it too.
+void KeepRoomFor(size_t rows);
+
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
 sqlite3_int64 LastRowId(sqlite3* db, CatalogueTable t, int* rc = nullptr);
@@ -130,6 +147,13 @@ struct Catalogue::State {
         uint32_t changes = 0;
         uint64_t ownCommits = 0;
         bool changesKnown = false;
+        // The shared file's log of changed rows (kChangeLogTable): its newest seq when dataVersion
+        // was asked (in the same read transaction), -1 when the file keeps no whole log then.
+        sqlite3_int64 logSeq = -1;
+        // PRAGMA schema_version when the log's table and triggers were last looked at, and
+        // whether they were all there, each as the program makes it.
+        sqlite3_int64 logSchema = -1;
+        bool logWhole = false;
         // Since when, and till when, a glance (glanceVersion) has found the file locked, in one
         // run of glances a moment apart.
         std::optional<std::chrono::steady_clock::time_point> lockedSince, lockedLast;
@@ -291,7 +315,20 @@ struct Catalogue::State {
     // (startPatch) and counts as stale until its rows are taken; so is a table whose patch made
     // aside is still the one that brings it up to dataVersion (commits in a row patch the rows of
     // the one before). `version` is the file's data_version asked in the read transaction.
+    // Commits of other connections are explained the same way by the file's log of changed rows,
+    // when the log holds every entry since File::logSeq and at most kLoggedRowsAtMost of them.
     bool patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapshot>& next, sqlite3_int64 version, bool aside);
+    static constexpr sqlite3_int64 kLoggedRowsAtMost = 10000;
+    // The rows to read again by id, per table, and the tables to read whole, since the file was
+    // last asked; none when the changes are not known so.
+    struct KnownChanges {
+        std::vector<int64_t> ids[kCatalogueTableCount];
+        bool whole[kCatalogueTableCount] = {};
+    };
+    std::optional<KnownChanges> ownChanges(File& f);
+    std::optional<KnownChanges> loggedChanges(File& f);
+    // The log's newest seq now (noteChanges), -1 when the file keeps no whole log.
+    sqlite3_int64 logSeqNow(File& f);
     static constexpr size_t kPatchHereRows = 5000;
     // The rows of `ids` read again by id now.
     ChangedRows readById(File& f, CatalogueTable t, std::vector<int64_t> ids);

@@ -129,7 +129,7 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         sqlite3_finalize(s);
         return rc;
     }
-    rows.reserve(expected);
+    rows.reserve(RoomFor(size_t(expected)));
     // The rows' texts go into one string of the table, shared out once every row is read.
     CatalogueTableTexts tableTexts;
     tableTexts.reserve(expected);

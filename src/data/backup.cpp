@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "app/paths.h"
 #include "data/backup_internal.h"
+#include "data/db_schema.h"
 
 namespace dbcopy {
 
@@ -46,6 +48,52 @@ void BackupDatabase(DbKind kind, const QString& target, const DbProgress& progre
     CopyLiveInto(kind, LivePath(kind), target, progress, busyMs);
 }
 
+namespace {
+
+// The newest seq the shared file's log of changed rows has given (sqlite_sequence); 0 when none
+// or the file keeps no log.
+sqlite3_int64 NewestLogSeq(sqlite3* db)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_int64 seq = 0;
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name='rowchanges'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        seq = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return seq;
+}
+
+// Gives a restored shared file the log of changed rows: every row changed, so the log's entries
+// go, and one that names every table ('*') follows, with a seq past `past`, any a reader of the
+// file before may have seen. False when any step failed (the transaction is rolled back).
+bool RestartChangeLog(sqlite3* db, sqlite3_int64 past)
+{
+    QStringList statements = ChangeLogStatements();
+    statements << QStringLiteral("DELETE FROM rowchanges")
+               << QStringLiteral("DELETE FROM sqlite_sequence WHERE name='rowchanges'");
+    bool added = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const QString& statement : statements)
+        added = added && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (added) {
+        sqlite3_stmt* s = nullptr;
+        added = sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('rowchanges', ?)", -1, &s,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_bind_int64(s, 1, past) == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+    }
+    added = added &&
+            sqlite3_exec(db, "INSERT INTO rowchanges (tbl, rid) VALUES ('*', NULL)", nullptr, nullptr, nullptr) ==
+                SQLITE_OK;
+    if (!added || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& progress, int busyMs)
 {
     using namespace dbcopy;
@@ -72,6 +120,7 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         // kept until the connection closes: nobody reads the file between the copy and the change
         // of its header below.
         to.exec("BEGIN IMMEDIATE");
+        const sqlite3_int64 loggedBefore = kind == DbKind::Shared ? NewestLogSeq(to.handle()) : 0;
         CopyLiveInto(kind, live, safety, {}, busyMs);
         to.exec("PRAGMA locking_mode=EXCLUSIVE");
         to.exec("COMMIT");
@@ -86,6 +135,13 @@ QString RestoreDatabase(DbKind kind, const QString& source, const DbProgress& pr
         // file meanwhile, the log's index stays in this connection's memory, and the empty log
         // SQLite opens to leave the mode is deleted by the same statement.
         to.exec("PRAGMA journal_mode=DELETE");
+        // A backup made before the shared file kept its log of changed rows gets the log now (the
+        // start adds it to such a file too), restarted past any seq a reader of the file may have
+        // seen: each reader finds the '*' entry, or finds entries missing, and reads its tables
+        // again. The restore is done already: a log that cannot be written is left out, and
+        // readers then find the file's schema or log changed.
+        if (kind == DbKind::Shared)
+            RestartChangeLog(to.handle(), std::max<sqlite3_int64>(loggedBefore, NewestLogSeq(to.handle())));
     }
     CountDbWrite(kind, QStringLiteral("VACUUM"));
     return safety;

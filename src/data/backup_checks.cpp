@@ -85,11 +85,13 @@ QList<SchemaObject> SchemaObjects(SqliteFile& db)
     return objects;
 }
 
-// The schema of a new file of this kind and layout, as SQLite stores the program's own statements.
-QList<SchemaObject> OwnSchema(DbKind kind, SchemaLayout layout)
+// The schema of a new file of this kind and layout, as SQLite stores the program's own statements;
+// with or without the shared file's log of changed rows (files made before it have none until the
+// program first starts on them).
+QList<SchemaObject> OwnSchema(DbKind kind, SchemaLayout layout, bool changeLog)
 {
     SqliteFile fresh(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
-    for (const QString& statement : SchemaCreateStatements(kind, layout))
+    for (const QString& statement : SchemaCreateStatements(kind, layout, changeLog))
         fresh.exec(statement.toUtf8().constData());
     return SchemaObjects(fresh);
 }
@@ -142,11 +144,13 @@ QString ForeignSchema(SqliteFile& db, DbKind kind)
     const QList<SchemaObject> found = SchemaObjects(db);
     QStringList nearest;
     for (SchemaLayout layout : kSchemaLayouts) {
-        const QStringList differences = SchemaDifferences(found, OwnSchema(kind, layout));
-        if (differences.isEmpty())
-            return {};
-        if (nearest.isEmpty() || differences.size() < nearest.size())
-            nearest = differences;
+        for (const bool changeLog : {true, false}) {
+            const QStringList differences = SchemaDifferences(found, OwnSchema(kind, layout, changeLog));
+            if (differences.isEmpty())
+                return {};
+            if (nearest.isEmpty() || differences.size() < nearest.size())
+                nearest = differences;
+        }
     }
     return nearest.first();
 }

@@ -200,6 +200,9 @@ QSqlQuery DbSession::run(DbKind file, const QString& sql, const QVariantList& pa
     const bool commitsItself = handle && sqlite3_get_autocommit(handle);
     if (commitsItself)
         dbdetail::BeginOwnCommit(m_kind);
+    // The rows the statement changed, those its triggers changed included (the shared file's log
+    // of changed rows): what the connection's count of changes moves by for it.
+    const qint64 changesBefore = handle ? sqlite3_total_changes64(handle) : 0;
     if (!q.exec()) {
         if (commitsItself)
             dbdetail::EndOwnCommit(m_kind, std::nullopt);
@@ -233,7 +236,7 @@ QSqlQuery DbSession::run(DbKind file, const QString& sql, const QVariantList& pa
         if (commitsItself)
             dbdetail::EndOwnCommit(m_kind, changed > 0 ? std::optional<DbOwnCommit>(own) : std::nullopt);
         else if (handle)
-            dbdetail::State(m_kind).changesWritten += changed;
+            dbdetail::State(m_kind).changesWritten += sqlite3_total_changes64(handle) - changesBefore;
     }
     return q;
 }

@@ -292,6 +292,33 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// Adds the log of changed rows (ChangeLogStatements) to a shared file that lacks any part of it,
+// in one short write transaction with the connection's busy wait. A file that cannot take it now
+// (read-only, or locked past the wait) goes on without it: its readers then read a changed table
+// whole, as before the log.
+void AddChangeLog(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool whole = q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type=? AND name=? AND sql=?"));
+    for (const ChangeLogObject& o : ChangeLogObjects()) {
+        if (!whole)
+            break;
+        q.addBindValue(o.type);
+        q.addBindValue(o.name);
+        q.addBindValue(o.sql);
+        whole = q.exec() && q.next() && q.value(0).toInt() == 1;
+    }
+    q = QSqlQuery(db);
+    if (whole || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    bool added = true;
+    for (const QString& statement : ChangeLogStatements())
+        added = added && q.exec(statement);
+    if (!added || !q.exec(QStringLiteral("COMMIT")))
+        q.exec(QStringLiteral("ROLLBACK"));
+}
+
 // Opens the database of this kind. A file that is missing, no database or (at start) not of the
 // program's format is reported and ends the program. A file another connection keeps locked
 // longer than the busy timeout ends the program only at start; during work the operation gets a
@@ -368,6 +395,8 @@ void OpenConnection(DbKind kind, OpenPhase phase)
         if (const auto e = check())
             fail(*e);
     }
+    if (phase == OpenPhase::Start && kind == DbKind::Shared)
+        AddChangeLog(db);
 }
 
 void CloseConnection(DbKind kind)

@@ -231,7 +231,59 @@ QStringList ItemRootNames()
             QStringLiteral("快递查询")};
 }
 
-QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout)
+const QList<const char*>& ChangeLogTables()
+{
+    static const QList<const char*> tables{"item", "type", "goods", "knowledge", "simple", "file", "simpletype"};
+    return tables;
+}
+
+const QList<ChangeLogObject>& ChangeLogObjects()
+{
+    static const QList<ChangeLogObject> objects = [] {
+        const QString log = QString::fromLatin1(kChangeLogTable);
+        QList<ChangeLogObject> list;
+        list.append({QStringLiteral("table"), log,
+                     QStringLiteral("CREATE TABLE %1 (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, rid "
+                                    "INTEGER)")
+                         .arg(log)});
+        // Names come from code only.
+        for (const char* t : ChangeLogTables()) {
+            const QString table = QString::fromLatin1(t);
+            const QString record = QStringLiteral("INSERT INTO %1 (tbl, rid) VALUES ('%2', %3.id);");
+            list.append({QStringLiteral("trigger"), QStringLiteral("%1_%2_insert").arg(log, table),
+                         QStringLiteral("CREATE TRIGGER %1_%2_insert AFTER INSERT ON %2 BEGIN %3 END")
+                             .arg(log, table, record.arg(log, table, QStringLiteral("new")))});
+            list.append({QStringLiteral("trigger"), QStringLiteral("%1_%2_update").arg(log, table),
+                         QStringLiteral("CREATE TRIGGER %1_%2_update AFTER UPDATE ON %2 BEGIN %3 INSERT INTO %1 "
+                                        "(tbl, rid) SELECT '%2', old.id WHERE old.id IS NOT new.id; END")
+                             .arg(log, table, record.arg(log, table, QStringLiteral("new")))});
+            list.append({QStringLiteral("trigger"), QStringLiteral("%1_%2_delete").arg(log, table),
+                         QStringLiteral("CREATE TRIGGER %1_%2_delete AFTER DELETE ON %2 BEGIN %3 END")
+                             .arg(log, table, record.arg(log, table, QStringLiteral("old")))});
+        }
+        // Every thousandth entry lets go of the entries older than the newest kChangeLogKeep.
+        list.append({QStringLiteral("trigger"), QStringLiteral("%1_keep").arg(log),
+                     QStringLiteral("CREATE TRIGGER %1_keep AFTER INSERT ON %1 WHEN new.seq % 1000 = 0 BEGIN "
+                                    "DELETE FROM %1 WHERE seq <= new.seq - %2; END")
+                         .arg(log)
+                         .arg(kChangeLogKeep)});
+        return list;
+    }();
+    return objects;
+}
+
+QStringList ChangeLogStatements()
+{
+    QStringList statements;
+    for (const ChangeLogObject& o : ChangeLogObjects()) {
+        const QString create = o.type == QLatin1String("table") ? QStringLiteral("CREATE TABLE ")
+                                                                : QStringLiteral("CREATE TRIGGER ");
+        statements << create + QStringLiteral("IF NOT EXISTS ") + o.sql.mid(create.size());
+    }
+    return statements;
+}
+
+QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout, bool changeLog)
 {
     const bool shared = kind == DbKind::Shared;
     QStringList statements;
@@ -251,6 +303,8 @@ QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout)
         const QStringList names = ItemRootNames();
         for (int i = 0; i < names.size(); ++i)
             statements << QString("INSERT INTO item (id, name) VALUES (%1, '%2')").arg(i + 1).arg(names[i]);
+        if (changeLog)
+            statements << ChangeLogStatements();
     }
     return statements;
 }

@@ -31,8 +31,30 @@ enum class SchemaLayout {
 constexpr SchemaLayout kSchemaLayouts[] = {SchemaLayout::Current, SchemaLayout::BlobAmongColumns};
 
 // The statements that create an empty database of this kind, in order (tables, indexes, views and,
-// for the shared database, the four item rows).
-QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout = SchemaLayout::Current);
+// for the shared database, the four item rows and, with `changeLog`, its log of changed rows).
+QStringList SchemaCreateStatements(DbKind kind, SchemaLayout layout = SchemaLayout::Current, bool changeLog = true);
+
+// The shared file's log of changed rows: the table rowchanges and, on each table the catalogue
+// holds from the file (item, type, goods, knowledge, simple, file, simpletype), triggers that
+// record, in the writing transaction itself, the id of every row inserted, updated (its old id
+// too when the id changed) or deleted, as (seq, tbl, rid). Every writer of the file records
+// there, this program, another workstation's or SQLite's own shell alike, so that a reader that
+// finds the file changed reads again only the rows the log names since the last entry it saw
+// instead of whole tables. seq only grows (AUTOINCREMENT): the entries after a seq are all there
+// when their number is the newest seq (sqlite_sequence) minus it. A trigger keeps the log to
+// about its newest kChangeLogKeep entries.
+constexpr const char* kChangeLogTable = "rowchanges";
+constexpr int kChangeLogKeep = 200000;
+// The tables whose changes the log records.
+const QList<const char*>& ChangeLogTables();
+// The log's table and triggers as SQLite keeps them in sqlite_master (type, name, sql).
+struct ChangeLogObject {
+    QString type, name, sql;
+};
+const QList<ChangeLogObject>& ChangeLogObjects();
+// The statements that add the log's table and triggers to a file (each IF NOT EXISTS: a file that
+// has them keeps them as they are).
+QStringList ChangeLogStatements();
 
 // The table or view of this database with this name (letter case ignored), or nullptr.
 const DbTableDef* FindSchemaTable(DbKind kind, const QString& name);

@@ -168,6 +168,7 @@ OwnConnectionStatement IncrementStatement(DbKind kind, const QString& table, con
     s.sql = QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE id = ?").arg(Quoted(def.name), c).toUtf8();
     s.id = id;
     s.kind = kind;
+    s.table = QString::fromLatin1(def.name).toLower();
     return s;
 }
 
@@ -181,17 +182,28 @@ std::optional<DbError> RunOnOwnConnection(const OwnConnectionStatement& statemen
         return error;
     const QString sql = QString::fromUtf8(statement.sql);
     sqlite3_stmt* stmt = nullptr;
+    // The statement commits by itself: recorded as one of this program's own commits, naming its
+    // row, so that the catalogue puts the row in place instead of reading its table again.
+    const bool recorded = !statement.table.isEmpty();
+    if (recorded)
+        dbdetail::BeginOwnCommit(statement.kind);
+    std::optional<DbOwnCommit> record;
     if (sqlite3_prepare_v2(db, statement.sql.constData(), int(statement.sql.size()), &stmt, nullptr) != SQLITE_OK) {
         error = ErrorOf(db, path, sql);
     } else {
         sqlite3_bind_int64(stmt, 1, statement.id);
         if (sqlite3_step(stmt) != SQLITE_DONE)
             error = ErrorOf(db, path, sql);
+        else if (sqlite3_changes(db) > 0)
+            record = DbOwnCommit{{}, {{statement.table, statement.id}}};
     }
     sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    // Counted whatever the outcome: a failed step may still have changed the row.
+    // Counted whatever the outcome: a failed step may still have changed the row. Before the
+    // record, as a session's write is, so that what the record brings up is the table as counted.
     CountDbWrite(statement.kind, sql);
+    if (recorded)
+        dbdetail::EndOwnCommit(statement.kind, record);
+    sqlite3_close_v2(db);
     return error;
 }
 

@@ -78,6 +78,9 @@ struct OwnConnectionStatement {
     QByteArray sql;   // the statement, with one "?" for id
     qint64 id = 0;
     DbKind kind = DbKind::Shared;  // whose write counters it raises (DbWriteCount)
+    // The table of the one row it changes (lower case), which its commit's record names among this
+    // program's own commits (DbOwnCommitsSince); empty: the commit is not recorded.
+    QString table;
 };
 
 // "UPDATE <table> SET <column> = <column> + 1 WHERE id = ?" on the file of `kind` as it is named now.

@@ -11,6 +11,7 @@
 
 #include "catalogue_fixture.h"
 #include "test_wait.h"
+#include "data/db_schema.h"
 #include "data/own_connection.h"
 #include "db_settings.h"
 #include "held_read.h"
@@ -42,6 +43,16 @@ protected:
         tool = InsertRowPersonal("tools", {{"name", "工具"}});
     }
     QString shared() const { return folder.file("corvix.dll"); }
+    // Takes the shared file's log of changed rows away, as a file made before it has none.
+    void DropChangeLog()
+    {
+        OtherConnection other(shared());
+        ASSERT_TRUE(other.ok());
+        for (const ChangeLogObject& o : ChangeLogObjects())
+            if (o.type == QLatin1String("trigger"))
+                ASSERT_EQ(other.run("drop trigger " + o.name), "");
+        ASSERT_EQ(other.run(QStringLiteral("drop table ") + kChangeLogTable), "");
+    }
 
     qvtest::TempProgramFolder folder;
     qint64 a = 0, k = 0, tool = 0;
@@ -103,15 +114,22 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
     CatalogueKeys(Phrases());
     EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "nothing changed: nothing is read again";
 
-    // Through the layer: a row written by id is put in place; a write of no single row has the
-    // tables it names read again, and only when a search needs them.
+    // Through the layer: a row written by id is put in place, and so are the rows of a write of no
+    // single row to the shared file, which its log of changed rows names; the private file keeps
+    // no log: such a write has the tables it names read again, and only when a search needs them.
     const qint64 b = InsertRowShared("simple", {{"name", "乙"}});
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(a), "S" + QString::number(b)}));
     EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "the row put in place";
     ExecuteSharedSql("update simple set pycode=?", {"x"});
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(a), "S" + QString::number(b)}));
-    EXPECT_EQ(TheCatalogue().TableReads(), afterFirst + 1) << "only the phrases were read";
+    EXPECT_EQ(TheCatalogue().TableReads(), afterFirst) << "the logged rows put in place";
     CatalogueKeys(Tools());
+    const int beforeTools = TheCatalogue().TableReads();
+    ExecutePersonalSql("update tools set pycode=?", {"x"});
+    CatalogueKeys(Phrases());
+    EXPECT_EQ(TheCatalogue().TableReads(), beforeTools) << "no search needed the tools";
+    CatalogueKeys(Tools());
+    EXPECT_EQ(TheCatalogue().TableReads(), beforeTools + 1) << "only the tools were read";
     const int afterTools = TheCatalogue().TableReads();
     UpdateRowShared("simple", b, {{"name", "丁"}});
     CatalogueKeys(Tools());
@@ -132,17 +150,29 @@ TEST_F(CatalogueCurrencyTest, OwnWritesShowAndOnlyTheTablesASearchNeedsAreRead)
     const qint64 c = InsertRowShared("simple", {{"name", "戊"}});
     ASSERT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(b), "S" + QString::number(c)}));
     const uint64_t before = DbTableWriteCount(DbKind::Shared, "simple");
+    const int reads = TheCatalogue().TableReads();
     ASSERT_FALSE(RunOnOwnConnection(IncrementStatement(DbKind::Shared, "simple", "usetime", c), 1000).has_value());
     EXPECT_GT(DbTableWriteCount(DbKind::Shared, "simple"), before);
     EXPECT_EQ(CatalogueKeys(Phrases()), (QStringList{"S" + QString::number(c), "S" + QString::number(b)}));
+    EXPECT_EQ(TheCatalogue().TableReads(), reads) << "the counted row put in place";
 }
 
 // This program's own commits are put into the held rows (the rows they name read again by id)
-// without reading a table again; a commit of another connection before or between them, or a
-// statement that names no single row, has the table read again. Either way the rows are those a
+// without reading a table again; in a file without the log of changed rows, a commit of another
+// connection before or between them, or a statement that names no single row, has the table read
+// again, while with the log those are put into the held rows too. Either way the rows are those a
 // read now gives.
-TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsCommitIsReadAgain)
+class CommitsPatchTest : public CatalogueCurrencyTest, public testing::WithParamInterface<bool> {
+protected:
+    bool logged() const { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(LogOfChangedRows, CommitsPatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Kept" : "Absent"; });
+
+TEST_P(CommitsPatchTest, OwnCommitsPatchTheHeldRowsAndAnotherConnectionsCommitIsReadAgainUnlessLogged)
 {
+    if (!logged())
+        ASSERT_NO_FATAL_FAILURE(DropChangeLog());
     const QList<QueryStatement> lists = {
         PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder()),
         PanelListStatement(QueryRowKind::Affair, PanelFill{}, qvtest::DbOrder()),
@@ -163,6 +193,12 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
     const Step steps[] = {
         {"own delete", [&] { ownDelete(k); }, false},
         {"own insert", [&] { InsertRowShared("knowledge", {{"name", "新"}, {"typeid", big}}); }, false},
+        {"own use counter, on a connection of its own",
+         [&] {
+             ASSERT_FALSE(RunOnOwnConnection(IncrementStatement(DbKind::Shared, "knowledge", "usetime", k + 1), 1000)
+                              .has_value());
+         },
+         false},
         {"own update", [&] { UpdateRowShared("knowledge", k + 1, {{"name", "改"}}); }, false},
         {"own transaction of several rows",
          [&] {
@@ -194,7 +230,7 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
         const int reads = TheCatalogue().TableReads();
         ASSERT_NO_FATAL_FAILURE(step.write());
         EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
-        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain);
+        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain && !logged());
     }
 }
 
@@ -202,9 +238,11 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsPatchTheHeldRowsWhileAnotherConnectionsC
 // recorded: before anything asks for its rows, and without a copy on the window's thread. A
 // commit that follows before those rows are taken is never lost: our own is put into them (or
 // leaves them as they are when it wrote another table), another connection's has the table read
-// again.
-TEST_F(CatalogueCurrencyTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnectionsCommitAfterIsReadAgain)
+// again, or, with the log of changed rows, is put into them too, aside.
+TEST_P(CommitsPatchTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnectionsCommitAfterIsReadAgainUnlessLogged)
 {
+    if (!logged())
+        ASSERT_NO_FATAL_FAILURE(DropChangeLog());
     qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 6000);
     const QList<QueryStatement> lists = {PanelListStatement(QueryRowKind::Knowledge, PanelFill{}, qvtest::DbOrder())};
     ASSERT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
@@ -244,8 +282,10 @@ TEST_F(CatalogueCurrencyTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnect
         ASSERT_TRUE(qvtest::WaitUntil([] { return !TheCatalogue().ReadingAhead(); }));
         if (!step.readAgain)
             EXPECT_TRUE(TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1));
+        else if (logged())  // another connection's commit is found when asked, and put in aside
+            EXPECT_TRUE(qvtest::WaitUntil([] { return TheCatalogue().ReadyOrReadAhead({CatalogueTable::Knowledge}, -1); }));
         EXPECT_EQ(qvtest::CatalogueLines(lists), qvtest::SqlLines(lists));
-        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain);
+        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain && !logged());
         EXPECT_EQ(TheCatalogue().TablePatchesHere(CatalogueTable::Knowledge), patchesHere);
     }
 }
@@ -551,6 +591,34 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain
     const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
+}
+
+// The same read, once it has answered the ask (ReadyOrReadAhead said the table is ready), is not
+// taken by the Snapshot that follows when the catalogue's connection was replaced in between: the
+// read was current on the connection before, whose data_version says nothing of the commits made
+// since on the new one. The table is read again, with the row committed after the read.
+TEST_F(CatalogueCurrencyTest, ASettlingReadThatAnsweredBeforeItsConnectionWasReplacedIsNotTaken)
+{
+    Catalogue& c = TheCatalogue();
+    qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", int(Catalogue::kReadHereRows) + 10);
+    auto commit = [&](int id) {
+        OtherConnection other(shared());
+        EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
+    };
+    EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
+    commit(900001);
+    // Overtaken, the read still answers the ask: the Snapshot that follows would take it.
+    QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the settling read");
+    commit(900002);
+    const QString away = folder.file("away.dll");
+    ASSERT_TRUE(QFile::rename(shared(), away));
+    EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
+    ASSERT_TRUE(QFile::rename(away, shared()));
+    const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
+    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
+    EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere + 1);
 }
 
 // A large table read aside lets commits through while it reads: it is read in parts, each in a read

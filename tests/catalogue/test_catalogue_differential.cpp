@@ -11,7 +11,9 @@
 #include <QSqlQuery>
 
 #include "catalogue_fixture.h"
+#include "data/db_schema.h"
 #include "db_settings.h"
+#include "test_support.h"
 
 namespace {
 
@@ -311,6 +313,72 @@ protected:
         }
     }
 };
+
+// Another connection's commits to the shared file after the catalogue has read it: each is put
+// into the held rows from the file's log of changed rows (no table read again), or, when the log
+// lacks entries since the catalogue last looked or is gone, the tables are read again; either
+// way every statement's rows come out as SQLite gives them, in order by id and by last use.
+TEST_F(CatalogueDifferentialTest, AnotherConnectionsCommitsGiveTheStatementsRowsInOrder)
+{
+    qvtest::TempProgramFolder folder;
+    EnsureDatabases();
+    TheCatalogue().Reset();
+    Gen g(20240612u, false);
+    const Filled f = Fill(folder, g);
+    const QStringList texts{"", "b", f.titles.value(7).left(2), f.titles.value(300).left(1)};
+    const auto allEqual = [&] {
+        for (const char* sort : {"1", "3"}) {
+            qvtest::DbConfig().SetText(SettingKey::Sort, sort);
+            for (const Case& c : Cases(texts, f, g, config)) {
+                const QString diff = FirstDifference(SqlLines(c.statements), CatalogueLines(c.statements));
+                ASSERT_EQ(diff, "") << "Sort " << sort << ", " << c.what.toStdString();
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(allEqual());
+    QStringList dropLog;
+    for (const ChangeLogObject& o : ChangeLogObjects())
+        if (o.type == QLatin1String("trigger"))
+            dropLog << "drop trigger " + o.name;
+    dropLog << QStringLiteral("drop table ") + kChangeLogTable;
+    struct Step {
+        const char* what;
+        QStringList sql;
+        bool readAgain;
+    };
+    const Step steps[] = {
+        {"insert", {"insert into knowledge (name,pycode,typeid,goodsid,usetime) values ('b 新','XB',5,1,99999)"}, false},
+        {"update of the last use", {"update knowledge set usetime=usetime+100000 where id=17"}, false},
+        {"update of a title", {"update simple set name='B改 b' where id=3", "update type set name='b类' where id=9"}, false},
+        {"delete", {"delete from knowledge where id=20", "delete from type where id=50"}, false},
+        {"a row's id changed", {"update knowledge set id=900000 where id=21"}, false},
+        {"many rows of one statement", {"update knowledge set usetime=usetime+1, name=name||'b' where typeid=5"}, false},
+        // A restore elsewhere: the rows changed without their entries, and one entry says so.
+        {"an entry naming every table",
+         {"update knowledge set name='复原b' where id=25", "delete from rowchanges",
+          "update sqlite_sequence set seq=seq-1 where name='rowchanges'", "insert into rowchanges (tbl, rid) values ('*', null)"},
+         true},
+        {"entries let go of past the catalogue's last look",
+         {"update knowledge set name='缺口b' where id=22", "delete from rowchanges where seq<=(select max(seq) from rowchanges)",
+          "update knowledge set usetime=7 where id=23"},
+         true},
+        {"the log taken away", dropLog + QStringList{"update knowledge set name='无日志b' where id=24"}, true},
+        {"a file without the log", {"insert into knowledge (name,usetime) values ('b 又新',5)"}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int reads = TheCatalogue().TableReads();
+        {
+            qvtest::OtherConnection other(folder.file("corvix.dll"));
+            ASSERT_TRUE(other.ok());
+            for (const QString& sql : step.sql)
+                ASSERT_EQ(other.run(sql), "") << sql.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(allEqual());
+        EXPECT_EQ(TheCatalogue().TableReads() > reads, step.readAgain);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+}
 
 TEST_F(CatalogueDifferentialTest, ProgramFilesGiveTheStatementsRowsInOrder)
 {

@@ -516,13 +516,16 @@ TEST_F(BackupTest, BackupsOfEveryLayoutTheProgramHasMadeFilesInRestore)
     };
     for (DbKind kind : {DbKind::Shared, DbKind::Personal}) {
         for (SchemaLayout layout : kSchemaLayouts) {
+          // Shared files made before the log of changed rows have none.
+          for (const bool changeLog : {true, false}) {
             SCOPED_TRACE(std::string(kind == DbKind::Shared ? "shared " : "private ") +
-                         (layout == SchemaLayout::Current ? "current" : "earlier"));
+                         (layout == SchemaLayout::Current ? "current" : "earlier") +
+                         (changeLog ? "" : ", without the log of changed rows"));
             // A live file made in that layout, with rows; its backup; other rows; the restore.
             QFile::remove(DbPath(kind));
             {
                 qvtest::SqliteHandle made(DbPath(kind), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-                for (const QString& statement : SchemaCreateStatements(kind, layout))
+                for (const QString& statement : SchemaCreateStatements(kind, layout, changeLog))
                     made.exec(statement);
             }
             if (layout == SchemaLayout::BlobAmongColumns)
@@ -542,9 +545,22 @@ TEST_F(BackupTest, BackupsOfEveryLayoutTheProgramHasMadeFilesInRestore)
             const QByteArray rows = qvtest::RowsDigest(source, kind);
             ExecuteSql(kind, kind == DbKind::Shared ? "delete from knowledge" : "delete from personal");
             EXPECT_NO_THROW(ValidateBackupSource(kind, source));
+            const QString newestSeq = "select seq from sqlite_sequence where name='rowchanges'";
+            const qlonglong seqBefore = kind == DbKind::Shared && changeLog ? QueryRows(kind, newestSeq).value(0).value(0).toLongLong() : 0;
+            EXPECT_EQ(seqBefore > 0, kind == DbKind::Shared && changeLog);
             RestoreDatabase(kind, source);
             EXPECT_EQ(qvtest::RowsDigest(DbPath(kind), kind), rows);
+            if (kind == DbKind::Shared) {
+                // The restored file has the log, whose one entry tells every reader to read again.
+                EXPECT_EQ(QueryRows(kind, "select name from sqlite_master where name like 'rowchanges%'").size(),
+                          ChangeLogObjects().size());
+                const auto entries = QueryRows(kind, "select seq, tbl from rowchanges");
+                ASSERT_EQ(entries.size(), 1);
+                EXPECT_EQ(entries[0].value(1).toString(), "*");
+                EXPECT_GT(entries[0].value(0).toLongLong(), seqBefore);
+            }
             QFile::remove(source);
+          }
         }
     }
 }

@@ -191,6 +191,67 @@ TEST_F(DatabaseTest, FirstStartCreatesBothFilesWithSchemaAndItemRows)
     EXPECT_TRUE(systemMessages.isEmpty());
 }
 
+// The shared file's log of changed rows: a file made before it gets it at the next start; every
+// writer's rows are named in it, in the writing transaction; a transaction of this program's
+// sessions is still recorded as its own commit, though the log's triggers change rows too; the log
+// lets go of its oldest entries past kChangeLogKeep.
+TEST_F(DatabaseTest, TheSharedFilesLogOfChangedRowsNamesEveryWritersRows)
+{
+    const QString logObjects = "select count(0) from sqlite_master where name like 'rowchanges%'";
+    const int objects = int(ChangeLogObjects().size());
+    EXPECT_EQ(CountShared(logObjects), objects);
+    {
+        qvtest::OtherConnection older(SharedDbPath());
+        for (const ChangeLogObject& o : ChangeLogObjects())
+            if (o.type == QLatin1String("trigger"))
+                ASSERT_EQ(older.run("drop trigger " + o.name), "");
+        ASSERT_EQ(older.run("drop table rowchanges"), "");
+    }
+    EXPECT_EQ(CountShared(logObjects), 0);
+    EnsureDatabases();
+    EXPECT_EQ(CountShared(logObjects), objects) << "added at the start";
+    EXPECT_EQ(CountPersonal(logObjects), 0);
+
+    const uint64_t commits = DbOwnCommitCount(DbKind::Shared);
+    qint64 a = 0, b = 0;
+    {
+        DbSession s = OpenSharedDb();
+        s.beginTransaction();
+        a = s.insertRow("knowledge", {{"name", "甲"}});
+        b = s.insertRow("knowledge", {{"name", "乙"}});
+        s.exec("update knowledge set usetime=usetime+1 where id=?", {a});
+        s.commit();
+    }
+    ASSERT_EQ(DbOwnCommitCount(DbKind::Shared), commits + 1);
+    const std::optional<QList<DbOwnCommit>> own = DbOwnCommitsSince(DbKind::Shared, commits);
+    ASSERT_TRUE(own && own->size() == 1);
+    EXPECT_TRUE(own->first().wholeTables.isEmpty());
+    EXPECT_TRUE(own->first().rows.contains(std::pair<QString, qint64>("knowledge", a)));
+    EXPECT_TRUE(own->first().rows.contains(std::pair<QString, qint64>("knowledge", b)));
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run("update simple set name='x' where id=-1"), "");  // no row: no entry
+        ASSERT_EQ(other.run("insert into simple (id, name) values (70, '丙')"), "");
+        ASSERT_EQ(other.run("update knowledge set id=900 where id=?", {b}), "");
+        ASSERT_EQ(other.run("delete from simple where id=70"), "");
+    }
+    QStringList entries;
+    for (const auto& r : QueryRowsShared("select tbl, rid from rowchanges order by seq"))
+        entries << r.value("tbl").toString() + ":" + r.value("rid").toString();
+    const QString ka = "knowledge:" + QString::number(a), kb = "knowledge:" + QString::number(b);
+    EXPECT_EQ(entries, (QStringList{ka, kb, ka, "simple:70", "knowledge:900", kb, "simple:70"}));
+
+    {
+        qvtest::OtherConnection other(SharedDbPath());
+        ASSERT_EQ(other.run(QString("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                                    "insert into rowchanges (tbl, rid) select 'simple', i from n")
+                                .arg(kChangeLogKeep + 2000)),
+                  "");
+    }
+    EXPECT_LE(CountShared("select count(0) from rowchanges"), kChangeLogKeep + 1000);
+    EXPECT_TRUE(systemMessages.isEmpty());
+}
+
 TEST_F(DatabaseTest, ConfiguredFolderIsNeverGivenANewFile)
 {
     const QString shared = folder.path() + "/net";
