@@ -5,6 +5,8 @@
 // next.
 // main.cpp makes one for the program and hands it through Services::run; tests make their own
 // (tests/test_services.h). Plain data: any layer may include it.
+#include <QHash>
+#include <QString>
 
 // Who reports a hot-key control's registration problems: the title its message box gets.
 enum class HotKeyReporter {
@@ -43,6 +45,10 @@ struct RunState {
     // The settings window's page (1..3): it opens again on the page it was left on, and on the
     // hot-key page after the hot-key window closes. Kept for the run.
     int setPage = 1;
+    // What the settings window showed, by setting name, when its "设置热键" button closed it: the
+    // settings window that comes back when the hot-key window closes shows it again, unsaved as it
+    // was. Empty otherwise (the window shows the file).
+    QHash<QString, QString> setShownBeforeHotKeys;
     HotKeyReporter hotKeyReporter = HotKeyReporter::Nobody;
     // The query panel's filter. The big-category bar shows only with knowledge.
     QueryMode queryMode = QueryMode::None;

@@ -116,6 +116,8 @@ public:
 
 private:
     bool TargetTakesKeys();
+    void PollKeysBeforeActivation();
+    void ActivateTarget();
     void Await();
     void Activate();
     void CheckActive();
@@ -147,6 +149,7 @@ private:
     QTimer m_check;           // the next look at the activation
     bool m_raised = false;
     bool m_started = false;
+    bool m_ownActivationPending = false;  // as the run found it when it started
     quint64 m_mark = 0;     // the window manager's mark the keys wait for, 0 for none
     int m_activations = 0;  // the activations this run asked for
     static constexpr int kMaxActivations = 2;
@@ -186,6 +189,34 @@ void PasteRun::Start()
         AfterActivation();
         return;
     }
+    m_ownActivationPending = ownActivationPending;
+    // The keys of the press that started the send (the Return that sent the row) are waited for
+    // before the target is activated, not only before the paste keys: a Return still held once the
+    // chat window is in front would type its repeats there, each one an Enter that sends the
+    // chat's unfinished message. The wait after the activation stays, for keys pressed since.
+    m_clock.start();
+    PollKeysBeforeActivation();
+}
+
+void PasteRun::PollKeysBeforeActivation()
+{
+    const QList<int> held = m_desktop.HeldModifierKeys();
+    if (!held.isEmpty()) {
+        if (m_clock.elapsed() < Timings().modifierWaitMs) {
+            Later(Timings().pollMs, &PasteRun::PollKeysBeforeActivation);
+            return;
+        }
+        // Still held: released for the user, as before the paste keys, so that their repeats
+        // stop before the chat window takes the keyboard.
+        for (int vk : held)
+            m_desktop.KeyUp(vk);
+    }
+    ActivateTarget();
+}
+
+void PasteRun::ActivateTarget()
+{
+    const bool ownActivationPending = m_ownActivationPending;
     // The id alone proves nothing: X gives a closed window's id to the next window made. Only
     // the window that was captured is activated and typed into.
     if (m_identity.id != m_target || !m_desktop.IsSameWindow(m_identity)) {

@@ -4,7 +4,9 @@
 // A click that brings one of our windows to the front first remembers the window the user was
 // working in (CaptureTargetWindow). A send puts its content on the clipboard and then runs
 // PasteToTarget: activate the remembered window again when needed (when it is still the window
-// that was remembered) and confirm it became active (on the window manager's report of the
+// that was remembered; first the keys the user still holds from the press that started the send
+// are waited for as before the paste keys, so that a held Return's repeats never reach the chat
+// window) and confirm it became active (on the window manager's report of the
 // switch: the window is active, no longer minimised, and the keyboard focus inside), wait, press
 // Ctrl+V and, as AutoPressSendKey says, Enter or Ctrl+Enter. A target found active already is
 // typed into only once the window manager has handled everything that reached it before the paste
@@ -167,8 +169,8 @@ public:
     qv::Desktop& desktop() const { return m_desktop; }
     const Settings& settings() const { return m_settings; }
 
-    // The paste sequence: activation of the flagged target, a wait of waitMs, then
-    // PressPasteKeys. While no target was ever remembered (g_TargetWindow 0) nothing is
+    // The paste sequence: the keys still held waited for (as PressPasteKeys does), activation of
+    // the flagged target, a wait of waitMs, then PressPasteKeys. While no target was ever remembered (g_TargetWindow 0) nothing is
     // activated. done (optional) is called when the run has ended.
     void PasteToTarget(int waitMs, PasteDone done = {});
     // The same with the job's content put on the clipboard right before the keys (not at all when

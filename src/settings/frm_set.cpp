@@ -342,7 +342,11 @@ void frmSet::LoadOwn()
 {
     SettingsStore* store = services().settings;
     const QString section = QStringLiteral("Set");
-    ShowValues(qvset::ValuesFromFile([&](const QString& key, const QString& missing) {
+    // Back from the hot-key window: the values the user left, ticks not yet saved among them (the
+    // hot-key switch beside the button), not the file's.
+    QHash<QString, QString> kept;
+    kept.swap(services().run->setShownBeforeHotKeys);
+    ShowValues(!kept.isEmpty() ? kept : qvset::ValuesFromFile([&](const QString& key, const QString& missing) {
         return store ? store->Read(section, key, missing) : missing;
     }));
     services().run->setWindowOpen = true;
@@ -492,6 +496,7 @@ void frmSet::btnSetHotKey_Click()
     if (!m_openers.Has(hotKeyWindow))
         return;  // without the hot-key window the settings stay open
     m_ToHotKeyWindow = true;
+    services().run->setShownBeforeHotKeys = FormValues();
     close();
     // The hook stays off while the hot-key window is open: it was off before this window opened.
     if (WheelHook* wheel = services().wheel)

@@ -195,8 +195,9 @@ TEST_F(MainSendingTest, IconAndEmptyPartOfTheQueryList)
 
 // Enter sends only the entry highlighted in the list of the tab on screen, whatever panel the last
 // selection was made in; with nothing highlighted there (no row of that list clicked, or the row
-// clicked no longer listed after a search) it sends nothing. The arrow and page keys in the
-// query tab's search box move its list's highlight while the typing stays in the box.
+// clicked no longer listed after a search) it sends nothing. The arrow and page keys in a tab's
+// search box (the query tab's and the panel tabs') move its list's highlight while the typing
+// stays in the box.
 TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
 {
     Personal("personal", {{"name", "私人答复"}, {"description", "私人内容"}, {"pycode", "SRDF"}});
@@ -263,6 +264,20 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
          nullptr,
          nullptr,
          QChar()},  // checked below: the first result listed
+        {"a phrase search, then Down in the phrase tab's box",
+         {{Do::Type, kSimple, "您"}, {Do::Key, kSimple, nullptr, Qt::Key_Down}},
+         "您好",
+         "",
+         'S'},
+        {"a private search, then Down in the private tab's box",
+         {{Do::Type, kPersonal, "私人"}, {Do::Key, kPersonal, nullptr, Qt::Key_Down}},
+         "私人答复",
+         "私人内容",
+         'P'},
+    };
+    const auto searchBox = [&](int tab) {
+        static const char* const kBoxes[] = {"txtName", "txtSimple", "txtFile", "txtTools", "txtPersonal"};
+        return qobject_cast<QLineEdit*>(w->Control(QLatin1String(kBoxes[tab - kQuery])));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,9 +313,18 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
                                   QPoint(cell.left() + list->iconSize().width() + 20, cell.center().y()));
                 ASSERT_EQ(list->currentRow(), row);
             } else if (step.what == Do::Type) {
-                w->txtName()->setFocus();
+                QLineEdit* box = searchBox(step.tab);
+                ASSERT_NE(box, nullptr);
+                box->setFocus();
                 typed = QString::fromUtf8(step.text);
-                QTest::keyClicks(w->txtName(), typed);
+                for (const QChar c : typed) {
+                    if (c.unicode() < 0x80) {
+                        QTest::keyClick(box, char(c.unicode()));
+                    } else {  // a character an input method hands over: the key's text alone
+                        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                        QApplication::sendEvent(box, &key);
+                    }
+                }
                 ASSERT_TRUE(qvtest::WaitUntil([&] {
                     // Every entry listed matches (the count row aside), and one at least.
                     const BrowseListModel* m = list->listModel();
@@ -315,8 +339,8 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
                     return entries > 0;
                 }));
             } else if (step.what == Do::Key) {
-                QTest::keyClick(w->txtName(), step.key);
-                EXPECT_EQ(w->txtName()->text(), typed) << "the typing stays in the box";
+                QTest::keyClick(searchBox(step.tab), step.key);
+                EXPECT_EQ(searchBox(step.tab)->text(), typed) << "the typing stays in the box";
             }
         }
         const bool paged = c.steps.back().key == Qt::Key_PageUp;

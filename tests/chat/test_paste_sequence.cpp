@@ -511,6 +511,31 @@ TEST_F(PasteFixture, HeldModifiersAreWaitedForThenReleased)
               QStringList({"KeyUp 164", "KeyUp 161"}) + kCtrlV + QStringList({"KeyDown 13", "KeyUp 13"}));
 }
 
+// A send that brings the chat window to the front first waits for the keys still held (the Return
+// that started it): let go in time, the chat window is activated only afterwards; held on, they are
+// released before it, so that no repeat of theirs reaches the chat window.
+TEST_F(PasteFixture, HeldKeysAreWaitedForBeforeTheTargetIsActivated)
+{
+    for (const int looks : {2, 0}) {
+        SCOPED_TRACE(looks);
+        desk.SetForeground(chat);
+        CaptureTargetWindow(kQueryBarCaption, desk);
+        desk.SetForeground(main);
+        desk.HoldKeys({qv::kVkReturn}, looks);
+        desk.log.clear();
+        EXPECT_EQ(Run(true), PasteOutcome::Pasted);
+        const qsizetype activated = desk.log.indexOf(QStringLiteral("ActivateWindow %1").arg(chat));
+        ASSERT_GE(activated, 0) << desk.log.join(',').toStdString();
+        const QStringList before = desk.log.mid(0, activated);
+        if (looks > 0) {
+            EXPECT_EQ(before.count(QStringLiteral("HeldModifierKeys")), 3) << "looked until it was let go";
+            EXPECT_FALSE(before.contains(QStringLiteral("KeyUp 13")));
+        } else {
+            EXPECT_TRUE(before.contains(QStringLiteral("KeyUp 13"))) << before.join(',').toStdString();
+        }
+    }
+}
+
 TEST_F(PasteFixture, TheWaitKeepsTheEventLoopRunningAndRunsDoNotOverlap)
 {
     desk.SetForeground(chat);

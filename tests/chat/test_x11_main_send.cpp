@@ -8,12 +8,16 @@
 // makes it, on the tree, the query list and a panel list, leaves the chat window with the keyboard
 // afterwards, with KeepInputFocus "0" as with "1", and so does a triple-click, which sends once.
 // Return held down on a selected row past the moment the paste is ready still gets the send key
-// to the chat window, once. Return typed in the query tab's search box sends only a result
-// highlighted there, which Down highlights.
+// to the chat window, once; held past the repeat delay while the send brings the chat window up,
+// none of its repeats reaches the chat window before the paste. Return typed in the query tab's
+// search box sends only a result highlighted there, which Down highlights.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QProcess>
@@ -607,5 +611,82 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DuringALock>& info) {
         return std::string(info.param.name) + "_" + info.param.view;
     });
+
+// Return held down past the X server's auto-repeat delay while the send it started waits for
+// another workstation's lock, which ends while the key is still down: the send brings the chat
+// window to the front only once the key is up (or released for the user), so the chat window gets
+// the paste and then the send key, and no Return of the held key before them (each would be an
+// Enter sending the chat's unfinished message).
+// Counts the key events of Return's auto-repeat that reach the program's windows.
+class ReturnRepeats : public QObject {
+public:
+    ReturnRepeats() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ReturnRepeats() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // (Presses, releases and shortcut checks alike: any of them shows the key repeating.)
+        if (const auto* key = dynamic_cast<const QKeyEvent*>(e); key && key->isAutoRepeat() && key->key() == Qt::Key_Return)
+            ++seen;
+        return false;
+    }
+};
+
+class HeldThroughTheActivationX11 : public OneEntryX11, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeldThroughTheActivationX11, NoRepeatOfTheHeldReturnReachesTheChatWindow)
+{
+    const QString view = QString::fromLatin1(GetParam());
+    ts.config.SetText(SettingKey::KeepInputFocus, "0");
+    ts.config.SetSendKey("1", QStringLiteral("Enter"));
+    QString expected;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTheEntry(view, &expected));
+    ASSERT_TRUE(pointer.Click(1));
+    QV_WAIT_FOR(w->isActiveWindow() && desktop.IsWindowActive(qv::WindowId(w->winId())), "the main window active");
+    // The repeats the held key makes, as our windows receive them (perhaps only after the wait).
+    const ReturnRepeats repeats;
+    qvtest::OtherConnection other(DbPath(DbKind::Shared));
+    ASSERT_EQ(other.run("begin exclusive"), "");
+    bool waited = false;
+    bool released = false;
+    QElapsedTimer held;
+    QProcess user;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waited = waited || (cursor && cursor->shape() == Qt::BusyCursor);
+        // The lock ends while the key, down for longer than the repeat delay (660 ms), is still
+        // held for a good while.
+        if (waited && !released && held.elapsed() > 800) {
+            other.run("rollback");
+            released = true;
+        }
+    });
+    held.start();
+    user.start("xdotool", {"keydown", "Return", "sleep", "1.6", "keyup", "Return"});
+    watch.start();
+    EXPECT_TRUE(chat.WaitText(expected)) << chat.text.toStdString();
+    QV_WAIT_FOR(user.state() == QProcess::NotRunning && !paste.Busy() && qvtest::CaughtUpWithServer(),
+                "the key released and the paste ended");
+    watch.stop();
+    if (!released)
+        other.run("rollback");
+    ASSERT_TRUE(waited) << "the send did not wait for the lock";
+    EXPECT_GT(repeats.seen, 0) << "the key was not held past the repeat delay";
+    // The paste (Ctrl+V) comes before any Return; the one Return is the send key.
+    const qsizetype pasteAt = chat.pressed.indexOf(QStringLiteral("56 4000000"));
+    ASSERT_GE(pasteAt, 0) << chat.pressed.join(',').toStdString();
+    const auto returnsBefore = std::count_if(chat.pressed.cbegin(), chat.pressed.cbegin() + pasteAt,
+                                             [](const QString& k) { return k.startsWith(QStringLiteral("1000004 ")); });
+    EXPECT_EQ(returnsBefore, 0) << "Returns before the paste: " << chat.pressed.join(',').toStdString();
+    EXPECT_EQ(chat.keys, QStringList{"ENTER"});
+    EXPECT_EQ(chat.text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HeldThroughTheActivationX11, ::testing::Values("lvQuery", "lvSimple"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

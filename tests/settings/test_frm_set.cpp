@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QWindow>
@@ -22,6 +23,7 @@
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
 #include "data/database.h"
+#include "settings/frm_hot_key.h"
 #include "settings/frm_set.h"
 #include "hotkeys/rk_hotkey.h"
 #include "test_services.h"
@@ -486,6 +488,44 @@ TEST_F(FrmSetWithMainTest, OkSwitchesTheHotKeysAsStartHotKeySays)
         EXPECT_EQ(Registered(), on ? 12 : 0);
         EXPECT_EQ(ts.desktop.PressHotKey(0x72 /* F3 */, 0), on == 1);
     }
+}
+
+// "设置热键" closes the settings window for the hot-key window, which brings it back when it
+// closes: what the user had changed and not yet saved comes back with it (the hot-key switch ticked
+// beside the button, to set the keys it switches on), and "确定" saves it. Nothing is written on
+// the way; an opening of its own shows the file again.
+TEST_F(FrmSetWithMainTest, UnsavedChangesComeBackFromTheHotKeyWindow)
+{
+    folder.write("config.ini", "[Set]\r\nStartHotKey=0\r\nStartTop=0\r\n[HotKey]\r\nK1=F1\r\n");
+    const QByteArray before = Ini();
+    DataWindowOpeners openers;
+    QPointer<frmHotKey> hotKeys;
+    QPointer<frmSet> back;
+    openers.Add("frmHotKey", [&](const Services& services) { hotKeys = frmHotKey::Show(services, openers); });
+    openers.Add("frmSet", [&](const Services& services) { back = ShowSettingsModeless(services, openers); });
+    auto w = Open(openers);
+    Tick(w.get(), "chkStartHotKey");
+    Tick(w.get(), "chkStartTop");
+    Click(w.get(), "btnSetHotKey");
+    ASSERT_TRUE(hotKeys);
+    ASSERT_FALSE(w->isVisible());
+    hotKeys->findChild<XPCmdButton*>("btnCancel")->Click();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Page(), 2);
+    EXPECT_EQ(State(back, "chkStartHotKey"), "1");
+    EXPECT_EQ(State(back, "chkStartTop"), "1");
+    EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(Registered(), 0);
+    Click(back.data(), "btnComfirm");
+    EXPECT_EQ(ReadIni("Set", "StartHotKey", "<missing>"), "1");
+    EXPECT_EQ(ReadIni("Set", "StartTop", "<missing>"), "1");
+    EXPECT_EQ(ts.config.Text(SettingKey::StartHotKey), "1");
+    EXPECT_EQ(Registered(), 12);
+
+    folder.write("config.ini", before);
+    auto again = Open();
+    EXPECT_EQ(State(again.get(), "chkStartHotKey"), "0");
+    EXPECT_EQ(State(again.get(), "chkStartTop"), "0");
 }
 
 TEST_F(FrmSetWithMainTest, TheHotKeyButtonHandsOverToTheHotKeyWindow)

@@ -65,7 +65,7 @@ PanelLists::PanelLists(const Widgets& widgets, BrowsePanelHost* host, BrowseSele
             box->installEventFilter(this);
             connect(box, &QLineEdit::textChanged, this, Guarded([this, i] { txt_Change(i); }));
             if (BrowseListView* lv = m_w.lists[size_t(i)])
-                m_heldKeys[size_t(i)] = new HeldKeys(box, lv, &HeldKeys::Sends, this);
+                m_heldKeys[size_t(i)] = new HeldKeys(box, lv, &HeldKeys::MovesOrSends, this);
             // After a click into the box the window takes its typing; it gives it back (takes
             // its no-activate style again) when it loses the activation.
         }
@@ -179,6 +179,13 @@ try {
             if (event->type() == QEvent::KeyPress && m_heldKeys[size_t(i)] &&
                 m_heldKeys[size_t(i)]->Hold(*static_cast<QKeyEvent*>(event)))
                 return true;
+            // The arrow and page keys move the list's highlight, which Enter sends, as in the
+            // query tab's box; the typing stays in the box.
+            if (event->type() == QEvent::KeyPress && m_w.lists[size_t(i)] &&
+                IsHighlightMoveKey(*static_cast<QKeyEvent*>(event))) {
+                MoveListHighlight(m_w.lists[size_t(i)], *static_cast<QKeyEvent*>(event));
+                return true;
+            }
             if (event->type() == QEvent::MouseButtonPress)
                 QTimer::singleShot(0, this, Guarded([this, i] { txt_Click(i); }));
             return false;

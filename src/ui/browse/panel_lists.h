@@ -2,8 +2,9 @@
 // The four panel lists lvSimple, lvFile, lvTools and lvPersonal at work, with their search boxes
 // txtSimple, txtFile, txtTools and txtPersonal: a search box refills its list at every change of
 // its text (the whole table, matched literally in name or pycode); a click into it remembers the
-// paste target. Enter typed in a box while its list awaits its rows (HeldKeys), and the keys after
-// it, wait for the rows: the window sends the highlighted row of the new rows, never of the old,
+// paste target. Up, Down and the page keys typed in a box move its list's highlight, the typing
+// staying in the box. Enter or such a key typed while its list awaits its rows (HeldKeys), and the
+// keys after it, wait for the rows: the window sends the highlighted row of the new rows, never of the old,
 // and a double-click on the old rows meanwhile sends nothing (BrowseListView::RowsBehind).
 // The lists' click, focus, item click, mouse buttons, double-click and the right release that pops
 // the entry menu (rows or empty state). The fills themselves belong to the
