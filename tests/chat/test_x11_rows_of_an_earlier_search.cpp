@@ -110,8 +110,10 @@ TEST_F(EarlierSearchRowsX11, ADoubleClickOnTheQueryListsRowOfTheTextBeforeSendsN
     QV_WAIT_FOR(!CatalogueFill::Waiting(*lvQuery) && OnlyTitle() == "qa12345", "the earlier text's row");
 
     {
+        // Another workstation's commit to more rows than the file's log of changed rows is read
+        // for: the next search reads the table again.
         qvtest::OtherConnection other(DbPath(DbKind::Shared));
-        ASSERT_EQ(other.run("update knowledge set usetime=usetime+1 where id=7"), "");
+        ASSERT_EQ(other.run("update knowledge set usetime=usetime+1"), "");
     }
     {
         qvtest::HeldRead held(CatalogueTable::Knowledge);

@@ -49,7 +49,7 @@ protected:
         ts.config.SetText(SettingKey::BackupInitPathPer, QString());
         g_UserGrade = 1;
         EnsureDatabases();
-        qvtest::AddKnowledgeRows(SharedDbPath(), "k", 20, 4, 20000);
+        qvtest::AddKnowledgeRows(SharedDbPath(), "k", 20, 4, 40000);
         SetEndProgramHandler([this](int code) { ends << code; });
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/heap_release.h"
+#include "app/qt_edge.h"
 #include "browse/tree_model.h"
 #include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
@@ -70,7 +71,14 @@ PendingTreeFill::PendingTreeFill(QTreeWidget* tree, TreeFillSource whole, std::f
       parents(std::move(parents)),
       icons(std::move(icons)),
       expanded(expanded.cbegin(), expanded.cend())
-{}
+{
+    // A clear frees the items the fill made and records (its parents among them): the fill ends
+    // with it, found by no later part.
+    connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, Guarded([this] {
+        setParent(nullptr);
+        deleteLater();
+    }));
+}
 
 PendingTreeFill::~PendingTreeFill()
 {

@@ -57,11 +57,12 @@ protected:
     }
     Settings& Config() override { return ts.config; }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
-    // Another workstation's commit to the table, which has the next search read it again.
+    // Another workstation's commit to every row of the table, more rows than the file's log of
+    // changed rows is read for (10,000): the next search reads the table again.
     static void CommitElsewhere(const char* table)
     {
         qvtest::OtherConnection other(DbPath(DbKind::Shared));
-        ASSERT_EQ(other.run(QString("update %1 set pycode='QV' where id=(select max(id) from %1)").arg(table)), "");
+        ASSERT_EQ(other.run(QString("update %1 set pycode='QV'").arg(table)), "");
     }
     // The point of row `row` (1-based) of the list, on its title.
     static QPoint RowText(BrowseListView* list, int row)
