@@ -21,10 +21,10 @@
 // thread as soon as the commit is recorded, FollowOwnCommits). So is a change of the shared file
 // by any connection (another workstation's, SQLite's own shell) while the file's log of changed
 // rows (db_schema.h, kChangeLogTable) holds every entry since the catalogue last looked and at most
-// 50,000 of them; otherwise (a file without the log, entries let go of, too many rows changed) the
-// tables are read again. Its
-// connection is held open between searches in autocommit mode: no lock and no transaction is held
-// between keystrokes.
+// 10,000 of them (kLoggedRowsAtMost: the log and the rows by id are read within a short read);
+// otherwise (a file without the log, entries let go of, too many rows changed) the tables are
+// read again. Its connection is held open between searches in autocommit mode: no lock and no
+// transaction is held between keystrokes.
 //
 // Results are row references into one immutable snapshot. A result keeps its snapshot alive, so a
 // reload never invalidates a list on screen; the list simply shows the rows as they were read
