@@ -43,6 +43,12 @@ protected:
         tool = InsertRowPersonal("tools", {{"name", "工具"}});
     }
     QString shared() const { return folder.file("corvix.dll"); }
+    // Another workstation's commit of one phrase.
+    void commit(int id)
+    {
+        OtherConnection other(shared());
+        EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
+    }
     // Takes the shared file's log of changed rows away, as a file made before it has none.
     void DropChangeLog()
     {
@@ -573,10 +579,6 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain
 {
     Catalogue& c = TheCatalogue();
     qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", int(Catalogue::kReadHereRows) + 10);
-    auto commit = [&](int id) {
-        OtherConnection other(shared());
-        EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
-    };
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     commit(900001);
     (void)c.ReadyOrReadAhead({CatalogueTable::Simple});  // overtaken, it still answers the ask
@@ -601,10 +603,6 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadThatAnsweredBeforeItsConnectionWasRep
 {
     Catalogue& c = TheCatalogue();
     qvtest::InsertNamedRows(DbKind::Shared, "simple", "短语", int(Catalogue::kReadHereRows) + 10);
-    auto commit = [&](int id) {
-        OtherConnection other(shared());
-        EXPECT_EQ(other.run(QStringLiteral("insert into simple (id, name) values (%1, '新')").arg(id)), "");
-    };
     EXPECT_FALSE(c.ReadyOrReadAhead({CatalogueTable::Simple}));
     commit(900001);
     // Overtaken, the read still answers the ask: the Snapshot that follows would take it.

@@ -9,7 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -49,13 +50,16 @@ double FillAndPaint(BrowseListView& list, const QList<QueryStatement>& statement
 {
     QElapsedTimer t;
     t.start();
+    QEventLoop loop;
     bool done = false;
-    if (CatalogueFill::FillList(list, statements, [&] { done = true; }))
+    if (CatalogueFill::FillList(list, statements, [&] {
+            done = true;
+            loop.quit();
+        }))
         done = true;
-    while (!done && t.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!done)
-            QThread::usleep(200);
+    if (!done) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     if (!done)
         return -1;
