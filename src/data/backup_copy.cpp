@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -103,6 +104,18 @@ void SyncPath(const QString& path, int flags)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Writes a file's bytes to disk; the system's error number when they may not have reached it
+// (a full disk, a failing device), 0 when they did.
+int SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = g_backupSync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
 }
 
 void CopyPages(SqliteFile& from, SqliteFile& to, const DbProgress& progress)
@@ -283,17 +296,6 @@ void CopyFileBytes(const LiveBytes& live, const QString& livePath, const PartFil
         throw FileFailure(errno, to.target());
 }
 
-// Has the disk start writing the whole file now, while its copy is checked, so that the one fsync
-// after the check has little left to wait for. Only a hint: a failed write shows in that fsync.
-void StartWriting(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-}
-
 // Throws when the folder of `target` is not a folder a backup can be written into, naming the
 // target with the text every file operation of the program gives for the cause: missing, a file
 // on its way or in its place, a name longer than the system allows, no access.
@@ -358,12 +360,23 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
         }
     }
     // The live file is free for others again: the copy of its bytes is checked on its own, while
-    // the disk writes it.
+    // the disk writes it on a thread of its own. The copy replaces nothing before both have ended
+    // well.
+    int syncError = 0;
     if (copied) {
-        StartWriting(temp.path());
-        CheckCopyOf(kind, temp.path(), live, target);
+        std::future<int> synced = std::async(std::launch::async, [path = temp.path()] { return SyncFile(path); });
+        try {
+            CheckCopyOf(kind, temp.path(), live, target);
+        } catch (...) {
+            synced.wait();
+            throw;
+        }
+        syncError = synced.get();
+    } else {
+        syncError = SyncFile(temp.path());
     }
-    SyncPath(temp.path(), O_RDONLY);
+    if (syncError != 0)
+        throw FileFailure(syncError, target);
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0)
         throw FileFailure(errno, target);
     temp.keep();
@@ -373,3 +386,4 @@ void CopyLiveInto(DbKind kind, const QString& live, const QString& target, const
 }  // namespace dbcopy
 
 qint64 g_backupKernelCopyLimit = std::numeric_limits<qint64>::max();
+int (*g_backupSync)(int fd) = ::fsync;

@@ -327,6 +327,7 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         int error;             // the cause's system error
         rlim_t sizeLimit = 0;  // the most a file of this process may hold (0: no limit)
         const char* journalMode = "DELETE";
+        bool diskFails = false;  // the copy's bytes cannot be written to disk
     };
     const Case cases[] = {
         {"a folder that does not exist", folder.file("missing/x.bak"), ENOENT},
@@ -335,6 +336,8 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
         {"a file name longer than the system allows", folder.file(QString(300, 'n') + ".bak"), ENAMETOOLONG},
         {"no room for the copy", folder.file("full.bak"), EFBIG, 65536},
         {"no room for the copy through the pages", folder.file("full-wal.bak"), EFBIG, 65536, "WAL"},
+        {"a disk that fails to write the copy", folder.file("sync.bak"), EIO, 0, "DELETE", true},
+        {"a disk that fails to write the copy through the pages", folder.file("sync-wal.bak"), EIO, 0, "WAL", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,6 +348,12 @@ TEST_F(BackupTest, AFailedBackupNamesTheChosenFileWithTheTextOfItsCause)
             std::optional<qvtest::FileSizeLimit> limit;
             if (c.sizeLimit > 0)
                 limit.emplace(c.sizeLimit);
+            const auto sync = qScopeGuard([] { g_backupSync = ::fsync; });
+            if (c.diskFails)
+                g_backupSync = [](int) {
+                    errno = EIO;
+                    return -1;
+                };
             BackupDatabase(DbKind::Shared, c.target);
         } catch (const DbError& e) {
             message = e.message();

@@ -19,6 +19,7 @@ void Save(qvtest::StateSnapshot& s)
     s.keep(g_rowsInPartsPartEnded);
     s.keep(g_ownWriteCommitted);
     s.keep(g_backupKernelCopyLimit);
+    s.keep(g_backupSync);
     s.onRestore([] { qvtest::TheDbConfigHeld().own.reset(); });
 }
 
