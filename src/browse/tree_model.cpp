@@ -48,7 +48,7 @@ using Groups = QHash<int64_t, std::vector<uint32_t>>;
 // The rows of a table grouped by the value a statement's "column=?" compares, each group in the
 // table's order (ascending id).
 template <class Field>
-Groups GroupBy(const std::vector<CatalogueEntry>& rows, Field field)
+Groups GroupBy(const CatalogueRows& rows, Field field)
 {
     Groups groups;
     for (uint32_t i = 0; i < rows.size(); ++i)
@@ -75,7 +75,7 @@ struct KnowledgeGroups {
     }
 };
 
-std::shared_ptr<const KnowledgeGroups> MakeKnowledgeGroups(const std::vector<CatalogueEntry>& knowledge)
+std::shared_ptr<const KnowledgeGroups> MakeKnowledgeGroups(const CatalogueRows& knowledge)
 {
     auto groups = std::make_shared<KnowledgeGroups>();
     std::vector<int64_t> keys(knowledge.size());
@@ -107,10 +107,10 @@ std::shared_ptr<const KnowledgeGroups> MakeKnowledgeGroups(const std::vector<Cat
 
 // The groups of a knowledge table, made once for each table the catalogue holds (a table is
 // replaced whole when it is read again) and kept with the last table asked for. Any thread.
-std::shared_ptr<const KnowledgeGroups> KnowledgeGroupsOf(const std::shared_ptr<const std::vector<CatalogueEntry>>& table)
+std::shared_ptr<const KnowledgeGroups> KnowledgeGroupsOf(const std::shared_ptr<const CatalogueRows>& table)
 {
     static std::mutex mutex;
-    static std::weak_ptr<const std::vector<CatalogueEntry>> heldFor;
+    static std::weak_ptr<const CatalogueRows> heldFor;
     static std::shared_ptr<const KnowledgeGroups> held;
     if (!table)
         return MakeKnowledgeGroups({});
@@ -251,10 +251,10 @@ std::shared_ptr<const TreeNodeList::Compact> Build(const CatalogueSnapshot& snap
     using Compact = TreeNodeList::Compact;
     auto list = std::make_shared<Compact>();
     list->snapshot = snapshot;
-    const std::vector<CatalogueEntry>& items = snapshot.table(CatalogueTable::Item);
-    const std::vector<CatalogueEntry>& types = snapshot.table(CatalogueTable::Type);
-    const std::vector<CatalogueEntry>& goods = snapshot.table(CatalogueTable::Goods);
-    const std::vector<CatalogueEntry>& knowledge = snapshot.table(CatalogueTable::Knowledge);
+    const CatalogueRows& items = snapshot.table(CatalogueTable::Item);
+    const CatalogueRows& types = snapshot.table(CatalogueTable::Type);
+    const CatalogueRows& goods = snapshot.table(CatalogueTable::Goods);
+    const CatalogueRows& knowledge = snapshot.table(CatalogueTable::Knowledge);
     const ListOrder sort = config.Order();
     const QString serial = QStringLiteral("serialnum");
     if (!groups)
@@ -265,7 +265,7 @@ std::shared_ptr<const TreeNodeList::Compact> Build(const CatalogueSnapshot& snap
     Groups typesOfItem = GroupBy(types, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
     Groups goodsOfType = GroupBy(goods, [](const CatalogueEntry& e) -> const SqlValue& { return e.typeId; });
     // A group sorted into the order of its statement; each group is taken once.
-    auto sorted = [&](Groups& groups, int64_t key, const std::vector<CatalogueEntry>& rows,
+    auto sorted = [&](Groups& groups, int64_t key, const CatalogueRows& rows,
                       const QString& column) -> std::vector<uint32_t> {
         auto it = groups.find(key);
         if (it == groups.end())
@@ -383,8 +383,8 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
     // looks into none. Small categories whose rows never show (under a closed big category) would
     // be many: the whole table is read then.
     CatalogueSnapshot partial = *catalogue.Snapshot({CatalogueTable::Item, CatalogueTable::Type, CatalogueTable::Goods});
-    auto knowledge = std::make_shared<std::vector<CatalogueEntry>>(
-        catalogue.RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}));
+    std::shared_ptr<const CatalogueRows> knowledge =
+        CatalogueRows::Make(catalogue.RowsWhere(CatalogueTable::Knowledge, Catalogue::Column::CommonFlag, {1}));
     QSet<int64_t> goodsRead;
     const qsizetype goodsLimit = qsizetype(shownRows) + 1;
     for (;;) {
@@ -403,16 +403,15 @@ QList<TreeNodeData> BuildKnowledgeTreeStart(const Settings& config, int shownRow
         for (int64_t id : missing)
             goodsRead.insert(id);
         // Into the table's order (ascending id); a common row of these categories is there once.
-        auto merged = std::make_shared<std::vector<CatalogueEntry>>();
-        merged->reserve(knowledge->size() + more.size());
-        std::merge(std::make_move_iterator(knowledge->begin()), std::make_move_iterator(knowledge->end()),
-                   std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()),
-                   std::back_inserter(*merged),
+        std::vector<CatalogueEntry> merged;
+        merged.reserve(knowledge->size() + more.size());
+        std::merge(knowledge->begin(), knowledge->end(), std::make_move_iterator(more.begin()),
+                   std::make_move_iterator(more.end()), std::back_inserter(merged),
                    [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; });
-        merged->erase(std::unique(merged->begin(), merged->end(),
-                                  [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id == b.id; }),
-                      merged->end());
-        knowledge = std::move(merged);
+        merged.erase(std::unique(merged.begin(), merged.end(),
+                                 [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id == b.id; }),
+                     merged.end());
+        knowledge = CatalogueRows::Make(std::move(merged));
     }
 }
 

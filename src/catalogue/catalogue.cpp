@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 
-const std::vector<CatalogueEntry> CatalogueSnapshot::kEmpty;
+const CatalogueRows CatalogueSnapshot::kEmpty;
 const QString SqlValue::kNoText;
 
 CatalogueTable TableOf(QueryRowKind kind)
@@ -256,7 +257,7 @@ const SqlValue& SerialOf(const CatalogueEntry& e, const QString& column)
 
 }  // namespace
 
-void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
+void SortCatalogueIndices(const CatalogueRows& rows, std::vector<uint32_t>& indices,
                           const QString& serialColumn, Settings::SortOrder order)
 {
     // The indices come in the order the rows were read; a stable sort keeps that order for ties.
@@ -298,6 +299,108 @@ QString FoldAscii(const QString& text)
         if (q[k] >= u'A' && q[k] <= u'Z')
             q[k] = char16_t(q[k] + 32);
     return out;
+}
+
+// ---- the rows of a table ---------------------------------------------------------------------
+
+CatalogueRows::CatalogueRows(Block rows)
+{
+    auto block = std::make_shared<const Block>(std::move(rows));
+    m_direct = block->data();
+    m_size = m_held = block->size();
+    m_blocks.push_back(std::move(block));
+}
+
+CatalogueRows::CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<const CatalogueEntry*> rows)
+    : m_blocks(std::move(blocks)), m_rows(std::move(rows)), m_size(m_rows.size())
+{
+    for (const auto& b : m_blocks)
+        m_held += b->size();
+    // One block shown whole and in order: read from the block itself, without the pointers.
+    if (m_blocks.size() == 1 && m_size == m_held) {
+        const CatalogueEntry* block = m_blocks.front()->data();
+        size_t i = 0;
+        while (i < m_size && m_rows[i] == block + i)
+            ++i;
+        if (i == m_size) {
+            m_direct = block;
+            m_rows = {};
+        }
+    }
+}
+
+const CatalogueEntry& CatalogueRows::at(size_t i) const
+{
+    if (i >= m_size)
+        throw std::out_of_range("CatalogueRows::at");
+    return (*this)[i];
+}
+
+CatalogueRows CatalogueRows::compacted() const
+{
+    Block rows;
+    rows.reserve(m_size);
+    for (size_t i = 0; i < m_size; ++i)
+        rows.push_back((*this)[i]);
+    return CatalogueRows(std::move(rows));
+}
+
+std::shared_ptr<const CatalogueRows> CatalogueRows::Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
+                                                            const std::vector<std::optional<CatalogueEntry>>& now)
+{
+    auto changed = std::make_shared<Block>();
+    changed->reserve(size_t(std::count_if(now.begin(), now.end(), [](const auto& row) { return row.has_value(); })));
+    for (const std::optional<CatalogueEntry>& row : now)
+        if (row)
+            changed->push_back(*row);
+    std::vector<const CatalogueEntry*> rows;
+    rows.reserve(held.size() + changed->size());
+    // The held rows [from, to) in order: their pointers, or the addresses of the one block's rows.
+    const auto share = [&](size_t from, size_t to) {
+        if (held.m_direct)
+            for (size_t j = from; j < to; ++j)
+                rows.push_back(held.m_direct + j);
+        else
+            rows.insert(rows.end(), held.m_rows.begin() + difference_type(from), held.m_rows.begin() + difference_type(to));
+    };
+    size_t from = 0, next = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto at = std::lower_bound(held.begin() + difference_type(from), held.end(), ids[i],
+                                         [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
+        const size_t to = size_t(at - held.begin());
+        share(from, to);
+        from = to < held.size() && held[to].id == ids[i] ? to + 1 : to;
+        if (now[i])
+            rows.push_back(&(*changed)[next++]);
+    }
+    share(from, held.size());
+    std::vector<std::shared_ptr<const Block>> blocks = held.m_blocks;
+    if (!changed->empty())
+        blocks.push_back(std::move(changed));
+    CatalogueRows made(std::move(blocks), std::move(rows));
+    if (made.rowsLeftOver() * 4 > made.m_held)
+        return std::make_shared<const CatalogueRows>(made.compacted());
+    if (made.m_blocks.size() > kBlocksAtMost) {
+        // Many small blocks beside a large one (a patch each): their rows shown go into one block,
+        // the large one stays shared.
+        const auto largest = std::max_element(made.m_blocks.begin(), made.m_blocks.end(),
+                                              [](const auto& a, const auto& b) { return a->size() < b->size(); });
+        const CatalogueEntry* begin = (*largest)->data();
+        const CatalogueEntry* end = begin + (*largest)->size();
+        const auto outside = [&](const CatalogueEntry* row) { return row < begin || row >= end; };
+        auto gathered = std::make_shared<Block>();
+        gathered->reserve(size_t(std::count_if(made.m_rows.begin(), made.m_rows.end(), outside)));
+        for (const CatalogueEntry*& row : made.m_rows)
+            if (outside(row)) {
+                gathered->push_back(*row);
+                row = &gathered->back();  // never moved: the room was reserved
+            }
+        std::vector<std::shared_ptr<const Block>> kept{*largest};
+        if (!gathered->empty())
+            kept.push_back(std::move(gathered));
+        return std::make_shared<const CatalogueRows>(std::move(kept), std::move(made.m_rows));
+    }
+    return std::make_shared<const CatalogueRows>(std::move(made));
 }
 
 // ---- searching -------------------------------------------------------------------------------
@@ -344,7 +447,7 @@ bool PassesFilter(const CatalogueQuery& q, const CatalogueEntry& e)
 struct Catalogue::Recent {
     using Rows = std::shared_ptr<const std::vector<uint32_t>>;
     struct Entry {
-        std::weak_ptr<const std::vector<CatalogueEntry>> rows;
+        std::weak_ptr<const CatalogueRows> rows;
         QueryRowKind kind = QueryRowKind::Knowledge;
         CatalogueQuery::Filter filter = CatalogueQuery::Filter::None;
         int64_t categoryId = 0;
@@ -359,14 +462,14 @@ struct Catalogue::Recent {
     std::vector<Entry> entries;  // the most recent last
 
     static bool SameList(const Entry& e, const CatalogueQuery& q,
-                         const std::shared_ptr<const std::vector<CatalogueEntry>>& rows)
+                         const std::shared_ptr<const CatalogueRows>& rows)
     {
         return e.kind == q.kind && e.filter == q.filter && e.categoryId == q.categoryId && e.nameOnly == q.nameOnly &&
                e.serialColumn == q.serialColumn && e.order == q.order && rows && e.rows.lock() == rows;
     }
     // Rows that hold every row of q's answer, in the answer's order; null when none are kept.
     Rows candidates(const CatalogueQuery& q, const QString& needle,
-                    const std::shared_ptr<const std::vector<CatalogueEntry>>& rows) const
+                    const std::shared_ptr<const CatalogueRows>& rows) const
     {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             if (SameList(*it, q, rows) && q.search && needle.contains(it->needle))
@@ -374,7 +477,7 @@ struct Catalogue::Recent {
         return nullptr;
     }
     void keep(const CatalogueQuery& q, const QString& needle,
-              const std::shared_ptr<const std::vector<CatalogueEntry>>& rows, Rows indices)
+              const std::shared_ptr<const CatalogueRows>& rows, Rows indices)
     {
         // Only a search's rows are kept: a listing of every row gains nothing from them, and
         // rows kept for every listing hold memory the lists freed.
@@ -441,7 +544,7 @@ void Catalogue::RunSearch(CatalogueSearchPlan& plan, const std::atomic<bool>* ca
     plan.found.clear();
     for (size_t k = 0; k < plan.queries.size(); ++k) {
         const CatalogueQuery& q = plan.queries[k];
-        const std::vector<CatalogueEntry>& rows = plan.snapshot->table(TableOf(q.kind));
+        const CatalogueRows& rows = plan.snapshot->table(TableOf(q.kind));
         const QString folded = FoldedNeedle(q);
         const std::u16string_view needle(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
         // A Null column matches nothing; the empty text matches every other value.

@@ -35,9 +35,12 @@
 // of the stored values, the kinds' order of the all-kinds list). A differential test holds them equal.
 #include <QString>
 #include <atomic>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -234,6 +237,108 @@ private:
     std::vector<Place> m_places;  // each row's texts
 };
 
+// The rows of a held table, in the table's order (ascending id), immutable once made. The rows
+// themselves live in blocks shared between tables: a table read whole is one block (the vector it
+// was read into), and a table brought up to a few changed rows shares the blocks of the table
+// before it, adding one small block with the changed rows; it holds one pointer a row, in order, so
+// that rows[i] stays a step. Nothing is copied but the pointers: at a million rows a patch writes
+// 8 MB of pointers, not 128 MB of rows, and the table before and the one after share every row
+// that did not change. A block stays while any table points into it; rows a table no longer
+// points at stay held with their block until a patch makes the table compact (Patched).
+// A table of one block whose rows it shows all, in order, is read from the block itself.
+class CatalogueRows {
+public:
+    using Block = std::vector<CatalogueEntry>;
+    using value_type = CatalogueEntry;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const CatalogueEntry&;
+    using const_reference = const CatalogueEntry&;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = CatalogueEntry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CatalogueEntry*;
+        using reference = const CatalogueEntry&;
+
+        const_iterator() = default;
+        reference operator*() const { return (*m_rows)[m_at]; }
+        pointer operator->() const { return &(*m_rows)[m_at]; }
+        reference operator[](difference_type n) const { return (*m_rows)[size_t(difference_type(m_at) + n)]; }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_at; return was; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { const_iterator was = *this; --m_at; return was; }
+        const_iterator& operator+=(difference_type n) { m_at = size_t(difference_type(m_at) + n); return *this; }
+        const_iterator& operator-=(difference_type n) { m_at = size_t(difference_type(m_at) - n); return *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return difference_type(a.m_at) - difference_type(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        friend class CatalogueRows;
+        const_iterator(const CatalogueRows* rows, size_t at) : m_rows(rows), m_at(at) {}
+        const CatalogueRows* m_rows = nullptr;
+        size_t m_at = 0;
+    };
+    using iterator = const_iterator;
+
+    CatalogueRows() = default;
+    // The rows of one block, taken as they are (not copied).
+    explicit CatalogueRows(Block rows);
+    // Rows that point into `blocks`, in the table's order.
+    CatalogueRows(std::vector<std::shared_ptr<const Block>> blocks, std::vector<const CatalogueEntry*> rows);
+    static std::shared_ptr<const CatalogueRows> Make(Block rows)
+    {
+        return std::make_shared<const CatalogueRows>(std::move(rows));
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const CatalogueEntry& operator[](size_t i) const { return m_direct ? m_direct[i] : *m_rows[i]; }
+    const CatalogueEntry& at(size_t i) const;
+    const CatalogueEntry& front() const { return (*this)[0]; }
+    const CatalogueEntry& back() const { return (*this)[m_size - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+
+    // The blocks the rows are in, and how many rows they hold together (also those no longer shown).
+    const std::vector<std::shared_ptr<const Block>>& blocks() const { return m_blocks; }
+    size_t rowsHeld() const { return m_held; }
+    // The rows held that this table does not show (changed or deleted since their block was made).
+    size_t rowsLeftOver() const { return m_held - m_size; }
+    // A table of these rows makes its blocks compact (one block of only its rows) when they hold
+    // more rows it does not show than a quarter of those they hold, or are more than this many.
+    static constexpr size_t kBlocksAtMost = 32;
+    bool wantsCompacting() const { return m_blocks.size() > kBlocksAtMost || rowsLeftOver() * 4 > m_held; }
+    // The same rows copied into one block of their own.
+    CatalogueRows compacted() const;
+
+    // `held` with rows put in place by id: `ids` ascending, each once; now[i] the row of ids[i], or
+    // none where that row is gone. A row still there takes its place in the order of ids, a row
+    // gone is left out. The rows of `held` are shared, not copied (the changed ones go into one new
+    // block), but when the result wants compacting, which it then is. Runs on any thread.
+    static std::shared_ptr<const CatalogueRows> Patched(const CatalogueRows& held, const std::vector<int64_t>& ids,
+                                                        const std::vector<std::optional<CatalogueEntry>>& now);
+
+private:
+    std::vector<std::shared_ptr<const Block>> m_blocks;
+    std::vector<const CatalogueEntry*> m_rows;  // empty when the rows are read from m_direct
+    const CatalogueEntry* m_direct = nullptr;   // the one block's rows, when the table shows them all
+    size_t m_size = 0;
+    size_t m_held = 0;
+};
+static_assert(std::random_access_iterator<CatalogueRows::const_iterator>);
+
 // The tables the catalogue holds.
 enum class CatalogueTable : uint8_t {
     Item,
@@ -289,13 +394,13 @@ struct CatalogueQuery {
 // ascending or descending, usetime descending, or serialColumn ascending. `indices` come in
 // the order the rows were read (the table's row order, which is ascending id), and rows that
 // compare equal keep that order, as SQLite's sorter keeps the order it read them in.
-void SortCatalogueIndices(const std::vector<CatalogueEntry>& rows, std::vector<uint32_t>& indices,
+void SortCatalogueIndices(const CatalogueRows& rows, std::vector<uint32_t>& indices,
                           const QString& serialColumn, Settings::SortOrder order);
 
 // An immutable view of every held table as it was read. Shared by the results made from it.
 class CatalogueSnapshot {
 public:
-    const std::vector<CatalogueEntry>& table(CatalogueTable t) const
+    const CatalogueRows& table(CatalogueTable t) const
     {
         return m_tables[int(t)] ? *m_tables[int(t)] : kEmpty;
     }
@@ -307,11 +412,12 @@ public:
     std::vector<uint32_t> Sorted(CatalogueTable t, const QString& serialColumn, Settings::SortOrder order,
                                  Keep keep) const;
 
-    // Tables are replaced whole when reloaded; a snapshot shares the unchanged ones with the next.
-    std::shared_ptr<const std::vector<CatalogueEntry>> m_tables[kCatalogueTableCount];
+    // A table read again is replaced whole; a snapshot shares the unchanged tables with the next,
+    // and a table brought up to a few changed rows shares its unchanged rows (CatalogueRows).
+    std::shared_ptr<const CatalogueRows> m_tables[kCatalogueTableCount];
 
 private:
-    static const std::vector<CatalogueEntry> kEmpty;
+    static const CatalogueRows kEmpty;
 };
 
 // The rows of several queries, in order, over one snapshot.
@@ -479,7 +585,7 @@ std::vector<uint32_t> CatalogueSnapshot::Sorted(CatalogueTable t, const QString&
                                                 Settings::SortOrder order, Keep keep) const
 {
     std::vector<uint32_t> out;
-    const std::vector<CatalogueEntry>& rows = table(t);
+    const CatalogueRows& rows = table(t);
     for (uint32_t i = 0; i < rows.size(); ++i)
         if (keep(rows[i]))
             out.push_back(i);

@@ -102,10 +102,10 @@ void Catalogue::State::refresh(File& f, const std::vector<CatalogueTable>& wante
         sqlite3_db_release_memory(f.db);
 }
 
-std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::load(File& f, CatalogueTable t)
+std::shared_ptr<const CatalogueRows> Catalogue::State::load(File& f, CatalogueTable t)
 {
-    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows();
-    const int rc = LoadTableRows(f.db, t, *rows, kRowsPerReadPart);
+    std::vector<CatalogueEntry> rows;
+    const int rc = LoadTableRows(f.db, t, rows, kRowsPerReadPart);
     if (rc != SQLITE_OK) {
         // A part's read that failed is ended with a COMMIT, which leaves the connection's
         // error code at "not an error": the failure's own code then.
@@ -118,7 +118,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::load(File& 
     }
     ++reads;
     ++readsHere[int(t)];
-    return rows;
+    return CatalogueRows::Make(std::move(rows));
 }
 
 std::shared_ptr<const CatalogueSnapshot> Catalogue::Snapshot(std::initializer_list<CatalogueTable> tables)

@@ -5,14 +5,12 @@
 #include <QByteArray>
 #include <QLatin1String>
 #include <sqlite3.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <future>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -41,24 +39,6 @@ bool ReadChangeCounter(sqlite3* db, uint32_t* counter)
     return true;
 }
 
-// Asks the system to back the room of a large row vector, before it is first written, with pages
-// of 2 MB where it has them (transparent huge pages on request): a copy of a million rows then
-// takes a few dozen page faults instead of some thirty thousand, which on a virtual machine cost
-// more than the copy itself. Only the whole 2 MB pages inside the room are asked for.
-void AskLargePages(const void* room, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(room) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(room) + bytes) & ~(kLargePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
-#else
-    (void)room;
-    (void)bytes;
-#endif
-}
-
 // The integer a statement answers (a pragma's), -1 when it cannot be asked.
 sqlite3_int64 IntegerOf(sqlite3* db, const char* sql)
 {
@@ -70,61 +50,7 @@ sqlite3_int64 IntegerOf(sqlite3* db, const char* sql)
     return value;
 }
 
-// The kept room of NewTableRows: an empty vector with its room resident; null when none is kept.
-std::mutex g_keptRoomLock;
-std::unique_ptr<std::vector<CatalogueEntry>> g_keptRoom;
-
-// What a table made by NewTableRows does when let go of: its rows go, its room is kept when it is
-// large and larger than the one kept.
-void KeepRoomOf(std::vector<CatalogueEntry>* rows)
-{
-    std::unique_ptr<std::vector<CatalogueEntry>> room(rows);
-    room->clear();
-    if (room->capacity() < kKeptRoomRows)
-        return;
-    const std::lock_guard lock(g_keptRoomLock);
-    if (!g_keptRoom || g_keptRoom->capacity() < room->capacity())
-        std::swap(g_keptRoom, room);
-}
-
 }  // namespace
-
-std::shared_ptr<std::vector<CatalogueEntry>> cataloguedetail::NewTableRows(size_t rows)
-{
-    std::unique_ptr<std::vector<CatalogueEntry>> room;
-    if (rows >= kKeptRoomRows) {
-        const std::lock_guard lock(g_keptRoomLock);
-        if (g_keptRoom && g_keptRoom->capacity() >= rows)
-            room = std::move(g_keptRoom);
-    }
-    if (!room) {
-        room = std::make_unique<std::vector<CatalogueEntry>>();
-        room->reserve(RoomFor(rows));
-        AskLargePages(room->data(), room->capacity() * sizeof(CatalogueEntry));
-    }
-    return std::shared_ptr<std::vector<CatalogueEntry>>(room.release(), KeepRoomOf);
-}
-
-void cataloguedetail::KeepRoomFor(size_t rows)
-{
-    if (rows < kKeptRoomRows)
-        return;
-    rows = RoomFor(rows);
-    {
-        const std::lock_guard lock(g_keptRoomLock);
-        if (g_keptRoom && g_keptRoom->capacity() >= rows)
-            return;
-    }
-    auto room = std::make_unique<std::vector<CatalogueEntry>>();
-    room->reserve(rows);
-    AskLargePages(room->data(), room->capacity() * sizeof(CatalogueEntry));
-    // Empty rows written over the whole room make its pages resident.
-    room->resize(room->capacity());
-    room->clear();
-    const std::lock_guard lock(g_keptRoomLock);
-    if (!g_keptRoom || g_keptRoom->capacity() < room->capacity())
-        std::swap(g_keptRoom, room);
-}
 
 void Catalogue::State::noteChanges(File& f)
 {
@@ -271,7 +197,7 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
         if (pending && aside) {
             startPatch(f, t.table, slot->rows, std::move(changed), version, writes);
         } else if (pending) {
-            std::shared_ptr<const std::vector<CatalogueEntry>> from;
+            std::shared_ptr<const CatalogueRows> from;
             try {
                 from = slot->rows.get();
             } catch (...) {
@@ -283,7 +209,7 @@ bool Catalogue::State::patchOwnCommits(File& f, std::shared_ptr<CatalogueSnapsho
             ++patchesHere[int(t.table)];
             state.stale = false;
         } else if (aside && next->m_tables[int(t.table)]->size() > kPatchHereRows) {
-            std::promise<std::shared_ptr<const std::vector<CatalogueEntry>>> held;
+            std::promise<std::shared_ptr<const CatalogueRows>> held;
             held.set_value(next->m_tables[int(t.table)]);
             startPatch(f, t.table, held.get_future().share(), std::move(changed), version, writes);
             state.stale = true;
@@ -322,33 +248,20 @@ Catalogue::State::ChangedRows Catalogue::State::readById(File& f, CatalogueTable
     return {std::move(ids), std::move(now)};
 }
 
-std::shared_ptr<const std::vector<CatalogueEntry>> Catalogue::State::patched(const std::vector<CatalogueEntry>& held,
-                                                                             const ChangedRows& changed)
+std::shared_ptr<const CatalogueRows> Catalogue::State::patched(const CatalogueRows& held, const ChangedRows& changed)
 {
-    const std::vector<int64_t>& ids = changed.ids;
-    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows(held.size() + ids.size());
-    auto from = held.begin();
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto to = std::lower_bound(from, held.end(), ids[i],
-                                         [](const CatalogueEntry& e, int64_t id) { return e.id < id; });
-        rows->insert(rows->end(), from, to);
-        from = to != held.end() && to->id == ids[i] ? to + 1 : to;
-        if (changed.now[i])
-            rows->push_back(*changed.now[i]);
-    }
-    rows->insert(rows->end(), from, held.end());
-    return rows;
+    return CatalogueRows::Patched(held, changed.ids, changed.now);
 }
 
 void Catalogue::State::startPatch(File& f, CatalogueTable table,
-                                  std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from,
+                                  std::shared_future<std::shared_ptr<const CatalogueRows>> from,
                                   ChangedRows changed, sqlite3_int64 version, uint64_t writes)
 {
     std::optional<Ahead>& slot = ahead[int(table)];
     // The thread only reads `from`'s rows (which nothing changes) and the rows read by id (each
-    // with its texts in a string of its own), and copies them.
+    // with its texts in a string of its own), and copies those and the pointers to the others.
     auto work = [from = std::move(from), changed = std::move(changed)] { return patched(*from.get(), changed); };
-    std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows =
+    std::shared_future<std::shared_ptr<const CatalogueRows>> rows =
         std::async(std::launch::async, std::move(work)).share();
     drop(slot);  // a patch it carries on from goes on in `from`
     slot = Ahead{table, f.path, f.connection, version, writes, std::move(rows)};

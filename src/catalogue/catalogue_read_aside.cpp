@@ -27,17 +27,17 @@ namespace {
 // The same on a connection of its own, in parts (kRowsPerReadPart), opened and closed here: what a
 // read ahead runs on its thread (the first part's rows also go to `firstPart`). Throws DbError on
 // any failure, naming the file as a read of the catalogue's own connection would.
-std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
+std::shared_ptr<const CatalogueRows> LoadTableAlone(const QString& path, int busyMs, CatalogueTable t,
                                                                   FirstPartRows* firstPart,
                                                                   const std::atomic<bool>* stop)
 {
     const QByteArray file = QFile::encodeName(path);
     sqlite3* db = nullptr;
-    const std::shared_ptr<std::vector<CatalogueEntry>> rows = NewTableRows();
+    std::vector<CatalogueEntry> rows;
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         SetBusyWait(db, busyMs);
-        rc = LoadTableRows(db, t, *rows, kRowsPerReadPart, firstPart, stop);
+        rc = LoadTableRows(db, t, rows, kRowsPerReadPart, firstPart, stop);
     }
     if (rc != SQLITE_OK) {
         // The failure's own code: a part's read that failed is ended with a COMMIT, which leaves
@@ -49,9 +49,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadTableAlone(const QString&
         throw DbError(code, Described(SqliteErrorText(code, text), path), QString::fromUtf8(LoadSql(t)));
     }
     sqlite3_close_v2(db);
-    // The room the table's first patch copies its rows into, made ready here, aside.
-    KeepRoomFor(rows->size());
-    return rows;
+    return CatalogueRows::Make(std::move(rows));
 }
 
 }  // namespace
@@ -89,7 +87,7 @@ void Catalogue::State::drop(std::optional<Ahead>& slot)
     slot.reset();
 }
 
-std::shared_ptr<const std::vector<CatalogueEntry>>
+std::shared_ptr<const CatalogueRows>
 Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, uint64_t writes, bool* stale)
 {
     std::optional<Ahead>& slot = ahead[int(t)];
@@ -101,7 +99,7 @@ Catalogue::State::takeAhead(File& f, CatalogueTable t, sqlite3_int64 version, ui
     if (!current && !(a.takenOvertaken && a.overtaken(f, writes)))
         return nullptr;  // waited for and dropped
     try {
-        std::shared_ptr<const std::vector<CatalogueEntry>> rows = a.rows.get();
+        std::shared_ptr<const CatalogueRows> rows = a.rows.get();
         if (!a.patch)
             ++reads;
         // Rows of a file that changed while they were read: they answered the ask they were
@@ -257,7 +255,7 @@ std::shared_ptr<const CatalogueSnapshot> Catalogue::FirstRowsAhead(CatalogueTabl
     const State::File& f = m->file(Info(table).db);
     if (!slot->overtaken(f, DbTableWriteCount(f.kind, QLatin1String(Info(table).name))))
         return nullptr;
-    std::shared_ptr<const std::vector<CatalogueEntry>> rows;
+    std::shared_ptr<const CatalogueRows> rows;
     {
         const std::lock_guard<std::mutex> hold(slot->first->lock);
         rows = order == Settings::SortOrder::IdAscending ? slot->first->first : slot->first->last;

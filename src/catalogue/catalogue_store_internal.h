@@ -80,7 +80,7 @@ constexpr int kRowsPerReadPart = 5000;
 // once each has been read.
 struct FirstPartRows {
     std::mutex lock;
-    std::shared_ptr<const std::vector<CatalogueEntry>> first, last;
+    std::shared_ptr<const CatalogueRows> first, last;
 };
 
 // A whole table, read on `db` in the table's order; SQLite's result code. With partRows 0 it is
@@ -96,23 +96,6 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
 // asks it, so that a teammate's short commits, which keep the file locked at each glance of the
 // window's thread but free in between, are never taken for one lock that lasts.
 std::chrono::steady_clock::time_point LastPartReadOf(sqlite3* db);
-
-// The rows of a table, in a vector whose room, once the table is let go of, is kept for the next
-// large table made (one room is kept, the largest): a table of a million rows takes 128 MB, and the
-// first writes to fresh pages cost a page fault each, which on a loaded virtual machine made a
-// patch of one row take a second. A room kept is resident: a patch copies into it in a few dozen
-// milliseconds. Tables of fewer than kKeptRoomRows rows take fresh rooms (their faults cost little).
-constexpr size_t kKeptRoomRows = 100000;
-std::shared_ptr<std::vector<CatalogueEntry>> NewTableRows(size_t rows = 0);
-// The room a large table of `rows` rows is given: a few thousand rows more, for the rows the
-// commits of a while add, so that a room kept serves the patches that follow.
-inline size_t RoomFor(size_t rows)
-{
-    return rows < kKeptRoomRows ? rows : rows + rows / 50 + 1024;
-}
-// Makes a room for `rows` rows resident and keeps it, when none as large is kept: after a large
-// table is read, on the thread that read it, so that the first patch finds it too.
-void KeepRoomFor(size_t rows);
 
 // The highest row id of a table (from the end of its b-tree: a page or two read), which bounds the
 // number of its rows (0 for an empty table); -1 when it cannot be asked.
@@ -205,7 +188,7 @@ struct Catalogue::State {
         uint64_t connection;
         sqlite3_int64 dataVersion;
         uint64_t writes;
-        std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> rows;
+        std::shared_future<std::shared_ptr<const CatalogueRows>> rows;
         // The rows of its first part, once read.
         std::shared_ptr<cataloguedetail::FirstPartRows> first;
         // Whether a read that began now would see what this one sees: data_version counts per
@@ -233,7 +216,7 @@ struct Catalogue::State {
     std::optional<Ahead> ahead[kCatalogueTableCount];
     // Reads ahead that were replaced while still running: left to end on their threads, never
     // waited for on this one (but by Reset and the destructor).
-    std::vector<std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>>> dropped;
+    std::vector<std::shared_future<std::shared_ptr<const CatalogueRows>>> dropped;
     uint64_t asks = 0;  // Table::Ask ids given so far
 
     // ---- the reads ahead (catalogue_read_aside.cpp) ----
@@ -248,7 +231,7 @@ struct Catalogue::State {
         std::vector<std::optional<CatalogueEntry>> now;  // each id's row, none for a row gone
     };
     void startPatch(File& f, CatalogueTable table,
-                    std::shared_future<std::shared_ptr<const std::vector<CatalogueEntry>>> from, ChangedRows changed,
+                    std::shared_future<std::shared_ptr<const CatalogueRows>> from, ChangedRows changed,
                     sqlite3_int64 version, uint64_t writes);
     // Empties the slot; a read still running is told to stop and left to end on its thread.
     void drop(std::optional<Ahead>& slot);
@@ -256,7 +239,7 @@ struct Catalogue::State {
     // began (the connection asked then is still open on it, no connection has committed to it and
     // no write of this program named the table since: the read saw what a read now would see);
     // nullptr otherwise, or when it failed.
-    std::shared_ptr<const std::vector<CatalogueEntry>> takeAhead(File& f, CatalogueTable t, sqlite3_int64 version,
+    std::shared_ptr<const CatalogueRows> takeAhead(File& f, CatalogueTable t, sqlite3_int64 version,
                                                                  uint64_t writes, bool* stale);
 
     // ---- the connections (catalogue_store.cpp) ----
@@ -333,9 +316,9 @@ struct Catalogue::State {
     // The rows of `ids` read again by id now.
     ChangedRows readById(File& f, CatalogueTable t, std::vector<int64_t> ids);
     // The held rows with the changed ones: a row still there takes its place in the order of ids
-    // (the table's order), a row gone is left out. Reads nothing: runs on any thread.
-    static std::shared_ptr<const std::vector<CatalogueEntry>> patched(const std::vector<CatalogueEntry>& held,
-                                                                      const ChangedRows& changed);
+    // (the table's order), a row gone is left out; the unchanged rows are shared with `held`
+    // (CatalogueRows::Patched). Reads nothing: runs on any thread.
+    static std::shared_ptr<const CatalogueRows> patched(const CatalogueRows& held, const ChangedRows& changed);
     int patchesHere[kCatalogueTableCount] = {};  // held rows patched on the catalogue's thread, per table
     // The same outside a search: brings the held tables of the file up to it in `current` when
     // only this program's own recorded commits changed it, the large ones aside. False when they
@@ -350,5 +333,5 @@ struct Catalogue::State {
     bool holdsAt(File& f, const std::vector<CatalogueTable>& wanted, sqlite3_int64 version);
     // Makes the tables current (those of one file).
     void refresh(File& f, const std::vector<CatalogueTable>& wanted, std::shared_ptr<CatalogueSnapshot>& next);
-    std::shared_ptr<const std::vector<CatalogueEntry>> load(File& f, CatalogueTable t);
+    std::shared_ptr<const CatalogueRows> load(File& f, CatalogueTable t);
 };

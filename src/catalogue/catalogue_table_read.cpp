@@ -38,7 +38,7 @@ bool IdIsRowId(sqlite3* db, CatalogueTable t)
 // The rows of the table's highest row ids, as many as `partRows`, in the table's order, with texts
 // of their own: one read transaction of its own. Null when they cannot be read (the whole read
 // that follows reports why).
-std::shared_ptr<const std::vector<CatalogueEntry>> LoadLastRows(sqlite3* db, CatalogueTable t, int partRows)
+std::shared_ptr<const CatalogueRows> LoadLastRows(sqlite3* db, CatalogueTable t, int partRows)
 {
     const QByteArray sql = QByteArray(LoadSql(t)) + " order by rowid desc limit ?1";
     sqlite3_stmt* s = nullptr;
@@ -65,7 +65,7 @@ std::shared_ptr<const std::vector<CatalogueEntry>> LoadLastRows(sqlite3* db, Cat
     for (size_t i = 0; i < rows.size(); ++i)
         shared.add(texts[i], rows[i]);
     shared.share(rows);
-    return std::make_shared<const std::vector<CatalogueEntry>>(std::move(rows));
+    return CatalogueRows::Make(std::move(rows));
 }
 
 // The moment each file (by its name as SQLite opened it) last had a part of a table read.
@@ -129,7 +129,7 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
         sqlite3_finalize(s);
         return rc;
     }
-    rows.reserve(RoomFor(size_t(expected)));
+    rows.reserve(expected);
     // The rows' texts go into one string of the table, shared out once every row is read.
     CatalogueTableTexts tableTexts;
     tableTexts.reserve(expected);
@@ -180,7 +180,7 @@ int LoadTableRows(sqlite3* db, CatalogueTable t, std::vector<CatalogueEntry>& ro
             NotePartRead(db);
         if (!firstRead && rc == SQLITE_DONE) {
             firstTexts.share(firstRows);
-            auto copies = std::make_shared<const std::vector<CatalogueEntry>>(std::move(firstRows));
+            auto copies = CatalogueRows::Make(std::move(firstRows));
             const std::lock_guard<std::mutex> hold(firstPart->lock);
             firstPart->first = std::move(copies);
         }

@@ -1,7 +1,8 @@
 // The catalogue on the large database (20,000 knowledge items with pictures, 5,000 phrases, names
 // made of whole words): reading every table, and the searches of the all-kinds list for "b",
 // "kdaz" and "保修" and the whole list, each beside the time the same statements take on SQLite's
-// own interface in the same run (prepare, bind, step through every row reading every column).
+// own interface in the same run (prepare, bind, step through every row reading every column); and
+// the scan of a search over a million rows in memory, as read and after a patch of one row.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -174,6 +175,48 @@ void SearchCustomOrder(benchmark::State& state)
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
 }
 BENCHMARK(SearchCustomOrder)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The scan of a search over a million knowledge rows held in memory (texts shared as a read
+// shares them), for a text no row has: the rows as read (one block, read in place) and after a
+// patch of one row (read through the table's pointers into the blocks it shares).
+void ScanMillionRows(benchmark::State& state, bool patched)
+{
+    static const std::shared_ptr<const CatalogueRows> read = [] {
+        std::vector<CatalogueEntry> rows(1000000);
+        CatalogueTableTexts texts;
+        texts.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].id = int64_t(i) + 1;
+            CatalogueEntryTexts t;
+            t.name = t.nameFolded = QStringLiteral("知识条目 %1 保修说明").arg(i);
+            t.pycodeFolded = QStringLiteral("zstm%1").arg(i % 997);
+            texts.add(t, rows[i]);
+        }
+        texts.share(rows);
+        return CatalogueRows::Make(std::move(rows));
+    }();
+    std::shared_ptr<const CatalogueRows> table = read;
+    if (patched) {
+        CatalogueEntry changed = (*read)[500000];
+        changed.setName(QStringLiteral("改"));
+        table = CatalogueRows::Patched(*read, {changed.id}, {changed});
+    }
+    auto snapshot = std::make_shared<CatalogueSnapshot>();
+    snapshot->m_tables[int(CatalogueTable::Knowledge)] = table;
+    CatalogueQuery q;
+    q.search = true;
+    q.text = QStringLiteral("无此文");
+    for (auto _ : state) {
+        CatalogueSearchPlan plan;
+        plan.queries = {q};
+        plan.snapshot = snapshot;
+        plan.from = {nullptr};
+        Catalogue::RunSearch(plan);
+        benchmark::DoNotOptimize(plan.result.refs.data());
+    }
+}
+BENCHMARK_CAPTURE(ScanMillionRows, as_read, false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(ScanMillionRows, patched, true)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

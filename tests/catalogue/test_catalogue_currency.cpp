@@ -296,6 +296,36 @@ TEST_P(CommitsPatchTest, OwnCommitsBringALargeTableUpAsideAndAnotherConnectionsC
     }
 }
 
+// Another workstation's commit of one row of a large table is put into the held rows with every
+// other row shared with the rows held before (the same rows, not copies): the list still on screen
+// and the next search hold one table's rows between them, not two.
+TEST_F(CatalogueCurrencyTest, AnotherConnectionsOneRowCommitSharesEveryOtherRowOfALargeTable)
+{
+    qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("多"), 6000);
+    Catalogue& c = TheCatalogue();
+    const std::shared_ptr<const CatalogueSnapshot> before = c.Snapshot({CatalogueTable::Knowledge});
+    const CatalogueRows& held = before->table(CatalogueTable::Knowledge);
+    ASSERT_GT(held.size(), 6000u);
+    const qint64 changed = held[held.size() / 2].id;
+    OtherConnection other(shared());
+    ASSERT_EQ(other.run("update knowledge set name=? where id=?", {"他改", changed}), "");
+    const int reads = c.TableReads();
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return c.ReadyOrReadAhead({CatalogueTable::Knowledge}, -1); }));
+    const std::shared_ptr<const CatalogueSnapshot> after = c.Snapshot({CatalogueTable::Knowledge});
+    EXPECT_EQ(c.TableReads(), reads) << "the row put in place, the table not read again";
+    const CatalogueRows& rows = after->table(CatalogueTable::Knowledge);
+    ASSERT_EQ(rows.size(), held.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].id, held[i].id);
+        if (rows[i].id == changed) {
+            EXPECT_EQ(rows[i].name(), "他改");
+            EXPECT_EQ(held[i].name(), "多" + QString::number(i)) << "the rows before stay as they were";
+        } else {
+            ASSERT_EQ(&rows[i], &held[i]) << "row " << rows[i].id << " copied";
+        }
+    }
+}
+
 TEST(CatalogueWriteCounters, AWriteRaisesTheTablesItNamesAndAnUnplacedOneRaisesAll)
 {
     struct Case {
@@ -488,7 +518,7 @@ TEST_F(CatalogueCurrencyTest, ALargeTableIsReadAsideUntilItsRowsAreThere)
     EXPECT_TRUE(answered == size_t(many) + 1 || answered == size_t(many) + 2) << answered;
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases for the next ask");
-    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    const CatalogueRows& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_EQ(rows.size(), size_t(many) + 2);
     EXPECT_EQ(rows.back().id, 900000) << "the row another connection committed while the read ran";
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere) << "the phrases were read on the asking thread";
@@ -590,7 +620,7 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadBegunOnAReplacedConnectionIsMadeAgain
     EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
     ASSERT_TRUE(QFile::rename(away, shared()));
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read aside");
-    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    const CatalogueRows& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
 }
@@ -613,7 +643,7 @@ TEST_F(CatalogueCurrencyTest, ASettlingReadThatAnsweredBeforeItsConnectionWasRep
     EXPECT_THROW(c.Description(QueryRowKind::Knowledge, k), DbError);
     ASSERT_TRUE(QFile::rename(away, shared()));
     const int readsHere = c.TableReadsHere(CatalogueTable::Simple);
-    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    const CatalogueRows& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().id, 900002) << "the row committed after the settling read ended";
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Simple), readsHere + 1);
@@ -650,7 +680,7 @@ TEST_F(CatalogueCurrencyTest, CommitsGetThroughWhileALargeTableIsReadAside)
     }
     EXPECT_GE(waitedWhileReading, 2) << "commits waited for the whole read";
     QV_WAIT_FOR(c.ReadyOrReadAhead({CatalogueTable::Simple}), "the phrases read again");
-    const std::vector<CatalogueEntry>& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
+    const CatalogueRows& rows = c.Snapshot({CatalogueTable::Simple})->table(CatalogueTable::Simple);
     EXPECT_EQ(rows.size(), size_t(many) + 1 + size_t(committed));
     EXPECT_EQ(rows.back().id, 900000 + committed - 1);
 }

@@ -1,12 +1,21 @@
 // The held values and texts of a catalogue row: integers keep every bit whether they are held in
 // place or on the heap, compare as SQLite compares them across that line, and copies of values on
 // the heap are values of their own; a row's texts keep each other when one of them is set, and a
-// name handed out is a string of its own, also when the rows of a table share one string.
+// name handed out is a string of its own, also when the rows of a table share one string. A table
+// brought up to changed rows shares every unchanged row with the table before it, and its blocks
+// are made compact before the rows they hold for nothing, or the blocks, grow many.
+#include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -155,6 +164,138 @@ TEST(CatalogueValues, RowsSharingTheirTableTextsReadOnlyTheirOwn)
         EXPECT_EQ(rows[2].name(), "快递");
     }
     EXPECT_EQ(kept, "Ab 保修");
+}
+
+// ---- the rows of a table -------------------------------------------------------------------
+
+CatalogueEntry NamedRow(int64_t id, const QString& name)
+{
+    CatalogueEntry e;
+    e.id = id;
+    e.setName(name);
+    return e;
+}
+
+// A table of rows with ids 1, 3, 5, ... (room for inserts between them), named by id.
+std::shared_ptr<const CatalogueRows> OddIdRows(int64_t rows)
+{
+    std::vector<CatalogueEntry> block;
+    block.reserve(size_t(rows));
+    for (int64_t i = 0; i < rows; ++i)
+        block.push_back(NamedRow(2 * i + 1, QString::number(2 * i + 1)));
+    return CatalogueRows::Make(std::move(block));
+}
+
+// What a table holds, id and name of each row in order.
+std::vector<std::pair<int64_t, QString>> Lines(const CatalogueRows& rows)
+{
+    std::vector<std::pair<int64_t, QString>> out;
+    for (const CatalogueEntry& e : rows)
+        out.emplace_back(e.id, e.name());
+    return out;
+}
+
+// The change of a patch applied to the lines a table holds.
+using Change = std::map<int64_t, std::optional<QString>>;  // id -> name now, none when gone
+std::vector<std::pair<int64_t, QString>> Applied(std::vector<std::pair<int64_t, QString>> lines, const Change& change)
+{
+    std::map<int64_t, QString> byId(lines.begin(), lines.end());
+    for (const auto& [id, name] : change) {
+        if (name)
+            byId[id] = *name;
+        else
+            byId.erase(id);
+    }
+    return {byId.begin(), byId.end()};
+}
+
+std::shared_ptr<const CatalogueRows> Patch(const CatalogueRows& held, const Change& change)
+{
+    std::vector<int64_t> ids;
+    std::vector<std::optional<CatalogueEntry>> now;
+    for (const auto& [id, name] : change) {
+        ids.push_back(id);
+        if (name)
+            now.emplace_back(NamedRow(id, *name));
+        else
+            now.emplace_back();
+    }
+    return CatalogueRows::Patched(held, ids, now);
+}
+
+// A patch of a few rows of a large table shares every other row with the table before it (the
+// same row at the same address), held or patched before; the changed rows are the new ones, in
+// order, and a row gone is left out.
+TEST(CatalogueRowsTest, APatchSharesEveryUnchangedRowWithTheTableBefore)
+{
+    const std::shared_ptr<const CatalogueRows> read = OddIdRows(200000);
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"one row changed", {{1001, "改"}}},
+        {"one row inserted", {{1002, "新"}}},
+        {"one row deleted", {{1003, std::nullopt}}},
+        {"the first and the last changed, one inserted before them all and one after",
+         {{-5, "前"}, {1, "首"}, {399999, "末"}, {400002, "后"}}},
+        {"an id that is not there deleted", {{4, std::nullopt}}},
+    };
+    std::shared_ptr<const CatalogueRows> held = read;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const CatalogueRows> patched = Patch(*held, c.change);
+        ASSERT_EQ(Lines(*patched), Applied(Lines(*held), c.change));
+        EXPECT_TRUE(std::is_sorted(patched->begin(), patched->end(),
+                                   [](const CatalogueEntry& a, const CatalogueEntry& b) { return a.id < b.id; }));
+        size_t shared = 0;
+        for (size_t i = 0, j = 0; i < held->size(); ++i) {
+            const int64_t id = (*held)[i].id;
+            if (c.change.count(id))
+                continue;
+            while ((*patched)[j].id < id)
+                ++j;
+            ASSERT_EQ(&(*patched)[j], &(*held)[i]) << "row " << id << " copied";
+            ++shared;
+        }
+        EXPECT_GE(shared, held->size() - c.change.size());
+        EXPECT_EQ(patched->at(patched->size() - 1).id, patched->back().id);
+        EXPECT_THROW((void)patched->at(patched->size()), std::out_of_range);
+        held = patched;
+    }
+    EXPECT_EQ(Lines(*read).size(), 200000u) << "the table read stays as it was";
+}
+
+// Rows a table no longer shows stay held with their block only until they pass a quarter of the
+// rows held, and small blocks, one a patch, only until they are more than kBlocksAtMost: the rows
+// stay equal and in order through each compaction, which leaves the table one block (reading its
+// rows in place) or the large block and one small one.
+TEST(CatalogueRowsTest, CompactionKeepsTheRowsEqualAndInOrder)
+{
+    const int64_t rows = 4000;
+    std::shared_ptr<const CatalogueRows> table = OddIdRows(rows);
+    size_t mostBlocks = 0, mostLeftOver = 0, compactions = 0;
+    // One row updated a patch (the blocks grow), then a thousand deleted at once (rows left over).
+    for (int64_t p = 0; p < 3 * int64_t(CatalogueRows::kBlocksAtMost); ++p) {
+        const Change change = {{2 * (p * 37 % rows) + 1, QStringLiteral("改%1").arg(p)}, {2 * rows + 2 * p, "新"}};
+        const auto expected = Applied(Lines(*table), change);
+        const size_t blocksBefore = table->blocks().size();
+        table = Patch(*table, change);
+        ASSERT_EQ(Lines(*table), expected) << "patch " << p;
+        compactions += table->blocks().size() < blocksBefore;
+        mostBlocks = std::max(mostBlocks, table->blocks().size());
+    }
+    EXPECT_GE(compactions, 2u);
+    EXPECT_LE(mostBlocks, CatalogueRows::kBlocksAtMost + 1);
+    Change deletes;
+    for (int64_t id = 1; id < 2 * rows; id += 4)
+        deletes[id] = std::nullopt;  // half of the rows
+    const auto expected = Applied(Lines(*table), deletes);
+    table = Patch(*table, deletes);
+    mostLeftOver = table->rowsLeftOver();
+    ASSERT_EQ(Lines(*table), expected);
+    EXPECT_EQ(table->blocks().size(), 1u);
+    EXPECT_EQ(mostLeftOver, 0u) << "the rows deleted let go of";
+    EXPECT_EQ(&(*table)[0], table->blocks().front()->data()) << "one block, read in place";
 }
 
 }  // namespace

@@ -395,7 +395,7 @@ TEST_F(ReadsBesideAWriterTest, AWaitIsAnsweredByOneReadThoughATeammateCommitsBet
     EXPECT_EQ(refused.load(), 0);
     EXPECT_EQ(parts.load(), 4) << "the read was begun again for the commits that came while it ran";
     EXPECT_EQ(c.TableReadsHere(CatalogueTable::Knowledge), readsHere) << "read on the asking thread";
-    const std::vector<CatalogueEntry>& rows = answer->table(CatalogueTable::Knowledge);
+    const CatalogueRows& rows = answer->table(CatalogueTable::Knowledge);
     ASSERT_EQ(rows.size(), size_t(many));
     EXPECT_EQ(rows.front().useTime.integer(), 0) << "the first part was read before the first commit";
 

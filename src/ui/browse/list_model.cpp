@@ -407,15 +407,15 @@ void BrowseListModel::buildKeyIndex() const
     m_keysBuilt = true;
 }
 
-bool BrowseListModel::inIdOrder(const std::vector<CatalogueEntry>& table) const
+bool BrowseListModel::inIdOrder(const CatalogueRows& table) const
 {
     for (const auto& [rows, ascending] : m_tableOrders)
-        if (rows == table.data())
+        if (rows == &table)
             return ascending;
     const bool ascending = std::adjacent_find(table.begin(), table.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
                                return a.id >= b.id;
                            }) == table.end();
-    m_tableOrders.emplace_back(table.data(), ascending);
+    m_tableOrders.emplace_back(&table, ascending);
     return ascending;
 }
 
@@ -424,7 +424,7 @@ int BrowseListModel::catalogueRowOf(QueryRowKind kind, int64_t id, const QString
     // The rows are looked through as they stand, without an index: a million references are
     // compared in about a millisecond, where an index of them took the window's thread more than
     // half a second to build after every fill of that size.
-    const std::vector<CatalogueEntry>& table = m_snapshot->table(TableOf(kind));
+    const CatalogueRows& table = m_snapshot->table(TableOf(kind));
     const auto keyed = [&](CatalogueRef ref) { return m_format->cell(*m_snapshot, ref, 1) == key; };
     if (inIdOrder(table)) {
         // The catalogue reads a table in ascending id: the row of the id is found by halving,

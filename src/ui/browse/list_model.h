@@ -113,7 +113,7 @@ private:
     void dropOwn(CatalogueRef r);
     void rowsChanged();
     void buildKeyIndex() const;
-    bool inIdOrder(const std::vector<CatalogueEntry>& table) const;
+    bool inIdOrder(const CatalogueRows& table) const;
     // The first row, 0-based, showing the catalogue row of this kind and id with this key; -1.
     int catalogueRowOf(QueryRowKind kind, int64_t id, const QString& key) const;
     int catalogueIcon(CatalogueRef r) const;
@@ -141,7 +141,7 @@ private:
     mutable bool m_keysBuilt = false;
     mutable QHash<QString, int> m_ownKeys;
     // Per catalogue table the list has looked a row up in: whether its ids ascend.
-    mutable std::vector<std::pair<const CatalogueEntry*, bool>> m_tableOrders;
+    mutable std::vector<std::pair<const CatalogueRows*, bool>> m_tableOrders;
     // Descriptions of catalogue rows read for a shown description column, until the next fill.
     mutable QHash<uint32_t, QString> m_descriptions;
 };

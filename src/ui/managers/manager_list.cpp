@@ -154,7 +154,7 @@ EntryRowFormat::EntryRowFormat(QueryRowKind kind, RowOf rowOf, bool describes,
 {
     if (!m_names)
         return;
-    const std::vector<CatalogueEntry>& rows = m_names->table(m_categories);
+    const CatalogueRows& rows = m_names->table(m_categories);
     m_categoryIds.reserve(qsizetype(rows.size()));
     for (uint32_t i = 0; i < rows.size(); ++i)
         m_categoryIds.insert(rows[i].id, i);
@@ -312,7 +312,7 @@ public:
 private:
     void Index(CatalogueTable t, QHash<int64_t, uint32_t>& ids) const
     {
-        const std::vector<CatalogueEntry>& rows = m_names->table(t);
+        const CatalogueRows& rows = m_names->table(t);
         ids.reserve(qsizetype(rows.size()));
         for (uint32_t i = 0; i < rows.size(); ++i)
             ids.insert(rows[i].id, i);

@@ -44,7 +44,7 @@ CatalogueResult BigResult(uint32_t rows = 25000, int size = 25000)
             knowledge.push_back(e);
         }
         snapshot->m_tables[int(CatalogueTable::Knowledge)] =
-            std::make_shared<const std::vector<CatalogueEntry>>(std::move(knowledge));
+            CatalogueRows::Make(std::move(knowledge));
     }
     CatalogueResult r{snapshot, {}};
     r.refs.reserve(rows + 1);  // as the catalogue's search does: room for the count row

@@ -72,10 +72,10 @@ std::shared_ptr<const CatalogueSnapshot> BigSnapshot()
             types->push_back(t);
         }
         auto s = std::make_shared<CatalogueSnapshot>();
-        s->m_tables[int(CatalogueTable::Item)] = items;
-        s->m_tables[int(CatalogueTable::Type)] = types;
-        s->m_tables[int(CatalogueTable::Goods)] = goods;
-        s->m_tables[int(CatalogueTable::Knowledge)] = knowledge;
+        s->m_tables[int(CatalogueTable::Item)] = CatalogueRows::Make(std::move(*items));
+        s->m_tables[int(CatalogueTable::Type)] = CatalogueRows::Make(std::move(*types));
+        s->m_tables[int(CatalogueTable::Goods)] = CatalogueRows::Make(std::move(*goods));
+        s->m_tables[int(CatalogueTable::Knowledge)] = CatalogueRows::Make(std::move(*knowledge));
         return s;
     }();
     return made;

@@ -77,10 +77,10 @@ struct CatalogueFixture {
             simple.push_back(e);
         }
         snapshot->m_tables[int(CatalogueTable::Knowledge)] =
-            std::make_shared<const std::vector<CatalogueEntry>>(std::move(knowledge));
-        snapshot->m_tables[int(CatalogueTable::Type)] = std::make_shared<const std::vector<CatalogueEntry>>(std::move(type));
+            CatalogueRows::Make(std::move(knowledge));
+        snapshot->m_tables[int(CatalogueTable::Type)] = CatalogueRows::Make(std::move(type));
         snapshot->m_tables[int(CatalogueTable::Simple)] =
-            std::make_shared<const std::vector<CatalogueEntry>>(std::move(simple));
+            CatalogueRows::Make(std::move(simple));
         for (uint32_t i = 0; i < 30; ++i)
             descriptions.insert(CatalogueCell(*snapshot, Ref(QueryRowKind::Knowledge, i), 1),
                                 QStringLiteral("描述%1").arg(snapshot->table(CatalogueTable::Knowledge)[i].id));
