@@ -34,7 +34,7 @@ class QLineEdit;
 class QProgressBar;
 class QTabBar;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class BrowseListView;
 class BrowsePanels;
 class PointerHover;
@@ -111,7 +111,7 @@ public:
     // ---- controls ----
     // Any control of the layout by its objectName, or nullptr.
     QWidget* Control(const QString& objectName) const override { return m_controls.value(objectName); }
-    QTreeWidget* TreeView1() const { return m_tree; }
+    QTreeView* TreeView1() const { return m_tree; }
     BrowseListView* List(const QString& objectName) const override;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
     QLineEdit* txtName() const { return m_searchBoxes[0]; }
     XPCheckBox* chkTop() const { return m_chkTop; }
@@ -256,7 +256,7 @@ private:
     XPCheckBox* m_chkTop = nullptr;
     std::array<QWidget*, 6> m_panels{};
     // lists, in the order of kMainLists, with their search boxes (txtName, txtSimple, ...)
-    QTreeWidget* m_tree = nullptr;
+    QTreeView* m_tree = nullptr;
     std::array<BrowseListView*, 5> m_lists{};
     std::array<QLineEdit*, 5> m_searchBoxes{};
     std::array<JcButton*, 5> m_modeButtons{};  // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress
