@@ -173,7 +173,7 @@ std::optional<Places> MeasurePlaces()
         const QList<qvtest::TreeNode> found = qvtest::FindNodes(tree, text);
         return found.isEmpty() ? nullptr : found.first();
     };
-    // The places are taken once the tree is whole and laid out (its rest comes in parts).
+    // The places are taken once the tree is whole and laid out (its whole store comes after its first rows).
     if (!WaitFor(
             [&] {
                 qvtest::TreeNode item = find(QStringLiteral("发票问题0000004"));
@@ -846,6 +846,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
                 WaitIdle(bench.Pid());
             }
             programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
+            std::printf("memory in use after the refreshes %.0f MB\n", double(qvtest::StatusKb("VmRSS:", bench.Pid())) / 1024);
         }
         bench.End();
     }

@@ -61,7 +61,7 @@ void OpenFromMainWindow(benchmark::State& state)
         const bool duringStart = state.range(1) == 1;
         auto* tree = qobject_cast<QTreeView*>(w->Control("TreeView1"));
         // During the start: once the window has painted, its start's loads still to come. After it:
-        // its loads run and the tree filled to its end (in parts, between the events).
+        // its loads run and the tree filled to its end (its whole store put in between the events).
         QElapsedTimer since;
         since.start();
         while (since.elapsed() < 300)

@@ -19,6 +19,11 @@
 class KnowledgeTree : public QTreeView {
 public:
     explicit KnowledgeTree(QWidget* parent = nullptr);
+
+    // The view's table of its rows (40 bytes a row shown: 40 MB at a million) is laid out in the
+    // heap, where a layout after a refresh finds the pages of the last one resident, not in pages
+    // of its own that are new (and slow to write) each time.
+    void doItemsLayout() override;
 };
 
 // The tree's line style: dotted lines between each node and its parent and siblings, also between

@@ -1,6 +1,7 @@
 // The model over a tree's store, and the view that shows it.
 #include <QTreeView>
 
+#include "app/heap_release.h"
 #include "app/qt_edge.h"
 #include "ui/browse/browse_views_internal.h"
 #include "ui/browse/knowledge_tree.h"
@@ -13,6 +14,13 @@ KnowledgeTree::KnowledgeTree(QWidget* parent) : QTreeView(parent)
     // height for all, and its scroll range and paint need no pass over a million rows' heights.
     setUniformRowHeights(true);
     ShowTreeLines(this);
+}
+
+void KnowledgeTree::doItemsLayout()
+try {
+    WarmHeapBlock::InHeap([this] { QTreeView::doItemsLayout(); });
+} catch (...) {
+    ReportAtEdge();
 }
 
 namespace treedetail {

@@ -68,8 +68,8 @@ public:
     // window is painted once off screen and shown; the rest follow its first paint, one short
     // step per event-loop turn (the user's input is handled between them, and a send in progress
     // goes before them), or all at once earlier when a tab change or a refresh needs them. The
-    // tree's nodes beyond its first rows come in parts of their own (TreeFillStep), which nothing
-    // waits for.
+    // tree's whole store, made aside, replaces its first rows at a step of its own (TreeFillStep),
+    // which nothing waits for.
     void Start();
     // Runs the start's steps that still wait (none after the first).
     void FinishStartLoads();
@@ -306,7 +306,7 @@ private:
     void SetUpAfterFills();
     // The tree's rows that show in the window now.
     int ShownTreeRows() const;
-    // Has the tree's nodes beyond its first rows made in parts (when a fill left any).
+    // Has the tree's whole store made aside and put in place of its first rows (when a fill waits).
     void StartTreeFill();
     // A send in progress goes before a step: the step's timer is started again for a little later.
     // The chat window fetches the clipboard from this thread, and a step run between the paste

@@ -158,14 +158,14 @@ void TreeHeapPerNode(benchmark::State& state)
     double perNode = 0;
     for (auto _ : state) {
         auto tree = std::make_unique<KnowledgeTree>();
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;  // large blocks are mapped apart
         qsizetype count = 0;
         {
             const auto nodes = BuildKnowledgeTree(*snapshot, TreeSettings());
             count = nodes.size();
             FillKnowledgeTree(tree.get(), nodes, {});
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         perNode = count > 0 ? double(after) - double(before) : 0;
         perNode /= count > 0 ? double(count) : 1;
         state.counters["nodes"] = double(count);

@@ -513,9 +513,9 @@ TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
     w.tmrQuery()->stop();
 }
 
-// At start the tree shows its first rows and makes the rest in parts after the first paint; a tab
-// click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread: the
-// rows come in parts after it, the busy cursor shows that they are coming, and the tree ends
+// At start the tree shows its first rows and makes the whole tree aside after the first paint; a
+// tab click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread:
+// the whole tree comes after it, the busy cursor shows that it is coming, and the tree ends
 // whole.
 TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 {
