@@ -228,6 +228,14 @@ QString TreeNodeList::parentKey(qsizetype i) const
     return n.parent == Compact::kNoParent ? QString() : m_compact->key(m_compact->nodes[n.parent]);
 }
 
+qsizetype TreeNodeList::parentIndex(qsizetype i) const
+{
+    if (!m_compact)
+        return m_nodes.at(i).parentKey.isEmpty() ? -1 : -2;
+    const Compact::Node& n = m_compact->nodes[size_t(i)];
+    return n.parent == Compact::kNoParent ? -1 : qsizetype(n.parent);
+}
+
 QList<TreeNodeData> TreeNodeList::toList() const
 {
     if (!m_compact)

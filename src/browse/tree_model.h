@@ -26,6 +26,9 @@ public:
     TreeNodeData at(qsizetype i) const;
     QString key(qsizetype i) const;
     QString parentKey(qsizetype i) const;
+    // The place in the list of node i's parent: -1 for a root, -2 when the list does not know it
+    // (a list of TreeNodeData names the parent by its key only).
+    qsizetype parentIndex(qsizetype i) const;
     QList<TreeNodeData> toList() const;
 
     struct Compact;  // tree_model.cpp

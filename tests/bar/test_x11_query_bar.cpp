@@ -21,7 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 #include <optional>
 
@@ -51,6 +51,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "x11_tools.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -876,9 +877,9 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
     ASSERT_TRUE(standin::WaitSettledActive(desktop, chat.id));
     QV_WAIT_FOR(!bar.isActiveWindow(), "the bar no longer active");
 
-    QTreeWidget* tree = w->TreeView1();
-    ASSERT_TRUE(tree->isVisible() && tree->topLevelItemCount() > 1);
-    QTreeWidgetItem* node = tree->topLevelItem(1);
+    QTreeView* tree = w->TreeView1();
+    ASSERT_TRUE(tree->isVisible() && qvtest::TopLevelCount(tree) > 1);
+    qvtest::TreeNode node = qvtest::TopLevel(tree, 1);
     struct Hover {
         const char* what;
         QWidget* control;
@@ -891,7 +892,7 @@ TEST_F(QueryBarX11, TooltipsShowWhileTheChatWindowKeepsTheActivation)
          longTitle},
         {"the logo's hint", w->Control("imgLogo"), w->Control("imgLogo")->rect().center(),
          QStringLiteral("双击恢复窗口原始尺寸和位置")},
-        {"the tree's node", tree->viewport(), tree->visualItemRect(node).center(), node->text(0)},
+        {"the tree's node", tree->viewport(), qvtest::NodeRect(tree, node).center(), node->text(0)},
     };
     auto tipShown = [](const QString& text) {
         if (!QToolTip::isVisible() || QToolTip::text() != text)

@@ -7,8 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <QApplication>
 
 #include <QGuiApplication>
@@ -19,7 +18,7 @@
 #include "app/settings_file.h"
 #include "chat/entry_sender.h"
 #include "chat/paste_sequence.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "chat/send_text.h"
 #include "bar/frm_query.h"
 #include "browse/entry_keys.h"
@@ -34,6 +33,7 @@
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_sending.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -289,15 +289,15 @@ TEST_F(MainSendingTest, EnterSendsOnlyWhatTheTabOnScreenHighlights)
                 w->TabStrip1_Click(step.tab);
             BrowseListView* list = step.tab >= kQuery ? w->List(kMainLists[step.tab - kQuery]) : nullptr;
             if (step.what == Do::Node) {
-                QTreeWidget* tree = w->TreeView1();
+                QTreeView* tree = w->TreeView1();
                 tree->expandAll();
-                const QList<QTreeWidgetItem*> found =
-                    tree->findItems(QString::fromUtf8(step.text), Qt::MatchExactly | Qt::MatchRecursive);
+                const QList<qvtest::TreeNode> found =
+                    qvtest::FindNodes(tree, QString::fromUtf8(step.text));
                 ASSERT_FALSE(found.isEmpty());
-                const QRect cell = tree->visualItemRect(found.first());
+                const QRect cell = qvtest::NodeRect(tree, found.first());
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                                   QPoint(cell.left() + tree->iconSize().width() + 20, cell.center().y()));
-                ASSERT_EQ(tree->currentItem(), found.first());
+                ASSERT_EQ(qvtest::CurrentNode(tree), found.first());
             } else if (step.what == Do::Click) {
                 ASSERT_TRUE(qvtest::WaitUntil([&] {
                     for (int i = 1; i <= list->listModel()->rowCount(); ++i)
@@ -401,14 +401,14 @@ TEST_F(MainSendingTest, EnterSendsNothingFromARowCurrentButNoLongerHighlighted)
         QRect cell;
         ASSERT_TRUE(qvtest::WaitUntil([&] {
             if (c.tab == 1) {
-                QTreeWidget* tree = w->TreeView1();
+                QTreeView* tree = w->TreeView1();
                 tree->expandAll();
-                const QList<QTreeWidgetItem*> found =
-                    tree->findItems(QString::fromUtf8(c.title), Qt::MatchExactly | Qt::MatchRecursive);
+                const QList<qvtest::TreeNode> found =
+                    qvtest::FindNodes(tree, QString::fromUtf8(c.title));
                 if (found.isEmpty())
                     return false;
-                tree->scrollToItem(found.first());
-                cell = tree->visualItemRect(found.first());
+                qvtest::ScrollToNode(tree, found.first());
+                cell = qvtest::NodeRect(tree, found.first());
                 return true;
             }
             BrowseListView* list = w->List(c.view);
@@ -448,17 +448,17 @@ TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRight
     w = std::make_unique<frmMain>(ts.services);
     w->Form_Load();
     w->show();
-    QTreeWidget* tree = w->TreeView1();
+    QTreeView* tree = w->TreeView1();
     tree->expandAll();
-    QTreeWidgetItem* node = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == N("K", k1) || (*it)->text(0) == "It's cold")
-            node = *it;
+    qvtest::TreeNode node = nullptr;
+    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+        if (it->data(0, Qt::UserRole).toString() == N("K", k1) || it->text(0) == "It's cold")
+            node = it;
     ASSERT_NE(node, nullptr);
-    tree->setCurrentItem(node);
+    qvtest::SetCurrentNode(tree, node);
     w->Panels()->TreeView1_NodeClick(node);
     ASSERT_EQ(w->Selection().txtKey, N("K", k1));
-    const QRect cell = tree->visualItemRect(node);
+    const QRect cell = qvtest::NodeRect(tree, node);
     ASSERT_GT(cell.left(), 4);
     const QPoint indentation(cell.left() - 3, cell.center().y());
     EXPECT_EQ(HitTestItemView(*tree, indentation), PickHit::Nowhere);
@@ -883,10 +883,13 @@ TEST_F(MainSendingTest, AClickOnAnAffairNodeDuringALockSelectsItAndCountsOnceThe
     SetDbBusyTimeouts({saved.atStartMs, 100});
     for (const QString& key : {NodeKey::Type(3, 1, affair1).text(), NodeKey::Type(4, 1, express1).text()}) {
         SCOPED_TRACE(key.toStdString());
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(w->TreeView1()); *it && !node; ++it)
-            if (TreeItemData(*it).key == key)
-                node = *it;
+        qvtest::TreeNode node = nullptr;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+            if (!(!node))
+                break;
+            else
+            if (TreeItemData(it).key == key)
+                node = it;
         ASSERT_NE(node, nullptr);
         const qint64 id = key.mid(3).toLongLong();
         const int before = UseTime("type", id);

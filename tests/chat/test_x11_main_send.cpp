@@ -24,7 +24,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -50,6 +50,7 @@
 #include "chat/entry_sender.h"
 #include "other_connection.h"
 #include "x11_ping_probe.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -161,16 +162,16 @@ protected:
     // The screen point of a knowledge node's text in the tree (under the common items).
     QPoint NodeText(const QString& title = QStringLiteral("发货"))
     {
-        QTreeWidget* tree = w->TreeView1();
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->text(0) == title)
-                node = *it;
+        QTreeView* tree = w->TreeView1();
+        qvtest::TreeNode node = nullptr;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            if (it->text(0) == title)
+                node = it;
         EXPECT_NE(node, nullptr);
         if (!node)
             return {};
-        tree->scrollToItem(node);
-        const QRect cell = tree->visualItemRect(node);
+        qvtest::ScrollToNode(tree, node);
+        const QRect cell = qvtest::NodeRect(tree, node);
         return tree->viewport()->mapToGlobal(QPoint(cell.left() + tree->iconSize().width() + 20, cell.center().y()));
     }
 
@@ -350,10 +351,13 @@ TEST_P(KeyMovesX11, EnterSendsTheEntryTheArrowKeyHighlighted)
     QString first, second;
     QPoint at;
     if (view == "tree") {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(w->TreeView1()); *it && !node; ++it)
-            if ((*it)->text(0) == QStringLiteral("发货"))
-                node = *it;
+        qvtest::TreeNode node = nullptr;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+            if (!(!node))
+                break;
+            else
+            if (it->text(0) == QStringLiteral("发货"))
+                node = it;
         ASSERT_TRUE(node && node->parent() && node->parent()->childCount() == 2);
         first = node->parent()->child(0)->text(0);
         second = node->parent()->child(1)->text(0);

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 #include "knowledge/knowledge_fixture.h"
 #include "knowledge/knowledge_mirror.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/fake_views.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -301,9 +302,9 @@ TEST(KnowledgeMirror, AbsentViewsAndListsWithoutEntries)
 
 TEST(KnowledgeMirror, AddedNodeOpensItsAncestorsAndScrollsIntoViewOnTheTreeWidget)
 {
-    QTreeWidget widget;
+    KnowledgeTree widget;
     widget.resize(200, 120);
-    TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
+    KnowledgeTreePatch tree(&widget, [](int) { return QIcon(); });
     ASSERT_TRUE(tree.addNode({"I1", "", QStringLiteral("常用列表"), 1, ""}));
     ASSERT_TRUE(tree.addNode({"I2", "", QStringLiteral("产品知识"), 2, ""}));
     ASSERT_TRUE(tree.addNode({"T201", "I2", "Big", 5, ""}));
@@ -311,34 +312,34 @@ TEST(KnowledgeMirror, AddedNodeOpensItsAncestorsAndScrollsIntoViewOnTheTreeWidge
     for (int i = 100; i < 160; ++i)  // more common items than the view shows
         ASSERT_TRUE(tree.addNode({"C" + QString::number(i), "I1", "c" + QString::number(i), 7, ""}));
     widget.show();
-    widget.expandItem(widget.topLevelItem(0));
+    widget.expand(qvtest::TopLevel(&widget, 0));
     widget.scrollToTop();
 
     MainViewSet views;
     views.tree = &tree;
     MirrorKnowledgeAdded(views, Item("9", "Nine", "nd", "1", "3", false, false));
 
-    QTreeWidgetItem* small = tree.item(FindTreeNodeIndex("G3", &tree));
+    qvtest::TreeNode small = tree.item(FindTreeNodeIndex("G3", &tree));
     ASSERT_NE(small, nullptr);
     ASSERT_EQ(small->childCount(), 1);
-    QTreeWidgetItem* added = small->child(0);
+    qvtest::TreeNode added = small->child(0);
     EXPECT_EQ(TreeItemData(added).tag, "nd");
-    for (QTreeWidgetItem* p = added->parent(); p; p = p->parent())
+    for (qvtest::TreeNode p = added->parent(); p; p = p->parent())
         EXPECT_TRUE(p->isExpanded()) << p->text(0).toStdString();
     EXPECT_GT(widget.verticalScrollBar()->value(), 0);
-    const QRect rect = widget.visualItemRect(added);
+    const QRect rect = qvtest::NodeRect(&widget, added);
     EXPECT_TRUE(widget.viewport()->rect().contains(rect.center()));
 }
 
 namespace {
 
 // A tree widget that counts the layouts of all its rows.
-class CountingTree : public QTreeWidget {
+class CountingTree : public KnowledgeTree {
 public:
     void doItemsLayout() override
     {
         ++wholeLayouts;
-        QTreeWidget::doItemsLayout();
+        KnowledgeTree::doItemsLayout();
     }
     int wholeLayouts = 0;
 };
@@ -390,14 +391,14 @@ TEST(KnowledgeMirror, ASavedNodeIsInItsPlaceAndInViewWithoutALayoutOfTheWholeTre
         SCOPED_TRACE(c.name);
         CountingTree widget;
         widget.resize(240, 400);
-        FillTreeWidget(&widget, OpenTree(), [](int) { return QIcon(); });
-        TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
+        FillKnowledgeTree(&widget, OpenTree(), [](int) { return QIcon(); });
+        KnowledgeTreePatch tree(&widget, [](int) { return QIcon(); });
         widget.show();
         if (!c.closedBefore.isEmpty())
-            tree.item(FindTreeNodeIndex(c.closedBefore, &tree))->setExpanded(false);
+            qvtest::TreeNode(tree.item(FindTreeNodeIndex(c.closedBefore, &tree))).setExpanded(false);
         widget.scrollToTop();
         QCoreApplication::processEvents();
-        widget.visualItemRect(widget.topLevelItem(0));  // laid out now, if it was not yet
+        qvtest::NodeRect(&widget, qvtest::TopLevel(&widget, 0));  // laid out now, if it was not yet
         widget.wholeLayouts = 0;
 
         MainViewSet views;
@@ -409,17 +410,17 @@ TEST(KnowledgeMirror, ASavedNodeIsInItsPlaceAndInViewWithoutALayoutOfTheWholeTre
             parents << "I1";
         for (const QString& parentKey : parents) {
             SCOPED_TRACE(parentKey.toStdString());
-            QTreeWidgetItem* parent = tree.item(FindTreeNodeIndex(parentKey, &tree));
+            qvtest::TreeNode parent = tree.item(FindTreeNodeIndex(parentKey, &tree));
             ASSERT_NE(parent, nullptr);
-            QTreeWidgetItem* added = parent->child(parent->childCount() - 1);
+            qvtest::TreeNode added = parent->child(parent->childCount() - 1);
             EXPECT_EQ(TreeItemData(added).key, (parentKey == "I1" ? "C" : "K") + QString("10001"));
             EXPECT_EQ(parent->childCount(), parentKey == "I1" ? 51 : 101);
-            for (QTreeWidgetItem* p = added->parent(); p; p = p->parent())
+            for (qvtest::TreeNode p = added->parent(); p; p = p->parent())
                 EXPECT_TRUE(p->isExpanded()) << p->text(0).toStdString();
         }
         // The node brought into view last is the category's.
-        QTreeWidgetItem* small = tree.item(FindTreeNodeIndex("G" + c.small, &tree));
-        const QRect rect = widget.visualItemRect(small->child(small->childCount() - 1));
+        qvtest::TreeNode small = tree.item(FindTreeNodeIndex("G" + c.small, &tree));
+        const QRect rect = qvtest::NodeRect(&widget, small->child(small->childCount() - 1));
         EXPECT_TRUE(widget.viewport()->rect().contains(rect)) << rect.y();
         QCoreApplication::processEvents();  // the paint that follows
         EXPECT_EQ(widget.wholeLayouts, 0);

@@ -7,7 +7,7 @@
 //
 // Goal: under 1 s.
 #include <QFile>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
@@ -15,9 +15,10 @@
 #include "data/database.h"
 #include "maintenance/menu_command_fakes.h"
 #include "test_support.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/recorded_message_boxes.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ struct Fixture {
 void DeleteBigCategoryFromTree(benchmark::State& state)
 {
     static Fixture fixture;
-    QTreeWidget treeWidget;
-    TreeWidgetPatch tree(&treeWidget, {});
+    KnowledgeTree treeWidget;
+    KnowledgeTreePatch tree(&treeWidget, {});
     BrowseListModel lvQuery({"", "编号", "标题", "描述", "标记", "网址"}, {}, true);
     MainViewSet views;
     views.tree = &tree;
@@ -107,7 +108,7 @@ void DeleteBigCategoryFromTree(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         fixture.RestoreDb();
-        FillTreeWidget(&treeWidget, fixture.nodes, {});
+        FillKnowledgeTree(&treeWidget, fixture.nodes, {});
         lvQuery.setRows(fixture.rows);
         sel.txtKey = fixture.firstBigKey;
         boxes.answer("yes");

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -26,7 +26,7 @@
 #include "phrases_tools/frm_simple_new.h"
 #include "phrases_tools/phrase_fields.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/view_rows.h"
@@ -39,6 +39,7 @@
 #include "x11_menu_steps.h"
 #include "db_settings.h"
 #include "window_fit.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -139,11 +140,11 @@ protected:
     }
 
     // ---- the tree ----
-    QTreeWidgetItem* Node(const QString& key) const
+    qvtest::TreeNode Node(const QString& key) const
     {
-        for (QTreeWidgetItemIterator it(w->TreeView1()); *it; ++it)
-            if (TreeItemData(*it).key == key)
-                return *it;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+            if (TreeItemData(it).key == key)
+                return it;
         return nullptr;
     }
     // A left click selects the node; the right click at the same point then pops its menu. The
@@ -152,13 +153,13 @@ protected:
     void SelectNode(const QString& key, QPoint* at)
     {
         w->TabStrip1_Click(1);
-        QTreeWidget* tree = w->TreeView1();
+        QTreeView* tree = w->TreeView1();
         tree->expandAll();
-        QTreeWidgetItem* node = Node(key);
+        qvtest::TreeNode node = Node(key);
         ASSERT_NE(node, nullptr) << key.toStdString();
-        tree->scrollToItem(node);
-        QV_WAIT_FOR(!tree->visualItemRect(node).isEmpty(), "the node " + key.toStdString() + " on the screen");
-        *at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+        qvtest::ScrollToNode(tree, node);
+        QV_WAIT_FOR(!qvtest::NodeRect(tree, node).isEmpty(), "the node " + key.toStdString() + " on the screen");
+        *at = tree->viewport()->mapToGlobal(qvtest::NodeRect(tree, node).center());
         w->Selection().txtKey.clear();
         ASSERT_TRUE(Click(*at, 1));
         QV_WAIT_FOR(w->Selection().txtKey == key && qvtest::CaughtUpWithServer(),
@@ -323,7 +324,7 @@ TEST_F(MenuCommandsX11, NewKnowledgeFromTheTreeReachesTheTreeAndTheList)
     ASSERT_GT(added, 0);
     EXPECT_EQ(
         CountShared("select count(0) from knowledge where id=? and name='Screen' and goodsid=?", {added, laptops}), 1);
-    QTreeWidgetItem* node = Node(Key('K', added));
+    qvtest::TreeNode node = Node(Key('K', added));
     ASSERT_NE(node, nullptr) << "the new item's node in the tree";
     ASSERT_NE(node->parent(), nullptr);
     EXPECT_EQ(TreeItemData(node->parent()).key, Key('G', laptops));
@@ -361,8 +362,8 @@ TEST_F(MenuCommandsX11, EditKnowledgeFromTheQueryListOpensTheRowsItem)
 TEST_F(MenuCommandsX11, BigCategoryNodeOpensItsDialogs)
 {
     QString bigKey;
-    for (QTreeWidgetItemIterator it(w->TreeView1()); *it; ++it)
-        if (const QString k = TreeItemData(*it).key; k.startsWith("T2") && ParseItemId(k, KeyKind::NodeBig) == big)
+    for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+        if (const QString k = TreeItemData(it).key; k.startsWith("T2") && ParseItemId(k, KeyKind::NodeBig) == big)
             bigKey = k;
     ASSERT_FALSE(bigKey.isEmpty());
     struct Case {

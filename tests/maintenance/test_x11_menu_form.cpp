@@ -6,18 +6,19 @@
 // its command with its name once the popup has closed.
 #include <gtest/gtest.h>
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
 #include "data/database.h"
 #include "knowledge/frm_knowledge.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/jc_button.h"
 #include "x11_menu_steps.h"
 #include "db_settings.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -93,14 +94,14 @@ TEST_F(MenuFormX11, ManageButtonAndKnowledgeItemOpenTheKnowledgeManager)
 TEST_F(MenuFormX11, TreeNodeMenuUnderTheRealPointer)
 {
     w->TabStrip1_Click(1);
-    QTreeWidget* tree = w->TreeView1();
+    QTreeView* tree = w->TreeView1();
     tree->expandAll();
-    QTreeWidgetItem* node = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TreeItemData(*it).key == "K" + QString::number(item))
-            node = *it;
+    qvtest::TreeNode node = nullptr;
+    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+        if (TreeItemData(it).key == "K" + QString::number(item))
+            node = it;
     ASSERT_NE(node, nullptr);
-    tree->scrollToItem(node);
+    qvtest::ScrollToNode(tree, node);
     const QString key = "K" + QString::number(item);
     struct Case {
         int16_t grade;
@@ -121,7 +122,7 @@ TEST_F(MenuFormX11, TreeNodeMenuUnderTheRealPointer)
         SCOPED_TRACE(c.grade);
         g_UserGrade = c.grade;
         ran.clear();
-        const QPoint at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+        const QPoint at = tree->viewport()->mapToGlobal(qvtest::NodeRect(tree, node).center());
         // The right click only once the left one has been handled whole: the tree's release
         // handler reads the button last pressed.
         w->Selection().txtKey.clear();

@@ -45,7 +45,7 @@
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -65,7 +65,7 @@
 #include "test_support.h"
 #include "test_wait.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/common/message_boxes.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
@@ -75,6 +75,7 @@
 #include "x11_map_watch.h"
 #include "x11_tools.h"
 #include "x11_ping_probe.h"
+#include "tree_nodes.h"
 
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program measured"
@@ -160,7 +161,7 @@ std::optional<Places> MeasurePlaces()
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return Missing("the window not shown");
-    auto* tree = qobject_cast<QTreeWidget*>(w.Control("TreeView1"));
+    auto* tree = qobject_cast<QTreeView*>(w.Control("TreeView1"));
     auto* tabs = qobject_cast<QTabBar*>(w.Control("TabStrip1"));
     QWidget* refresh = w.Control("btnRefresh");
     QWidget* manage = w.Control("btnManage");
@@ -169,19 +170,19 @@ std::optional<Places> MeasurePlaces()
     if (!tree || !tabs || !refresh || !manage || !about || !set)
         return Missing("no tree, tabs, 刷新, 管理, 设置 or 关于");
     auto find = [&](const QString& text) {
-        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<qvtest::TreeNode> found = qvtest::FindNodes(tree, text);
         return found.isEmpty() ? nullptr : found.first();
     };
-    // The places are taken once the tree is whole and laid out (its rest comes in parts).
+    // The places are taken once the tree is whole and laid out (its whole store comes after its first rows).
     if (!WaitFor(
             [&] {
-                QTreeWidgetItem* item = find(QStringLiteral("发票问题0000004"));
-                return item && !TreeFillWaiting(tree) && !tree->visualItemRect(item).isEmpty();
+                qvtest::TreeNode item = find(QStringLiteral("发票问题0000004"));
+                return item && !TreeFillWaiting(tree) && !qvtest::NodeRect(tree, item).isEmpty();
             },
             60000))
         return Missing("the tree not filled");
-    auto at = [&](QTreeWidgetItem* it) {
-        return tree->viewport()->mapTo(&w, tree->visualItemRect(it).center());
+    auto at = [&](qvtest::TreeNode it) {
+        return tree->viewport()->mapTo(&w, qvtest::NodeRect(tree, it).center());
     };
     p.size = w.size();
     for (int i = 0; i < 6; ++i)
@@ -845,6 +846,7 @@ void MeasureRows(qv::X11Desktop& desktop, standin::ChatWindow& chat, const Place
                 WaitIdle(bench.Pid());
             }
             programKb = qvtest::StatusKb("VmHWM:", bench.Pid());
+            std::printf("memory in use after the refreshes %.0f MB\n", double(qvtest::StatusKb("VmRSS:", bench.Pid())) / 1024);
         }
         bench.End();
     }

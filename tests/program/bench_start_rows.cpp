@@ -37,7 +37,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
 #include "ui/main/frm_main.h"
 // Last: Xlib's macros (None, Bool) would clash with the names above.

@@ -13,8 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -30,7 +29,7 @@
 #include "settings/frm_set.h"
 #include "test_support.h"
 #include "test_wait.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/window_utils.h"
 #include "ui/main/jc_button.h"
@@ -40,6 +39,7 @@
 #include <X11/keysym.h>
 
 #include "x11_keyboard.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -218,12 +218,12 @@ protected:
     }
 
     // ---- the main window's tree ----
-    QTreeWidgetItem* Node(QTreeWidget* tree) const
+    qvtest::TreeNode Node(QTreeView* tree) const
     {
         tree->expandAll();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (TreeItemData(*it).key == entry)
-                return *it;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            if (TreeItemData(it).key == entry)
+                return it;
         return nullptr;
     }
     // A left click selects the knowledge node; the right click at the same point then pops its
@@ -231,12 +231,12 @@ protected:
     void SelectEntry(QPoint* at)
     {
         w->TabStrip1_Click(1);
-        QTreeWidget* tree = w->TreeView1();
-        QTreeWidgetItem* node = nullptr;
+        QTreeView* tree = w->TreeView1();
+        qvtest::TreeNode node = nullptr;
         QV_WAIT_FOR((node = Node(tree)) != nullptr, "the knowledge node in the tree");
-        tree->scrollToItem(node);
-        QV_WAIT_FOR(!tree->visualItemRect(node).isEmpty(), "the node on the screen");
-        *at = tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+        qvtest::ScrollToNode(tree, node);
+        QV_WAIT_FOR(!qvtest::NodeRect(tree, node).isEmpty(), "the node on the screen");
+        *at = tree->viewport()->mapToGlobal(qvtest::NodeRect(tree, node).center());
         w->Selection().txtKey.clear();
         ASSERT_TRUE(Click(*at, 1));
         QV_WAIT_FOR(w->Selection().txtKey == entry && qvtest::CaughtUpWithServer(), "the node selected by the click");

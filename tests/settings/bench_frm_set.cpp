@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <optional>
 
@@ -27,8 +27,9 @@
 #include "settings/frm_set.h"
 #include "stall_stacks.h"
 #include "test_services.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/main/frm_main.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ void OpenFromMainWindow(benchmark::State& state)
         auto w = std::make_unique<frmMain>(ts.services);
         w->Start();
         const bool duringStart = state.range(1) == 1;
-        auto* tree = qobject_cast<QTreeWidget*>(w->Control("TreeView1"));
+        auto* tree = qobject_cast<QTreeView*>(w->Control("TreeView1"));
         // During the start: once the window has painted, its start's loads still to come. After it:
-        // its loads run and the tree filled to its end (in parts, between the events).
+        // its loads run and the tree filled to its end (its whole store put in between the events).
         QElapsedTimer since;
         since.start();
         while (since.elapsed() < 300)
@@ -107,8 +108,8 @@ void OpenFromMainWindow(benchmark::State& state)
         // 1,000,000 items) and the common items.
         if (tree) {
             int nodes = 0;
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                nodes += tree->topLevelItem(i)->childCount();
+            for (int i = 0; i < qvtest::TopLevelCount(tree); ++i)
+                nodes += qvtest::TopLevel(tree, i)->childCount();
             state.counters["tree_second_level_nodes"] = nodes;
         }
         state.counters["opening_stall_ms"] = double(opening);

@@ -31,13 +31,14 @@
 #include <X11/keysym.h>
 
 #include "x11_keyboard.h"
+#include "tree_nodes.h"
 
 namespace {
 
 // The main window's answer to a hot key, as the sending part receives it.
 struct RecordingSending : EntrySending {
     void HotKeyPressed(MainHost&, int n) override { rows << n; }
-    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
     void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
     QList<int> rows;
 };

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 #include <optional>
@@ -95,17 +95,16 @@ BrowsePanels::BrowsePanels(const Widgets& widgets, BrowseIconProvider icons, Bro
     for (int i = 0; i < 5; ++i)
         forget(m_w.modeButtons[i], [this, i] { m_w.modeButtons[i] = nullptr; });
     if (m_w.tree) {
-        m_treePatch = std::make_unique<TreeWidgetPatch>(m_w.tree, m_icons);
+        m_treePatch = std::make_unique<KnowledgeTreePatch>(m_w.tree, m_icons);
         m_treeViewport = m_w.tree->viewport();
         forget(m_treeViewport, [this] { m_treeViewport = nullptr; });
         m_w.tree->installEventFilter(this);
         m_treeViewport->installEventFilter(this);
-        connect(m_w.tree, &QTreeWidget::itemPressed, this,
-                Guarded([this](QTreeWidgetItem* item) { TreeView1_NodeClick(item); }));
+        connect(m_w.tree, &QTreeView::pressed, this, Guarded([this](const QModelIndex& node) { TreeView1_NodeClick(node); }));
         // A node the keys highlight is selected as a clicked one is.
         FollowKeyMoves(this, m_w.tree, [this](const QModelIndex&) {
             if (m_w.tree)
-                TreeView1_NodeClick(m_w.tree->currentItem());
+                TreeView1_NodeClick(m_w.tree->currentIndex());
         });
     }
     if (m_w.lvQuery) {
@@ -251,14 +250,14 @@ void BrowsePanels::LoadTree(int rowsNow)
     QList<TreeNodeData> nodes;
     nodes = BuildKnowledgeTreeStart(*m_services.config, rowsNow);
     if (rowsNow < 0) {
-        FillTreeWidget(m_w.tree, nodes, m_icons);
+        FillKnowledgeTree(m_w.tree, nodes, m_icons);
         return;
     }
     // The rest once the whole knowledge table is read, on a thread of its own: held, or read aside
     // while the file stayed as it is (a save or a delete meanwhile has the rows read aside again,
     // never on the window's thread).
     KnowledgeTreeSource source = KnowledgeTreeAside(nodes, m_services.config);
-    FillTreeWidget(m_w.tree, nodes, m_icons, std::move(source.whole), std::move(source.ready));
+    FillKnowledgeTree(m_w.tree, nodes, m_icons, std::move(source.whole), std::move(source.ready));
 }
 
 void BrowsePanels::RefreshTree(int rowsNow)
@@ -277,7 +276,7 @@ void BrowsePanels::RefreshTree(int rowsNow)
     // differ).
     const QList<TreeNodeData> first = ShownTreeNodes(m_w.tree, rowsNow);
     KnowledgeTreeSource source = KnowledgeTreeAside(first, m_services.config);
-    FillTreeWidget(m_w.tree, first, m_icons, std::move(source.whole), std::move(source.ready));
+    FillKnowledgeTree(m_w.tree, first, m_icons, std::move(source.whole), std::move(source.ready));
 }
 
 void BrowsePanels::TreeView1_MouseDown(int button)
@@ -285,16 +284,16 @@ void BrowsePanels::TreeView1_MouseDown(int button)
     m_sel.m_TreeButton = static_cast<int16_t>(button);
 }
 
-void BrowsePanels::TreeView1_NodeClick(QTreeWidgetItem* node)
+void BrowsePanels::TreeView1_NodeClick(const QModelIndex& node)
 {
-    if (node)
+    if (node.isValid())
         SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
 }
 
 void BrowsePanels::TreeView1_GotFocus()
 {
     // A focus change on a tree without a selected node copies nothing.
-    if (QTreeWidgetItem* node = m_w.tree ? m_w.tree->currentItem() : nullptr)
+    if (const QModelIndex node = m_w.tree ? m_w.tree->currentIndex() : QModelIndex(); node.isValid())
         SelectTreeNode(*m_services.run, m_sel, TreeItemData(node, false), NodeUseCounting());
 }
 

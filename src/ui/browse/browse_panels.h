@@ -21,14 +21,15 @@
 #include "browse/menu_states.h"
 #include "browse/query_list.h"
 #include "browse/selection.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/release_clicks.h"
 #include "ui/common/services.h"
 
 class QAbstractButton;
 class QLineEdit;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
+class QModelIndex;
 class QWidget;
 
 // Gives the actions of a popup menu (matched by objectName, also in its sub-menus) the states of
@@ -72,7 +73,7 @@ class BrowsePanels : public QObject {
     Q_OBJECT
 public:
     struct Widgets {
-        QTreeWidget* tree = nullptr;  // TreeView1
+        QTreeView* tree = nullptr;  // TreeView1
         BrowseListView* lvQuery = nullptr;
         QLineEdit* txtName = nullptr;
         // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress (any may be missing)
@@ -88,13 +89,13 @@ public:
     void RegisterViews();
     // Registers one of the panel lists (lvSimple, lvFile, lvTools, lvPersonal) as well.
     void RegisterPanelList(BrowseList which, BrowseListView* list);
-    TreeWidgetPatch* treePatch() const { return m_treePatch.get(); }
+    KnowledgeTreePatch* treePatch() const { return m_treePatch.get(); }
     // lvQuery's model; nullptr without the list.
     BrowseListModel* queryPatch() const { return m_w.lvQuery ? m_w.lvQuery->listModel() : nullptr; }
 
     // ---- the tree ----
     // Fills the tree from the catalogue; with `rowsNow` >= 0 only the rows up to that many shown
-    // now, the rest in parts (ContinueTreeFill, see FillTreeWidget).
+    // now, the rest made aside (ContinueTreeFill, see FillKnowledgeTree).
     void LoadTree(int rowsNow = -1);
     // The same for 刷新: the rows that show now, the rest later. When a large table is not held
     // as its file has it (a refresh while the start still reads it, or after another workstation
@@ -124,7 +125,7 @@ public:
 
     // ---- events, public so that tests and other windows can run them ----
     void TreeView1_MouseDown(int button);
-    void TreeView1_NodeClick(QTreeWidgetItem* node);
+    void TreeView1_NodeClick(const QModelIndex& node);
     void TreeView1_GotFocus();
     // How a node's use is counted: on the paste queue's writer (none without a paste queue).
     UseCounting NodeUseCounting() const;
@@ -162,7 +163,7 @@ private:
     BrowsePanelHost* m_host;
     BrowseSelection& m_sel;
     Services m_services;
-    std::unique_ptr<TreeWidgetPatch> m_treePatch;
+    std::unique_ptr<KnowledgeTreePatch> m_treePatch;
     BrowseListModel* m_queryModel = nullptr;  // for unregistering; owned by its view
     std::vector<std::pair<BrowseList, ListViewPatch*>> m_panelPatches;
     bool m_registered = false;

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QtMath>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/qt_edge.h"
@@ -99,15 +99,15 @@ void PointerHover::capture(bool& flag, QWidget* window, int target)
 
 void PointerHover::TreeHover(double x, double y)
 {
-    QTreeWidget* tree = m_v.tree;
+    QTreeView* tree = m_v.tree;
     if (HoverOutside(HoverArea::Tree, x, y, tree->width() * kTwips, tree->height() * kTwips))
         release(m_TreeWheelCaptured);
     else
         capture(m_TreeWheelCaptured, tree->viewport(), kWheelTree);
     if (m_h.config->IsOn(SettingKey::TreeToolTip)) {
         const QPoint p = tree->viewport()->mapFrom(tree, QPoint(int(x / kTwips), int(y / kTwips)));
-        if (QTreeWidgetItem* node = tree->itemAt(p))
-            tree->setToolTip(node->text(0));
+        if (const QModelIndex node = tree->indexAt(p); node.isValid())
+            tree->setToolTip(node.data(Qt::DisplayRole).toString());
     }
 }
 

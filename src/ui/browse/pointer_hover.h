@@ -19,7 +19,6 @@
 #include "browse/menu_states.h"
 
 class QTreeView;
-class QTreeWidget;
 class QWidget;
 class VertScroll;
 class clsTooltip;
@@ -31,7 +30,7 @@ class PointerHover : public QObject {
     Q_OBJECT
 public:
     struct Views {
-        QTreeWidget* tree = nullptr;           // TreeView1
+        QTreeView* tree = nullptr;           // TreeView1
         std::array<QTreeView*, 5> lists{};     // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
         std::array<QWidget*, 6> panels{};      // picCtrlBig, ...Little, ...Simple, ...File, ...Tools, ...Personal
         std::array<VertScroll*, 6> scrolls{};  // vScrollBig ... in the same order

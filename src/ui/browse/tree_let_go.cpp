@@ -1,9 +1,7 @@
-// Letting go of work aside that nobody waits for: the lists of dropped or finished fills and the
-// items of replaced trees, freed on threads of their own; a large tree's old items taken out of it
-// in parts.
-#include <QAbstractItemModel>
-#include <QTreeWidget>
+// Letting go of work aside that nobody waits for: the trees of dropped fills and the stores of
+// replaced trees, freed on threads of their own.
 #include <chrono>
+#include <exception>
 #include <future>
 #include <vector>
 
@@ -12,11 +10,10 @@
 
 namespace treedetail {
 
-template <class T>
-void LetGo(std::future<T> work)
+void LetGo(std::future<void> work)
 {
-    static auto* going = new std::vector<std::future<T>>;
-    std::erase_if(*going, [](std::future<T>& f) {
+    static auto* going = new std::vector<std::future<void>>;
+    std::erase_if(*going, [](std::future<void>& f) {
         if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
         // What the work threw (a dropped fill's read) is reported once, not lost with it.
@@ -31,126 +28,21 @@ void LetGo(std::future<T> work)
         going->push_back(std::move(work));
 }
 
-template void LetGo<void>(std::future<void> work);
-template void LetGo<TreeFillRest>(std::future<TreeFillRest> work);
-
-std::future<void> FreeAside(QList<QTreeWidgetItem*> items)
+void LetGo(std::future<BuiltTree> work)
 {
-    if (items.isEmpty())
-        return {};
-    // Destructors throw nothing: the future never holds an exception.
-    return std::async(std::launch::async, [items = std::move(items)]() noexcept { qDeleteAll(items); });
+    if (!work.valid())
+        return;
+    // Waited for aside, and the tree freed there: what the making threw is handed on.
+    LetGo(std::async(std::launch::async, [work = std::move(work)]() mutable { BuiltTree built = work.get(); }));
 }
 
-TreeGoing::TreeGoing(QTreeWidget* tree) : QObject(tree), m_tree(tree)
+void FreeAside(std::unique_ptr<TreeStore> store)
 {
-    // A clear frees the old items with the rest: none is left to take out (those out already
-    // are still freed aside).
-    connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, Guarded([this] {
-        m_roots.clear();
-        m_hidden.clear();
-        m_path.clear();
-    }));
-}
-
-TreeGoing* TreeGoing::Find(const QTreeWidget* tree)
-{
-    return tree->findChild<TreeGoing*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void TreeGoing::Hide(QTreeWidget* tree)
-{
-    TreeGoing* going = Find(tree);
-    if (!going)
-        going = new TreeGoing(tree);
-    // Closed first: every removal has the model look at each index the view keeps, and the view
-    // keeps one for each open item (the new items are made after).
-    tree->collapseAll();
-    const int end = TopLevelEnd(tree);
-    std::vector<QTreeWidgetItem*> roots;
-    roots.reserve(size_t(end));
-    for (int i = 0; i < end; ++i)
-        roots.push_back(tree->topLevelItem(i));
-    for (QTreeWidgetItem* root : roots) {
-        root->setHidden(true);
-        going->m_hidden.insert(root);
-    }
-    going->m_roots.insert(going->m_roots.begin(), roots.begin(), roots.end());
-    TreeKeyIndex::Of(tree)->forgetAll();
-}
-
-bool TreeGoing::holdsBranchOf(const QTreeWidgetItem* item) const
-{
-    while (item->parent())
-        item = item->parent();
-    return m_hidden.contains(item);
-}
-
-std::optional<QList<QTreeWidgetItem*>> TreeGoing::takeSome(const QDeadlineTimer* deadline)
-{
-    while (!m_roots.empty()) {
-        QTreeWidgetItem* root = m_roots.back();
-        if (m_path.empty())
-            m_path.emplace_back(root, 0);
-        auto [item, next] = m_path.back();
-        if (next < item->childCount()) {
-            // Down to the first child that has children of its own.
-            QTreeWidgetItem* child = item->child(next);
-            m_path.back().second = next + 1;
-            if (child->childCount() > 0)
-                m_path.emplace_back(child, 0);
-            continue;
-        }
-        // Every child of `item` is a leaf now: the take walks them alone.
-        m_taken.append(item->takeChildren());
-        m_path.pop_back();
-        if (m_path.empty()) {
-            root->setHidden(false);  // the view forgets it was hidden
-            m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(root));
-            m_hidden.remove(root);
-            m_roots.pop_back();
-            m_taken.append(root);
-        }
-        if (deadline && deadline->hasExpired())
-            return std::nullopt;
-    }
-    QList<QTreeWidgetItem*> taken = std::move(m_taken);
-    delete this;
-    return taken;
-}
-
-QList<QTreeWidgetItem*> TreeGoing::takeAll()
-{
-    for (QTreeWidgetItem* root : m_roots)
-        root->setHidden(false);
-    QList<QTreeWidgetItem*> taken = std::move(m_taken);
-    taken.append(m_tree->invisibleRootItem()->takeChildren());
-    delete this;
-    return taken;
-}
-
-int TopLevelEnd(const QTreeWidget* tree)
-{
-    const TreeGoing* going = TreeGoing::Find(tree);
-    return tree->topLevelItemCount() - (going ? going->count() : 0);
-}
-
-QList<QTreeWidgetItem*> TakeEveryItem(QTreeWidget* tree)
-{
-    if (TreeGoing* going = TreeGoing::Find(tree))
-        return going->takeAll();
-    return tree->invisibleRootItem()->takeChildren();
-}
-
-QList<QTreeWidgetItem*> TakeShownItems(QTreeWidget* tree)
-{
-    const int end = TopLevelEnd(tree);
-    if (end == tree->topLevelItemCount())
-        return tree->invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> taken;
-    for (int i = end; i-- > 0;)
-        taken.prepend(tree->takeTopLevelItem(i));
-    return taken;
+    // A small store is freed at once; a large one's records (a million texts) take a while.
+    constexpr size_t kFreedAtOnce = 4096;
+    if (!store || store->records() < kFreedAtOnce)
+        return;
+    LetGo(std::async(std::launch::async, [store = std::move(store)]() mutable noexcept { store.reset(); }));
 }
 
 }  // namespace treedetail

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ QStyle* TreeLines()
 
 }  // namespace
 
-void ShowTreeLines(QTreeWidget* tree)
+void ShowTreeLines(QTreeView* tree)
 {
     tree->setRootIsDecorated(true);
     if (tree->style() != TreeLines())

@@ -1,148 +1,123 @@
-// The patch interface over the tree widget: nodes found by key or place through the tree's index,
+// The patch interface over the tree: nodes found by key or place through the model's store,
 // changed one at a time.
-// While a fill still makes its nodes, a patch changes the items in the tree and skips the nodes
-// not made yet, as it skips any missing node; the fill then makes the rest from a list read again
-// after the patch (which has its change), leaving out the nodes in the tree.
-#include <QTreeWidget>
-#include <vector>
+// While a fill's whole tree is being made, a patch changes the nodes shown and skips the nodes not
+// there yet, as it skips any missing node; a whole tree made from a list begun before the patch
+// is then made again from a list read after it (which has its change).
+#include <QTreeView>
 
 #include "browse/tree_model.h"
-#include "ui/browse/tree_widget.h"
 #include "ui/browse/browse_views_internal.h"
+#include "ui/browse/knowledge_tree.h"
 
 namespace treedetail {
 
 namespace {
 
-// A patch (or a look-up that found nothing: its caller may have meant a node not made yet) while
+// A patch (or a look-up that found nothing: its caller may have meant a node not there yet) while
 // a fill waits.
-PendingTreeFill* NotePatch(QTreeWidget* tree)
+void NotePatch(const QTreeView* tree)
 {
-    PendingTreeFill* pending = PendingFill(tree);
-    if (pending)
+    if (PendingTreeFill* pending = PendingFill(tree))
         ++pending->patches;
-    return pending;
+}
+
+int IdAt(const QTreeView* tree, int index)
+{
+    const KnowledgeTreeModel* model = KnowledgeTreeModel::Of(tree);
+    return model ? model->store().at(index) : -1;
 }
 
 }  // namespace
 
 }  // namespace treedetail
 
-QTreeWidgetItem* TreeWidgetPatch::item(int index) const
+QModelIndex KnowledgeTreePatch::item(int index) const
 {
-    return treedetail::TreeKeyIndex::Of(m_tree)->at(index);
+    const treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    return model ? model->indexOf(model->store().at(index)) : QModelIndex();
 }
 
-int TreeWidgetPatch::nodeCount() const
+int KnowledgeTreePatch::nodeCount() const
 {
-    return treedetail::TreeKeyIndex::Of(m_tree)->count();
+    const treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    return model ? model->store().count() : 0;
 }
 
-TreeNodeData TreeWidgetPatch::node(int index) const
+TreeNodeData KnowledgeTreePatch::node(int index) const
 {
     return TreeItemData(item(index));
 }
 
-int TreeWidgetPatch::indexOfKey(const QString& key) const
+int KnowledgeTreePatch::indexOfKey(const QString& key) const
 {
-    const treedetail::TreeKeyIndex* index = treedetail::TreeKeyIndex::Of(m_tree);
-    if (const QTreeWidgetItem* found = index->find(key))
-        return index->place(found);
+    const treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    if (!model)
+        return 0;
+    if (const int id = model->store().find(key); id >= 0)
+        return model->store().place(id);
     treedetail::NotePatch(m_tree);
     return 0;
 }
 
-bool TreeWidgetPatch::addNode(const TreeNodeData& n)
+bool KnowledgeTreePatch::addNode(const TreeNodeData& n)
 {
-    QTreeWidgetItem* parent = nullptr;
+    treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    if (!model)
+        return false;
+    int parent = treedetail::TreeStore::kRoot;
     if (!n.parentKey.isEmpty()) {
         const int p = FindTreeNodeIndex(n.parentKey, this);
         if (p == 0)
             return false;
-        parent = item(p);
+        parent = model->store().at(p);
     }
-    QTreeWidgetItem* it = treedetail::MakeTreeItem(n, m_icons);
-    if (parent) {
-        // A child joining an item that shows its children has the view lay out every row of the
-        // tree again; the item closed while it joins and opened after has it lay out that item's
-        // rows only (as a fill's part does).
-        const bool reopen = parent->isExpanded();
-        if (reopen)
-            parent->setExpanded(false);
-        parent->addChild(it);
-        if (reopen)
-            parent->setExpanded(true);
-    } else {
-        m_tree->insertTopLevelItem(treedetail::TopLevelEnd(m_tree), it);
-    }
+    treedetail::NotePatch(m_tree);
+    // A child joining a node that shows its children has the view lay out every row of the tree
+    // again; the node closed while it joins and opened after has it lay out that node's rows only.
+    const QModelIndex under = model->indexOf(parent);
+    const bool reopen = under.isValid() && m_tree->isExpanded(under);
+    if (reopen)
+        m_tree->setExpanded(under, false);
+    const int id = model->add(parent, n);
+    if (reopen)
+        m_tree->setExpanded(under, true);
     if (n.expanded)
-        it->setExpanded(true);
-    if (treedetail::PendingTreeFill* pending = treedetail::NotePatch(m_tree)) {
-        pending->parents.known({n.key, it});
-        pending->patchedIn.insert(n.key);
-    }
+        m_tree->setExpanded(model->indexOf(id), true);
     return true;
 }
 
-void TreeWidgetPatch::setNode(int index, const TreeNodeData& n)
+void KnowledgeTreePatch::setNode(int index, const TreeNodeData& n)
 {
-    if (QTreeWidgetItem* it = item(index)) {
+    treedetail::KnowledgeTreeModel* model = treedetail::KnowledgeTreeModel::Of(m_tree);
+    if (const int id = treedetail::IdAt(m_tree, index); id >= 0) {
         treedetail::NotePatch(m_tree);
-        it->setText(0, n.text);
-        it->setIcon(0, treedetail::Icon(m_icons, n.image));
-        it->setData(0, treedetail::kImageRole, n.image);
-        it->setData(0, treedetail::kTagRole, n.tag);
+        model->set(id, n);
     }
 }
 
-void TreeWidgetPatch::setNodeKey(int index, const QString& key)
+void KnowledgeTreePatch::setNodeKey(int index, const QString& key)
 {
-    QTreeWidgetItem* it = item(index);
-    if (!it)
-        return;
-    if (treedetail::PendingTreeFill* pending = treedetail::NotePatch(m_tree)) {
-        // Nodes still to come name their parent by the key it was made with: it stays known by
-        // that key too.
-        const QString old = it->data(0, treedetail::kKeyRole).toString();
-        if (!pending->rekeyedFrom.contains(it))
-            pending->rekeyedFrom.insert(it, old);
-        pending->parents.known({key, it});
-        pending->patchedIn.insert(key);
+    if (const int id = treedetail::IdAt(m_tree, index); id >= 0) {
+        treedetail::NotePatch(m_tree);
+        treedetail::KnowledgeTreeModel::Of(m_tree)->rekey(id, key);
     }
-    treedetail::TreeKeyIndex::Of(m_tree)->rekey(it, it->data(0, treedetail::kKeyRole).toString(), key);
-    it->setData(0, treedetail::kKeyRole, key);
 }
 
-void TreeWidgetPatch::removeNode(int index)
+void KnowledgeTreePatch::removeNode(int index)
 {
-    QTreeWidgetItem* it = item(index);
-    if (!it)
-        return;
-    if (treedetail::PendingTreeFill* pending = treedetail::NotePatch(m_tree)) {
-        // The fill no longer finds the items that go (nor their keys) among its parents.
-        std::vector<QTreeWidgetItem*> going{it};
-        for (size_t i = 0; i < going.size(); ++i) {
-            QTreeWidgetItem* g = going[i];
-            pending->parents.forget(g->data(0, treedetail::kKeyRole).toString());
-            if (const auto old = pending->rekeyedFrom.constFind(g); old != pending->rekeyedFrom.cend()) {
-                pending->parents.forget(old.value());
-                pending->rekeyedFrom.erase(old);
-            }
-            pending->expanded.remove(g);
-            for (int c = 0; c < g->childCount(); ++c)
-                going.push_back(g->child(c));
-        }
+    if (const int id = treedetail::IdAt(m_tree, index); id >= 0) {
+        treedetail::NotePatch(m_tree);
+        treedetail::KnowledgeTreeModel::Of(m_tree)->remove(id);
     }
-    delete it;  // takes its children with it
 }
 
-void TreeWidgetPatch::makeVisible(int index)
+void KnowledgeTreePatch::makeVisible(int index)
 {
-    QTreeWidgetItem* it = item(index);
-    if (!it)
+    const QModelIndex it = item(index);
+    if (!it.isValid())
         return;
-    // Expanded here rather than left to scrollToItem, which expands only while the view is idle.
-    for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    m_tree->scrollToItem(it);
+    // Expanded here rather than left to scrollTo, which expands only while the view is idle.
+    for (QModelIndex p = it.parent(); p.isValid(); p = p.parent())
+        m_tree->setExpanded(p, true);
+    m_tree->scrollTo(it);
 }

@@ -34,7 +34,7 @@ class clsPYLib;
 struct MainViewSet;
 struct PanelFill;
 class EntryViewWindows;
-class QTreeWidget;
+class QTreeView;
 class QFont;
 class QWidget;
 class VertScroll;
@@ -171,7 +171,7 @@ public:
     // The double-clicks that send or open the clicked entry (not called after a right press).
     // viewportPos is where the double-click happened, in the view's viewport; selection is the
     // main window's, which the double-click has just set.
-    virtual void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) = 0;
+    virtual void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos) = 0;
     virtual void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
                               const QPoint& viewportPos) = 0;
     // Enter on the main window: sends the entry of the panel last selected.

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -27,7 +27,7 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_model.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
@@ -129,6 +129,10 @@ frmMain::frmMain(const Services& services, QWidget* parent)
 
 frmMain::~frmMain()
 {
+    // Hidden while its members live: a list hidden with the window may lay out its rows, and asks
+    // the window's icon list for their pictures (the base class would hide it after the members
+    // are gone).
+    hide();
     // No tick of the tracker or the auto-hide while the window is taken apart.
     if (m_tmrQuery)
         m_tmrQuery->stop();
@@ -406,8 +410,8 @@ bool frmMain::TakeShownHighlight()
     // The selection follows the highlight as a click on it would, when it was last made elsewhere
     // (another tab, or a row a refill has since taken away).
     if (tab == 0) {
-        QTreeWidgetItem* node = m_tree->currentItem();
-        if (!node)
+        const QModelIndex node = m_tree->currentIndex();
+        if (!node.isValid())
             return false;
         if (s.g_CurrentPanel != panel || s.txtKey != TreeItemData(node).key)
             m_browse->TreeView1_NodeClick(node);

@@ -34,7 +34,7 @@ class QLineEdit;
 class QProgressBar;
 class QTabBar;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class BrowseListView;
 class BrowsePanels;
 class PointerHover;
@@ -68,8 +68,8 @@ public:
     // window is painted once off screen and shown; the rest follow its first paint, one short
     // step per event-loop turn (the user's input is handled between them, and a send in progress
     // goes before them), or all at once earlier when a tab change or a refresh needs them. The
-    // tree's nodes beyond its first rows come in parts of their own (TreeFillStep), which nothing
-    // waits for.
+    // tree's whole store, made aside, replaces its first rows at a step of its own (TreeFillStep),
+    // which nothing waits for.
     void Start();
     // Runs the start's steps that still wait (none after the first).
     void FinishStartLoads();
@@ -111,7 +111,7 @@ public:
     // ---- controls ----
     // Any control of the layout by its objectName, or nullptr.
     QWidget* Control(const QString& objectName) const override { return m_controls.value(objectName); }
-    QTreeWidget* TreeView1() const { return m_tree; }
+    QTreeView* TreeView1() const { return m_tree; }
     BrowseListView* List(const QString& objectName) const override;  // lvQuery, lvSimple, lvFile, lvTools, lvPersonal
     QLineEdit* txtName() const { return m_searchBoxes[0]; }
     XPCheckBox* chkTop() const { return m_chkTop; }
@@ -256,7 +256,7 @@ private:
     XPCheckBox* m_chkTop = nullptr;
     std::array<QWidget*, 6> m_panels{};
     // lists, in the order of kMainLists, with their search boxes (txtName, txtSimple, ...)
-    QTreeWidget* m_tree = nullptr;
+    QTreeView* m_tree = nullptr;
     std::array<BrowseListView*, 5> m_lists{};
     std::array<QLineEdit*, 5> m_searchBoxes{};
     std::array<JcButton*, 5> m_modeButtons{};  // btnFull, btnCommon, btnWKnowledge, btnAffairs, btnExpress
@@ -306,7 +306,7 @@ private:
     void SetUpAfterFills();
     // The tree's rows that show in the window now.
     int ShownTreeRows() const;
-    // Has the tree's nodes beyond its first rows made in parts (when a fill left any).
+    // Has the tree's whole store made aside and put in place of its first rows (when a fill waits).
     void StartTreeFill();
     // A send in progress goes before a step: the step's timer is started again for a little later.
     // The chat window fetches the clipboard from this thread, and a step run between the paste

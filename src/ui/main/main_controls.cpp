@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -26,6 +26,7 @@
 #include "data/pylib.h"
 #include "hotkeys/rk_hotkey.h"
 #include "ui/browse/browse_panels.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"
@@ -195,8 +196,7 @@ void frmMain::createTabsAndPanels()
 
 void frmMain::createLists()
 {
-    m_tree = add(new QTreeWidget(m_panels[kTreePanel]), "TreeView1");
-    m_tree->setHeaderHidden(true);
+    m_tree = add(new KnowledgeTree(m_panels[kTreePanel]), "TreeView1");
     m_tree->setFocusPolicy(Qt::ClickFocus);
 
     // The query panel: its search box first, then the mode buttons.

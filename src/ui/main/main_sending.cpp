@@ -4,7 +4,7 @@
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 #include "app/globals.h"
@@ -97,7 +97,7 @@ void MainEntrySending::HotKeyPressed(MainHost&, int n)
     m_sender->SendHotKey(n - 1, EndingTurn(std::move(turn)));
 }
 
-void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos)
+void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos)
 {
     if (tree)
         Pick(selection, tree->window(), PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);

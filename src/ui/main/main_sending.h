@@ -26,7 +26,7 @@ public:
     ~MainEntrySending() override;
 
     void HotKeyPressed(MainHost& window, int n) override;
-    void TreeDblClick(BrowseSelection& selection, QTreeWidget* tree, const QPoint& viewportPos) override;
+    void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos) override;
     void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
                       const QPoint& viewportPos) override;
     void EnterPressed(MainHost& window) override;

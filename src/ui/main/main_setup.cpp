@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <exception>
 
 #include "app/globals.h"
@@ -25,7 +25,7 @@
 #include "hotkeys/rk_hotkey.h"
 #include "platform/desktop.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/category_bar_layout.h"
 #include "browse/main_views.h"
 #include "ui/browse/panel_lists.h"
@@ -84,8 +84,8 @@ std::vector<frmMain::StartStep> frmMain::StartSteps()
              if (m_services.desktop)
                  m_services.desktop->PrepareSending();
          }},
-        // The tree's rows that show in the window now; the rest made in parts after the first
-        // paint from a list made on a thread of its own.
+        // The tree's rows that show in the window now; the whole tree made after the first paint on
+        // a thread of its own, from a list made there.
         {"tree's first rows", before, [this] { m_browse->LoadTree(m_showAtStart ? ShownTreeRows() : -1); }},
         {"tree's other rows", When::AfterFirstPaint, [this] { StartTreeFill(); }},
         panel("Simple", 3, SettingKey::StartLoadSimple, &m_SimpleBarBuilt),
@@ -223,7 +223,6 @@ void frmMain::TreeFillStep()
         failed = std::current_exception();
     }
     switch (left) {
-    case TreeFillLeft::Nodes: m_tmrTreeFill->start(0); return;
     case TreeFillLeft::ListBeingMade: m_tmrTreeFill->start(StepPollMs()); return;
     case TreeFillLeft::Nothing: break;
     }

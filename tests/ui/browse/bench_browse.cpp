@@ -4,7 +4,7 @@
 // mode and refilling lvQuery), for a search that matches much and one that matches little.
 #include <QApplication>
 #include <QRandomGenerator>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 
 #include "app/globals.h"
@@ -12,20 +12,21 @@
 #include "data/database.h"
 #include "test_support.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/query_list.h"
 #include "browse/tree_model.h"
+#include "tree_nodes.h"
 
 namespace {
 
 void LoadTree(benchmark::State& state)
 {
     Db();
-    QTreeWidget tree;
+    KnowledgeTree tree;
     int nodes = 0;
     for (auto _ : state) {
         const auto data = BuildKnowledgeTree(Db().config);
-        FillTreeWidget(&tree, data, {});
+        FillKnowledgeTree(&tree, data, {});
         nodes = data.size();
     }
     state.counters["nodes"] = nodes;

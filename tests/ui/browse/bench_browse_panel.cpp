@@ -24,7 +24,7 @@
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -49,6 +49,7 @@
 #include "browse/query_list.h"
 #include "ui/main/frm_main.h"
 #include "db_settings.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -478,7 +479,7 @@ void TreeBuild(benchmark::State& state, bool pictures)
         win.panels->LoadTree();
         tree->viewport()->repaint();
     }
-    state.counters["nodes"] = tree->topLevelItemCount();
+    state.counters["nodes"] = qvtest::TopLevelCount(tree);
 }
 BENCHMARK_CAPTURE(TreeBuild, plain, false)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(TreeBuild, pictures, true)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -5,7 +5,7 @@
 // fill on the same entries in a database.
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,8 @@
 #include "test_support.h"
 #include "tree_by_statements.h"
 #include "ui/browse/big_database.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ void TreeFromSnapshotAndFill(benchmark::State& state)
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(state.range(0) != 0);
     const auto snapshot = BigSnapshot();
-    QTreeWidget tree;
+    KnowledgeTree tree;
     tree.resize(260, 700);
     tree.show();
     for (auto _ : state) {
-        FillTreeWidget(&tree, BuildKnowledgeTree(*snapshot, TreeSettings()), {});
+        FillKnowledgeTree(&tree, BuildKnowledgeTree(*snapshot, TreeSettings()), {});
         QCoreApplication::processEvents();  // the layout and paint the fill leads to
     }
-    state.counters["items"] = tree.topLevelItemCount();
+    state.counters["items"] = qvtest::TopLevelCount(&tree);
 }
 BENCHMARK(TreeFromSnapshotAndFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -133,12 +134,12 @@ void TreeFillOnly(benchmark::State& state)
     const auto nodes = BuildKnowledgeTree(*BigSnapshot(), TreeSettings());
     for (auto _ : state) {
         state.PauseTiming();
-        auto tree = std::make_unique<QTreeWidget>();
+        auto tree = std::make_unique<KnowledgeTree>();
         tree->resize(260, 700);
         tree->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        FillTreeWidget(tree.get(), nodes, {});
+        FillKnowledgeTree(tree.get(), nodes, {});
         QCoreApplication::processEvents();
         state.PauseTiming();
         tree.reset();
@@ -156,15 +157,15 @@ void TreeHeapPerNode(benchmark::State& state)
     const auto snapshot = BigSnapshot();
     double perNode = 0;
     for (auto _ : state) {
-        auto tree = std::make_unique<QTreeWidget>();
-        const size_t before = mallinfo2().uordblks;
+        auto tree = std::make_unique<KnowledgeTree>();
+        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;  // large blocks are mapped apart
         qsizetype count = 0;
         {
             const auto nodes = BuildKnowledgeTree(*snapshot, TreeSettings());
             count = nodes.size();
-            FillTreeWidget(tree.get(), nodes, {});
+            FillKnowledgeTree(tree.get(), nodes, {});
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         perNode = count > 0 ? double(after) - double(before) : 0;
         perNode /= count > 0 ? double(count) : 1;
         state.counters["nodes"] = double(count);
@@ -180,11 +181,11 @@ void TreeByStatementsAndFill(benchmark::State& state)
     Db();
     qvtest::DbConfig().SetText(SettingKey::Sort, "1");
     SetExpansion(false);
-    QTreeWidget tree;
+    KnowledgeTree tree;
     tree.resize(260, 700);
     tree.show();
     for (auto _ : state) {
-        FillTreeWidget(&tree, BuildKnowledgeTreeByStatements(TreeSettings()), {});
+        FillKnowledgeTree(&tree, BuildKnowledgeTreeByStatements(TreeSettings()), {});
         QCoreApplication::processEvents();
     }
 }
@@ -213,10 +214,10 @@ QList<TreeNodeData> LargeKnowledgeTree(int knowledge, bool categoriesExpanded)
     return nodes;
 }
 
-// The rest of a tree of `arg` knowledge rows (everything expanded: 100 big categories of 10
-// small ones each, and two small roots) made in parts in a shown tree, as the window makes it after
-// its first rows: the longest single turn (a part, or the layout and paint that follow it), the
-// number of parts and the whole time.
+// The whole of a tree of `arg` knowledge rows (everything expanded: 100 big categories of 10
+// small ones each, and two small roots) made aside and put in a shown tree in place of its first
+// rows, as the window takes it: the longest single turn (a step, or the layout and paint that
+// follow it), the number of steps that found the tree still being made, and the whole time.
 void TreeFillInParts(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
@@ -233,17 +234,17 @@ void TreeFillInParts(benchmark::State& state)
     double worstMs = 0, worstPartMs = 0, worstEventsMs = 0, refillMs = 0;
     int parts = 0;
     for (auto _ : state) {
-        QTreeWidget tree;
+        KnowledgeTree tree;
         tree.resize(260, 700);
         tree.show();
         QCoreApplication::processEvents();
-        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        FillKnowledgeTree(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
         QElapsedTimer turn;
         for (;;) {
             turn.start();
             const TreeFillLeft left = ContinueTreeFill(&tree);
             worstPartMs = std::max(worstPartMs, turn.nsecsElapsed() / 1e6);
-            if (left == TreeFillLeft::Nodes)
+            if (left == TreeFillLeft::ListBeingMade)
                 ++parts;
             turn.start();
             QCoreApplication::processEvents();  // the layout and paint the part leads to
@@ -256,7 +257,7 @@ void TreeFillInParts(benchmark::State& state)
         // 刷新: the first rows again, the whole tree before them let go.
         QElapsedTimer refill;
         refill.start();
-        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        FillKnowledgeTree(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
         QCoreApplication::processEvents();
         refillMs = refill.nsecsElapsed() / 1e6;
     }
@@ -264,17 +265,18 @@ void TreeFillInParts(benchmark::State& state)
     state.counters["worst_turn_ms"] = worstMs;
     state.counters["parts"] = parts;
     state.counters["refill_ms"] = refillMs;
-    std::printf("%d rows: longest turn %.1f ms (a part %.1f ms, the layout and paint after one %.1f ms), %d parts; "
+    std::printf("%d rows: longest turn %.1f ms (a step %.1f ms, the layout and paint after one %.1f ms), %d steps waiting; "
                 "the first rows again over the whole tree %.1f ms\n",
                 knowledge, worstMs, worstPartMs, worstEventsMs, parts, refillMs);
 }
 BENCHMARK(TreeFillInParts)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 刷新 over a whole tree of `arg` knowledge rows, ten times: each refresh the first rows again over
-// the tree the last one made whole, its rest then made in parts as the window makes them. The
-// worst refresh's hold of the window's thread (the first rows in place of the whole tree, and the
-// layout and paint that follow) and the worst turn of the parts after it, measured while the old
-// items are being freed. Goal: every refresh within 100 ms at 1,000,000 rows.
+// the tree the last one made whole, its whole tree then made aside and put in as the window takes
+// it. The worst refresh's hold of the window's thread (the first rows in place of the whole tree,
+// and the layout and paint that follow) and the worst turn after it (the whole tree put in, laid
+// out and painted), measured while the old stores are being freed. Goal: every refresh within
+// 100 ms at 1,000,000 rows.
 void TreeRefreshes(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
@@ -282,7 +284,7 @@ void TreeRefreshes(benchmark::State& state)
     double worstRefreshMs = 0, worstTurnMs = 0;
     std::vector<double> refreshes;
     for (auto _ : state) {
-        QTreeWidget tree;
+        KnowledgeTree tree;
         tree.resize(260, 700);
         tree.show();
         QCoreApplication::processEvents();
@@ -300,12 +302,12 @@ void TreeRefreshes(benchmark::State& state)
                     QThread::msleep(1);
             }
         };
-        FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+        FillKnowledgeTree(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
         fillTheRest(false);
         for (int i = 0; i < 10; ++i) {
             QElapsedTimer refresh;
             refresh.start();
-            FillTreeWidget(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
+            FillKnowledgeTree(&tree, nodes.mid(0, 40), {}, [&] { return [&] { return nodes; }; });
             QCoreApplication::processEvents();
             refreshes.push_back(refresh.nsecsElapsed() / 1e6);
             worstRefreshMs = std::max(worstRefreshMs, refreshes.back());
@@ -318,7 +320,7 @@ void TreeRefreshes(benchmark::State& state)
     for (double ms : refreshes)
         all += QString(" %1").arg(ms, 0, 'f', 0);
     std::printf("%d rows: 10 refreshes over the whole tree, worst %.1f ms (target 100 ms)%s, each:%s; worst turn of "
-                "the parts after them %.1f ms\n",
+                "the steps after them (the whole tree put in) %.1f ms\n",
                 knowledge, worstRefreshMs, worstRefreshMs > 100 ? "  MISSED" : "", qPrintable(all), worstTurnMs);
 }
 BENCHMARK(TreeRefreshes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -331,13 +333,13 @@ void TreeNodeAdded(benchmark::State& state)
 {
     const int knowledge = int(state.range(0));
     const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
-    QTreeWidget tree;
+    KnowledgeTree tree;
     tree.resize(260, 700);
     tree.show();
-    FillTreeWidget(&tree, nodes, {});
+    FillKnowledgeTree(&tree, nodes, {});
     QCoreApplication::processEvents();
-    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first save, as the window's tree is
-    TreeWidgetPatch patch(&tree, {});
+    qvtest::NodeRect(&tree, qvtest::TopLevel(&tree, 0));  // laid out before the first save, as the window's tree is
+    KnowledgeTreePatch patch(&tree, {});
     double worstMs = 0;
     int added = 0;
     for (auto _ : state) {
@@ -367,13 +369,13 @@ void TreeNodePatchedAtTheEnd(benchmark::State& state)
     const int knowledge = int(state.range(0));
     const QList<TreeNodeData> nodes = LargeKnowledgeTree(knowledge, true);
     const QString last = nodes.last().parentKey;
-    QTreeWidget tree;
+    KnowledgeTree tree;
     tree.resize(260, 700);
     tree.show();
-    FillTreeWidget(&tree, nodes, {});
+    FillKnowledgeTree(&tree, nodes, {});
     QCoreApplication::processEvents();
-    tree.visualItemRect(tree.topLevelItem(0));  // laid out before the first patch, as the window's tree is
-    TreeWidgetPatch patch(&tree, {});
+    qvtest::NodeRect(&tree, qvtest::TopLevel(&tree, 0));  // laid out before the first patch, as the window's tree is
+    KnowledgeTreePatch patch(&tree, {});
     double worstAddMs = 0, worstRemoveMs = 0;
     int round = 0;
     for (auto _ : state) {

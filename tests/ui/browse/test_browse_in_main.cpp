@@ -4,7 +4,7 @@
 // QV_SHOT_DIR when it is set (browse_tree.png, browse_search.png).
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/settings.h"
 #include "app/settings_file.h"
@@ -20,6 +20,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/jc_button.h"
 #include "ui/main/main_fixture.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -186,13 +187,13 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
-    QTreeWidget* tree = w.TreeView1();
+    QTreeView* tree = w.TreeView1();
     BrowseListView* lvQuery = w.List("lvQuery");
     auto rowCount = [&] { return qvtest::ListRowCount(lvQuery, w.Panels()); };
     ASSERT_NE(w.Panels(), nullptr);
-    EXPECT_EQ(tree->topLevelItemCount(), 4);
-    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
-    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_EQ(qvtest::TopLevelCount(tree), 4);
+    EXPECT_TRUE(qvtest::TopLevel(tree, 1)->isExpanded());
+    EXPECT_FALSE(qvtest::TopLevel(tree, 1)->icon(0).isNull());
     EXPECT_EQ(rowCount(), 14);  // the "全部" query ran at set-up
     EXPECT_EQ(ts.run.queryMode, QueryMode::All);
     EXPECT_EQ(w.Button("btnFull")->BackColor(), kModeButtonCurrentBgr);
@@ -203,9 +204,9 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 
     tree->scrollToTop();
     // The roots are drawn: their rows lie inside the tree's viewport, one under the other.
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QRect first = qvtest::NodeRect(tree, qvtest::TopLevel(tree, 0));
     EXPECT_TRUE(tree->viewport()->rect().contains(first));
-    EXPECT_GT(tree->visualItemRect(tree->topLevelItem(1)).top(), first.top());
+    EXPECT_GT(qvtest::NodeRect(tree, qvtest::TopLevel(tree, 1)).top(), first.top());
     SaveShot(w, "browse_tree.png");
 
     w.TabStrip1_Click(2);
@@ -222,8 +223,8 @@ TEST_F(BrowseInMainTest, SetUpFillsTreeAndQueryListAndSearches)
 
     // A refresh of the tree tab rebuilds the tree through the same plug-in.
     RemoveTreeNode(views.tree, "I4");
-    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(qvtest::TopLevelCount(tree), 3);
     w.TabStrip1_Click(1);
     w.btnRefresh_Click();
-    EXPECT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(qvtest::TopLevelCount(tree), 4);
 }

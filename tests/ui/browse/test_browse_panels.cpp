@@ -15,7 +15,7 @@
 #include <QSqlQuery>
 #include <QStyleHints>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <optional>
 #include <vector>
@@ -29,6 +29,7 @@
 #include "ui/browse/catalogue_fill.h"
 #include "ui/browse/release_clicks.h"
 #include "db_settings.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void QueryTick(MainHost&) override {}
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(MainHost&, int) override {}
-    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
     void ListDblClick(BrowseSelection&, BrowseList which, QAbstractItemView*, const QPoint&) override
     {
         listDblClicks << which;
@@ -76,7 +77,7 @@ protected:
         config.SetText(SettingKey::KeepInputFocus, "1");
         sel = BrowseSelection{};
         auto* layout = new QVBoxLayout(&window);
-        tree = new QTreeWidget;
+        tree = new KnowledgeTree;
         tree->setHeaderHidden(true);
         list = CreateBrowseList(nullptr, "lvQuery", {"", "编号", "标题", "描述", "标记", "网址"}, {});
         txtName = new QLineEdit;
@@ -104,10 +105,10 @@ protected:
         window.show();
     }
 
-    QTreeWidgetItem* TreeItem(const QString& key)
+    qvtest::TreeNode TreeItem(const QString& key)
     {
         const int i = FindTreeNodeIndex(key, panels->treePatch());
-        return i ? panels->treePatch()->item(i) : nullptr;
+        return qvtest::TreeNode(tree, i ? panels->treePatch()->item(i) : QModelIndex());
     }
     qvtest::ListItemRef ListItem(const QString& key)
     {
@@ -118,18 +119,18 @@ protected:
     int RowCount() const { return qvtest::ListRowCount(list, panels); }
     qvtest::ListItemRef Row(int row0) const { return qvtest::ListRow(list, row0); }
     // A press and release on an item (or at a point) of a view, and the queued handlers after it.
-    static void Click(QTreeWidget* view, QPoint at, Qt::MouseButton button)
+    static void Click(QTreeView* view, QPoint at, Qt::MouseButton button)
     {
         QTest::mousePress(view->viewport(), button, {}, at);
         QTest::mouseRelease(view->viewport(), button, {}, at);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    static void ClickItem(QTreeWidget* view, QTreeWidgetItem* item, Qt::MouseButton button)
+    static void ClickItem(QTreeView* view, qvtest::TreeNode item, Qt::MouseButton button)
     {
         ASSERT_NE(item, nullptr);
-        view->scrollToItem(item);
-        Click(view, view->visualItemRect(item).center(), button);
+        qvtest::ScrollToNode(view, item);
+        Click(view, qvtest::NodeRect(view, item).center(), button);
     }
     static void Click(BrowseListView* view, QPoint at, Qt::MouseButton button)
     {
@@ -161,7 +162,7 @@ protected:
     RunState run;
     RecordingHost host;
     QWidget window;
-    QTreeWidget* tree = nullptr;
+    QTreeView* tree = nullptr;
     BrowseListView* list = nullptr;
     QLineEdit* txtName = nullptr;
     BrowsePanels* panels = nullptr;
@@ -180,17 +181,17 @@ TEST_F(BrowsePanelsTest, LoadTreeFillsTheWidget)
     config.SetText(SettingKey::StartCommon, "1");
     config.SetText(SettingKey::StartGoodsType, "1");
     panels->LoadTree();
-    ASSERT_EQ(tree->topLevelItemCount(), 4);
-    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("产品知识"));
-    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
-    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
-    QTreeWidgetItem* big = TreeItem(N("T20", bigX));
+    ASSERT_EQ(qvtest::TopLevelCount(tree), 4);
+    EXPECT_EQ(qvtest::TopLevel(tree, 1)->text(0), QStringLiteral("产品知识"));
+    EXPECT_TRUE(qvtest::TopLevel(tree, 0)->isExpanded());
+    EXPECT_FALSE(qvtest::TopLevel(tree, 1)->isExpanded());
+    qvtest::TreeNode big = TreeItem(N("T20", bigX));
     ASSERT_NE(big, nullptr);
     EXPECT_TRUE(big->isExpanded());
     EXPECT_EQ(big->childCount(), 2);
     EXPECT_EQ(TreeItemData(TreeItem(N("K", k2))).image, 8);
     EXPECT_EQ(TreeItemData(TreeItem(N("T30", affair0))).tag, "http://a/0");
-    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_EQ(qvtest::CurrentNode(tree), nullptr);
     // 4 roots, 2 common, 3 big, 2 small, 4 items, 2 affairs, 2 courier links.
     EXPECT_EQ(panels->treePatch()->nodeCount(), 19);
     // A reload keeps the selection fields.
@@ -382,10 +383,10 @@ TEST_F(BrowsePanelsTest, TheSelectionFollowsTheKeysAndNotAPatch)
     config.SetText(SettingKey::StartProduct, "1");
     panels->LoadTree();
     panels->btnFull_Click();
-    const auto currentNode = [&] { return tree->currentItem() ? TreeItemData(tree->currentItem()).key : QString(); };
+    const auto currentNode = [&] { return qvtest::CurrentNode(tree) ? TreeItemData(qvtest::CurrentNode(tree)).key : QString(); };
     ClickItem(tree, TreeItem(N("K", k2)), Qt::LeftButton);
     ASSERT_EQ(sel.txtKey, N("K", k2));
-    const QString firstRoot = TreeItemData(tree->topLevelItem(0)).key;
+    const QString firstRoot = TreeItemData(qvtest::TopLevel(tree, 0)).key;
     struct Key {
         int key;
         QString reached;  // the key of the node or row it reaches
@@ -411,9 +412,9 @@ TEST_F(BrowsePanelsTest, TheSelectionFollowsTheKeysAndNotAPatch)
     // The tree's current node removed: the tree highlights another, and Enter still sends the row.
     ClickItem(list, Row(1), Qt::LeftButton);
     const BrowseSelection before = sel;
-    tree->setCurrentItem(TreeItem(N("K", k1)));
+    qvtest::SetCurrentNode(tree, TreeItem(N("K", k1)));
     EXPECT_TRUE(RemoveTreeNode(views.tree, N("K", k1)));
-    ASSERT_NE(tree->currentItem(), nullptr);
+    ASSERT_NE(qvtest::CurrentNode(tree), nullptr);
     EXPECT_EQ(sel.txtKey, before.txtKey);
     EXPECT_EQ(sel.g_CurrentPanel, BrowsePanel::Query);
     // And the other way round.
@@ -448,7 +449,7 @@ TEST_F(BrowsePanelsTest, AKnowledgeNodesTagIsItsDescriptionReadByIdWhenSelected)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        QTreeWidgetItem* item = TreeItem(c.key);
+        qvtest::TreeNode item = TreeItem(c.key);
         ASSERT_NE(item, nullptr);
         ClickItem(tree, item, c.button);
         EXPECT_EQ(sel.txtKey, c.key);
@@ -502,7 +503,7 @@ TEST_F(BrowsePanelsTest, ADoubleClickReadAllAtOnceMakesNoClick)
     config.SetText(SettingKey::StartProductKnowledge, "1");
     panels->LoadTree();
     panels->btnFull_Click();
-    QTreeWidgetItem* node = TreeItem(N("K", k1));
+    qvtest::TreeNode node = TreeItem(N("K", k1));
     ASSERT_NE(node, nullptr);
     const qvtest::ListItemRef row = ListItem(N("W", k3));
     ASSERT_NE(row, nullptr);
@@ -512,7 +513,7 @@ TEST_F(BrowsePanelsTest, ADoubleClickReadAllAtOnceMakesNoClick)
         QPoint at;
     };
     const Case cases[] = {
-        {"tree", tree->viewport(), tree->visualItemRect(node).center()},
+        {"tree", tree->viewport(), qvtest::NodeRect(tree, node).center()},
         {"query list", list->viewport(), list->visualRect(row.index()).center()},
     };
     for (const Case& c : cases) {
@@ -656,10 +657,10 @@ TEST_F(BrowsePanelsTest, TreeDrawsLinesAlsoBetweenTheRoots)
 {
     panels->LoadTree();
     tree->collapseAll();
-    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    ASSERT_EQ(qvtest::TopLevelCount(tree), 4);
     const QImage img = tree->viewport()->grab().toImage();
     const int indent = tree->indentation();
-    auto row = [&](int i) { return tree->visualItemRect(tree->topLevelItem(i)); };
+    auto row = [&](int i) { return qvtest::NodeRect(tree, qvtest::TopLevel(tree, i)); };
     const int x = row(0).left() - indent + indent / 2;  // the middle of the roots' branch column
     // Between the middles of two neighbouring roots (clear of the arrows) runs the root line...
     for (int i = 0; i + 1 < 4; ++i) {

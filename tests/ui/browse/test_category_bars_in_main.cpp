@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <map>
 
@@ -37,6 +37,7 @@
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
 #include "ui/main/main_hooks.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -521,21 +522,21 @@ TEST_F(BarsInMainTest, TreeToolTipFollowsTheHoveredNodeAndKeepsTheLast)
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
-    QTreeWidget* tree = w.TreeView1();
-    ASSERT_GT(tree->topLevelItemCount(), 1);
+    QTreeView* tree = w.TreeView1();
+    ASSERT_GT(qvtest::TopLevelCount(tree), 1);
     auto hoverAt = [&](QPoint viewportPos) {
         const QPoint inTree = tree->viewport()->mapTo(tree, viewportPos);
         w.Hover()->TreeHover(inTree.x() * 15.0, inTree.y() * 15.0);
     };
-    QTreeWidgetItem* second = tree->topLevelItem(1);
-    hoverAt(tree->visualItemRect(second).center());
+    qvtest::TreeNode second = qvtest::TopLevel(tree, 1);
+    hoverAt(qvtest::NodeRect(tree, second).center());
     EXPECT_EQ(tree->toolTip(), second->text(0));
     EXPECT_TRUE(w.Hover()->treeCaptured());
     hoverAt(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 30));  // no node there
     EXPECT_EQ(tree->toolTip(), second->text(0));
     // The tree's own tooltip shows, ahead of the filter that swallows the item tips.
-    QHelpEvent help(QEvent::ToolTip, tree->visualItemRect(second).center(),
-                    tree->viewport()->mapToGlobal(tree->visualItemRect(second).center()));
+    QHelpEvent help(QEvent::ToolTip, qvtest::NodeRect(tree, second).center(),
+                    tree->viewport()->mapToGlobal(qvtest::NodeRect(tree, second).center()));
     QCoreApplication::sendEvent(tree->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), second->text(0));
     QToolTip::hideText();

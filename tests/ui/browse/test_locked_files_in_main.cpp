@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -23,6 +23,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_category_bars.h"
 #include "ui/main/main_fixture.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(LockedFilesInMainTest, EachRoadReportsTheLockedFileAndWorksOnceItIsFree)
          },
          [&](frmMain&) { return buttons(CategoryBar::Tools) == 1; }, refreshTab(5)},
         {"刷新 of the tree", DbKind::Shared, formLoad, refreshTab(1),
-         [](frmMain& w) { return w.TreeView1()->topLevelItemCount() > 0; }, {}},
+         [](frmMain& w) { return qvtest::TopLevelCount(w.TreeView1()) > 0; }, {}},
         {"刷新 of the query tab's bar", DbKind::Shared,
          [&](frmMain& w) {
              w.Form_Load();
@@ -275,35 +276,35 @@ TEST_F(LockedFilesInMainTest, ATreeNodeClickedOrMovedToWhileTheFileIsLockedIsSel
     frmMain w(ts.services);
     w.Form_Load();
     w.show();
-    QTreeWidget* tree = w.TreeView1();
-    auto node = [tree](qint64 id) -> QTreeWidgetItem* {
+    QTreeView* tree = w.TreeView1();
+    auto node = [tree](qint64 id) -> qvtest::TreeNode {
         const QString key = "K" + QString::number(id);
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole + 1).toString() == key)
-                return *it;
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            if (it->data(0, Qt::UserRole + 1).toString() == key)
+                return it;
         return nullptr;
     };
     ASSERT_TRUE(qvtest::WaitUntil([&] { return node(k1) && node(k2) && node(k3); })) << "the knowledge nodes";
     tree->expandAll();
     // Two knowledge nodes one below the other.
-    QTreeWidgetItem* first = nullptr;
-    QTreeWidgetItem* next = nullptr;
+    qvtest::TreeNode first = nullptr;
+    qvtest::TreeNode next = nullptr;
     for (qint64 id : {k1, k2, k3}) {
-        QTreeWidgetItem* below = tree->itemBelow(node(id));
+        qvtest::TreeNode below = qvtest::NodeBelow(tree, node(id));
         if (below && below->data(0, Qt::UserRole + 1).toString().startsWith('K'))
             first = node(id), next = below;
     }
     ASSERT_NE(next, nullptr);
-    tree->scrollToItem(first);
+    qvtest::ScrollToNode(tree, first);
     qvtest::OtherConnection other(DbPath(DbKind::Shared));
     ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), "");
     const struct {
         const char* how;
-        QTreeWidgetItem* to;
+        qvtest::TreeNode to;
         std::function<void()> act;
     } moves[] = {
         {"a click", first,
-         [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center()); }},
+         [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, qvtest::NodeRect(tree, first).center()); }},
         {"a key move", next, [&] { QTest::keyClick(tree, Qt::Key_Down); }},
     };
     for (const auto& m : moves) {
@@ -311,7 +312,7 @@ TEST_F(LockedFilesInMainTest, ATreeNodeClickedOrMovedToWhileTheFileIsLockedIsSel
         messages.clear();
         m.act();
         EXPECT_TRUE(qvtest::WaitUntil([&] {
-            return tree->currentItem() == m.to &&
+            return qvtest::CurrentNode(tree) == m.to &&
                    w.Selection().txtKey == m.to->data(0, Qt::UserRole + 1).toString();
         })) << "the node selected";
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
@@ -350,7 +351,7 @@ namespace {
 // The entries Enter sends from the main window, as the selection names them then.
 struct RecordedSending : EntrySending {
     void HotKeyPressed(MainHost&, int) override {}
-    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
     void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
     void EnterPressed(MainHost&) override
     {

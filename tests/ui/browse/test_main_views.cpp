@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <QThread>
 #include <QSet>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -15,12 +15,13 @@
 
 #include "browse_fixture.h"
 #include "fake_views.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "browse/entry_keys.h"
 #include "ui/browse/list_model.h"
 #include "browse/main_views.h"
 #include "db_settings.h"
 #include "test_wait.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -147,138 +148,6 @@ TEST(MainViewPatches, TreeAddUpdateRemove)
 }
 
 // The tree widget filled from nodes: every node under the parent its key names, siblings in the
-// order given, whether the parent came just before, further up the path, or in an earlier branch;
-// a node whose parent is missing is left out with its children. A fill of the first nodes only,
-// once completed (by the patch interface too), gives the same tree with the same nodes expanded.
-TEST(TreeWidgetFill, EveryNodeUnderItsParentInOrderAlsoWhenTheRestComesLater)
-{
-    auto node = [](const char* key, const char* parent, const char* text, bool expanded = false) {
-        return TreeNodeData{key, parent, text, 0, {}, expanded};
-    };
-    const QList<TreeNodeData> nodes = {
-        node("I1", "", "a", true),  node("C1", "I1", "b"),        node("I2", "", "c", true),   node("T201", "I2", "d", true),
-        node("G1", "T201", "e"),    node("K1", "G1", "f"),        node("K2", "G1", "g"),       node("G2", "T201", "h", true),
-        node("K3", "G2", "i"),      node("C2", "I1", "j"),        node("K4", "G1", "k"),       node("K5", "G9", "l"),
-        node("K6", "K5", "m"),      node("I3", "", "n"),          node("K7", "G2", "o"),       node("I4", "", "p", true),
-    };
-    // Every item as parent's text > text, "+" when expanded, in the tree's order.
-    auto shape = [](QTreeWidget& tree) {
-        QStringList all;
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-            all << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0) +
-                       ((*it)->isExpanded() ? "+" : "");
-        return all;
-    };
-    auto noIcon = [](int) { return QIcon(); };
-    QTreeWidget whole;
-    FillTreeWidget(&whole, nodes, noIcon);
-    EXPECT_EQ(shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
-                                         "h>i", "h>o", "->n", "->p+"}));
-
-    // The completion in one step; or the list started (on a thread of its own) in one and made in
-    // the next; or made a few nodes at a time: the whole list is made once, and the tree is the same.
-    enum class Completion { OneStep, ListFirst, Parts };
-    auto completeInParts = [](QTreeWidget& tree, int count, int* parts) {
-        return qvtest::WaitUntil([&] {
-            const TreeFillLeft left = CompleteTreeFillPart(&tree, count);
-            if (left == TreeFillLeft::Nodes)
-                ++*parts;
-            return left == TreeFillLeft::Nothing;
-        });
-    };
-    // The rest made as the window makes it: parts of a few milliseconds each, until none is left.
-    auto completeAsTheWindowDoes = [](QTreeWidget& tree) {
-        return qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; });
-    };
-    for (Completion completion : {Completion::OneStep, Completion::ListFirst, Completion::Parts})
-        for (int first : {0, 1, 3, 6, 12, 16}) {
-            SCOPED_TRACE("first nodes " + std::to_string(first) + ", completion " + std::to_string(int(completion)));
-            QTreeWidget tree;
-            int reads = 0;
-            FillTreeWidget(&tree, nodes.mid(0, first), noIcon, [&] {
-                return [&] {
-                    ++reads;
-                    return nodes;
-                };
-            });
-            QTreeWidget prefix;
-            FillTreeWidget(&prefix, nodes.mid(0, first), noIcon);
-            EXPECT_EQ(shape(tree), shape(prefix));  // only the first nodes until completed
-            if (completion == Completion::ListFirst) {
-                ReadTreeFill(&tree);
-                ReadTreeFill(&tree);
-                EXPECT_EQ(shape(tree), shape(prefix));
-            }
-            if (completion == Completion::Parts) {
-                int parts = 0;
-                EXPECT_TRUE(completeInParts(tree, 2, &parts));
-                EXPECT_EQ(parts, (int(nodes.size()) - first - 1) / 2);  // every part but the last left nodes
-                EXPECT_EQ(CompleteTreeFillPart(&tree, 2), TreeFillLeft::Nothing);
-            } else {
-                EXPECT_TRUE(completeAsTheWindowDoes(tree));
-            }
-            EXPECT_EQ(shape(tree), shape(whole));
-            EXPECT_EQ(ContinueTreeFill(&tree), TreeFillLeft::Nothing);  // nothing left to make
-            ReadTreeFill(&tree);
-            EXPECT_EQ(shape(tree), shape(whole));
-            EXPECT_EQ(reads, 1);
-        }
-    // Every way of cutting the list into parts gives the same tree.
-    for (int count : {1, 3, 5, 7}) {
-        SCOPED_TRACE("nodes at a time " + std::to_string(count));
-        QTreeWidget tree;
-        FillTreeWidget(&tree, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
-        int parts = 0;
-        EXPECT_TRUE(completeInParts(tree, count, &parts));
-        EXPECT_EQ(shape(tree), shape(whole));
-    }
-    // A node the user collapses while the rest comes stays collapsed; one expanded while it had no
-    // children shows expanded once they come.
-    for (bool inParts : {false, true}) {
-        SCOPED_TRACE(inParts ? "in parts" : "at once");
-        QTreeWidget tree;
-        FillTreeWidget(&tree, nodes.mid(0, 5), noIcon, [&] { return [&] { return nodes; }; });
-        QTreeWidgetItem* d = tree.topLevelItem(1)->child(0);  // its children come later too
-        ASSERT_EQ(d->text(0), "d");
-        ASSERT_TRUE(d->isExpanded());
-        d->setExpanded(false);
-        int parts = 0;
-        if (inParts)
-            EXPECT_TRUE(completeInParts(tree, 1, &parts));
-        else
-            EXPECT_TRUE(completeAsTheWindowDoes(tree));
-        QStringList expected = shape(whole);
-        expected.replaceInStrings("c>d+", "c>d");
-        EXPECT_EQ(shape(tree), expected);
-    }
-    QTreeWidget patched;
-    // A new fill replaces one still waiting.
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon, [&] { return [&] { return nodes; }; });
-    ReadTreeFill(&patched);  // its list being made when the new fill comes
-    FillTreeWidget(&patched, nodes.mid(0, 2), noIcon);
-    EXPECT_EQ(ContinueTreeFill(&patched), TreeFillLeft::Nothing);
-    EXPECT_EQ(shape(patched), (QStringList{"->a+", "a>b"}));
-    // A whole list that does not begin with the nodes shown (read after them, the rows changed in
-    // between) fills the tree anew, in parts too: every node once, as the whole list has it.
-    for (int changed : {0, 3}) {
-        SCOPED_TRACE("changed node " + std::to_string(changed));
-        QList<TreeNodeData> later = nodes;
-        later[changed].text = "z";
-        QTreeWidget expected;
-        FillTreeWidget(&expected, later, noIcon);
-        for (bool inParts : {false, true}) {
-            QTreeWidget tree;
-            FillTreeWidget(&tree, nodes.mid(0, 6), noIcon, [&] { return [&] { return later; }; });
-            int parts = 0;
-            if (inParts)
-                EXPECT_TRUE(completeInParts(tree, 2, &parts));
-            else
-                EXPECT_TRUE(completeAsTheWindowDoes(tree));
-            EXPECT_EQ(shape(tree), shape(expected));
-        }
-    }
-}
-
 namespace {
 
 TreeNodeData Node(const char* key, const char* parent, const char* text, bool expanded = false)
@@ -286,13 +155,19 @@ TreeNodeData Node(const char* key, const char* parent, const char* text, bool ex
     return TreeNodeData{key, parent, text, 0, {}, expanded};
 }
 
-// Every item as parent's text > text, "+" when expanded, in the tree's order.
-QStringList Shape(QTreeWidget& tree)
+// Every node as parent's text > text, "+" when expanded, in the tree's order.
+QStringList Shape(QTreeView& tree)
 {
     QStringList all;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        all << ((*it)->parent() ? (*it)->parent()->text(0) : QString("-")) + ">" + (*it)->text(0) +
-                   ((*it)->isExpanded() ? "+" : "");
+    auto walk = [&](auto& self, const QModelIndex& parent) -> void {
+        for (int i = 0, n = tree.model()->rowCount(parent); i < n; ++i) {
+            const QModelIndex child = tree.model()->index(i, 0, parent);
+            all << (parent.isValid() ? parent.data().toString() : QString("-")) + ">" + child.data().toString() +
+                       (tree.isExpanded(child) ? "+" : "");
+            self(self, child);
+        }
+    };
+    walk(walk, QModelIndex());
     return all;
 }
 
@@ -311,14 +186,174 @@ struct MakingGate {
     ~MakingGate() { let(); }
 };
 
+// The steps of a fill as the window makes them, until its whole tree is in.
+bool CompleteAsTheWindowDoes(QTreeView& tree)
+{
+    return qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; });
+}
+
 }  // namespace
 
-// While the rest of a fill comes, the patches of a save or a delete change the nodes in the tree
-// and skip those not made yet; the rest then comes from the rows as the patch left them (a list
-// read again when the one being made or made was begun before the patch). The tree ends as a fill
-// of those rows: nothing deleted comes back, nothing changed comes old, nothing added is missing
-// or twice. Whether the patch comes before the list is begun, while it is made, or between parts.
-TEST(TreeWidgetFill, APatchWhileTheRestComesLeavesTheTreeOfTheRows)
+// The tree filled from nodes: every node under the parent its key names, siblings in the order
+// given, whether the parent came just before, further up the path, or in an earlier branch; a
+// node whose parent is missing is left out with its children. A fill of the first nodes only,
+// once its whole tree is in (as the window takes it, or waited for), gives the same tree with the
+// same nodes expanded, its list made once.
+TEST(KnowledgeTreeFill, EveryNodeUnderItsParentInOrderAlsoWhenTheWholeComesLater)
+{
+    const QList<TreeNodeData> nodes = {
+        Node("I1", "", "a", true),  Node("C1", "I1", "b"),        Node("I2", "", "c", true),   Node("T201", "I2", "d", true),
+        Node("G1", "T201", "e"),    Node("K1", "G1", "f"),        Node("K2", "G1", "g"),       Node("G2", "T201", "h", true),
+        Node("K3", "G2", "i"),      Node("C2", "I1", "j"),        Node("K4", "G1", "k"),       Node("K5", "G9", "l"),
+        Node("K6", "K5", "m"),      Node("I3", "", "n"),          Node("K7", "G2", "o"),       Node("I4", "", "p", true),
+    };
+    auto noIcon = [](int) { return QIcon(); };
+    KnowledgeTree whole;
+    FillKnowledgeTree(&whole, nodes, noIcon);
+    EXPECT_EQ(Shape(whole), (QStringList{"->a+", "a>b", "a>j", "->c+", "c>d+", "d>e", "e>f", "e>g", "e>k", "d>h+",
+                                         "h>i", "h>o", "->n", "->p+"}));
+    EXPECT_FALSE(TreeFillWaiting(&whole));
+
+    enum class Completion { WindowSteps, ListFirst, Waited };
+    for (Completion completion : {Completion::WindowSteps, Completion::ListFirst, Completion::Waited})
+        for (int first : {0, 1, 3, 6, 12, 16}) {
+            SCOPED_TRACE("first nodes " + std::to_string(first) + ", completion " + std::to_string(int(completion)));
+            KnowledgeTree tree;
+            std::atomic<int> reads = 0;
+            FillKnowledgeTree(&tree, nodes.mid(0, first), noIcon, [&] {
+                return [&] {
+                    ++reads;
+                    return TreeNodeList(nodes);
+                };
+            });
+            KnowledgeTree prefix;
+            FillKnowledgeTree(&prefix, nodes.mid(0, first), noIcon);
+            EXPECT_EQ(Shape(tree), Shape(prefix));  // only the first nodes until the whole is in
+            EXPECT_TRUE(TreeFillWaiting(&tree));
+            if (completion == Completion::ListFirst) {
+                ReadTreeFill(&tree);
+                ReadTreeFill(&tree);
+                EXPECT_TRUE(TreeFillListStarted(&tree));
+                EXPECT_EQ(Shape(tree), Shape(prefix));
+            }
+            if (completion == Completion::Waited)
+                CompleteTreeFill(&tree);
+            else
+                EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
+            EXPECT_EQ(Shape(tree), Shape(whole));
+            EXPECT_FALSE(TreeFillWaiting(&tree));
+            EXPECT_EQ(ContinueTreeFill(&tree), TreeFillLeft::Nothing);  // nothing left to make
+            ReadTreeFill(&tree);
+            EXPECT_EQ(Shape(tree), Shape(whole));
+            EXPECT_EQ(reads, 1);
+        }
+    // A node the user collapses while the whole tree is made stays collapsed; one the first nodes
+    // do not hold is expanded as its data asks.
+    {
+        KnowledgeTree tree;
+        FillKnowledgeTree(&tree, nodes.mid(0, 5), noIcon, [&] { return [&] { return TreeNodeList(nodes); }; });
+        const QModelIndex d = TreeIndexOfKey(&tree, "T201");
+        ASSERT_EQ(d.data().toString(), "d");
+        ASSERT_TRUE(tree.isExpanded(d));
+        tree.setExpanded(d, false);
+        EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
+        QStringList expected = Shape(whole);
+        expected.replaceInStrings("c>d+", "c>d");
+        EXPECT_EQ(Shape(tree), expected);
+    }
+    // A new fill replaces one still waiting, its list being made.
+    KnowledgeTree replaced;
+    FillKnowledgeTree(&replaced, nodes.mid(0, 2), noIcon, [&] { return [&] { return TreeNodeList(nodes); }; });
+    ReadTreeFill(&replaced);
+    FillKnowledgeTree(&replaced, nodes.mid(0, 2), noIcon);
+    EXPECT_FALSE(TreeFillWaiting(&replaced));
+    EXPECT_EQ(ContinueTreeFill(&replaced), TreeFillLeft::Nothing);
+    EXPECT_EQ(Shape(replaced), (QStringList{"->a+", "a>b"}));
+    // A whole list that does not begin with the nodes shown (read after them, the rows changed in
+    // between): the tree is as the whole list has it.
+    for (int changed : {0, 3}) {
+        SCOPED_TRACE("changed node " + std::to_string(changed));
+        QList<TreeNodeData> later = nodes;
+        later[changed].text = "z";
+        KnowledgeTree expected;
+        FillKnowledgeTree(&expected, later, noIcon);
+        KnowledgeTree tree;
+        FillKnowledgeTree(&tree, nodes.mid(0, 6), noIcon, [&] { return [&] { return TreeNodeList(later); }; });
+        EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
+        EXPECT_EQ(Shape(tree), Shape(expected));
+    }
+}
+
+// 刷新 in a window: the rows shown now come back at once (ShownTreeNodes: of a closed node only
+// its first child, for its arrow), the whole tree in their place when it is made. What the user
+// had stays: the current node (still selected), the row at the top, a node closed or opened by
+// hand; nodes the first rows did not hold are expanded as their data asks.
+TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    QList<TreeNodeData> rows = {Node("I1", "", "常用", false), Node("C1", "I1", "c1"), Node("C2", "I1", "c2"),
+                                Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
+    for (int g = 0; g < 4; ++g) {
+        const QString small = QString("G%1").arg(g + 1);
+        rows << TreeNodeData{small, "T201", small, 0, {}, true};
+        for (int k = 0; k < 40; ++k)
+            rows << TreeNodeData{QString("K%1").arg(g * 100 + k + 1), small, QString("k%1").arg(g * 100 + k + 1)};
+    }
+    rows << Node("I3", "", "事务", true) << Node("T301", "I3", "t301");
+    KnowledgeTree tree;
+    tree.resize(200, 200);
+    tree.show();
+    FillKnowledgeTree(&tree, rows, noIcon);
+    QCoreApplication::processEvents();
+    // The user opens 常用, closes G2 and selects K15.
+    tree.setExpanded(TreeIndexOfKey(&tree, "I1"), true);
+    tree.setExpanded(TreeIndexOfKey(&tree, "G2"), false);
+    tree.setCurrentIndex(TreeIndexOfKey(&tree, "K15"));
+    const QList<TreeNodeData> first = ShownTreeNodes(&tree, 30);
+    // 常用 open with its two; 产品 > 大类 > G1 and its 40 rows until 30 rows show.
+    ASSERT_EQ(first.size(), 30);
+    EXPECT_TRUE(first[0].expanded);
+    EXPECT_EQ(first[1].key, "C1");
+    EXPECT_EQ(first.last().key, "K24");
+    EXPECT_EQ(ShownTreeNodes(&tree, 1000).size(), 5 + 4 + 120 + 1 + 2);  // G2's first row, for its arrow
+    // The refresh's first rows: up to G3's twelfth row (G2 closed among them, G4 not).
+    const QList<TreeNodeData> shown = ShownTreeNodes(&tree, 60);
+    ASSERT_EQ(shown.last().key, "K212");
+    std::atomic<int> reads = 0;
+    FillKnowledgeTree(&tree, shown, noIcon, [&] {
+        return [&] {
+            ++reads;
+            return TreeNodeList(rows);
+        };
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tree.currentIndex().isValid());  // a fill selects nothing
+    // Meanwhile the user scrolls, and selects a node of the first rows.
+    const QModelIndex k20 = TreeIndexOfKey(&tree, "K20");
+    tree.setCurrentIndex(k20);
+    tree.scrollTo(TreeIndexOfKey(&tree, "K10"), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TreeNodeKey(tree.indexAt(QPoint(0, 0))), "K10");
+    EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(TreeNodeKey(tree.currentIndex()), "K20");
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    EXPECT_EQ(TreeNodeKey(tree.indexAt(QPoint(0, 0))), "K10");
+    EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "I1")));   // opened by hand
+    EXPECT_FALSE(tree.isExpanded(TreeIndexOfKey(&tree, "G2")));  // closed by hand
+    EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G3")));
+    EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G4")));  // not among the first rows: as its data asks
+    EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "I3")));
+    EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());
+}
+
+// While the whole tree of a fill is made, the patches of a save or a delete change the nodes shown
+// and skip those not there yet; a whole tree made from a list begun before a patch is made again
+// from the rows as the patch left them. The tree ends as a fill of those rows: nothing deleted
+// comes back, nothing changed comes old, nothing added is missing or twice. Whether the patch
+// comes before the list is begun or while it is made.
+TEST(KnowledgeTreeFill, APatchWhileTheWholeIsMadeLeavesTheTreeOfTheRows)
 {
     const QList<TreeNodeData> rows0 = {
         Node("I1", "", "常用", true),     Node("C1", "I1", "c1"),          Node("C2", "I1", "c2"),
@@ -343,18 +378,15 @@ TEST(TreeWidgetFill, APatchWhileTheRestComesLeavesTheTreeOfTheRows)
     const Op ops[] = {
         {"delete a node shown", [&](auto& r) { r.removeAt(indexOf(r, "C1")); },
          [](TreeViewPatch& t) { EXPECT_TRUE(RemoveTreeNode(&t, "C1")); }},
-        {"delete a node not made yet", [&](auto& r) { r.removeAt(indexOf(r, "K3")); },
+        {"delete a node not there yet", [&](auto& r) { r.removeAt(indexOf(r, "K3")); },
          [](TreeViewPatch& t) { RemoveTreeNode(&t, "K3"); }},
-        {"delete a category not made yet with its rows",
-         [&](auto& r) {
-             r.remove(indexOf(r, "G2"), 3);
-         },
+        {"delete a category not there yet with its rows", [&](auto& r) { r.remove(indexOf(r, "G2"), 3); },
          [](TreeViewPatch& t) { RemoveTreeNode(&t, "G2"); }},
-        {"change a node not made yet", [&](auto& r) { r[indexOf(r, "K4")].text = "k4 新"; },
+        {"change a node not there yet", [&](auto& r) { r[indexOf(r, "K4")].text = "k4 新"; },
          [](TreeViewPatch& t) { UpdateTreeNode(&t, Node("K4", "", "k4 新")); }},
         {"add under a node shown", [&](auto& r) { r.insert(indexOf(r, "C2") + 1, Node("C3", "I1", "c3")); },
          [](TreeViewPatch& t) { EXPECT_TRUE(AddTreeNode(&t, Node("C3", "I1", "c3"))); }},
-        {"add under a node not made yet", [&](auto& r) { r.insert(indexOf(r, "K4") + 1, Node("K5", "G2", "k5")); },
+        {"add under a node not there yet", [&](auto& r) { r.insert(indexOf(r, "K4") + 1, Node("K5", "G2", "k5")); },
          [](TreeViewPatch& t) { AddTreeNode(&t, Node("K5", "G2", "k5")); }},
         {"a new key for a node shown whose children come later",
          [&](auto& r) {
@@ -363,133 +395,337 @@ TEST(TreeWidgetFill, APatchWhileTheRestComesLeavesTheTreeOfTheRows)
          },
          [](TreeViewPatch& t) { EXPECT_TRUE(RekeyTreeNode(&t, "I2", Node("I9", "", "产品", true))); }},
     };
-    enum class When { BeforeTheList, WhileTheListIsMade, BetweenParts };
     auto noIcon = [](int) { return QIcon(); };
-    for (When when : {When::BeforeTheList, When::WhileTheListIsMade, When::BetweenParts})
-        for (const Op& op : ops) {
-            SCOPED_TRACE(std::string(op.what) + ", when " + std::to_string(int(when)));
-            QList<TreeNodeData> rows = rows0;
-            MakingGate gate;
-            int reads = 0;
-            QTreeWidget tree;
-            FillTreeWidget(&tree, rows.mid(0, kFirst), noIcon, [&] {
-                ++reads;
-                return [snapshot = rows, opened = gate.opened] {
-                    opened.wait();
-                    return snapshot;
-                };
-            });
-            TreeWidgetPatch patch(&tree, noIcon);
-            if (when == When::WhileTheListIsMade) {
-                ReadTreeFill(&tree);
-                ASSERT_EQ(CompleteTreeFillPart(&tree, 3), TreeFillLeft::ListBeingMade);
-            }
-            if (when == When::BetweenParts) {
+    for (bool whileMade : {false, true})
+        for (bool waited : {false, true})
+            for (const Op& op : ops) {
+                SCOPED_TRACE(std::string(op.what) + (whileMade ? ", while the list is made" : ", before the list") +
+                             (waited ? ", waited for" : ", as the window takes it"));
+                QList<TreeNodeData> rows = rows0;
+                MakingGate gate;
+                int reads = 0;
+                KnowledgeTree tree;
+                FillKnowledgeTree(&tree, rows.mid(0, kFirst), noIcon, [&] {
+                    ++reads;
+                    return [snapshot = rows, opened = gate.opened] {
+                        opened.wait();
+                        return TreeNodeList(snapshot);
+                    };
+                });
+                KnowledgeTreePatch patch(&tree, noIcon);
+                if (whileMade) {
+                    ReadTreeFill(&tree);
+                    ASSERT_EQ(ContinueTreeFill(&tree), TreeFillLeft::ListBeingMade);
+                }
+                op.rows(rows);
+                op.patch(patch);
                 gate.let();
-                ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 3) == TreeFillLeft::Nodes; }));
+                if (waited)
+                    CompleteTreeFill(&tree);
+                else
+                    ASSERT_TRUE(CompleteAsTheWindowDoes(tree));
+                KnowledgeTree expected;
+                FillKnowledgeTree(&expected, rows, noIcon);
+                EXPECT_EQ(Shape(tree), Shape(expected));
+                EXPECT_EQ(reads, whileMade ? 2 : 1);
             }
-            op.rows(rows);
-            op.patch(patch);
-            gate.let();
-            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 3) == TreeFillLeft::Nothing; }));
-            QTreeWidget expected;
-            FillTreeWidget(&expected, rows, noIcon);
-            EXPECT_EQ(Shape(tree), Shape(expected));
-            EXPECT_EQ(reads, when == When::BeforeTheList ? 1 : 2);
-        }
 }
 
-// The roots come first, then the nodes under each root, the smaller roots whole before the larger:
-// a root of a few rows can be used at once, not after every knowledge row. The tree keeps the
-// roots' order.
-TEST(TreeWidgetFill, TheSmallRootsComeWholeBeforeTheKnowledgeRows)
+// A clear, or a new fill, while a whole tree is being made drops it: what it makes never comes
+// in, and what it holds is freed aside when it is done (under AddressSanitizer a store freed
+// twice, or used after the tree let it go, fails here).
+TEST(KnowledgeTreeFill, AClearOrANewFillWhileTheWholeIsMadeDropsIt)
 {
-    QList<TreeNodeData> rows = {Node("I1", "", "常用", true), Node("I2", "", "产品", true),
-                                Node("T201", "I2", "大类", true), Node("G1", "T201", "小类", true)};
-    for (int k = 0; k < 60; ++k)
-        rows << TreeNodeData{QString("K%1").arg(k + 1), "G1", QString("知识%1").arg(k), 0, {}, false};
-    rows << Node("I3", "", "公司事务", true) << Node("T301", "I3", "事务1") << Node("T302", "I3", "事务2")
-         << Node("I4", "", "快递查询", true) << Node("T401", "I4", "快递1");
     auto noIcon = [](int) { return QIcon(); };
-    QTreeWidget tree;
-    FillTreeWidget(&tree, rows.mid(0, 1), noIcon, [&] { return [&] { return rows; }; });
-    // Three roots, then I4's one node and I3's two: six nodes.
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 6) != TreeFillLeft::ListBeingMade; }));
-    ASSERT_EQ(tree.topLevelItemCount(), 4);
-    EXPECT_EQ(tree.topLevelItem(2)->text(0), "公司事务");
-    EXPECT_EQ(tree.topLevelItem(2)->childCount(), 2);
-    EXPECT_EQ(tree.topLevelItem(3)->text(0), "快递查询");
-    EXPECT_EQ(tree.topLevelItem(3)->childCount(), 1);
-    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 0) << "a knowledge row came before the small roots";
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 7) == TreeFillLeft::Nothing; }));
-    QTreeWidget whole;
-    FillTreeWidget(&whole, rows, noIcon);
-    EXPECT_EQ(Shape(tree), Shape(whole));
+    const QList<TreeNodeData> rows = {Node("I1", "", "常用", true), Node("C1", "I1", "c1"), Node("I2", "", "产品", true),
+                                      Node("T201", "I2", "大类", true)};
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "a clear" : "a new fill");
+        auto gate = std::make_unique<MakingGate>();
+        std::atomic<int> made = 0;
+        {
+            KnowledgeTree tree;
+            FillKnowledgeTree(&tree, rows.mid(0, 2), noIcon, [&] {
+                return [&made, rows, opened = gate->opened] {
+                    opened.wait();
+                    ++made;
+                    return TreeNodeList(rows);
+                };
+            });
+            ReadTreeFill(&tree);
+            ASSERT_TRUE(TreeFillListStarted(&tree));
+            if (clear)
+                ClearKnowledgeTree(&tree);
+            else
+                FillKnowledgeTree(&tree, rows.mid(0, 1), noIcon);
+            EXPECT_FALSE(TreeFillWaiting(&tree));
+            gate->let();
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return made == 1; }));
+            EXPECT_EQ(ContinueTreeFill(&tree), TreeFillLeft::Nothing);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Shape(tree), clear ? QStringList() : QStringList{"->常用+"});
+            KnowledgeTreePatch patch(&tree, noIcon);
+            EXPECT_EQ(patch.nodeCount(), clear ? 0 : 1);
+        }
+    }
+    // The tree goes while its whole tree is made: the making ends aside.
+    MakingGate gate;
+    {
+        KnowledgeTree tree;
+        FillKnowledgeTree(&tree, rows.mid(0, 2), noIcon, [&] {
+            return [rows, opened = gate.opened] {
+                opened.wait();
+                return TreeNodeList(rows);
+            };
+        });
+        ReadTreeFill(&tree);
+    }
+    gate.let();
 }
 
 namespace {
 
-// Items that count where they are freed: on the window's thread or on another.
-struct FreedWhere {
-    std::atomic<int> onWindow{0};
-    std::atomic<int> aside{0};
-};
-class WatchedItem : public QTreeWidgetItem {
-public:
-    WatchedItem(FreedWhere& where, const QString& text) : QTreeWidgetItem(QStringList{text}), m_where(where) {}
-    ~WatchedItem() override
-    {
-        (QThread::currentThread() == QCoreApplication::instance()->thread() ? m_where.onWindow : m_where.aside) += 1;
-    }
+// The patch interface finds each node where a walk over the tree finds it: by its key the node's
+// place, at each place the node, the count of nodes; no node for a key that is gone.
+void ExpectFoundAsWalked(KnowledgeTree& tree, const KnowledgeTreePatch& patch, const QStringList& gone = {})
+{
+    int place = 0;
+    bool ok = true;
+    auto walk = [&](auto& self, const QModelIndex& parent) -> void {
+        for (int i = 0, n = tree.model()->rowCount(parent); i < n && ok; ++i) {
+            const QModelIndex child = tree.model()->index(i, 0, parent);
+            ++place;
+            const QString key = TreeNodeKey(child);
+            EXPECT_EQ(patch.indexOfKey(key), place) << qPrintable(key);
+            EXPECT_EQ(patch.item(place), child) << place;
+            ok = patch.indexOfKey(key) == place && patch.item(place) == child;
+            self(self, child);
+        }
+    };
+    walk(walk, QModelIndex());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(patch.nodeCount(), place);
+    EXPECT_FALSE(patch.item(place + 1).isValid());
+    EXPECT_FALSE(patch.item(0).isValid());
+    for (const QString& key : gone)
+        EXPECT_EQ(patch.indexOfKey(key), 0) << qPrintable(key);
+}
 
-private:
-    FreedWhere& m_where;
-};
+// Roots, big and small categories and knowledge rows; a node's text is its key.
+QList<TreeNodeData> KnowledgeRows(int bigs, int smalls, int items, int from = 1)
+{
+    auto node = [](const QString& key, const QString& parent, bool expanded = false) {
+        return TreeNodeData{key, parent, key, 0, key, expanded};  // a tag: nothing is read by id
+    };
+    QList<TreeNodeData> rows = {node("I1", "", true)};
+    for (int c = 0; c < 12; ++c)
+        rows << node(QString("C%1").arg(from + c), "I1");
+    rows << node("I2", "", true);
+    int small = from, item = from;
+    for (int b = 0; b < bigs; ++b) {
+        const QString big = QString("T%1").arg(200 + from + b);
+        rows << node(big, "I2", b == 0);
+        for (int g = 0; g < smalls; ++g, ++small) {
+            const QString goods = QString("G%1").arg(small);
+            rows << node(goods, big, g == 0);
+            for (int k = 0; k < items; ++k, ++item)
+                rows << node(QString("K%1").arg(item), goods);
+        }
+    }
+    rows << node("I3", "", true) << node("T301", "I3") << node("T302", "I3") << node("I4", "") << node("T401", "I4");
+    return rows;
+}
 
 }  // namespace
 
-// The items a fill replaces leave the tree on the window's thread and are freed on another (a
-// million take the window a while to free): a whole fill's, a fill in parts', and the first rows'
-// when the whole list read after them starts anew. Items under a replaced one go with it.
-TEST(TreeWidgetFill, TheReplacedItemsAreFreedOffTheWindowsThread)
+// A patch finds the node of a key, and the node at a place, without a walk over the tree; whatever
+// changes the tree (the first nodes, patches while the whole tree is made and after it, a move, a
+// refill, a clear) it finds every node where it is, and none of a key gone.
+TEST(MainViewPatches, KnowledgeTreeFindsEveryNodeWhereItIsAfterFillsPatchesAndRefills)
 {
     auto noIcon = [](int) { return QIcon(); };
-    const QList<TreeNodeData> nodes = {Node("I1", "", "常用", true), Node("T1", "I1", "大类"), Node("I2", "", "产品")};
-    QList<TreeNodeData> later = nodes;
-    later[0].text = "常用列表";  // the whole list does not begin with the first rows
-    const struct {
-        const char* how;
-        bool inParts;
-        bool watchFirstRows;
-    } cases[] = {{"a whole fill", false, false}, {"a fill in parts", true, false}, {"the first rows again", true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        FreedWhere where;
-        QTreeWidget tree;
-        tree.show();
-        auto watch = [&] {
-            auto* item = new WatchedItem(where, "old");
-            item->addChild(new WatchedItem(where, "old child"));
-            tree.addTopLevelItem(item);
-            item->setExpanded(true);
-        };
-        if (!c.watchFirstRows)
-            watch();
-        if (c.inParts)
-            FillTreeWidget(&tree, nodes.mid(0, 2), noIcon, [&] { return [&] { return later; }; });
-        else
-            FillTreeWidget(&tree, nodes, noIcon);
-        if (c.watchFirstRows)
-            watch();  // among the first rows, which the whole list replaces
-        ASSERT_TRUE(qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; }));
-        EXPECT_EQ(Shape(tree).size(), nodes.size());
-        EXPECT_TRUE(qvtest::WaitUntil([&] { return where.aside + where.onWindow == 2; }));
-        EXPECT_EQ(where.onWindow, 0);
-        EXPECT_EQ(where.aside, 2);
+    QList<TreeNodeData> rows = KnowledgeRows(4, 3, 6);
+    QStringList gone;
+    KnowledgeTree tree;
+    FillKnowledgeTree(&tree, rows.mid(0, 20), noIcon, [&] { return [&rows] { return TreeNodeList(rows); }; });
+    KnowledgeTreePatch patch(&tree, noIcon);
+    ExpectFoundAsWalked(tree, patch);
+    // Patches on the first nodes, each also made to the rows the whole tree is read from.
+    auto remove = [&](const QString& key) {
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const TreeNodeData& n) { return n.key == key; });
+        ASSERT_NE(at, rows.end()) << qPrintable(key);
+        QSet<QString> going{key};
+        gone << key;
+        rows.erase(at);
+        for (qsizetype i = 0; i < rows.size();)
+            if (going.contains(rows[i].parentKey)) {
+                going.insert(rows[i].key);
+                gone << rows[i].key;
+                rows.removeAt(i);
+            } else {
+                ++i;
+            }
+        RemoveTreeNode(&patch, key);
+    };
+    auto add = [&](const QString& key, const QString& parent) {
+        const TreeNodeData n{key, parent, key, 0, key};
+        rows << n;
+        gone.removeAll(key);
+        AddTreeNode(&patch, n);
+    };
+    remove("C3");
+    ExpectFoundAsWalked(tree, patch, gone);
+    remove("G1");  // a small category shown, with its rows
+    add("C100", "I1");
+    for (TreeNodeData& n : rows)
+        if (n.key == "C4")
+            n.key = n.text = "C104";
+    gone << "C4";
+    RekeyTreeNode(&patch, "C4", {"C104", "", "C104", 0, "C104"});
+    ExpectFoundAsWalked(tree, patch, gone);
+    remove("K10");  // not there yet
+    add("K500", "G2");
+    remove("T203");  // a big category with its small ones and their rows
+    ExpectFoundAsWalked(tree, patch, gone);
+    CompleteTreeFill(&tree);
+    ExpectFoundAsWalked(tree, patch, gone);
+    {
+        KnowledgeTree expected;
+        FillKnowledgeTree(&expected, rows, noIcon);
+        QStringList made = qvtest::AllKeys(&tree), all = qvtest::AllKeys(&expected);
+        made.sort();
+        all.sort();
+        ASSERT_EQ(made, all);
     }
+    // After the fill: patches, a move, many removed at once.
+    remove("I3");
+    add("I5", "");
+    add("K600", "G4");
+    ASSERT_TRUE(MoveTreeNode(&patch, "G5", "T204"));
+    EXPECT_EQ(RemoveTreeNodes(&patch, {"G6", "K31", "K30", "C5"}), 4);  // K31 under G6, K30 under G5
+    gone << "G6" << "K31" << "K30" << "C5";
+    ExpectFoundAsWalked(tree, patch, gone);
+    // A category of many rows removed, and rows added after it.
+    for (int k = 0; k < 100; ++k)
+        add(QString("K%1").arg(700 + k), "G11");
+    ExpectFoundAsWalked(tree, patch, gone);
+    remove("G11");
+    ExpectFoundAsWalked(tree, patch, gone);
+
+    // A refill with other rows, at once and with its whole tree made later: the nodes of the
+    // earlier rows are gone, those of the new rows found where they are.
+    const QStringList before = qvtest::AllKeys(&tree);
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "refilled later" : "refilled at once");
+        const QList<TreeNodeData> next = KnowledgeRows(3, 2, 5, 1000);
+        QStringList left = before;
+        for (const TreeNodeData& n : next)
+            left.removeAll(n.key);
+        if (later) {
+            FillKnowledgeTree(&tree, next.mid(0, 5), noIcon, [&] { return [next] { return TreeNodeList(next); }; });
+            ExpectFoundAsWalked(tree, patch, left);
+            EXPECT_EQ(patch.nodeCount(), 5);
+            EXPECT_TRUE(CompleteAsTheWindowDoes(tree));
+        } else {
+            FillKnowledgeTree(&tree, next, noIcon);
+        }
+        ExpectFoundAsWalked(tree, patch, left);
+        EXPECT_EQ(patch.nodeCount(), int(next.size()));
+    }
+    ClearKnowledgeTree(&tree);
+    ExpectFoundAsWalked(tree, patch, {"I1", "K1000", "C1000", "G1000"});
+    EXPECT_EQ(patch.nodeCount(), 0);
+    ASSERT_TRUE(AddTreeNode(&patch, {"I1", "", "I1", 0, "I1"}));
+    ASSERT_TRUE(AddTreeNode(&patch, {"C7", "I1", "C7", 0, "C7"}));
+    ExpectFoundAsWalked(tree, patch, {"K1000"});
 }
 
-// Affair and courier keys carry a flag digit that the caller may not know: the lookups find the
+// A key two nodes hold (rows of two tables that clash): the first in the tree's order is found.
+TEST(MainViewPatches, KnowledgeTreeFindsTheFirstOfAKeyHeldTwice)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    KnowledgeTree tree;
+    FillKnowledgeTree(&tree,
+                      {Node("I1", "", "a"), Node("I2", "", "b"), Node("X1", "I2", "x"), Node("K5", "I2", "k"),
+                       Node("K5", "I1", "k first"), Node("X1", "I1", "x first")},
+                      noIcon);
+    KnowledgeTreePatch patch(&tree, noIcon);
+    EXPECT_EQ(patch.indexOfKey("K5"), 2);
+    EXPECT_EQ(patch.node(2).text, "k first");
+    EXPECT_EQ(patch.indexOfKey("X1"), 3);
+    EXPECT_EQ(patch.node(3).text, "x first");
+    RemoveTreeNode(&patch, "K5");
+    EXPECT_EQ(patch.indexOfKey("K5"), 5);
+    EXPECT_EQ(patch.node(5).text, "k");
+}
+
+// The tree takes a new key in place: found by it, no longer by the old one, same parent.
+TEST(MainViewPatches, KnowledgeTreeTakesANewKeyInPlace)
+{
+    KnowledgeTree widget;
+    KnowledgeTreePatch tree(&widget, [](int) { return QIcon(); });
+    ASSERT_TRUE(AddTreeNode(&tree, {"I3", "", "公司事务", 3}));
+    ASSERT_TRUE(AddTreeNode(&tree, {"T3015", "I3", "a", 10}));
+    ASSERT_TRUE(AddTreeNode(&tree, {"T3016", "I3", "b", 10}));
+    EXPECT_TRUE(RekeyTreeNode(&tree, "T3015", {"T3115", "", "a2", 9, "www.example.com"}));
+    EXPECT_EQ(FindTreeNodeIndex("T3015", &tree), 0);
+    ASSERT_EQ(FindTreeNodeIndex("T3115", &tree), 2);
+    const TreeNodeData n = tree.node(2);
+    EXPECT_EQ(n.parentKey, "I3");
+    EXPECT_EQ(n.text, "a2");
+    EXPECT_EQ(n.image, 9);
+    EXPECT_EQ(n.tag, "www.example.com");
+    EXPECT_EQ(widget.model()->rowCount(widget.model()->index(0, 0)), 2);
+}
+
+// Every node gives back its key and tag exactly as made, whatever their form, and is found by its
+// key and by no other: a key with leading zeros is not the key without them.
+TEST(MainViewPatches, KnowledgeTreeKeepsKeysAndTagsOfEveryForm)
+{
+    KnowledgeTree widget;
+    KnowledgeTreePatch tree(&widget, [](int) { return QIcon(); });
+    const QStringList keys = {"K1",   "K0",  "C12345", "T3015",   "I9",  "G999999999999999999", "K007",
+                              "G1234567890123456789", "k5", "K1x", "X", "K-1", "Κ5", "G 3", "T00", "K274877906943", "K274877906944", "K1099511627776", ""};
+    const QList<int> images = {1, 0, -1, 32767, 32768, -32768, -32769, 70000, 2};
+    auto imageOf = [&](int i) { return images[i % images.size()]; };
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(AddTreeNode(
+            &tree, {keys[i], "", "n" + keys[i], imageOf(i), keys[i].isEmpty() ? QString() : "tag of " + keys[i]}));
+    ASSERT_EQ(tree.nodeCount(), int(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        const TreeNodeData n = tree.node(i + 1);
+        EXPECT_EQ(n.key, keys[i]);
+        EXPECT_EQ(n.text, "n" + keys[i]);
+        EXPECT_EQ(n.image, imageOf(i));
+        EXPECT_EQ(n.tag, keys[i].isEmpty() ? QString() : "tag of " + keys[i]);
+        EXPECT_EQ(tree.indexOfKey(keys[i]), i + 1);
+    }
+    for (const char* absent : {"K7", "K00", "K2", "k1", "C2345", "T30150", "G99999999999999999", "K1099511627777"})
+        EXPECT_EQ(tree.indexOfKey(absent), 0) << absent;
+
+    // New keys and tags in place, from one form to the other.
+    const int k007 = tree.indexOfKey("K007"), t3015 = tree.indexOfKey("T3015");
+    tree.setNodeKey(k007, "K8");
+    tree.setNodeKey(t3015, "T3015a");
+    EXPECT_EQ(tree.indexOfKey("K007"), 0);
+    EXPECT_EQ(tree.indexOfKey("K8"), k007);
+    EXPECT_EQ(tree.indexOfKey("T3015"), 0);
+    EXPECT_EQ(tree.indexOfKey("T3015a"), t3015);
+    EXPECT_EQ(tree.node(t3015).key, "T3015a");
+    tree.setNode(t3015, {"T3015a", "", "m", 2, ""});
+    EXPECT_EQ(tree.node(t3015).tag, "");
+    EXPECT_EQ(tree.node(t3015).key, "T3015a");
+    tree.setNodeKey(t3015, "T3016");
+    tree.setNode(t3015, {"T3016", "", "m", 100000, "www.example.com"});
+    EXPECT_EQ(tree.node(t3015).image, 100000);
+    tree.setNode(t3015, {"T3016", "", "m", 2, "www.example.com"});
+    const TreeNodeData n = tree.node(t3015);
+    EXPECT_EQ(n.key, "T3016");
+    EXPECT_EQ(n.text, "m");
+    EXPECT_EQ(n.image, 2);
+    EXPECT_EQ(n.tag, "www.example.com");
+}
 // node and the row of a kind and id whatever the digit, and never another kind's or id's.
 TEST(MainViewLookups, TypeNodesAndFlaggedRowsWhateverTheFlagDigit)
 {
@@ -550,346 +786,6 @@ TEST(MainViewPatches, RekeyTreeNodeInPlaceAndMakeVisible)
     EXPECT_EQ(t.madeVisible, QStringList{"T3116"});
 }
 
-// The tree widget takes a new key in place: found by it, no longer by the old one, same parent.
-namespace {
-
-// Every node of a tree in the tree's order, parents before children, each named by its text
-// (which is its key here).
-QStringList Walk(QTreeWidget& tree)
-{
-    QStringList keys;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        keys << (*it)->text(0);
-    return keys;
-}
-
-// The patch interface finds each node where a walk over the tree finds it: by its key the node's
-// place, at each place the node, the count of nodes; no node for a key that is gone.
-void ExpectFoundAsWalked(QTreeWidget& tree, const TreeWidgetPatch& patch, const QStringList& gone = {})
-{
-    int place = 0;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        ++place;
-        const QString key = (*it)->text(0);
-        ASSERT_EQ(patch.indexOfKey(key), place) << qPrintable(key);
-        ASSERT_EQ(patch.item(place), *it) << place;
-    }
-    EXPECT_EQ(patch.nodeCount(), place);
-    EXPECT_EQ(patch.item(place + 1), nullptr);
-    EXPECT_EQ(patch.item(0), nullptr);
-    for (const QString& key : gone)
-        EXPECT_EQ(patch.indexOfKey(key), 0) << qPrintable(key);
-}
-
-// Roots, big and small categories and knowledge rows; a small category's text is its key.
-QList<TreeNodeData> KnowledgeRows(int bigs, int smalls, int items, int from = 1)
-{
-    auto node = [](const QString& key, const QString& parent, bool expanded = false) {
-        return TreeNodeData{key, parent, key, 0, key, expanded};  // a tag: nothing is read by id
-    };
-    QList<TreeNodeData> rows = {node("I1", "", true)};
-    for (int c = 0; c < 12; ++c)
-        rows << node(QString("C%1").arg(from + c), "I1");
-    rows << node("I2", "", true);
-    int small = from, item = from;
-    for (int b = 0; b < bigs; ++b) {
-        const QString big = QString("T%1").arg(200 + from + b);
-        rows << node(big, "I2", b == 0);
-        for (int g = 0; g < smalls; ++g, ++small) {
-            const QString goods = QString("G%1").arg(small);
-            rows << node(goods, big, g == 0);
-            for (int k = 0; k < items; ++k, ++item)
-                rows << node(QString("K%1").arg(item), goods);
-        }
-    }
-    rows << node("I3", "", true) << node("T301", "I3") << node("T302", "I3") << node("I4", "") << node("T401", "I4");
-    return rows;
-}
-
-}  // namespace
-
-// A patch finds the node of a key without a walk over the tree; whatever changes the tree (the
-// first nodes, the rest in parts, patches while it comes and after, items freed or taken out of
-// the tree directly, a refill, a clear) it finds every node where it is, and none of a key gone.
-TEST(MainViewPatches, TreeWidgetFindsEveryNodeWhereItIsAfterFillsPatchesAndRefills)
-{
-    auto noIcon = [](int) { return QIcon(); };
-    QList<TreeNodeData> rows = KnowledgeRows(4, 3, 6);
-    QStringList gone;
-    QTreeWidget tree;
-    FillTreeWidget(&tree, rows.mid(0, 20), noIcon, [&] { return [snapshot = rows] { return snapshot; }; });
-    TreeWidgetPatch patch(&tree, noIcon);
-    ExpectFoundAsWalked(tree, patch);
-    // Patches between the parts, each also made to the rows the rest is read from.
-    auto remove = [&](const QString& key) {
-        const auto at = std::find_if(rows.begin(), rows.end(), [&](const TreeNodeData& n) { return n.key == key; });
-        ASSERT_NE(at, rows.end());
-        QSet<QString> going{key};
-        gone << key;
-        rows.erase(at);
-        for (qsizetype i = 0; i < rows.size();)
-            if (going.contains(rows[i].parentKey)) {
-                going.insert(rows[i].key);
-                gone << rows[i].key;
-                rows.removeAt(i);
-            } else {
-                ++i;
-            }
-        RemoveTreeNode(&patch, key);
-    };
-    auto add = [&](const QString& key, const QString& parent) {
-        const TreeNodeData n{key, parent, key, 0, key};
-        rows << n;
-        gone.removeAll(key);
-        AddTreeNode(&patch, n);
-    };
-    const std::vector<std::function<void()>> between = {
-        [&] { remove("C3"); },
-        [&] { remove("G1"); },  // a small category shown, with its rows
-        [&] { add("C100", "I1"); },
-        [&] {
-            for (TreeNodeData& n : rows)
-                if (n.key == "C4")
-                    n.key = n.text = "C104";
-            gone << "C4";
-            RekeyTreeNode(&patch, "C4", {"C104", "", "C104", 0, "C104"});
-        },
-        [&] { remove("K10"); },
-        [&] { add("K500", "G2"); },
-        [&] { remove("T203"); },  // a big category with its small ones and their rows
-    };
-    size_t parts = 0;
-    for (;;) {
-        const TreeFillLeft left = CompleteTreeFillPart(&tree, 9);
-        if (left == TreeFillLeft::ListBeingMade) {
-            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 0) != TreeFillLeft::ListBeingMade; }));
-            continue;
-        }
-        SCOPED_TRACE("after part " + std::to_string(parts));
-        ExpectFoundAsWalked(tree, patch, gone);
-        if (left == TreeFillLeft::Nothing)
-            break;
-        if (parts < between.size())
-            between[parts]();
-        ++parts;
-        ExpectFoundAsWalked(tree, patch, gone);
-    }
-    ASSERT_GE(parts, between.size());
-    {
-        QTreeWidget expected;
-        FillTreeWidget(&expected, rows, noIcon);
-        QStringList made = Walk(tree), all = Walk(expected);
-        made.sort();
-        all.sort();
-        ASSERT_EQ(made, all);
-    }
-    // After the fill: patches, a move, nodes freed or taken out of the tree directly.
-    remove("I3");
-    add("I5", "");
-    add("K600", "G4");
-    ASSERT_TRUE(MoveTreeNode(&patch, "G5", "T204"));
-    EXPECT_EQ(RemoveTreeNodes(&patch, {"G6", "K31", "K30", "C5"}), 4);  // K31 under G6, K30 under G5
-    gone << "G6" << "K31" << "K30" << "C5";
-    ExpectFoundAsWalked(tree, patch, gone);
-    QTreeWidgetItem* common = tree.topLevelItem(0);
-    gone << common->child(0)->text(0);
-    delete common->child(0);
-    QTreeWidgetItem* taken = common->takeChild(1);
-    gone << taken->text(0);
-    ExpectFoundAsWalked(tree, patch, gone);
-    common->addChild(taken);
-    gone.removeAll(taken->text(0));
-    ExpectFoundAsWalked(tree, patch, gone);
-    const QList<QTreeWidgetItem*> courier = tree.findItems("I4", Qt::MatchExactly);
-    ASSERT_EQ(courier.size(), 1);
-    QTreeWidgetItem* root = tree.takeTopLevelItem(tree.indexOfTopLevelItem(courier[0]));
-    ASSERT_EQ(root->childCount(), 1);
-    ExpectFoundAsWalked(tree, patch, {root->text(0), root->child(0)->text(0)});
-    tree.insertTopLevelItem(0, root);
-    ExpectFoundAsWalked(tree, patch, gone);
-
-    // A refill with other rows, at once and in parts, also while another fill still comes: the
-    // nodes of the earlier rows are gone, those of the new rows found where they are.
-    const QStringList before = Walk(tree);
-    for (bool inParts : {false, true}) {
-        SCOPED_TRACE(inParts ? "refilled in parts" : "refilled at once");
-        const QList<TreeNodeData> later = KnowledgeRows(3, 2, 5, 1000);
-        QStringList left = before;
-        for (const TreeNodeData& n : later)
-            left.removeAll(n.key);
-        qsizetype nodes = later.size();
-        if (inParts) {
-            FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
-            ExpectFoundAsWalked(tree, patch, left);
-            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nodes; }));
-            ExpectFoundAsWalked(tree, patch, left);
-            // A whole list that does not begin with the nodes shown (C1001 deleted meanwhile): the
-            // tree is made anew from it.
-            QList<TreeNodeData> changed = later;
-            ASSERT_EQ(changed[2].key, "C1001");
-            changed.removeAt(2);
-            left << "C1001";
-            --nodes;
-            FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [changed] { return changed; }; });
-            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nodes; }));
-            ExpectFoundAsWalked(tree, patch, left);
-            ASSERT_TRUE(qvtest::WaitUntil([&] { return CompleteTreeFillPart(&tree, 4) == TreeFillLeft::Nothing; }));
-        } else {
-            FillTreeWidget(&tree, later, noIcon);
-        }
-        ExpectFoundAsWalked(tree, patch, left);
-        EXPECT_EQ(patch.nodeCount(), int(nodes));
-    }
-    tree.clear();
-    ExpectFoundAsWalked(tree, patch, {"I1", "K1000", "C1000", "G1000"});
-    EXPECT_EQ(patch.nodeCount(), 0);
-    ASSERT_TRUE(AddTreeNode(&patch, {"I1", "", "I1", 0, "I1"}));
-    ASSERT_TRUE(AddTreeNode(&patch, {"C7", "I1", "C7", 0, "C7"}));
-    ExpectFoundAsWalked(tree, patch, {"K1000"});
-}
-
-// 刷新 over a large tree (some 50,000 nodes): the window's thread never takes the whole old tree
-// out in one step (Qt walks every item of a branch it takes out), neither in the refresh nor in
-// the parts after it; it takes at most one category's rows at a time. Meanwhile the tree shows
-// and finds only the new nodes (a node a patch adds among them, none of the old ones); a second
-// refresh before the old items are out adds its own; the tree ends as the rows are, and the old
-// items are freed off the window's thread.
-TEST(TreeWidgetFill, ARefreshOverALargeTreeTakesItsOldItemsOutABranchAtATime)
-{
-    auto noIcon = [](int) { return QIcon(); };
-    const QList<TreeNodeData> old = KnowledgeRows(10, 10, 510);
-    ASSERT_GE(old.size(), 50000);
-    const QList<TreeNodeData> later = KnowledgeRows(3, 2, 5, 1000);
-    QTreeWidget tree;
-    tree.show();
-    FillTreeWidget(&tree, old, noIcon);
-    FreedWhere where;
-    tree.addTopLevelItem(new WatchedItem(where, "I9"));
-    tree.topLevelItem(tree.topLevelItemCount() - 1)->addChild(new WatchedItem(where, "T901"));
-    TreeWidgetPatch patch(&tree, noIcon);
-    ASSERT_EQ(patch.nodeCount(), old.size() + 2);
-    // The most items one take has Qt walk: the branches of the rows taken out.
-    int mostWalked = 0;
-    QObject::connect(tree.model(), &QAbstractItemModel::rowsAboutToBeRemoved, &tree,
-                     [&](const QModelIndex& parent, int first, int last) {
-                         QTreeWidgetItem* under = parent.isValid() ? tree.itemFromIndex(parent)
-                                                                   : tree.invisibleRootItem();
-                         std::function<int(const QTreeWidgetItem*)> branch = [&](const QTreeWidgetItem* item) {
-                             int n = 1;
-                             for (int c = 0; c < item->childCount(); ++c)
-                                 n += branch(item->child(c));
-                             return n;
-                         };
-                         int walked = 0;
-                         for (int row = first; row <= last; ++row)
-                             walked += branch(under->child(row));
-                         mostWalked = std::max(mostWalked, walked);
-                     });
-    FillTreeWidget(&tree, old.mid(0, 30), noIcon, [&] { return [old] { return old; }; });
-    FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
-    EXPECT_EQ(mostWalked, 0);
-    // Only the first rows are there to find, show and patch.
-    EXPECT_EQ(patch.nodeCount(), 5);
-    EXPECT_EQ(patch.indexOfKey("K1"), 0);
-    EXPECT_EQ(patch.indexOfKey("I9"), 0);
-    EXPECT_EQ(patch.indexOfKey("C1001"), 3);
-    EXPECT_EQ(ShownTreeNodes(&tree, 100), later.mid(0, 5));
-    ASSERT_TRUE(AddTreeNode(&patch, {"I8", "", "I8", 0, "I8"}));
-    EXPECT_EQ(patch.indexOfKey("I8"), 6);
-    EXPECT_EQ(patch.item(6)->text(0), "I8");
-    EXPECT_EQ(ShownTreeNodes(&tree, 100).size(), 6);
-    for (TreeFillLeft left = TreeFillLeft::Nodes; left != TreeFillLeft::Nothing;) {
-        left = ContinueTreeFill(&tree);
-        QCoreApplication::processEvents();
-        if (left == TreeFillLeft::ListBeingMade)
-            ASSERT_TRUE(
-                qvtest::WaitUntil([&] { return (left = ContinueTreeFill(&tree)) != TreeFillLeft::ListBeingMade; }));
-    }
-    EXPECT_LE(mostWalked, 511);  // a small category and its rows
-    QTreeWidget expected;
-    FillTreeWidget(&expected, later, noIcon);
-    expected.addTopLevelItem(new QTreeWidgetItem(QStringList{"I8"}));
-    QStringList made = Walk(tree), all = Walk(expected);
-    made.sort();
-    all.sort();
-    EXPECT_EQ(made, all);
-    ExpectFoundAsWalked(tree, patch, {"K1", "G1", "T201", "I9", "T901"});
-    EXPECT_TRUE(qvtest::WaitUntil([&] { return where.aside + where.onWindow == 2; }));
-    EXPECT_EQ(where.onWindow, 0);
-    // A clear while the old items are being taken out: the parts look for none of them.
-    FillTreeWidget(&tree, old, noIcon);
-    FillTreeWidget(&tree, later.mid(0, 5), noIcon, [&] { return [later] { return later; }; });
-    tree.clear();
-    ASSERT_TRUE(qvtest::WaitUntil([&] { return ContinueTreeFill(&tree) == TreeFillLeft::Nothing; }));
-    ExpectFoundAsWalked(tree, patch, {"K1", "C1001"});
-}
-
-TEST(MainViewPatches, TreeWidgetTakesANewKeyInPlace)
-{
-    QTreeWidget widget;
-    TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
-    ASSERT_TRUE(AddTreeNode(&tree, {"I3", "", "公司事务", 3}));
-    ASSERT_TRUE(AddTreeNode(&tree, {"T3015", "I3", "a", 10}));
-    ASSERT_TRUE(AddTreeNode(&tree, {"T3016", "I3", "b", 10}));
-    EXPECT_TRUE(RekeyTreeNode(&tree, "T3015", {"T3115", "", "a2", 9, "www.example.com"}));
-    EXPECT_EQ(FindTreeNodeIndex("T3015", &tree), 0);
-    ASSERT_EQ(FindTreeNodeIndex("T3115", &tree), 2);
-    const TreeNodeData n = tree.node(2);
-    EXPECT_EQ(n.parentKey, "I3");
-    EXPECT_EQ(n.text, "a2");
-    EXPECT_EQ(n.image, 9);
-    EXPECT_EQ(n.tag, "www.example.com");
-    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
-}
-
-// Every node gives back its key and tag exactly as made, whatever their form, and is found by its
-// key and by no other: a key with leading zeros is not the key without them.
-TEST(MainViewPatches, TreeWidgetKeepsKeysAndTagsOfEveryForm)
-{
-    QTreeWidget widget;
-    TreeWidgetPatch tree(&widget, [](int) { return QIcon(); });
-    const QStringList keys = {"K1",   "K0",  "C12345", "T3015",   "I9",  "G999999999999999999", "K007",
-                              "G1234567890123456789", "k5", "K1x", "X", "K-1", "Κ5", "G 3", "T00", "K274877906943", "K274877906944", "K1099511627776", ""};
-    const QList<int> images = {1, 0, -1, 32767, 32768, -32768, -32769, 70000, 2};
-    auto imageOf = [&](int i) { return images[i % images.size()]; };
-    for (int i = 0; i < keys.size(); ++i)
-        ASSERT_TRUE(AddTreeNode(
-            &tree, {keys[i], "", "n" + keys[i], imageOf(i), keys[i].isEmpty() ? QString() : "tag of " + keys[i]}));
-    ASSERT_EQ(tree.nodeCount(), int(keys.size()));
-    for (int i = 0; i < keys.size(); ++i) {
-        SCOPED_TRACE(keys[i].toStdString());
-        const TreeNodeData n = tree.node(i + 1);
-        EXPECT_EQ(n.key, keys[i]);
-        EXPECT_EQ(n.text, "n" + keys[i]);
-        EXPECT_EQ(n.image, imageOf(i));
-        EXPECT_EQ(n.tag, keys[i].isEmpty() ? QString() : "tag of " + keys[i]);
-        EXPECT_EQ(tree.indexOfKey(keys[i]), i + 1);
-    }
-    for (const char* absent : {"K7", "K00", "K2", "k1", "C2345", "T30150", "G99999999999999999", "K1099511627777"})
-        EXPECT_EQ(tree.indexOfKey(absent), 0) << absent;
-
-    // New keys and tags in place, from one form to the other.
-    const int k007 = tree.indexOfKey("K007"), t3015 = tree.indexOfKey("T3015");
-    tree.setNodeKey(k007, "K8");
-    tree.setNodeKey(t3015, "T3015a");
-    EXPECT_EQ(tree.indexOfKey("K007"), 0);
-    EXPECT_EQ(tree.indexOfKey("K8"), k007);
-    EXPECT_EQ(tree.indexOfKey("T3015"), 0);
-    EXPECT_EQ(tree.indexOfKey("T3015a"), t3015);
-    EXPECT_EQ(tree.node(t3015).key, "T3015a");
-    tree.setNode(t3015, {"T3015a", "", "m", 2, ""});
-    EXPECT_EQ(tree.node(t3015).tag, "");
-    EXPECT_EQ(tree.node(t3015).key, "T3015a");
-    tree.setNodeKey(t3015, "T3016");
-    tree.setNode(t3015, {"T3016", "", "m", 100000, "www.example.com"});
-    EXPECT_EQ(tree.node(t3015).image, 100000);
-    tree.setNode(t3015, {"T3016", "", "m", 2, "www.example.com"});
-    const TreeNodeData n = tree.node(t3015);
-    EXPECT_EQ(n.key, "T3016");
-    EXPECT_EQ(n.text, "m");
-    EXPECT_EQ(n.image, 2);
-    EXPECT_EQ(n.tag, "www.example.com");
-}
 
 TEST(MainViewPatches, RemoveKnowledgeFromMainViews)
 {

@@ -9,8 +9,7 @@
 #include <QPainter>
 #include <QTabBar>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <functional>
 
 #include "app/globals.h"
@@ -29,7 +28,7 @@
 #include "test_services.h"
 #include "test_support.h"
 #include "ui/browse/browse_panels.h"
-#include "ui/browse/tree_widget.h"
+#include "ui/browse/knowledge_tree.h"
 #include "ui/browse/list_delegate.h"
 #include "ui/browse/list_model.h"
 #include "ui/common/message_boxes.h"
@@ -42,6 +41,7 @@
 #include "browse/tree_model.h"
 #include "../browse/big_database.h"
 #include "other_connection.h"
+#include "tree_nodes.h"
 
 // The whole tree of the big folder comes from reads and fills that grow with its rows: under the
 // sanitizers on a loaded machine they take many times the usual wait.
@@ -89,7 +89,7 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
         calls << "Fill" + panel + ":" + QString::number(fill.kind);
     }
     void HotKeyPressed(MainHost&, int n) override { hotKeys << n; }
-    void TreeDblClick(BrowseSelection&, QTreeWidget*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
     void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
 
     void plugInto(Services& s)
@@ -421,7 +421,7 @@ TEST_F(FrmMainTest, TheStartShapesTheRowsAndPreparesTheSendingBeforeTheWindowSho
                 shapedAtShow = list->textDelegate()->cache().shapes();
                 preparedAtShow = desktop->sendingPrepared;
                 tickingAtShow = w->tmrQuery()->isActive();
-                treeListAtShow = TreeFillListStarted(w->findChild<QTreeWidget*>("TreeView1"));
+                treeListAtShow = TreeFillListStarted(w->findChild<QTreeView*>("TreeView1"));
             }
             return e->type() == QEvent::Paint && w->isVisible() && holdPaints;
         }
@@ -464,12 +464,12 @@ TEST_F(FrmMainTest, WithoutTheQueryListTheTreesListIsMadeAfterTheFirstPaint)
     for (int i = 0; i < 40; ++i)
         InsertRowShared("knowledge", {{"name", QString("常用%1").arg(i)}, {"commonflag", 1}});
     frmMain w(ts.services);
-    QTreeWidget* tree = w.findChild<QTreeWidget*>("TreeView1");
+    QTreeView* tree = w.findChild<QTreeView*>("TreeView1");
     ASSERT_TRUE(tree);
     struct AtShow : QObject {
-        QTreeWidget* tree;
+        QTreeView* tree;
         int started = -1;
-        explicit AtShow(QTreeWidget* t) : tree(t) {}
+        explicit AtShow(QTreeView* t) : tree(t) {}
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::Show && started < 0)
@@ -481,7 +481,7 @@ TEST_F(FrmMainTest, WithoutTheQueryListTheTreesListIsMadeAfterTheFirstPaint)
     const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
     w.Start();
     EXPECT_EQ(atShow.started, 0) << "the knowledge table was read for the tree before the window showed";
-    QV_WAIT_FOR(tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() == 40, "the common rows whole");
+    QV_WAIT_FOR(qvtest::TopLevelCount(tree) > 0 && qvtest::TopLevel(tree, 0)->childCount() == 40, "the common rows whole");
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
         << "the window's thread read the knowledge table; it is read on a thread of its own";
     w.tmrPos()->stop();
@@ -513,9 +513,9 @@ TEST_F(FrmMainTest, TheStartsStepsRunInTheOrderOfItsList)
     w.tmrQuery()->stop();
 }
 
-// At start the tree shows its first rows and makes the rest in parts after the first paint; a tab
-// click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread: the
-// rows come in parts after it, the busy cursor shows that they are coming, and the tree ends
+// At start the tree shows its first rows and makes the whole tree aside after the first paint; a
+// tab click or 刷新 meanwhile (or 刷新 later) never makes the tree whole on the window's thread:
+// the whole tree comes after it, the busy cursor shows that it is coming, and the tree ends
 // whole.
 TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 {
@@ -525,10 +525,10 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
     ASSERT_GT(whole, 20000);
     // The tree's nodes from the top (a node, then its children), each as its text under its
     // parent's text.
-    auto paths = [](QTreeWidget* tree) {
+    auto paths = [](QTreeView* tree) {
         QStringList out;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            out << ((*it)->parent() ? (*it)->parent()->text(0) : QString()) + "/" + (*it)->text(0);
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            out << (it->parent() ? it->parent()->text(0) : QString()) + "/" + it->text(0);
         return out;
     };
     QStringList expected;
@@ -550,7 +550,7 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frmMain w(ts.services);
-        QTreeWidget* tree = w.TreeView1();
+        QTreeView* tree = w.TreeView1();
         w.Start();
         w.repaint();  // the first paint on screen
         if (c.afterTheStartsFill)
@@ -559,10 +559,10 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
             ASSERT_TRUE(TreeFillWaiting(tree));
         c.act(w);
         EXPECT_TRUE(TreeFillWaiting(tree)) << "the tree was made whole on the window's thread";
-        EXPECT_LT(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+        EXPECT_LT(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
         EXPECT_TRUE(w.Coming());
         QV_WAIT_FOR_TREE(tree, "the tree whole");
-        EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+        EXPECT_EQ(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
         EXPECT_EQ(paths(tree), expected) << "the tree's nodes or their order differ from the rows'";
         EXPECT_FALSE(w.Coming());
         w.tmrPos()->stop();
@@ -571,11 +571,14 @@ TEST_F(FrmMainTest, ATabClickOrARefreshNeverWaitsForTheTree)
 }
 
 // The texts of the tree's first nodes from the top.
-QStringList TopTexts(QTreeWidget* tree, int count)
+QStringList TopTexts(QTreeView* tree, int count)
 {
     QStringList texts;
-    for (QTreeWidgetItemIterator it(tree); *it && texts.size() < count; ++it)
-        texts << (*it)->text(0);
+    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+        if (!(texts.size() < count))
+            break;
+        else
+        texts << it->text(0);
     return texts;
 }
 
@@ -583,11 +586,11 @@ QStringList TopTexts(QTreeWidget* tree, int count)
 // small category. `whole`: the tree's nodes with the item's.
 void ShowTheWholeTreeThenSaveAnItem(frmMain& w, int* whole)
 {
-    QTreeWidget* tree = w.TreeView1();
+    QTreeView* tree = w.TreeView1();
     w.Start();
     w.repaint();  // the first paint on screen
     QV_WAIT_FOR_TREE(tree, "the tree whole after the start");
-    *whole = TreeWidgetPatch(tree, {}).nodeCount() + 1;
+    *whole = KnowledgeTreePatch(tree, {}).nodeCount() + 1;
     const qint64 goods = QueryStringShared("select min(id) from goods").toLongLong();
     // Another workstation's save: the table must be read again (a save of this program's own is
     // put into the rows held).
@@ -603,7 +606,7 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
 {
     StartOnTheTreeOfABigFolder();
     frmMain w(ts.services);
-    QTreeWidget* tree = w.TreeView1();
+    QTreeView* tree = w.TreeView1();
     int whole = 0;
     ShowTheWholeTreeThenSaveAnItem(w, &whole);
     if (HasFatalFailure())
@@ -618,7 +621,7 @@ TEST_F(FrmMainTest, ARefreshAfterAChangeReadsNoKnowledgeOnTheWindowsThread)
     EXPECT_EQ(TopTexts(tree, 30), shownBefore) << "the rows shown went while the list is read";
     EXPECT_TRUE(w.Coming());
     QV_WAIT_FOR_TREE(tree, "the tree whole");
-    EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+    EXPECT_EQ(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere)
         << "the window's thread read the knowledge table; it is read on a thread of its own";
     EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere);
@@ -633,7 +636,7 @@ TEST_F(FrmMainTest, ARefreshOnceTheRowsAreReadAsideReadsNoKnowledgeOnTheWindowsT
 {
     StartOnTheTreeOfABigFolder();
     frmMain w(ts.services);
-    QTreeWidget* tree = w.TreeView1();
+    QTreeView* tree = w.TreeView1();
     int whole = 0;
     ShowTheWholeTreeThenSaveAnItem(w, &whole);
     if (HasFatalFailure())
@@ -646,7 +649,7 @@ TEST_F(FrmMainTest, ARefreshOnceTheRowsAreReadAsideReadsNoKnowledgeOnTheWindowsT
     EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere)
         << "刷新 read knowledge rows by key on the window's thread";
     QV_WAIT_FOR_TREE(tree, "the tree whole");
-    EXPECT_EQ(TreeWidgetPatch(tree, {}).nodeCount(), whole);
+    EXPECT_EQ(KnowledgeTreePatch(tree, {}).nodeCount(), whole);
     EXPECT_EQ(TheCatalogue().TableReadsHere(CatalogueTable::Knowledge), readsHere);
     EXPECT_EQ(TheCatalogue().RowReadsHere(CatalogueTable::Knowledge), rowReadsHere);
     w.tmrPos()->stop();
@@ -662,21 +665,25 @@ TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
 {
     StartOnTheTreeOfABigFolder();
     for (const bool restBegun : {true, false}) {
-        SCOPED_TRACE(restBegun ? "once the rest has begun to come" : "while the rest's rows are read aside");
+        SCOPED_TRACE(restBegun ? "while the whole tree is made" : "while the rest's rows are read aside");
         TheCatalogue().Reset();  // nothing held from the last round
         const int readsHere = TheCatalogue().TableReadsHere(CatalogueTable::Knowledge);
         frmMain w(ts.services);
-        QTreeWidget* tree = w.TreeView1();
+        QTreeView* tree = w.TreeView1();
         w.Start();
-        const int first = TreeWidgetPatch(tree, {}).nodeCount();
+        const int first = KnowledgeTreePatch(tree, {}).nodeCount();
         TreeViewPatch* patch = ts.services.views->tree;
         ASSERT_TRUE(patch);
-        // The window makes its parts once it has painted; here they are made by hand, without
+        // The window takes its steps once it has painted; here they are taken by hand, without
         // the event loop, so that the change comes where it is meant to.
         if (restBegun) {
-            // Made from a list read before the change.
-            ASSERT_TRUE(qvtest::WaitHoldingEvents([&] { return CompleteTreeFillPart(tree, 100) == TreeFillLeft::Nodes; }));
-            ASSERT_GT(patch->nodeCount(), first);
+            // The whole tree being made from a list read before the change.
+            ASSERT_TRUE(qvtest::WaitHoldingEvents([&] {
+                return TreeFillListStarted(tree) || ContinueTreeFill(tree) != TreeFillLeft::ListBeingMade ||
+                       TreeFillListStarted(tree);
+            }));
+            ASSERT_TRUE(TreeFillWaiting(tree));
+            ASSERT_EQ(patch->nodeCount(), first);
         } else {
             // The first part asks for the rows, which are read aside; the change comes before
             // that read is taken.
@@ -697,8 +704,8 @@ TEST_F(FrmMainTest, ADeleteOrASaveWhileTheTreeComesLeavesTheTreeOfTheRows)
             << "the window's thread read the knowledge table; it is read on a thread of its own";
         EXPECT_EQ(FindTreeNodeIndex("K" + QString::number(last), patch), 0) << "the deleted row came back";
         int savedNodes = 0;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            savedNodes += (*it)->text(0) == "新知识";
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
+            savedNodes += it->text(0) == "新知识";
         EXPECT_EQ(savedNodes, 1);
         EXPECT_EQ(patch->nodeCount(), int(BuildKnowledgeTree(ts.config).size()));
         w.tmrPos()->stop();

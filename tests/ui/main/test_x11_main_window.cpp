@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/globals.h"
 #include "app/settings.h"
@@ -26,6 +26,7 @@
 #include "ui/main/frm_main.h"
 #include "ui/main/main_fixture.h"
 #include "x11_tools.h"
+#include "tree_nodes.h"
 
 namespace {
 
@@ -36,21 +37,21 @@ using qvtest::N;
 // A few rows so that the pictures show fonts and icons; the browsing panels fill them for real.
 void FillSampleRows(frmMain& w)
 {
-    QTreeWidget* tree = w.TreeView1();
-    tree->clear();
+    QTreeView* tree = w.TreeView1();
     struct {
         const char* text;
         int icon;
         int depth;
     } nodes[] = {{"常用列表", 1, 0}, {"发货时间说明", 7, 1}, {"知识库", 2, 0},    {"手机配件", 5, 1},
                  {"充电器", 6, 2},   {"快充头参数", 8, 3},   {"公司事务", 10, 0}, {"快递链接", 4, 0}};
-    QTreeWidgetItem* parents[4] = {};
+    QList<TreeNodeData> sample;
+    QString parents[4];
     for (const auto& n : nodes) {
-        auto* item = n.depth == 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents[n.depth - 1]);
-        item->setText(0, QString::fromUtf8(n.text));
-        item->setIcon(0, w.imgList(n.icon));
-        parents[n.depth] = item;
+        const QString key = "X" + QString::number(sample.size() + 1);
+        sample.append({key, n.depth == 0 ? QString() : parents[n.depth - 1], QString::fromUtf8(n.text), n.icon});
+        parents[n.depth] = key;
     }
+    FillKnowledgeTree(tree, sample, [&w](int i) { return w.imgList(i); });
     tree->expandAll();
     QList<ListRowData> rows;
     int i = 1;
@@ -156,14 +157,14 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
     w.Form_Load();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTreeWidget* tree = w.TreeView1();
-    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    QTreeView* tree = w.TreeView1();
+    ASSERT_EQ(qvtest::TopLevelCount(tree), 4);
     auto* tabs = w.findChild<QTabBar*>("TabStrip1");
     auto* txtName = qobject_cast<QLineEdit*>(w.Control("txtName"));
     ASSERT_NE(txtName, nullptr);
     auto tab = [&](int index) { return tabs->mapToGlobal(tabs->tabRect(index).center()); };
     auto node = [&](int index) {
-        return tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(index)).center());
+        return tree->viewport()->mapToGlobal(qvtest::NodeRect(tree, qvtest::TopLevel(tree, index)).center());
     };
 
     standin::ChatWindow chat;
@@ -199,7 +200,7 @@ TEST_F(MainWindowX11, ClicksLeaveTheFocusWithTheChatWindowAlsoAfterTypingInTheSe
     clickKeepsChatFocus(
         tab(0), [&] { return w.CurrentTab() == "1"; }, "click on the tree tab");
     clickKeepsChatFocus(
-        node(2), [&] { return tree->currentItem() == tree->topLevelItem(2); }, "click on a tree node");
+        node(2), [&] { return qvtest::CurrentNode(tree) == qvtest::TopLevel(tree, 2); }, "click on a tree node");
     clickKeepsChatFocus(
         tab(1), [&] { return w.CurrentTab() == "2"; }, "click on the query tab again");
 
