@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "browse/tree_model.h"
@@ -198,6 +199,8 @@ public:
     // list begun before the last patch may miss its change: it is made again.
     int patches = 0;
     int patchesAtMaking = 0;
+    // The whole tree made, while the view's table of rows is made ready for it.
+    std::optional<BuiltTree> made;
 };
 
 PendingTreeFill* PendingFill(const QTreeView* tree);

@@ -22,8 +22,15 @@ public:
 
     // The view's table of its rows (40 bytes a row shown: 40 MB at a million) is laid out in the
     // heap, where a layout after a refresh finds the pages of the last one resident, not in pages
-    // of its own that are new (and slow to write) each time.
+    // of its own that are new (and slow to write) each time; a table that grows takes memory made
+    // ready for it on a thread (WarmRowTable), asked for before a whole tree is put in.
     void doItemsLayout() override;
+    // Whether the table of rows can take a tree of `nodes` nodes now (WarmRowTable::ready).
+    bool RowTableReady(int nodes) { return m_rowTable.ready(nodes); }
+    void WaitForRowTable(int nodes) { m_rowTable.waitFor(nodes); }
+
+private:
+    WarmRowTable m_rowTable{true};
 };
 
 // The tree's line style: dotted lines between each node and its parent and siblings, also between

@@ -501,11 +501,7 @@ BrowseListView::BrowseListView(BrowseListModel* model, QWidget* parent)
     connect(model, &QAbstractItemModel::modelReset, this, Guarded([this] { ++m_answers; }));
 }
 
-BrowseListView::~BrowseListView()
-{
-    if (m_warmStop)
-        m_warmStop->store(true, std::memory_order_relaxed);
-}
+BrowseListView::~BrowseListView() = default;
 
 namespace {
 
@@ -519,7 +515,13 @@ constexpr size_t kWarmAsideBytes = size_t(4) << 20;
 
 }  // namespace
 
-bool BrowseListView::RowTableReady(int rows)
+WarmRowTable::~WarmRowTable()
+{
+    if (m_warmStop)
+        m_warmStop->store(true, std::memory_order_relaxed);
+}
+
+bool WarmRowTable::ready(int rows)
 {
     if (rows <= m_tableRows || size_t(rows) * kRowTableBytes < kWarmAsideBytes)
         return true;
@@ -537,19 +539,21 @@ bool BrowseListView::RowTableReady(int rows)
     return false;
 }
 
-void BrowseListView::WaitForRowTable(int rows)
+void WarmRowTable::waitFor(int rows)
 {
-    if (RowTableReady(rows))
+    if (ready(rows))
         return;
     const std::shared_ptr<WarmHeapBlock> warm = m_warm;
     WaitAsideUntil([warm] { return warm->Warmed(); }, 10);
 }
 
-void BrowseListView::doItemsLayout()
-try {
-    const int rows = model() == m_model ? m_model->rowCount() : 0;
+void WarmRowTable::layOut(int rows, const std::function<void()>& layout)
+{
     if (rows <= m_tableRows) {
-        QTreeView::doItemsLayout();
+        if (m_inHeap)
+            WarmHeapBlock::InHeap(layout);
+        else
+            layout();
         return;
     }
     std::shared_ptr<WarmHeapBlock> warm;
@@ -563,12 +567,18 @@ try {
         m_warmRows = 0;
     }
     if (warm)
-        warm->Use([this] { QTreeView::doItemsLayout(); });
+        warm->Use(layout);
     else
-        WarmHeapBlock::InHeap([this] { QTreeView::doItemsLayout(); });
+        WarmHeapBlock::InHeap(layout);
     // A table that grows takes its size in bytes (with a 16-byte header) up to the next power of
     // two, or more: at least this many rows fit in it.
     m_tableRows = std::max(m_tableRows, int((std::bit_ceil(size_t(rows) * kRowTableBytes + 16) - 16) / kRowTableBytes));
+}
+
+void BrowseListView::doItemsLayout()
+try {
+    const int rows = model() == m_model ? m_model->rowCount() : 0;
+    m_rowTable.layOut(rows, [this] { QTreeView::doItemsLayout(); });
 } catch (...) {
     ReportAtEdge();
 }

@@ -30,6 +30,8 @@ PendingTreeFill::PendingTreeFill(KnowledgeTreeModel* model, TreeFillSource whole
 PendingTreeFill::~PendingTreeFill()
 {
     LetGo(std::move(making));
+    if (made)
+        FreeAside(std::move(made->store));
 }
 
 PendingTreeFill* PendingFill(const QTreeView* tree)
@@ -96,7 +98,7 @@ void SwapIn(QTreeView* tree, KnowledgeTreeModel& model, BuiltTree built)
 // says to make it even so); true once it is made or being made.
 bool StartMaking(PendingTreeFill& fill, bool wait)
 {
-    if (fill.making.valid())
+    if (fill.made || fill.making.valid())
         return true;
     if (!wait && fill.ready && !fill.ready())
         return false;
@@ -115,16 +117,32 @@ bool StartMaking(PendingTreeFill& fill, bool wait)
 bool TakeTree(QTreeView* tree, PendingTreeFill& fill, bool wait)
 {
     for (;;) {
-        if (!StartMaking(fill, wait))
-            return false;
-        if (!wait && fill.making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return false;
-        BuiltTree built = fill.making.get();
-        if (fill.patches == fill.patchesAtMaking) {
-            SwapIn(tree, *KnowledgeTreeModel::Of(tree), std::move(built));
-            return true;
+        if (fill.made && fill.patches != fill.patchesAtMaking) {
+            FreeAside(std::move(fill.made->store));
+            fill.made.reset();
         }
-        FreeAside(std::move(built.store));
+        if (!fill.made) {
+            if (!StartMaking(fill, wait))
+                return false;
+            if (!wait && fill.making.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return false;
+            fill.made = fill.making.get();
+            continue;
+        }
+        // The view's table of the rows grows to the whole tree's in the lay-out after the swap:
+        // its memory is made ready on a thread first.
+        if (auto* view = dynamic_cast<KnowledgeTree*>(tree)) {
+            const int nodes = fill.made->store->count();
+            if (!view->RowTableReady(nodes)) {
+                if (!wait)
+                    return false;
+                view->WaitForRowTable(nodes);
+            }
+        }
+        BuiltTree built = std::move(*fill.made);
+        fill.made.reset();
+        SwapIn(tree, *KnowledgeTreeModel::Of(tree), std::move(built));
+        return true;
     }
 }
 
@@ -199,7 +217,7 @@ void ReadTreeFill(QTreeView* tree)
 bool TreeFillListStarted(QTreeView* tree)
 {
     const treedetail::PendingTreeFill* pending = treedetail::PendingFill(tree);
-    return pending && pending->making.valid();
+    return pending && (pending->made || pending->making.valid());
 }
 
 bool TreeFillWaiting(QTreeView* tree)

@@ -18,7 +18,8 @@ KnowledgeTree::KnowledgeTree(QWidget* parent) : QTreeView(parent)
 
 void KnowledgeTree::doItemsLayout()
 try {
-    WarmHeapBlock::InHeap([this] { QTreeView::doItemsLayout(); });
+    const auto* model = treedetail::KnowledgeTreeModel::Of(this);
+    m_rowTable.layOut(model ? model->store().count() : 0, [this] { QTreeView::doItemsLayout(); });
 } catch (...) {
     ReportAtEdge();
 }

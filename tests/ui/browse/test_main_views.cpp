@@ -348,6 +348,38 @@ TEST(KnowledgeTreeFill, TheWholeTreeKeepsTheCurrentNodeTheTopRowAndTheExpansion)
     EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());
 }
 
+// A whole tree large enough that the view's table of rows is made ready on a thread before it
+// comes in: it comes in whole, by the window's steps and by a caller that waits.
+TEST(KnowledgeTreeFill, ALargeTreeComesInOnceItsRowTableIsReady)
+{
+    auto noIcon = [](int) { return QIcon(); };
+    QList<TreeNodeData> rows = {Node("I2", "", "产品", true), Node("T201", "I2", "大类", true)};
+    for (int g = 0; g < 120; ++g) {
+        const QString small = QString("G%1").arg(g + 1);
+        rows << TreeNodeData{small, "T201", small, 0, {}, true};
+        for (int k = 0; k < 1000; ++k)
+            rows << TreeNodeData{QString("K%1").arg(g * 1000 + k + 1), small, QString("k%1").arg(k)};
+    }
+    const auto whole = [&] { return [&] { return TreeNodeList(rows); }; };
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "waited for" : "the window's steps");
+        KnowledgeTree tree;
+        tree.resize(200, 200);
+        tree.show();
+        FillKnowledgeTree(&tree, rows.mid(0, 10), noIcon, whole);
+        if (waits)
+            CompleteTreeFill(&tree);
+        else
+            ASSERT_TRUE(CompleteAsTheWindowDoes(tree));
+        EXPECT_FALSE(TreeFillWaiting(&tree));
+        EXPECT_EQ(qvtest::AllKeys(&tree).size(), rows.size());
+        EXPECT_TRUE(tree.isExpanded(TreeIndexOfKey(&tree, "G120")));
+        tree.scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TreeNodeKey(tree.indexAt(QPoint(5, tree.viewport()->height() - 5))).left(1), "K");
+    }
+}
+
 // While the whole tree of a fill is made, the patches of a save or a delete change the nodes shown
 // and skip those not there yet; a whole tree made from a list begun before a patch is made again
 // from the rows as the patch left them. The tree ends as a fill of those rows: nothing deleted
