@@ -597,6 +597,7 @@ TEST_P(DuringALockX11, TheEntryIsSentOnceAfterTheLock)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == expected && !paste.Busy(); }, 700))
         << chat.text.toStdString();
     EXPECT_LE(chat.keys.size(), 1) << chat.keys.join(",").toStdString();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -610,6 +611,16 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         DuringALock{"TwoDoubleClicks",
                     "lvQuery",
+                    {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
+                     "60", "1"},
+                    false},
+        DuringALock{"ReturnHeld", "tree", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
+        DuringALock{"ReturnThrice",
+                    "tree",
+                    {"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"},
+                    true},
+        DuringALock{"TwoDoubleClicks",
+                    "tree",
                     {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
                      "60", "1"},
                     false}),
