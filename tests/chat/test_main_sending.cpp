@@ -104,6 +104,62 @@ protected:
         ASSERT_FALSE(view->viewport()->rect().contains(view->viewport()->mapFromGlobal(QCursor::pos())));
     }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
+    // Opens the main window again with the tree unfolded down to the knowledge items; k1's node.
+    qvtest::TreeNode ReopenOnK1sNode()
+    {
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+            ts.config.SetText(key, "1");
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        w->TreeView1()->expandAll();
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+            if (TreeItemData(it).key == N("K", k1))
+                return it;
+        return nullptr;
+    }
+    // The chat window got k1's text once, and no box was shown.
+    void ExpectK1SentOnce()
+    {
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
+            << ts.desktop.log.join(" ; ").toStdString();
+        EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    }
+    // Another workstation holds the shared file while `start` begins a send: once the send waits
+    // for the lock (the busy cursor), `meanwhile` runs once, and the lock ends `turns` timer turns
+    // later. Returns when `pastes` pastes have ended; false when the send never waited.
+    [[nodiscard]] bool DuringTheSendsWait(const std::function<void()>& start, const std::function<void()>& meanwhile,
+                                          int pastes, int turns = 5)
+    {
+        qvtest::OtherConnection other(DbPath(DbKind::Shared));
+        EXPECT_EQ(other.run("begin exclusive"), "");
+        bool waited = false;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (!cursor || cursor->shape() != Qt::BusyCursor)
+                return;  // the send does not wait (yet)
+            if (!waited) {
+                waited = true;
+                meanwhile();
+            }
+            if (++ticks == turns) {
+                EXPECT_EQ(other.run("rollback"), "");
+            }
+        });
+        timer.start();
+        start();
+        EXPECT_TRUE(qvtest::WaitUntil([&] {
+            return ticks >= turns && Pastes() >= pastes && !ts.paste.Busy() && !ts.paste.SendUnderway();
+        })) << "the sends did not end";
+        timer.stop();
+        if (ticks < turns)
+            other.run("rollback");
+        return waited;
+    }
     // A send's use counter is written aside on a connection of its own: a read that meets that
     // write waits until the file is free again.
     int UseTime(const QString& table, qint64 id) const
@@ -443,19 +499,9 @@ TEST_F(MainSendingTest, EnterSendsNothingFromARowCurrentButNoLongerHighlighted)
 
 TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
-    ts.config.SetText(SettingKey::StartProductKnowledge, "1");
-    ts.config.SetText(SettingKey::StartGoodsType, "1");
-    ts.config.SetText(SettingKey::StartProduct, "1");
-    w = std::make_unique<frmMain>(ts.services);
-    w->Form_Load();
-    w->show();
-    QTreeView* tree = w->TreeView1();
-    tree->expandAll();
-    qvtest::TreeNode node = nullptr;
-    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
-        if (it->data(0, Qt::UserRole).toString() == N("K", k1) || it->text(0) == "It's cold")
-            node = it;
+    const qvtest::TreeNode node = ReopenOnK1sNode();
     ASSERT_NE(node, nullptr);
+    QTreeView* tree = w->TreeView1();
     qvtest::SetCurrentNode(tree, node);
     w->Panels()->TreeView1_NodeClick(node);
     ASSERT_EQ(w->Selection().txtKey, N("K", k1));
@@ -806,37 +852,18 @@ TEST_F(MainSendingTest, InputWhileASendWaitsStartsNoOtherSend)
     bar.lvQuery()->setCurrentIndex(bar.lvQuery()->model()->index(0, 0));
     const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row, 0));
     const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
-    qvtest::OtherConnection other(DbPath(DbKind::Shared));
-    ASSERT_EQ(other.run("begin exclusive"), "");
-    bool tried = false;
-    int ticks = 0;
-    QTimer meanwhile;
-    meanwhile.setInterval(10);
-    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        if (!cursor || cursor->shape() != Qt::BusyCursor)
-            return;  // the send does not wait (yet)
-        if (!tried) {
-            tried = true;
-            QMouseEvent again(QEvent::MouseButtonDblClick, at, lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(lvQuery->viewport(), &again);
-            QTest::keyClick(w.get(), Qt::Key_Return);
-            QTest::keyClick(bar.txtName(), Qt::Key_Return);
-        }
-        if (++ticks == 5) {
-            EXPECT_EQ(other.run("rollback"), "");
-        }
-    });
-    meanwhile.start();
-    DblClickQuery(row, lvQuery->iconSize().width() + 30);
-    QV_WAIT_FOR(ticks >= 5 && Pastes() >= 1 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the send ended");
-    meanwhile.stop();
-    EXPECT_TRUE(tried) << "the send never waited";
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
-        << ts.desktop.log.join(" ; ").toStdString();
-    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
-    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    EXPECT_TRUE(DuringTheSendsWait([&] { DblClickQuery(row, lvQuery->iconSize().width() + 30); },
+                                   [&] {
+                                       QMouseEvent again(QEvent::MouseButtonDblClick, at,
+                                                         lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier);
+                                       QApplication::sendEvent(lvQuery->viewport(), &again);
+                                       QTest::keyClick(w.get(), Qt::Key_Return);
+                                       QTest::keyClick(bar.txtName(), Qt::Key_Return);
+                                   },
+                                   1))
+        << "the send never waited";
+    ExpectK1SentOnce();
 }
 
 // Picks of other entries made while a send waits for another workstation's lock (a hot key,
@@ -853,45 +880,26 @@ TEST_F(MainSendingTest, OtherPicksMadeWhileASendWaitsAreSentAfterItInOrder)
     ASSERT_GE(other, 0);
     const QRect cell = lvQuery->visualRect(lvQuery->model()->index(other, 0));
     const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
-    qvtest::OtherConnection lock(DbPath(DbKind::Shared));
-    ASSERT_EQ(lock.run("begin exclusive"), "");
-    bool tried = false;
-    int ticks = 0;
-    QTimer meanwhile;
-    meanwhile.setInterval(10);
-    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        if (!cursor || cursor->shape() != Qt::BusyCursor)
-            return;  // the send does not wait (yet)
-        if (!tried) {
-            tried = true;
+    // Meanwhile a hot key, then two double-clicks on the other row, well apart (each one acts as a
+    // double-click), each followed by the hot key again.
+    const auto meanwhile = [&] {
+        sending->HotKeyPressed(*w, 1);
+        for (quint64 t : {100000, 200000}) {
+            const QPoint global = lvQuery->viewport()->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            press.setTimestamp(t);
+            QApplication::sendEvent(lvQuery->viewport(), &press);
+            QMouseEvent again(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            again.setTimestamp(t + 50);
+            QApplication::sendEvent(lvQuery->viewport(), &again);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            release.setTimestamp(t + 60);
+            QApplication::sendEvent(lvQuery->viewport(), &release);
             sending->HotKeyPressed(*w, 1);
-            // Two double-clicks on the other row, well apart (each one acts as a double-click).
-            for (quint64 t : {100000, 200000}) {
-                const QPoint global = lvQuery->viewport()->mapToGlobal(at);
-                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                press.setTimestamp(t);
-                QApplication::sendEvent(lvQuery->viewport(), &press);
-                QMouseEvent again(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
-                                  Qt::NoModifier);
-                again.setTimestamp(t + 50);
-                QApplication::sendEvent(lvQuery->viewport(), &again);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                release.setTimestamp(t + 60);
-                QApplication::sendEvent(lvQuery->viewport(), &release);
-                sending->HotKeyPressed(*w, 1);
-            }
         }
-        if (++ticks == 5) {
-            EXPECT_EQ(lock.run("rollback"), "");
-        }
-    });
-    meanwhile.start();
-    DblClickQuery(row, lvQuery->iconSize().width() + 30);
-    QV_WAIT_FOR(ticks >= 5 && Pastes() >= 3 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the sends ended");
-    meanwhile.stop();
-    EXPECT_TRUE(tried) << "the send never waited";
+    };
+    EXPECT_TRUE(DuringTheSendsWait([&] { DblClickQuery(row, lvQuery->iconSize().width() + 30); }, meanwhile, 3))
+        << "the send never waited";
     EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 3 && !ts.paste.Busy(); }, 300))
         << ts.desktop.log.join(" ; ").toStdString();
     EXPECT_EQ(ts.desktop.log.filter(QRegularExpression("^SetClipboardText")),
@@ -908,18 +916,9 @@ TEST_F(MainSendingTest, OtherPicksMadeWhileASendWaitsAreSentAfterItInOrder)
 TEST_F(MainSendingTest, ReturnOnATreeNodeDuringALockSendsOnceAfterItWithoutABox)
 {
     SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 100});
-    for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
-        ts.config.SetText(key, "1");
-    w = std::make_unique<frmMain>(ts.services);
-    w->Form_Load();
-    w->show();
-    QTreeView* tree = w->TreeView1();
-    tree->expandAll();
-    qvtest::TreeNode node = nullptr;
-    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
-        if (TreeItemData(it).key == N("K", k1))
-            node = it;
+    const qvtest::TreeNode node = ReopenOnK1sNode();
     ASSERT_NE(node, nullptr);
+    QTreeView* tree = w->TreeView1();
     qvtest::SetCurrentNode(tree, node);
     w->Panels()->TreeView1_NodeClick(node);
     tree->setFocus();
@@ -930,32 +929,10 @@ TEST_F(MainSendingTest, ReturnOnATreeNodeDuringALockSendsOnceAfterItWithoutABox)
         QWidget* focus = w->focusWidget();
         QApplication::sendEvent(focus ? focus : w.get(), &key);
     };
-    qvtest::OtherConnection other(DbPath(DbKind::Shared));
-    ASSERT_EQ(other.run("begin exclusive"), "");
-    bool waited = false;
-    int ticks = 0;
-    QTimer meanwhile;
-    meanwhile.setInterval(10);
-    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        if (!cursor || cursor->shape() != Qt::BusyCursor)
-            return;
-        if (!waited)
-            press(2000);  // pressed again on the node while its send waits
-        waited = true;
-        if (++ticks == 20) {
-            EXPECT_EQ(other.run("rollback"), "");
-        }
-    });
-    meanwhile.start();
-    press(1000);
-    QV_WAIT_FOR(ticks >= 20 && Pastes() >= 1 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the send ended");
-    meanwhile.stop();
-    EXPECT_TRUE(waited) << "the send did not wait for the lock";
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
-        << ts.desktop.log.join(" ; ").toStdString();
-    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
-    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    // Pressed again on the node while its send waits.
+    EXPECT_TRUE(DuringTheSendsWait([&] { press(1000); }, [&] { press(2000); }, 1, 20))
+        << "the send did not wait for the lock";
+    ExpectK1SentOnce();
 }
 
 // Return the window system stamped before the last send ended (held in the queue while that send

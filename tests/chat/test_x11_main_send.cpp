@@ -600,30 +600,21 @@ TEST_P(DuringALockX11, TheEntryIsSentOnceAfterTheLock)
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
 }
 
+// The user's gestures, as xdotool's commands.
+const QStringList kReturnHeld{"keydown", "Return", "sleep", "1.5", "keyup", "Return"};
+const QStringList kReturnThrice{"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"};
+const QStringList kTwoDoubleClicks{"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5",
+                                   "click", "--repeat", "2", "--delay", "60", "1"};
+
 INSTANTIATE_TEST_SUITE_P(
     Views, DuringALockX11,
-    ::testing::Values(
-        DuringALock{"ReturnHeld", "lvQuery", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
-        DuringALock{"ReturnHeld", "lvSimple", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
-        DuringALock{"ReturnThrice",
-                    "lvQuery",
-                    {"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"},
-                    true},
-        DuringALock{"TwoDoubleClicks",
-                    "lvQuery",
-                    {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
-                     "60", "1"},
-                    false},
-        DuringALock{"ReturnHeld", "tree", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
-        DuringALock{"ReturnThrice",
-                    "tree",
-                    {"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"},
-                    true},
-        DuringALock{"TwoDoubleClicks",
-                    "tree",
-                    {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
-                     "60", "1"},
-                    false}),
+    ::testing::Values(DuringALock{"ReturnHeld", "lvQuery", kReturnHeld, true},
+                      DuringALock{"ReturnHeld", "lvSimple", kReturnHeld, true},
+                      DuringALock{"ReturnThrice", "lvQuery", kReturnThrice, true},
+                      DuringALock{"TwoDoubleClicks", "lvQuery", kTwoDoubleClicks, false},
+                      DuringALock{"ReturnHeld", "tree", kReturnHeld, true},
+                      DuringALock{"ReturnThrice", "tree", kReturnThrice, true},
+                      DuringALock{"TwoDoubleClicks", "tree", kTwoDoubleClicks, false}),
     [](const ::testing::TestParamInfo<DuringALock>& info) {
         return std::string(info.param.name) + "_" + info.param.view;
     });
