@@ -485,7 +485,7 @@ bool frmQuery::ListToolTip(const QPoint& viewportPos, const QPoint& globalPos)
     return true;
 }
 
-void frmQuery::SendPick(bool enter, PickHit hit)
+void frmQuery::SendPick(bool enter, PickHit hit, quint32 stamp)
 {
     if (!m_services.desktop || !m_services.paste || !m_services.messages)
         return;
@@ -497,22 +497,27 @@ void frmQuery::SendPick(bool enter, PickHit hit)
     in.lastButton = m_BarListMouseButton;
     in.sends = true;  // the bar always sends
     const PickPlan plan = PlanPick(in);
-    // One send at a time: a pick made while another send waits or pastes starts nothing.
-    const std::optional<std::function<void()>> turn = TakeSendTurnFor(*m_services.paste, plan);
-    if (!turn)
+    const PickFields fields{m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()};
+    const qv::WindowIdentity chatWindow = m_chatWindow;
+    const QPointer<frmQuery> self(this);
+    // One send at a time: a pick made while another send waits or pastes is sent after it; the same
+    // row picked again meanwhile starts nothing.
+    if (!StartPickSend(*m_services.paste, plan, in.key, stamp, [self, plan, fields, chatWindow](std::function<void()> ended) {
+            if (!self)
+                return;
+            // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
+            const Services& services = self->m_services;
+            EntrySender sender(*services.desktop, *services.paste, *services.messages, nullptr, *services.config);
+            sender.SetViews(services.views);
+            sender.Run(plan, fields, std::move(ended), chatWindow);
+        }))
         return;
-    const std::function<void()>& ended = *turn;
-    // The sender keeps nothing of itself in the paste's callback: a temporary one serves.
-    EntrySender sender(*m_services.desktop, *m_services.paste, *m_services.messages, nullptr, *m_services.config);
-    sender.SetViews(m_services.views);
-    sender.Run(plan, {m_fields.txtLvid, m_fields.txtLvCaption, m_fields.txtLvDescribe, QString()}, ended,
-               m_chatWindow);
     // A bar activated for typing hands the activation to the chat window now: a click that
     // follows at once (the third of a triple-click) must not take it back before the paste's keys.
     GiveUpActivation(this);
 }
 
-void frmQuery::EnterPressed()
+void frmQuery::EnterPressed(quint32 stamp)
 {
     // The selection fields keep the last row selected, also after a search that no longer lists
     // it: Enter goes by the row the list shows as current instead.
@@ -525,7 +530,7 @@ void frmQuery::EnterPressed()
         return;
     SelectResultItem();
     if (!m_fields.txtLvid.isEmpty())
-        SendPick(true, PickHit::Label);
+        SendPick(true, PickHit::Label, stamp);
 }
 
 bool frmQuery::MoveHighlight(const QKeyEvent& key)
@@ -554,9 +559,10 @@ try {
     if (event->type() == QEvent::KeyPress && (watched == m_txtName || watched == m_lvQuery)) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            // Return held down, or pressed while a send waited or pasted, sends nothing.
-            if (!m_services.paste || m_services.paste->InputMayStartSend(*ke))
-                EnterPressed();
+            // The repeats of Return held down send nothing (the send's turn tells a press of the
+            // same row made while its send waited or pasted).
+            if (!m_services.paste || !m_services.paste->IsKeyRepeat(*ke))
+                EnterPressed(quint32(ke->timestamp()));
             return true;
         }
         // Escape closes the open list as it closes any drop-down; the search text stays and the
@@ -571,15 +577,14 @@ try {
         m_BarListMouseButton = me->button() == Qt::RightButton ? 2 : 1;
         if (!m_listClicks.Pressed(*me))
             return false;  // continues a double-click that has sent already
-        if (m_services.paste && !m_services.paste->InputMayStartSend(*me))
-            return false;  // made while a send waited or pasted: it sends nothing
         if (!m_lvQuery->DoubleClickOnCurrentRows(*me))
             return false;  // rows of an earlier search than the text typed since
         const PickHit hit = HitTestItemView(*m_lvQuery, me->position().toPoint());
+        const quint32 stamp = quint32(me->timestamp());
         QPointer<frmQuery> self(this);
-        QTimer::singleShot(0, this, Guarded([self, hit] {
+        QTimer::singleShot(0, this, Guarded([self, hit, stamp] {
             if (self)
-                self->SendPick(false, hit);
+                self->SendPick(false, hit, stamp);
         }));
     }
     if (event->type() == QEvent::MouseButtonPress) {

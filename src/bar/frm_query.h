@@ -87,10 +87,11 @@ private:
     void txtPrompt_Click();
     void lblQuery_Click();
     void ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button);
-    // Enter or a double-click (hit where it happened) on the selected result: sends it.
-    void SendPick(bool enter, PickHit hit);
+    // Enter or a double-click (hit where it happened) on the selected result: sends it. stamp: the
+    // time of the input that made the pick (0: none).
+    void SendPick(bool enter, PickHit hit, quint32 stamp);
     // Enter: the list's current row as the list shows it now, nothing without one.
-    void EnterPressed();
+    void EnterPressed(quint32 stamp);
     // Up, Down and the page keys typed in the search box move the open list's highlight as they
     // move it in the list itself (Down from no highlight to the first row), the typing staying in
     // the box, so that Enter sends the row highlighted; Down opens a list closed by Escape again.

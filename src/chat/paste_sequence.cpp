@@ -437,19 +437,82 @@ void PasteRun::Finish(PasteOutcome outcome)
     queue.StartNext();
 }
 
+// The time of each key's last release, as the application's windows receive them (a key event
+// travels from the focused widget up to its window: each sees the same event).
+class KeyReleases : public QObject {
+public:
+    KeyReleases()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+
+    // The time of the last release of the key `press` is a press of; 0 when none was seen.
+    quint32 ReleasedAt(const QKeyEvent& press) const
+    {
+        return press.key() == m_key && press.nativeScanCode() == m_scanCode ? m_time : 0;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    try {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            m_key = key->key();
+            m_scanCode = key->nativeScanCode();
+            m_time = quint32(key->timestamp());
+        }
+        return false;
+    } catch (...) {
+        ReportAtEdge();
+        return {};
+    }
+
+private:
+    int m_key = 0;
+    quint32 m_scanCode = 0;
+    quint32 m_time = 0;
+};
+
 }  // namespace qvpaste
 
 struct SendTurn::State {
     qv::Desktop* desktop = nullptr;  // none once the queue has gone
     bool held = false;
-    // The input devices' clock (Desktop::InputTimeNow) when the last send ended; 0: unknown.
-    quint32 endedAt = 0;
+    QString what;  // the send underway
+    struct Waiting {
+        QString what;
+        SendStart start;
+    };
+    std::deque<Waiting> waiting;  // in the order asked for
+    // Where the last sends ended, by what they sent: the input devices' clock
+    // (Desktop::InputTimeNow, 0: unknown), the latest last. A few suffice: the input they judge
+    // is what waited in the queue behind the sends just ended.
+    std::deque<std::pair<QString, quint32>> ends;
+    static constexpr size_t kEndsKept = 32;
+    std::function<void()> next;  // the queue starts the next send waiting (none once it has gone)
+
+    quint32 EndOf(const QString& name) const
+    {
+        for (auto it = ends.rbegin(); it != ends.rend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return 0;
+    }
 };
 
 SendTurn::~SendTurn()
 {
-    m_state->held = false;
-    m_state->endedAt = m_state->desktop ? m_state->desktop->InputTimeNow() : 0;
+    SendTurn::State& s = *m_state;
+    s.held = false;
+    const quint32 now = s.desktop ? s.desktop->InputTimeNow() : 0;
+    std::erase_if(s.ends, [&](const auto& end) { return end.first == s.what; });
+    s.ends.emplace_back(std::move(s.what), now);
+    s.what.clear();
+    if (s.ends.size() > State::kEndsKept)
+        s.ends.pop_front();
+    if (!s.waiting.empty() && s.next)
+        s.next();
 }
 
 std::function<void()> EndingTurn(std::shared_ptr<SendTurn> turn)
@@ -458,12 +521,37 @@ std::function<void()> EndingTurn(std::shared_ptr<SendTurn> turn)
     return [holder] { holder->reset(); };
 }
 
-std::shared_ptr<SendTurn> PasteQueue::TakeSendTurn()
+bool PasteQueue::TakeSendTurn(const QString& what, quint32 stamp, SendStart start)
 {
-    if (m_turn->held)
-        return nullptr;
-    m_turn->held = true;
-    return std::make_shared<SendTurn>(m_turn);
+    SendTurn::State& s = *m_turn;
+    if (s.held && s.what == what)
+        return false;
+    for (const SendTurn::State::Waiting& w : s.waiting)
+        if (w.what == what)
+            return false;
+    // The clock wraps after 49 days: the difference tells which came first.
+    if (const quint32 ended = s.EndOf(what); stamp != 0 && ended != 0 && qint32(stamp - ended) <= 0)
+        return false;
+    const bool now = !s.held && s.waiting.empty();
+    s.waiting.push_back({what, std::move(start)});
+    if (now)
+        StartWaitingSend();
+    return true;
+}
+
+void PasteQueue::StartWaitingSend()
+{
+    SendTurn::State& s = *m_turn;
+    if (s.held || s.waiting.empty())
+        return;
+    SendTurn::State::Waiting next = std::move(s.waiting.front());
+    s.waiting.pop_front();
+    s.held = true;
+    s.what = next.what;
+    // The turn ends with the last copy of `ended`, also when the start throws or keeps none.
+    std::function<void()> ended = EndingTurn(std::make_shared<SendTurn>(m_turn));
+    if (next.start)
+        next.start(std::move(ended));
 }
 
 bool PasteQueue::SendUnderway() const
@@ -471,22 +559,29 @@ bool PasteQueue::SendUnderway() const
     return m_turn->held;
 }
 
-bool PasteQueue::InputMayStartSend(const QInputEvent& event) const
+int PasteQueue::SendsWaiting() const
 {
-    if (m_turn->held)
-        return false;
-    if (event.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(event).isAutoRepeat())
-        return false;
+    return int(m_turn->waiting.size());
+}
+
+bool PasteQueue::IsKeyRepeat(const QKeyEvent& event) const
+{
+    if (event.isAutoRepeat())
+        return true;
     const quint32 stamp = quint32(event.timestamp());
-    // The clock wraps after 49 days: the difference tells which came first.
-    return stamp == 0 || m_turn->endedAt == 0 || qint32(stamp - m_turn->endedAt) > 0;
+    return stamp != 0 && m_keyReleases->ReleasedAt(event) == stamp;
 }
 
 PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
     : m_desktop(desktop), m_settings(settings), m_context(std::make_unique<QObject>()), m_paintHold(std::make_unique<qvpaste::PaintHold>()),
-      m_turn(std::make_shared<SendTurn::State>())
+      m_turn(std::make_shared<SendTurn::State>()), m_keyReleases(std::make_unique<qvpaste::KeyReleases>())
 {
     m_turn->desktop = &desktop;
+    // A turn that ends starts the next send waiting a moment later, from the event loop: it may end
+    // inside a paste run's last step or a box's callback.
+    m_turn->next = [this] {
+        QTimer::singleShot(0, m_context.get(), Guarded([this] { StartWaitingSend(); }));
+    };
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), Guarded([this] { RunPendingWork(); }));
 }
@@ -494,6 +589,8 @@ PasteQueue::PasteQueue(qv::Desktop& desktop, const Settings& settings)
 PasteQueue::~PasteQueue()
 {
     m_turn->desktop = nullptr;  // a turn that outlives the queue ends without asking the desktop
+    m_turn->next = nullptr;
+    m_turn->waiting.clear();
     m_context.reset();  // no timer and no quit reaches this queue any more
     m_paintHold->End();
     for (qvpaste::PasteRun* run : m_runs)

@@ -19,9 +19,10 @@
 // target). The runs go through one PasteQueue (Services::paste): they never overlap; a run
 // started while another is busy starts when it ends. A run carries its own clipboard content and
 // puts it on the clipboard right before its own keys, and ends once the target has fetched it:
-// runs asked for in quick succession each paste their own content, in order. The user's input
-// starts one send at a time (TakeSendTurn, InputMayStartSend): the main window, the quick-search
-// bar and the hot keys ask for the turn before a send and hold it until the send has ended.
+// runs asked for in quick succession each paste their own content, in order. The user's picks
+// send one at a time (TakeSendTurn): the main window, the quick-search bar and the hot keys ask for
+// the turn before a send and hold it until the send has ended; a different pick made meanwhile is
+// sent after it, in the order made, and a repeat of the same send starts nothing.
 //
 // The paste goes before our own repaints: while runs are in progress, the repaints our windows
 // ask for (the selection a double-click changed, the window losing the activation) wait, so that
@@ -131,9 +132,10 @@ QList<QPair<int, bool>> PasteKeyStrokes(const Settings& settings);
 namespace qvpaste {
 class PasteRun;
 class PaintHold;
+class KeyReleases;
 }
 class QObject;
-class QInputEvent;
+class QKeyEvent;
 
 // One send at a time: the turn a send holds from its pick until it has ended (its paste, the box
 // it shows, the window it opens). Ends when the last copy of it goes.
@@ -152,6 +154,10 @@ private:
 // A callback that ends the turn when it is called (a send's `done`), or when its last copy goes
 // uncalled (a send dropped before its end).
 std::function<void()> EndingTurn(std::shared_ptr<SendTurn> turn);
+
+// A send started with its turn: `ended` is what it calls once it has ended (its last copy going
+// uncalled ends the turn too).
+using SendStart = std::function<void(std::function<void()> ended)>;
 
 // The runs of the paste sequence on one desktop, one after another.
 class PasteQueue {
@@ -188,17 +194,21 @@ public:
     bool Busy() const { return !m_runs.empty(); }
 
     // ---- one send at a time (the main window, the quick-search bar and the hot keys) ----
-    // The turn of a send about to start; null while another send holds it: that send is waiting
-    // for the file, pasting, or showing what it opened, and the new one starts nothing (it is not
-    // kept for later either). The caller keeps the turn until its send has ended.
-    std::shared_ptr<SendTurn> TakeSendTurn();
+    // Starts a pick's send with the turn: at once while no send is underway or waiting, otherwise
+    // once the sends before it have ended, in the order they were asked for (from this thread's
+    // event loop). `what` names the send (the entry and what is done with it, or the hot key): a
+    // repeat of it starts nothing and is not kept, that is a pick of the same `what` as the send
+    // underway or one waiting, or one the window system stamped (`stamp`, the input event's time;
+    // 0 for none) before the last send of the same `what` ended: it waited in the queue while that
+    // send waited for the file or pasted, and is handed over only now. False for such a repeat.
+    bool TakeSendTurn(const QString& what, quint32 stamp, SendStart start);
     bool SendUnderway() const;
-    // Whether the user's input event may start a send: not while one is underway, not an
-    // auto-repeated key press (a key held down), and not an event the window system stamped before
-    // the last send ended (it waited in the queue while that send waited for the file or pasted,
-    // and is handed over only now). Events without a stamp (0: made by the program, as a key kept
-    // while a search waits and handed over later) count as new.
-    bool InputMayStartSend(const QInputEvent& event) const;
+    // Sends waiting for the turn.
+    int SendsWaiting() const;
+    // Whether a key press is a repeat of a key held down: marked so, or pressed at the very time of
+    // the same key's last release (X sends each repeat as a release and a press with the same time,
+    // and the toolkit marks only some of them). Presses without a stamp are the program's own.
+    bool IsKeyRepeat(const QKeyEvent& event) const;
 
     // Work a send leaves for after its paste (the use counter), so that it does not hold up our
     // event loop while the chat window reads the clipboard: runs delayMs later, or at once when
@@ -219,6 +229,7 @@ private:
     void Finished(qvpaste::PasteRun* run);
     void StartNext();
     void RunPending(quint64 id);
+    void StartWaitingSend();
 
     qv::Desktop& m_desktop;
     const Settings& m_settings;
@@ -228,6 +239,7 @@ private:
     quint64 m_nextPending = 0;
     std::unique_ptr<QObject> m_context;  // receiver of the work's timers and of aboutToQuit
     std::unique_ptr<qvpaste::PaintHold> m_paintHold;  // our repaints, held while runs are in progress
-    std::shared_ptr<SendTurn::State> m_turn;            // the send underway, and when the last ended
+    std::shared_ptr<SendTurn::State> m_turn;            // the send underway, those waiting, the last ends
+    std::unique_ptr<qvpaste::KeyReleases> m_keyReleases;  // the last release of each key, for IsKeyRepeat
     BackgroundWriter m_writer;           // destroyed first: its last jobs run before the rest goes
 };

@@ -182,14 +182,15 @@ PickPlan PlanPick(const PickInput& in)
     return {};
 }
 
-std::optional<std::function<void()>> TakeSendTurnFor(PasteQueue& paste, const PickPlan& plan)
+bool StartPickSend(PasteQueue& paste, const PickPlan& plan, const QString& key, quint32 stamp,
+                   const std::function<void(std::function<void()> ended)>& start)
 {
-    if (plan.action == SendAction::None)
-        return std::function<void()>();
-    std::shared_ptr<SendTurn> turn = paste.TakeSendTurn();
-    if (!turn)
-        return std::nullopt;
-    return EndingTurn(std::move(turn));
+    if (plan.action == SendAction::None) {
+        start(std::function<void()>());
+        return true;
+    }
+    const QString what = QStringLiteral("%1 %2 %3").arg(int(plan.action)).arg(plan.view, key.trimmed());
+    return paste.TakeSendTurn(what, stamp, start);
 }
 
 std::optional<CounterTarget> CounterFor(UseCounter counter, const QString& rawKey)

@@ -70,11 +70,13 @@ struct PickPlan {
 PickPlan PlanPick(const PickInput& in);
 
 class PasteQueue;
-// A pick's turn to send, one send at a time (PasteQueue::TakeSendTurn): what its sender calls once
-// the send has ended, which gives the turn back; an empty function for a plan that sends and opens
-// nothing (it needs no turn). std::nullopt while another send waits or pastes: the pick starts
-// nothing, and is not kept for later either.
-std::optional<std::function<void()>> TakeSendTurnFor(PasteQueue& paste, const PickPlan& plan);
+// Starts a pick's send with its turn, one send at a time (PasteQueue::TakeSendTurn): now, or once
+// the sends before it have ended; `start` is given what it calls once the send has ended. A plan
+// that sends and opens nothing needs no turn: it starts at once, with an empty function. The pick
+// is named by its key and what its plan does with it: the same row picked again while its send
+// waits or pastes (or by input made meanwhile, `stamp`) starts nothing; false then.
+bool StartPickSend(PasteQueue& paste, const PickPlan& plan, const QString& key, quint32 stamp,
+                   const std::function<void(std::function<void()> ended)>& start);
 
 // The statement target of a use counter for a key: "update <table> set usetime=usetime+1 where
 // id=?" on `db`. Empty when the counter raises nothing for that key.

@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "app/settings.h"
@@ -103,6 +104,62 @@ protected:
         ASSERT_FALSE(view->viewport()->rect().contains(view->viewport()->mapFromGlobal(QCursor::pos())));
     }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
+    // Opens the main window again with the tree unfolded down to the knowledge items; k1's node.
+    qvtest::TreeNode ReopenOnK1sNode()
+    {
+        for (SettingKey key : {SettingKey::StartProductKnowledge, SettingKey::StartGoodsType, SettingKey::StartProduct})
+            ts.config.SetText(key, "1");
+        w = std::make_unique<frmMain>(ts.services);
+        w->Form_Load();
+        w->show();
+        w->TreeView1()->expandAll();
+        for (const qvtest::TreeNode& it : qvtest::AllNodes(w->TreeView1()))
+            if (TreeItemData(it).key == N("K", k1))
+                return it;
+        return nullptr;
+    }
+    // The chat window got k1's text once, and no box was shown.
+    void ExpectK1SentOnce()
+    {
+        EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
+            << ts.desktop.log.join(" ; ").toStdString();
+        EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
+    }
+    // Another workstation holds the shared file while `start` begins a send: once the send waits
+    // for the lock (the busy cursor), `meanwhile` runs once, and the lock ends `turns` timer turns
+    // later. Returns when `pastes` pastes have ended; false when the send never waited.
+    [[nodiscard]] bool DuringTheSendsWait(const std::function<void()>& start, const std::function<void()>& meanwhile,
+                                          int pastes, int turns = 5)
+    {
+        qvtest::OtherConnection other(DbPath(DbKind::Shared));
+        EXPECT_EQ(other.run("begin exclusive"), "");
+        bool waited = false;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (!cursor || cursor->shape() != Qt::BusyCursor)
+                return;  // the send does not wait (yet)
+            if (!waited) {
+                waited = true;
+                meanwhile();
+            }
+            if (++ticks == turns) {
+                EXPECT_EQ(other.run("rollback"), "");
+            }
+        });
+        timer.start();
+        start();
+        EXPECT_TRUE(qvtest::WaitUntil([&] {
+            return ticks >= turns && Pastes() >= pastes && !ts.paste.Busy() && !ts.paste.SendUnderway();
+        })) << "the sends did not end";
+        timer.stop();
+        if (ticks < turns)
+            other.run("rollback");
+        return waited;
+    }
     // A send's use counter is written aside on a connection of its own: a read that meets that
     // write waits until the file is free again.
     int UseTime(const QString& table, qint64 id) const
@@ -442,19 +499,9 @@ TEST_F(MainSendingTest, EnterSendsNothingFromARowCurrentButNoLongerHighlighted)
 
 TEST_F(MainSendingTest, OnlyATreeNodesLabelSendsNotItsIndentationOrTheSpaceRightOfIt)
 {
-    ts.config.SetText(SettingKey::StartProductKnowledge, "1");
-    ts.config.SetText(SettingKey::StartGoodsType, "1");
-    ts.config.SetText(SettingKey::StartProduct, "1");
-    w = std::make_unique<frmMain>(ts.services);
-    w->Form_Load();
-    w->show();
-    QTreeView* tree = w->TreeView1();
-    tree->expandAll();
-    qvtest::TreeNode node = nullptr;
-    for (const qvtest::TreeNode& it : qvtest::AllNodes(tree))
-        if (it->data(0, Qt::UserRole).toString() == N("K", k1) || it->text(0) == "It's cold")
-            node = it;
+    const qvtest::TreeNode node = ReopenOnK1sNode();
     ASSERT_NE(node, nullptr);
+    QTreeView* tree = w->TreeView1();
     qvtest::SetCurrentNode(tree, node);
     w->Panels()->TreeView1_NodeClick(node);
     ASSERT_EQ(w->Selection().txtKey, N("K", k1));
@@ -792,11 +839,10 @@ TEST_F(MainSendingTest, ALockPastTheSendsWaitIsReportedOnceAndNothingIsSent)
 }
 
 // One send at a time: while a send waits for another workstation's lock, a second double-click on
-// the row, Return, a hot key and the bar's Return start nothing, neither then nor after the wait:
-// the chat window gets the entry once.
+// the row, Return and the bar's Return on the same entry start nothing, neither then nor after the
+// wait: the chat window gets the entry once.
 TEST_F(MainSendingTest, InputWhileASendWaitsStartsNoOtherSend)
 {
-    ts.config.SetHotKeyContent(0, QString::number(k3));
     const int row = QueryRow(N("W", k1));
     ASSERT_GE(row, 0);
     frmQuery bar(ts.services, &w->Selection());
@@ -806,39 +852,87 @@ TEST_F(MainSendingTest, InputWhileASendWaitsStartsNoOtherSend)
     bar.lvQuery()->setCurrentIndex(bar.lvQuery()->model()->index(0, 0));
     const QRect cell = lvQuery->visualRect(lvQuery->model()->index(row, 0));
     const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
-    qvtest::OtherConnection other(DbPath(DbKind::Shared));
-    ASSERT_EQ(other.run("begin exclusive"), "");
-    bool tried = false;
-    int ticks = 0;
-    QTimer meanwhile;
-    meanwhile.setInterval(10);
-    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        if (!cursor || cursor->shape() != Qt::BusyCursor)
-            return;  // the send does not wait (yet)
-        if (!tried) {
-            tried = true;
-            QMouseEvent again(QEvent::MouseButtonDblClick, at, lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(DuringTheSendsWait([&] { DblClickQuery(row, lvQuery->iconSize().width() + 30); },
+                                   [&] {
+                                       QMouseEvent again(QEvent::MouseButtonDblClick, at,
+                                                         lvQuery->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier);
+                                       QApplication::sendEvent(lvQuery->viewport(), &again);
+                                       QTest::keyClick(w.get(), Qt::Key_Return);
+                                       QTest::keyClick(bar.txtName(), Qt::Key_Return);
+                                   },
+                                   1))
+        << "the send never waited";
+    ExpectK1SentOnce();
+}
+
+// Picks of other entries made while a send waits for another workstation's lock (a hot key,
+// another row double-clicked) are sent after it, in the order made; each pressed again meanwhile
+// is still sent once.
+TEST_F(MainSendingTest, OtherPicksMadeWhileASendWaitsAreSentAfterItInOrder)
+{
+    ts.config.SetHotKeyContent(0, QString::number(k1));
+    ts.config.SetHotKeyCaptionFlag(0, "0");
+    ts.config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
+    const int row = QueryRow(N("W", k1));
+    const int other = QueryRow(N("W", k3));
+    ASSERT_GE(row, 0);
+    ASSERT_GE(other, 0);
+    const QRect cell = lvQuery->visualRect(lvQuery->model()->index(other, 0));
+    const QPoint at(cell.left() + lvQuery->iconSize().width() + 30, cell.center().y());
+    // Meanwhile a hot key, then two double-clicks on the other row, well apart (each one acts as a
+    // double-click), each followed by the hot key again.
+    const auto meanwhile = [&] {
+        sending->HotKeyPressed(*w, 1);
+        for (quint64 t : {100000, 200000}) {
+            const QPoint global = lvQuery->viewport()->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            press.setTimestamp(t);
+            QApplication::sendEvent(lvQuery->viewport(), &press);
+            QMouseEvent again(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            again.setTimestamp(t + 50);
             QApplication::sendEvent(lvQuery->viewport(), &again);
-            QTest::keyClick(w.get(), Qt::Key_Return);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            release.setTimestamp(t + 60);
+            QApplication::sendEvent(lvQuery->viewport(), &release);
             sending->HotKeyPressed(*w, 1);
-            QTest::keyClick(bar.txtName(), Qt::Key_Return);
         }
-        if (++ticks == 5) {
-            EXPECT_EQ(other.run("rollback"), "");
-        }
-    });
-    meanwhile.start();
-    DblClickQuery(row, lvQuery->iconSize().width() + 30);
-    QV_WAIT_FOR(ticks >= 5 && Pastes() >= 1 && !ts.paste.Busy() && !ts.paste.SendUnderway(), "the send ended");
-    meanwhile.stop();
-    EXPECT_TRUE(tried) << "the send never waited";
-    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 1 && !ts.paste.Busy(); }, 300))
+    };
+    EXPECT_TRUE(DuringTheSendsWait([&] { DblClickQuery(row, lvQuery->iconSize().width() + 30); }, meanwhile, 3))
+        << "the send never waited";
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == 3 && !ts.paste.Busy(); }, 300))
         << ts.desktop.log.join(" ; ").toStdString();
-    EXPECT_EQ(ts.desktop.clipboardText, "It's cold\r\n门要关\r\n\r\n");
+    EXPECT_EQ(ts.desktop.log.filter(QRegularExpression("^SetClipboardText")),
+              (QStringList{"SetClipboardText It's cold\r\n门要关\r\n\r\n", "SetClipboardText 门要关",
+                           "SetClipboardText 1000 保修\r\n\r\n\r\n"}));
     EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     ts.config.SetHotKeyContent(0, QString());
+    ts.config.SetHotKeyCaptionFlag(0, QString());
+}
+
+// Return on a knowledge node of the tree while another workstation holds the shared file: the send
+// reads the item aside, waiting for the lock as the lists' sends do, with no box before it, and
+// pastes once after the lock; Return pressed again on it meanwhile adds nothing.
+TEST_F(MainSendingTest, ReturnOnATreeNodeDuringALockSendsOnceAfterItWithoutABox)
+{
+    SetDbBusyTimeouts({CurrentDbBusyTimeouts().atStartMs, 100});
+    const qvtest::TreeNode node = ReopenOnK1sNode();
+    ASSERT_NE(node, nullptr);
+    QTreeView* tree = w->TreeView1();
+    qvtest::SetCurrentNode(tree, node);
+    w->Panels()->TreeView1_NodeClick(node);
+    tree->setFocus();
+    ASSERT_EQ(w->Selection().txtKey, N("K", k1));
+    auto press = [&](quint32 stamp) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        key.setTimestamp(stamp);
+        QWidget* focus = w->focusWidget();
+        QApplication::sendEvent(focus ? focus : w.get(), &key);
+    };
+    // Pressed again on the node while its send waits.
+    EXPECT_TRUE(DuringTheSendsWait([&] { press(1000); }, [&] { press(2000); }, 1, 20))
+        << "the send did not wait for the lock";
+    ExpectK1SentOnce();
 }
 
 // Return the window system stamped before the last send ended (held in the queue while that send
@@ -906,6 +1000,46 @@ TEST_F(MainSendingTest, AClickOnAnAffairNodeDuringALockSelectsItAndCountsOnceThe
         QV_EXPECT_WAIT_FOR(UseTime("type", id) == before + 1, "the node's use counted after the lock");
         EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
     }
+}
+
+// Return held down on a tool's row starts the tool once: its repeats, as X sends them (a release
+// and a press of the same time, which the toolkit marks as a repeat only at times), start nothing.
+// A new press after the key went up starts it again.
+TEST_F(MainSendingTest, ReturnHeldOnAToolStartsItOnce)
+{
+    ReopenWithPanelLists();
+    w->TabStrip1_Click(5);
+    BrowseListView* list = w->List("lvTools");
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        for (int i = 1; i <= list->listModel()->rowCount(); ++i)
+            if (list->listModel()->cellText(i, 2) == "记事本")
+                return true;
+        return false;
+    }));
+    int row = 1;
+    while (list->listModel()->cellText(row, 2) != "记事本")
+        ++row;
+    const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + list->iconSize().width() + 20, cell.center().y()));
+    ASSERT_EQ(list->currentRow(), row);
+    auto key = [&](QEvent::Type type, quint32 stamp, bool marked = false) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QStringLiteral("\r"), marked);
+        e.setTimestamp(stamp);
+        QWidget* focus = w->focusWidget();
+        QApplication::sendEvent(focus ? focus : w.get(), &e);
+    };
+    auto starts = [&] { return ts.desktop.Calls("LaunchProgram").size(); };
+    key(QEvent::KeyPress, 1000);
+    QV_WAIT_FOR(starts() == 1 && !ts.paste.SendUnderway(), "the tool started");
+    for (quint32 t = 1500; t <= 2500; t += 100) {
+        key(QEvent::KeyRelease, t, t % 200 == 0);
+        key(QEvent::KeyPress, t, t % 200 == 0);
+    }
+    key(QEvent::KeyRelease, 2550);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return starts() == 1; }, 300)) << ts.desktop.log.join(" ; ").toStdString();
+    key(QEvent::KeyPress, 2900);
+    QV_EXPECT_WAIT_FOR(starts() == 2, "pressed again, started again");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The paste target and the paste sequence against the recording desktop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
+#include <map>
 
 #include "app/globals.h"
 #include "app/typed_settings.h"
@@ -666,6 +669,89 @@ TEST_F(PasteFixture, OurRepaintsWaitUntilTheTargetFetchedThePasteOrTheHoldRunsOu
         QV_WAIT_FOR(desk.log.contains("Paint"), "the held paint");
         EXPECT_EQ(desk.log.filter(QRegularExpression("^(Paint|KeyDown 86|Fetched)")), c.order);
     }
+}
+
+// One send at a time: a send asked for while another holds the turn waits for it and starts after
+// it, in the order asked; the same send asked for again while it is underway or waiting starts
+// nothing, and neither does input the window system stamped before the last send of the same
+// entry ended. Another entry's input of that time is a new pick.
+TEST_F(PasteFixture, DifferentSendsFollowEachOtherInOrderARepeatStartsNothing)
+{
+    QStringList started;
+    std::map<QString, std::function<void()>> ends;
+    auto ask = [&](const QString& what, quint32 stamp = 0) {
+        return queue.TakeSendTurn(what, stamp, [&, what](std::function<void()> ended) {
+            started << what;
+            ends[what] = std::move(ended);
+        });
+    };
+    auto end = [&](const QString& what) {
+        ASSERT_TRUE(ends.count(what)) << what.toStdString();
+        std::function<void()> e = std::move(ends[what]);
+        ends.erase(what);
+        e();
+    };
+    desk.inputTime = 1000;
+    EXPECT_TRUE(ask("A"));
+    EXPECT_EQ(started, QStringList{"A"}) << "started at once";
+    EXPECT_TRUE(ask("B"));
+    EXPECT_FALSE(ask("A")) << "A again while it is underway";
+    EXPECT_TRUE(ask("C"));
+    EXPECT_FALSE(ask("B")) << "B again while it waits";
+    EXPECT_EQ(queue.SendsWaiting(), 2);
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return started == QStringList{"A"}; }, 50));
+    desk.inputTime = 2000;  // A ends
+    end("A");
+    QV_WAIT_FOR(started.size() == 2, "B after A");
+    EXPECT_EQ(started, (QStringList{"A", "B"}));
+    EXPECT_TRUE(queue.SendUnderway());
+    // Input of before A's end: on A it waited behind A's send, on D it is a new pick (after B, C).
+    EXPECT_FALSE(ask("A", 1990));
+    EXPECT_TRUE(ask("D", 1990));
+    desk.inputTime = 3000;
+    end("B");
+    QV_WAIT_FOR(started.size() == 3, "C after B");
+    desk.inputTime = 4000;
+    end("C");
+    QV_WAIT_FOR(started.size() == 4, "D after C");
+    EXPECT_EQ(started, (QStringList{"A", "B", "C", "D"}));
+    desk.inputTime = 5000;
+    end("D");
+    QV_WAIT_FOR(!queue.SendUnderway(), "the last send ended");
+    // A pressed after its send ended is a new send, at once.
+    EXPECT_TRUE(ask("A", 2010));
+    EXPECT_EQ(started.size(), 5);
+    EXPECT_EQ(started.last(), "A");
+    // A send dropped uncalled ends its turn too, and the next starts.
+    EXPECT_TRUE(ask("E"));
+    ends.erase("A");
+    QV_WAIT_FOR(started.size() == 6, "E after the dropped A");
+    EXPECT_EQ(started.last(), "E");
+    ends.clear();
+    QV_WAIT_FOR(!queue.SendUnderway() && queue.SendsWaiting() == 0, "all ended");
+}
+
+// A key press is a repeat of a key held down when the toolkit marks it so, or when it comes at the
+// very time of the same key's release (X sends each repeat as a release and a press of one time,
+// and the toolkit marks only some). A press after a real release, and one without a time, is new.
+TEST_F(PasteFixture, AKeyPressAtTheTimeOfItsOwnReleaseIsARepeat)
+{
+    QWidget window;
+    auto key = [&](QEvent::Type type, Qt::Key k, quint32 stamp, bool repeat = false) {
+        QKeyEvent e(type, k, Qt::NoModifier, 36, 0, 0, QString(), repeat);
+        e.setTimestamp(stamp);
+        QApplication::sendEvent(&window, &e);
+        return type == QEvent::KeyPress && queue.IsKeyRepeat(e);
+    };
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Return, 100));
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_Return, 130, true)) << "marked";
+    key(QEvent::KeyRelease, Qt::Key_Return, 160);
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_Return, 160)) << "unmarked, at the release's time";
+    key(QEvent::KeyRelease, Qt::Key_Return, 190);
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Return, 250)) << "pressed again after a release";
+    key(QEvent::KeyRelease, Qt::Key_Space, 300);
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Return, 300)) << "another key's release";
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Return, 0)) << "the program's own";
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "ui/main/main_sending.h"
 #include "chat/entry_sender.h"
 #include "other_connection.h"
+#include "platform/vk_codes.h"
 #include "x11_ping_probe.h"
 #include "tree_nodes.h"
 
@@ -596,22 +597,24 @@ TEST_P(DuringALockX11, TheEntryIsSentOnceAfterTheLock)
     EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == expected && !paste.Busy(); }, 700))
         << chat.text.toStdString();
     EXPECT_LE(chat.keys.size(), 1) << chat.keys.join(",").toStdString();
+    EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join("|").toStdString();
 }
+
+// The user's gestures, as xdotool's commands.
+const QStringList kReturnHeld{"keydown", "Return", "sleep", "1.5", "keyup", "Return"};
+const QStringList kReturnThrice{"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"};
+const QStringList kTwoDoubleClicks{"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5",
+                                   "click", "--repeat", "2", "--delay", "60", "1"};
 
 INSTANTIATE_TEST_SUITE_P(
     Views, DuringALockX11,
-    ::testing::Values(
-        DuringALock{"ReturnHeld", "lvQuery", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
-        DuringALock{"ReturnHeld", "lvSimple", {"keydown", "Return", "sleep", "1.5", "keyup", "Return"}, true},
-        DuringALock{"ReturnThrice",
-                    "lvQuery",
-                    {"key", "Return", "sleep", "0.4", "key", "Return", "sleep", "0.4", "key", "Return"},
-                    true},
-        DuringALock{"TwoDoubleClicks",
-                    "lvQuery",
-                    {"click", "--repeat", "2", "--delay", "60", "1", "sleep", "0.5", "click", "--repeat", "2", "--delay",
-                     "60", "1"},
-                    false}),
+    ::testing::Values(DuringALock{"ReturnHeld", "lvQuery", kReturnHeld, true},
+                      DuringALock{"ReturnHeld", "lvSimple", kReturnHeld, true},
+                      DuringALock{"ReturnThrice", "lvQuery", kReturnThrice, true},
+                      DuringALock{"TwoDoubleClicks", "lvQuery", kTwoDoubleClicks, false},
+                      DuringALock{"ReturnHeld", "tree", kReturnHeld, true},
+                      DuringALock{"ReturnThrice", "tree", kReturnThrice, true},
+                      DuringALock{"TwoDoubleClicks", "tree", kTwoDoubleClicks, false}),
     [](const ::testing::TestParamInfo<DuringALock>& info) {
         return std::string(info.param.name) + "_" + info.param.view;
     });
@@ -692,5 +695,38 @@ TEST_P(HeldThroughTheActivationX11, NoRepeatOfTheHeldReturnReachesTheChatWindow)
 
 INSTANTIATE_TEST_SUITE_P(Views, HeldThroughTheActivationX11, ::testing::Values("lvQuery", "lvSimple"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two hot keys tapped one right after the other, the modifiers held (Ctrl+Alt, then Q and W 30 ms
+// apart): the first item is pasted, then the second, in that order; the first hot key's send does
+// not swallow the second.
+TEST_F(MainSendX11, TwoHotKeysInARowSendBothInOrder)
+{
+    const qint64 second = InsertRowShared("knowledge", {{"name", "退款"}, {"description", "退款已处理"}});
+    ts.config.SetHotKeyContent(0, QString::number(item));
+    ts.config.SetHotKeyContent(1, QString::number(second));
+    for (int i : {0, 1})
+        ts.config.SetHotKeyCaptionFlag(i, "0");
+    ts.config.SetText(SettingKey::AddHotKeyEndNewLine, "0");
+    OpenMain();
+    ChatInFront();
+    const int q = desktop.RegisterHotKey('Q', qv::kModCtrl | qv::kModAlt, [&] { sending->HotKeyPressed(*w, 1); });
+    const int wKey = desktop.RegisterHotKey('W', qv::kModCtrl | qv::kModAlt, [&] { sending->HotKeyPressed(*w, 2); });
+    ASSERT_GT(q, 0);
+    ASSERT_GT(wKey, 0);
+    QProcess user;
+    user.start("xdotool", {"keydown", "ctrl+alt", "key", "q", "sleep", "0.03", "key", "w", "sleep", "0.3", "keyup",
+                           "ctrl+alt"});
+    QV_WAIT_FOR(user.state() == QProcess::NotRunning, "the user done");
+    const QString both = QStringLiteral("您好，亲！订单已发货退款已处理");
+    EXPECT_TRUE(chat.WaitText(both)) << chat.text.toStdString();
+    QV_WAIT_FOR(!paste.Busy() && !paste.SendUnderway() && qvtest::CaughtUpWithServer(), "the sends ended");
+    EXPECT_TRUE(qvtest::StaysTrue([&] { return chat.text == both; }, 300)) << chat.text.toStdString();
+    desktop.UnregisterHotKey(q);
+    desktop.UnregisterHotKey(wKey);
+    for (int i : {0, 1}) {
+        ts.config.SetHotKeyContent(i, QString());
+        ts.config.SetHotKeyCaptionFlag(i, QString());
+    }
+}
 
 }  // namespace

@@ -38,8 +38,8 @@ namespace {
 // The main window's answer to a hot key, as the sending part receives it.
 struct RecordingSending : EntrySending {
     void HotKeyPressed(MainHost&, int n) override { rows << n; }
-    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&, quint32) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&, quint32) override {}
     QList<int> rows;
 };
 

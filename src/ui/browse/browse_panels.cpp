@@ -511,10 +511,8 @@ try {
             lvQuery_MouseDown(ButtonCode(me->button()));
         else if (m_w.txtName && watched == m_w.txtName && event->type() == QEvent::MouseButtonPress)
             QTimer::singleShot(0, this, Guarded([this] { txtName_Click(); }));
-        // A double-click made while a send waited or pasted sends nothing (the row it hit is
-        // selected all the same).
-        if (doubleClick && m_services.paste && !m_services.paste->InputMayStartSend(*me))
-            doubleClick = false;
+        // A double-click made while a send waited or pasted is sent after it, or, on the row of that
+        // send, not at all (the send's turn tells them apart by the time of the press).
         if (doubleClick) {
             // Sent from the press that makes the double-click, before the view handles it, so that
             // the paste need not wait for the repaint of the new selection. Hit-tested where the
@@ -524,7 +522,8 @@ try {
             EntrySending* sending = m_services.sending;
             const QPoint global = me->globalPosition().toPoint();
             if (onTree && m_sel.m_TreeButton != 2 && sending) {
-                sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global));
+                sending->TreeDblClick(m_sel, m_w.tree, m_w.tree->viewport()->mapFromGlobal(global),
+                                      quint32(me->timestamp()));
             } else if (onList && m_sel.m_ListButton != 2 && sending && m_w.lvQuery->DoubleClickOnCurrentRows(*me)) {
                 // Rows of an earlier search than the box's text send nothing.
                 const QPoint at = m_w.lvQuery->viewport()->mapFromGlobal(global);
@@ -534,7 +533,7 @@ try {
                 if (const QModelIndex index = m_w.lvQuery->indexAt(at);
                     index.isValid() && m_sel.txtLvid != m_w.lvQuery->listModel()->cellText(index.row() + 1, 1))
                     lvQuery_ItemClick(index.row() + 1);
-                sending->ListDblClick(m_sel, BrowseList::Query, m_w.lvQuery, at);
+                sending->ListDblClick(m_sel, BrowseList::Query, m_w.lvQuery, at, quint32(me->timestamp()));
             }
         }
         break;

@@ -203,15 +203,14 @@ try {
         lv_MouseDown(panel, Code(me->button()));
         // Sent from the press that makes the double-click, on the row under it (see
         // BrowsePanels::eventFilter).
-        // A double-click made while a send waited or pasted sends nothing, and nor do rows of an
-        // earlier search than the box's text.
-        if (doubleClick && m_sel.m_ListButton != 2 &&
-            (!m_services.paste || m_services.paste->InputMayStartSend(*me)))
+        // Rows of an earlier search than the box's text send nothing. (A double-click made while a
+        // send waited or pasted is sent after it, or, on the row of that send, not at all.)
+        if (doubleClick && m_sel.m_ListButton != 2)
             if (EntrySending* sending = m_services.sending)
                 if (BrowseListView* lv = m_w.lists[size_t(panel)]; lv && lv->DoubleClickOnCurrentRows(*me)) {
                     const QPoint at = me->position().toPoint();
                     lv_Press(panel, lv->indexAt(at));
-                    sending->ListDblClick(m_sel, ListOf(panel), lv, at);
+                    sending->ListDblClick(m_sel, ListOf(panel), lv, at, quint32(me->timestamp()));
                 }
         break;
     }

@@ -170,12 +170,20 @@ public:
     virtual void HotKeyPressed(MainHost& window, int n) = 0;
     // The double-clicks that send or open the clicked entry (not called after a right press).
     // viewportPos is where the double-click happened, in the view's viewport; selection is the
-    // main window's, which the double-click has just set.
-    virtual void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos) = 0;
+    // main window's, which the double-click has just set. stamp: the input event's time on the
+    // window system's clock (QInputEvent::timestamp), by which input that waited in the queue behind
+    // a send of the same entry is told from a new pick.
+    virtual void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos,
+                              quint32 stamp) = 0;
     virtual void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
-                              const QPoint& viewportPos) = 0;
-    // Enter on the main window: sends the entry of the panel last selected.
-    virtual void EnterPressed(MainHost& window) { (void)window; }
+                              const QPoint& viewportPos, quint32 stamp) = 0;
+    // Enter on the main window (not a repeat of a key held down): sends the entry of the panel last
+    // selected.
+    virtual void EnterPressed(MainHost& window, quint32 stamp)
+    {
+        (void)window;
+        (void)stamp;
+    }
 };
 
 // The column-header hooks of lvQuery, lvSimple and lvTools.

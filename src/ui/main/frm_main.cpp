@@ -383,9 +383,10 @@ try {
 void frmMain::keyPressEvent(QKeyEvent* e)
 try {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_services.sending) {
-        // Return held down, or pressed while a send waited or pasted, sends nothing.
-        if ((!m_services.paste || m_services.paste->InputMayStartSend(*e)) && TakeShownHighlight())
-            m_services.sending->EnterPressed(*this);
+        // The repeats of Return held down send nothing (the send's turn tells a press of the same
+        // row made while its send waited or pasted).
+        if ((!m_services.paste || !m_services.paste->IsKeyRepeat(*e)) && TakeShownHighlight())
+            m_services.sending->EnterPressed(*this, quint32(e->timestamp()));
         e->accept();
         return;
     }
@@ -413,7 +414,9 @@ bool frmMain::TakeShownHighlight()
         const QModelIndex node = m_tree->currentIndex();
         if (!node.isValid())
             return false;
-        if (s.g_CurrentPanel != panel || s.txtKey != TreeItemData(node).key)
+        // By its key alone: the node's description is the send's to read (aside, waiting for
+        // another workstation's lock as long as a send waits), not this key press's.
+        if (s.g_CurrentPanel != panel || s.txtKey != TreeNodeKey(node))
             m_browse->TreeView1_NodeClick(node);
     } else {
         // Rows of an earlier search than the text typed since are not the answer Enter sends from.

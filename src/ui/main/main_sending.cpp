@@ -2,8 +2,8 @@
 
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QPointer>
 #include <QTimer>
-#include <QTreeView>
 #include <QTreeView>
 #include <algorithm>
 
@@ -80,7 +80,7 @@ PickSource SourceOf(BrowseList list)
 MainEntrySending::MainEntrySending(Services& services)
     : m_services(services),
       m_sender(
-          std::make_unique<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows,
+          std::make_shared<EntrySender>(*services.desktop, *services.paste, *services.messages, services.viewWindows,
                                         *services.config))
 {
     m_sender->SetViews(services.views);
@@ -90,27 +90,31 @@ MainEntrySending::~MainEntrySending() = default;
 
 void MainEntrySending::HotKeyPressed(MainHost&, int n)
 {
-    // One send at a time: a hot key pressed while another send waits or pastes sends nothing.
-    std::shared_ptr<SendTurn> turn = m_services.paste->TakeSendTurn();
-    if (!turn)
-        return;
-    m_sender->SendHotKey(n - 1, EndingTurn(std::move(turn)));
+    // One send at a time: a hot key pressed while another send waits or pastes is sent after it;
+    // the same hot key pressed again meanwhile sends nothing more.
+    EntrySender* sender = m_sender.get();
+    const std::weak_ptr<EntrySender> alive = m_sender;
+    m_services.paste->TakeSendTurn(QStringLiteral("hot key %1").arg(n), 0, [alive, sender, n](std::function<void()> ended) {
+        if (!alive.expired())
+            sender->SendHotKey(n - 1, std::move(ended));
+    });
 }
 
-void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos)
+void MainEntrySending::TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos,
+                                    quint32 stamp)
 {
     if (tree)
-        Pick(selection, tree->window(), PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), true);
+        Pick(selection, tree->window(), PickSource::Tree, false, HitTestTreeNode(*tree, viewportPos), stamp, true);
 }
 
 void MainEntrySending::ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
-                                    const QPoint& viewportPos)
+                                    const QPoint& viewportPos, quint32 stamp)
 {
     if (view)
-        Pick(selection, view->window(), SourceOf(list), false, HitTestItemView(*view, viewportPos), true);
+        Pick(selection, view->window(), SourceOf(list), false, HitTestItemView(*view, viewportPos), stamp, true);
 }
 
-void MainEntrySending::EnterPressed(MainHost& window)
+void MainEntrySending::EnterPressed(MainHost& window, quint32 stamp)
 {
     const BrowseSelection& s = window.Selection();
     PickSource source;
@@ -124,11 +128,11 @@ void MainEntrySending::EnterPressed(MainHost& window)
     case BrowsePanel::None:
     default: return;
     }
-    Pick(s, &window.Widget(), source, true, PickHit::Label);
+    Pick(s, &window.Widget(), source, true, PickHit::Label, stamp);
 }
 
 void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSource source, bool enter, PickHit hit,
-                            bool fromPointer)
+                            quint32 stamp, bool fromPointer)
 {
     PickInput in;
     in.source = source;
@@ -171,24 +175,34 @@ void MainEntrySending::Pick(const BrowseSelection& s, QObject* window, PickSourc
     case PickSource::Bar: return;
     }
     const PickPlan plan = PlanPick(in);
-    // One send at a time: a pick made while another send waits or pastes starts nothing.
-    const std::optional<std::function<void()>> turn = TakeSendTurnFor(*m_services.paste, plan);
-    if (!turn)
-        return;
-    const std::function<void()>& ended = *turn;
     // A double-click is handled while its press is dispatched, so that a text's paste starts before
     // the list repaints the new selection. Whatever opens a window, a program or a file, or reads
     // a stored picture or document (and may show a box about it), runs after the pointer's events
-    // instead, outside the view's own handling of them.
-    if (fromPointer && plan.action != SendAction::Text) {
-        EntrySender* sender = m_sender.get();
-        QTimer::singleShot(0, window, Guarded([sender, plan, f, ended] { sender->Run(plan, f, ended); }));
-        return;
-    }
-    m_sender->Run(plan, f, ended);
+    // instead, outside the view's own handling of them. A send that waits for the one before it
+    // starts from the event loop anyway.
+    EntrySender* sender = m_sender.get();
+    const std::weak_ptr<EntrySender> alive = m_sender;
+    const QPointer<QObject> context(window);
+    auto picking = std::make_shared<bool>(true);
+    const bool later = fromPointer && plan.action != SendAction::Text;
+    // One send at a time: a pick made while another send waits or pastes is sent after it; the
+    // same row picked again meanwhile starts nothing.
+    const bool taken = StartPickSend(*m_services.paste, plan, in.key, stamp, [=](std::function<void()> ended) {
+        if (alive.expired())
+            return;
+        if (*picking && later && context) {
+            QTimer::singleShot(0, context.get(), Guarded([alive, sender, plan, f, ended] {
+                if (!alive.expired())
+                    sender->Run(plan, f, ended);
+            }));
+            return;
+        }
+        sender->Run(plan, f, std::move(ended));
+    });
+    *picking = false;
     // A window activated by a click (KeepInputFocus 0) hands the activation to the chat window
     // the text is pasted into: a click that follows at once (the third of a triple-click) must
     // not take it back.
-    if (plan.action == SendAction::Text)
+    if (taken && plan.action == SendAction::Text)
         GiveUpActivation(qobject_cast<QWidget*>(window));
 }

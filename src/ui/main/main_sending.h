@@ -26,18 +26,20 @@ public:
     ~MainEntrySending() override;
 
     void HotKeyPressed(MainHost& window, int n) override;
-    void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos) override;
-    void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view,
-                      const QPoint& viewportPos) override;
-    void EnterPressed(MainHost& window) override;
+    void TreeDblClick(BrowseSelection& selection, QTreeView* tree, const QPoint& viewportPos,
+                      quint32 stamp) override;
+    void ListDblClick(BrowseSelection& selection, BrowseList list, QAbstractItemView* view, const QPoint& viewportPos,
+                      quint32 stamp) override;
+    void EnterPressed(MainHost& window, quint32 stamp) override;
 
-    // One pick of the main window, from its selection: hit is ignored for Enter. fromPointer:
-    // called from the press of a double-click (only a text's paste starts at once, see Pick); what
-    // waits for the pointer's events to end runs in the event loop of `window`.
+    // One pick of the main window, from its selection: hit is ignored for Enter. stamp: the time of
+    // the input that made it (0: none). fromPointer: called from the press of a double-click (only a
+    // text's paste starts at once, see Pick); what waits for the pointer's events to end runs in the
+    // event loop of `window`.
     void Pick(const BrowseSelection& selection, QObject* window, PickSource source, bool enter, PickHit hit,
-              bool fromPointer = false);
+              quint32 stamp = 0, bool fromPointer = false);
 
 private:
     Services& m_services;
-    std::unique_ptr<EntrySender> m_sender;
+    std::shared_ptr<EntrySender> m_sender;  // weakly held by the sends waiting for their turn
 };

@@ -54,8 +54,8 @@ struct RecordingHost : BrowsePanelHost, ChatWindowTracker, EntrySending {
     void QueryTick(MainHost&) override {}
     void CaptureTargetWindow() override { ++captures; }
     void HotKeyPressed(MainHost&, int) override {}
-    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList which, QAbstractItemView*, const QPoint&) override
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&, quint32) override {}
+    void ListDblClick(BrowseSelection&, BrowseList which, QAbstractItemView*, const QPoint&, quint32) override
     {
         listDblClicks << which;
     }

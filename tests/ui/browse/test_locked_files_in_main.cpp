@@ -351,9 +351,9 @@ namespace {
 // The entries Enter sends from the main window, as the selection names them then.
 struct RecordedSending : EntrySending {
     void HotKeyPressed(MainHost&, int) override {}
-    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
-    void EnterPressed(MainHost&) override
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&, quint32) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&, quint32) override {}
+    void EnterPressed(MainHost&, quint32) override
     {
         const BrowseSelection& s = *selection;
         switch (s.g_CurrentPanel) {

@@ -89,8 +89,8 @@ struct RecordingParts : MainMenus, SettingsWindows, CategoryBars, EntrySending {
         calls << "Fill" + panel + ":" + QString::number(fill.kind);
     }
     void HotKeyPressed(MainHost&, int n) override { hotKeys << n; }
-    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&) override {}
-    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&) override {}
+    void TreeDblClick(BrowseSelection&, QTreeView*, const QPoint&, quint32) override {}
+    void ListDblClick(BrowseSelection&, BrowseList, QAbstractItemView*, const QPoint&, quint32) override {}
 
     void plugInto(Services& s)
     {
