@@ -77,6 +77,8 @@ public:
 
 private:
     bool RunOwnItem(const QString& item);
+    // The main window's selection as the services give it now (null without one).
+    BrowseSelection* MainSelectionNow() const;
 
     const Services& m_services;
     MenuCommandHost* m_host;
