@@ -229,6 +229,16 @@ protected:
 
 enum KeyOf { kRowKey, kItemNode, kCommonNode };
 
+// A command run on an entry: the menu item, the selection field the menu was prepared from, the
+// entry whose key (its row's or one of its nodes') the field holds, and the selection source.
+struct EntryCommand {
+    const char* item;
+    const char* field;
+    const char* entity;
+    KeyOf key;
+    OpenFrom source;
+};
+
 struct DeleteCase {
     const char* name;
     const char* item;
@@ -338,13 +348,7 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
         ExecuteSharedSql(QStringLiteral("create trigger \"refuse %1\" before %1 begin select raise(abort,'refused'); end")
                              .arg(t));
     ExecutePersonalSql("create trigger refuse before delete on tools begin select raise(abort,'refused'); end");
-    const struct {
-        const char* item;
-        const char* field;
-        const char* entity;
-        KeyOf key;
-        OpenFrom source;
-    } cases[] = {
+    const EntryCommand cases[] = {
         {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
         {"mnuRightQueryDel", "txtLvid", "k1", kRowKey, OpenFrom::Query},
         {"mnuRightDel", "txtKey", "k1", kCommonNode, OpenFrom::Own},
@@ -378,13 +382,7 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
 // sentence a send says it with, and its nodes and rows leave the views all the same.
 TEST_F(ListCommandsTest, AnEntryDeletedElsewhereIsSaidGone)
 {
-    const struct {
-        const char* item;
-        const char* field;
-        const char* entity;
-        KeyOf key;
-        OpenFrom source;
-    } cases[] = {
+    const EntryCommand cases[] = {
         {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
         {"mnuRightQueryDel", "txtLvid", "k2", kRowKey, OpenFrom::Query},
         {"mnuRightDel", "txtKey", "a1", kItemNode, OpenFrom::Own},

@@ -9,15 +9,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 
 #include "app/globals.h"
 #include "data/database.h"
+#include "earlier_search_rows.h"
 #include "held_read.h"
 #include "maintenance/frm_skin_menu.h"
-#include "many_rows.h"
-#include "other_connection.h"
 #include "qstring_print.h"
 #include "program/program_menu_host.h"
 #include "test_services.h"
@@ -42,15 +42,10 @@ class MenusOnShownRowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings(ts.config);
-        qvtest::StartOnTab(ts.config, "2", "0");
-        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
-                               SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
-            ts.config.SetText(key, "0");
+        qvtest::StartOnTabWithNothingLoaded(ts.config, "2");
         EnsureDatabases();
         // Tables too large to read on the window's thread: a commit elsewhere has them read aside.
-        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("qa"), kRows);
-        qvtest::InsertNamedRows(DbKind::Shared, "simple", QStringLiteral("qb"), kRows);
+        qvtest::InsertEarlierSearchRows();
         ts.services.dataHost = &host;
         ts.services.menus = &form;
         ts.services.categoryBars = &bars;
@@ -66,13 +61,6 @@ protected:
         ts.services.menus = nullptr;
         ts.services.dataHost = &ts.dataHost;
     }
-    // Another workstation's commit to every row of the table, more rows than the file's log of
-    // changed rows is read for: the next search reads the table again.
-    static void CommitElsewhere(const char* table)
-    {
-        qvtest::OtherConnection other(DbPath(DbKind::Shared));
-        ASSERT_EQ(other.run(QString("update %1 set pycode='QV'").arg(table)), "");
-    }
     static int Rows(const char* table, const QString& name)
     {
         return CountShared(QStringLiteral("select count(0) from %1 where name=?").arg(QLatin1String(table)), {name});
@@ -80,9 +68,26 @@ protected:
     // A right click on the title of row `row` (1-based) of the list.
     static void RightClick(BrowseListView* list, int row)
     {
-        const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
-        const QPoint at(cell.left() + list->iconSize().width() + 30, cell.center().y());
-        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, qvtest::RowTitlePoint(list, row));
+    }
+    // The main window on the tab, shown, with the data windows' host over it.
+    void Open(frmMain& w, int tab)
+    {
+        host.window = &w;
+        host.main = &w;
+        host.mainHost = &w;
+        w.Form_Load();
+        w.TabStrip1_Click(tab);
+        w.show();
+    }
+    void Close(frmMain& w)
+    {
+        w.tmrPos()->stop();
+        w.tmrQuery()->stop();
+        w.hide();
+        host.window = nullptr;
+        host.main = nullptr;
+        host.mainHost = nullptr;
     }
     static QString FirstTitle(BrowseListView* list)
     {
@@ -97,7 +102,6 @@ protected:
                         std::to_string(list->listModel()->rowCount()) + " rows");
     }
 
-    static constexpr int kRows = 3 * int(Catalogue::kReadHereRows);
     qvtest::TempProgramFolder folder;
     qvtest::TestServices ts;
     WindowDataHost host;
@@ -113,41 +117,26 @@ protected:
 
 TEST_F(MenusOnShownRowsTest, ARightClickDeleteOnRowsOfTheTextBeforeDeletesNothing)
 {
-    const struct {
-        int tab;
-        const char* box;
-        const char* list;
-        const char* table;
-        const char* menu;
-        const char* del;
-        const char* question;
-        const char* earlier;  // each finds one row
-        const char* later;
-    } cases[] = {
-        {2, "txtName", "lvQuery", "knowledge", "mnuRightQuery", "mnuRightQueryDel", "您确认要删除此条记录吗?",
-         "qa12345", "qa6789"},
-        {3, "txtSimple", "lvSimple", "simple", "mnuSimple", "mnuSimpleDel", "您确认要删除此记录吗?", "qb12345",
-         "qb6789"},
+    // The menu of each list's rows, its delete and the delete's question.
+    const QMap<QString, QStringList> menus{
+        {"lvQuery", {"mnuRightQuery", "mnuRightQueryDel", "您确认要删除此条记录吗?"}},
+        {"lvSimple", {"mnuSimple", "mnuSimpleDel", "您确认要删除此记录吗?"}},
     };
-    for (const auto& c : cases) {
+    for (const qvtest::EarlierSearchList& c : qvtest::kEarlierSearchLists) {
         SCOPED_TRACE(c.list);
         const QString earlier = QString::fromUtf8(c.earlier), later = QString::fromUtf8(c.later);
+        const QStringList menu = menus.value(c.list);
         frmMain w(ts.services);
-        host.window = &w;
-        host.main = &w;
-        host.mainHost = &w;
-        w.Form_Load();
-        w.TabStrip1_Click(c.tab);
-        w.show();
+        Open(w, c.tab);
         auto* box = qobject_cast<QLineEdit*>(w.Control(c.box));
         BrowseListView* list = w.List(c.list);
         ASSERT_TRUE(box && list);
         ASSERT_NO_FATAL_FAILURE(Search(box, list, earlier));
         shown.clear();
         ts.messages.questions.clear();
-        choose = c.del;
+        choose = menu[1];
 
-        ASSERT_NO_FATAL_FAILURE(CommitElsewhere(c.table));
+        ASSERT_NO_FATAL_FAILURE(qvtest::CommitElsewhere(c.table));
         {
             qvtest::HeldRead held(CatalogueTable(c.tab == 2 ? CatalogueTable::Knowledge : CatalogueTable::Simple));
             box->selectAll();
@@ -168,27 +157,17 @@ TEST_F(MenusOnShownRowsTest, ARightClickDeleteOnRowsOfTheTextBeforeDeletesNothin
         // The new row's menu works, and its question names the title it deletes.
         ts.messages.answer("yes");
         RightClick(list, 1);
-        QV_WAIT_FOR(shown == QStringList{c.menu} && Rows(c.table, later) == 0, "the new row deleted from its menu");
-        EXPECT_EQ(ts.messages.questions, QStringList{QString::fromUtf8(c.question) + "\r\n" + later});
+        QV_WAIT_FOR(shown == QStringList{menu[0]} && Rows(c.table, later) == 0, "the new row deleted from its menu");
+        EXPECT_EQ(ts.messages.questions, QStringList{menu[2] + "\r\n" + later});
         EXPECT_EQ(Rows(c.table, earlier), 1);
-        w.tmrPos()->stop();
-        w.tmrQuery()->stop();
-        w.hide();
-        host.window = nullptr;
-        host.main = nullptr;
-        host.mainHost = nullptr;
+        Close(w);
     }
 }
 
 TEST_F(MenusOnShownRowsTest, ACommandActsOnTheRowItsMenuWasOpenedOn)
 {
     frmMain w(ts.services);
-    host.window = &w;
-    host.main = &w;
-    host.mainHost = &w;
-    w.Form_Load();
-    w.TabStrip1_Click(2);
-    w.show();
+    Open(w, 2);
     auto* box = qobject_cast<QLineEdit*>(w.Control("txtName"));
     BrowseListView* list = w.List("lvQuery");
     ASSERT_TRUE(box && list);
@@ -209,10 +188,5 @@ TEST_F(MenusOnShownRowsTest, ACommandActsOnTheRowItsMenuWasOpenedOn)
                 "the row the menu was opened on deleted");
     EXPECT_EQ(Rows("knowledge", "qa6789"), 1) << "the row that took its place was deleted";
     EXPECT_EQ(ts.messages.questions, QStringList{"您确认要删除此条记录吗?\r\nqa12345"});
-    w.tmrPos()->stop();
-    w.tmrQuery()->stop();
-    w.hide();
-    host.window = nullptr;
-    host.main = nullptr;
-    host.mainHost = nullptr;
+    Close(w);
 }
