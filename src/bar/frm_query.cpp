@@ -425,7 +425,10 @@ void frmQuery::SelectResultItem()
 
 void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)
 {
-    if (m_services.run->bottomEditForm != 0 || button != Qt::RightButton || m_lvQuery->rowAt(viewportPos) == 0)
+    // Rows of an earlier search than the text typed, or rows an answer replaced after the press,
+    // pop nothing: the menu's commands would act on a row the text no longer lists.
+    if (m_services.run->bottomEditForm != 0 || button != Qt::RightButton || m_lvQuery->rowAt(viewportPos) == 0 ||
+        !m_lvQuery->PressedOnCurrentRows())
         return;
     const QString key = m_fields.txtLvid.trimmed();
     if (key.isEmpty())
@@ -435,6 +438,8 @@ void frmQuery::ListMouseUp(const QPoint& viewportPos, Qt::MouseButton button)
     if (kind == QLatin1Char('W') || kind == QLatin1Char('P')) {
         picture = hasPicture && hasPicture(kind, key.mid(1).toLongLong());
     }
+    if (!m_lvQuery->PressedOnCurrentRows())
+        return;
     if (popupMenu)
         popupMenu(BarPopupStates(kind, g_UserGrade, picture), QCursor::pos());
 }

@@ -17,6 +17,15 @@ void IncrementTypeUseCount(const QString& table, const QString& id, const QStrin
                {id.toLongLong()});
 }
 
+void RestoreMenuSelection(BrowseSelection& now, const BrowseSelection& opened)
+{
+    BrowseSelection restored = opened;
+    restored.txtWinTitle = now.txtWinTitle;
+    restored.m_TreeButton = now.m_TreeButton;
+    restored.m_ListButton = now.m_ListButton;
+    now = std::move(restored);
+}
+
 void SelectTreeNode(const RunState& run, BrowseSelection& sel, const TreeNodeData& node, const UseCounting& count)
 {
     if (run.bottomEditForm != 0)

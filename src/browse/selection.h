@@ -95,6 +95,13 @@ enum class BrowseList {
     Personal
 };
 
+// The selection a popup menu was opened on, put back into `now` before the command chosen in it
+// runs: the command and the windows it opens act on the row or node the menu was opened on,
+// never on one that took its place while the menu was open (an answer or another workstation's
+// change replaced the rows, and the focus the closing menu gave back to the list took its new
+// current row). The foreground window's title and the mouse buttons stay as they are now.
+void RestoreMenuSelection(BrowseSelection& now, const BrowseSelection& opened);
+
 // SelectTreeNode: copies the node into txtKey/txtCaption/txtTag/txtIcon by the rules of the
 // button last pressed on the tree (m_TreeButton), sets g_TreeItemOpenFrom, g_GoodsOpenFrom and
 // g_CurrentPanel to the tree and counts one use of a "T" (table type) or "G" (table goods) node of

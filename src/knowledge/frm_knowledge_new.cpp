@@ -1,7 +1,9 @@
 #include "knowledge/frm_knowledge_new.h"
 
+#include "chat/entry_sender.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_cmd_button.h"
+#include "data/database.h"
 #include "knowledge/knowledge_mirror.h"
 #include "browse/selection.h"
 #include "ui/common/limited_edit.h"
@@ -24,10 +26,18 @@ void frmKnowledgeNew::LoadOwn()
     if (key == QStringLiteral("I1") || letter == QChar('C'))
         fields().chkCommon()->setValue(1);
     if (letter == QChar('G') || letter == QChar('K')) {
-        // A node whose row is gone: the error is reported and nothing is preselected.
         bool ok = false;
         const qint64 id = key.mid(1).trimmed().toLongLong(&ok);
-        fields().SelectCategories(letter, ok ? id : 0);
+        try {
+            fields().SelectCategories(letter, ok ? id : 0);
+        } catch (const DbError& e) {
+            if (e.number() != kDbErrorNoRow)
+                throw;
+            // The node's category or item is gone (deleted elsewhere since the tree showed it):
+            // said in one sentence, and the window stays closed.
+            Message(letter == QChar('G') ? kCategoryGoneMessage : kEntryGoneMessage);
+            close();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <optional>
 
 #include "app/globals.h"
 #include "app/messages.h"
@@ -12,6 +13,7 @@
 #include "maintenance/backup_commands.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import_command.h"
+#include "browse/selection.h"
 #include "maintenance/menu_commands.h"
 #include "ui/browse/browse_panels.h"
 #include "ui/common/window_utils.h"
@@ -90,10 +92,21 @@ void frmSkinMenu::PopupMenu(const QString& name, const QPoint& at)
     if (name == QLatin1String("mnuAbout"))
         ApplyAboutItemStates(*this);
     ApplyMenuItemStates(menu, m_states);
+    // The row or node the menu is opened on: its command acts on that one (RestoreMenuSelection).
+    const BrowseSelection* sel = MainSelectionNow();
+    const std::optional<BrowseSelection> opened = sel ? std::optional(*sel) : std::nullopt;
     QAction* chosen = m_menuRunner ? m_menuRunner(*menu, at) : menu->exec(at);
     // The command runs after the menu has closed, so a window it opens is not under the menu.
-    if (chosen && !chosen->objectName().isEmpty() && chosen->isEnabled())
+    if (chosen && !chosen->objectName().isEmpty() && chosen->isEnabled()) {
+        if (BrowseSelection* now = MainSelectionNow(); now && opened)
+            RestoreMenuSelection(*now, *opened);
         RunItem(chosen->objectName());
+    }
+}
+
+BrowseSelection* frmSkinMenu::MainSelectionNow() const
+{
+    return m_services.dataHost ? m_services.dataHost->MainSelection() : nullptr;
 }
 
 bool frmSkinMenu::RunItem(const QString& item)

@@ -8,7 +8,9 @@
 // It is the program's MainMenus: a caller gives the items their states (Apply, SetItemEnabled)
 // and pops a menu (Popup); the call returns after the chosen item's command has run. The
 // command gets the main window's and the bar's selection fields from the data-window host of
-// the services and reaches windows, copies and bars through a MenuCommandHost.
+// the services and reaches windows, copies and bars through a MenuCommandHost. The main window's
+// selection is put back as it was when the menu opened before the command runs
+// (RestoreMenuSelection): the command acts on the row or node the menu was opened on.
 #include <QHash>
 #include <QPixmap>
 #include <QPoint>
@@ -77,6 +79,8 @@ public:
 
 private:
     bool RunOwnItem(const QString& item);
+    // The main window's selection as the services give it now (null without one).
+    BrowseSelection* MainSelectionNow() const;
 
     const Services& m_services;
     MenuCommandHost* m_host;

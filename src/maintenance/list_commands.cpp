@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/messages.h"
+#include "chat/entry_sender.h"
 #include "data/database.h"
 #include "maintenance/menu_commands.h"
 #include "browse/entry_keys.h"
@@ -56,6 +57,14 @@ bool Yes(MenuCommandContext& ctx, const QString& question)
     return ctx.messages.Confirm(question) == QLatin1String("yes");
 }
 
+// A delete's question with the title of the entry it deletes on a line of its own: the box says
+// which entry the answer deletes (the one the menu was opened on).
+QString DeleteQuestion(const QString& question, const QString& title)
+{
+    const QString shown = title.trimmed();
+    return shown.isEmpty() ? question : question + QStringLiteral("\r\n") + shown;
+}
+
 // Runs the statements of one change in one transaction; nothing stays done when one fails.
 template <typename Fn>
 void InTransaction(DbKind kind, Fn&& statements)
@@ -64,6 +73,21 @@ void InTransaction(DbKind kind, Fn&& statements)
     s.beginWriteTransaction();
     statements(s);
     s.commit();
+}
+
+// Runs the one statement of a change to an entry in a transaction of its own; false when it
+// changed no row: the entry is gone (another workstation deleted it after the list showed it).
+bool ChangeEntry(DbKind kind, const QString& sql, const QVariantList& params)
+{
+    bool changed = false;
+    InTransaction(kind, [&](DbSession& s) { changed = s.exec(sql, params).numRowsAffected() > 0; });
+    return changed;
+}
+
+// Said, as a send says it, when the entry a command acts on is no longer in the file.
+void SayGone(MenuCommandContext& ctx)
+{
+    ctx.messages.Message(kEntryGoneMessage);
 }
 
 // Windows open modally and the command goes on when they close; an edit window that is open
@@ -89,29 +113,41 @@ enum class DeleteEnd {
 // ---- knowledge items, affairs and courier links ----
 
 // The knowledge item with its common-list node, its item node and its rows in the query list
-// and the bar's list.
+// and the bar's list. An item deleted elsewhere meanwhile leaves the views too, and is said gone.
 void DeleteKnowledgeItem(MenuCommandContext& ctx, int64_t id)
 {
-    InTransaction(DbKind::Shared, [&](DbSession& s) { s.exec(QStringLiteral("delete from knowledge where id=?"), {qint64(id)}); });
+    const bool there = ChangeEntry(DbKind::Shared, QStringLiteral("delete from knowledge where id=?"), {qint64(id)});
     const MainViewSet v = Views(ctx);
     RemoveTreeNode(v.tree, NodeKey::Common(id).text());
     RemoveTreeNode(v.tree, NodeKey::Knowledge(id).text());
     RemoveListRow(v.lvQuery, RowKey::Knowledge(id).text());
     RemoveListRow(v.barList, RowKey::Knowledge(id).text());
+    if (!there)
+        SayGone(ctx);
 }
 
 // A company affair (itemKind 3) or courier link (4) with its node and its query-list row.
 void DeleteTypeEntry(MenuCommandContext& ctx, int itemKind, int flag, int64_t id, bool fromBarToo)
 {
-    InTransaction(DbKind::Shared, [&](DbSession& s) {
-        s.exec(QStringLiteral("delete from type where id=? and itemid=?"), {qint64(id), itemKind});
-    });
+    const bool there =
+        ChangeEntry(DbKind::Shared, QStringLiteral("delete from type where id=? and itemid=?"), {qint64(id), itemKind});
     const MainViewSet v = Views(ctx);
     const QString row = (itemKind == 3 ? RowKey::Affair(flag, id) : RowKey::Express(flag, id)).text();
     RemoveTreeNode(v.tree, NodeKey::Type(itemKind, flag, id).text());
     RemoveListRow(v.lvQuery, row);
     if (fromBarToo)
         RemoveListRow(v.barList, row);
+    if (!there)
+        SayGone(ctx);
+}
+
+// The title the tree shows for the node of `key` (its selection's caption when the tree has no
+// such node).
+QString TreeTitle(const MenuCommandContext& ctx, const QString& key)
+{
+    const TreeViewPatch* tree = Views(ctx).tree;
+    const int index = FindTreeNodeIndex(key, tree);
+    return index != 0 ? tree->node(index).text : ctx.sel.txtCaption;
 }
 
 // DeleteTypeRecord: the affair or courier link of the tree's node key "T3"/"T4" flag id.
@@ -124,7 +160,7 @@ void DeleteTypeRecord(MenuCommandContext& ctx, const QString& key, int itemKind)
     const std::optional<NodeKey> node = ParseNodeKey(key);
     if (!node || node->prefix != QChar('T') || node->itemKind != itemKind)
         return;
-    if (!Yes(ctx, ConfirmDeleteRecordText()))
+    if (!Yes(ctx, DeleteQuestion(ConfirmDeleteRecordText(), TreeTitle(ctx, key))))
         return;
     RunTrapped(ctx, [&] { DeleteTypeEntry(ctx, itemKind, node->flag, node->id, true); });
 }
@@ -139,7 +175,7 @@ DeleteEnd DeleteQueryTypeRecord(MenuCommandContext& ctx, const QString& key, QCh
     const std::optional<RowKey> row = ParseRowKey(key);
     if (!row || row->prefix != kind)
         return DeleteEnd::Done;
-    if (!Yes(ctx, ConfirmDeleteRecordText()))
+    if (!Yes(ctx, DeleteQuestion(ConfirmDeleteRecordText(), ctx.sel.txtLvCaption)))
         return DeleteEnd::Done;
     const int itemKind = kind == QChar('C') ? 3 : 4;
     // The quick-search bar never lists affairs or courier links.
@@ -208,10 +244,11 @@ void TreeDelete(MenuCommandContext& ctx)
         if (!id || !Yes(ctx, ConfirmUncommonText()))
             return;
         RunTrapped(ctx, [&] {
-            InTransaction(DbKind::Shared, [&](DbSession& s) {
-                s.exec(QStringLiteral("update knowledge set commonflag=0 where id=?"), {qint64(*id)});
-            });
+            const bool there = ChangeEntry(DbKind::Shared, QStringLiteral("update knowledge set commonflag=0 where id=?"),
+                                           {qint64(*id)});
             RemoveTreeNode(Views(ctx).tree, NodeKey::Common(*id).text());
+            if (!there)
+                SayGone(ctx);
         });
     } else if (kind == QChar('K')) {
         if (key.mid(1).isEmpty()) {
@@ -219,7 +256,7 @@ void TreeDelete(MenuCommandContext& ctx)
             return;
         }
         const std::optional<int64_t> id = ParseItemId(key, KeyKind::NodeKnowledge);
-        if (!id || !Yes(ctx, ConfirmDeleteRecordText()))
+        if (!id || !Yes(ctx, DeleteQuestion(ConfirmDeleteRecordText(), TreeTitle(ctx, key))))
             return;
         RunTrapped(ctx, [&] { DeleteKnowledgeItem(ctx, *id); });
     } else if (key.startsWith(QLatin1String("T3"))) {
@@ -246,9 +283,11 @@ void TreeSendCommon(MenuCommandContext& ctx)
     const TreeNodeData node{commonKey, QStringLiteral("I1"), ctx.sel.txtCaption.trimmed(),
                             ctx.sel.txtIcon.trimmed().toInt(), ctx.sel.txtTag.trimmed()};
     RunTrapped(ctx, [&] {
-        InTransaction(DbKind::Shared, [&](DbSession& s) {
-            s.exec(QStringLiteral("update knowledge set commonflag=1 where id=?"), {qint64(*id)});
-        });
+        // An item deleted elsewhere meanwhile gets no common node.
+        if (!ChangeEntry(DbKind::Shared, QStringLiteral("update knowledge set commonflag=1 where id=?"), {qint64(*id)})) {
+            SayGone(ctx);
+            return;
+        }
         if (AddTreeNode(tree, node))
             tree->makeVisible(FindTreeNodeIndex(commonKey, tree));
     });
@@ -315,7 +354,8 @@ void QueryDelete(MenuCommandContext& ctx)
             return;
         }
         const std::optional<int64_t> id = ParseItemId(key, KeyKind::RowKnowledge);
-        if (id && Yes(ctx, ConfirmDeleteRecordText()) && !RunTrapped(ctx, [&] { DeleteKnowledgeItem(ctx, *id); }))
+        if (id && Yes(ctx, DeleteQuestion(ConfirmDeleteRecordText(), ctx.sel.txtLvCaption)) &&
+            !RunTrapped(ctx, [&] { DeleteKnowledgeItem(ctx, *id); }))
             return;
     } else if (kind == QChar('C') || kind == QChar('E')) {
         if (DeleteQueryTypeRecord(ctx, key, kind) == DeleteEnd::Stopped)
@@ -352,18 +392,20 @@ struct PanelMenu {
     const char* deleteSql;
     bool shortQuestion;  // "您确认要删除此记录吗?" rather than "...此条记录..."
     QString BrowseSelection::*ownKey;
+    QString BrowseSelection::*ownTitle;
     const char *view, *newType, *add, *edit;
 };
 
 const PanelMenu kPanelMenus[] = {
     {"mnuSimple", QChar('S'), KeyKind::RowSimple, BrowseList::Simple, DbKind::Shared, "delete from simple where id=?",
-     true, &BrowseSelection::txtLv2id, "frmSimpleView", "frmSimpleTypeNew", "frmSimpleNew", "frmSimpleEdit"},
+     true, &BrowseSelection::txtLv2id, &BrowseSelection::txtLv2Caption, "frmSimpleView", "frmSimpleTypeNew", "frmSimpleNew", "frmSimpleEdit"},
     {"mnuRightFile", QChar('F'), KeyKind::RowFile, BrowseList::File, DbKind::Shared, "delete from file where id=?", false,
-     &BrowseSelection::txtLvFileid, "frmFileView", "frmFileTypeNew", "frmFileNew", "frmFileEdit"},
+     &BrowseSelection::txtLvFileid, &BrowseSelection::txtLvFileName, "frmFileView", "frmFileTypeNew", "frmFileNew", "frmFileEdit"},
     {"mnuToolsPlus", QChar('L'), KeyKind::RowTool, BrowseList::Tools, DbKind::Personal, "delete from tools where id=?",
-     false, &BrowseSelection::txtLvToolid, "frmToolsView", "frmToolsTypeNew", "frmToolsNew", "frmToolsEdit"},
+     false, &BrowseSelection::txtLvToolid, &BrowseSelection::txtLvToolsCaption, "frmToolsView", "frmToolsTypeNew", "frmToolsNew", "frmToolsEdit"},
     {"mnuPersonal", QChar('P'), KeyKind::RowPersonal, BrowseList::Personal, DbKind::Personal,
-     "delete from personal where id=?", true, &BrowseSelection::txtPersonalId, "frmPersonalView",
+     "delete from personal where id=?", true, &BrowseSelection::txtPersonalId, &BrowseSelection::txtPersonalCaption,
+     "frmPersonalView",
      "frmPersonalTypeNew", "frmPersonalNew", "frmPersonalEdit"},
 };
 
@@ -402,12 +444,15 @@ void PanelDelete(MenuCommandContext& ctx, const PanelMenu& m)
             return;
         }
         const std::optional<int64_t> id = ParseItemId(key, m.kind);
-        const QString question = m.shortQuestion ? ConfirmDeleteShortText() : ConfirmDeleteRecordText();
+        const QString question = DeleteQuestion(m.shortQuestion ? ConfirmDeleteShortText() : ConfirmDeleteRecordText(),
+                                                 FromPanel(ctx) ? ctx.sel.*m.ownTitle : ctx.sel.txtLvCaption);
         if (id && Yes(ctx, question)) {
             const bool done = RunTrapped(ctx, [&] {
-                InTransaction(m.db, [&](DbSession& s) { s.exec(QString::fromLatin1(m.deleteSql), {qint64(*id)}); });
+                const bool there = ChangeEntry(m.db, QString::fromLatin1(m.deleteSql), {qint64(*id)});
                 MainViewSet v = Views(ctx);
                 RemoveItemFromMainViews(v, QString(m.letter), QString::number(*id), m.list);
+                if (!there)
+                    SayGone(ctx);
             });
             if (!done)
                 return;

@@ -17,6 +17,10 @@
 // - A delete runs all its statements in one transaction; the views are patched and bars rebuilt
 //   only after the commit. A failure rolls back, leaves the views as they were and is reported in
 //   the error format ("错误号为：" ...).
+// - A delete of an entry asks its question with the entry's title on a line of its own (the one
+//   the list or the tree shows for the key). An entry another workstation deleted meanwhile is
+//   said gone ("该记录已不存在（可能已被删除）", as a send says it); its nodes and rows still leave
+//   the views.
 // - Nothing is synthesised: after a list delete the list's selection fields are taken again from
 //   its current row (MenuCommandHost::Reselect).
 #include <QString>

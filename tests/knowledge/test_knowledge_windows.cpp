@@ -174,15 +174,12 @@ TEST_F(KnowledgeWindowsTest, NewPreselectsFromTheSelectedNode)
         QString big, small;  // the texts the boxes show
         bool smallEnabled;
         int common;
-        bool error;
     } cases[] = {
-        {"small category", "G" + QString::number(camera), "数码", "相机", true, 0, false},
-        {"item: its categories, not its common flag", "K" + QString::number(apple), "数码", "手机", true, 0, false},
-        {"common root", "I1", "请选择大类", "请选择小类", false, 1, false},
-        {"common item", "C" + QString::number(apple), "请选择大类", "请选择小类", false, 1, false},
-        {"big category node", "T" + QString::number(digital), "请选择大类", "请选择小类", false, 0, false},
-        {"a small category gone meanwhile", "G99999", "请选择大类", "请选择小类", false, 0, true},
-        {"an item gone meanwhile", "K99999", "请选择大类", "请选择小类", false, 0, true},
+        {"small category", "G" + QString::number(camera), "数码", "相机", true, 0},
+        {"item: its categories, not its common flag", "K" + QString::number(apple), "数码", "手机", true, 0},
+        {"common root", "I1", "请选择大类", "请选择小类", false, 1},
+        {"common item", "C" + QString::number(apple), "请选择大类", "请选择小类", false, 1},
+        {"big category node", "T" + QString::number(digital), "请选择大类", "请选择小类", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,13 +189,7 @@ TEST_F(KnowledgeWindowsTest, NewPreselectsFromTheSelectedNode)
         EXPECT_EQ(w->fields().cbGoods()->currentText(), c.small);
         EXPECT_EQ(w->fields().cbGoods()->isEnabled(), c.smallEnabled);
         EXPECT_EQ(w->fields().chkCommon()->Value(), c.common);
-        if (c.error) {
-            ASSERT_EQ(ts.messages.messages.size(), 1);
-            EXPECT_TRUE(ts.messages.messages[0].startsWith(QStringLiteral("错误号为：")));
-            EXPECT_TRUE(w->fields().categoryIds().txtGoodsid.isEmpty());
-        } else {
-            EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
-        }
+        EXPECT_TRUE(ts.messages.messages.isEmpty()) << ts.messages.messages.join('|').toStdString();
         EXPECT_TRUE(ts.run.subWindowOpen);
         w->close();
         EXPECT_FALSE(ts.run.subWindowOpen);
@@ -207,6 +198,28 @@ TEST_F(KnowledgeWindowsTest, NewPreselectsFromTheSelectedNode)
     auto w = OpenNew("G" + QString::number(camera));
     EXPECT_EQ(w->fields().categoryIds().txtGoodsTypeid, QString::number(digital));
     EXPECT_EQ(w->fields().categoryIds().txtGoodsid, QString::number(camera));
+}
+
+// A node whose small category or item was deleted elsewhere since the tree showed it: one
+// sentence says so, and no window opens.
+TEST_F(KnowledgeWindowsTest, NewForANodeGoneMeanwhileSaysSoAndOpensNoWindow)
+{
+    const struct {
+        QString key;
+        QString said;
+    } cases[] = {
+        {"G99999", QStringLiteral("所选分类已不存在（可能已被删除）")},
+        {"K99999", QStringLiteral("该记录已不存在（可能已被删除）")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ts.messages.messages.clear();
+        auto w = OpenNew(c.key);
+        EXPECT_EQ(ts.messages.messages, QStringList{c.said});
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->IsLoaded());
+        EXPECT_FALSE(ts.run.subWindowOpen);
+    }
 }
 
 TEST_F(KnowledgeWindowsTest, NewRefusesInTheCheckOrderAndWritesNothing)

@@ -44,10 +44,13 @@ void SetField(BrowseSelection& sel, BarSelection& bar, const QString& field, con
         {"txtLv2id", &BrowseSelection::txtLv2id},
         {"txtLv2Caption", &BrowseSelection::txtLv2Caption},
         {"txtLvFileid", &BrowseSelection::txtLvFileid},
+        {"txtLvFileName", &BrowseSelection::txtLvFileName},
         {"txtLvExtName", &BrowseSelection::txtLvExtName},
         {"txtLvToolid", &BrowseSelection::txtLvToolid},
+        {"txtLvToolsCaption", &BrowseSelection::txtLvToolsCaption},
         {"txtLvToolsPath", &BrowseSelection::txtLvToolsPath},
         {"txtPersonalId", &BrowseSelection::txtPersonalId},
+        {"txtPersonalCaption", &BrowseSelection::txtPersonalCaption},
     };
     // The opener values by the numbers the cases give them.
     static const QMap<QString, OpenFrom> kSources{{"1", OpenFrom::Own}, {"2", OpenFrom::Query}, {"3", OpenFrom::Bar}};
@@ -226,6 +229,16 @@ protected:
 
 enum KeyOf { kRowKey, kItemNode, kCommonNode };
 
+// A command run on an entry: the menu item, the selection field the menu was prepared from, the
+// entry whose key (its row's or one of its nodes') the field holds, and the selection source.
+struct EntryCommand {
+    const char* item;
+    const char* field;
+    const char* entity;
+    KeyOf key;
+    OpenFrom source;
+};
+
 struct DeleteCase {
     const char* name;
     const char* item;
@@ -263,22 +276,35 @@ const DeleteCase kDeletes[] = {
 
 class DeleteTable : public ListCommandsTest, public ::testing::WithParamInterface<std::tuple<DeleteCase, bool>> {};
 
+// The caption field beside each key field, which holds the title of the row selected.
+QString TitleField(const QString& keyField)
+{
+    static const QMap<QString, QString> kTitles{{"txtLvid", "txtLvCaption"},          {"txtLv2id", "txtLv2Caption"},
+                                                {"txtLvFileid", "txtLvFileName"},     {"txtLvToolid", "txtLvToolsCaption"},
+                                                {"txtPersonalId", "txtPersonalCaption"}, {"txtKey", "txtCaption"}};
+    return kTitles.value(keyField);
+}
+
 // "yes" deletes the row in its database and takes every node and row of the entry out of the
-// views (count rows rewritten); "no" changes nothing. A list delete then takes the list's
-// selection again; nothing else reaches the desktop.
+// views (count rows rewritten); "no" changes nothing. The question names, on a line of its own,
+// the title of the entry it deletes (a tree node's as the tree shows it). A list delete then takes
+// the list's selection again; nothing else reaches the desktop.
 TEST_P(DeleteTable, DeletesOnYesAndPatchesEveryView)
 {
     const auto& [c, yes] = GetParam();
     const Entity& e = Of(c.entity);
     const QString key = QStringLiteral(" %1 ").arg(c.key == kRowKey ? e.row : e.nodes.at(c.key - 1));
     SetField(sel, f.barFields, c.field, key);
+    // A tree node's title comes from the tree, not from a caption an earlier selection left.
+    SetField(sel, f.barFields, TitleField(c.field), c.key == kRowKey ? " " + e.name + " " : QStringLiteral("其他"));
     sel.g_PanelItemOpenFrom = c.source;
     boxes.answer(yes ? "yes" : "no");
 
     ASSERT_TRUE(Run(c.item));
 
     EXPECT_EQ(f.txtKey, key);
-    EXPECT_EQ(boxes.questions, QStringList{c.question});
+    // Taking an entry off the common list deletes nothing: its question stays as it is.
+    EXPECT_EQ(boxes.questions, QStringList{c.key == kCommonNode ? c.question : c.question + "\r\n" + e.name});
     EXPECT_EQ(boxes.messages, QStringList{});
     EXPECT_EQ(State(), yes ? Expected(c.gone, c.uncommon) : Expected());
     EXPECT_EQ(host.log, c.reselect.isEmpty() ? QStringList{} : QStringList{c.reselect});
@@ -322,13 +348,7 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
         ExecuteSharedSql(QStringLiteral("create trigger \"refuse %1\" before %1 begin select raise(abort,'refused'); end")
                              .arg(t));
     ExecutePersonalSql("create trigger refuse before delete on tools begin select raise(abort,'refused'); end");
-    const struct {
-        const char* item;
-        const char* field;
-        const char* entity;
-        KeyOf key;
-        OpenFrom source;
-    } cases[] = {
+    const EntryCommand cases[] = {
         {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
         {"mnuRightQueryDel", "txtLvid", "k1", kRowKey, OpenFrom::Query},
         {"mnuRightDel", "txtKey", "k1", kCommonNode, OpenFrom::Own},
@@ -358,6 +378,37 @@ TEST_F(ListCommandsTest, FailingStatementLeavesDatabaseAndViewsAsTheyWere)
     }
 }
 
+// An entry another workstation deleted after the list showed it: the delete says so in the
+// sentence a send says it with, and its nodes and rows leave the views all the same.
+TEST_F(ListCommandsTest, AnEntryDeletedElsewhereIsSaidGone)
+{
+    const EntryCommand cases[] = {
+        {"mnuRightDel", "txtKey", "k1", kItemNode, OpenFrom::Own},
+        {"mnuRightQueryDel", "txtLvid", "k2", kRowKey, OpenFrom::Query},
+        {"mnuRightDel", "txtKey", "a1", kItemNode, OpenFrom::Own},
+        {"mnuRightQueryDel", "txtLvid", "e1", kRowKey, OpenFrom::Query},
+        {"mnuSimpleDel", "txtLv2id", "s1", kRowKey, OpenFrom::Own},
+        {"mnuToolsPlusDel", "txtLvToolid", "t1", kRowKey, OpenFrom::Own},
+    };
+    QStringList gone;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.entity);
+        const Entity& e = Of(c.entity);
+        const QString sql = QStringLiteral("delete from %1 where name=?").arg(e.table);
+        ASSERT_EQ(e.db == DbKind::Shared ? ExecuteSharedSql(sql, {e.name}) : ExecutePersonalSql(sql, {e.name}), 1);
+        SetField(sel, f.barFields, c.field, c.key == kRowKey ? e.row : e.nodes.at(c.key - 1));
+        sel.g_PanelItemOpenFrom = c.source;
+        boxes.answer("yes");
+        boxes.messages.clear();
+
+        ASSERT_TRUE(Run(c.item));
+
+        gone << e.name;
+        EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("该记录已不存在（可能已被删除）")});
+        EXPECT_EQ(State(), Expected(gone));
+    }
+}
+
 // ---- putting an item on the common list ----
 
 TEST_F(ListCommandsTest, SendCommonWritesTheFlagThenAddsTheNodeOnce)
@@ -384,6 +435,27 @@ TEST_F(ListCommandsTest, SendCommonWritesTheFlagThenAddsTheNodeOnce)
         EXPECT_EQ(tree.keys(), before);
     }
     EXPECT_EQ(boxes.questions, QStringList{});
+}
+
+// An item deleted elsewhere meanwhile gets no common node; its common node taken off the list
+// goes. Both say it is gone.
+TEST_F(ListCommandsTest, CommonListChangesOfAnItemDeletedElsewhereSayItIsGone)
+{
+    ASSERT_EQ(ExecuteSharedSql("delete from knowledge where name in ('k1','k2')"), 2);
+    const QStringList before = tree.keys();
+    sel.txtKey = Of("k2").nodes.first();
+    sel.txtCaption = "k2";
+    ASSERT_TRUE(Run("mnuRightSendCommon"));
+    EXPECT_EQ(tree.keys(), before);
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("该记录已不存在（可能已被删除）")});
+
+    boxes.messages.clear();
+    boxes.answer("yes");
+    sel.txtKey = Of("k1").nodes.at(1);
+    ASSERT_TRUE(Run("mnuRightDel"));
+    EXPECT_FALSE(tree.keys().contains(Of("k1").nodes.at(1)));
+    EXPECT_TRUE(tree.keys().contains(Of("k1").nodes.at(0)));
+    EXPECT_EQ(boxes.messages, QStringList{QStringLiteral("该记录已不存在（可能已被删除）")});
 }
 
 // ---- grade 0 ----

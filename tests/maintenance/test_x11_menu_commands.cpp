@@ -262,7 +262,7 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
     QString question;
     QRect buttons;
     ASSERT_NO_FATAL_FAILURE(deleteRow("btnCancel", &question, &buttons));
-    EXPECT_EQ(question, "您确认要删除此条记录吗?");
+    EXPECT_EQ(question, "您确认要删除此条记录吗?\n保修") << "the question names the title it deletes";
     EXPECT_GT(QueryRow(key), 0);
     EXPECT_EQ(CountRowTitle(), countBefore);
     EXPECT_EQ(CountShared("select count(0) from knowledge where id=?", {warranty}), 1);
@@ -281,7 +281,7 @@ TEST_F(MenuCommandsX11, DeleteFromTheQueryListClicksNothingElse)
 
     // Answered with "确定" where the other window lies below the box.
     ASSERT_NO_FATAL_FAILURE(deleteRow("btnComfirm", &question, &buttons));
-    EXPECT_EQ(question, "您确认要删除此条记录吗?");
+    EXPECT_EQ(question, "您确认要删除此条记录吗?\n保修") << "the question names the title it deletes";
     EXPECT_TRUE(Frame(other.winId()).contains(QCursor::pos())) << "the pointer ended over the other window";
     EXPECT_EQ(QueryRow(key), 0);
     EXPECT_GT(QueryRow(Key('W', returns)), 0);
@@ -550,7 +550,7 @@ TEST_F(PhraseListX11, DeleteActsOnTheRowTheMenuWasPoppedOn)
     ASSERT_TRUE(Click(third, 3));
     QV_WAIT_FOR(pick.done() && answer.answered() && AllClosed() && qvtest::CaughtUpWithServer(),
                 "删除简洁 asked and answered with 确定");
-    EXPECT_EQ(answer.text(), "您确认要删除此记录吗?");
+    EXPECT_EQ(answer.text(), "您确认要删除此记录吗?\nGoodbye") << "the question names the phrase the menu was popped on";
     EXPECT_EQ(CountShared("select count(0) from simple where id=?", {phrases[2]}), 0);
     EXPECT_EQ(CountShared("select count(0) from simple where id=?", {phrases[0]}), 1);
     EXPECT_EQ(CountShared("select count(0) from simple"), 2);

@@ -458,12 +458,17 @@ void BrowsePanels::lvQuery_MouseUp(int button, const QPoint& viewportPos, const 
 {
     if (m_services.run->bottomEditForm != 0 || button != 2 || !m_w.lvQuery)
         return;
-    if (m_w.lvQuery->rowAt(viewportPos) == 0)
+    // Rows of an earlier search than the text typed, or a press an answer has overtaken since,
+    // pop nothing: the menu's commands would act on a row the text no longer lists.
+    if (m_w.lvQuery->rowAt(viewportPos) == 0 || !m_w.lvQuery->PressedOnCurrentRows())
         return;
     const QString key = m_sel.txtLvid.trimmed();
     if (key.isEmpty())
         return;
     const bool picture = QueryMenuNeedsPicture(key) && HasPicture(key);
+    // The picture's read may have waited for another workstation's lock, the window answering.
+    if (!m_w.lvQuery || !m_w.lvQuery->PressedOnCurrentRows())
+        return;
     if (auto setup = QueryMenuSetup(key, g_UserGrade, picture))
         popup(*setup, globalPos);
 }

@@ -644,6 +644,11 @@ bool BrowseListView::DoubleClickOnCurrentRows(const QMouseEvent& secondPress) co
     return !firstSeen || (!m_pressBehind && m_pressAnswer == m_answers);
 }
 
+bool BrowseListView::PressedOnCurrentRows() const
+{
+    return m_pressSeen && !RowsBehind() && !m_pressBehind && m_pressAnswer == m_answers;
+}
+
 void BrowseListView::updateCurrentRow()
 {
     const QModelIndex current = currentIndex();

@@ -232,6 +232,12 @@ public:
     // acts on the rows: they answer the latest request now and did so at its first press, and no
     // other rows came between the presses.
     bool DoubleClickOnCurrentRows(const QMouseEvent& secondPress) const;
+    // Whether the last press on the viewport (the right press whose release pops a row's menu) hit
+    // rows that answer the latest request, and the rows shown now are still those: they were not
+    // behind then, are not now, and no other answer has replaced them since. A menu popped on rows
+    // of an earlier search, or on rows an answer replaced after the press, would act on a row the
+    // text typed no longer lists.
+    bool PressedOnCurrentRows() const;
     static constexpr int kGreyAfterMs = 100;
 
 protected:

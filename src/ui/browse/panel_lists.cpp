@@ -143,7 +143,7 @@ void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, co
     // A list never filled has no rows at all, not even its count row: it pops nothing. A list
     // with its count row alone is the empty state.
     const int rows = lv->listModel()->rowCount();
-    if (rows == 0)
+    if (rows == 0 || lv->RowsBehind())
         return;
     const bool empty = rows == 1;
     int64_t categories = 0;
@@ -151,13 +151,16 @@ void PanelLists::lv_MouseUp(int panel, int button, const QPoint& viewportPos, co
     if (empty) {
         categories = panel < 2 ? CountShared(kCategoryCounts[panel]) : CountPersonal(kCategoryCounts[panel]);
     } else {
-        if (lv->rowAt(viewportPos) == 0)
+        // A press on rows an answer has replaced since pops nothing (see BrowsePanels).
+        if (lv->rowAt(viewportPos) == 0 || !lv->PressedOnCurrentRows())
             return;
         const QString key = KeyField(m_sel, panel).trimmed();
         if (key.isEmpty())
             return;
         if (kind == PanelKind::Personal)
             picture = HasPicturePersonal(QStringLiteral("personal"), key.mid(1).toLongLong());
+        if (!lv->PressedOnCurrentRows())
+            return;
     }
     const MenuSetup setup = PanelListMenuSetup(kind, empty, categories, g_UserGrade, picture);
     if (!m_host)

@@ -37,11 +37,7 @@ class LockedFilesInMainTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings(ts.config);
-        qvtest::StartOnTab(ts.config, "1", "0");
-        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
-                               SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
-            ts.config.SetText(key, "0");
+        qvtest::StartOnTabWithNothingLoaded(ts.config, "1");
         ts.run.subWindowOpen = false;
         ts.run.barRelayout = false;
         BrowseDbTest::SetUp();

@@ -12,6 +12,7 @@
 #include "bar/frm_query.h"
 #include "browse_fixture.h"
 #include "chat/send_text.h"
+#include "earlier_search_rows.h"
 #include "held_read.h"
 #include "list_access.h"
 #include "many_rows.h"
@@ -32,11 +33,7 @@ class EarlierSearchRowsTest : public BrowseDbTest {
 protected:
     void SetUp() override
     {
-        qvtest::LoadMainSettings(ts.config);
-        qvtest::StartOnTab(ts.config, "2", "0");
-        for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
-                               SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
-            ts.config.SetText(key, "0");
+        qvtest::StartOnTabWithNothingLoaded(ts.config, "2");
         BrowseDbTest::SetUp();
         ts.config.SetText(SettingKey::DbClickChat, "1");
         ts.config.SetText(SettingKey::SendCaptionDesc, "1");
@@ -46,8 +43,7 @@ protected:
         sending = std::make_unique<MainEntrySending>(ts.services);
         ts.services.sending = sending.get();
         // Tables too large to read on the window's thread: a commit elsewhere has them read aside.
-        qvtest::InsertNamedRows(DbKind::Shared, "knowledge", QStringLiteral("qa"), kRows);
-        qvtest::InsertNamedRows(DbKind::Shared, "simple", QStringLiteral("qb"), kRows);
+        qvtest::InsertEarlierSearchRows();
     }
     void TearDown() override
     {
@@ -57,19 +53,6 @@ protected:
     }
     Settings& Config() override { return ts.config; }
     int Pastes() const { return ts.desktop.KeyLog().count(QString("KeyDown %1").arg(qv::kVkV)); }
-    // Another workstation's commit to every row of the table, more rows than the file's log of
-    // changed rows is read for (10,000): the next search reads the table again.
-    static void CommitElsewhere(const char* table)
-    {
-        qvtest::OtherConnection other(DbPath(DbKind::Shared));
-        ASSERT_EQ(other.run(QString("update %1 set pycode='QV'").arg(table)), "");
-    }
-    // The point of row `row` (1-based) of the list, on its title.
-    static QPoint RowText(BrowseListView* list, int row)
-    {
-        const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
-        return QPoint(cell.left() + list->iconSize().width() + 30, cell.center().y());
-    }
     // The four events of a double-click at `at` of the list, timed as the display server times
     // them (the second press 80 ms after the first); `between` runs after the first click.
     static void DoubleClick(BrowseListView* list, QPoint at, const std::function<void()>& between = {})
@@ -97,12 +80,12 @@ protected:
                                        const std::function<bool()>& newRowsShown)
     {
         const int pastes = Pastes();
-        DoubleClick(list, RowText(list, 1));
+        DoubleClick(list, qvtest::RowTitlePoint(list, 1));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_TRUE(qvtest::StaysTrue([&] { return Pastes() == pastes && !ts.paste.Busy(); }, 300))
             << "a row of the earlier text sent: " << ts.desktop.clipboardText.toStdString();
-        DoubleClick(list, RowText(list, 1), [&] {
+        DoubleClick(list, qvtest::RowTitlePoint(list, 1), [&] {
             held.Release();
             QV_WAIT_FOR(newRowsShown(), "the new rows");
         });
@@ -110,7 +93,6 @@ protected:
             << "a double-click begun on the earlier rows sent: " << ts.desktop.clipboardText.toStdString();
     }
 
-    static constexpr int kRows = 3 * int(Catalogue::kReadHereRows);
     qvtest::TestServices ts;
     MainCategoryBars bars{ts.run, ts.config};
     std::unique_ptr<MainEntrySending> sending;
@@ -120,19 +102,7 @@ protected:
 
 TEST_F(EarlierSearchRowsTest, TheMainWindowsListsSendNoRowOfTheTextBefore)
 {
-    const struct {
-        int tab;
-        const char* box;
-        const char* list;
-        const char* table;
-        QChar kind;
-        const char* earlier;  // each finds one row
-        const char* later;
-    } cases[] = {
-        {2, "txtName", "lvQuery", "knowledge", 'W', "qa12345", "qa6789"},
-        {3, "txtSimple", "lvSimple", "simple", 'S', "qb12345", "qb6789"},
-    };
-    for (const auto& c : cases) {
+    for (const qvtest::EarlierSearchList& c : qvtest::kEarlierSearchLists) {
         SCOPED_TRACE(c.list);
         frmMain w(ts.services);
         w.Form_Load();
@@ -148,7 +118,7 @@ TEST_F(EarlierSearchRowsTest, TheMainWindowsListsSendNoRowOfTheTextBefore)
         EXPECT_FALSE(list->RowsBehind());
         const int pastes = Pastes();
 
-        ASSERT_NO_FATAL_FAILURE(CommitElsewhere(c.table));
+        ASSERT_NO_FATAL_FAILURE(qvtest::CommitElsewhere(c.table));
         {
             qvtest::HeldRead held(CatalogueTable(c.tab == 2 ? CatalogueTable::Knowledge : CatalogueTable::Simple));
             box->setFocus();
@@ -166,7 +136,7 @@ TEST_F(EarlierSearchRowsTest, TheMainWindowsListsSendNoRowOfTheTextBefore)
         EXPECT_FALSE(list->RowsGreyed());
         EXPECT_EQ(Pastes(), pastes);
 
-        DoubleClick(list, RowText(list, 1));
+        DoubleClick(list, qvtest::RowTitlePoint(list, 1));
         QV_WAIT_FOR(Pastes() == pastes + 1 && !ts.paste.Busy(), "the new row sent");
         EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, c.kind, QString::fromUtf8(c.later), QString()));
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
@@ -189,7 +159,7 @@ TEST_F(EarlierSearchRowsTest, TheQuickSearchBarSendsNoRowOfTheTextBefore)
                 "the earlier text's row");
     list->setCurrentRow(1);
 
-    ASSERT_NO_FATAL_FAILURE(CommitElsewhere("knowledge"));
+    ASSERT_NO_FATAL_FAILURE(qvtest::CommitElsewhere("knowledge"));
     {
         qvtest::HeldRead held(CatalogueTable::Knowledge);
         bar.txtName()->selectAll();
@@ -205,7 +175,7 @@ TEST_F(EarlierSearchRowsTest, TheQuickSearchBarSendsNoRowOfTheTextBefore)
     }
     EXPECT_FALSE(list->RowsGreyed());
     EXPECT_EQ(Pastes(), 0);
-    DoubleClick(list, RowText(list, 1));
+    DoubleClick(list, qvtest::RowTitlePoint(list, 1));
     QV_WAIT_FOR(Pastes() == 1 && !ts.paste.Busy(), "the new row sent");
     EXPECT_EQ(ts.desktop.clipboardText, ComposeSendText(ts.config, 'W', QStringLiteral("qa6789"), QString()));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();

@@ -59,4 +59,15 @@ inline void StartOnTab(Settings& config, const QString& startInterface, const QS
     config.SetSize(SettingKey::StartMainHeight, 9450);
 }
 
+// The main settings of a window that starts on this tab and loads none of its lists at start
+// (the query list, the four panel lists) and no hot keys.
+inline void StartOnTabWithNothingLoaded(Settings& config, const QString& startInterface)
+{
+    LoadMainSettings(config);
+    StartOnTab(config, startInterface, "0");
+    for (SettingKey key : {SettingKey::StartLoadSimple, SettingKey::StartLoadFile, SettingKey::StartLoadTools,
+                           SettingKey::StartLoadPersonal, SettingKey::StartHotKey})
+        config.SetText(key, "0");
+}
+
 }  // namespace qvtest
