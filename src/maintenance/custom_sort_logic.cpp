@@ -438,6 +438,16 @@ std::optional<qint32> SortNumbersRead::Of(qint64 id) const
     return qint32(it->number);
 }
 
+bool SortNumbersRead::Set(qint64 id, qint32 number)
+{
+    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), id,
+                                     [](const Number& n, qint64 value) { return n.id < value; });
+    if (it == m_numbers.end() || it->id != id)
+        return false;
+    it->number = number;
+    return true;
+}
+
 std::function<void()> g_sortSavePartEnded;
 
 namespace {
@@ -513,8 +523,15 @@ SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& ro
         std::stable_sort(writes.begin(), writes.end(),
                          [](const SortWrite& a, const SortWrite& b) { return a.id < b.id; });
         const int written = writes.empty() ? 0 : WriteSortNumbersInParts(*scope, writes);
-        if (read)
-            *read = SortNumbersRead(rows);
+        if (read) {
+            // The rows written hold their new numbers; a row the numbers as read did not know
+            // (none the list read) makes them be taken again from the rows whole.
+            bool known = true;
+            for (const SortWrite& w : writes)
+                known = read->Set(w.id, w.number) && known;
+            if (!known)
+                *read = SortNumbersRead(rows);
+        }
         return {0, written};
     });
 }

@@ -121,6 +121,8 @@ public:
     explicit SortNumbersRead(const QList<SortRow>& rows);
     // The number the row of this id held; nothing for a row not read, or whose cell held no number.
     std::optional<qint32> Of(qint64 id) const;
+    // The row of this id holds `number` from now on; false (nothing changed) for a row not read.
+    bool Set(qint64 id, qint32 number);
     qsizetype size() const { return qsizetype(m_numbers.size()); }
 
 private:

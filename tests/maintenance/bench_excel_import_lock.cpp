@@ -49,15 +49,13 @@ struct NoProgress : ExcelProgress {
     void HideProgress() override {}
 };
 
-// A workbook whose first worksheet holds `rows` knowledge items (title, description, small and big
-// category; 4 big categories of 50 small ones) and the other five one row each.
+// A workbook whose first worksheet holds `rows` knowledge items (title, a short description, small
+// and big category; 4 big categories of 50 small ones) and the other five one row each.
 void MakeWorkbook(const QString& path, int rows)
 {
-    auto column = [](int c) { return QByteArray(1, char('A' + c - 1)); };
-    auto text = [&](int c, int r, const QString& t) {
-        return "<c r=\"" + column(c) + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() +
-               "</t></is></c>";
-    };
+    // Cells without a reference follow the one before (the worksheet part stays within the
+    // reader's 256 MB at a million rows).
+    auto text = [](int, int, const QString& t) { return "<c t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>"; };
     auto row = [&](int r, const QStringList& cells) {
         QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
         for (int c = 0; c < cells.size(); ++c)
@@ -76,7 +74,7 @@ void MakeWorkbook(const QString& path, int rows)
             return first - 1000 <= rows + 1 ? QByteArray("</sheetData></worksheet>") : QByteArray();
         QByteArray chunk;
         for (int r = first; r < first + 1000 && r <= rows + 1; ++r)
-            chunk += row(r, {QStringLiteral("知识条目%1").arg(r), QStringLiteral("第%1条知识的描述，说明这一条的内容。").arg(r),
+            chunk += row(r, {QStringLiteral("知识条目%1").arg(r), QStringLiteral("回复%1").arg(r),
                              QStringLiteral("小类%1").arg(r % 50), QStringLiteral("大类%1").arg(r % 4)});
         return chunk;
     };
