@@ -24,6 +24,7 @@
 #include "busy_writer.h"
 #include "data/database.h"
 #include "db_settings.h"
+#include "loop_stall.h"
 #include "maintenance/custom_sort_logic.h"
 #include "maintenance/frm_custom_sort.h"
 #include "test_services.h"
@@ -34,25 +35,6 @@ namespace {
 
 constexpr double kStallGoalMs = 100;
 constexpr double kFloorFactor = 2;
-
-// The longest time the window's thread went without turning its loop while `work` ran.
-double LongestStallMs(const std::function<void()>& work)
-{
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(2);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.elapsed());
-        since.restart();
-    });
-    QCoreApplication::processEvents();
-    tick.start();
-    since.start();
-    work();
-    longest = std::max(longest, since.elapsed());
-    return double(longest);
-}
 
 struct StageFigures {
     double ms = 0;
@@ -69,7 +51,7 @@ StageFigures Stage(const std::function<void()>& work)
     writer.WaitTries(2);
     QElapsedTimer t;
     t.start();
-    f.stallMs = LongestStallMs(work);
+    f.stallMs = qvtest::LongestStallMs(work);
     f.ms = double(t.elapsed());
     writer.WaitTries(2);
     f.refused = writer.refused();

@@ -31,8 +31,8 @@
 #include "maintenance/excel_import.h"
 #include "maintenance/excel_progress.h"
 #include "maintenance/excel_read.h"
+#include "excel_bench_rows.h"
 #include "test_support.h"
-#include "xlsx_deflate_writer.h"
 
 namespace {
 
@@ -50,43 +50,20 @@ struct NoProgress : ExcelProgress {
 };
 
 // A workbook whose first worksheet holds `rows` knowledge items (title, a short description, small
-// and big category; 4 big categories of 50 small ones) and the other five one row each.
+// and big category; 4 big categories of 50 small ones) and the other five one row each. Cells
+// without a reference follow the one before (the worksheet part stays within the reader's 256 MB at
+// a million rows).
 void MakeWorkbook(const QString& path, int rows)
 {
-    // Cells without a reference follow the one before (the worksheet part stays within the
-    // reader's 256 MB at a million rows).
-    auto text = [](int, int, const QString& t) { return "<c t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>"; };
-    auto row = [&](int r, const QStringList& cells) {
+    qvtest::WriteLargeKnowledgeWorkbook(path, rows + 1, [](int r) {
+        const QStringList cells = r == 1 ? QStringList{"标题", "描述", "小类", "大类"}
+                                         : QStringList{QStringLiteral("知识条目%1").arg(r), QStringLiteral("回复%1").arg(r),
+                                                       QStringLiteral("小类%1").arg(r % 50), QStringLiteral("大类%1").arg(r % 4)};
         QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
-        for (int c = 0; c < cells.size(); ++c)
-            xml += text(c + 1, r, cells[c]);
+        for (const QString& cell : cells)
+            xml += qvtest::InlineTextCell(cell);
         return xml + "</row>";
-    };
-    auto next = std::make_shared<int>(0);
-    auto knowledge = [=]() -> QByteArray {
-        const int at = (*next)++;
-        if (at == 0)
-            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
-                   "spreadsheetml/2006/main\"><sheetData>" +
-                   row(1, {"标题", "描述", "小类", "大类"});
-        const int first = (at - 1) * 1000 + 2;
-        if (first > rows + 1)
-            return first - 1000 <= rows + 1 ? QByteArray("</sheetData></worksheet>") : QByteArray();
-        QByteArray chunk;
-        for (int r = first; r < first + 1000 && r <= rows + 1; ++r)
-            chunk += row(r, {QStringLiteral("知识条目%1").arg(r), QStringLiteral("回复%1").arg(r),
-                             QStringLiteral("小类%1").arg(r % 50), QStringLiteral("大类%1").arg(r % 4)});
-        return chunk;
-    };
-    QList<QByteArray> sheets{qvtest::SheetXml("")};
-    const QList<QStringList> others{{"事务", "说明", "http://a"},
-                                    {"快递", "http://kd"},
-                                    {"您好", "问候"},
-                                    {"计算", "/bin/bc", "计算器", "工具类"},
-                                    {"私事", "内容", "私类"}};
-    for (const QStringList& cells : others)
-        sheets << qvtest::SheetXml(QString::fromUtf8(row(1, {"h"}) + row(2, cells)));
-    qvtest::WriteDeflatedWorkbook(path, qvtest::MinimalWorkbook(sheets), {{"xl/worksheets/sheet1.xml", knowledge}});
+    });
 }
 
 // Tries BEGIN IMMEDIATE on the file every 5 ms without waiting; the longest run of refused tries.
