@@ -453,11 +453,12 @@ std::function<void()> g_sortSavePartEnded;
 namespace {
 
 // A part of a save: its statements take about this long (its commit's sync to the disk comes on
-// top), and its bounds in rows. At most 5,000 rows, half the log of changed rows that other
-// workstations take a commit in by.
-constexpr qint64 kSavePartNs = 40'000'000;
-constexpr qsizetype kSavePartFirst = 500;
-constexpr qsizetype kSavePartMin = 50;
+// top, and costs about as much for any part: on a loaded machine, parts that shrink with every slow
+// moment would spend the save in commits), and its bounds in rows. At most 5,000 rows, half the log
+// of changed rows that other workstations take a commit in by; at least 1,000 (some 10-50 ms).
+constexpr qint64 kSavePartNs = 60'000'000;
+constexpr qsizetype kSavePartFirst = 2000;
+constexpr qsizetype kSavePartMin = 1000;
 constexpr qsizetype kSavePartMax = 5000;
 constexpr std::chrono::milliseconds kSavePartPause{3};
 
@@ -495,7 +496,7 @@ int WriteSortNumbersInParts(const SortScope& scope, const std::vector<SortWrite>
         if (at < writes.size())
             std::this_thread::sleep_for(kSavePartPause);
         const qsizetype aimed = ns > 0 ? qsizetype(double(span) * double(kSavePartNs) / double(ns)) : span * 4;
-        span = std::clamp<qsizetype>(aimed, std::max(kSavePartMin, span / 4), std::min(kSavePartMax, span * 4));
+        span = std::clamp<qsizetype>(aimed, std::max(kSavePartMin, span / 2), std::min(kSavePartMax, span * 2));
     }
     return written;
 }

@@ -411,8 +411,10 @@ void frmCustomSort::btnSave_Click()
     const QString scopeKey = m_txtKey->text();
     // A list of a million rows takes a while to go through: that is done aside too (the window's
     // thread meanwhile only paints, which reads the list as well; the user's input waits).
-    const QList<SortRow> rows = WaitAside([this] { return Rows(); });
+    QList<SortRow> rows = WaitAside([this] { return Rows(); });
     RunBusy([&] { SaveSortNumbers(scopeKey, rows); });
+    // A million rows are let go aside too.
+    WaitAside([&rows] { QList<SortRow>().swap(rows); });
 }
 
 void frmCustomSort::SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows)
