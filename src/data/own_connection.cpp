@@ -548,7 +548,9 @@ QByteArray ReadWriteUri(DbKind kind)
 
 }  // namespace
 
-JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs) : m_kind(kind)
+JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs,
+                                             ConnectionCache cache)
+    : m_kind(kind)
 {
     for (const std::optional<DbKind>& file : {std::optional<DbKind>(kind), attached}) {
         if (file && !QFileInfo(DbPath(*file)).isFile())
@@ -581,8 +583,13 @@ JointCommitConnection::JointCommitConnection(DbKind kind, std::optional<DbKind> 
                 setting(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
             // The rows of a write stay in memory up to the commit (64 MB a file): a cache that
             // spills writes pages out and syncs the journal, each time, under the write lock.
-            setting(QStringLiteral("PRAGMA %1.cache_size=-65536").arg(schema));
+            if (cache == ConnectionCache::WholeTransaction)
+                setting(QStringLiteral("PRAGMA %1.cache_size=-65536").arg(schema));
         }
+        // The temporary tables (stage) live in a file of SQLite's own, not in memory, whatever
+        // their size; they are never kept past the connection, so no journal is synced for them.
+        setting(QStringLiteral("PRAGMA temp_store=FILE"));
+        setting(QStringLiteral("PRAGMA temp.journal_mode=MEMORY"));
     } catch (...) {
         close();
         throw;
@@ -651,12 +658,42 @@ QString JointCommitConnection::setting(const QString& pragma)
     return value;
 }
 
+void JointCommitConnection::endStaging()
+{
+    if (m_staged == 0)
+        return;
+    m_staged = 0;
+    exec(QStringLiteral("COMMIT"));
+}
+
+int JointCommitConnection::stage(const QString& sql, const QVariantList& params)
+{
+    // Before the write, the temporary tables' own transaction: committed every so many statements
+    // (it holds no lock of the files, only what it changed in memory).
+    constexpr int kStagedPerTransaction = 20000;
+    if (!m_writing && m_staged == 0)
+        exec(QStringLiteral("BEGIN"));
+    if (!m_writing)
+        ++m_staged;
+    sqlite3_stmt* stmt = prepared(sql, params);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        throw error(sql);
+    const int changed = sqlite3_changes(m_db);
+    if (m_staged >= kStagedPerTransaction)
+        endStaging();
+    return changed;
+}
+
 void JointCommitConnection::beginWrite()
 {
     if (m_writing)
         return;
+    endStaging();
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_writing = true;
+    m_committed = false;
 }
 
 QString JointCommitConnection::schemaName(DbKind file) const
@@ -671,6 +708,8 @@ QString JointCommitConnection::schemaName(DbKind file) const
 void JointCommitConnection::forEachRow(const QString& sql, const QVariantList& params,
                                      const std::function<void(const QVariantList&)>& row)
 {
+    // A read inside the temporary tables' transaction would hold the file's read lock to its end.
+    endStaging();
     sqlite3_stmt* stmt = prepared(sql, params);
     struct Reset {
         sqlite3_stmt* stmt;
@@ -751,6 +790,8 @@ void JointCommitConnection::commit()
         sqlite3_reset(stmt);
     exec(QStringLiteral("COMMIT"));
     m_committed = true;
+    m_writing = false;
+    m_written.clear();
     if (g_ownWriteCommitted)
         g_ownWriteCommitted();
 }

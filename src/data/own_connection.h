@@ -155,12 +155,25 @@ QList<QStringList> ReadRowsAside(DbKind kind, const QString& sql, const QList<qi
 // workstation's are not. A missing file is an error, never created. Throws DbError.
 class JointCommitConnection {
 public:
-    JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs);
+    // SQLite's page cache of the connection. WholeTransaction: 64 MB a file, so that the rows of
+    // one large write stay in memory up to its commit (a cache that spills writes pages out and
+    // syncs the journal, each time, under the write lock). Default: SQLite's own (2 MB), for work
+    // written in many short transactions beside other workstations' commits: a cache is thrown away
+    // at each transaction that another workstation's commit came before, and a large one costs far
+    // more to make again than the reads it saves.
+    enum class ConnectionCache {
+        WholeTransaction,
+        Default
+    };
+    JointCommitConnection(DbKind kind, std::optional<DbKind> attached, int busyMs,
+                          ConnectionCache cache = ConnectionCache::WholeTransaction);
     ~JointCommitConnection();  // rolls back what is not committed
     JointCommitConnection(const JointCommitConnection&) = delete;
     JointCommitConnection& operator=(const JointCommitConnection&) = delete;
 
-    // BEGIN IMMEDIATE: the write transaction over both files, its write lock taken now.
+    // BEGIN IMMEDIATE: the write transaction over both files, its write lock taken now. After a
+    // commit it begins the next one (work written in parts, each its own transaction, on the
+    // statements prepared once).
     void beginWrite();
     bool writing() const { return m_writing; }
 
@@ -177,8 +190,16 @@ public:
     // Runs one update or delete statement (names from code, every value bound) on a table of
     // `file` and returns the rows it changed (in the write transaction only).
     int write(DbKind file, const QString& sql, const QVariantList& params);
+    // Runs one statement on the connection's own temporary tables (schema "temp", names from code,
+    // every value bound): rows set aside before the write, in a file of SQLite's own that no other
+    // connection sees, so that the write lock is held only to copy them into the files. Before
+    // beginWrite the statements run in a transaction of the temporary tables alone, which takes no
+    // lock of either file (a read of this connection, or beginWrite, ends it first); inside the
+    // write they are part of it. Raises no write counter. Returns the rows it changed.
+    int stage(const QString& sql, const QVariantList& params = {});
     // COMMIT of the write transaction. One that fails (a lock that outlasts the wait) leaves the transaction open, to be
-    // tried again; nothing is stored until one succeeds.
+    // tried again; nothing is stored until one succeeds. Once it has, writing() is false until the
+    // next beginWrite.
     void commit();
     bool committed() const { return m_committed; }
 
@@ -189,7 +210,10 @@ private:
     DbError error(const QString& sql) const;
     sqlite3_stmt* prepared(const QString& sql, const QVariantList& params);
 
+    void endStaging();
+
     sqlite3* m_db = nullptr;
+    int m_staged = 0;  // statements of the open transaction of the temporary tables; 0 none open
     DbKind m_kind;
     std::optional<DbKind> m_attached;
     bool m_writing = false;

@@ -1,9 +1,13 @@
 #include "maintenance/custom_sort_logic.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "app/wait_aside.h"
 #include "data/own_connection.h"
 
 namespace qvsort {
@@ -155,7 +159,8 @@ BoundStatement SortScope::ListStatement(ListOrder order) const
 
 QString SortScope::UpdateStatement() const
 {
-    return QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("=? where id=?");
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("=?1 where id=?2 and ") +
+           column + QStringLiteral(" is not ?1");
 }
 
 std::optional<SortScope> ChooseSortScope(const QString& nodeKey, int treeButton)
@@ -411,28 +416,125 @@ QString BadSortNumberText(int row, const SortRow& bad)
     return QStringLiteral("第%1行“%2”的序号不是0到2147483647之间的整数，没有保存任何序号!").arg(row).arg(bad.name);
 }
 
-SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows)
+SortNumbersRead::SortNumbersRead(const QList<SortRow>& rows)
+{
+    m_numbers.reserve(size_t(rows.size()));
+    for (const SortRow& r : rows) {
+        const std::optional<qint64> id = DigitsValue(r.id.trimmed());
+        if (!id)
+            continue;
+        const std::optional<qint32> number = SortNumberOf(r.number);
+        m_numbers.push_back({*id, number ? qint64(*number) : -1});
+    }
+    std::stable_sort(m_numbers.begin(), m_numbers.end(), [](const Number& a, const Number& b) { return a.id < b.id; });
+}
+
+std::optional<qint32> SortNumbersRead::Of(qint64 id) const
+{
+    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), id,
+                                     [](const Number& n, qint64 value) { return n.id < value; });
+    if (it == m_numbers.end() || it->id != id || it->number < 0)
+        return std::nullopt;
+    return qint32(it->number);
+}
+
+bool SortNumbersRead::Set(qint64 id, qint32 number)
+{
+    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), id,
+                                     [](const Number& n, qint64 value) { return n.id < value; });
+    if (it == m_numbers.end() || it->id != id)
+        return false;
+    it->number = number;
+    return true;
+}
+
+std::function<void()> g_sortSavePartEnded;
+
+namespace {
+
+// A part of a save: its statements take about this long (its commit's sync to the disk comes on
+// top, and costs about as much for any part: on a loaded machine, parts that shrink with every slow
+// moment would spend the save in commits), and its bounds in rows. At most 5,000 rows, half the log
+// of changed rows that other workstations take a commit in by; at least 1,000 (some 10-50 ms).
+constexpr qint64 kSavePartNs = 60'000'000;
+constexpr qsizetype kSavePartFirst = 2000;
+constexpr qsizetype kSavePartMin = 1000;
+constexpr qsizetype kSavePartMax = 5000;
+constexpr std::chrono::milliseconds kSavePartPause{3};
+
+struct SortWrite {
+    qint64 id;
+    qint32 number;
+};
+
+// Writes the numbers in parts (see SaveSortNumbers); any thread. The rows changed in the file.
+int WriteSortNumbersInParts(const SortScope& scope, const std::vector<SortWrite>& writes)
+{
+    const QString sql = scope.UpdateStatement();
+    JointCommitConnection connection(scope.db, std::nullopt, CurrentDbBusyTimeouts().atWorkMs,
+                                     JointCommitConnection::ConnectionCache::Default);
+    int written = 0;
+    qsizetype span = kSavePartFirst;
+    for (size_t at = 0; at < writes.size();) {
+        connection.beginWrite();
+        QElapsedTimer held;
+        held.start();
+        const size_t end = std::min(writes.size(), at + size_t(span));
+        int changed = 0;
+        for (size_t i = at; i < end; ++i)
+            changed += connection.write(scope.db, sql, {writes[i].number, writes[i].id});
+        // The part's length follows the time its statements took; the commit's sync to the disk
+        // takes about as long for any part.
+        const qint64 ns = held.nsecsElapsed();
+        connection.commit();
+        written += changed;
+        at = end;
+        if (g_sortSavePartEnded)
+            g_sortSavePartEnded();
+        // Another workstation waiting for the file tries again every millisecond or so: the next
+        // part's lock waits long enough for it to get in first.
+        if (at < writes.size())
+            std::this_thread::sleep_for(kSavePartPause);
+        const qsizetype aimed = ns > 0 ? qsizetype(double(span) * double(kSavePartNs) / double(ns)) : span * 4;
+        span = std::clamp<qsizetype>(aimed, std::max(kSavePartMin, span / 2), std::min(kSavePartMax, span * 2));
+    }
+    return written;
+}
+
+}  // namespace
+
+SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows, SortNumbersRead* read)
 {
     const std::optional<SortScope> scope = SortScopeOfKey(scopeKey.trimmed());
     if (!scope)
         throw DbError(kDbErrorBadName, QStringLiteral("no sort scope: ") + scopeKey);
-    // Every cell is checked before anything is written.
-    QList<std::pair<qint32, qint64>> values;
-    values.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::optional<qint32> number = SortNumberOf(rows.at(i).number);
-        const std::optional<qint64> id = DigitsValue(rows.at(i).id.trimmed());
-        if (!number || !id)
-            return {int(i + 1), 0};
-        values.append({*number, *id});
-    }
-    const QString sql = scope->UpdateStatement();
-    DbSession session(scope->db);
-    session.beginWriteTransaction();
-    for (const auto& [number, id] : values)
-        session.exec(sql, {number, id});
-    session.commit();
-    return {0, int(values.size())};
+    // A scope of a million rows takes a while to check, let alone to write: all of it aside.
+    return WaitAside([&]() -> SortSaveResult {
+        // Every cell is checked before anything is written; only the rows whose number changed
+        // are written, in the order of their ids (the table's own order).
+        std::vector<SortWrite> writes;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const std::optional<qint32> number = SortNumberOf(rows.at(i).number);
+            const std::optional<qint64> id = DigitsValue(rows.at(i).id.trimmed());
+            if (!number || !id)
+                return {int(i + 1), 0};
+            if (!read || read->Of(*id) != number)
+                writes.push_back({*id, *number});
+        }
+        std::stable_sort(writes.begin(), writes.end(),
+                         [](const SortWrite& a, const SortWrite& b) { return a.id < b.id; });
+        const int written = writes.empty() ? 0 : WriteSortNumbersInParts(*scope, writes);
+        if (read) {
+            // The rows written hold their new numbers; a row the numbers as read did not know
+            // (none the list read) makes them be taken again from the rows whole.
+            bool known = true;
+            for (const SortWrite& w : writes)
+                known = read->Set(w.id, w.number) && known;
+            if (!known)
+                *read = SortNumbersRead(rows);
+        }
+        return {0, written};
+    });
 }
 
 }  // namespace qvsort

@@ -9,14 +9,17 @@
 //
 //     std::optional<SortScope> s = ChooseSortScope("T5", kTreeRight);   // key "RT5"
 //     QList<SortRow> rows = ReadSortRows(*s, config.Order());
+//     SortNumbersRead read(rows);
 //     ... the user numbers the rows ...
-//     SortSaveResult r = SaveSortNumbers(s->key, rows);   // all rows or none
+//     SortSaveResult r = SaveSortNumbers(s->key, rows, &read);   // the rows changed, in parts
 //
 // Qt Core and the database layer only.
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "data/database.h"
 
@@ -40,7 +43,8 @@ struct SortScope {
     // "select id,name,<column> [as serialnum] from <table> [where <filter>=?]" with the ordering
     // clause of `order` (the Sort setting's) for the serial column.
     BoundStatement ListStatement(ListOrder order) const;
-    // "update <table> set <column>=? where id=?": the number, then the id.
+    // "update <table> set <column>=?1 where id=?2 and <column> is not ?1": the number, then the
+    // id (a row that holds the number already is left as it is).
     QString UpdateStatement() const;
     bool operator==(const SortScope&) const = default;
 };
@@ -108,16 +112,47 @@ void ClearSortNumbers(QList<SortRow>& rows);
 std::optional<qint32> SortNumberOf(const QString& cell);
 
 // ---- saving ----
+// The numbers of a scope's rows as they were read from the file (or last saved there), by id:
+// what a save compares the cells with, so that it writes only the rows whose number changed.
+// Some 16 bytes a row.
+class SortNumbersRead {
+public:
+    SortNumbersRead() = default;
+    explicit SortNumbersRead(const QList<SortRow>& rows);
+    // The number the row of this id held; nothing for a row not read, or whose cell held no number.
+    std::optional<qint32> Of(qint64 id) const;
+    // The row of this id holds `number` from now on; false (nothing changed) for a row not read.
+    bool Set(qint64 id, qint32 number);
+    qsizetype size() const { return qsizetype(m_numbers.size()); }
+
+private:
+    struct Number {
+        qint64 id;
+        qint64 number;  // -1: no number
+    };
+    std::vector<Number> m_numbers;  // by id
+};
+
 struct SortSaveResult {
     int badRow = 0;  // 1-based row whose "序号" cell is no number (nothing written); 0 none
-    int written = 0;  // rows written
+    int written = 0;  // rows whose number changed in the file
 };
 // The text naming a refused row for the message box.
 QString BadSortNumberText(int row, const SortRow& bad);
 // Checks every "序号" cell first; when one is no number, its row is returned and nothing is
-// written. Otherwise writes the number of every row into the scope's serial column in one
-// transaction with bound values: all rows or, after an error, none (DbError thrown). A scope key
-// that names no scope throws DbError(kDbErrorBadName).
-SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows);
+// written. Otherwise writes the number of each row whose number differs from `read` (every row
+// without it) into the scope's serial column with bound values, by id, one statement prepared
+// once. The writes run on a connection and a thread of their own (the window's thread meanwhile
+// paints and answers, the user's input waits) in parts, each a transaction of its own that holds
+// the file's write lock for some 40 ms and changes at most 5,000 rows, so that other
+// workstations' commits get through between two parts and take each part in from the log of
+// changed rows. A teammate reading between two parts may see the numbers half saved, never a row
+// lost or doubled. After an error (DbError thrown) the parts committed before it stay and the
+// failing part is rolled back; `read` is left as it was. On success `read` (when given) holds the
+// numbers saved. A scope key that names no scope throws DbError(kDbErrorBadName).
+SortSaveResult SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows, SortNumbersRead* read = nullptr);
+// Called on the saving thread after each part of SaveSortNumbers is committed, with the file let
+// go (tests).
+extern std::function<void()> g_sortSavePartEnded;
 
 }  // namespace qvsort

@@ -197,12 +197,14 @@ private:
 //
 // The rows are first taken without the write lock: each worksheet's stored names and categories
 // are read in short parts (another workstation's commit gets through between two), and a row is
-// kept when its name is neither stored nor taken by an earlier row. An import that keeps no row
-// takes no write lock at all. The write lock is taken once the rows are handed over (or once the
-// rows kept grow past what memory should hold; the rows after them are then stored as they come):
-// what other workstations committed meanwhile is read (the rows of ids above those read: ids are
-// never reused), rows whose names came in meanwhile are left out, each category read before is
-// looked at again by its id, and the rows kept are stored and committed.
+// set aside, as it will be stored (its texts and pinyin code), in the connection's temporary
+// tables (a file of SQLite's own, so memory does not grow with the rows) when its name is neither
+// stored nor taken by an earlier row. An import that sets no row aside takes no write lock at all.
+// The write lock is taken once every row is handed over, and the locked phase only writes: what
+// other workstations committed meanwhile is read (the rows of ids above those read: ids are never
+// reused), rows whose names came in meanwhile are left out, each category read before is looked at
+// again by its id, and each worksheet's rows are copied into its table in one statement and
+// committed.
 //
 // The window's thread checks each row again and shows the progress as the rows come; the
 // connection, the reads and every write (the inserts, in which SQLite writes out its full cache,
@@ -263,19 +265,13 @@ public:
             return;
         Through(lastRow, nullptr);
         m_inSheet = false;
-        m_writes.Post([this] {
-            m_importers.back()->EndSheet();
-            // A worksheet stored already needs nothing more.
-            if (m_connection->writing())
-                m_importers.pop_back();
-        });
         m_progress.HideProgress();
         ++m_sheetsDone;
     }
 
     bool Ready() const override { return m_writes.Pending() < kRowsAhead || m_writes.Failure(); }
 
-    // After the last worksheet: waits for the rows handed over; stores the rows kept and commits,
+    // After the last worksheet: waits for the rows handed over; stores the rows set aside and commits,
     // or, when no row is to be added, ends without a write.
     void Finish()
     {
@@ -344,10 +340,6 @@ public:
 private:
     // How many rows may wait for the write thread before the reader is told to hold back.
     static constexpr qsizetype kRowsAhead = 2048;
-    // The rows kept for the write, at most: past either, the write begins and the rows after them
-    // are stored as they come (some 64 MB of text).
-    static constexpr qsizetype kKeptRows = 200000;
-    static constexpr qsizetype kKeptChars = 32 * 1024 * 1024;
 
     // A failure of the write thread's is thrown on the window's thread, where the read ends on it.
     void Surface() const
@@ -365,15 +357,13 @@ private:
     }
 
     // On the write thread: takes the write lock (waiting for other workstations' commits as the
-    // saves do) and stores the rows kept, worksheet by worksheet.
+    // saves do) and stores the rows set aside, worksheet by worksheet.
     void Write()
     {
         m_connection->beginWrite();
         for (const std::unique_ptr<SheetImporter>& importer : m_importers)
             importer->Write();
-        // The worksheets whose reading has ended are stored.
-        while (!m_importers.empty() && (m_importers.size() > 1 || !m_writingSheet))
-            m_importers.erase(m_importers.begin());
+        m_importers.clear();
     }
 
     void Commit()
@@ -404,21 +394,7 @@ private:
             }
             // A feeder that never asks whether the writes are behind waits here for them.
             m_writes.WaitBelow(kRowsAhead * 4);
-            m_writes.Post([this, these] {
-                SheetImporter& importer = *m_importers.back();
-                importer.Row(these);
-                if (m_connection->writing())
-                    return;
-                qsizetype rows = 0, chars = 0;
-                for (const std::unique_ptr<SheetImporter>& each : m_importers) {
-                    rows += each->KeptRows();
-                    chars += each->KeptChars();
-                }
-                if (rows > kKeptRows || chars > kKeptChars) {
-                    m_writingSheet = true;
-                    Write();
-                }
-            });
+            m_writes.Post([this, these] { m_importers.back()->Row(these); });
             m_progress.ShowProgress(ProgressPercent(at, last));
         }
         m_row = qMax(m_row, row);
@@ -444,8 +420,7 @@ private:
     bool m_closed = false;
     // The write thread's (read on the window's thread only after a step it waited for).
     std::optional<JointCommitConnection> m_connection;
-    std::vector<std::unique_ptr<SheetImporter>> m_importers;  // the worksheets with rows kept, the last the one read
-    bool m_writingSheet = false;  // the write began while a worksheet was read
+    std::vector<std::unique_ptr<SheetImporter>> m_importers;  // the worksheets read, the last the one read now
     ExcelImportCounts m_counts;
     // Last: it ends (told to quit) before what its steps use is gone.
     WriteThread m_writes;

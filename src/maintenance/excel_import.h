@@ -12,11 +12,14 @@
 // - Every value is bound; a name holding a quote is stored like any other.
 // - Before any write, each worksheet's stored names and categories are read in short parts, each
 //   a read of its own, so that other workstations' commits get through meanwhile; the rows whose
-//   names are new are set aside. An import that adds nothing takes no write lock.
+//   names are new are set aside, as they will be stored (texts, pinyin codes), in temporary tables
+//   of the import's connection that take no lock of the files. An import that adds nothing takes no
+//   write lock.
 // - The rows set aside are written in one transaction over both databases (the shared one for
 //   worksheets 1-4, the private one for the tools and private knowledge, attached to the same
 //   connection), its write lock taken once the workbook is read (waiting aside, as the saves do,
-//   through other workstations' short commits) and committed when the last worksheet is stored:
+//   through other workstations' short commits), each worksheet's rows copied from the rows set
+//   aside in one statement, and committed when the last worksheet is stored:
 //   SQLite commits both files or neither, also across a crash or a kill in the middle of the
 //   commit. Under the lock, the rows other workstations added since the names were read are read
 //   (ids are never reused), a row whose name came in meanwhile is left out, and each category read

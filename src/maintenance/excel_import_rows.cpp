@@ -19,7 +19,7 @@ constexpr qint64 kPartRows = 10000;
 
 SheetImporter::SheetImporter(ImportSheet kind, JointCommitConnection& db, DbKind file,
                              const ExcelImportContext& context, int rows, int& added)
-    : m_kind(kind), m_db(db), m_file(file), m_context(context), m_added(added), m_writing(db.writing())
+    : m_kind(kind), m_db(db), m_file(file), m_context(context), m_added(added)
 {
     // "select id, name<more> from <table> where id > ?1<and> order by id limit ?2" on the
     // worksheet's file; the values of `and` from ?3 on.
@@ -53,6 +53,11 @@ SheetImporter::SheetImporter(ImportSheet kind, JointCommitConnection& db, DbKind
         reading(&m_categories, "personaltype");
         break;
     }
+    // The rows set aside (seq, the index of their category, their values) and, in the write, the ids
+    // of their categories.
+    m_db.stage(QStringLiteral("create table %1 (seq integer primary key, cat integer, v1, v2, v3, v4, v5)")
+                   .arg(RowsTable()));
+    m_db.stage(QStringLiteral("create table %1 (idx integer primary key, a integer, b integer)").arg(CategoriesTable()));
     for (Reading& r : m_readings)
         Read(r, false);
     m_names.Reserve(qMax(rows, 0));
@@ -60,7 +65,17 @@ SheetImporter::SheetImporter(ImportSheet kind, JointCommitConnection& db, DbKind
         g_importNamesRead();
 }
 
-void SheetImporter::Read(Reading& reading, bool all)
+QString SheetImporter::RowsTable() const
+{
+    return QStringLiteral("temp.import_rows_%1").arg(int(m_kind));
+}
+
+QString SheetImporter::CategoriesTable() const
+{
+    return QStringLiteral("temp.import_categories_%1").arg(int(m_kind));
+}
+
+void SheetImporter::Read(Reading& reading, bool all, QStringList* names)
 {
     // Before the write each part is a read of its own: another workstation's commit gets through
     // between two parts. A row added meanwhile has a larger id than any read before it (ids are
@@ -71,7 +86,10 @@ void SheetImporter::Read(Reading& reading, bool all)
         params += reading.params;
         m_db.forEachRow(reading.sql, params, [&](const QVariantList& row) {
             const qint64 id = row.value(0).toLongLong();
-            reading.into->Add(row.value(1).toString(), id, reading.scoped ? row.value(2).toLongLong() : 0);
+            const QString name = row.value(1).toString();
+            reading.into->Add(name, id, reading.scoped ? row.value(2).toLongLong() : 0);
+            if (names)
+                names->append(name);
             reading.last = qMax(reading.last, id);
             ++rows;
         });
@@ -80,50 +98,157 @@ void SheetImporter::Read(Reading& reading, bool all)
     }
 }
 
+qint64 SheetImporter::UseOf(const QStringList& cells)
+{
+    QString name, small;
+    switch (m_kind) {
+    case ImportSheet::Knowledge:
+        name = CellOf(cells, 4);
+        small = CellOf(cells, 3);
+        break;
+    case ImportSheet::Simple: name = CellOf(cells, 2); break;
+    case ImportSheet::Tools: name = CellOf(cells, 4); break;
+    case ImportSheet::Personal: name = CellOf(cells, 3); break;
+    case ImportSheet::Affairs:
+    case ImportSheet::Express: return -1;
+    }
+    // Names compare as the database compares them: the first spelling met is the one stored.
+    const std::pair key(NameKey(name), NameKey(small));
+    auto it = m_useIndex.find(key);
+    if (it == m_useIndex.end()) {
+        it = m_useIndex.insert(key, m_uses.size());
+        m_uses.append({name, small, 0});
+    }
+    ++m_uses[*it].rows;
+    return *it;
+}
+
 void SheetImporter::Row(const QStringList& cells)
 {
     const QString name = CellOf(cells, 1);
     if (m_names.Find(name))
         return;
-    // Taken: a later row of the same name is skipped (the id is the row's once it is stored).
-    m_names.Add(name, 0);
-    if (m_writing) {
-        Store(cells, Pinyin(name));
-        return;
+    // Set aside: a later row of the same name is skipped.
+    const qint64 seq = ++m_keptRows;
+    m_names.Add(name, -seq);
+    const QString pycode = Pinyin(name);
+    QVariantList values{seq};
+    switch (m_kind) {
+    case ImportSheet::Knowledge: values << UseOf(cells) << name << CellOf(cells, 2) << pycode; break;
+    case ImportSheet::Affairs: {
+        // Company affairs: title, description, address; the flag tells whether there is an address.
+        const QString url = CellOf(cells, 3);
+        values << QVariant() << name << CellOf(cells, 2) << url << (url.isEmpty() ? 0 : 1) << pycode;
+        break;
     }
-    for (const QString& cell : cells)
-        m_keptChars += cell.size();
-    m_kept.emplace_back(cells, Pinyin(name));
-}
-
-void SheetImporter::EndSheet()
-{
-    m_names.Clear();
+    case ImportSheet::Express: {
+        // Courier links: name, address.
+        const QString url = CellOf(cells, 2);
+        values << QVariant() << name << url << (url.isEmpty() ? 0 : 1) << pycode;
+        break;
+    }
+    case ImportSheet::Simple: values << UseOf(cells) << name << pycode; break;
+    case ImportSheet::Tools: values << UseOf(cells) << name << CellOf(cells, 2) << CellOf(cells, 3) << pycode; break;
+    case ImportSheet::Personal: values << UseOf(cells) << name << CellOf(cells, 2) << pycode; break;
+    }
+    static const char* const kColumns[] = {"seq", "cat", "v1", "v2", "v3", "v4", "v5"};
+    QStringList columns, marks;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        columns << QLatin1String(kColumns[i]);
+        marks << QStringLiteral("?");
+    }
+    m_db.stage(QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(RowsTable(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               values);
 }
 
 void SheetImporter::Write()
 {
-    if (m_writing)
+    if (m_written || m_keptRows == 0)
         return;
-    m_writing = true;
-    // What other workstations committed since the names were read: the rows of larger ids. The
-    // names of the worksheet's own rows go to m_since (a row kept whose name is there now is not
-    // stored) and, while the worksheet is still read, to the names, for the rows still to come.
+    m_written = true;
+    // What other workstations committed since the names were read: the rows of larger ids. A row
+    // set aside whose name is among them now is left out.
+    QStringList since;
     for (Reading& r : m_readings) {
         if (r.into == &m_names) {
-            Reading since = r;
-            since.into = &m_since;
-            Read(since, true);
-            r.last = since.last;
+            NameIds sinceIds;
+            Reading read = r;
+            read.into = &sinceIds;
+            Read(read, true, &since);
+            r.last = read.last;
         } else {
             Read(r, true);
         }
     }
-    std::vector<std::pair<QStringList, QString>> kept;
-    kept.swap(m_kept);
-    m_keptChars = 0;
-    for (const auto& [cells, pycode] : kept)
-        Store(cells, pycode);
+    for (const QString& name : std::as_const(since)) {
+        const std::optional<qint64> id = m_names.Find(name);
+        if (!id || *id >= 0)
+            continue;
+        m_db.forEachRow(QStringLiteral("select cat from %1 where seq=?").arg(RowsTable()), {-*id},
+                        [&](const QVariantList& row) {
+                            if (!row.value(0).isNull() && row.value(0).toLongLong() >= 0)
+                                --m_uses[row.value(0).toLongLong()].rows;
+                        });
+        m_db.stage(QStringLiteral("delete from %1 where seq=?").arg(RowsTable()), {-*id});
+    }
+    m_names.Clear();
+    // The categories the rows name, in the order they first came: found as stored now, or added.
+    const QString categories = QStringLiteral("insert into %1 (idx, a, b) values (?, ?, ?)").arg(CategoriesTable());
+    for (qsizetype i = 0; i < m_uses.size(); ++i) {
+        const CategoryUse& use = m_uses.at(i);
+        if (use.rows <= 0)
+            continue;
+        switch (m_kind) {
+        case ImportSheet::Knowledge: {
+            const auto [big, small] = KnowledgeCategories(use.name, use.small);
+            m_db.stage(categories, {i, big, small});
+            break;
+        }
+        case ImportSheet::Simple: m_db.stage(categories, {i, Category(QStringLiteral("simpletype"), use.name), {}}); break;
+        case ImportSheet::Tools: m_db.stage(categories, {i, Category(QStringLiteral("toolstype"), use.name), {}}); break;
+        case ImportSheet::Personal:
+            m_db.stage(categories, {i, Category(QStringLiteral("personaltype"), use.name, {{"username", m_context.userName}}), {}});
+            break;
+        case ImportSheet::Affairs:
+        case ImportSheet::Express: break;
+        }
+    }
+    // The rows, in the order they came, in one statement (the left table first: it is read in
+    // order, each row's category found by its index).
+    const QString schema = m_db.schemaName(m_file);
+    const QString joined = QStringLiteral(" from %1 r cross join %2 c on c.idx = r.cat order by r.seq")
+                               .arg(RowsTable(), CategoriesTable());
+    const QString alone = QStringLiteral(" from %1 r order by r.seq").arg(RowsTable());
+    QString sql;
+    QVariantList params;
+    switch (m_kind) {
+    case ImportSheet::Knowledge:
+        sql = QStringLiteral("insert into %1.knowledge (name, description, typeid, goodsid, pycode) "
+                             "select r.v1, r.v2, c.a, c.b, r.v3") + joined;
+        break;
+    case ImportSheet::Affairs:
+        sql = QStringLiteral("insert into %1.type (name, description, url, flag, pycode, itemid) "
+                             "select r.v1, r.v2, r.v3, r.v4, r.v5, 3") + alone;
+        break;
+    case ImportSheet::Express:
+        sql = QStringLiteral("insert into %1.type (name, url, flag, pycode, itemid) select r.v1, r.v2, r.v3, r.v4, 4") +
+              alone;
+        break;
+    case ImportSheet::Simple:
+        sql = QStringLiteral("insert into %1.simple (name, pycode, typeid) select r.v1, r.v2, c.a") + joined;
+        break;
+    case ImportSheet::Tools:
+        sql = QStringLiteral("insert into %1.tools (name, path, tooldesc, pycode, type, typeid) "
+                             "select r.v1, r.v2, r.v3, r.v4, 0, c.a") + joined;
+        break;
+    case ImportSheet::Personal:
+        sql = QStringLiteral("insert into %1.personal (name, description, pycode, typeid, username) "
+                             "select r.v1, r.v2, r.v3, c.a, ?1") + joined;
+        params << m_context.userName;
+        break;
+    }
+    m_added += m_db.write(m_file, sql.arg(schema), params);
 }
 
 QString SheetImporter::Pinyin(const QString& name) const
@@ -134,45 +259,6 @@ QString SheetImporter::Pinyin(const QString& name) const
 qint64 SheetImporter::Insert(const QString& table, const DbValues& values)
 {
     return m_db.insertRow(m_file, table, values);
-}
-
-void SheetImporter::Store(const QStringList& cells, const QString& pycode)
-{
-    const QString name = CellOf(cells, 1);
-    // Stored after another workstation's commit added the name (the worksheet still being read).
-    if (m_since.Find(name))
-        return;
-    switch (m_kind) {
-    case ImportSheet::Knowledge: Knowledge(name, cells, pycode); break;
-    case ImportSheet::Affairs: Link(name, cells, 3, pycode); break;
-    case ImportSheet::Express: Link(name, cells, 4, pycode); break;
-    case ImportSheet::Simple: {
-        const qint64 type = Category(QStringLiteral("simpletype"), CellOf(cells, 2));
-        Insert(QStringLiteral("simple"), {{"name", name}, {"pycode", pycode}, {"typeid", type}});
-        break;
-    }
-    case ImportSheet::Tools: {
-        const qint64 type = Category(QStringLiteral("toolstype"), CellOf(cells, 4));
-        Insert(QStringLiteral("tools"), {{"name", name},
-                                         {"path", CellOf(cells, 2)},
-                                         {"tooldesc", CellOf(cells, 3)},
-                                         {"pycode", pycode},
-                                         {"type", 0},
-                                         {"typeid", type}});
-        break;
-    }
-    case ImportSheet::Personal: {
-        const qint64 type =
-            Category(QStringLiteral("personaltype"), CellOf(cells, 3), {{"username", m_context.userName}});
-        Insert(QStringLiteral("personal"), {{"name", name},
-                                            {"description", CellOf(cells, 2)},
-                                            {"pycode", pycode},
-                                            {"typeid", type},
-                                            {"username", m_context.userName}});
-        break;
-    }
-    }
-    ++m_added;
 }
 
 std::optional<qint64> SheetImporter::Current(const QString& table, NameIds& ids, QSet<qint64>& sure,
@@ -218,10 +304,8 @@ qint64 SheetImporter::Category(const QString& table, const QString& name, DbValu
     return id;
 }
 
-qint64 SheetImporter::Knowledge(const QString& title, const QStringList& cells, const QString& pycode)
+std::pair<qint64, qint64> SheetImporter::KnowledgeCategories(const QString& bigName, const QString& smallName)
 {
-    const QString smallName = CellOf(cells, 3);
-    const QString bigName = CellOf(cells, 4);
     std::optional<qint64> big = Current(QStringLiteral("type"), m_categories, m_sureCategories, bigName,
                                         std::nullopt, QStringLiteral(" and itemid=2"));
     std::optional<qint64> small;
@@ -238,24 +322,7 @@ qint64 SheetImporter::Knowledge(const QString& title, const QStringList& cells, 
         m_smalls.Set(smallName, *small, *big);
         m_sureSmalls.insert(*small);
     }
-    return Insert(QStringLiteral("knowledge"), {{"name", title},
-                                                {"description", CellOf(cells, 2)},
-                                                {"typeid", *big},
-                                                {"goodsid", *small},
-                                                {"pycode", pycode}});
-}
-
-qint64 SheetImporter::Link(const QString& name, const QStringList& cells, int itemId, const QString& pycode)
-{
-    // Company affairs (item 3: title, description, address) and courier links (item 4: name,
-    // address); the flag tells whether there is an address.
-    const bool affair = itemId == 3;
-    const QString url = CellOf(cells, affair ? 3 : 2);
-    DbValues values{{"name", name}};
-    if (affair)
-        values.append({"description", CellOf(cells, 2)});
-    values.append({{"url", url}, {"flag", url.isEmpty() ? 0 : 1}, {"pycode", pycode}, {"itemid", itemId}});
-    return Insert(QStringLiteral("type"), values);
+    return {*big, *small};
 }
 
 }  // namespace excelimport

@@ -1,9 +1,11 @@
 #pragma once
 // The rows of one worksheet of the Excel import against what its database holds: the names stored,
 // read in short parts before the write lock, each part a read of its own; the rows to add (whose
-// names are neither stored nor taken by an earlier row of the workbook), kept until the write
-// begins; and their writes, in the write transaction, after a look at what other workstations
-// committed since the names were read. Everything here runs on the import's write thread.
+// names are neither stored nor taken by an earlier row of the workbook), set aside as they will be
+// stored (texts, pinyin codes) in the connection's temporary tables, which take no lock of the
+// files; and their writes, in the write transaction, after a look at what other workstations
+// committed since the names were read: each worksheet's rows copied in one statement. Everything
+// here runs on the import's write thread.
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -115,24 +117,21 @@ class SheetImporter {
 public:
     // `rows`: how many rows the worksheet holds below its header row; `file`: the database of its
     // tables, open on `db` (its own file or the one attached); `added`: the count of rows stored.
-    // Reads the names stored, in parts (each its own read unless the write has begun).
+    // Reads the names stored, in parts, each its own read (the write has not begun).
     SheetImporter(ImportSheet kind, JointCommitConnection& db, DbKind file, const ExcelImportContext& context,
                   int rows, int& added);
 
-    // Takes the row unless its name is stored or taken: stored at once while the write runs, else
-    // kept for the write.
+    // Sets the row aside for the write unless its name is stored or taken: its values as they
+    // will be stored, its name's pinyin code worked out, in the connection's temporary tables.
     void Row(const QStringList& cells);
-    // The worksheet's last row was handed over: the names are not needed any more.
-    void EndSheet();
 
     // In the write transaction (its lock held): reads what other workstations committed since the
-    // names were read, then stores the rows kept (those not stored meanwhile); rows that come
-    // later are stored as they come.
+    // names were read, leaves out the rows whose names came in meanwhile, finds or adds the
+    // categories the rows use, then copies the rows set aside into the file in one statement.
     void Write();
 
-    // The rows kept for the write and their characters.
-    qsizetype KeptRows() const { return qsizetype(m_kept.size()); }
-    qsizetype KeptChars() const { return m_keptChars; }
+    // The rows set aside for the write.
+    qsizetype KeptRows() const { return m_keptRows; }
 
 private:
     // A read of the names (and more) of one table: by id from `after` on, each part its own read.
@@ -143,9 +142,16 @@ private:
         bool scoped;
         qint64 last = 0;      // the largest id read
     };
-    void Read(Reading& reading, bool all);
-    // Stores the row, its name's pinyin code given.
-    void Store(const QStringList& cells, const QString& pycode);
+    // A category the rows set aside name (for knowledge items, a big and a small one), in the order
+    // they first came, and how many rows name it.
+    struct CategoryUse {
+        QString name;
+        QString small;
+        qsizetype rows = 0;
+    };
+    void Read(Reading& reading, bool all, QStringList* names = nullptr);
+    // The index of the category the cells name in m_uses (added on its first use).
+    qint64 UseOf(const QStringList& cells);
     QString Pinyin(const QString& name) const;
     qint64 Insert(const QString& table, const DbValues& values);
     // The id of the category of this name (in big category `scope`) in `table`, as stored now: the
@@ -155,24 +161,26 @@ private:
     std::optional<qint64> Current(const QString& table, NameIds& ids, QSet<qint64>& sure, const QString& name,
                                   std::optional<qint64> scope = std::nullopt, const QString& more = {});
     qint64 Category(const QString& table, const QString& name, DbValues values = {});
-    qint64 Knowledge(const QString& title, const QStringList& cells, const QString& pycode);
-    qint64 Link(const QString& name, const QStringList& cells, int itemId, const QString& pycode);
+    // The big and the small category of knowledge items.
+    std::pair<qint64, qint64> KnowledgeCategories(const QString& bigName, const QString& smallName);
+    // The temporary tables of the rows set aside and of their categories' ids.
+    QString RowsTable() const;
+    QString CategoriesTable() const;
 
     ImportSheet m_kind;
     JointCommitConnection& m_db;
     DbKind m_file;
     const ExcelImportContext& m_context;
     int& m_added;
-    NameIds m_names;       // the rows of the worksheet's own table and the rows taken
+    NameIds m_names;       // the rows of the worksheet's own table and the rows set aside (-their seq)
     NameIds m_categories;  // its categories (the big ones for knowledge items)
     NameIds m_smalls;      // the small categories of knowledge items, by big category
-    NameIds m_since;       // rows of its own table other workstations added after the names were read
     QList<Reading> m_readings;
     QSet<qint64> m_sureCategories, m_sureSmalls;  // made or checked in the write transaction
-    // Rows taken before the write, with their names' pinyin codes (worked out before the lock).
-    std::vector<std::pair<QStringList, QString>> m_kept;
-    qsizetype m_keptChars = 0;
-    bool m_writing = false;
+    QList<CategoryUse> m_uses;
+    QHash<std::pair<QString, QString>, qint64> m_useIndex;  // by NameKey of the names
+    qsizetype m_keptRows = 0;
+    bool m_written = false;
 };
 
 }  // namespace excelimport

@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTreeWidget>
+#include <tuple>
 
 #include "app/globals.h"
 #include "app/qt_edge.h"
@@ -262,18 +263,21 @@ void frmCustomSort::FillSortList(const SortScope& scope)
 {
     // The list shows what was read; a failed read leaves it empty.
     SetRows({});
+    m_read = {};
     // A scope of a million rows takes a second or two to read: it is read, in short parts that let
     // other workstations' commits through, and made into the list's rows on a thread of its own
     // while the window paints and answers (the user's input waits).
     // The rows read are let go there too: only the list's rows, made ready for the list's model,
     // and the widest number come back.
     const ListOrder order = services().config->Order();
-    auto [list, digits] = WaitAside([&] {
+    // The numbers as read are kept there too: a save writes only the rows whose number changed.
+    auto [list, digits, numbers] = WaitAside([&] {
         const QList<SortRow> read = ReadSortRows(scope, order);
-        return std::pair(BrowseListModel::PrepareRows(ListRows(read)), WidestNumber(read));
+        return std::tuple(BrowseListModel::PrepareRows(ListRows(read)), WidestNumber(read), SortNumbersRead(read));
     });
     m_ListView1->WaitForRowTable(int(list.refs.size()));
     ShowRows(std::move(list), digits);
+    m_read = std::move(numbers);
 }
 
 qsizetype frmCustomSort::WidestNumber(const QList<SortRow>& rows)
@@ -405,13 +409,17 @@ void frmCustomSort::btnSave_Click()
     // The scope and the numbers as the click found them: the busy state moves the focus, and
     // nothing it sets off may change what is written.
     const QString scopeKey = m_txtKey->text();
-    const QList<SortRow> rows = Rows();
+    // A list of a million rows takes a while to go through: that is done aside too (the window's
+    // thread meanwhile only paints, which reads the list as well; the user's input waits).
+    QList<SortRow> rows = WaitAside([this] { return Rows(); });
     RunBusy([&] { SaveSortNumbers(scopeKey, rows); });
+    // A million rows are let go aside too.
+    WaitAside([&rows] { QList<SortRow>().swap(rows); });
 }
 
 void frmCustomSort::SaveSortNumbers(const QString& scopeKey, const QList<SortRow>& rows)
 {
-    const SortSaveResult result = qvsort::SaveSortNumbers(scopeKey, rows);
+    const SortSaveResult result = qvsort::SaveSortNumbers(scopeKey, rows, &m_read);
     if (result.badRow > 0) {
         m_ListView1->setCurrentRow(result.badRow);
         m_ListView1->scrollTo(m_ListView1->listModel()->index(result.badRow - 1, 2));

@@ -111,6 +111,8 @@ private:
     bool m_treePointer = false;  // a press on the tree is being handled: the node follows on release
     bool m_treeFocusing = false;  // the tree takes the focus: its first node becomes current unchosen
     QTreeWidgetItem* m_pressedNode = nullptr;
+    // The numbers of the scope's rows as read from the file or last saved there.
+    qvsort::SortNumbersRead m_read;
     qvsort::SortColumn m_sortColumn = qvsort::SortColumn::Id;
     bool m_ascending = true;
 };

@@ -31,6 +31,7 @@
 #include "chat/picture_store.h"
 #include "data/database.h"
 #include "db_settings.h"
+#include "loop_stall.h"
 #include "knowledge/knowledge_category_delete.h"
 #include "knowledge/knowledge_manager_logic.h"
 #include "maintenance/custom_sort_logic.h"
@@ -41,25 +42,6 @@
 #include "ui/browse/list_model.h"
 
 namespace {
-
-// The longest time the window's thread went without turning its loop while `work` ran.
-double LongestStallMs(const std::function<void()>& work)
-{
-    QElapsedTimer since;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(2);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.elapsed());
-        since.restart();
-    });
-    QCoreApplication::processEvents();
-    tick.start();
-    since.start();
-    work();
-    longest = std::max(longest, since.elapsed());
-    return double(longest);
-}
 
 // Runs `work` beside a teammate's writer and prints the stall and what the writer met.
 void Stage(const char* name, const std::function<void()>& work)
@@ -72,7 +54,7 @@ void Stage(const char* name, const std::function<void()>& work)
         qvtest::TeammateWriter writer(SharedDbPath());
         writer.WaitTries(2);
         try {
-            stall = LongestStallMs(work);
+            stall = qvtest::LongestStallMs(work);
         } catch (const std::exception& e) {
             std::printf("  (%s failed: %s)\n", name, e.what());
         }

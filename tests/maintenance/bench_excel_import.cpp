@@ -174,50 +174,21 @@ QString EightMillionCellWorkbook(const QString& path)
             name.prepend(char('A' + (c - 1) % 26));
         return name;
     };
-    auto text = [&](int c, int r, const QString& t) {
-        return "<c r=\"" + column(c) + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + t.toUtf8() +
-               "</t></is></c>";
-    };
-    auto row = [&](int r, const QStringList& cells) {
+    auto text = [&](int c, int r, const QString& t) { return qvtest::InlineTextCell(t, column(c) + QByteArray::number(r)); };
+    qvtest::WriteLargeKnowledgeWorkbook(path, kRows + 1, [&](int r) {
         QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
-        for (int c = 0; c < cells.size(); ++c)
-            xml += text(c + 1, r, cells[c]);
+        if (r == 1)
+            return xml + text(1, r, "标题") + text(2, r, "描述") + text(3, r, "小类") + text(4, r, "大类") + "</row>";
+        xml += text(1, r, QStringLiteral("知识条目%1").arg(r));
+        xml += text(2, r, QStringLiteral("第%1条知识的描述，说明这一条的内容。").arg(r));
+        xml += text(3, r, QStringLiteral("小类%1").arg(r % 50));
+        xml += text(4, r, QStringLiteral("大类%1").arg(r % 4));
+        // Cells without a reference follow the one before, as some writers store them; short
+        // numbers keep the part within the reader's size limit.
+        for (int c = 5; c <= kColumns; ++c)
+            xml += "<c><v>" + QByteArray::number(c) + "</v></c>";
         return xml + "</row>";
-    };
-    auto next = std::make_shared<int>(0);
-    auto knowledge = [=]() -> QByteArray {
-        const int at = (*next)++;
-        if (at == 0)
-            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
-                   "spreadsheetml/2006/main\"><sheetData>" +
-                   row(1, {"标题", "描述", "小类", "大类"});
-        const int first = (at - 1) * 1000 + 2;
-        if (first > kRows + 1)
-            return first - 1000 <= kRows + 1 ? QByteArray("</sheetData></worksheet>") : QByteArray();
-        QByteArray chunk;
-        for (int r = first; r < first + 1000 && r <= kRows + 1; ++r) {
-            QByteArray xml = "<row r=\"" + QByteArray::number(r) + "\">";
-            xml += text(1, r, QStringLiteral("知识条目%1").arg(r));
-            xml += text(2, r, QStringLiteral("第%1条知识的描述，说明这一条的内容。").arg(r));
-            xml += text(3, r, QStringLiteral("小类%1").arg(r % 50));
-            xml += text(4, r, QStringLiteral("大类%1").arg(r % 4));
-            // Cells without a reference follow the one before, as some writers store them; short
-            // numbers keep the part within the reader's size limit.
-            for (int c = 5; c <= kColumns; ++c)
-                xml += "<c><v>" + QByteArray::number(c) + "</v></c>";
-            chunk += xml + "</row>";
-        }
-        return chunk;
-    };
-    QList<QByteArray> sheets{qvtest::SheetXml("")};
-    const QList<QStringList> others{{"事务", "说明", "http://a"},
-                                    {"快递", "http://kd"},
-                                    {"您好", "问候"},
-                                    {"计算", "/bin/bc", "计算器", "工具类"},
-                                    {"私事", "内容", "私类"}};
-    for (const QStringList& cells : others)
-        sheets << qvtest::SheetXml(QString::fromUtf8(row(1, {"h"}) + row(2, cells)));
-    qvtest::WriteDeflatedWorkbook(path, qvtest::MinimalWorkbook(sheets), {{"xl/worksheets/sheet1.xml", knowledge}});
+    });
     return path;
 }
 

@@ -97,7 +97,8 @@ TEST(SortScopes, StatementsBindTheFilterAndOrderByTheRealColumn)
     const BoundStatement tools = ChooseSortScope("L", kTreeRight)->ListStatement(qvtest::DbOrder());
     EXPECT_EQ(tools.sql, "select id,name,serialnum from tools order by serialnum asc");
     EXPECT_TRUE(tools.params.isEmpty());
-    EXPECT_EQ(ChooseSortScope("T7", kTreeRight)->UpdateStatement(), "update knowledge set bigserialnum=? where id=?");
+    EXPECT_EQ(ChooseSortScope("T7", kTreeRight)->UpdateStatement(),
+              "update knowledge set bigserialnum=?1 where id=?2 and bigserialnum is not ?1");
     qvtest::DbConfig().SetText(SettingKey::Sort, "2");
     EXPECT_EQ(ChooseSortScope("G9", kTreeLeft)->ListStatement(qvtest::DbOrder()).sql,
               "select id,name,littleserialnum as serialnum from knowledge where goodsid=? order by id desc");
@@ -366,6 +367,68 @@ TEST_F(SortDbTest, FortyThousandRowsAreSavedAndCleared)
     ClearSortNumbers(rows);
     EXPECT_EQ(SaveSortNumbers("RS", rows).written, n);
     EXPECT_EQ(CountShared("select count(0) from simple where serialnum=0"), n);
+}
+
+// A save writes only the rows whose number changed since they were read: the log of changed rows
+// names each row written, and a save that changes nothing writes nothing. Without the numbers as
+// read, a row that holds its number already is still left as it is.
+TEST_F(SortDbTest, ASaveWritesOnlyTheRowsWhoseNumberChanged)
+{
+    Phrases(300);
+    const auto logged = [] {
+        return CountShared("select count(0) from rowchanges where tbl='simple'");
+    };
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
+    SortNumbersRead read(rows);
+    const struct {
+        QList<int> changed;  // rows given new numbers
+        bool withRead;
+        int written;
+    } cases[] = {
+        {{}, true, 0},
+        {{4, 150, 299}, true, 3},
+        {{7}, false, 1},
+        {{}, true, 0},  // after a save, its numbers are what the rows compare with
+    };
+    int next = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed.size());
+        for (const int row : c.changed)
+            rows[row].number = QString::number(next++);
+        const int before = logged();
+        const SortSaveResult result = SaveSortNumbers("RS", rows, c.withRead ? &read : nullptr);
+        EXPECT_EQ(result.badRow, 0);
+        EXPECT_EQ(result.written, c.written);
+        EXPECT_EQ(logged() - before, c.written);
+        for (const int row : c.changed)
+            EXPECT_EQ(QueryStringShared("select serialnum from simple where id=?", {rows[row].id}), rows[row].number);
+    }
+}
+
+// A save of many rows lets other workstations' commits through: it writes in parts, each a
+// transaction of its own, and a commit made between two parts, waiting for no lock, gets through.
+// Every row ends with its number, none lost or doubled.
+TEST_F(SortDbTest, ASaveOfManyRowsWritesInPartsThatLeaveTheFileFree)
+{
+    constexpr int n = 40000;
+    Phrases(n);
+    QList<SortRow> rows = ReadSortRows(*ChooseSortScope("S", kTreeRight), qvtest::DbOrder());
+    SortNumbersRead read(rows);
+    OrderSortRows(rows, SortColumn::Id, false);
+    RenumberSortRows(rows);
+    std::atomic<int> parts{0}, refused{0};
+    g_sortSavePartEnded = [&] {
+        ++parts;
+        if (!qvtest::CommitWithoutWaiting(SharedDbPath(), "两段之间"))
+            ++refused;
+    };
+    const SortSaveResult result = SaveSortNumbers("RS", rows, &read);
+    g_sortSavePartEnded = {};
+    EXPECT_EQ(result.written, n);
+    EXPECT_GE(parts.load(), 2);
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(CountShared("select count(0) from simple where name='两段之间'"), parts.load());
+    EXPECT_EQ(CountShared("select count(0) from simple where serialnum=?+1-id and id<=?", {n, n}), n);
 }
 
 }  // namespace

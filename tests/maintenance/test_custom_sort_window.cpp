@@ -360,6 +360,39 @@ TEST_F(CustomSortWindowTest, AScopeIsReadAsideWhileTheWindowAnswers)
     EXPECT_EQ(Column(2).mid(0, 2), (QStringList{"m1", "m2"}));
 }
 
+// A save compares the cells with the numbers as read: with nothing changed it writes nothing; one
+// cell changed writes that row only, on a thread of its own while the window's thread turns its
+// loop (a call queued to it while the part is written is handled), and what it saved is what the
+// next save compares with.
+TEST_F(CustomSortWindowTest, ASaveWritesTheChangedRowsAsideWhileTheWindowAnswers)
+{
+    frmCustomSort& f = Open();
+    ClickNode("T" + Id(big), Qt::RightButton);
+    std::atomic<int> parts{0};
+    std::atomic<bool> handled{false}, handledDuringSave{false};
+    qvsort::g_sortSavePartEnded = [&] {
+        if (parts++ != 0)
+            return;
+        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        handledDuringSave = qvtest::WaitHoldingEvents([&] { return handled.load(); });
+    };
+    const auto logged = [] { return CountShared("select count(0) from rowchanges where tbl='knowledge'"); };
+    const int before = logged();
+    Click(f.btnSave());
+    EXPECT_EQ(parts.load(), 0);
+    ts.desktop.SetClipboardText("pelqo77");
+    ClickCell(4, 3);
+    Click(f.btnSave());
+    EXPECT_EQ(parts.load(), 1);
+    EXPECT_TRUE(handledDuringSave) << "the window's thread stood still while the numbers were written";
+    EXPECT_EQ(logged() - before, 1);
+    EXPECT_EQ(QueryStringShared("select bigserialnum from knowledge where id=?", {ids[3]}), "77");
+    Click(f.btnSave());
+    EXPECT_EQ(parts.load(), 1);
+    qvsort::g_sortSavePartEnded = {};
+    EXPECT_EQ(ts.messages.messages, QStringList(3, "保存成功!"));
+}
+
 // The editor opened under another workstation's lock stays closed, as the managers do (not open
 // with an empty tree); a lock that ends during the opening's wait is waited for aside.
 TEST_F(CustomSortWindowTest, OpenedUnderALockItStaysClosedAndWaitsAsideForAShortOne)

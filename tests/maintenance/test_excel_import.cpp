@@ -26,6 +26,7 @@
 
 #include "app/globals.h"
 #include "controls/xp_cmd_button.h"
+#include "data/busy_wait.h"
 #include "data/database.h"
 #include "maintenance/excel_export.h"
 #include "maintenance/excel_import.h"
@@ -54,7 +55,12 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 struct RecordingProgress : ExcelProgress {
-    void SetStatus(const QString& text) override { statuses << text; }
+    void SetStatus(const QString& text) override
+    {
+        statuses << text;
+        if (status)
+            status(text);
+    }
     void ShowProgress(int percent) override
     {
         shown = true;
@@ -74,6 +80,7 @@ struct RecordingProgress : ExcelProgress {
     QList<QList<int>> values{{}};  // per stretch between two hides
     bool shown = false;
     std::function<void()> saving;  // run as the commits begin
+    std::function<void(const QString&)> status;  // run as each worksheet begins
 };
 
 // A worksheet of a header row and these data rows.
@@ -544,6 +551,43 @@ TEST_F(ExcelImportTest, WhatAnotherWorkstationCommitsWhileTheNamesAreReadIsSeenB
                                    "left join goods g on g.id = k.goodsid left join type t on t.id = k.typeid "
                                    "order by k.id"),
               (QStringList{"K1|||", "k2|小类A|大类A|1"}));
+}
+
+// The import takes no write lock while it reads the workbook, however many new rows it sets
+// aside: a teammate's commit, waiting up to its 1 s for the file (the import's short reads of the
+// names may be under way), gets through as each worksheet after the first begins, past a first one
+// of 210,000 new rows. The rows are then stored, in order.
+TEST_F(ExcelImportTest, ManyNewRowsAreSetAsideWithoutTheWriteLockUntilTheWorkbookIsRead)
+{
+    constexpr int kRows = 210000;
+    WorkbookTexts book = ValidFullBook();
+    book.sheets[0].rows.removeLast();
+    for (int row = 0; row < kRows; ++row)
+        book.sheets[0].rows << QStringList{QStringLiteral("k%1").arg(row), "d", QStringLiteral("s%1").arg(row % 3), "big"};
+    QStringList refused;
+    int tries = 0;
+    progress.status = [&](const QString& sheet) {
+        if (sheet == QStringLiteral("知识库"))
+            return;
+        ++tries;
+        sqlite3* teammate = nullptr;
+        sqlite3_open_v2(QFile::encodeName(SharedDbPath()).constData(), &teammate, SQLITE_OPEN_READWRITE, nullptr);
+        SetBusyWait(teammate, 1000);
+        if (sqlite3_exec(teammate, "UPDATE item SET name=name WHERE id=1", nullptr, nullptr, nullptr) != SQLITE_OK)
+            refused << sheet;
+        sqlite3_close_v2(teammate);
+    };
+    const ExcelImportResult r = Import(ExcelWorkbookKind::Full, book);
+    progress.status = nullptr;
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(tries, 5);
+    EXPECT_EQ(refused, QStringList{});
+    EXPECT_EQ(r.counts, (ExcelImportCounts{kRows, 1, 1, 1, 1, 1}));
+    // In the order they came, each in its small category under the one big category.
+    EXPECT_EQ(CountShared("select count(0) from knowledge k join goods g on g.id = k.goodsid join type t on "
+                          "t.id = k.typeid and t.id = g.typeid, (select min(id) as first from knowledge) "
+                          "where t.name = 'big' and k.name = 'k' || (k.id - first) and g.name = 's' || ((k.id - first) % 3)"),
+              kRows);
 }
 
 // SQLite writes the import's files as the rows go in (each page's old content to the journal,
