@@ -296,29 +296,41 @@ TEST_F(X11Paste, KeysInOneBatchArriveInOrder)
 }
 
 // What a paste reads only the first time, the key mapping and the state of the window in front,
-// is read while the sending is prepared (before the main window shows): the first paste into the
-// chat window in front asks the server for neither. Seen in the requests the desktop's connection
+// is read while the sending is prepared (before the main window shows): the first send into the
+// chat window in front (its capture and its paste) asks the server for neither. Seen in the requests the desktop's connection
 // sends; how many round trips a paste makes besides depends on what the window manager changed
 // meanwhile (the active window named again), which is no fact of the paste.
 TEST_F(X11Paste, FirstPasteAfterPreparingReadsNeitherTheKeyMapNorTheWindowsState)
 {
-    Display* dpy = desktop.XDisplay();
+    // A connection that has asked nothing yet, as the program's at its start.
+    qv::X11Desktop fresh;
+    ASSERT_TRUE(fresh.IsConnected());
+    PasteQueue freshQueue{fresh, config};
+    Display* dpy = fresh.XDisplay();
     // The first key sent makes the key-sending device the keyboard the server last used; the
     // server tells every client that the keyboard changed, and Xlib reads the key mapping anew at
     // the next key it looks up. A key sent before preparing, as the user's own typing is: once the
     // chat window has it the server has told us, and a round trip brings that in.
     ASSERT_TRUE(chat.Clear());
-    desktop.Keys({{qv::kVkShift, true}, {qv::kVkShift, false}});
+    fresh.Keys({{qv::kVkShift, true}, {qv::kVkShift, false}});
     QV_WAIT_FOR(!chat.pressed.isEmpty(), "the Shift key in the chat window");
     XSync(dpy, False);
-    desktop.PrepareSending();
+    fresh.PrepareSending();
     const QString text = QStringLiteral("您好，亲！订单已发货");
     ASSERT_TRUE(chat.Clear());
-    CaptureTargetWindow(kMainWindowCaption, desktop);
-    ASSERT_EQ(g_TargetWindow, chat.id);
-    desktop.SetClipboardText(text);
+    // The send: the chat window captured (as a double-click does) and the paste.
     RequestLog log(dpy);
-    EXPECT_EQ(Paste(), PasteOutcome::Pasted);
+    CaptureTargetWindow(kMainWindowCaption, fresh);
+    ASSERT_EQ(g_TargetWindow, chat.id);
+    fresh.SetClipboardText(text);
+    bool finished = false;
+    PasteOutcome outcome = PasteOutcome::NotActivated;
+    freshQueue.PasteToTarget(0, [&](PasteOutcome o) {
+        outcome = o;
+        finished = true;
+    });
+    QV_WAIT_FOR(finished, "the paste's end");
+    EXPECT_EQ(outcome, PasteOutcome::Pasted);
     EXPECT_TRUE(chat.WaitText(text)) << chat.text.toStdString();
     const std::vector<RequestLog::Request> requests = log.Take();
     EXPECT_FALSE(requests.empty()) << "no request seen";
@@ -327,9 +339,9 @@ TEST_F(X11Paste, FirstPasteAfterPreparingReadsNeitherTheKeyMapNorTheWindowsState
     for (const RequestLog::Request& r : requests) {
         EXPECT_FALSE(r.major == X_GetKeyboardMapping || r.major == X_GetModifierMapping ||
                      (r.major == log.xkbMajor() && r.minor == X_kbGetMap))
-            << "the paste read the key mapping (request " << r.major << "." << r.minor << ")";
+            << "the send read the key mapping (request " << r.major << "." << r.minor << ")";
         EXPECT_FALSE(r.major == X_GetProperty && (r.atom == netWmState || r.atom == wmState))
-            << "the paste read the state of window " << std::hex << r.window;
+            << "the send read the state of window " << std::hex << r.window;
     }
 }
 
