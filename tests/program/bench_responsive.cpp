@@ -77,6 +77,8 @@
 #include "x11_ping_probe.h"
 #include "tree_nodes.h"
 
+#include <X11/Xutil.h>  // XGetPixel, XDestroyImage
+
 #ifndef QV_QUORVEL_EXE
 #error "QV_QUORVEL_EXE names the program measured"
 #endif
